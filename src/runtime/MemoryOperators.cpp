@@ -1,0 +1,1 @@
+// Placeholder: the pooled manager's allocation operators replace this file.

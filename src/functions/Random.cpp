@@ -112,6 +112,8 @@ void Random_SaveState(RandomState* record) { *record = s_state; }
 
 void Random_RestoreState(const RandomState* record) {
     s_state = *record;
+    // Records come back from recording files too; an index beyond the words would send every
+    // later draw out of the state.
     s_state.index &= 15;
 }
 

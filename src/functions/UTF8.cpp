@@ -42,6 +42,19 @@ int32_t UTF8_DecodeChar(const char*& cursor) {
 
 int32_t UTF8_PeekChar(const char* position) { return UTF8_DecodeChar(position); }
 
+const char* UTF8_SkipChars(const char* text, uint32_t count) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (; count > 0 && *p != 0; --count) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const unsigned char* end = p + UTF8_CharLength(*p);
+        for (++p; p < end && *p != 0; ++p) {}
+    }
+    return reinterpret_cast<const char*>(p);
+}
+
 namespace {
 
 using AliasedWord = uint64_t __attribute__((may_alias));

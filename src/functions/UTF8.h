@@ -24,6 +24,10 @@ void UTF8_EncodeChar(char*& cursor, uint32_t codePoint);
 int32_t UTF8_DecodeChar(const char*& cursor);
 int32_t UTF8_PeekChar(const char* position);
 
+// The position count characters on (a character index to its byte), stepping by the length rule
+// and never past the terminator.
+const char* UTF8_SkipChars(const char* text, uint32_t count);
+
 // Number of code points: the bytes before the terminator that are not continuation bytes.
 uint32_t UTF8_Length(const char* text);
 

@@ -38,40 +38,40 @@ const Vector kVectors[] = {
     {"119 bytes", Pattern(119), "e84905d4214f4d1ca56c2cdcc152b143", "504e27376a6e0f0dba8295b85cb25dc4dfa17d23"},
 };
 
-// Feeds the message in pieces of the given size (0: all at once), so that block carry-over is used.
+// Feeds the message in chunks of the given size (0: all at once), so that block carry-over is used.
 template <typename Feed>
-void FeedInPieces(const std::string& message, size_t piece, Feed feed) {
+void FeedInChunks(const std::string& message, size_t chunk, Feed feed) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
-    if (piece == 0) piece = message.size() + 1;
-    for (size_t at = 0; at < message.size(); at += piece) feed(bytes + at, std::min(piece, message.size() - at));
+    if (chunk == 0) chunk = message.size() + 1;
+    for (size_t at = 0; at < message.size(); at += chunk) feed(bytes + at, std::min(chunk, message.size() - at));
 }
 
-const size_t kPieces[] = {0, 1, 13, 64, 65};
+const size_t kChunkSizes[] = {0, 1, 13, 64, 65};
 
-TEST(Digest, MD5MatchesVectorsWhateverThePieces) {
+TEST(Digest, MD5MatchesVectorsWhateverTheChunks) {
     for (const Vector& v : kVectors) {
-        for (size_t piece : kPieces) {
+        for (size_t chunk : kChunkSizes) {
             MD5Context md5;
             md5.Init();
-            FeedInPieces(v.message, piece, [&](const uint8_t* p, size_t n) { md5.Update(p, n); });
+            FeedInChunks(v.message, chunk, [&](const uint8_t* p, size_t n) { md5.Update(p, n); });
             md5.Final();
             char text[33];
             md5.HexDigest(text);
-            EXPECT_STREQ(text, v.md5) << v.name << ", pieces of " << piece;
+            EXPECT_STREQ(text, v.md5) << v.name << ", chunks of " << chunk;
         }
     }
 }
 
-TEST(Digest, SHA1MatchesVectorsWhateverThePieces) {
+TEST(Digest, SHA1MatchesVectorsWhateverTheChunks) {
     for (const Vector& v : kVectors) {
-        for (size_t piece : kPieces) {
+        for (size_t chunk : kChunkSizes) {
             SHA1Context sha;
             sha.Reset();
-            FeedInPieces(v.message, piece, [&](const uint8_t* p, size_t n) { EXPECT_TRUE(sha.Input(p, n)); });
+            FeedInChunks(v.message, chunk, [&](const uint8_t* p, size_t n) { EXPECT_TRUE(sha.Input(p, n)); });
             ASSERT_TRUE(sha.Result());
             char text[41];
             sha.HexDigest(text);
-            EXPECT_STREQ(text, v.sha1) << v.name << ", pieces of " << piece;
+            EXPECT_STREQ(text, v.sha1) << v.name << ", chunks of " << chunk;
         }
     }
 }

@@ -19,7 +19,7 @@
 // their owners (value cells, interpreter stacks): Free checks that the element is one of theirs.
 class CBucketBase {
 public:
-    // Virtual slots in the Part's order.
+    // Virtual slots in their fixed order.
 
     // Empty lists, zero counts, creates the "BucketMutex". Called once before the first Alloc.
     virtual void Init();
@@ -65,7 +65,7 @@ private:
     bool ContainsLocked(const void* pointer) const;
     char* FirstElement(char* page) const;
 
-    // Fields in the Part's order.
+    // Fields in their fixed order.
     char* m_pages = nullptr;      // newest page; each page starts with the link to the previous
     void* m_freeList = nullptr;   // singly linked through the first word of each free element
     int32_t m_inUse = 0;

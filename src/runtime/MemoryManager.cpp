@@ -40,7 +40,7 @@ struct HeapHeader {
     uint32_t size;
     uint32_t markerA;  // 20 bytes before the caller's address
     uint32_t markerB;  // 16 bytes before it
-    uint32_t unused[3];  // the Part leaves these unwritten; zeroed here so that no stale aligned
+    uint32_t unused[3];  // left unwritten by the layout; zeroed here so that no stale aligned
                          // marker can be read from them
 };
 static_assert(sizeof(HeapHeader) == kHeaderSize);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The runner's one source of dynamic memory (Part 1.113): size-class pools for small requests,
+// The runner's one source of dynamic memory: size-class pools for small requests,
 // tracked C-heap blocks for the rest. Every call names the source file and line that asked (not
 // stored). Every function may be called from any thread, before main and after it returns.
 //
@@ -74,7 +74,7 @@ void MemoryManager_LogEvent(const char* format, ...) __attribute__((format(print
 // Flag-0 pools that live with their owners (the interpreter's stacks) register here so that their
 // free bytes count in MemoryManager_BucketFreeBytes. At most 8; false when full.
 bool MemoryManager_RegisterBucket(CBucketBase* bucket);
-// The value-cell pool (Part 1.110) keeps its own free count (ValuePool_FreeBytes); until its owner
+// The value-cell pool of object members keeps its own free count (ValuePool_FreeBytes); until its owner
 // installs it here, its share of the free total is 0.
 using MemoryManager_FreeBytesHook = int64_t (*)();
 void MemoryManager_SetValuePoolFreeBytesHook(MemoryManager_FreeBytesHook hook);

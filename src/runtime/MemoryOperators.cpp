@@ -1,8 +1,8 @@
 // The global allocation operators: every new and delete of the program goes through the memory
-// manager, with the fixed tags of Part 1.113 (the source "Platform/MemoryManager", line 1856 for
+// manager, with fixed source tags (the source "Platform/MemoryManager", line 1856 for
 // new and 1868 for new[], both cleared).
 //
-// Where C++ differs from the Part's "the caller receives null": a throwing new throws
+// Where C++ differs from the manager's "the caller receives null": a throwing new throws
 // std::bad_alloc on failure (after the manager's failure handler has run), since code after a
 // new-expression may assume a non-null result; and a request of 0 bytes is served as 1 byte, since
 // new must return a distinct pointer. The nothrow forms return null and never let an exception

@@ -190,7 +190,7 @@ TEST_F(MemoryManagerTest, SizeZeroGivesNull) {
     MemoryManager_Free(nullptr);  // nothing
 }
 
-TEST_F(MemoryManagerTest, PagesHoldThePartsElementCounts) {
+TEST_F(MemoryManagerTest, PagesHoldTheirElementCounts) {
     const struct {
         uint32_t elementSize;
         uint32_t pageSize;

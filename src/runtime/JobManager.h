@@ -1,10 +1,10 @@
 #pragma once
 
+#include "runtime/HashMap.h"
 #include "runtime/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
-#include <unordered_map>
 
 struct Thread;
 class JobManager;
@@ -46,26 +46,8 @@ struct JobQueue {
     JobQueue& operator=(const JobQueue&) = delete;
 };
 
-// Token reference counts. Stand-in with the interface of the runtime's hash map until that map
-// is available.
-class TokenMapStandIn {
-public:
-    struct Element {
-        int value;
-        int key;
-    };
-    explicit TokenMapStandIn(int capacity) { elements_.reserve(size_t(capacity)); }
-    void Insert(int key, int value) { elements_[key] = Element{value, key}; }
-    Element* Find(int key) {
-        auto found = elements_.find(key);
-        return found == elements_.end() ? nullptr : &found->second;
-    }
-    void Delete(int key) { elements_.erase(key); }
-
-private:
-    std::unordered_map<int, Element> elements_;
-};
-using TokenMap = TokenMapStandIn;
+// Token reference counts, keyed by task token.
+using TokenMap = HashMap<int, int>;
 
 // A pool of worker threads, each with its own queue, plus a queue that the main thread runs while
 // it waits for the next frame. Task tokens let a job wait until other work has finished: a job

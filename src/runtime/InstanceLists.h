@@ -1,8 +1,14 @@
 #pragma once
 
+#include "runtime/Instance.h"
+
 #include <cstdint>
 
-class CInstance;
+// Destroyed, deactivated, or destroyed by rollback and not yet gone: such an instance is skipped by
+// everything that looks for instances.
+inline constexpr uint32_t INSTANCE_FLAGS_NOT_LIVE = 0x100003;
+
+inline bool Instance_IsLive(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) == 0; }
 
 using InstanceVisitor = void (*)(CInstance* instance, void* context);
 

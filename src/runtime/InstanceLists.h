@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
-// Destroyed, deactivated, or destroyed by rollback and not yet gone: such an instance is skipped by
-// everything that looks for instances.
-inline constexpr uint32_t INSTANCE_FLAGS_NOT_LIVE = 0x100003;
-
+// Not destroyed, deactivated, or destroyed by rollback and not yet gone: everything that looks for
+// instances skips the others.
 inline bool Instance_IsLive(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) == 0; }
 
 using InstanceVisitor = void (*)(CInstance* instance, void* context);

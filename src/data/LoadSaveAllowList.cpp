@@ -1,0 +1,77 @@
+#include "data/LoadSaveAllowList.h"
+
+#include "data/SandboxPath.h"
+#include "platform/FileSystem.h"
+#include "runtime/MemoryManager.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace {
+
+LoadSaveAllowList s_readAllowList;
+LoadSaveAllowList s_writeAllowList;
+
+// Decodes one code point and advances; a malformed byte stands for itself, so that two texts
+// compare equal only when their bytes do.
+uint32_t NextCodePoint(const unsigned char*& text) {
+    uint32_t lead = *text++;
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    uint32_t code = extra ? lead & (0x3F >> extra) : lead;
+    for (int i = 0; i < extra; ++i) {
+        if ((*text & 0xC0) != 0x80) return lead;
+        code = (code << 6) | (*text++ & 0x3F);
+    }
+    return code;
+}
+
+// Folds ASCII and the Latin-1 capitals; locale-independent on purpose, so that a path allowed
+// once stays allowed whatever the user's settings.
+uint32_t LowerCodePoint(uint32_t code) {
+    bool upper = (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7);
+    return upper ? code + 0x20 : code;
+}
+
+bool EqualIgnoringCase(const char* a, const char* b) {
+    auto* x = reinterpret_cast<const unsigned char*>(a);
+    auto* y = reinterpret_cast<const unsigned char*>(b);
+    while (*x && *y) {
+        if (LowerCodePoint(NextCodePoint(x)) != LowerCodePoint(NextCodePoint(y))) return false;
+    }
+    return *x == *y;
+}
+
+bool MatchesDirectory(const LoadSaveAllowEntry* entry, const char* path) {
+    return entry->isDirectory && SandboxPath_IsInside(path, entry->path);
+}
+
+}  // namespace
+
+LoadSaveAllowList* LoadSave_ReadAllowList() { return &s_readAllowList; }
+LoadSaveAllowList* LoadSave_WriteAllowList() { return &s_writeAllowList; }
+
+bool LoadSave_IsUnderAllowedDirectory(const LoadSaveAllowList* list, const char* path) {
+    for (auto* e = list->head.load(std::memory_order_acquire); e; e = e->next) {
+        if (MatchesDirectory(e, path)) return true;
+    }
+    return false;
+}
+
+bool LoadSave_IsPathAllowed(const LoadSaveAllowList* list, const char* path) {
+    for (auto* e = list->head.load(std::memory_order_acquire); e; e = e->next) {
+        if (e->isDirectory ? MatchesDirectory(e, path) : EqualIgnoringCase(e->path, path)) return true;
+    }
+    return false;
+}
+
+const char* LoadSave_AddAllowEntry(LoadSaveAllowList* list, const char* path, bool isDirectory) {
+    std::string full = SandboxPath_Full(path, platform::FileSystem_CurrentDirectory());
+    auto* entry = static_cast<LoadSaveAllowEntry*>(
+        MemoryManager_Alloc(sizeof(LoadSaveAllowEntry), __FILE__, __LINE__, true));
+    entry->path = MemoryManager_StrDup(full.c_str(), __FILE__, __LINE__);
+    entry->isDirectory = isDirectory;
+    entry->next = list->head.load(std::memory_order_relaxed);
+    list->head.store(entry, std::memory_order_release);
+    return entry->path;
+}

@@ -1,0 +1,74 @@
+// Copy and release of values, against a plain 16-byte copy measured in the same run.
+#include "runtime/Value.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Each operation copies `source` into `copy`; the clobber makes every run reload the source, so
+// that the kind test is not folded away. Lambdas, so that every loop inlines its operation.
+constexpr auto CopyBytes = [](RValue& copy, const RValue& source) {
+    std::memcpy(&copy, &source, sizeof(RValue));
+    benchmark::DoNotOptimize(copy);
+    benchmark::ClobberMemory();
+};
+
+constexpr auto CopyAndRelease = [](RValue& copy, const RValue& source) {
+    Value_InitCopy(&copy, &source);
+    benchmark::DoNotOptimize(copy);
+    Value_Destroy(&copy);
+    benchmark::ClobberMemory();
+};
+
+template <class Operation>
+double NanosecondsPerRun(Operation operation, const RValue& source, int64_t runs) {
+    RValue copy;
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < runs; ++i) operation(copy, source);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+// Runs the operation under the benchmark's timer, then times it and the plain copy over the same
+// number of runs for the ratio.
+template <class Operation>
+void Measure(benchmark::State& state, Operation operation, const RValue& source) {
+    RValue copy;
+    // Allocation check: the copies must allocate nothing. When the memory manager offers an
+    // allocation count, read it here and after the loop, report the difference as
+    // state.counters["allocations"] and fail the run with state.SkipWithError when it is not 0.
+    for (auto _ : state) operation(copy, source);
+
+    constexpr int64_t runs = int64_t{1} << 24;
+    const double plain = NanosecondsPerRun(CopyBytes, source, runs);
+    const double measured = NanosecondsPerRun(operation, source, runs);
+    state.counters["ratio_to_memcpy16"] = measured / plain;
+}
+
+void BM_PlainCopy16(benchmark::State& state) {
+    RValue source;
+    Value_InitReal(&source, 1.5);
+    Measure(state, CopyBytes, source);
+}
+BENCHMARK(BM_PlainCopy16);
+
+void BM_CopyReleaseNumber(benchmark::State& state) {
+    RValue source;
+    Value_InitReal(&source, 1.5);
+    Measure(state, CopyAndRelease, source);
+}
+BENCHMARK(BM_CopyReleaseNumber);
+
+void BM_CopyReleaseString(benchmark::State& state) {
+    RValue source;
+    Value_InitString(&source, "a string value");
+    Measure(state, CopyAndRelease, source);
+    Value_Destroy(&source);
+}
+BENCHMARK(BM_CopyReleaseString);
+
+}  // namespace
+
+BENCHMARK_MAIN();

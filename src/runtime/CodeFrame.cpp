@@ -1,0 +1,3 @@
+#include "runtime/CodeFrame.h"
+
+TVObjectBase* Code_CurrentSelf = nullptr;

@@ -2,7 +2,15 @@
 
 #include "platform/Clock.h"
 
-int64_t Timing_Now() {
+namespace {
+int64_t StartCount() {
     static const int64_t start = platform::Clock_Microseconds();
-    return platform::Clock_Microseconds() - start;
+    return start;
 }
+}  // namespace
+
+void Timing_Init() { StartCount(); }
+
+int64_t Timing_Now() { return platform::Clock_Microseconds() - StartCount(); }
+
+int64_t Timing_StartCount() { return StartCount(); }

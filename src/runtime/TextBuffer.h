@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// A growable text for building messages and listings. Its text is a C-heap block, not a
+// memory-manager one: only TextBuffer_Reserve and TextBuffer_Free may touch it.
+struct TextBuffer {
+    char* text = nullptr;
+    int32_t capacity = 0;
+    int32_t length = 0;
+};
+
+// Makes room for extra more bytes (the caller counts any terminator it writes) and answers where
+// they go; the caller then adds what it wrote to length. Capacity grows by half again, or to one
+// and a half times what is needed when that is more.
+char* TextBuffer_Reserve(TextBuffer* buffer, int32_t extra);
+
+void TextBuffer_Free(TextBuffer* buffer);

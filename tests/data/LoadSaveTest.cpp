@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,7 +38,9 @@ struct CapturingConsole final : tagIConsole {
 class Sandbox : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(::testing::TempDir()) / ("sandbox-" + std::to_string(++s_serial));
+        // Unique per process too: test runners may run several of these at once.
+        root = fs::path(::testing::TempDir()) /
+               ("sandbox-" + std::to_string(getpid()) + "-" + std::to_string(++s_serial));
         fs::remove_all(root);
         game = root / "game";
         outside = root / "outside";

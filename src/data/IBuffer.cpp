@@ -64,7 +64,8 @@ IBuffer::IBuffer(void* memory, int size, int type, int alignment, bool ownsMemor
     this->type = type;
     this->alignment = RoundAlignment(alignment);
     rawBlock = data = static_cast<uint8_t*>(memory);
-    this->size = std::max(size, 0);
+    // Bytes past the largest buffer stay unused, so that every offset keeps fitting in 32 bits.
+    this->size = memory ? std::clamp(size, 0, Buffer_MaxSize) : 0;
     allocatedSize = int32_t(std::min<int64_t>(int64_t(this->size) + this->alignment, INT32_MAX));
     this->ownsMemory = ownsMemory;
 }

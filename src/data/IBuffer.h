@@ -30,8 +30,8 @@ public:
     // most 1024. A size outside 0..Buffer_MaxSize, or a block the memory manager cannot give,
     // leaves the buffer without memory and of size 0.
     IBuffer(int size, int type, int alignment);
-    // A buffer over given memory, used from its first byte; freed with the memory manager when
-    // `ownsMemory` is set.
+    // A buffer over given memory, used from its first byte (at most Buffer_MaxSize bytes of it);
+    // freed with the memory manager when `ownsMemory` is set.
     IBuffer(void* memory, int size, int type, int alignment, bool ownsMemory);
     virtual ~IBuffer();
     IBuffer(const IBuffer&) = delete;

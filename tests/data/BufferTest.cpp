@@ -325,3 +325,30 @@ TEST(Buffer, TextHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Buffer, OverGivenMemory) {
+    uint8_t outside[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    {
+        Buffer_Standard borrowed(outside, 8, buffer_fixed, 4, false);  // freeing it would crash
+        Val read;
+        ASSERT_EQ(borrowed.Read(buffer_u32, &read), 0);
+        EXPECT_EQ(read.v.v64, 0x04030201);
+        EXPECT_EQ(borrowed.usedSize, 0);
+        EXPECT_EQ(borrowed.Resize(6), 4) << "the used size is raised to the position";
+        EXPECT_EQ(Bytes(borrowed, 0, 6), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+        EXPECT_TRUE(borrowed.ownsMemory);
+    }
+    EXPECT_EQ(outside[0], 1);
+
+    Buffer_Standard none(nullptr, 100, buffer_fixed, 1, true);
+    EXPECT_EQ(none.size, 0);
+
+    Buffer_Standard empty;
+    Val value(9);
+    EXPECT_EQ(empty.Write(buffer_u16, &value), 0);
+    EXPECT_EQ(empty.size, 4);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "data/SavePaths.h"
 #include "platform/FileSystem.h"
 #include "runtime/Console.h"
+#include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
 
 #include <climits>
@@ -120,6 +121,21 @@ bool CopyOut(char* out, int capacity, const std::string& path) {
     return true;
 }
 
+struct AsyncRead {
+    char* path;
+    LoadSaveReadCallback callback;
+    void* userData;
+};
+
+void AsyncRead_Run(void* data) {
+    auto* read = static_cast<AsyncRead*>(data);
+    int size = 0;
+    char* block = LoadSave_ReadFile(read->path, &size);
+    read->callback(block, size, read->userData);
+    MemoryManager_Free(read->path);
+    MemoryManager_Free(read);
+}
+
 }  // namespace
 
 int LoadSave_ResolveBundlePath(char* out, int capacity, const char* name) {
@@ -185,6 +201,19 @@ char* LoadSave_ReadBundleFile(const char* name, int* size) {
 char* LoadSave_ReadSaveFile(const char* name, int* size) {
     if (!name || !*name) return nullptr;
     return LoadSave_ReadFile(ResolveSave(name).c_str(), size);
+}
+
+bool LoadSave_ReadBundleFileAsync(const char* name, LoadSaveReadCallback callback, void* userData) {
+    if (!name || !callback || !g_pJobManager) return false;
+    std::string path = *name ? ResolveBundle(name) : std::string();
+    auto* read = static_cast<AsyncRead*>(MemoryManager_Alloc(sizeof(AsyncRead), __FILE__, __LINE__, true));
+    read->path = MemoryManager_StrDup(path.c_str(), __FILE__, __LINE__);
+    read->callback = callback;
+    read->userData = userData;
+    if (g_pJobManager->SubmitJob(AsyncRead_Run, 0, read) >= 0) return true;
+    MemoryManager_Free(read->path);
+    MemoryManager_Free(read);
+    return false;
 }
 
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int size) {

@@ -28,6 +28,14 @@ char* LoadSave_ReadFile(const char* path, int* size);
 char* LoadSave_ReadBundleFile(const char* name, int* size);
 char* LoadSave_ReadSaveFile(const char* name, int* size);
 
+// Receives a whole-file block (null when the file could not be read, with size 0), its size and
+// the user data, on a worker thread. The block is the callback's to free.
+using LoadSaveReadCallback = void (*)(char* block, int size, void* userData);
+
+// Reads a file from the game's side on a worker job. The name is resolved now, on the caller's
+// thread. False for a missing name or callback, or when the job manager refused the job.
+bool LoadSave_ReadBundleFileAsync(const char* name, LoadSaveReadCallback callback, void* userData);
+
 // Writes a whole file into the save area, creating its folders. The old file is replaced in one
 // step, never left half-written.
 bool LoadSave_WriteSaveFile(const char* name, const void* bytes, int size);

@@ -3,6 +3,7 @@
 #include "data/LoadSaveAllowList.h"
 #include "data/SavePaths.h"
 #include "runtime/Console.h"
+#include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,44 @@ TEST_F(Sandbox, DirectoryCreation) {
     File_CreateDirectoryForFile((root / "d/e/name.txt").c_str());
     EXPECT_TRUE(Directory_Exists((root / "d/e").c_str()));
     EXPECT_FALSE(fs::exists(root / "d/e/name.txt"));
+}
+
+// The job manager's workers are never started: the test runs the queued job itself, so that
+// the read happens exactly once and at a known moment.
+TEST_F(Sandbox, AsyncBundleReadResolvesNowAndReadsOnTheJob) {
+    JobManager manager;
+    manager.Init(3);
+    JobManager* previous = g_pJobManager;
+    g_pJobManager = &manager;
+
+    struct Outcome {
+        std::string text;
+        int size = -1;
+        int calls = 0;
+    };
+    auto callback = [](char* block, int size, void* data) {
+        auto* outcome = static_cast<Outcome*>(data);
+        outcome->size = size;
+        outcome->text = block ? std::string(block, size) : "(null)";
+        ++outcome->calls;
+        MemoryManager_Free(block);
+    };
+    WriteText(game / "data/level1.txt", "level");
+    Outcome found, missing;
+    EXPECT_FALSE(LoadSave_ReadBundleFileAsync(nullptr, callback, &found));
+    EXPECT_FALSE(LoadSave_ReadBundleFileAsync("data/level1.txt", nullptr, &found));
+    ASSERT_TRUE(LoadSave_ReadBundleFileAsync("data/level1.txt", callback, &found));
+    ASSERT_TRUE(LoadSave_ReadBundleFileAsync("/etc/passwd", callback, &missing));
+    SavePaths_SetGameDirectory(outside.string() + "/");  // too late: resolved when asked for
+    while (manager.RunNextJob(manager.workerQueues[0])) {
+    }
+    EXPECT_EQ(found.calls, 1);
+    EXPECT_EQ(found.text, "level");
+    EXPECT_EQ(found.size, 5);
+    EXPECT_EQ(missing.calls, 1);
+    EXPECT_EQ(missing.text, "(null)");
+    EXPECT_EQ(missing.size, 0);
+    g_pJobManager = previous;
 }
 
 }  // namespace

@@ -60,8 +60,10 @@ std::string Join(const std::string& folder, std::string_view rest) {
     return path;
 }
 
-void ReportRefused(const std::string& full) {
+// Says why a name gives the empty path.
+std::string Refuse(const std::string& full) {
     g_DebugConsole->Output("Error! not allowing file operation with filename '%s'.\n", full.c_str());
+    return std::string();
 }
 
 std::string ResolveBundle(const char* name) {
@@ -96,20 +98,12 @@ std::string ResolveSave(const char* name) {
     } else if (InsideWorking(folders, full)) {
         rest = AfterWorking(folders, full);
     } else {
-        if (SavePaths_IsSandboxDisabled() || allowed) return full;
-        ReportRefused(full);
-        return std::string();
+        return SavePaths_IsSandboxDisabled() || allowed ? full : Refuse(full);
     }
     // Without a save area there is nowhere safe to redirect to.
-    if (folders.save.empty()) {
-        ReportRefused(full);
-        return std::string();
-    }
+    if (folders.save.empty()) return Refuse(full);
     std::string path = Join(folders.save, rest);
-    if (!SandboxPath_StaysInside(path, folders.save)) {
-        ReportRefused(full);
-        return std::string();
-    }
+    if (!SandboxPath_StaysInside(path, folders.save)) return Refuse(full);
     if (allowed) g_DebugConsole->Output("Warning! Save location - redirected to: '%s'\n", path.c_str());
     return path;
 }
@@ -149,7 +143,7 @@ int LoadSave_ResolveSavePath(char* out, int capacity, const char* name) {
     if (capacity > 0) out[0] = '\0';
     if (!name || !*name) return -1;
     std::string path = ResolveSave(name);
-    if (!path.empty() && !CopyOut(out, capacity, path)) ReportRefused(path);
+    if (!path.empty() && !CopyOut(out, capacity, path)) Refuse(path);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "data/SandboxPath.h"
 #include "platform/FileSystem.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/UTF8.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,19 +14,6 @@ namespace {
 LoadSaveAllowList s_readAllowList;
 LoadSaveAllowList s_writeAllowList;
 
-// Decodes one code point and advances; a malformed byte stands for itself, so that two texts
-// compare equal only when their bytes do.
-uint32_t NextCodePoint(const unsigned char*& text) {
-    uint32_t lead = *text++;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    uint32_t code = extra ? lead & (0x3F >> extra) : lead;
-    for (int i = 0; i < extra; ++i) {
-        if ((*text & 0xC0) != 0x80) return lead;
-        code = (code << 6) | (*text++ & 0x3F);
-    }
-    return code;
-}
-
 // Folds ASCII and the Latin-1 capitals; locale-independent on purpose, so that a path allowed
 // once stays allowed whatever the user's settings.
 uint32_t LowerCodePoint(uint32_t code) {
@@ -34,12 +22,10 @@ uint32_t LowerCodePoint(uint32_t code) {
 }
 
 bool EqualIgnoringCase(const char* a, const char* b) {
-    auto* x = reinterpret_cast<const unsigned char*>(a);
-    auto* y = reinterpret_cast<const unsigned char*>(b);
-    while (*x && *y) {
-        if (LowerCodePoint(NextCodePoint(x)) != LowerCodePoint(NextCodePoint(y))) return false;
+    while (*a && *b) {
+        if (LowerCodePoint(UTF8_DecodeChar(a)) != LowerCodePoint(UTF8_DecodeChar(b))) return false;
     }
-    return *x == *y;
+    return *a == *b;
 }
 
 bool MatchesDirectory(const LoadSaveAllowEntry* entry, const char* path) {

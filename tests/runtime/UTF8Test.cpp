@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "functions/UTF8.h"
-#include "functions/WideText.h"
+#include "runtime/UTF8.h"
+#include "runtime/WideText.h"
 #include "runtime/MemoryManager.h"
 
 namespace {

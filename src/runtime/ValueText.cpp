@@ -4,7 +4,13 @@
 #include "runtime/Console.h"
 #include "runtime/Conversions.h"
 #include "runtime/ErrorReport.h"
+#include "runtime/JSConversions.h"
+#include "runtime/JSProperties.h"
+#include "runtime/ObjectBase.h"
+#include "runtime/Script.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/Value.h"
+#include "runtime/ValueCall.h"
 
 #include <algorithm>
 #include <charconv>
@@ -94,6 +100,24 @@ private:
     int& depth_;
 };
 
+// A struct's text is what its toString method (its own or its prototype's) answers.
+void AppendObject(TextOutput* output, TVObjectBase* object) {
+    if (!object) return Text_AppendChecked(output, "null");
+    if (object->objectKind == OBJECT_KIND_METHOD) return Method_ToString(output, object);
+    if (Value_TextVisited_Contains(object)) return AppendQuoted(output, "Warning: recursive struct found");
+    const int position = Value_TextVisited_Add(object);
+    RValue toString;
+    JS_GetProperty(object, &toString, "toString");
+    if (JS_IsCallable(&toString)) {
+        RValue text;
+        Value_InitUnset(&text);
+        Value_CallMethodOnSelf(object, &text, &toString, 0, nullptr);
+        if (Value_Kind(&text) == VALUE_STRING && text.str && text.str->text) Text_AppendChecked(output, text.str->text);
+        Value_Free(&text);
+    }
+    Value_TextVisited_Remove(position, object);
+}
+
 int LowerBound(const void* container) {
     return static_cast<int>(std::lower_bound(s_visited.items, s_visited.items + s_visited.count, container) -
                             s_visited.items);
@@ -121,6 +145,11 @@ void Value_AppendText(TextOutput* output, const RValue* value) {
         AppendArray(output, value);
         break;
     }
+    case VALUE_OBJECT: {
+        const DepthScope container(s_visited.containerDepth);
+        AppendObject(output, value->object);
+        break;
+    }
     case VALUE_PTR:
         if (value->ptr) {
             char text[32];
@@ -141,6 +170,17 @@ void Value_AppendText(TextOutput* output, const RValue* value) {
         break;
     case VALUE_UNSET: Error_Report("STRING argument is unset"); break;
     default: break;
+    }
+}
+
+void Method_ToString(TextOutput* output, const TVObjectBase* method) {
+    Text_AppendChecked(output, "function");
+    const auto* ref = static_cast<const CScriptRef*>(method);
+    const CScript* script = ref->script;
+    if (!script && ref->compiledFunction) script = Script_FindByFunction(ref->compiledFunction);
+    if (script && script->name && script->name[0]) {
+        Text_AppendChecked(output, " ");
+        Text_AppendChecked(output, script->name);
     }
 }
 

@@ -18,6 +18,9 @@ struct TextOutput {
 // structs that are already being written give a quoted recursion warning instead.
 void Value_AppendText(TextOutput* output, const RValue* value);
 
+// Appends "function", and a blank and the function's name when the method has a name.
+void Method_ToString(TextOutput* output, const TVObjectBase* method);
+
 // Appends a plain text. Growth doubles the capacity, or makes it the needed size plus 1 when more.
 void Text_AppendChecked(TextOutput* output, const char* text);
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "functions/Random.h"
-#include "functions/UTF8.h"
+#include "runtime/UTF8.h"
 
 namespace {
 

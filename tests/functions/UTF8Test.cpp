@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "functions/UTF8.h"
+#include "runtime/UTF8.h"
 #include "functions/WideText.h"
 #include "runtime/MemoryManager.h"
 

@@ -1,4 +1,4 @@
-#include "functions/UTF8.h"
+#include "runtime/UTF8.h"
 
 #include <cstring>
 

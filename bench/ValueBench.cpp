@@ -1,4 +1,5 @@
 // Copy and release of values, against a plain 16-byte copy measured in the same run.
+#include "runtime/MemoryManager.h"
 #include "runtime/Value.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,27 @@ constexpr auto CopyAndRelease = [](RValue& copy, const RValue& source) {
     benchmark::ClobberMemory();
 };
 
+// Blocks the memory manager holds right now: pool elements in use plus heap blocks.
+int64_t LiveBlocks() {
+    int64_t live = MemoryManager_GetCounters().heapBlocks;
+    MemoryManagerPoolInfo info;
+    for (int i = 0; i < kMemoryManagerPoolCount; ++i)
+        if (MemoryManager_GetPoolInfo(i, &info)) live += info.elementsInUse;
+    return live;
+}
+
+// Blocks allocated by holding many copies of `source` at once: a copy that allocated would show
+// here even if its release gave the block straight back.
+int64_t BlocksAllocatedByCopies(const RValue& source) {
+    constexpr int kCopies = 1024;
+    static RValue copies[kCopies];
+    const int64_t before = LiveBlocks();
+    for (RValue& copy : copies) Value_InitCopy(&copy, &source);
+    const int64_t during = LiveBlocks();
+    for (RValue& copy : copies) Value_Destroy(&copy);
+    return during - before;
+}
+
 template <class Operation>
 double NanosecondsPerRun(Operation operation, const RValue& source, int64_t runs) {
     RValue copy;
@@ -36,10 +58,12 @@ double NanosecondsPerRun(Operation operation, const RValue& source, int64_t runs
 template <class Operation>
 void Measure(benchmark::State& state, Operation operation, const RValue& source) {
     RValue copy;
-    // Allocation check: the copies must allocate nothing. When the memory manager offers an
-    // allocation count, read it here and after the loop, report the difference as
-    // state.counters["allocations"] and fail the run with state.SkipWithError when it is not 0.
+    const int64_t allocated = BlocksAllocatedByCopies(source);
+    state.counters["blocks_allocated"] = static_cast<double>(allocated);
+    if (allocated != 0) state.SkipWithError("copying a value allocated memory");
+    const int64_t before = LiveBlocks();
     for (auto _ : state) operation(copy, source);
+    if (LiveBlocks() != before) state.SkipWithError("copy and release left blocks behind");
 
     constexpr int64_t runs = int64_t{1} << 24;
     const double plain = NanosecondsPerRun(CopyBytes, source, runs);

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the pools (Bucket.cpp) need from the memory manager; not for other callers.
+
+#include <cstddef>
+
+// A heap block of the manager (header, counters) for a pool page. Never reports a failure: the
+// pool's caller does that once every lock is released.
+void* MemoryManager_AllocPage(size_t size);
+// Returns a page that could not be registered.
+void MemoryManager_FreePage(void* page);
+// Enters a flag-1 pool's page, [first, last] inclusive, in the page table. False when the table
+// could not grow.
+bool MemoryManager_RegisterPage(const void* first, const void* last);
+// Sets the process-wide corruption flag.
+void MemoryManager_SetCorrupt();
+// Ends the process after a fatal memory error: flushes the consoles' standard output, then aborts.
+[[noreturn]] void MemoryManager_StopProcess();

@@ -1,4 +1,4 @@
-#include "functions/WideText.h"
+#include "runtime/WideText.h"
 
 #include <cstddef>
 

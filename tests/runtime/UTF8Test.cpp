@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/UTF8.h"
-#include "functions/WideText.h"
+#include "runtime/WideText.h"
 #include "runtime/MemoryManager.h"
 
 namespace {

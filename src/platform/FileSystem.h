@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// The process's current directory, without a final '/' unless it is the root; the empty text
+// when it cannot be read.
+std::string FileSystem_CurrentDirectory();
+
+// Something exists at the path itself; a symbolic link counts even when it points nowhere.
+bool FileSystem_EntryExists(const char* path);
+
+// The path exists, after following links, and is a folder.
+bool FileSystem_IsDirectory(const char* path);
+
+// The canonical path with every link resolved; false when any part of it is missing or
+// unreadable, or the link chain is broken.
+bool FileSystem_RealPath(const char* path, std::string* out);
+
+// Creates one folder whose parent exists; false when it was not created (also when it exists).
+bool FileSystem_MakeDirectory(const char* path);
+
+// Removes a file or link; never a folder.
+bool FileSystem_RemoveFile(const char* path);
+
+// Replaces the file at the path with the bytes as one step: they go to a new file in the same
+// folder, reach the disk, and only then take the name, so a crash or a full disk leaves either
+// the old file or the new one and never a part of either. A link at the path is replaced, not
+// followed.
+bool FileSystem_WriteFileReplacing(const char* path, const void* bytes, size_t size);
+
+}  // namespace platform

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "runtime/Instance.h"
+
 #include <cstdint>
 
-class CInstance;
+// Not destroyed, deactivated, or destroyed by rollback and not yet gone: everything that looks for
+// instances skips the others.
+inline bool Instance_IsLive(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) == 0; }
 
 using InstanceVisitor = void (*)(CInstance* instance, void* context);
 

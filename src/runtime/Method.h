@@ -13,6 +13,10 @@ struct TVObjectBase;
 // neither exists. Every compiled script asks for its own on entry.
 TVObjectBase* VM_GetScriptFunction(int32_t id);
 
+// Forgets the script function objects and unbound script methods made so far, which belong to the
+// game that made them; a game restart must call it along with the collector's reset.
+void Method_ResetCaches();
+
 // A new function object: an extensible struct of class "[[Method]]" over the shared method
 // prototype, kept alive for the rest of the run.
 TVObjectBase* Method_NewFunctionObject();

@@ -16,7 +16,7 @@ public:
 
     CCode* code = nullptr;                      // interpreted code, or null
     ScriptTableEntry* compiledEntry = nullptr;  // the compiled function, or null
-    int32_t codeIndex = -1;                     // bit 31 marks a script usable as a constructor
+    int32_t codeIndex = 0;                      // bit 31 marks a script usable as a constructor
     const char* name = "";
     // The script's "[[Method]]" struct, made on first demand and shared by all its methods.
     TVObjectBase* functionObject = nullptr;

@@ -18,10 +18,6 @@ constexpr int32_t kNoone = -4;
 constexpr int32_t kGlobal = -5;
 constexpr int32_t kSelfToo = -6;
 constexpr int32_t kLocal = -7;
-// Numbers from here up are instance ids; below, object indices.
-constexpr int32_t kFirstInstanceId = 100000;
-
-bool IsLive(const CInstance* instance) { return (instance->flags & INSTANCE_FLAGS_NOT_LIVE) == 0; }
 
 TVObjectBase** NewList(int32_t entries) {
     return static_cast<TVObjectBase**>(
@@ -37,58 +33,33 @@ int Single(WithIterator* iterator, TVObjectBase** self, TVObjectBase** other, TV
     return 1;
 }
 
-// Runs the body on `collected` targets that sit at list[1..count]: the last one becomes self and
-// its entry is where the walk back starts.
-int Several(WithIterator* iterator, TVObjectBase** self, TVObjectBase** other, int32_t count) {
-    if (count == 0) {
-        VM_WithCleanup(iterator);
-        return 0;
-    }
-    *self = iterator->list[count];
-    *other = iterator->savedSelf;
-    iterator->cursor = iterator->list + count;
-    return count;
+void JoinWithList(CInstance* instance, void*) {
+    if (Instance_IsLive(instance)) instance->AppendToWithList();
 }
 
-struct Collection {
-    TVObjectBase** list;
-    int32_t count;
-};
-
-void CountLive(CInstance* instance, void* context) {
-    if (IsLive(instance)) ++*static_cast<int32_t*>(context);
-}
-
-void AppendLive(CInstance* instance, void* context) {
-    auto* collection = static_cast<Collection*>(context);
-    if (IsLive(instance)) collection->list[++collection->count] = instance;
-}
-
-// Collects from a deferred list every live instance of the object or a descendant; an instance
-// collected before moves to the end.
-void AppendFromDeferred(Collection* collection, const InstanceRefList& deferred, int32_t objectIndex) {
+// Joins every live instance of the object or a descendant waiting in a deferred list; one that
+// joined before moves to the end.
+void JoinFromDeferred(const InstanceRefList& deferred, int32_t objectIndex) {
     for (int32_t i = 0; i < deferred.count; ++i) {
         CInstance* instance = deferred.items[i];
-        if (!IsLive(instance) || !Instance_Lists.isOfObject(instance, objectIndex)) continue;
-        TVObjectBase** end = collection->list + collection->count + 1;
-        TVObjectBase** slot = collection->list + 1;
-        while (slot != end && *slot != instance) ++slot;
-        if (slot != end) {
-            for (; slot + 1 != end; ++slot) *slot = slot[1];
-            --collection->count;
-        }
-        collection->list[++collection->count] = instance;
+        if (Instance_IsLive(instance) && Instance_Lists.isOfObject(instance, objectIndex)) instance->AppendToWithList();
     }
 }
 
-int AllInstances(WithIterator* iterator, TVObjectBase** self, TVObjectBase** other) {
-    int32_t live = 0;
-    Instance_Lists.visitRoomActive(CountLive, &live);
-    if (live == 0) return 0;
-    Collection collection{NewList(live + 1), 0};
-    iterator->list = collection.list;
-    Instance_Lists.visitRoomActive(AppendLive, &collection);
-    return Several(iterator, self, other, collection.count);
+// Runs the body on the instances gathered in the with-list, from its tail to its head: the list
+// block holds them after its null marker, the tail one becomes self and the walk back starts at its
+// entry. The with-list is left empty, ready for a with-statement in the body.
+int TakeWithList(WithIterator* iterator, TVObjectBase** self, TVObjectBase** other) {
+    const int32_t count = g_WithList.count;
+    if (count == 0) return 0;
+    iterator->list = NewList(count + 1);
+    TVObjectBase** entry = iterator->list;
+    for (CInstance* instance = g_WithList.head; instance; instance = instance->withLink.next) *++entry = instance;
+    g_WithList.Clear();
+    *self = *entry;
+    *other = iterator->savedSelf;
+    iterator->cursor = entry;
+    return count;
 }
 }  // namespace
 
@@ -117,9 +88,9 @@ int VM_WithBegin(WithIterator* iterator, TVObjectBase** self, TVObjectBase** oth
     }
 
     const int32_t n = Value_ToInt32(target);
-    if (n >= kFirstInstanceId) {
+    if (n >= INSTANCE_ID_FIRST) {
         CInstance* instance = Instance_FindById(n);
-        return instance && IsLive(instance) ? Single(iterator, self, other, instance) : 0;
+        return instance && Instance_IsLive(instance) ? Single(iterator, self, other, instance) : 0;
     }
     if (n >= 0) return VM_WithCollectObject(iterator, self, other, n);
     switch (n) {
@@ -129,7 +100,9 @@ int VM_WithBegin(WithIterator* iterator, TVObjectBase** self, TVObjectBase** oth
     case kOther:
         return Single(iterator, self, other, iterator->savedOther);
     case kAll:
-        return AllInstances(iterator, self, other);
+        g_WithList.Clear();
+        Instance_Lists.visitRoomActive(JoinWithList, nullptr);
+        return TakeWithList(iterator, self, other);
     case kNoone:
     case kGlobal:
     case kLocal:
@@ -140,16 +113,11 @@ int VM_WithBegin(WithIterator* iterator, TVObjectBase** self, TVObjectBase** oth
 }
 
 int VM_WithCollectObject(WithIterator* iterator, TVObjectBase** self, TVObjectBase** other, int32_t objectIndex) {
-    int32_t live = 0;
-    if (!Instance_Lists.visitObject(objectIndex, CountLive, &live)) return 0;
-    const int32_t capacity = live + ObjectChangeList.count + ActivationChangeList.count;
-    if (capacity == 0) return 0;
-    Collection collection{NewList(capacity + 1), 0};
-    iterator->list = collection.list;
-    Instance_Lists.visitObject(objectIndex, AppendLive, &collection);
-    AppendFromDeferred(&collection, ObjectChangeList, objectIndex);
-    AppendFromDeferred(&collection, ActivationChangeList, objectIndex);
-    return Several(iterator, self, other, collection.count);
+    g_WithList.Clear();
+    if (!Instance_Lists.visitObject(objectIndex, JoinWithList, nullptr)) return 0;
+    JoinFromDeferred(ObjectChangeList, objectIndex);
+    JoinFromDeferred(ActivationChangeList, objectIndex);
+    return TakeWithList(iterator, self, other);
 }
 
 bool VM_WithNext(WithIterator* iterator, TVObjectBase** self) {

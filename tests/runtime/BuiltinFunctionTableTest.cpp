@@ -1,6 +1,6 @@
 #include "runtime/BuiltinFunctionTable.h"
-#include "runtime/CompiledCodeLinkTable.h"
-#include "runtime/Script.h"
+
+#include "TestScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,7 @@ void Second(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {}
 
 class BuiltinTable : public ::testing::Test {
 protected:
-    void TearDown() override {
-        Code_Function_FreeAll();
-        Script_Main_items = nullptr;
-        Script_Main_number = 0;
-    }
+    void TearDown() override { Code_Function_FreeAll(); }
 };
 
 TEST_F(BuiltinTable, IdsFollowRegistrationOrderAcrossGrowth) {
@@ -65,12 +61,10 @@ TEST_F(BuiltinTable, SecondRegistrationOfANameDoesNotChangeResolution) {
 TEST_F(BuiltinTable, NameLookupIsExactAndScriptsHideBuiltins) {
     Code_Function_Add("draw", First, 0);
     Code_Function_Add("shared", First, 0);
-    CScript empty;
-    CScript shared;
-    shared.name = "shared";
-    CScript* scripts[] = {nullptr, &empty, &shared};
-    Script_Main_items = scripts;
-    Script_Main_number = 3;
+    TestScripts scripts;
+    scripts.Add(nullptr);
+    scripts.Add("empty");
+    scripts.Add("shared");
 
     const struct {
         const char* name;

@@ -162,7 +162,8 @@ bool WalkChunks(GameDataView& file) {
     bool result = true;
     uint64_t at = 8;
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
-        const char* tag = ChunkTagText(chunk.tag).text;
+        const ChunkTagName name = ChunkTagText(chunk.tag);
+        const char* tag = name.text;
         StartupLog->Output("Process Chunk: %s   %u  (%4.2fMB)\n", tag, chunk.length, double(float(chunk.length) / 1048576.0f));
         if (chunk.length == 0) continue;
         const ChunkReaderEntry* entry = FindReader(chunk.tag);

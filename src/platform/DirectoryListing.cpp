@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -17,7 +16,8 @@ std::vector<DirectoryFile> DirectoryListing_PlainFiles(const char* folder) {
         // Links are not followed: a link named like a packed file must not move its target.
         if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(info.st_mode)) continue;
-        files.push_back({entry->d_name, faccessat(folderFd, entry->d_name, W_OK, 0) == 0});
+        // The mode bit rather than an access test: to a privileged user every file is writable.
+        files.push_back({entry->d_name, (info.st_mode & S_IWUSR) != 0});
     }
     closedir(directory);
     return files;

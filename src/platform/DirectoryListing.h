@@ -8,7 +8,7 @@ namespace platform {
 // One plain file of a folder: not a folder, link, device or pipe.
 struct DirectoryFile {
     std::string name;
-    bool writable;  // the user may change it; a read-only file is left alone by callers that move files
+    bool writable;  // its owner may write it: a file marked read-only is left alone by callers that move files
 };
 
 // The plain files directly inside the folder, in no particular order; empty when it cannot be read.

@@ -25,15 +25,6 @@ std::string s_gameDirectory;
 constexpr uint32_t kFormTag = ChunkTag("FORM");
 constexpr uint32_t kFormTagSwapped = ChunkTag("MROF");
 
-// The path with the file name's extension replaced, or the extension added when the name has none;
-// a '.' in a folder name is not an extension.
-std::string DebugSymbolPath(const std::string& gamePath) {
-    const size_t nameStart = gamePath.find_last_of("/\\") + 1;
-    const size_t dot = gamePath.rfind('.');
-    const size_t end = dot != std::string::npos && dot >= nameStart ? dot : gamePath.size();
-    return gamePath.substr(0, end) + ".tvdebug";
-}
-
 // The chunks of a debug-symbol file that the runner keeps; a file whose chunks do not fit is
 // dropped whole.
 void ReadDebugSymbols(uint8_t* image, uint32_t size) {
@@ -72,7 +63,7 @@ void ReadDebugSymbols(uint8_t* image, uint32_t size) {
 }
 
 void LoadDebugSymbols(const std::string& gamePath) {
-    const std::string path = DebugSymbolPath(gamePath);
+    const std::string path = DebugInfo_PathFor(gamePath);
     if (!LoadSave_BundleFileExists(path.c_str())) return;
     int size = 0;
     char* image = LoadSave_ReadBundleFile(path.c_str(), &size);
@@ -135,6 +126,13 @@ uint8_t* RunnerLoadGame() {
         StartupLog->Output("IFF wad found\n");
     }
     return g_GameData.image;
+}
+
+std::string DebugInfo_PathFor(const std::string& gamePath) {
+    const size_t nameStart = gamePath.find_last_of("/\\") + 1;
+    const size_t dot = gamePath.rfind('.');
+    const size_t end = dot != std::string::npos && dot >= nameStart ? dot : gamePath.size();
+    return gamePath.substr(0, end) + ".tvdebug";
 }
 
 const std::string& Run_GetGameDirectory() {

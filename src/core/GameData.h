@@ -99,6 +99,10 @@ bool PrepareGame();
 const std::string& Run_GetGameDirectory();
 void Run_ForgetGameDirectory();
 
+// The debug-symbol file of a game file: the file name's extension replaced by ".tvdebug", or the
+// extension added when the name has none (a '.' in a folder name is no extension).
+std::string DebugInfo_PathFor(const std::string& gamePath);
+
 // The debug record of a code entry: the index must be within the code map, the mapped index
 // within the records; else null.
 const uint8_t* DebugInfo_GetCodeRecord(int32_t codeIndex);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+struct DataImage;
+
+// The names of the local variables of each piece of interpreted code, as the data file lists them
+// after its function references. Kept for the life of the game.
+struct CodeLocalsEntry {
+    char* codeName;    // owned; null when the file gives none
+    int32_t localCount;
+    char** localNames;  // localCount owned names, each null when the file gives none
+};
+
+struct CodeLocalsTable {
+    CodeLocalsEntry* entries;
+    int32_t count;
+};
+
+extern CodeLocalsTable CodeLocals_Table;
+
+// Replaces the table with the section at [offset, offset + length) of the image. False, with the
+// table left empty, when the section or a name it points at does not lie inside the image.
+bool CodeLocals_Load(const DataImage& image, uint32_t offset, uint32_t length);
+void CodeLocals_Free();

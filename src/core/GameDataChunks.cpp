@@ -8,6 +8,7 @@
 #include "core/services/Rooms.h"
 #include "core/services/Timelines.h"
 #include "runtime/Console.h"
+#include "runtime/CompiledCodeLinkTable.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
@@ -15,7 +16,8 @@
 #include "runtime/ObjectContainer.h"
 #include "runtime/ScriptLoad.h"
 #include "runtime/Value.h"
-#include "runtime/VariableLoad.h"
+#include "runtime/ReferenceChains.h"
+#include "runtime/VariableNames.h"
 
 namespace {
 
@@ -51,6 +53,17 @@ bool ReadFeatures(GameDataChunk& chunk) {
 bool ReadTexturePageTable(GameDataChunk& chunk) {
     chunk.TableCount(0);
     g_GameData.texturePageTableOffset = chunk.offset;
+    return true;
+}
+
+// A reference chain that cannot be resolved was reported; the load cannot go on.
+void MarkFailedResolution(GameDataChunk& chunk, ChunkResolution resolution) {
+    if (resolution == ChunkResolution::Failed) chunk.file->Fail();
+}
+
+bool ResolveFunctions(GameDataChunk& chunk) {
+    MarkFailedResolution(chunk, Code_ResolveFunctionChunk(chunk.file->Data(), chunk.offset, chunk.length,
+                                                          g_GameData.version15));
     return true;
 }
 
@@ -98,7 +111,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("AUDO"), nullptr},
     {ChunkTag("EMBI"), nullptr},
     {ChunkTag("CODE"), nullptr},
-    {ChunkTag("FUNC"), Code_ResolveFunctionChunk},
+    {ChunkTag("FUNC"), ResolveFunctions},
     {ChunkTag("NINE"), ReportNineSlice},
     {ChunkTag("STRG"), nullptr},
     {ChunkTag("VARI"), nullptr},
@@ -136,7 +149,8 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
         g.hasCodeChunk = true;
     } else if (tag == ChunkTag("VARI")) {
         StartupLog->Output("VARI_Load()\n");
-        Code_ResolveVariableChunk(chunk);
+        MarkFailedResolution(chunk, Code_ResolveVariableChunk(chunk.file->Data(), chunk.offset, chunk.length,
+                                                              g.version15));
         g.variableChunkOffset = chunk.offset;
         g.variableChunkWords = chunk.length / 4;
     } else if (tag == ChunkTag("EXTN")) {
@@ -151,8 +165,9 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
 // The object behind every global variable, with the container that keeps the room's instances
 // alive as its member; it lives in the oldest generation.
 void CreateGlobalObject() {
-    const VariableLoadCounts& counts = Variable_GetLoadCounts();
-    const uint32_t slots = uint32_t(counts.globals > counts.instances ? counts.globals : counts.instances);
+    const int32_t globals = Variable_GlobalCount();
+    const int32_t instances = Variable_InstanceCount();
+    const uint32_t slots = uint32_t(globals > instances ? globals : instances);
     g_GlobalObject = TVObjectBase::Allocate(slots, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
     g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
     GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
@@ -215,7 +230,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Room_Init();
     GameOptions_Reset();
 
-    LinkTable_BindGlobalVariables();
+    if (Code_LinkTable) Variable_LoadLinkTableGlobals(Code_LinkTable);
 
     g_GC.allocationGeneration = GC_LOAD_GENERATION;
     CreateGlobalObject();
@@ -226,7 +241,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
 
-    LinkTable_ResolveReferences();
+    if (Code_LinkTable) Variable_LoadLinkTableReferences(Code_LinkTable);
+    LinkTable_ResolveFunctions();
     g_GC.allocationGeneration = 0;
     return result;
 }

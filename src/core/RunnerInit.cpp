@@ -5,9 +5,10 @@
 #include "core/services/GameFlow.h"
 #include "core/services/Graphics.h"
 #include "core/services/Window.h"
-#include "data/CRC32.h"
 #include "data/SavePaths.h"
 #include "platform/SystemInfo.h"
+#include "runtime/BuiltinVariables.h"
+#include "runtime/CRC32.h"
 #include "runtime/Console.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/GarbageCollector.h"
@@ -15,7 +16,7 @@
 #include "runtime/MemoryManager.h"
 #include "runtime/Thread.h"
 #include "runtime/Timing.h"
-#include "runtime/VariableLoad.h"
+#include "runtime/GlobalVariables.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -63,6 +64,7 @@ bool Runner_PreInit() {
     MemoryManager_Init();
     g_Runner.tempDirectory = FindTempDirectory();
     Runner_InitGameGlobals();
+    Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;
     Run_PumpMessages();
     return true;

@@ -5,7 +5,6 @@
 #include "core/services/Simulation.h"
 #include "runtime/Console.h"
 
-#include <cstring>
 
 namespace {
 

@@ -89,6 +89,17 @@ TEST_F(StartupTest, UnknownChunksAreLoggedAndFailTheLoad) {
     EXPECT_EQ(run.output.find("PrepareGame()"), std::string::npos) << "the game is not started";
 }
 
+TEST_F(StartupTest, FailedPreparationExitsWithOne) {
+    probe::FixtureChanges changes;
+    // A second script table whose script has no compiled code replaces the first.
+    changes.extraChunks = [](datafile::DataFileWriter& writer) { datafile::WriteScripts(writer, {{"lost", 99}}); };
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(changes)), "-headless"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("COMPILATION ERROR in Script: lost"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Failed to compile the scripts.\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("Run_Start"), std::string::npos);
+}
+
 TEST_F(StartupTest, EmptyContainerLoadsNothingAndStarts) {
     const probe::RunResult run = RunRunner({"-game", Write("data.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0}), "-headless"});
     EXPECT_EQ(run.exitCode, 0) << run.output;

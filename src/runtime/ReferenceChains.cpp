@@ -73,7 +73,9 @@ ChunkResolution ResolveCurrentVariables(DataImage& image, int64_t position, int6
     if (instanceCount == 0) instanceCount = 2;
     Variable_SetCounts(globalCount, instanceCount, maxLocalCount);
     position += kVariableHeadSize;
-    Variable_InitNameTables(globalCount, int32_t((end - position + kVariableRecordSize - 1) / kVariableRecordSize));
+    // The lists grow as names come; the room made first is a hint, never more than the records.
+    const auto records = int32_t((end - position + kVariableRecordSize - 1) / kVariableRecordSize);
+    Variable_InitNameTables(globalCount < records ? globalCount : records, records);
     for (; end - position >= kVariableRecordSize; position += kVariableRecordSize) {
         const uint32_t nameOffset = image.U32(position);
         if (nameOffset == 0) break;

@@ -3,7 +3,7 @@
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/BuiltinVariables.h"
 #include "runtime/CodeLocalsTable.h"
-#include "runtime/DataImage.h"
+#include "runtime/GameDataView.h"
 #include "runtime/VariableNames.h"
 
 #include "ReportCapture.h"
@@ -58,12 +58,12 @@ public:
     }
 
     // The image, followed by the closing guard.
-    DataImage Image() {
+    GameDataView Image() {
         if (!guarded_) {
             bytes_.insert(bytes_.end(), kGuard, kGuardByte);
             guarded_ = true;
         }
-        return DataImage{bytes_.data() + kGuard, uint32_t(bytes_.size() - 2 * kGuard)};
+        return GameDataView(bytes_.data() + kGuard, uint32_t(bytes_.size() - 2 * kGuard));
     }
 
     bool GuardsIntact() const {
@@ -118,6 +118,7 @@ struct VariableImage {
     uint32_t alpha1, alpha2, x1, beta1;  // instruction addresses
     uint32_t chunk, length;
     uint32_t alphaRecord;
+    bool failed = false;  // whether the resolution marked the view as failed
 
     VariableImage() {
         const uint32_t alphaName = builder.Text("alpha");
@@ -152,8 +153,10 @@ struct VariableImage {
     }
 
     ChunkResolution Resolve(bool version15 = true) {
-        DataImage image = builder.Image();
-        return Code_ResolveVariableChunk(image, chunk, length, version15);
+        GameDataView image = builder.Image();
+        const ChunkResolution result = Variable_ResolveChunk(image, chunk, length, version15);
+        failed = image.Failed();
+        return result;
     }
 };
 
@@ -187,9 +190,9 @@ TEST_F(ReferenceChains, LegacyVariableChunkFollowsSignedDistances) {
     b.Put(earlier + 4, 0x40000000u);
     const uint32_t chunk = b.Size();
     for (const uint32_t field : {legacyName, 2u, later, xName, 0u, 0u, unusedName, 0u, 0u}) b.Word(field);
-    DataImage image = b.Image();
+    GameDataView image = b.Image();
 
-    ASSERT_EQ(Code_ResolveVariableChunk(image, chunk, b.Size() - chunk, false), ChunkResolution::Resolved);
+    ASSERT_EQ(Variable_ResolveChunk(image, chunk, b.Size() - chunk, false), ChunkResolution::Resolved);
     const int32_t id = Variable_FindOrAddLegacy("legacy_var");
     EXPECT_GE(id, VARIABLE_ID_BASE);
     EXPECT_EQ(b.At(later + 4), (backwards & 0xF8000000u) | uint32_t(id));
@@ -201,26 +204,25 @@ TEST_F(ReferenceChains, LegacyVariableChunkFollowsSignedDistances) {
     const uint32_t name = c.Text("legacy_var");
     const uint32_t at = c.Size();
     for (const uint32_t field : {name, 0xFFFFFFFFu, 0u, name, 0u, 0u, name, 0u, 0u}) c.Word(field);
-    DataImage corrupt = c.Image();
-    ReportCapture capture;
-    EXPECT_EQ(Code_ResolveVariableChunk(corrupt, at, c.Size() - at, false), ChunkResolution::Failed)
+    GameDataView corrupt = c.Image();
+    EXPECT_EQ(Variable_ResolveChunk(corrupt, at, c.Size() - at, false), ChunkResolution::Corrupt)
         << "a negative occurrence count";
-    EXPECT_TRUE(Reported(capture, "Corrupt variable table"));
+    EXPECT_TRUE(corrupt.Failed());
 }
 
 TEST_F(ReferenceChains, ShortVariableChunkEmptiesTheNameTables) {
     Variable_FindOrAdd("stale");
     VariableImage v;
-    DataImage image = v.builder.Image();
+    GameDataView image = v.builder.Image();
     ReportCapture capture;
-    EXPECT_EQ(Code_ResolveVariableChunk(image, v.chunk, 31, true), ChunkResolution::Empty);
+    EXPECT_EQ(Variable_ResolveChunk(image, v.chunk, 31, true), ChunkResolution::Empty);
     EXPECT_EQ(Variable_Find("stale"), -1);
     EXPECT_EQ(Variable_InstanceCount(), 0);
     EXPECT_TRUE(capture.Lines().empty());
 }
 
-// Each case breaks one offset or count of a good chunk; every one ends in the load error, and
-// nothing outside the image is read or written.
+// Each case breaks one offset or count of a good chunk; every one fails the load, and nothing
+// outside the image is read or written.
 TEST_F(ReferenceChains, CorruptVariableChunksAreRefused) {
     struct Case {
         const char* name;
@@ -252,9 +254,8 @@ TEST_F(ReferenceChains, CorruptVariableChunksAreRefused) {
     for (const Case& c : cases) {
         VariableImage v;
         c.corrupt(v);
-        ReportCapture capture;
-        EXPECT_EQ(v.Resolve(), ChunkResolution::Failed) << c.name;
-        EXPECT_TRUE(Reported(capture, "Error on load\nCorrupt variable table in data file")) << c.name;
+        EXPECT_EQ(v.Resolve(), ChunkResolution::Corrupt) << c.name;
+        EXPECT_TRUE(v.failed) << c.name;
         EXPECT_TRUE(v.builder.GuardsIntact()) << c.name;
         Variable_InitNameTables(0, 0);
     }
@@ -267,6 +268,7 @@ struct FunctionImage {
     uint32_t draw1, draw2, show1;
     uint32_t chunk, length;
     uint32_t localsCount, showRecord;
+    bool failed = false;
 
     explicit FunctionImage(const char* shown = "show_message") {
         const uint32_t drawName = builder.Text("draw_text");
@@ -296,8 +298,10 @@ struct FunctionImage {
     }
 
     ChunkResolution Resolve() {
-        DataImage image = builder.Image();
-        return Code_ResolveFunctionChunk(image, chunk, length, true);
+        GameDataView image = builder.Image();
+        const ChunkResolution result = Code_Function_ResolveChunk(image, chunk, length, true);
+        failed = image.Failed();
+        return result;
     }
 };
 
@@ -320,32 +324,26 @@ TEST_F(ReferenceChains, FunctionChunkFailures) {
     {
         FunctionImage f("no_such_function");
         ReportCapture capture;
-        EXPECT_EQ(f.Resolve(), ChunkResolution::Failed);
+        EXPECT_EQ(f.Resolve(), ChunkResolution::UnknownName);
         EXPECT_TRUE(Reported(capture, "Error on load\nUnable to find function no_such_function\n"));
     }
     struct Case {
         const char* name;
-        const char* report;
         std::function<void(FunctionImage&)> corrupt;
     };
     const Case cases[] = {
-        {"record count beyond the chunk", "Corrupt function table",
-         [](FunctionImage& f) { f.builder.Put(f.chunk, 0x10000000u); }},
-        {"reference past the image", "Corrupt function table",
-         [](FunctionImage& f) { f.builder.Put(f.showRecord + 8, 0xFFFFFFFCu); }},
-        {"locals entry count beyond the section", "Corrupt code locals table",
-         [](FunctionImage& f) { f.builder.Put(f.localsCount, 0x7FFFFFFFu); }},
-        {"local count beyond the section", "Corrupt code locals table",
-         [](FunctionImage& f) { f.builder.Put(f.localsCount + 4, 0x7FFFFFFFu); }},
-        {"local name past the image", "Corrupt code locals table",
-         [](FunctionImage& f) { f.builder.Put(f.localsCount + 16, 0xFFFFFF00u); }},
+        {"record count beyond the chunk", [](FunctionImage& f) { f.builder.Put(f.chunk, 0x10000000u); }},
+        {"reference past the image", [](FunctionImage& f) { f.builder.Put(f.showRecord + 8, 0xFFFFFFFCu); }},
+        {"name past the image", [](FunctionImage& f) { f.builder.Put(f.showRecord, 0xFFFFFF00u); }},
+        {"locals entry count beyond the section", [](FunctionImage& f) { f.builder.Put(f.localsCount, 0x7FFFFFFFu); }},
+        {"local count beyond the section", [](FunctionImage& f) { f.builder.Put(f.localsCount + 4, 0x7FFFFFFFu); }},
+        {"local name past the image", [](FunctionImage& f) { f.builder.Put(f.localsCount + 16, 0xFFFFFF00u); }},
     };
     for (const Case& c : cases) {
         FunctionImage f;
         c.corrupt(f);
-        ReportCapture capture;
-        EXPECT_EQ(f.Resolve(), ChunkResolution::Failed) << c.name;
-        EXPECT_TRUE(Reported(capture, c.report)) << c.name;
+        EXPECT_EQ(f.Resolve(), ChunkResolution::Corrupt) << c.name;
+        EXPECT_TRUE(f.failed) << c.name;
         EXPECT_TRUE(f.builder.GuardsIntact()) << c.name;
         EXPECT_EQ(CodeLocals_Table.count, 0) << c.name;
     }

@@ -229,7 +229,8 @@ TEST_F(ReferenceChains, CorruptVariableChunksAreRefused) {
         std::function<void(VariableImage&)> corrupt;
     };
     const Case cases[] = {
-        {"first reference past the image", [](VariableImage& v) { v.builder.Put(v.alphaRecord + 16, v.builder.Size()); }},
+        {"first reference past the image",
+         [](VariableImage& v) { v.builder.Put(v.alphaRecord + 16, v.builder.Size()); }},
         {"first reference straddling the end",
          [](VariableImage& v) { v.builder.Put(v.alphaRecord + 16, v.builder.Size() - 6); }},
         {"distance leading past the image",

@@ -17,6 +17,8 @@ namespace {
 
 const char* OwnText(const RValue& value) { return value.str && value.str->text ? value.str->text : ""; }
 
+bool HoldsArray(const RValue& value) { return Value_Kind(&value) == VALUE_ARRAY && value.array; }
+
 // `string`: the text form of a value or, for a string followed by values, the string as a format.
 void string(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     if (argc == 0) return Result_SetText(result, {});
@@ -28,8 +30,7 @@ void string(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args
 
 void string_ext(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (Value_Kind(&args[0]) != VALUE_STRING) return Error_ReportText("string_ext :: argument 0 is not a string");
-    if (Value_Kind(&args[1]) != VALUE_ARRAY || !args[1].array)
-        return Error_ReportText("string_ext :: argument 1 is not an array");
+    if (!HoldsArray(args[1])) return Error_ReportText("string_ext :: argument 1 is not an array");
     const std::vector<std::string> values = ValueTexts_OfWalk(args[1].array, {0, args[1].array->length, 1});
     Result_SetText(result, String_FormatPlaceholders(OwnText(args[0]), values));
 }
@@ -73,8 +74,6 @@ std::vector<std::string> WalkedTexts(const RValue* args, int argc, int first) {
     const double length = argc > first + 1 ? Value_GetArgReal(args, first + 1) : array->length;
     return ValueTexts_OfWalk(array, ArrayRange_Make(offset, length, array->length));
 }
-
-bool HoldsArray(const RValue& value) { return Value_Kind(&value) == VALUE_ARRAY && value.array; }
 
 void string_concat_ext(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     if (argc < 1 || !HoldsArray(args[0])) return Error_ReportText("string_build_ext :: argument 0 is not an array");

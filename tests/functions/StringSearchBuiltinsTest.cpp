@@ -118,7 +118,8 @@ TEST_F(StringSearchBuiltins, TakingCharactersByPosition) {
     for (const auto& c : characters) {
         EXPECT_EQ(Text("string_char_at", {StringValue(c.text), RealValue(c.index)}), c.character)
             << c.text << " " << c.index;
-        EXPECT_EQ(Number("string_ord_at", {StringValue(c.text), RealValue(c.index)}), c.code) << c.text << " " << c.index;
+        EXPECT_EQ(Number("string_ord_at", {StringValue(c.text), RealValue(c.index)}), c.code)
+            << c.text << " " << c.index;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "core/GameData.h"
 #include "core/LinkTable.h"
 #include "core/Runner.h"
+#include "core/EventLists.h"
+#include "core/ObjectTable.h"
+#include "core/RoomTable.h"
+#include "core/RoomTransitions.h"
 #include "core/services/Graphics.h"
-#include "core/services/Objects.h"
-#include "core/services/Rooms.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
@@ -12,11 +14,15 @@
 // Input recording and the profiler dump have nothing to close in this build.
 void Runner_EndCapture() {}
 
-// The teardown of the parts of the runner that this build has, in their fixed order.
+// The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
+// instances and objects go before the builtin table: deleting a room runs its instances' CleanUp
+// handlers, which may call builtins.
 void Runner_Shutdown() {
-    Code_Function_FreeAll();
     Room_FreeAll();
+    Run_FreePersistentInstances();
+    Object_FreeEventLists();
     Object_FreeAll();
+    Code_Function_FreeAll();
     GR_Texture_FreeAll();
     Script_Free();
     LinkTable_Free();

@@ -67,6 +67,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     datafile::DataFileWriter writer;
     datafile::GeneralHeader header;
     header.formatVersion = formatVersion;
+    header.lastInstanceId = 100100;  // above every placed id
     for (size_t i = 0; i < rooms.size(); ++i) header.roomOrder.push_back(int32_t(i));
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();

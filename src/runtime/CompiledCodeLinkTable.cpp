@@ -1,0 +1,3 @@
+#include "runtime/CompiledCodeLinkTable.h"
+
+CompiledCodeLinkTable* Code_LinkTable = nullptr;

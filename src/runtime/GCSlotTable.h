@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+struct TVObjectBase;
+
+// The global table of collectable objects. An object's GC slot is its index here and its bit in
+// the mark bitmap. Main thread only: the collector thread never touches it.
+struct GCSlotTable {
+    TVObjectBase** entries = nullptr;  // null where a slot is free
+    int32_t capacity = 0;
+    int32_t liveCount = 0;
+    int32_t lowestFreeHint = 0;
+    int32_t* freeSlots = nullptr;  // stack of free slots, popped from the top
+    int32_t freeSlotCount = 0;
+
+    // Enters the object and returns its slot, which never lies in the range of the collection in
+    // progress, so that collection cannot sweep an object made while it runs.
+    int32_t Add(TVObjectBase* object);
+    // Frees the object's slot and sets its GC slot to -1.
+    void Release(TVObjectBase* object);
+
+private:
+    void Grow(int32_t rangeSize);
+    int32_t PopFreeSlot(int32_t rangeStart, int32_t rangeEnd);
+    int32_t ScanForFreeSlot(int32_t rangeStart, int32_t rangeEnd) const;
+};
+
+extern GCSlotTable g_GCSlotTable;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+struct InstanceLinkList;
+
+// An instance's membership of one runner-wide list. Outside every list both ends point at the
+// instance itself; inside, they point at its neighbours (null at the ends).
+struct InstanceLink {
+    CInstance* next;
+    CInstance* previous;
+    InstanceLinkList* list = nullptr;
+};
+
+// A runner-wide doubly linked list of instances threaded through one of their links.
+struct InstanceLinkList {
+    InstanceLink CInstance::*link;
+    CInstance* head = nullptr;
+    CInstance* tail = nullptr;
+    int32_t count = 0;
+
+    explicit InstanceLinkList(InstanceLink CInstance::*instanceLink) : link(instanceLink) {}
+
+    // Puts the instance at the tail, taking it out of the list it was in first.
+    void Append(CInstance* instance);
+    // Answers whether the instance was in this list.
+    bool Remove(CInstance* instance);
+    void Clear();
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "runtime/Instance.h"
+
+#include <cstdint>
+
+// Not destroyed, deactivated, or destroyed by rollback and not yet gone: everything that looks for
+// instances skips the others.
+inline bool Instance_IsLive(const CInstance* instance) { return (instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) == 0; }
+
+using InstanceVisitor = void (*)(CInstance* instance, void* context);
+
+// What the runtime reads from the running game's rooms and objects, which are built above it: the
+// room and object modules install their functions when they start. Until then there is no room and
+// no object.
+struct InstanceLists {
+    // Visits the current room's active list in list order; nothing without a room.
+    void (*visitRoomActive)(InstanceVisitor visit, void* context);
+    // Visits the instances of the object and of its descendants in the order they joined; false
+    // when no object has that index.
+    bool (*visitObject)(int32_t objectIndex, InstanceVisitor visit, void* context);
+    // Whether the instance's object has that index or descends from the object that has it.
+    bool (*isOfObject)(const CInstance* instance, int32_t objectIndex);
+};
+
+extern InstanceLists Instance_Lists;

@@ -1,0 +1,23 @@
+#include "runtime/InstanceRefList.h"
+
+#include "runtime/MemoryManager.h"
+
+InstanceRefList ObjectChangeList;
+InstanceRefList ActivationChangeList;
+
+namespace {
+constexpr int32_t kFirstCapacity = 32;
+}
+
+InstanceRefList::~InstanceRefList() { MemoryManager_Free(items); }
+
+void InstanceRefList::Add(CInstance* instance) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (items[i] == instance) return;
+    }
+    if (count == capacity) {
+        capacity = capacity ? capacity * 2 : kFirstCapacity;
+        items = static_cast<CInstance**>(MemoryManager_Realloc(items, sizeof(CInstance*) * capacity, __FILE__, __LINE__));
+    }
+    items[count++] = instance;
+}

@@ -1,0 +1,267 @@
+#include "runtime/Method.h"
+
+#include "runtime/BuiltinFunctionTable.h"
+#include "runtime/Code.h"
+#include "runtime/CompiledCodeLinkTable.h"
+#include "runtime/Conversions.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/GlobalRoots.h"
+#include "runtime/HashMap.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceIdMap.h"
+#include "runtime/InstanceLists.h"
+#include "runtime/ObjectServices.h"
+#include "runtime/Script.h"
+#include "runtime/ScriptRef.h"
+#include "runtime/SharedPrototypes.h"
+#include "runtime/Value.h"
+
+namespace {
+using ObjectsById = HashMap<int, TVObjectBase*>;
+
+// Function objects by script id; the answer for a script without one (null) is kept as well.
+ObjectsById* s_scriptFunctions = nullptr;
+// Unbound methods made by `method` from a script number, so that the same number gives the same
+// method every time.
+ObjectsById* s_unboundMethods = nullptr;
+
+ObjectsById& MapOf(ObjectsById*& map) {
+    if (!map) map = new ObjectsById(8);
+    return *map;
+}
+
+// Contexts of `method` with a meaning of their own.
+constexpr int32_t kContextSelf = -1;
+constexpr int32_t kContextOther = -2;
+constexpr int32_t kContextAll = -3;
+constexpr int32_t kContextGlobal = -5;
+constexpr int32_t kContextUnbound = -16;
+// A function number with this bit set names no function.
+constexpr int32_t kNoFunctionBit = 1 << 24;
+
+void SetObject(RValue* value, TVObjectBase* object) {
+    value->object = object;
+    value->flags = 0;
+    value->kind = VALUE_OBJECT;
+}
+
+// The script's function object, made when it has none; a function object that a method makes
+// carries the script's name as its class.
+TVObjectBase* ScriptFunctionObject(CScript* script, bool named) {
+    if (!script->functionObject) {
+        script->functionObject = Method_NewFunctionObject();
+        if (named) script->functionObject->className = script->name;
+    }
+    return script->functionObject;
+}
+
+CScriptRef* NewMethod(TVObjectBase* boundSelf) {
+    auto* method = new CScriptRef(0, VALUE_UNSET);
+    method->className = "method";
+    if (boundSelf) {
+        SetObject(&method->boundSelf, boundSelf);
+        GC_WriteBarrier(method, boundSelf);
+    }
+    return method;
+}
+
+// Links a method to its script: the script's function object is what new gives to the structs it
+// builds, and the script's constructor mark carries over.
+void LinkScript(CScriptRef* method, CScript* script) {
+    method->constructionPrototype = ScriptFunctionObject(script, true);
+    GC_WriteBarrier(method, method->constructionPrototype);
+    if (script->codeIndex & int32_t(0x80000000)) method->flags |= OBJECT_FLAG_CONSTRUCTOR;
+}
+
+CScriptRef* NewScriptMethod(CScript* script, TVObjectBase* boundSelf) {
+    CScriptRef* method = NewMethod(boundSelf);
+    LinkScript(method, script);
+    if (script->code) {
+        method->script = script;
+    } else if (script->compiledEntry) {
+        method->compiledFunction = reinterpret_cast<ScriptFunction>(script->compiledEntry->function);
+    }
+    return method;
+}
+
+CScriptRef* NewBuiltinMethod(const BuiltinFunctionRecord& builtin, TVObjectBase* boundSelf) {
+    CScriptRef* method = NewMethod(boundSelf);
+    method->className = "Function";
+    method->getOwnProperty = g_ObjectServices.getOwnProperty;
+    method->deleteProperty = g_ObjectServices.deleteProperty;
+    method->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+    method->nativeFunction = builtin.function;
+    method->AddInt("length", builtin.argumentCount, 0);
+    return method;
+}
+
+struct FirstLive {
+    CInstance* instance = nullptr;
+};
+
+void TakeFirstLive(CInstance* instance, void* context) {
+    auto* first = static_cast<FirstLive*>(context);
+    if (!first->instance && Instance_IsLive(instance)) first->instance = instance;
+}
+
+// The object that a numeric context names, as the instance keywords, object indices and ids read;
+// null when it names none.
+TVObjectBase* FindContext(int32_t n, TVObjectBase* self, TVObjectBase* other) {
+    FirstLive first;
+    switch (n) {
+    case kContextSelf:
+        return self;
+    case kContextOther:
+        return other;
+    case kContextAll:
+        Instance_Lists.visitRoomActive(TakeFirstLive, &first);
+        return first.instance;
+    case kContextGlobal:
+        return g_GlobalObject;
+    default:
+        break;
+    }
+    if (n >= INSTANCE_ID_FIRST) {
+        CInstance* instance = Instance_FindById(n);
+        return instance && Instance_IsLive(instance) ? instance : nullptr;
+    }
+    if (n >= 0) Instance_Lists.visitObject(n, TakeFirstLive, &first);
+    return first.instance;
+}
+}  // namespace
+
+void Method_ResetCaches() {
+    delete s_scriptFunctions;
+    s_scriptFunctions = nullptr;
+    delete s_unboundMethods;
+    s_unboundMethods = nullptr;
+}
+
+TVObjectBase* Method_NewFunctionObject() {
+    TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    object->flags |= OBJECT_FLAG_EXTENSIBLE;
+    object->prototype = g_SharedPrototypes.method;
+    GC_WriteBarrier(object, object->prototype);
+    object->className = "[[Method]]";
+    object->getOwnProperty = g_ObjectServices.getOwnProperty;
+    GC_AddToGlobalContainer(object);
+    return object;
+}
+
+TVObjectBase* VM_GetScriptFunction(int32_t id) {
+    if (id < CALLABLE_SCRIPT_BASE) return nullptr;
+    ObjectsById& known = MapOf(s_scriptFunctions);
+    if (const auto* found = known.Find(id)) return found->value;
+
+    const int32_t index = id - CALLABLE_SCRIPT_BASE;
+    TVObjectBase* function = nullptr;
+    if (CScript* script = Script_GetByIndex(index)) {
+        function = ScriptFunctionObject(script, false);
+    } else {
+        for (CCode* code = Code_List.head; code; code = code->next) {
+            if (code->index == index) {
+                function = code->GetFunctionObject();
+                break;
+            }
+        }
+    }
+    known.Insert(id, function);
+    return function;
+}
+
+void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSelf) {
+    CScriptRef* method = NewMethod(boundSelf);
+    method->compiledFunction = function;
+    if (CScript* script = Script_FindByFunction(function)) LinkScript(method, script);
+    SetObject(value, method);
+}
+
+void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
+    if (argc < 2) return;
+
+    TVObjectBase* context = nullptr;
+    switch (Value_Kind(&args[0])) {
+    case VALUE_UNDEFINED:
+        break;
+    case VALUE_OBJECT:
+        context = args[0].object;
+        break;
+    default: {
+        const int32_t n = Value_ToInt32(&args[0]);
+        context = FindContext(n, self, other);
+        if (!context && n != kContextUnbound) {
+            Error_Report("Unable to find instance for id %d", n);
+            return;
+        }
+    }
+    }
+
+    const RValue& function = args[1];
+    if (Value_Kind(&function) == VALUE_OBJECT) {
+        if (!function.object || function.object->objectKind != OBJECT_KIND_METHOD) return;
+        auto* given = static_cast<CScriptRef*>(function.object);
+        CScript* script = given->script;
+        if (!script && given->compiledFunction) script = Script_FindByFunction(given->compiledFunction);
+        if (script) {
+            SetObject(&result, NewScriptMethod(script, context));
+        } else {
+            Value_InitCopy(&result, &function);
+        }
+        return;
+    }
+
+    switch (Value_Kind(&function)) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        break;
+    default:
+        return;
+    }
+    const int32_t n = Value_ToInt32(&function);
+    if (!context) {
+        if (const auto* cached = MapOf(s_unboundMethods).Find(n)) {
+            SetObject(&result, cached->value);
+            return;
+        }
+    }
+    if (n == -1) return;
+    if (const int32_t builtin = n & (kNoFunctionBit - 1); builtin < Builtin_Count()) {
+        SetObject(&result, NewBuiltinMethod(Builtin_Table.records[builtin], context));
+        return;
+    }
+    if (n & kNoFunctionBit) return;
+    CScript* script = n >= CALLABLE_SCRIPT_BASE ? Script_GetByIndex(n - CALLABLE_SCRIPT_BASE) : nullptr;
+    if (!script) {
+        SetObject(&result, nullptr);
+        return;
+    }
+    CScriptRef* method = NewScriptMethod(script, context);
+    if (!context) {
+        MapOf(s_unboundMethods).Insert(n, method);
+        GC_AddToGlobalContainer(method);
+    }
+    SetObject(&result, method);
+}
+
+int Method_Call(TVObjectBase* self, TVObjectBase* other, RValue* result, CScriptRef* method, int argc,
+                RValue* args) {
+    if (Value_Kind(&method->boundSelf) == VALUE_OBJECT && method->boundSelf.object) self = method->boundSelf.object;
+
+    // The callee's stores go into self until it returns or an exception passes.
+    struct Owner {
+        explicit Owner(TVObjectBase* object) { GC_PushOwner(object); }
+        ~Owner() { GC_PopOwners(1); }
+    } owner(self);
+
+    if (method->nativeFunction) {
+        method->nativeFunction(*result, self, other, argc, args);
+    } else if (method->compiledFunction) {
+        RValue* pointers[argc > 0 ? argc : 1];
+        for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
+        method->compiledFunction(self, other, result, argc, pointers);
+    }
+    return 0;
+}

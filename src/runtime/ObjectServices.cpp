@@ -1,0 +1,3 @@
+#include "runtime/ObjectServices.h"
+
+ObjectServices g_ObjectServices;

@@ -1,0 +1,37 @@
+#include "runtime/RefDynamicArrayOfRValue.h"
+
+#include "runtime/GCDeferredList.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/MemoryManager.h"
+#include "runtime/Value.h"
+
+static_assert(sizeof(RValue) == RefDynamicArrayOfRValue::kItemSize);
+
+RefDynamicArrayOfRValue::RefDynamicArrayOfRValue() : TVObjectBase(0, VALUE_UNSET) {
+    GC_RegisterObject(this);
+    objectKind = OBJECT_KIND_ARRAY;
+}
+
+RefDynamicArrayOfRValue::~RefDynamicArrayOfRValue() {
+    for (int32_t i = 0; i < length; ++i) GCDeferredList_ReleaseStored(&items[i], nullptr);
+    MemoryManager_Free(items);
+}
+
+bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bits) {
+    if (!TVObjectBase::Mark(bitmap, bits)) return false;
+    for (int32_t i = 0; i < length; ++i) Value_QueueMark(&items[i]);
+    return true;
+}
+
+void RefDynamicArrayOfRValue::Free(bool keepSmallMap) { FreeAndDelete(keepSmallMap, nullptr); }
+
+void RefDynamicArrayOfRValue::ThreadFree(bool keepSmallMap, GCDeferredList* deferred) {
+    FreeMembers(keepSmallMap, deferred);
+    for (int32_t i = 0; i < length; ++i) GCDeferredList_ReleaseStored(&items[i], deferred);
+    length = 0;
+    if (!deferred) {
+        delete this;
+        return;
+    }
+    deferred->AddArray(this);
+}

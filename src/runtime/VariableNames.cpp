@@ -1,0 +1,36 @@
+// The least name table that objects need to add and find members by name: run-time names only.
+// The load-time tables, the builtin variable names and the id-to-name lookups join it with the
+// variable tables of the game data.
+#include "runtime/VariableNames.h"
+
+#include "runtime/HashMap.h"
+#include "runtime/MemoryManager.h"
+
+namespace {
+
+struct NameTable {
+    HashMap<const char*, int>* ids = nullptr;  // keys are owned copies
+    int32_t nextId = VARIABLE_ID_BASE;
+    int32_t instanceCount = 0;
+};
+
+NameTable s_names;
+
+}  // namespace
+
+int32_t Variable_FindOrAdd(const char* name) {
+    const int32_t found = Variable_Find(name);
+    if (found >= 0) return found;
+    if (!s_names.ids) s_names.ids = new HashMap<const char*, int>(128);
+    const int32_t id = s_names.nextId++;
+    s_names.ids->Insert(MemoryManager_StrDup(name, __FILE__, __LINE__), id);
+    return id;
+}
+
+int32_t Variable_Find(const char* name) {
+    if (!s_names.ids) return -1;
+    const auto* element = s_names.ids->Find(name);
+    return element ? element->value : -1;
+}
+
+int32_t Variable_InstanceCount() { return s_names.instanceCount; }

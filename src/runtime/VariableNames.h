@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// Ids of variable names. Every name that is not a builtin variable gets an id of 100000 and up,
+// in the order in which it is first met; ids are never reused while the game runs.
+
+inline constexpr int32_t VARIABLE_ID_BASE = 100000;
+
+// The name's id, made when the name is new.
+int32_t Variable_FindOrAdd(const char* name);
+// The name's id, or -1 for a name never met.
+int32_t Variable_Find(const char* name);
+// Slots of instance variables that the loaded game declares.
+int32_t Variable_InstanceCount();

@@ -1,14 +1,35 @@
 #pragma once
 
+#include "runtime/Double.h"
+#include "runtime/StringParse.h"
+#include "runtime/Value.h"
+
 #include <cstdint>
 
-struct RValue;
+// A value as a plain C value. Kinds without a reading of the asked kind are reported through
+// Error_Report and give the fallback (0, false or null) when the report returns. Strings are parsed;
+// structs and methods are turned into numbers by JS_ToNumber first.
 
-// Reads an integer: "0b" and base 2, else base 10 after optional white space and sign, saturated to
-// the int32 range. True when at least one character was taken; trailing text is ignored.
-bool String_ParseInt32(const char* text, int32_t* out);
-
-// A value as an int32: numbers truncated toward zero (the most negative int32 when out of range or
-// NaN), strings parsed, wider integers and pointers cut to their low 32 bits. Kinds without an
-// integer reading are reported and give 0.
+double Value_ToReal(const RValue* value);
+// Reals truncated toward zero (NaN and out of range: the most negative int32); wider integers and
+// pointers cut to their low 32 bits.
 int32_t Value_ToInt32(const RValue* value);
+// Reals truncated toward zero: NaN 0, the infinities the extremes, other out-of-range values the most
+// negative int64.
+int64_t Value_ToInt64(const RValue* value);
+// Reals above 0.5, integers above 0, pointers and objects when not null, strings parsed.
+bool Value_ToBool(const RValue* value);
+// Reals truncated, integers sign-extended, strings read as hexadecimal.
+void* Value_ToPointer(const RValue* value);
+
+// The set key of a value: reals truncated to int32, strings by CRC-32 of their text, arrays by their
+// item storage, undefined 1, other kinds the low 32 bits of the payload. Unset is reported.
+int32_t Value_Hash(const RValue* value);
+
+inline double Value_GetRealInline(const RValue* value) {
+    if (Value_Kind(value) == VALUE_REAL) [[likely]]
+        return value->real;
+    return Value_ToReal(value);
+}
+
+inline bool Value_GetBoolInline(const RValue* value) { return Value_ToBool(value); }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/CRC32.h"
+#include "runtime/CRC32.h"
 #include "data/MD5.h"
 #include "data/SHA1.h"
 

@@ -1,4 +1,4 @@
-#include "data/CRC32.h"
+#include "runtime/CRC32.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,0 +1,210 @@
+#include "runtime/JSConversions.h"
+
+#include "platform/CLocale.h"
+#include "runtime/Conversions.h"
+#include "runtime/DoubleFormat.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/UTF8.h"
+#include "runtime/Value.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const char* SkipWhiteSpace(const char* text) {
+    for (;;) {
+        const char* next = text;
+        const int32_t codePoint = UTF8_DecodeChar(next);
+        if (codePoint == 0 || !String_IsWhiteSpace(static_cast<uint32_t>(codePoint))) return text;
+        text = next;
+    }
+}
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+// The number of a text: white space around it, "0x" and hexadecimal digits, the infinities, or a
+// decimal number; anything else is NaN.
+void TextToNumber(RValue* out, const char* text, bool keepInt64) {
+    const char* p = text ? SkipWhiteSpace(text) : "";
+    if (*p == '\0') {
+        Value_SetReal(out, 0.0);
+        return;
+    }
+    double number = kNaN;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        if (!String_IsHexDigit(*p, 16)) {
+            Value_SetReal(out, kNaN);
+            return;
+        }
+        // Unsigned, so that a text too long for 64 bits wraps instead of overflowing.
+        uint64_t bits = 0;
+        for (; String_IsHexDigit(*p, 16); ++p) bits = bits << 4 | static_cast<uint64_t>(HexDigitValue(*p));
+        if (*SkipWhiteSpace(p) != '\0') {
+            Value_SetReal(out, kNaN);
+            return;
+        }
+        const int64_t whole = static_cast<int64_t>(bits);
+        if (keepInt64 || whole != static_cast<int32_t>(whole)) {
+            Value_Free(out);
+            Value_InitInt64(out, whole);
+        } else {
+            Value_SetReal(out, static_cast<double>(whole));
+        }
+        return;
+    }
+    if (StartsWith(p, "+Infinity") || StartsWith(p, "Infinity")) {
+        number = kInfinity;
+        p += *p == '+' ? 9 : 8;
+    } else if (StartsWith(p, "-Infinity")) {
+        number = -kInfinity;
+        p += 9;
+    } else if (*p == '+' || *p == '-' || *p == '.' || (*p >= '0' && *p <= '9')) {
+        char* end = nullptr;
+        number = platform::CLocale_StrToD(p, &end);
+        if (end == p) number = kNaN;
+        p = end;
+    }
+    Value_SetReal(out, *SkipWhiteSpace(p) == '\0' ? number : kNaN);
+}
+
+}  // namespace
+
+int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint) {
+    switch (Value_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_STRING:
+    case VALUE_UNDEFINED:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_NULL:
+    case VALUE_BOOL:
+    case VALUE_REF:
+        Value_Assign(out, value);
+        return JS_DONE;
+    case VALUE_OBJECT:
+        // A struct value without an object has nothing to ask; it stands for null.
+        if (!value->object) {
+            Value_Free(out);
+            out->v64 = 0;
+            out->flags = 0;
+            out->kind = VALUE_NULL;
+            return JS_DONE;
+        }
+        return JS_OrdinaryToPrimitive(value->object, out, hint);
+    default:
+        Error_Report("unhandled type for F_JS_ToPrimitive (%d)", static_cast<int>(Value_Kind(value)));
+        return JS_FAILED;
+    }
+}
+
+int JS_ToNumber(RValue* out, const RValue* value, bool keepInt64) {
+    switch (Value_Kind(value)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: Value_SetReal(out, value->real); return JS_DONE;
+    case VALUE_INT32:
+    case VALUE_REF: Value_SetReal(out, value->v32); return JS_DONE;
+    case VALUE_INT64:
+        if (keepInt64) {
+            Value_Free(out);
+            Value_InitInt64(out, value->v64);
+        } else {
+            Value_SetReal(out, static_cast<double>(value->v64));
+        }
+        return JS_DONE;
+    case VALUE_NULL: Value_SetReal(out, 0.0); return JS_DONE;
+    case VALUE_UNDEFINED: Value_SetReal(out, kNaN); return JS_DONE;
+    case VALUE_STRING: TextToNumber(out, value->str ? value->str->text : nullptr, keepInt64); return JS_DONE;
+    case VALUE_OBJECT: {
+        RValue primitive;
+        Value_InitUnset(&primitive);
+        int status = F_JS_ToPrimitive(&primitive, value, JS_HINT_NUMBER);
+        if (status == JS_DONE) status = JS_ToNumber(out, &primitive, keepInt64);
+        Value_Free(&primitive);
+        return status;
+    }
+    default: return JS_DONE;
+    }
+}
+
+int JS_ToString(RValue* out, const RValue* value) {
+    double number = 0.0;
+    switch (Value_Kind(value)) {
+    case VALUE_REAL: number = value->real; break;
+    case VALUE_INT32:
+    case VALUE_REF: number = value->v32; break;
+    case VALUE_INT64: number = static_cast<double>(value->v64); break;
+    case VALUE_STRING: Value_Assign(out, value); return JS_DONE;
+    case VALUE_UNDEFINED: Value_SetString(out, "undefined"); return JS_DONE;
+    case VALUE_NULL: Value_SetString(out, "null"); return JS_DONE;
+    case VALUE_BOOL: Value_SetString(out, value->real != 0.0 ? "true" : "false"); return JS_DONE;
+    case VALUE_OBJECT: {
+        RValue primitive;
+        Value_InitUnset(&primitive);
+        int status = F_JS_ToPrimitive(&primitive, value, JS_HINT_STRING);
+        if (status == JS_DONE) status = JS_ToString(out, &primitive);
+        Value_Free(&primitive);
+        return status;
+    }
+    default: Value_SetString(out, "[[unknown]]"); return JS_DONE;
+    }
+    // Zero of either sign is "0"; the shortest form writes the other numbers, NaN and the infinities.
+    char text[256];
+    if (number == 0.0)
+        Value_SetString(out, "0");
+    else
+        Value_SetString(out, Double_FormatShortest(text, number, 0, sizeof text) ? text : "");
+    return JS_DONE;
+}
+
+bool JS_ToBoolean(const RValue* value) {
+    switch (Value_Kind(value)) {
+    case VALUE_REAL: return value->real != 0.0 && !std::isnan(value->real);
+    case VALUE_INT32:
+    case VALUE_REF: return value->v32 != 0;
+    case VALUE_INT64: return value->v64 != 0;
+    case VALUE_OBJECT: return true;
+    case VALUE_STRING: return value->str && value->str->text && value->str->text[0] != '\0';
+    case VALUE_BOOL: return value->real != 0.0;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL: return false;
+    default:
+        Error_Report("unhandled type (%d) for JS_ToBoolean", static_cast<int>(Value_Kind(value)));
+        return false;
+    }
+}
+
+int JS_ToInt32(RValue* out, const RValue* value) {
+    const int status = JS_ToNumber(out, value, false);
+    if (status != JS_DONE) return status;
+    const double number = Value_ToReal(out);
+    double wrapped = 0.0;
+    if (!Double_IsInfOrNaN(number) && number != 0.0) {
+        // Exact in double: the truncated value modulo 2^32, then folded above 2^31.
+        wrapped = std::fmod(std::trunc(number), 4294967296.0);
+        if (wrapped < 0.0) wrapped += 4294967296.0;
+        if (wrapped > 2147483648.0) wrapped -= 4294967296.0;
+    }
+    Value_SetReal(out, wrapped);
+    return JS_DONE;
+}
+
+int JS_ToUint32(RValue* out, const RValue* value) {
+    const int status = JS_ToNumber(out, value, false);
+    if (status != JS_DONE) return status;
+    const double number = Value_ToReal(out);
+    const bool zero = Double_IsInfOrNaN(number) || number == 0.0;
+    Value_SetReal(out, zero ? 0.0 : static_cast<uint32_t>(Double_TruncToInt64(number)));
+    return JS_DONE;
+}

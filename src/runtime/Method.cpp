@@ -96,19 +96,15 @@ CScriptRef* NewBuiltinMethod(const BuiltinFunctionRecord& builtin, TVObjectBase*
     return method;
 }
 
-struct FirstLive {
-    CInstance* instance = nullptr;
-};
-
 void TakeFirstLive(CInstance* instance, void* context) {
-    auto* first = static_cast<FirstLive*>(context);
-    if (!first->instance && Instance_IsLive(instance)) first->instance = instance;
+    auto* first = static_cast<CInstance**>(context);
+    if (!*first && Instance_IsLive(instance)) *first = instance;
 }
 
 // The object that a numeric context names, as the instance keywords, object indices and ids read;
 // null when it names none.
 TVObjectBase* FindContext(int32_t n, TVObjectBase* self, TVObjectBase* other) {
-    FirstLive first;
+    CInstance* first = nullptr;
     switch (n) {
     case kContextSelf:
         return self;
@@ -116,7 +112,7 @@ TVObjectBase* FindContext(int32_t n, TVObjectBase* self, TVObjectBase* other) {
         return other;
     case kContextAll:
         Instance_Lists.visitRoomActive(TakeFirstLive, &first);
-        return first.instance;
+        return first;
     case kContextGlobal:
         return g_GlobalObject;
     default:
@@ -127,7 +123,7 @@ TVObjectBase* FindContext(int32_t n, TVObjectBase* self, TVObjectBase* other) {
         return instance && Instance_IsLive(instance) ? instance : nullptr;
     }
     if (n >= 0) Instance_Lists.visitObject(n, TakeFirstLive, &first);
-    return first.instance;
+    return first;
 }
 }  // namespace
 
@@ -178,6 +174,7 @@ void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSe
 }
 
 void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
+    // Both arguments are read; a call that passes fewer has nothing to bind.
     if (argc < 2) return;
 
     TVObjectBase* context = nullptr;

@@ -46,7 +46,7 @@ inline void ReleaseToUndefined(RValue& value) {
 }  // namespace
 
 RValue& VM_CallBuiltin(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id, RValue** args) {
-    // Sized by the call; a zero-length array is not allowed.
+    // On the stack, sized by the call (never zero-length): the hottest call path allocates nothing.
     RValue borrowed[argc > 0 ? argc : 1];
     for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
     ReleaseToUndefined(result);
@@ -106,6 +106,8 @@ RValue& VM_CallValue(TVObjectBase* self, TVObjectBase* other, RValue& result, in
 
 RValue& VM_CallExtension(TVObjectBase* /*self*/, TVObjectBase* /*other*/, RValue& result, int argc, int32_t id,
                          RValue** args) {
+    // Extension back-ends take copies that hold references; with no extension loaded the call ends
+    // at the report.
     RValue values[argc > 0 ? argc : 1];
     ArgumentCopies copies(values, argc, args);
     Error_Report("attempting to call extension function %d, but no extension is loaded", id - CALLABLE_EXTENSION_BASE);

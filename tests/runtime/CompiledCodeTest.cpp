@@ -1,14 +1,18 @@
 // A compiled script as the game's code is written: frame, locals, arguments, builtin calls by a
 // resolved function reference, and what every way out leaves behind.
 #include "runtime/BuiltinFunctionTable.h"
+#include "runtime/Code.h"
 #include "runtime/CodeFrame.h"
 #include "runtime/CodeLocals.h"
 #include "runtime/CompiledCode.h"
 #include "runtime/Method.h"
 #include "runtime/ObjectBase.h"
+#include "runtime/GarbageCollector.h"
 #include "runtime/ScriptArgs.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/VMCall.h"
 #include "runtime/Value.h"
+#include "runtime/VariableNames.h"
 
 #include "ReportCapture.h"
 #include "TestScripts.h"
@@ -71,6 +75,24 @@ RValue* ovl_Script_fail(TVObjectBase* self, TVObjectBase* other, RValue* result,
     CodeLocals<1> locals;
     Value_Assign(&locals[0], Code_GetArgument(0, argc, args));
     VM_CallBuiltinRef(self, other, locals[0], 0, s_throwReference, nullptr);
+    return result;
+}
+
+// The top-level code of the script asset that holds sum and fail: it defines both as methods of
+// self (the global object when the runner runs it), bound to it.
+RValue* ovl_GlobalScript_arithmetic(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_GlobalScript_arithmetic");
+    const struct {
+        const char* name;
+        ScriptFunction function;
+    } functions[] = {{"sum", ovl_Script_sum}, {"fail", ovl_Script_fail}};
+    for (const auto& f : functions) {
+        RValue method;
+        VM_MakeMethod(&method, f.function, self);
+        GC_PushOwner(self);
+        Value_Assign(self->GetOwnMemberRef(Variable_FindOrAdd(f.name)), &method);
+        GC_PopOwners(1);
+    }
     return result;
 }
 
@@ -154,6 +176,41 @@ TEST_F(CompiledScript, ExceptionUnwindsFrameSelfBuiltinAndLocals) {
     EXPECT_EQ(Builtin_Current, nullptr);
     EXPECT_EQ(text.str->refs, 1);  // the local's copy was released on the way out
     Value_Free(&text);
+}
+
+TEST_F(CompiledScript, ScriptAssetCodeDefinesItsFunctionsAsBoundMethods) {
+    ScriptTableEntry entry{"ovl_GlobalScript_arithmetic", reinterpret_cast<CodeFunction>(&ovl_GlobalScript_arithmetic),
+                           nullptr};
+    CompiledCodeLinkTable link{};
+    link.scriptTableLength = 1;
+    link.scriptTable = &entry;
+    Code_LinkTable = &link;
+    CCode code(0, 0);
+    Code_LinkTable = nullptr;
+    ASSERT_TRUE(code.isScript);
+
+    TVObjectBase* global = NewStruct();
+    RValue result;
+    Value_InitUnset(&result);
+    Code_Execute(global, global, &code, &result, 0);
+
+    const struct {
+        const char* name;
+        ScriptFunction function;
+        const char* scriptName;
+    } expected[] = {{"sum", ovl_Script_sum, "ovl_Script_sum"}, {"fail", ovl_Script_fail, "ovl_Script_fail"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        const RValue* member = global->FindMember(Variable_Find(e.name));
+        ASSERT_NE(member, nullptr);
+        ASSERT_EQ(Value_Kind(member), VALUE_OBJECT);
+        ASSERT_EQ(member->object->objectKind, OBJECT_KIND_METHOD);
+        const auto* method = static_cast<const CScriptRef*>(member->object);
+        EXPECT_EQ(method->compiledFunction, e.function);
+        EXPECT_EQ(method->boundSelf.object, global);
+        ASSERT_NE(method->constructionPrototype, nullptr);
+        EXPECT_STREQ(method->constructionPrototype->className, e.scriptName);
+    }
 }
 
 TEST_F(CompiledScript, UnresolvedFunctionReferenceIsRefusedByName) {

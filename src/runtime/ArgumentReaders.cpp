@@ -84,6 +84,15 @@ T ReadNumber(const RValue* args, int index, const NumberReading<T>& reading) {
     return T{};
 }
 
+// A text being built, freed also when a report inside it unwinds.
+struct OwnedText {
+    TextOutput text = {};
+    OwnedText() = default;
+    ~OwnedText() { VM_Free(text.start); }
+    OwnedText(const OwnedText&) = delete;
+    OwnedText& operator=(const OwnedText&) = delete;
+};
+
 }  // namespace
 
 namespace argument_detail {
@@ -142,13 +151,12 @@ const char* Value_GetArgString(const RValue* args, int index) {
     case VALUE_INT64:
     case VALUE_BOOL:
     case VALUE_REF: {
-        TextOutput output = {};
-        Value_AppendText(&output, &arg);
-        const size_t length = output.start ? static_cast<size_t>(output.position - output.start) : 0;
+        OwnedText output;
+        Value_AppendText(&output.text, &arg);
+        const size_t length = output.text.start ? static_cast<size_t>(output.text.position - output.text.start) : 0;
         char* text = static_cast<char*>(ScratchArena_Alloc(length + 1));
-        if (length) std::memcpy(text, output.start, length);
+        if (length) std::memcpy(text, output.text.start, length);
         text[length] = '\0';
-        VM_Free(output.start);
         return text;
     }
     default: Refuse(args, index, "expecting a String (TVGS)"); return "";

@@ -6,6 +6,7 @@
 #include "runtime/JSConversions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -72,6 +73,14 @@ T ViaNumber(const RValue* value, T (*convert)(const RValue*)) {
     const T result = convert(&number);
     Value_Free(&number);
     return result;
+}
+
+// Slot fields need not be aligned.
+template <typename T>
+T Load(const unsigned char* data) {
+    T field;
+    std::memcpy(&field, data, sizeof field);
+    return field;
 }
 
 }  // namespace
@@ -165,5 +174,27 @@ int32_t Value_Hash(const RValue* value) {
     case VALUE_UNDEFINED: return 1;
     case VALUE_UNSET: Error_Report("HASH argument is unset"); return 0;
     default: return value->v32;
+    }
+}
+
+const unsigned char* Value_FromTypedSlot(RValue* value, int type, const unsigned char* data) {
+    switch (type) {
+    case 0: Value_InitReal(value, Load<double>(data)); return data + 8;
+    case 1: Value_InitReal(value, Load<float>(data)); return data + 4;
+    case 2: Value_InitReal(value, Load<int32_t>(data)); return data + 4;
+    case 3: Value_InitReal(value, static_cast<double>(Load<int64_t>(data))); return data + 8;
+    case 4: Value_InitBool(value, Load<int32_t>(data) != 0); return data + 4;
+    case 5: std::memcpy(static_cast<void*>(value), data, sizeof(RValue)); return data + sizeof(RValue);
+    case 6:
+        value->str = Load<CountedString*>(data);
+        value->flags = 0;
+        value->kind = VALUE_STRING;
+        return data + 8;
+    case 9:
+        value->v64 = 0;
+        value->flags = 0;
+        value->kind = VALUE_UNDEFINED;
+        return data;
+    default: return data;
     }
 }

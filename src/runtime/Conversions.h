@@ -33,3 +33,9 @@ inline double Value_GetRealInline(const RValue* value) {
 }
 
 inline bool Value_GetBoolInline(const RValue* value) { return Value_ToBool(value); }
+
+// Reads one typed field of the interpreter's stack into value (fresh storage, nothing released) and
+// answers the position after it. Types: 0 double; 1 float, 2 int32 and 3 int64, each as a real;
+// 4 int32 as a bool; 5 a whole value, copied as it stands; 6 a string record pointer, shared without
+// a new reference; 9 undefined, no bytes. Other types write nothing and take no bytes.
+const unsigned char* Value_FromTypedSlot(RValue* value, int type, const unsigned char* data);

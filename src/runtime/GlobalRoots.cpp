@@ -4,6 +4,7 @@
 #include "runtime/Instance.h"
 #include "runtime/ObjectContainer.h"
 #include "runtime/SharedPrototypes.h"
+#include "runtime/Support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +34,9 @@ void GC_RemoveFromGlobalContainer(TVObjectBase* object) {
     held.Delete(object);
     // Rooms come and go with many instances; a set that emptied out is shrunk back.
     if (held.count < held.capacity / 4) {
-        const int32_t wanted = std::max(int32_t(OBJECT_SMALL_MAP_CAPACITY), int32_t(std::ceil(held.count * 1.6666666)));
-        int32_t capacity = 1;
-        while (capacity < wanted) capacity *= 2;
-        if (capacity <= held.capacity) held.Rehash(capacity);
+        const double wanted = std::max(double(OBJECT_SMALL_MAP_CAPACITY), std::ceil(held.count * 1.6666666));
+        const uint64_t capacity = Support_NextPowerOfTwo(uint64_t(wanted));
+        if (capacity <= uint64_t(held.capacity)) held.Rehash(int32_t(capacity));
     }
 }
 

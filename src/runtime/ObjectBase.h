@@ -110,15 +110,6 @@ struct TVObjectBase : CInstanceBase {
     virtual void PreFree();
     virtual RValue* GetDisposeMethod();
 
-    // Runs the destructor and, with bit 0 of deleteFlags, gives the memory back.
-    void Delete(uint32_t deleteFlags) {
-        if (deleteFlags & 1u) {
-            delete this;
-        } else {
-            this->~TVObjectBase();
-        }
-    }
-
     // The slot of that id when the object has slots, otherwise its own member, made when missing.
     RValue* GetOrAddMember(int id);
     // The member map's cell for the id, never made.

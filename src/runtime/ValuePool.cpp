@@ -30,6 +30,7 @@ void ValuePool_Init() {
 }
 
 RValue* ValuePool_Alloc() {
+    assert(Thread_IsMainThread());
     if (RValue* cell = s_returnHead) {
         s_returnHead = static_cast<RValue*>(cell->ptr);
         s_returnCount.fetch_sub(1, std::memory_order_relaxed);

@@ -2,7 +2,10 @@
 
 #include "runtime/GCGeneration.h"
 #include "runtime/GCSlotTable.h"
+#include "runtime/GlobalRoots.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/ObjectContainer.h"
+#include "runtime/SharedPrototypes.h"
 #include "runtime/WeakRef.h"
 
 #include <vector>
@@ -183,6 +186,51 @@ TEST_F(ObjectTest, RegistrationGivesTheAllocationGenerationAndWidensItsRange) {
     const int32_t slot = object->gcSlot;
     delete object;
     EXPECT_EQ(g_GCSlotTable.entries[slot], nullptr);
+}
+
+TEST_F(ObjectTest, GenerationRootsAndRestart) {
+    TVObjectBase* young = NewStruct();
+    TVObjectBase* old = NewStruct();
+    old->generation = 2;
+    GCGeneration& generation = GC_Generations()[1];
+    generation.AddRoot(young, false);  // not of this generation
+    generation.AddRoot(old, true);
+    ASSERT_EQ(generation.rootCount, 1);
+    EXPECT_EQ(generation.roots[0], old);
+    generation.Remember(young);
+    generation.lastFrameCollected = 7;
+    generation.freeRatio = 2.0f;
+    generation.traversalTime = 55;
+    g_GC.nextGeneration = 3;
+    g_GC.frameCounter = 9;
+
+    GC_ResetGenerations();
+    EXPECT_EQ(g_GC.nextGeneration, 0);
+    EXPECT_EQ(g_GC.frameCounter, 0);
+    EXPECT_EQ(generation.index, 1);
+    EXPECT_EQ(generation.rootCount, 0);
+    EXPECT_EQ(generation.rememberedSet->count, 0);
+    EXPECT_EQ(generation.rememberedSet->capacity, GCGeneration::kRememberedSetCapacity);
+    EXPECT_EQ(generation.lowestSlot, GCGeneration::kEmptyLowest);
+    EXPECT_EQ(generation.highestSlot, GCGeneration::kEmptyHighest);
+    EXPECT_EQ(generation.lastFrameCollected, -1);
+    EXPECT_EQ(generation.freeRatio, GCGeneration::kInitialFreeRatio);
+    EXPECT_EQ(generation.traversalTime, 55);
+}
+
+TEST_F(ObjectTest, ResetGlobalsForgetsTheGlobalObjectAndSharedPrototypes) {
+    TVObjectBase* global = NewStruct();
+    global->generation = GC_LOAD_GENERATION;
+    GC_Generations()[GC_LOAD_GENERATION].Remember(global);
+    g_GlobalObject = global;
+    ASSERT_NE(Instance_SharedPrototype(), nullptr);
+    GCObjectContainer* container = GC_GetGlobalContainer();
+
+    GC_ResetGlobals();
+    EXPECT_EQ(g_GlobalObject, nullptr);
+    EXPECT_FALSE(Remembers(GC_LOAD_GENERATION, global));
+    EXPECT_EQ(g_SharedPrototypes.instance, nullptr);
+    EXPECT_NE(GC_GetGlobalContainer(), container);
 }
 
 using Marking = ObjectTest;

@@ -13,6 +13,7 @@
 #include "runtime/Script.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/SharedPrototypes.h"
+#include "runtime/VariableNames.h"
 #include "runtime/WeakRef.h"
 
 #include <cmath>
@@ -107,6 +108,57 @@ TEST_F(WeakReferences, RefReadsTheTargetUntilItIsGone) {
     EXPECT_TRUE(Error_Happened);
     Error_Suppress = false;
     Error_Happened = false;
+}
+
+void NoAccess(TVObjectBase*, RValue*, int32_t) {}
+
+TEST_F(ObjectTest, NativeClassesShareOnePrototypeBuiltFromTheirTable) {
+    const PropertyTableEntry table[] = {{"objects_test_width", NoAccess, nullptr},
+                                        {"objects_test_height", NoAccess, NoAccess}};
+    TVObjectBase* holder = nullptr;
+    TVObjectBase* first = NewStruct();
+    TVObjectBase* second = NewStruct();
+    first->flags = 0;
+    g_ObjectServices.createProperty = RecordingCreateProperty;
+    first->InitWithPrototype(&holder, "Thing", "[[Thing]]", table, 2);
+    g_ObjectServices.createProperty = nullptr;
+    second->InitWithPrototype(&holder, "Thing", "[[Thing]]", table, 2);
+
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(first->IsExtensible());
+    EXPECT_STREQ(first->className, "Thing");
+    EXPECT_EQ(first->prototype, holder);
+    EXPECT_EQ(second->prototype, holder);
+    EXPECT_STREQ(holder->className, "[[Thing]]");
+    EXPECT_EQ(holder->prototype, nullptr);
+    EXPECT_NE(GC_GetGlobalContainer()->held.Find(holder), nullptr);
+    for (const PropertyTableEntry& entry : table) {
+        const RValue* accessor = holder->FindMember(Variable_Find(entry.name));
+        ASSERT_NE(accessor, nullptr) << entry.name;
+        EXPECT_EQ(Value_Kind(accessor), VALUE_OBJECT);
+        EXPECT_EQ(accessor->object->objectKind, OBJECT_KIND_PROPERTY);
+    }
+}
+
+// Stands in for the property module's read: the getter's result lives in scratch storage.
+RValue s_scratch;
+RValue* ReadThroughGetter(TVObjectBase* /*self*/, RValue* /*cell*/) {
+    Value_InitReal(&s_scratch, 42);
+    return &s_scratch;
+}
+
+TEST_F(ObjectTest, MemberHoldingANativeAccessorReadsThroughIt) {
+    TVObjectBase* object = NewStruct();
+    TVObjectBase* property = Keep(TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_PROPERTY, false));
+    object->AddObject("objects_test_accessor", property, 0);
+    const int id = Variable_Find("objects_test_accessor");
+    g_ObjectServices.readProperty = ReadThroughGetter;
+    RValue* read = object->GetMemberRef(id);
+    RValue* own = object->GetOwnMemberRef(id);
+    g_ObjectServices.readProperty = nullptr;
+    EXPECT_EQ(read, &s_scratch);
+    EXPECT_EQ(read->real, 42.0);
+    EXPECT_EQ(own->object, property);
 }
 
 using Instances = ObjectTest;

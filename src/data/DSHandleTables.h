@@ -21,6 +21,22 @@ extern DsHandleTable<CDS_Queue> DS_QueueTable;
 extern DsHandleTable<CDS_Grid> DS_GridTable;
 extern DsHandleTable<CDS_Priority> DS_PriorityTable;
 
+// The table of each structure type, for code written once for every type.
+template <typename T>
+DsHandleTable<T>& DS_Table();
+template <>
+inline DsHandleTable<CDS_Map>& DS_Table<CDS_Map>() { return DS_MapTable; }
+template <>
+inline DsHandleTable<CDS_List>& DS_Table<CDS_List>() { return DS_ListTable; }
+template <>
+inline DsHandleTable<CDS_Stack>& DS_Table<CDS_Stack>() { return DS_StackTable; }
+template <>
+inline DsHandleTable<CDS_Queue>& DS_Table<CDS_Queue>() { return DS_QueueTable; }
+template <>
+inline DsHandleTable<CDS_Grid>& DS_Table<CDS_Grid>() { return DS_GridTable; }
+template <>
+inline DsHandleTable<CDS_Priority>& DS_Table<CDS_Priority>() { return DS_PriorityTable; }
+
 // The text of every report of a handle that names no structure.
 inline constexpr const char* DS_NO_STRUCTURE = "Data structure with index does not exist.";
 

@@ -178,7 +178,7 @@ TEST_F(TextForm, ColonFormReadsKeysAndValuesByFlag) {
     EXPECT_EQ(TextOf(&map.Find(&a)->value), "b");
 
     // Odd digits, over-long numbers and cut entries read nothing past the text.
-    for (const char* odd : {"0:3FF00000000000000000AB:4", "1:6", "1:687", "2x", "3:61:", "0:"}) {
+    for (const char* odd : {"0:3FF00000000000000000AB:4", "1:6", "1:687", "2:", "3:61:", "0:"}) {
         EXPECT_TRUE(map.ReadFromString(odd)) << odd;
     }
     RValue big = Real(1);

@@ -38,10 +38,14 @@ inline RValue Undefined() { return Raw(VALUE_UNDEFINED, 0); }
 
 inline bool IsReal(const RValue* value, double x) { return value && value->kind == VALUE_REAL && value->real == x; }
 
+inline bool IsReal(const RValue& value, double x) { return IsReal(&value, x); }
+
 inline std::string TextOf(const RValue* value) {
     if (!value || Value_Kind(value) != VALUE_STRING) return "<not a string>";
     return value->str && value->str->text ? value->str->text : "";
 }
+
+inline std::string TextOf(const RValue& value) { return TextOf(&value); }
 
 // A text that the structure wrote, as a string, its memory freed.
 inline std::string Taken(char* text) {

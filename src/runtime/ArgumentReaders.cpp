@@ -3,9 +3,11 @@
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/JSConversions.h"
+#include "runtime/Method.h"
+#include "runtime/ObjectBase.h"
 #include "runtime/ScratchArena.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/ValueText.h"
-#include "runtime/VMString.h"
 
 #include <cstring>
 
@@ -84,15 +86,6 @@ T ReadNumber(const RValue* args, int index, const NumberReading<T>& reading) {
     return T{};
 }
 
-// A text being built, freed also when a report inside it unwinds.
-struct OwnedText {
-    TextOutput text = {};
-    OwnedText() = default;
-    ~OwnedText() { VM_Free(text.start); }
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
-};
-
 }  // namespace
 
 namespace argument_detail {
@@ -138,6 +131,14 @@ void* Value_GetArgPtr(const RValue* args, int index) {
     return nullptr;
 }
 
+TVObjectBase* Value_GetArgStruct(const RValue* args, int index) {
+    const RValue& arg = args[index];
+    if (Value_Kind(&arg) == VALUE_OBJECT && arg.object && arg.object->objectKind != OBJECT_KIND_INSTANCE)
+        return arg.object;
+    Refuse(args, index, "needs to be a struct");
+    return nullptr;
+}
+
 const char* Value_GetArgString(const RValue* args, int index) {
     const RValue& arg = args[index];
     switch (Value_Kind(&arg)) {
@@ -151,7 +152,7 @@ const char* Value_GetArgString(const RValue* args, int index) {
     case VALUE_INT64:
     case VALUE_BOOL:
     case VALUE_REF: {
-        OwnedText output;
+        OwnedTextOutput output;
         Value_AppendText(&output.text, &arg);
         const size_t length = output.text.start ? static_cast<size_t>(output.text.position - output.text.start) : 0;
         char* text = static_cast<char*>(ScratchArena_Alloc(length + 1));
@@ -170,9 +171,34 @@ RefDynamicArrayOfRValue* Value_GetArgArray(const RValue* args, int index, bool m
         Error_Report("%s :: argument %d is not an array", BuiltinName(), index);
         return nullptr;
     }
-    if (mutableArray && (arg.array->flags & 1)) {
+    if (mutableArray && (arg.array->arrayFlags & RefDynamicArrayOfRValue::IMMUTABLE)) {
         Error_Report("%s :: argument %d cannot be an immutable array", BuiltinName(), index);
         return nullptr;
     }
     return arg.array;
+}
+
+const RValue* Value_GetArgMethod(const RValue* args, int index, TVObjectBase* self, TVObjectBase* other) {
+    const RValue& arg = args[index];
+    switch (Value_Kind(&arg)) {
+    case VALUE_OBJECT:
+        if (arg.object && arg.object->objectKind == OBJECT_KIND_METHOD) return &arg;
+        break;
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        if (Value_IsMethodOrFunction(&arg)) {
+            RValue methodArgs[2] = {{{.v64 = 0}, 0, VALUE_UNDEFINED}, arg};
+            auto* method = static_cast<RValue*>(ScratchArena_Alloc(sizeof(RValue)));
+            Value_InitUnset(method);
+            method->kind = VALUE_UNDEFINED;
+            Method_Builtin(*method, self, other, 2, methodArgs);
+            return method;
+        }
+        break;
+    default: break;
+    }
+    Error_Report("%s :: argument %d is neither a method or a function", BuiltinName(), index);
+    return nullptr;
 }

@@ -77,6 +77,9 @@ intptr_t Value_GetArgPointer(const RValue* args, int index);
 // Pointers only. Otherwise null.
 void* Value_GetArgPtr(const RValue* args, int index);
 
+// A struct that is not an instance. Otherwise null.
+TVObjectBase* Value_GetArgStruct(const RValue* args, int index);
+
 // The text of a string (empty for a null string), or the text form of a real, array, pointer,
 // undefined, struct, integer, bool or ref, valid until the end of the frame. Otherwise "".
 const char* Value_GetArgString(const RValue* args, int index);
@@ -84,3 +87,8 @@ const char* Value_GetArgString(const RValue* args, int index);
 // An array; with mutableArray, one that is not immutable. Otherwise null, reported with the 0-based
 // argument number.
 RefDynamicArrayOfRValue* Value_GetArgArray(const RValue* args, int index, bool mutableArray);
+
+// A method value as it is, or the method that the builtin `method` makes (unbound, valid until the end
+// of the frame) for a number naming a builtin or an existing script. Otherwise null, reported with the
+// 0-based argument number.
+const RValue* Value_GetArgMethod(const RValue* args, int index, TVObjectBase* self, TVObjectBase* other);

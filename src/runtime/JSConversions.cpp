@@ -1,15 +1,22 @@
 #include "runtime/JSConversions.h"
 
 #include "platform/CLocale.h"
+#include "runtime/Accessor.h"
 #include "runtime/Conversions.h"
 #include "runtime/DoubleFormat.h"
 #include "runtime/ErrorReport.h"
+#include "runtime/Instance.h"
+#include "runtime/JSProperties.h"
+#include "runtime/Method.h"
+#include "runtime/ObjectBase.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/UTF8.h"
 #include "runtime/Value.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -79,9 +86,7 @@ void TextToNumber(RValue* out, const char* text, bool keepInt64) {
     Value_SetReal(out, *SkipWhiteSpace(p) == '\0' ? number : kNaN);
 }
 
-}  // namespace
-
-int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint) {
+bool IsPrimitive(const RValue* value) {
     switch (Value_Kind(value)) {
     case VALUE_REAL:
     case VALUE_STRING:
@@ -90,23 +95,88 @@ int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint) {
     case VALUE_INT64:
     case VALUE_NULL:
     case VALUE_BOOL:
-    case VALUE_REF:
+    case VALUE_REF: return true;
+    default: return false;
+    }
+}
+
+// Asks the object's method of that name for a primitive; *answered tells whether it gave one. An
+// accessor property gives its getter's value as the method to call.
+int TryConversionMethod(TVObjectBase* object, const char* name, RValue* out, bool* answered) {
+    RValue found;
+    JS_GetProperty(object, &found, name);
+    RValue fromGetter;
+    Value_InitUnset(&fromGetter);
+    const RValue* candidate = &found;
+    int status = JS_DONE;
+    if (Accessor_IsPair(&found)) {
+        status = Accessor_Get(object, &fromGetter, &found);
+        candidate = &fromGetter;
+    }
+    if (status == JS_DONE && JS_IsCallable(candidate)) {
+        RValue result;
+        Value_InitUnset(&result);
+        status = Method_Call(object, object, &result, static_cast<CScriptRef*>(candidate->object), 0, nullptr);
+        if (status == JS_DONE && IsPrimitive(&result)) {
+            Value_Assign(out, &result);
+            *answered = true;
+        }
+        Value_Free(&result);
+    }
+    Value_Free(&fromGetter);
+    return status;
+}
+
+// The number of a value for the integer conversions; kinds that have none count as NaN.
+int NumberOf(const RValue* value, double* number) {
+    RValue converted;
+    Value_InitUnset(&converted);
+    const int status = JS_ToNumber(&converted, value, false);
+    const uint32_t kind = Value_Kind(&converted);
+    *number = kind == VALUE_REAL ? converted.real : kind == VALUE_INT64 ? static_cast<double>(converted.v64) : kNaN;
+    Value_Free(&converted);
+    return status;
+}
+
+}  // namespace
+
+int JS_OrdinaryToPrimitive(TVObjectBase* object, RValue* out, int hint) {
+    // Callers ask for a number with 0, 7 or 10; other hints than these and the string hint are the
+    // default, which only dates read as a string.
+    const bool numberHint = hint == JS_HINT_NUMBER || hint == 7 || hint == 10;
+    const bool isDate = object->className && std::strcmp(object->className, "Date") == 0;
+    const bool stringFirst = hint == JS_HINT_STRING || (!numberHint && isDate);
+    // The string path asks toString and then valueOf; the number path asks valueOf alone.
+    static constexpr const char* kOrder[] = {"toString", "valueOf"};
+    const std::span<const char* const> names = stringFirst ? std::span(kOrder) : std::span(kOrder).subspan(1);
+    bool answered = false;
+    for (const char* name : names) {
+        const int status = TryConversionMethod(object, name, out, &answered);
+        if (status != JS_DONE || answered) return status;
+    }
+    if (stringFirst) return JS_FAILED;
+    Value_SetReal(out, kNaN);
+    return JS_DONE;
+}
+
+int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint) {
+    if (IsPrimitive(value)) {
         Value_Assign(out, value);
         return JS_DONE;
-    case VALUE_OBJECT:
-        // A struct value without an object has nothing to ask; it stands for null.
-        if (!value->object) {
-            Value_Free(out);
-            out->v64 = 0;
-            out->flags = 0;
-            out->kind = VALUE_NULL;
-            return JS_DONE;
-        }
-        return JS_OrdinaryToPrimitive(value->object, out, hint);
-    default:
+    }
+    if (Value_Kind(value) != VALUE_OBJECT) {
         Error_Report("unhandled type for F_JS_ToPrimitive (%d)", static_cast<int>(Value_Kind(value)));
         return JS_FAILED;
     }
+    // A struct value without an object has nothing to ask; it stands for null.
+    if (!value->object) {
+        Value_Free(out);
+        out->v64 = 0;
+        out->flags = 0;
+        out->kind = VALUE_NULL;
+        return JS_DONE;
+    }
+    return JS_OrdinaryToPrimitive(value->object, out, hint);
 }
 
 int JS_ToNumber(RValue* out, const RValue* value, bool keepInt64) {
@@ -127,6 +197,10 @@ int JS_ToNumber(RValue* out, const RValue* value, bool keepInt64) {
     case VALUE_UNDEFINED: Value_SetReal(out, kNaN); return JS_DONE;
     case VALUE_STRING: TextToNumber(out, value->str ? value->str->text : nullptr, keepInt64); return JS_DONE;
     case VALUE_OBJECT: {
+        if (value->object && value->object->objectKind == OBJECT_KIND_INSTANCE) {
+            Value_SetReal(out, static_cast<const CInstance*>(value->object)->id);
+            return JS_DONE;
+        }
         RValue primitive;
         Value_InitUnset(&primitive);
         int status = F_JS_ToPrimitive(&primitive, value, JS_HINT_NUMBER);
@@ -186,9 +260,9 @@ bool JS_ToBoolean(const RValue* value) {
 }
 
 int JS_ToInt32(RValue* out, const RValue* value) {
-    const int status = JS_ToNumber(out, value, false);
+    double number = 0.0;
+    const int status = NumberOf(value, &number);
     if (status != JS_DONE) return status;
-    const double number = Value_ToReal(out);
     double wrapped = 0.0;
     if (!Double_IsInfOrNaN(number) && number != 0.0) {
         // Exact in double: the truncated value modulo 2^32, then folded above 2^31.
@@ -201,10 +275,18 @@ int JS_ToInt32(RValue* out, const RValue* value) {
 }
 
 int JS_ToUint32(RValue* out, const RValue* value) {
-    const int status = JS_ToNumber(out, value, false);
+    double number = 0.0;
+    const int status = NumberOf(value, &number);
     if (status != JS_DONE) return status;
-    const double number = Value_ToReal(out);
     const bool zero = Double_IsInfOrNaN(number) || number == 0.0;
     Value_SetReal(out, zero ? 0.0 : static_cast<uint32_t>(Double_TruncToInt64(number)));
     return JS_DONE;
+}
+
+bool JS_IsCallable(const RValue* value) {
+    const uint32_t kind = Value_Kind(value);
+    if (kind == VALUE_OBJECT) return value->object && value->object->objectKind == OBJECT_KIND_METHOD;
+    if (IsPrimitive(value) || kind == VALUE_UNSET) return false;
+    Error_Report("unhandled type for JS_IsCallable %d", static_cast<int>(kind));
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/MemoryManager.h"
 #include "runtime/Mutex.h"
+#include "runtime/ObjectBase.h"
 #include "runtime/OwnedObject.h"
 
 #include <cstring>
@@ -117,6 +118,6 @@ void Value_SetStringFromRecord(RValue* value, CountedString* record) {
 
 const char* Value_KindName(const RValue* value) {
     const uint32_t kind = Value_Kind(value);
-    // Method objects will answer "method" here once objects carry their object kind.
+    if (kind == VALUE_OBJECT && value->object && value->object->objectKind == OBJECT_KIND_METHOD) return "method";
     return kind < std::size(kKindNames) ? kKindNames[kind] : "unknown";
 }

@@ -1,8 +1,12 @@
 #include "runtime/ArgumentReaders.h"
 #include "runtime/BuiltinFunctionTable.h"
+#include "runtime/Instance.h"
+#include "runtime/NativeMethod.h"
 #include "runtime/ScratchArena.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/VMCall.h"
 
+#include "ObjectTestSupport.h"
 #include "ReportCapture.h"
 #include "ValueBuilders.h"
 
@@ -36,12 +40,13 @@ std::string Refusal(const char* kind, const char* expecting) {
     return std::string("ERROR!!! :: test_builtin argument 1 incorrect type (") + kind + ") " + expecting + "\n";
 }
 
-class ArgumentReaders : public ::testing::Test {
+class ArgumentReaders : public ObjectTest {
 protected:
     void SetUp() override { Builtin_Current = &record_; }
     void TearDown() override {
         Builtin_Current = nullptr;
         ScratchArena_Reset();
+        ObjectTest::TearDown();
     }
 
 private:
@@ -116,10 +121,10 @@ TEST_F(ArgumentReaders, ArgumentNumbersCountFromOneExceptForArrays) {
     RValue args[3] = {RealValue(1), RealValue(2), RawValue(VALUE_UNDEFINED, 0)};
     EXPECT_EQ(Value_GetArgReal(args, 2), 0.0);
     EXPECT_EQ(Value_GetArgArray(args, 2, false), nullptr);
-    RefDynamicArrayOfRValue immutable;
-    immutable.flags = 1;
-    args[1] = RawValue(VALUE_ARRAY, reinterpret_cast<int64_t>(&immutable));
-    EXPECT_EQ(Value_GetArgArray(args, 1, false), &immutable);
+    auto* immutable = Make<RefDynamicArrayOfRValue>();
+    immutable->arrayFlags = RefDynamicArrayOfRValue::IMMUTABLE;
+    args[1] = ArrayValue(immutable);
+    EXPECT_EQ(Value_GetArgArray(args, 1, false), immutable);
     EXPECT_EQ(Value_GetArgArray(args, 1, true), nullptr);
     args[0] = RawValue(VALUE_ARRAY, 0);
     EXPECT_EQ(Value_GetArgArray(args, 0, false), nullptr);
@@ -130,6 +135,54 @@ TEST_F(ArgumentReaders, ArgumentNumbersCountFromOneExceptForArrays) {
         "ERROR!!! :: test_builtin :: argument 0 is not an array\n",
     };
     EXPECT_EQ(capture.Lines(), expected);
+}
+
+void Nothing(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {}
+
+TEST_F(ArgumentReaders, StructsAndMethods) {
+    ReportCapture capture;
+    TVObjectBase* plain = NewStruct();
+    CScriptRef* method = Keep(Method_CreateNative(Nothing, 0, false));
+    CInstance* instance = Make<CInstance>(0.0f, 0.0f, 100001, -1, false);
+    RValue args[] = {ObjectValue(plain), ObjectValue(method), ObjectValue(instance), RawValue(VALUE_OBJECT, 0)};
+    EXPECT_EQ(Value_GetArgStruct(args, 0), plain);
+    EXPECT_EQ(Value_GetArgStruct(args, 1), method);
+    EXPECT_EQ(Value_GetArgStruct(args, 2), nullptr);
+    EXPECT_EQ(Value_GetArgStruct(args, 3), nullptr);
+    EXPECT_EQ(Value_GetArgPtr(args, 1), nullptr);
+    EXPECT_EQ(Value_GetArgMethod(args, 1, nullptr, nullptr), &args[1]);
+    EXPECT_EQ(Value_GetArgMethod(args, 0, nullptr, nullptr), nullptr);
+    const std::vector<std::string> expected = {
+        "ERROR!!! :: test_builtin argument 3 incorrect type (struct) needs to be a struct\n",
+        "ERROR!!! :: test_builtin argument 4 incorrect type (struct) needs to be a struct\n",
+        "ERROR!!! :: test_builtin argument 2 incorrect type (method) expecting a Pointer\n",
+        "ERROR!!! :: test_builtin :: argument 0 is neither a method or a function\n",
+    };
+    EXPECT_EQ(capture.Lines(), expected);
+}
+
+TEST_F(ArgumentReaders, NumbersNamingABuiltinBecomeMethods) {
+    Code_Function_Add("test_nothing", Nothing, 0);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_IndexOf("test_nothing", &id));
+    RValue args[] = {RealValue(id), Int32Value(-1), StringValue("test_nothing")};
+    const RValue* method = Value_GetArgMethod(args, 0, nullptr, nullptr);
+    ASSERT_NE(method, nullptr);
+    ASSERT_EQ(Value_Kind(method), VALUE_OBJECT);
+    ASSERT_EQ(method->object->objectKind, OBJECT_KIND_METHOD);
+    Keep(method->object);
+    EXPECT_EQ(static_cast<CScriptRef*>(method->object)->nativeFunction, Nothing);
+
+    ReportCapture capture;
+    EXPECT_EQ(Value_GetArgMethod(args, 1, nullptr, nullptr), nullptr);
+    EXPECT_EQ(Value_GetArgMethod(args, 2, nullptr, nullptr), nullptr);
+    const std::vector<std::string> expected = {
+        "ERROR!!! :: test_builtin :: argument 1 is neither a method or a function\n",
+        "ERROR!!! :: test_builtin :: argument 2 is neither a method or a function\n",
+    };
+    EXPECT_EQ(capture.Lines(), expected);
+    Value_Free(&args[2]);
+    Code_Function_FreeAll();
 }
 
 // A builtin that reads its argument as a real, and one that calls it with a text.
@@ -163,6 +216,7 @@ TEST(ArgumentReaderNames, TheInnermostRunningBuiltinIsNamed) {
     };
     EXPECT_EQ(capture.Lines(), expected);
     Value_Free(&text);
+    Code_Function_FreeAll();
 }
 
 }  // namespace

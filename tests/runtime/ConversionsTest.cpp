@@ -1,7 +1,10 @@
 #include "runtime/Conversions.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/NativeMethod.h"
 #include "runtime/RefDynamicArrayOfRValue.h"
+#include "runtime/ScriptRef.h"
 
+#include "ObjectTestSupport.h"
 #include "ReportCapture.h"
 #include "ValueBuilders.h"
 
@@ -49,9 +52,9 @@ struct ConversionCase {
     std::string report;  // empty when nothing is reported
 };
 
-RefDynamicArrayOfRValue s_array;
+class Conversions : public ObjectTest {};
 
-TEST(Conversions, EveryKindGivesItsReadingOrItsReport) {
+TEST_F(Conversions, EveryKindGivesItsReadingOrItsReport) {
     const ConversionCase cases[] = {
         {"real truncates toward zero", RealValue(3.9), INT32, "3", ""},
         {"negative real truncates toward zero", RealValue(-3.9), INT32, "-3", ""},
@@ -133,6 +136,9 @@ TEST(Conversions, EveryKindGivesItsReadingOrItsReport) {
 
         {"struct without object to real", RawValue(VALUE_OBJECT, 0), REAL, "0", ""},
         {"struct without object to bool", RawValue(VALUE_OBJECT, 0), BOOL, "false", ""},
+        {"struct without valueOf is NaN", ObjectValue(NewStruct()), REAL, "nan", ""},
+        {"NaN of a struct to int32", ObjectValue(NewStruct()), INT32, "-2147483648", ""},
+        {"struct to bool", ObjectValue(NewStruct()), BOOL, "true", ""},
     };
     for (const ConversionCase& c : cases) {
         ReportCapture capture;
@@ -143,15 +149,34 @@ TEST(Conversions, EveryKindGivesItsReadingOrItsReport) {
     }
 }
 
-TEST(Conversions, InlineRealReaderTakesTheSlowPathForOtherKinds) {
+void ValueOfSeven(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 7.75); }
+
+TEST_F(Conversions, StructsConvertThroughTheirValueOf) {
+    TVObjectBase* object = NewStruct();
+    object->AddObject("valueOf", Keep(Method_CreateNative(ValueOfSeven, 0, false)), 6);
+    const RValue value = ObjectValue(object);
+    EXPECT_EQ(Value_ToReal(&value), 7.75);
+    EXPECT_EQ(Value_ToInt32(&value), 7);
+    EXPECT_EQ(Value_ToInt64(&value), 7);
+    EXPECT_EQ(Value_ToPointer(&value), object);
+    // Inherited from a prototype as well.
+    TVObjectBase* derived = NewStruct();
+    derived->prototype = object;
+    const RValue derivedValue = ObjectValue(derived);
+    EXPECT_EQ(Value_ToReal(&derivedValue), 7.75);
+}
+
+TEST_F(Conversions, InlineRealReaderTakesTheSlowPathForOtherKinds) {
     const RValue real = RealValue(2.5);
     const RValue int64 = RawValue(VALUE_INT64, 40);
     EXPECT_EQ(Value_GetRealInline(&real), 2.5);
     EXPECT_EQ(Value_GetRealInline(&int64), 40.0);
 }
 
-TEST(Conversions, HashKeys) {
-    s_array.items = reinterpret_cast<RValue*>(0x1234567890);
+TEST_F(Conversions, HashKeys) {
+    auto* array = Make<RefDynamicArrayOfRValue>();
+    FillArray(array, {RealValue(1)});
+    const auto itemsAddress = static_cast<int32_t>(reinterpret_cast<uintptr_t>(array->items));
     struct {
         const char* name;
         RValue value;
@@ -163,7 +188,7 @@ TEST(Conversions, HashKeys) {
         {"text", StringValue("abc"), static_cast<int32_t>(0xCADBBE3Du)},
         {"empty text", StringValue(""), -1},
         {"null string record", RawValue(VALUE_STRING, 0), 0},
-        {"array by its items", RawValue(VALUE_ARRAY, reinterpret_cast<int64_t>(&s_array)), 0x34567890},
+        {"array by its items", ArrayValue(array), itemsAddress},
         {"null array", RawValue(VALUE_ARRAY, 0), 0},
         {"undefined", RawValue(VALUE_UNDEFINED, 0), 1},
         {"int64 low half", RawValue(VALUE_INT64, 0x700000009), 9},
@@ -179,7 +204,7 @@ TEST(Conversions, HashKeys) {
     EXPECT_EQ(Reported(capture), Error("HASH argument is unset"));
 }
 
-TEST(Conversions, TypedSlotsOfTheInterpreterStack) {
+TEST_F(Conversions, TypedSlotsOfTheInterpreterStack) {
     unsigned char data[64] = {};
     const double real = 2.5;
     const float single = -1.5f;

@@ -1,6 +1,10 @@
+#include "runtime/Instance.h"
 #include "runtime/JSConversions.h"
+#include "runtime/NativeMethod.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/Value.h"
 
+#include "ObjectTestSupport.h"
 #include "ReportCapture.h"
 #include "ValueBuilders.h"
 
@@ -183,6 +187,101 @@ TEST(JSConversions, ToInt32AndToUint32Wrap) {
         EXPECT_EQ(JS_ToUint32(&out, &value), JS_DONE);
         EXPECT_EQ(out.real, c.uint32) << c.number;
     }
+}
+
+class JSObjectConversions : public ObjectTest {
+protected:
+    CScriptRef* Native(BuiltinFunction function) { return Keep(Method_CreateNative(function, 0, false)); }
+};
+
+void AnswerText(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetString(&result, "text"); }
+void AnswerNumber(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 7.75); }
+void AnswerSelf(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue*) { result = ObjectValue(self); }
+
+// The method that the accessor's getter hands out.
+CScriptRef* s_gotten = nullptr;
+void GetMethod(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { result = ObjectValue(s_gotten); }
+
+TEST_F(JSObjectConversions, ToStringAsksToStringThenValueOf) {
+    TVObjectBase* both = NewStruct();
+    both->AddObject("toString", Native(AnswerText), 6);
+    both->AddObject("valueOf", Native(AnswerNumber), 6);
+    EXPECT_EQ(ToString(ObjectValue(both)), "text");
+
+    TVObjectBase* valueOnly = NewStruct();
+    valueOnly->AddObject("valueOf", Native(AnswerNumber), 6);
+    EXPECT_EQ(ToString(ObjectValue(valueOnly)), "7.75");
+
+    // A toString that answers an object is passed over.
+    TVObjectBase* selfAnswer = NewStruct();
+    selfAnswer->AddObject("toString", Native(AnswerSelf), 6);
+    selfAnswer->AddObject("valueOf", Native(AnswerNumber), 6);
+    EXPECT_EQ(ToString(ObjectValue(selfAnswer)), "7.75");
+
+    RValue out;
+    Value_InitUnset(&out);
+    const RValue neither = ObjectValue(NewStruct());
+    EXPECT_EQ(JS_ToString(&out, &neither), JS_FAILED);
+    EXPECT_EQ(Value_Kind(&out), VALUE_UNSET);
+}
+
+TEST_F(JSObjectConversions, NumberHintAsksValueOfAloneExceptForDates) {
+    TVObjectBase* object = NewStruct();
+    object->AddObject("toString", Native(AnswerText), 6);
+    RValue out;
+    Value_InitUnset(&out);
+    EXPECT_EQ(JS_OrdinaryToPrimitive(object, &out, JS_HINT_NUMBER), JS_DONE);
+    EXPECT_TRUE(std::isnan(out.real));
+    // The default hint (neither number nor string) asks toString first of a Date.
+    EXPECT_EQ(JS_OrdinaryToPrimitive(object, &out, 3), JS_DONE);
+    EXPECT_EQ(Value_Kind(&out), VALUE_REAL);
+    object->className = "Date";
+    EXPECT_EQ(JS_OrdinaryToPrimitive(object, &out, 3), JS_DONE);
+    ASSERT_EQ(Value_Kind(&out), VALUE_STRING);
+    EXPECT_STREQ(out.str->text, "text");
+    EXPECT_EQ(JS_OrdinaryToPrimitive(object, &out, 7), JS_DONE);
+    EXPECT_EQ(Value_Kind(&out), VALUE_REAL);
+    Value_Free(&out);
+}
+
+TEST_F(JSObjectConversions, AccessorPropertiesGiveTheMethodToCall) {
+    s_gotten = Native(AnswerNumber);
+    TVObjectBase* pair = Keep(TVObjectBase::Allocate(2, VALUE_UNSET, OBJECT_KIND_ACCESSOR_PAIR, true));
+    pair->slots[0] = RawValue(VALUE_ACCESSOR, reinterpret_cast<int64_t>(Native(GetMethod)));
+    TVObjectBase* object = NewStruct();
+    object->AddObject("valueOf", pair, 6);
+    RValue out;
+    Value_InitUnset(&out);
+    const RValue value = ObjectValue(object);
+    EXPECT_EQ(JS_ToNumber(&out, &value, false), JS_DONE);
+    EXPECT_EQ(out.real, 7.75);
+    // Without a getter the property reads as undefined, and the number is NaN.
+    pair->slots[0] = RawValue(VALUE_UNSET, 0);
+    EXPECT_EQ(JS_ToNumber(&out, &value, false), JS_DONE);
+    EXPECT_TRUE(std::isnan(out.real));
+}
+
+TEST_F(JSObjectConversions, InstancesAreTheirIds) {
+    const RValue instance = ObjectValue(Make<CInstance>(0.0f, 0.0f, 100042, -1, false));
+    RValue out;
+    Value_InitUnset(&out);
+    EXPECT_EQ(JS_ToNumber(&out, &instance, false), JS_DONE);
+    EXPECT_EQ(out.real, 100042.0);
+}
+
+TEST_F(JSObjectConversions, OnlyMethodsAreCallable) {
+    const RValue method = ObjectValue(Native(AnswerText));
+    const RValue plain = ObjectValue(NewStruct());
+    EXPECT_TRUE(JS_IsCallable(&method));
+    EXPECT_FALSE(JS_IsCallable(&plain));
+    ReportCapture capture;
+    for (const RValue& value : {RealValue(1), RawValue(VALUE_UNSET, 0), RawValue(VALUE_NULL, 0)})
+        EXPECT_FALSE(JS_IsCallable(&value));
+    EXPECT_TRUE(capture.Lines().empty());
+    const RValue array = RawValue(VALUE_ARRAY, 0);
+    EXPECT_FALSE(JS_IsCallable(&array));
+    const std::vector<std::string> expected = {"ERROR!!! :: unhandled type for JS_IsCallable 2\n"};
+    EXPECT_EQ(capture.Lines(), expected);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ObjectTestSupport.h"
+#include "TestScripts.h"
 
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/ErrorReport.h"
@@ -10,7 +11,6 @@
 #include "runtime/ObjectContainer.h"
 #include "runtime/ObjectServices.h"
 #include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/Script.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/SharedPrototypes.h"
 #include "runtime/VariableNames.h"
@@ -341,25 +341,23 @@ TEST_F(Containers, GlobalContainerShrinksWhenItEmptiesOut) {
 
 void FakeBuiltin(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {}
 
+RValue Number(double n) {
+    RValue value;
+    Value_InitReal(&value, n);
+    return value;
+}
+
 TEST_F(ObjectTest, MethodsAndFunctionIdsAreCallable) {
     CScriptRef* method = Make<CScriptRef>(0u, int32_t(VALUE_UNSET));
     EXPECT_EQ(method->objectKind, OBJECT_KIND_METHOD);
     EXPECT_EQ(Value_Kind(&method->boundSelf), VALUE_UNSET);
     EXPECT_EQ(Value_Kind(&method->companion), VALUE_UNSET);
 
-    if (Builtin_Count() == 0) Code_Function_Add("objects_test_builtin", FakeBuiltin, 0);
-    CScript script;
-    CScript* table[] = {nullptr, &script};
-    CScript** savedItems = Script_Main_items;
-    const int32_t savedNumber = Script_Main_number;
-    Script_Main_items = table;
-    Script_Main_number = 2;
+    Code_Function_Add("objects_test_builtin", FakeBuiltin, 0);
+    TestScripts scripts;
+    scripts.Add(nullptr);
+    scripts.Add("objects_test_script");
 
-    auto number = [](double n) {
-        RValue v;
-        Value_InitReal(&v, n);
-        return v;
-    };
     RValue methodValue;
     methodValue.object = method;
     methodValue.flags = 0;
@@ -368,24 +366,25 @@ TEST_F(ObjectTest, MethodsAndFunctionIdsAreCallable) {
     structValue.object = NewStruct();
     RValue text;
     Value_InitString(&text, "0");
-
-    EXPECT_TRUE(Value_IsMethodOrFunction(&methodValue));
-    EXPECT_FALSE(Value_IsMethodOrFunction(&structValue));
-    RValue builtin = number(0);
-    EXPECT_TRUE(Value_IsMethodOrFunction(&builtin));
-    RValue past = number(Builtin_Count());
-    EXPECT_FALSE(Value_IsMethodOrFunction(&past));
-    RValue existing = number(100001);
-    EXPECT_TRUE(Value_IsMethodOrFunction(&existing));
-    RValue empty = number(100000);
-    EXPECT_FALSE(Value_IsMethodOrFunction(&empty));
-    RValue negative = number(-1);
-    EXPECT_FALSE(Value_IsMethodOrFunction(&negative));
-    EXPECT_FALSE(Value_IsMethodOrFunction(&text));
+    const struct {
+        const char* name;
+        RValue value;
+        bool callable;
+    } cases[] = {
+        {"method", methodValue, true},
+        {"struct", structValue, false},
+        {"builtin id", Number(0), true},
+        {"past the builtins", Number(Builtin_Count()), false},
+        {"existing script", Number(100001), true},
+        {"empty script slot", Number(100000), false},
+        {"past the scripts", Number(100002), false},
+        {"negative", Number(-1), false},
+        {"string", text, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Value_IsMethodOrFunction(&c.value), c.callable) << c.name;
 
     Value_Destroy(&text);
-    Script_Main_items = savedItems;
-    Script_Main_number = savedNumber;
+    Code_Function_FreeAll();
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "runtime/MemoryManager.h"
+#include "runtime/ObjectBase.h"
+#include "runtime/RefDynamicArrayOfRValue.h"
 #include "runtime/Value.h"
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 // Values of every kind for conversion tables. Only strings own something: ReleaseBuilt frees them
 // and leaves the made-up payloads of other kinds alone.
@@ -40,4 +45,18 @@ inline RValue StringValue(const char* text) {
 
 inline void ReleaseBuilt(RValue* value) {
     if (Value_Kind(value) == VALUE_STRING) Value_Free(value);
+}
+
+inline RValue ObjectValue(TVObjectBase* object) { return RawValue(VALUE_OBJECT, reinterpret_cast<int64_t>(object)); }
+
+inline RValue ArrayValue(RefDynamicArrayOfRValue* array) {
+    return RawValue(VALUE_ARRAY, reinterpret_cast<int64_t>(array));
+}
+
+// Gives the array items from the memory manager, as it frees them; the array takes over the values
+// (strings included). Arrays that the values hold must outlive it.
+inline void FillArray(RefDynamicArrayOfRValue* array, std::initializer_list<RValue> values) {
+    array->length = static_cast<int32_t>(values.size());
+    array->items = static_cast<RValue*>(MemoryManager_Alloc(sizeof(RValue) * values.size(), __FILE__, __LINE__, false));
+    std::memcpy(static_cast<void*>(array->items), values.begin(), sizeof(RValue) * values.size());
 }

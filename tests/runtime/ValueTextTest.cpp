@@ -1,8 +1,13 @@
+#include "runtime/Method.h"
+#include "runtime/NativeMethod.h"
 #include "runtime/RefDynamicArrayOfRValue.h"
+#include "runtime/ScriptRef.h"
 #include "runtime/ValueText.h"
 #include "runtime/VMString.h"
 
+#include "ObjectTestSupport.h"
 #include "ReportCapture.h"
+#include "TestScripts.h"
 #include "ValueBuilders.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +27,9 @@ std::string Text(const RValue& value) {
     return text;
 }
 
-RValue ArrayValue(RefDynamicArrayOfRValue* array) { return RawValue(VALUE_ARRAY, reinterpret_cast<int64_t>(array)); }
+class ValueText : public ObjectTest {};
 
-TEST(ValueText, PlainKinds) {
+TEST_F(ValueText, PlainKinds) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const struct {
@@ -56,43 +61,81 @@ TEST(ValueText, PlainKinds) {
     for (const auto& c : cases) EXPECT_EQ(Text(c.value), c.text) << c.text;
 }
 
-TEST(ValueText, ArraysQuoteTheirStringsAndWarnOnRecursion) {
-    RValue innerItems[] = {RealValue(1), RealValue(2.5)};
-    RefDynamicArrayOfRValue inner;
-    inner.items = innerItems;
-    inner.length = 2;
-    RefDynamicArrayOfRValue outer;
-    RValue outerItems[] = {StringValue("a"), ArrayValue(&inner), ArrayValue(&outer), RawValue(VALUE_ARRAY, 0)};
-    outer.items = outerItems;
-    outer.length = 4;
-
-    EXPECT_EQ(Text(ArrayValue(&outer)),
+TEST_F(ValueText, ArraysQuoteTheirStringsAndWarnOnRecursion) {
+    auto* inner = Make<RefDynamicArrayOfRValue>();
+    FillArray(inner, {RealValue(1), RealValue(2.5)});
+    auto* outer = Make<RefDynamicArrayOfRValue>();
+    FillArray(outer, {StringValue("a"), ArrayValue(inner), ArrayValue(outer), RawValue(VALUE_ARRAY, 0)});
+    EXPECT_EQ(Text(ArrayValue(outer)),
               "[ \"a\",[ 1,2.50 ],\"Warning: recursive array found\",\"Warning: recursive array found\" ]");
     // The same array twice side by side is no recursion.
-    RValue twiceItems[] = {ArrayValue(&inner), ArrayValue(&inner)};
-    RefDynamicArrayOfRValue twice;
-    twice.items = twiceItems;
-    twice.length = 2;
-    EXPECT_EQ(Text(ArrayValue(&twice)), "[ [ 1,2.50 ],[ 1,2.50 ] ]");
+    auto* twice = Make<RefDynamicArrayOfRValue>();
+    FillArray(twice, {ArrayValue(inner), ArrayValue(inner)});
+    EXPECT_EQ(Text(ArrayValue(twice)), "[ [ 1,2.50 ],[ 1,2.50 ] ]");
     // Strings are quoted only inside containers.
-    EXPECT_EQ(Text(outerItems[0]), "a");
-    RefDynamicArrayOfRValue empty;
-    EXPECT_EQ(Text(ArrayValue(&empty)), "[  ]");
-    Value_Free(&outerItems[0]);
+    EXPECT_EQ(Text(outer->items[0]), "a");
+    EXPECT_EQ(Text(ArrayValue(Make<RefDynamicArrayOfRValue>())), "[  ]");
 }
 
-TEST(ValueText, UnsetIsReportedAndAppendsNothing) {
+TEST_F(ValueText, UnsetIsReportedAndAppendsNothing) {
     ReportCapture capture;
-    RValue items[] = {RealValue(1), RawValue(VALUE_UNSET, 0)};
-    RefDynamicArrayOfRValue array;
-    array.items = items;
-    array.length = 2;
-    EXPECT_EQ(Text(ArrayValue(&array)), "[ 1, ]");
+    auto* array = Make<RefDynamicArrayOfRValue>();
+    FillArray(array, {RealValue(1), RawValue(VALUE_UNSET, 0)});
+    EXPECT_EQ(Text(ArrayValue(array)), "[ 1, ]");
     const std::vector<std::string> expected = {"ERROR!!! :: STRING argument is unset\n"};
     EXPECT_EQ(capture.Lines(), expected);
 }
 
-TEST(ValueText, VisitedSetStaysSortedAndComplainsAboutAWrongPosition) {
+void ToStringAnswer(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetString(&result, "answer"); }
+void ToStringNumber(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 4); }
+
+// Writes the text of the struct's "inner" member between angle brackets, as a toString that
+// prints a struct inside itself would.
+void ToStringOfInner(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue*) {
+    TextOutput output = {};
+    Text_AppendChecked(&output, "<");
+    Value_AppendText(&output, self->FindMemberByName("inner"));
+    Text_AppendChecked(&output, ">");
+    Value_SetString(&result, output.start);
+    VM_Free(output.start);
+}
+
+TEST_F(ValueText, StructsAnswerThroughTheirToString) {
+    TVObjectBase* plain = NewStruct();
+    EXPECT_EQ(Text(ObjectValue(plain)), "");
+    plain->AddObject("toString", Keep(Method_CreateNative(ToStringAnswer, 0, false)), 6);
+    EXPECT_EQ(Text(ObjectValue(plain)), "answer");
+
+    TVObjectBase* numeric = NewStruct();
+    numeric->AddObject("toString", Keep(Method_CreateNative(ToStringNumber, 0, false)), 6);
+    EXPECT_EQ(Text(ObjectValue(numeric)), "");
+
+    // A struct holding itself meets the warning, quoted, for the inner reference; the answer of
+    // toString is appended as it is, also inside an array.
+    TVObjectBase* selfHolding = NewStruct();
+    selfHolding->AddObject("toString", Keep(Method_CreateNative(ToStringOfInner, 0, false)), 6);
+    selfHolding->AddObject("inner", selfHolding, 7);
+    EXPECT_EQ(Text(ObjectValue(selfHolding)), "<\"Warning: recursive struct found\">");
+    selfHolding->AddObject("inner", plain, 7);
+    auto* array = Make<RefDynamicArrayOfRValue>();
+    FillArray(array, {ObjectValue(selfHolding), ObjectValue(selfHolding)});
+    EXPECT_EQ(Text(ArrayValue(array)), "[ <answer>,<answer> ]");
+    EXPECT_EQ(Text(RawValue(VALUE_OBJECT, 0)), "null");
+}
+
+RValue* ovl_Script_walk(TVObjectBase*, TVObjectBase*, RValue* result, int, RValue**) { return result; }
+
+TEST_F(ValueText, MethodsAreFunctionsWithTheirScriptName) {
+    TestScripts scripts;
+    scripts.Add("walk", ovl_Script_walk);
+    RValue named;
+    VM_MakeMethod(&named, ovl_Script_walk, nullptr);
+    Keep(named.object);
+    EXPECT_EQ(Text(named), "function walk");
+    EXPECT_EQ(Text(ObjectValue(Keep(Method_CreateNative(ToStringAnswer, 0, false)))), "function");
+}
+
+TEST_F(ValueText, VisitedSetStaysSortedAndComplainsAboutAWrongPosition) {
     int containers[40];
     int positions[40];
     // Inserted out of address order and beyond the first ten entries.
@@ -109,7 +152,7 @@ TEST(ValueText, VisitedSetStaysSortedAndComplainsAboutAWrongPosition) {
     EXPECT_FALSE(Value_TextVisited_Contains(&containers[0]));
 }
 
-TEST(ValueText, AppendingGrowsTheBlock) {
+TEST_F(ValueText, AppendingGrowsTheBlock) {
     TextOutput output = {};
     const std::string piece(100, 'x');
     for (int i = 0; i < 50; ++i) Text_AppendChecked(&output, piece.c_str());

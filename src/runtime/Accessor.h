@@ -1,0 +1,13 @@
+#pragma once
+
+struct RValue;
+struct TVObjectBase;
+
+// Whether the value is a struct value holding an accessor pair: getter in slot 0, setter in slot 1,
+// each an accessor-kind value pointing to a method.
+bool Accessor_IsPair(const RValue* value);
+
+// The value of an accessor property read on self: its getter called with self as self and other and
+// no argument. A value that is no accessor pair, or a pair without a getter, gives undefined.
+// Answers the call's status (0, or 2 while an interpreter exception unwinds).
+int Accessor_Get(TVObjectBase* self, RValue* result, const RValue* accessor);

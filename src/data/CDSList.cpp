@@ -45,7 +45,7 @@ void CDS_List::Set(int32_t index, const RValue* value, RValue* previous) {
         return;
     }
     if (index >= count) {
-        if (index + 1 >= capacity && !Reserve(int64_t(index) + 1 + 16)) return;
+        if (index + 1 >= capacity && !Reserve(std::min<int64_t>(int64_t(index) + 1 + 16, DS_MAX_ELEMENTS))) return;
         count = index + 1;
     }
     if (previous) Value_Assign(previous, &items[index]);

@@ -11,12 +11,10 @@
 #include "data/SavePaths.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileSystem.h"
-#include "platform/ProcessExit.h"
 #include "platform/TimerResolution.h"
 #include "runtime/Console.h"
 #include "runtime/MainThread.h"
 
-#include <cstdio>
 
 RunnerState g_Runner;
 
@@ -107,9 +105,3 @@ const std::string& Run_GetExecutablePath() {
 }
 
 std::string Run_GetTempDirectory() { return g_Runner.tempDirectory; }
-
-void Runner_ExitProcess(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    platform::ProcessExit_Now(code);
-}

@@ -172,7 +172,7 @@ void Exception_MakeErrorStruct(RValue* result, const char* message, const char* 
 
 void Exception_HandleUncaught(const TVOVLException& exception) {
     const int32_t code = IsCallable(&s_unhandledHandler) ? CallGameHandler(&exception.value) : ShowReport(&exception.value);
-    Runner_EndProcess(code);
+    Runner_ExitProcess(code);
 }
 
 void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObjectBase* other, int /*argc*/,

@@ -1,3 +1,4 @@
+#include "core/ErrorReporting.h"
 #include "core/GameData.h"
 #include "core/Runner.h"
 #include "core/RunnerGlobals.h"
@@ -10,11 +11,13 @@
 #include "runtime/BuiltinVariables.h"
 #include "runtime/CRC32.h"
 #include "runtime/Console.h"
+#include "runtime/Error.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalVariables.h"
 #include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/Property.h"
 #include "runtime/Thread.h"
 #include "runtime/Timing.h"
 
@@ -59,6 +62,8 @@ void FailStartup() {
 
 bool Runner_PreInit() {
     MemoryManager_SetAllocFailureHandler(ReportAllocationFailure);
+    Runner_InstallErrorServices();
+    Property_Init();
     Timing_Init();
     CRC32_InitTable();
     MemoryManager_Init();
@@ -93,6 +98,8 @@ void Runner_Init() {
 
     StartupLog->Output("Get Resolution\n");
     GameData_Prepass(image, g_GameData.size);
+    // The variable names are loaded: from here on run-time errors travel as script exceptions.
+    Error_ScriptRuntimeUp = true;
     SetSaveArea();
 
     StartupLog->Output("Create Window\n");

@@ -10,6 +10,7 @@
 #include "runtime/Method.h"
 #include "runtime/ObjectContainer.h"
 #include "runtime/ObjectServices.h"
+#include "runtime/ValueOperators.h"
 #include "runtime/VMCall.h"
 #include "runtime/VariableNames.h"
 
@@ -272,11 +273,11 @@ void ObjPlayerStep(TVObjectBase* self, TVObjectBase* /*other*/) {
     Error_Report("boom");
 }
 
-void RunStepEvent() {
+void RunStepEvent(EventFunction step = ObjPlayerStep) {
     Instance_Lists.objectName = [](int32_t) -> const char* { return "obj_player"; };
     Event_Context = {3, 0, 0, 0, nullptr, false};
     Error_ScriptRuntimeUp = true;
-    Exception_GuardEntry([] { ObjPlayerStep(nullptr, nullptr); });
+    Exception_GuardEntry([step] { step(nullptr, nullptr); });
 }
 
 void SetHandler(ScriptFunction function) {
@@ -359,6 +360,33 @@ TEST_F(UncaughtExceptionsDeathTest, AThrownPlainValueIsReportedAsItsTextAlone) {
             Exception_GuardEntry([] { throw TVOVLException(Number(7)); });
         },
         ::testing::ExitedWithCode(1), "^ERROR!!! :: 7\n\n$");
+}
+
+// The game's compiled step event of obj_player, whose second line reads: total = "2" + 1;
+void ObjPlayerStepAddsANumberToText(TVObjectBase* self, TVObjectBase* /*other*/) {
+    static RValue s_two = [] {
+        RValue literal;
+        literal.flags = 0;
+        Value_SetConstString(&literal, "2");
+        return literal;
+    }();
+    CodeFrame frame(self, "ovl_Object_obj_player_Step_0");
+    frame.SetLine(2);
+    RValue one = Number(1);
+    RValue total = Value_Plus(&s_two, &one);
+    Value_Destroy(&total);
+}
+
+TEST_F(UncaughtExceptionsDeathTest, AddingANumberToTextInAStepEventEndsTheGameWithTheReport) {
+    const std::string rule = "#{92}\n";
+    EXPECT_EXIT(
+        {
+            ConsoleToStandardError();
+            RunStepEvent(ObjPlayerStepAddsANumberToText);
+        },
+        ::testing::ExitedWithCode(1),
+        "^ERROR!!! :: " + rule + "ERROR in\naction number 1\nof  Step Event0\nfor object obj_player:\n\n\n"
+            "unable to add a number to string" + rule + "ovl_Object_obj_player_Step_0 \\(line 2\\)\n\n$");
 }
 
 // The owner-stack depth that the game's handler sees, as its exit code.

@@ -17,7 +17,6 @@
 #include "runtime/GlobalVariables.h"
 #include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
-#include "runtime/Property.h"
 #include "runtime/Thread.h"
 #include "runtime/Timing.h"
 
@@ -63,7 +62,6 @@ void FailStartup() {
 bool Runner_PreInit() {
     MemoryManager_SetAllocFailureHandler(ReportAllocationFailure);
     Runner_InstallErrorServices();
-    Property_Init();
     Timing_Init();
     CRC32_InitTable();
     MemoryManager_Init();

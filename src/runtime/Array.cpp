@@ -5,7 +5,7 @@
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/MemoryManager.h"
-#include "runtime/Property.h"
+#include "runtime/PropertyObject.h"
 #include "runtime/VariableAccess.h"
 
 #include <cstddef>
@@ -104,7 +104,7 @@ bool GetArrayElement(RValue* result, RValue* cell, TVObjectBase* self, int32_t i
     }
     RValue* item = &array->items[index];
     if (!asReference) {
-        if (Property_IsHeldBy(item))
+        if (Property_IsProperty(item))
             Property_Get(item->object, self, result, index);
         else
             Value_Assign(result, item);
@@ -214,7 +214,7 @@ bool Array_GetElement(RValue* result, RValue* cell, TVObjectBase* self, int32_t 
         HoldNewArray(cell, Array_Create(), ContainerOr(Variable_CurrentContainer));
         return GetArrayElement(result, cell, self, index, asReference, grow);
     }
-    if (Property_IsHeldBy(cell)) {
+    if (Property_IsProperty(cell)) {
         Property_Get(cell->object, self, result, index);
         return true;
     }
@@ -228,7 +228,7 @@ bool Array_GetElement(RValue* result, RValue* cell, TVObjectBase* self, int32_t 
 }
 
 void Array_SetValue(RValue* cell, const RValue* value, TVObjectBase* self, int32_t index) {
-    if (index == ARRAY_NO_INDEX || Property_IsHeldBy(cell)) {
+    if (index == ARRAY_NO_INDEX || Property_IsProperty(cell)) {
         Value_SetWithAccessor(cell, value, self, index);
         return;
     }
@@ -253,7 +253,7 @@ void Array_SetElement(RValue* arrayValue, const RValue* value, TVObjectBase* sel
 }
 
 void Value_SetWithAccessor(RValue* cell, const RValue* value, TVObjectBase* self, int32_t index) {
-    if (Property_IsHeldBy(cell)) {
+    if (Property_IsProperty(cell)) {
         Property_Set(cell->object, self, value, index);
         return;
     }

@@ -2,7 +2,7 @@
 #include "runtime/CompiledCode.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/MemoryManager.h"
-#include "runtime/Property.h"
+#include "runtime/PropertyObject.h"
 
 #include "FreshObjects.h"
 #include "ThrownError.h"

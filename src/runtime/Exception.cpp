@@ -184,7 +184,7 @@ void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObj
         const int32_t index = Value_ToInt32(&handler);
         if (NamesFunction(index)) {
             RValue methodArgs[2];
-            methodArgs[0] = {{0}, 0, VALUE_UNDEFINED};
+            methodArgs[0] = Value_UndefinedConst;
             Value_InitReal(&methodArgs[1], index);
             Method_Builtin(handler, self, other, 2, methodArgs);
         } else {

@@ -175,29 +175,29 @@ void Exception_HandleUncaught(const TVOVLException& exception) {
     Runner_ExitProcess(code);
 }
 
-void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObjectBase* other, int /*argc*/,
+void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc,
                                        RValue* args) {
-    RValue handler;
-    Value_InitCopy(&handler, &args[0]);
-    const uint32_t kind = Value_Kind(&handler);
+    const RValue* handler = argc > 0 ? &args[0] : &Value_UndefinedConst;
+    RValue method = Value_UndefinedConst;  // made for a handler given as a function index
+    const uint32_t kind = Value_Kind(handler);
     if (IsNumberKind(kind)) {
-        const int32_t index = Value_ToInt32(&handler);
+        const int32_t index = Value_ToInt32(handler);
         if (NamesFunction(index)) {
             RValue methodArgs[2];
             methodArgs[0] = Value_UndefinedConst;
             Value_InitReal(&methodArgs[1], index);
-            Method_Builtin(handler, self, other, 2, methodArgs);
+            Method_Builtin(method, self, other, 2, methodArgs);
+            handler = &method;
         } else {
             Error_Report("attempting to call invalid function with script index %d", index);
         }
-    } else if (kind != VALUE_UNDEFINED && !IsCallable(&handler)) {
+    } else if (kind != VALUE_UNDEFINED && !IsCallable(handler)) {
         Error_Report("argument needs to be callable");
     }
 
     if (Value_Kind(&s_unhandledHandler) == VALUE_OBJECT && s_unhandledHandler.object)
         GC_RemoveFromGlobalContainer(s_unhandledHandler.object);
-    if (Value_Kind(&handler) == VALUE_OBJECT && handler.object) GC_AddToGlobalContainer(handler.object);
+    if (Value_Kind(handler) == VALUE_OBJECT && handler->object) GC_AddToGlobalContainer(handler->object);
     Value_Assign(&result, &s_unhandledHandler);
-    Value_Assign(&s_unhandledHandler, &handler);
-    Value_Destroy(&handler);
+    Value_Assign(&s_unhandledHandler, handler);
 }

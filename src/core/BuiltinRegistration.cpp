@@ -1,5 +1,8 @@
 #include "core/BuiltinRegistration.h"
 
+#include "functions/DSBuiltins.h"
+#include "functions/GameBuiltins.h"
+#include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
 
 namespace {
@@ -10,10 +13,10 @@ struct BuiltinModule {
 };
 
 const BuiltinModule kModules[] = {
-    {"HighScore", nullptr}, {"Game", nullptr},     {"Math", nullptr},        {"Graphic", nullptr},
+    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
     {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
-    {"DS", nullptr},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
+    {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
 };

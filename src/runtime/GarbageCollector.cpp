@@ -2,6 +2,8 @@
 
 #include "runtime/GCGeneration.h"
 #include "runtime/GCSlotTable.h"
+#include "runtime/GCThread.h"
+#include "runtime/GrowByDoubling.h"
 #include "runtime/MainThread.h"
 #include "runtime/MemoryManager.h"
 
@@ -13,13 +15,6 @@ GCState g_GC;
 GCOwnerStack g_GCOwnerStack;
 
 namespace {
-
-// Growable arrays of the collector double from one entry.
-template <typename T>
-void GrowByDoubling(T*& items, int32_t& capacity) {
-    capacity = capacity ? capacity * 2 : 1;
-    MemoryManager_ReallocPtr(reinterpret_cast<void**>(&items), sizeof(T) * size_t(capacity), __FILE__, __LINE__);
-}
 
 // The object can still be reached by the marking in progress and has not been reached yet.
 bool AwaitsMarking(const TVObjectBase* object) {
@@ -90,6 +85,7 @@ void GC_ForgetObject(TVObjectBase* object) {
 }
 
 void GC_ResetGenerations() {
+    GC_WaitForThread();
     g_GC.nextGeneration = 0;
     g_GC.frameCounter = 0;
     GCGeneration* generations = GC_Generations();

@@ -8,7 +8,6 @@
 #include "runtime/ScratchArena.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/ValueText.h"
-#include "runtime/VMString.h"
 
 #include <cstring>
 
@@ -87,15 +86,6 @@ T ReadNumber(const RValue* args, int index, const NumberReading<T>& reading) {
     return T{};
 }
 
-// A text being built, freed also when a report inside it unwinds.
-struct OwnedText {
-    TextOutput text = {};
-    OwnedText() = default;
-    ~OwnedText() { VM_Free(text.start); }
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
-};
-
 }  // namespace
 
 namespace argument_detail {
@@ -162,7 +152,7 @@ const char* Value_GetArgString(const RValue* args, int index) {
     case VALUE_INT64:
     case VALUE_BOOL:
     case VALUE_REF: {
-        OwnedText output;
+        OwnedTextOutput output;
         Value_AppendText(&output.text, &arg);
         const size_t length = output.text.start ? static_cast<size_t>(output.text.position - output.text.start) : 0;
         char* text = static_cast<char*>(ScratchArena_Alloc(length + 1));

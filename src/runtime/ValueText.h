@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/VMString.h"
+
 #include <cstddef>
 
 struct RValue;
@@ -13,10 +15,23 @@ struct TextOutput {
     size_t capacity;
 };
 
+// A text output that frees its block when it goes, also when a report unwinds through the code
+// that builds it.
+struct OwnedTextOutput {
+    TextOutput text = {};
+    OwnedTextOutput() = default;
+    ~OwnedTextOutput() { VM_Free(text.start); }
+    OwnedTextOutput(const OwnedTextOutput&) = delete;
+    OwnedTextOutput& operator=(const OwnedTextOutput&) = delete;
+};
+
 // Appends the text form of a value, as builtins show values: reals "%lld" when whole and "%.2f"
 // otherwise, arrays as "[ a,b ]" with their strings quoted, structs through their toString. Arrays and
 // structs that are already being written give a quoted recursion warning instead.
 void Value_AppendText(TextOutput* output, const RValue* value);
+
+// Value_AppendText for an element or member of a container: strings come quoted.
+void Value_AppendContainedText(TextOutput* output, const RValue* value);
 
 // Appends "function", and a blank and the function's name when the method has a name.
 void Method_ToString(TextOutput* output, const TVObjectBase* method);

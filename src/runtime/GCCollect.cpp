@@ -133,7 +133,7 @@ bool MarkWorkList(const Step& step) {
             Value_QueueMark(entry.value);
         }
         ++marked;
-        if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() > step.deadline)
+        if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() >= step.deadline)
             return false;
     }
     return true;

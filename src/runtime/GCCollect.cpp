@@ -30,6 +30,8 @@ constexpr int32_t kClockInterval = 32;
 constexpr double kBudgetPerNewObject = 3.0;
 constexpr double kBudgetSmoothing = 0.02;
 constexpr int32_t kOldestGeneration = GC_GENERATION_COUNT - 1;
+// The oldest generation but the one that lives as long as the game.
+constexpr int32_t kRequestedGeneration = 3;
 
 // One call of the collection pass.
 struct Step {
@@ -357,6 +359,11 @@ void GC_Collect(int32_t generation) {
     g_GC.generationCollected = g;
     g_GC.nextGeneration = GC_ChooseNextGeneration(g);
     ++g_GC.frameCounter;
+}
+
+void GC_RequestCollection() {
+    g_GC.settings.collectRequested = true;
+    g_GC.nextGeneration = kRequestedGeneration;
 }
 
 void GC_CollectAll() {

@@ -11,6 +11,10 @@ struct TVObjectBase;
 // collection is off, unless gc_collect asked for a collection.
 void GC_Collect(int32_t generation);
 
+// gc_collect: the next step abandons any collection in progress and collects generation 3
+// completely, even with automatic collection off.
+void GC_RequestCollection();
+
 // Collects everything once (shutdown, game restart), even with automatic collection off, and
 // waits for the collector thread to finish. Nothing when running headless.
 void GC_CollectAll();

@@ -280,9 +280,7 @@ TEST_F(IncrementalCollection, ARequestedCollectionAbandonsTheOneInProgressAndCom
     ASSERT_TRUE(g_GC.inProgress);
     ASSERT_EQ(g_GC.collectedGeneration, 0);
 
-    // What gc_collect does.
-    g_GC.settings.collectRequested = true;
-    g_GC.nextGeneration = 3;
+    GC_RequestCollection();
     const int32_t frame = g_GC.frameCounter;
     CollectVerified();
     EXPECT_FALSE(g_GC.inProgress);
@@ -302,7 +300,7 @@ TEST_F(CollectorTest, WithAutomaticCollectionOffOnlyARequestedCollectionRuns) {
     EXPECT_TRUE(IsLive(dead));
     EXPECT_EQ(g_GC.frameCounter, frame);
 
-    g_GC.settings.collectRequested = true;
+    GC_RequestCollection();
     Collect();
     EXPECT_FALSE(IsLive(dead));
 }

@@ -66,13 +66,6 @@ void DropWorkList() {
     list.count = list.processed = 0;
 }
 
-void EndCollection() {
-    g_GC.inProgress = false;
-    g_GC.collectedGeneration = GC_NO_GENERATION;
-    g_GC.rangeStart = g_GC.rangeEnd = 0;
-    DropWorkList();
-}
-
 // Sets of young generations grow while much is stored into old objects and are rarely emptied.
 void ShrinkRememberedSets(int32_t generation) {
     constexpr int32_t minimum = GCGeneration::kRememberedSetCapacity;
@@ -320,7 +313,7 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
     g_GC.collectedGeneration = GC_NO_GENERATION;
 
     if (RunDisposeMethods(g)) {
-        EndCollection();
+        GC_AbandonCollection();
         return;
     }
     const bool threaded = FreeOnThread();
@@ -331,11 +324,18 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         PromoteAndCompact(g);
     }
     RecordStatistics(step, frame);
-    EndCollection();
+    GC_AbandonCollection();
     g_GC.finishedThisStep = true;
 }
 
 }  // namespace
+
+void GC_AbandonCollection() {
+    g_GC.inProgress = false;
+    g_GC.collectedGeneration = GC_NO_GENERATION;
+    g_GC.rangeStart = g_GC.rangeEnd = 0;
+    DropWorkList();
+}
 
 void GC_Collect(int32_t generation) {
     GCSettings& settings = g_GC.settings;
@@ -343,7 +343,7 @@ void GC_Collect(int32_t generation) {
     g_GC.finishedThisStep = false;
     bool complete = false;
     if (settings.collectRequested || generation >= 0) {
-        if (g_GC.inProgress) EndCollection();
+        if (g_GC.inProgress) GC_AbandonCollection();
         complete = true;
         settings.collectRequested = false;
     }

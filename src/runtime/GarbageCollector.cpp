@@ -1,5 +1,6 @@
 #include "runtime/GarbageCollector.h"
 
+#include "runtime/GCCollect.h"
 #include "runtime/GCGeneration.h"
 #include "runtime/GCSlotTable.h"
 #include "runtime/GCThread.h"
@@ -86,8 +87,14 @@ void GC_ForgetObject(TVObjectBase* object) {
 
 void GC_ResetGenerations() {
     GC_WaitForThread();
+    GC_AbandonCollection();
     g_GC.nextGeneration = 0;
     g_GC.frameCounter = 0;
     GCGeneration* generations = GC_Generations();
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) generations[g].Reset();
+    // Objects that outlived the restart's collection (their dispose methods ran in it) stay within
+    // their generation's slots; outside every range, no collection would ever free them.
+    for (int32_t slot = 0; slot < g_GCSlotTable.capacity; ++slot) {
+        if (const TVObjectBase* object = g_GCSlotTable.entries[slot]) generations[object->generation].ExtendSlotRange(slot);
+    }
 }

@@ -152,6 +152,7 @@ void GC_ForgetObject(TVObjectBase* object);
 // Queues the object held by an array, object or accessor value for marking.
 void Value_QueueMark(const RValue* value);
 
-// Game restart: once the collector thread is idle and its hand-over processed, every generation
-// starts over and the next collection is of generation 0.
+// Game restart: once the collector thread is idle and its hand-over processed, the collection in
+// progress is abandoned, every generation starts over and the next collection is of generation 0.
+// Objects still registered keep their generation, whose slot range covers them again.
 void GC_ResetGenerations();

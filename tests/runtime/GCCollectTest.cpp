@@ -141,6 +141,23 @@ TEST_P(Collection, ADisposingObjectIsFreedOneCollectionLater) {
     EXPECT_EQ(Disposed().size(), 1u);
 }
 
+// A restart collects everything once and then starts the generations over; what that collection
+// left to its dispose methods is still collected afterwards.
+TEST_P(Collection, ObjectsLeftByARestartsCollectionAreCollectedLater) {
+    Variable_FindOrAdd("@@Dispose@@");
+    TVObjectBase* disposing = NewStruct();
+    disposing->AddObject("@@Dispose@@", NewNativeMethod(RecordDispose), 0);
+    TVObjectBase* bystander = NewStruct();
+    GC_CollectAll();
+    ASSERT_EQ(Disposed().size(), 1u);
+    GC_ResetGenerations();
+    ASSERT_TRUE(IsLive(bystander));
+
+    Collect(0);
+    EXPECT_FALSE(IsLive(disposing));
+    EXPECT_FALSE(IsLive(bystander));
+}
+
 TEST_P(Collection, ADisposeMethodThatRevivesItsObjectKeepsItUntilItIsLostAgain) {
     Variable_FindOrAdd("@@Dispose@@");
     TVObjectBase* object = NewStruct();
@@ -288,6 +305,20 @@ TEST_F(IncrementalCollection, ARequestedCollectionAbandonsTheOneInProgressAndCom
     EXPECT_EQ(g_GC.generationCollected, 3);
     EXPECT_EQ(g_GC.frameCounter, frame + 1);
     EXPECT_EQ(g_GC.workList.count, 0);
+}
+
+TEST_F(IncrementalCollection, AGameRestartAbandonsTheCollectionInProgress) {
+    BuildLongList(NewStruct());
+    CollectVerified();
+    ASSERT_TRUE(g_GC.inProgress);
+    const GCMarkEntry pending = g_GC.workList.entries[g_GC.workList.count - 1];
+    ASSERT_TRUE(pending.object->flags & OBJECT_FLAG_QUEUED);
+
+    GC_ResetGenerations();
+    EXPECT_FALSE(g_GC.inProgress);
+    EXPECT_EQ(g_GC.workList.count, 0);
+    EXPECT_FALSE(pending.object->flags & OBJECT_FLAG_QUEUED);
+    EXPECT_FALSE(GC_InCollectionRange(0));
 }
 
 TEST_F(CollectorTest, WithAutomaticCollectionOffOnlyARequestedCollectionRuns) {

@@ -30,7 +30,7 @@ constexpr int32_t kClockInterval = 32;
 constexpr double kBudgetPerNewObject = 3.0;
 constexpr double kBudgetSmoothing = 0.02;
 constexpr int32_t kOldestGeneration = GC_GENERATION_COUNT - 1;
-// The oldest generation but the one that lives as long as the game.
+// What gc_collect collects: every generation but the one that loading the game fills.
 constexpr int32_t kRequestedGeneration = 3;
 
 // One call of the collection pass.
@@ -43,9 +43,9 @@ struct Step {
     int32_t maximumAge = 0;   // oldest root of the collected generation, when it started in this step
 };
 
-// Dead arrays that a main-thread sweep has unlinked. They are deleted only after every other dead
-// object is freed, since freeing a struct or an array releases the arrays it holds, and they
-// release what they hold only after every dead object has been unlinked.
+// Dead arrays found by a sweep on the main thread. Freeing a dead struct or array releases the
+// arrays it holds, which may be dead as well: so dead arrays are kept until the sweep has freed
+// everything else, then all release their items, and only then are they deleted.
 struct SweptArrays {
     RefDynamicArrayOfRValue** items = nullptr;
     int32_t count = 0;
@@ -313,7 +313,7 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
     g_GC.collectedGeneration = GC_NO_GENERATION;
 
     if (RunDisposeMethods(g)) {
-        GC_AbandonCollection();
+        GC_EndCollection();
         return;
     }
     const bool threaded = FreeOnThread();
@@ -324,13 +324,13 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         PromoteAndCompact(g);
     }
     RecordStatistics(step, frame);
-    GC_AbandonCollection();
+    GC_EndCollection();
     g_GC.finishedThisStep = true;
 }
 
 }  // namespace
 
-void GC_AbandonCollection() {
+void GC_EndCollection() {
     g_GC.inProgress = false;
     g_GC.collectedGeneration = GC_NO_GENERATION;
     g_GC.rangeStart = g_GC.rangeEnd = 0;
@@ -343,7 +343,7 @@ void GC_Collect(int32_t generation) {
     g_GC.finishedThisStep = false;
     bool complete = false;
     if (settings.collectRequested || generation >= 0) {
-        if (g_GC.inProgress) GC_AbandonCollection();
+        if (g_GC.inProgress) GC_EndCollection();
         complete = true;
         settings.collectRequested = false;
     }

@@ -11,9 +11,8 @@ struct TVObjectBase;
 // collection is off, unless gc_collect asked for a collection.
 void GC_Collect(int32_t generation);
 
-// Ends the collection in progress, if any, without freeing anything; its objects are left to the
-// next collection.
-void GC_AbandonCollection();
+// Ends the collection in progress, if any: whatever it has not freed is left to the next one.
+void GC_EndCollection();
 
 // gc_collect: the next step abandons any collection in progress and collects generation 3
 // completely, even with automatic collection off.

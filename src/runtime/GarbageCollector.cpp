@@ -87,7 +87,7 @@ void GC_ForgetObject(TVObjectBase* object) {
 
 void GC_ResetGenerations() {
     GC_WaitForThread();
-    GC_AbandonCollection();
+    GC_EndCollection();
     g_GC.nextGeneration = 0;
     g_GC.frameCounter = 0;
     GCGeneration* generations = GC_Generations();

@@ -96,8 +96,8 @@ void ObjectPool_Return(TVObjectBase* object, bool keepSmallMap) {
 }
 
 void ObjectPool_ReturnChain(int32_t kind, TVObjectBase* head, TVObjectBase* tail) {
-    assert(ObjectPool_IsPooledKind(kind));
     if (!head) return;
+    assert(ObjectPool_IsPooledKind(kind));
     TVObjectBase*& first = s_freeLists[kind];
     head->poolPrevious = nullptr;
     tail->poolNext = first;

@@ -87,15 +87,6 @@ T ReadNumber(const RValue* args, int index, const NumberReading<T>& reading) {
     return T{};
 }
 
-// A text being built, freed also when a report inside it unwinds.
-struct OwnedText {
-    TextOutput text = {};
-    OwnedText() = default;
-    ~OwnedText() { VM_Free(text.start); }
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
-};
-
 }  // namespace
 
 namespace argument_detail {

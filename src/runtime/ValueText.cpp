@@ -125,6 +125,16 @@ int LowerBound(const void* container) {
 
 }  // namespace
 
+TextContainerScope::TextContainerScope() {
+    if (++s_visited.callDepth == 1) s_visited.count = 0;
+    ++s_visited.containerDepth;
+}
+
+TextContainerScope::~TextContainerScope() {
+    --s_visited.containerDepth;
+    --s_visited.callDepth;
+}
+
 void Text_AppendChecked(TextOutput* output, const char* text) { Append(output, text, std::strlen(text)); }
 
 void Value_AppendText(TextOutput* output, const RValue* value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/VMString.h"
+
 #include <cstddef>
 
 struct RValue;
@@ -13,6 +15,15 @@ struct TextOutput {
     size_t capacity;
 };
 
+// A text being built, freed also when a report unwinds through its builder.
+struct OwnedText {
+    TextOutput text = {};
+    OwnedText() = default;
+    ~OwnedText() { VM_Free(text.start); }
+    OwnedText(const OwnedText&) = delete;
+    OwnedText& operator=(const OwnedText&) = delete;
+};
+
 // Appends the text form of a value, as builtins show values: reals "%lld" when whole and "%.2f"
 // otherwise, arrays as "[ a,b ]" with their strings quoted, structs through their toString. Arrays and
 // structs that are already being written give a quoted recursion warning instead.
@@ -23,6 +34,17 @@ void Method_ToString(TextOutput* output, const TVObjectBase* method);
 
 // Appends a plain text. Growth doubles the capacity, or makes it the needed size plus 1 when more.
 void Text_AppendChecked(TextOutput* output, const char* text);
+
+// A struct's own text written by native code (its toString): while it lives, the writer counts as
+// a nested conversion inside a container, so that strings are quoted and the recursion guard is
+// kept, or started afresh when no conversion was under way.
+class TextContainerScope {
+public:
+    TextContainerScope();
+    ~TextContainerScope();
+    TextContainerScope(const TextContainerScope&) = delete;
+    TextContainerScope& operator=(const TextContainerScope&) = delete;
+};
 
 // The containers being turned into text, for the recursion warnings: a sorted set that the
 // outermost Value_AppendText empties. Add answers the position that Remove takes back.

@@ -83,9 +83,7 @@ CScriptRef* NewScriptMethod(CScript* script, TVObjectBase* boundSelf) {
 CScriptRef* NewBuiltinMethod(const BuiltinFunctionRecord& builtin, TVObjectBase* boundSelf) {
     CScriptRef* method = NewMethod(boundSelf);
     method->className = "Function";
-    method->getOwnProperty = g_ObjectServices.getOwnProperty;
-    method->deleteProperty = g_ObjectServices.deleteProperty;
-    method->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+    Object_SetStandardHooks(method);
     method->nativeFunction = builtin.function;
     method->AddInt("length", builtin.argumentCount, 0);
     return method;

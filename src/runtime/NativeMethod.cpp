@@ -2,8 +2,8 @@
 
 #include "runtime/Method.h"
 #include "runtime/ObjectBase.h"
-#include "runtime/ObjectServices.h"
 #include "runtime/ScriptRef.h"
+#include "runtime/SharedPrototypes.h"
 #include "runtime/Struct.h"
 #include "runtime/Value.h"
 
@@ -17,9 +17,7 @@ CScriptRef* Method_CreateNative(BuiltinFunction function, int32_t length, bool c
     auto* method = new CScriptRef(0, VALUE_UNSET);
     method->className = "Function";
     method->flags |= OBJECT_FLAG_EXTENSIBLE;
-    method->getOwnProperty = g_ObjectServices.getOwnProperty;
-    method->deleteProperty = g_ObjectServices.deleteProperty;
-    method->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+    Object_SetStandardHooks(method);
     method->nativeFunction = function;
     method->hasInstance = Method_HasInstance;
     if (constructible) method->construct = ConstructPlainStruct;

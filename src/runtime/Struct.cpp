@@ -3,7 +3,6 @@
 #include "runtime/JSProperties.h"
 #include "runtime/NativeMethod.h"
 #include "runtime/ObjectBase.h"
-#include "runtime/ObjectServices.h"
 #include "runtime/PropertyObject.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/SharedPrototypes.h"
@@ -62,9 +61,7 @@ TVObjectBase* Struct_CreateBase() {
     TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     object->flags |= OBJECT_FLAG_EXTENSIBLE;
     object->className = "Object";
-    object->getOwnProperty = g_ObjectServices.getOwnProperty;
-    object->deleteProperty = g_ObjectServices.deleteProperty;
-    object->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+    Object_SetStandardHooks(object);
     object->AddObject("toString", Struct_NewToStringMethod(), PROPERTY_METHOD_FLAGS);
     return object;
 }

@@ -1,6 +1,8 @@
+#include "core/Runner.h"
 #include "runtime/MemoryManager.h"
 
-int main(int /*argc*/, char** /*argv*/) {
+int main(int argc, char** argv) {
     MemoryManager_Init();
-    return 0;
+    // Worker threads are still running here: the process ends without running static destructors.
+    Runner_ExitProcess(Runner_Main(argc, argv));
 }

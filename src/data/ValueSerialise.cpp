@@ -2,6 +2,7 @@
 
 #include "data/IBuffer.h"
 #include "runtime/ArgumentReaders.h"
+#include "runtime/Array.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/RefDynamicArrayOfRValue.h"
@@ -29,10 +30,11 @@ int32_t ReadS32(IBuffer* buffer) {
 
 void Deserialise(RValue* value, IBuffer* buffer, TVObjectBase* container);
 
-// A new array of the saved length; its elements are read in turn, each into an undefined value.
+// A new array of the saved length, held by one value; its elements are read in turn, each into an
+// undefined value.
 RefDynamicArrayOfRValue* DeserialiseArray(IBuffer* buffer) {
     const int32_t length = ReadS32(buffer);
-    auto* array = new RefDynamicArrayOfRValue();
+    RefDynamicArrayOfRValue* array = Array_Create();
     if (length > 0) {
         array->items = static_cast<RValue*>(
             MemoryManager_Alloc(sizeof(RValue) * static_cast<size_t>(length), __FILE__, __LINE__, true));
@@ -65,7 +67,6 @@ void Deserialise(RValue* value, IBuffer* buffer, TVObjectBase* container) {
     case VALUE_ARRAY: {
         RefDynamicArrayOfRValue* array = DeserialiseArray(buffer);
         value->array = array;
-        array->AddRef();
         array->ClaimOwner();
         GC_WriteBarrier(container, array);
         break;

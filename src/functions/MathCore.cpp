@@ -4,15 +4,7 @@
 #include <cmath>
 
 #include "functions/Random.h"
-
-namespace math_detail {
-double epsilon = 0.00001;
-}
-
-void Math_SetEpsilon(double x) {
-    if (!(x >= 0.0 && x < 1.0)) return;  // also refuses NaN
-    math_detail::epsilon = x == 0.0 ? 1e-11 : x;
-}
+#include "runtime/MathEpsilon.h"
 
 int64_t Math_DoubleToInt64(double x) {
     if (std::isnan(x)) return 0;

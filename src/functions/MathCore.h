@@ -17,12 +17,6 @@ struct MathResult {
     const char* error;
 };
 
-// The tolerance of every script value comparison and of the arc functions' domain checks.
-namespace math_detail { extern double epsilon; }
-inline double Math_GetEpsilon() { return math_detail::epsilon; }
-// Values below 0, of 1 or more and NaN are ignored; 0 becomes 1e-11.
-void Math_SetEpsilon(double x);
-
 // Double to int64 for the numeric conversions: NaN gives 0, out-of-range values saturate.
 int64_t Math_DoubleToInt64(double x);
 

@@ -28,6 +28,11 @@ bool FileSystem_IsDirectory(const char* path) {
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FileSystem_IsRealDirectory(const char* path) {
+    struct stat info;
+    return lstat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool FileSystem_RealPath(const char* path, std::string* out) {
     char* resolved = realpath(path, nullptr);
     if (!resolved) return false;

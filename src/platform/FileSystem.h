@@ -15,6 +15,9 @@ bool FileSystem_EntryExists(const char* path);
 // The path exists, after following links, and is a folder.
 bool FileSystem_IsDirectory(const char* path);
 
+// The path itself is a folder; a link to a folder does not count.
+bool FileSystem_IsRealDirectory(const char* path);
+
 // The canonical path with every link resolved; false when any part of it is missing or
 // unreadable, or the link chain is broken.
 bool FileSystem_RealPath(const char* path, std::string* out);

@@ -8,7 +8,6 @@
 #include "runtime/ScratchArena.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/ValueText.h"
-#include "runtime/VMString.h"
 
 #include <cstring>
 
@@ -153,7 +152,7 @@ const char* Value_GetArgString(const RValue* args, int index) {
     case VALUE_INT64:
     case VALUE_BOOL:
     case VALUE_REF: {
-        OwnedText output;
+        OwnedTextOutput output;
         Value_AppendText(&output.text, &arg);
         const size_t length = output.text.start ? static_cast<size_t>(output.text.position - output.text.start) : 0;
         char* text = static_cast<char*>(ScratchArena_Alloc(length + 1));

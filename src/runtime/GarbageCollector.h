@@ -100,6 +100,16 @@ inline void GC_PopOwners(int count) {
     g_GCOwnerStack.count = popped >= g_GCOwnerStack.count ? 0 : g_GCOwnerStack.count - popped;
 }
 
+// Pushes the owner for one store and pops it on every way out, also when the store raises a
+// script error.
+class GCOwnerScope {
+public:
+    explicit GCOwnerScope(TVObjectBase* owner) { GC_PushOwner(owner); }
+    ~GCOwnerScope() { GC_PopOwners(1); }
+    GCOwnerScope(const GCOwnerScope&) = delete;
+    GCOwnerScope& operator=(const GCOwnerScope&) = delete;
+};
+
 inline TVObjectBase* GC_GetTopContainer() {
     return g_GCOwnerStack.count ? g_GCOwnerStack.items[g_GCOwnerStack.count - 1] : nullptr;
 }

@@ -21,6 +21,10 @@ struct InstanceLists {
     bool (*visitObject)(int32_t objectIndex, InstanceVisitor visit, void* context);
     // Whether the instance's object has that index or descends from the object that has it.
     bool (*isOfObject)(const CInstance* instance, int32_t objectIndex);
+    // Whether a room is running.
+    bool (*hasRoom)() = [] { return false; };
+    // The object's name; null when no object has that index.
+    const char* (*objectName)(int32_t objectIndex) = [](int32_t) -> const char* { return nullptr; };
 };
 
 extern InstanceLists Instance_Lists;

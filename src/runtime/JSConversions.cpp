@@ -127,9 +127,22 @@ int TryConversionMethod(TVObjectBase* object, const char* name, RValue* out, boo
     return status;
 }
 
+// The number of a value for the integer conversions; kinds that have none count as NaN.
+int NumberOf(const RValue* value, double* number) {
+    RValue converted;
+    Value_InitUnset(&converted);
+    const int status = JS_ToNumber(&converted, value, false);
+    const uint32_t kind = Value_Kind(&converted);
+    *number = kind == VALUE_REAL ? converted.real : kind == VALUE_INT64 ? static_cast<double>(converted.v64) : kNaN;
+    Value_Free(&converted);
+    return status;
+}
+
 }  // namespace
 
 int JS_OrdinaryToPrimitive(TVObjectBase* object, RValue* out, int hint) {
+    // Callers ask for a number with 0, 7 or 10; other hints than these and the string hint are the
+    // default, which only dates read as a string.
     const bool numberHint = hint == JS_HINT_NUMBER || hint == 7 || hint == 10;
     const bool isDate = object->className && std::strcmp(object->className, "Date") == 0;
     const bool stringFirst = hint == JS_HINT_STRING || (!numberHint && isDate);
@@ -247,9 +260,9 @@ bool JS_ToBoolean(const RValue* value) {
 }
 
 int JS_ToInt32(RValue* out, const RValue* value) {
-    const int status = JS_ToNumber(out, value, false);
+    double number = 0.0;
+    const int status = NumberOf(value, &number);
     if (status != JS_DONE) return status;
-    const double number = Value_ToReal(out);
     double wrapped = 0.0;
     if (!Double_IsInfOrNaN(number) && number != 0.0) {
         // Exact in double: the truncated value modulo 2^32, then folded above 2^31.
@@ -262,9 +275,9 @@ int JS_ToInt32(RValue* out, const RValue* value) {
 }
 
 int JS_ToUint32(RValue* out, const RValue* value) {
-    const int status = JS_ToNumber(out, value, false);
+    double number = 0.0;
+    const int status = NumberOf(value, &number);
     if (status != JS_DONE) return status;
-    const double number = Value_ToReal(out);
     const bool zero = Double_IsInfOrNaN(number) || number == 0.0;
     Value_SetReal(out, zero ? 0.0 : static_cast<uint32_t>(Double_TruncToInt64(number)));
     return JS_DONE;

@@ -2,7 +2,7 @@
 
 #include "runtime/JSProperties.h"
 #include "runtime/PropertyObject.h"
-#include "runtime/Struct.h"
+#include "runtime/StructText.h"
 
 ObjectServices g_ObjectServices = {
     .getOwnProperty = JS_GetOwnProperty,

@@ -21,6 +21,18 @@ void SetAccessor(RValue* slot, PropertyAccessor accessor) {
     slot->kind = VALUE_PTR;
 }
 
+PropertyAccessor AccessorIn(const TVObjectBase* property, PropertySlot slot) {
+    return reinterpret_cast<PropertyAccessor>(property->slots[slot].ptr);
+}
+
+// The self that an accessor runs on; reported when there is none.
+TVObjectBase* AccessorSelf(const TVObjectBase* property, TVObjectBase* self) {
+    const RValue& bound = property->slots[kBoundSelf];
+    TVObjectBase* target = Value_Kind(&bound) == VALUE_OBJECT && bound.object ? bound.object : self;
+    if (!target) Error_Report("Dynamically bound property called with NULL self");
+    return target;
+}
+
 }  // namespace
 
 TVObjectBase* Property_Create(TVObjectBase* owner, PropertyAccessor getter, PropertyAccessor setter) {
@@ -44,23 +56,42 @@ bool Property_IsProperty(const RValue* value) {
 RValue* Property_Read(TVObjectBase* self, RValue* cell) {
     RValue* result = &s_reads[s_nextRead];
     s_nextRead = (s_nextRead + 1) % kReadRing;
+    Property_Get(cell->object, self, result, PROPERTY_NO_INDEX);
+    return result;
+}
+
+void Property_Get(TVObjectBase* property, TVObjectBase* self, RValue* result, int32_t index) {
     Value_Free(result);
     result->v64 = 0;
     result->flags = 0;
     result->kind = VALUE_UNDEFINED;
-
-    const TVObjectBase* property = cell->object;
-    const RValue& bound = property->slots[kBoundSelf];
-    TVObjectBase* target = Value_Kind(&bound) == VALUE_OBJECT && bound.object ? bound.object : self;
-    if (!target) {
-        Error_Report("Dynamically bound property called with NULL self");
-        return result;
-    }
-    const auto getter = reinterpret_cast<PropertyAccessor>(property->slots[kGetter].ptr);
+    TVObjectBase* target = AccessorSelf(property, self);
+    if (!target) return;
+    const PropertyAccessor getter = AccessorIn(property, kGetter);
     if (!getter) {
         Error_Report("Unable to get property");
-        return result;
+        return;
     }
-    getter(target, result, PROPERTY_NO_INDEX);
-    return result;
+    getter(target, result, index);
+    switch (Value_Kind(result)) {
+    case VALUE_ARRAY:
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        GC_WriteBarrier(GC_GetTopContainer(), result->object);
+        break;
+    default:
+        break;
+    }
+}
+
+void Property_Set(TVObjectBase* property, TVObjectBase* self, const RValue* value, int32_t index) {
+    TVObjectBase* target = AccessorSelf(property, self);
+    if (!target) return;
+    const PropertyAccessor setter = AccessorIn(property, kSetter);
+    if (!setter) {
+        Error_Report("Unable to set property");
+        return;
+    }
+    // Setters only read the value they are given.
+    setter(target, const_cast<RValue*>(value), index);
 }

@@ -2,6 +2,8 @@
 
 #include "runtime/ObjectServices.h"
 
+#include <cstdint>
+
 struct RValue;
 struct TVObjectBase;
 
@@ -19,3 +21,11 @@ bool Property_IsProperty(const RValue* value);
 // member lookup's caller keeps it. Without a self, or without a getter, the report is made and the
 // result is undefined.
 RValue* Property_Read(TVObjectBase* self, RValue* cell);
+
+// The getter's result for an element index (or PROPERTY_NO_INDEX) in result, released first. The
+// getter runs on the bound self, else on self; a missing self or getter is reported and leaves the
+// result undefined.
+void Property_Get(TVObjectBase* property, TVObjectBase* self, RValue* result, int32_t index);
+// Hands value to the setter for the index, on the self chosen as for the getter; a missing self or
+// setter is reported.
+void Property_Set(TVObjectBase* property, TVObjectBase* self, const RValue* value, int32_t index);

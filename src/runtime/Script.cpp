@@ -4,6 +4,7 @@
 #include "runtime/CompiledCodeLinkTable.h"
 #include "runtime/Console.h"
 #include "runtime/ErrorReport.h"
+#include "runtime/GameDataView.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/Hash.h"
 #include "runtime/HashMap.h"
@@ -44,20 +45,6 @@ ScriptsByCodeIndex* s_byCodeIndex = nullptr;
 std::vector<int32_t> s_globalCodeIndices;
 std::vector<CCode*> s_globalCode;
 
-// The data file's words are little-endian, and every offset in it is checked before it is read.
-bool ReadU32(const uint8_t* image, uint32_t imageSize, uint64_t offset, uint32_t* word) {
-    if (offset > imageSize || imageSize - offset < 4) return false;
-    const uint8_t* p = image + offset;
-    *word = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return true;
-}
-
-// The zero-terminated text at offset, or null when it does not end inside the file.
-const char* ReadText(const uint8_t* image, uint32_t imageSize, uint32_t offset) {
-    if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return nullptr;
-    return reinterpret_cast<const char*>(image + offset);
-}
-
 void FreeTable() {
     for (int32_t i = 0; i < Script_Main_number; ++i) delete Script_Main_items[i];
     MemoryManager_Free(Script_Main_items);
@@ -72,7 +59,7 @@ bool HasCompiledPrefix(const char* name) { return std::strncmp(name, kCompiledPr
 
 // The toString of methods: "function" and the method's name.
 void MethodToString(RValue& result, TVObjectBase* self, TVObjectBase* /*other*/, int /*argc*/, RValue* /*args*/) {
-    OwnedText owned;
+    OwnedTextOutput owned;
     if (self && TVObjectBase::IsMethod(self)) Method_ToString(&owned.text, self);
     Value_SetString(&result, owned.text.start ? owned.text.start : "");
 }
@@ -100,15 +87,12 @@ CScript* CachedSearch(Map*& map, Key key, Matches matches) {
 
 }  // namespace
 
-bool CScript::LoadFromChunk(const uint8_t* image, uint32_t imageSize, uint32_t record) {
-    uint32_t nameOffset;
-    uint32_t index;
-    if (!ReadU32(image, imageSize, record, &nameOffset) || !ReadU32(image, imageSize, uint64_t(record) + 4, &index))
-        return false;
-    const char* text = ReadText(image, imageSize, nameOffset);
+bool CScript::LoadFromChunk(GameDataView& file, uint32_t record) {
+    if (!file.Require(record, 8)) return false;
+    const char* text = file.String(file.U32(record));
     if (!text) return false;
     name = text;
-    codeIndex = int32_t(index);
+    codeIndex = file.I32(uint64_t(record) + 4);
     return true;
 }
 
@@ -126,22 +110,18 @@ void Script_Init() {
     FreeTable();
 }
 
-bool Script_Load(const uint8_t* image, uint32_t imageSize, uint32_t offset, uint32_t length) {
+bool Script_Load(GameDataChunk& chunk) {
     FreeTable();
-    uint32_t count;
-    if (offset > imageSize || imageSize - offset < length) return false;
-    if (length < 4 || !ReadU32(image, imageSize, offset, &count)) return false;
-    if ((uint64_t(length) - 4) / 4 < count) return false;
-    Script_Main_items = static_cast<CScript**>(
-        MemoryManager_Alloc(sizeof(CScript*) * size_t(count ? count : 1), __FILE__, __LINE__, true));
+    const uint32_t count = chunk.TableCount(0);
+    Script_Main_items =
+        static_cast<CScript**>(MemoryManager_Alloc(sizeof(CScript*) * size_t(count ? count : 1), __FILE__, __LINE__, true));
     Script_Main_number = int32_t(count);
-    bool whole = true;
+    bool whole = !chunk.file->Failed();
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record = 0;
-        ReadU32(image, imageSize, uint64_t(offset) + 4 + uint64_t(i) * 4, &record);
+        const uint32_t record = chunk.U32(4 + uint64_t(i) * 4);
         if (record == 0) continue;
         auto* script = new CScript();
-        if (!script->LoadFromChunk(image, imageSize, record)) {
+        if (!script->LoadFromChunk(*chunk.file, record)) {
             delete script;
             whole = false;
             continue;

@@ -6,6 +6,8 @@
 #include <vector>
 
 class CCode;
+class GameDataView;
+struct GameDataChunk;
 struct RValue;
 struct ScriptTableEntry;
 struct TVObjectBase;
@@ -17,8 +19,9 @@ public:
     virtual ~CScript() = default;
 
     // Reads the record at `record` of the data file: the offset of the name and the code index.
-    // False, leaving the script as it was, when the record or its name does not lie in the file.
-    bool LoadFromChunk(const uint8_t* image, uint32_t imageSize, uint32_t record);
+    // False, leaving the script as it was, when the record or its name does not lie in the file
+    // (the file view is then marked failed).
+    bool LoadFromChunk(GameDataView& file, uint32_t record);
     // Binds the script to its entry of the compiled script table; false when there is none.
     bool Prepare();
 
@@ -37,10 +40,10 @@ extern int32_t Script_Main_number;
 
 // Frees the table, logging its old size on the release console; nothing when there is none.
 void Script_Init();
-// The "SCPT" reader: `image` is the whole data file and [offset, offset + length) the chunk's
-// payload, a count and then the offset of each script record (0 for an empty slot). False for a
-// chunk whose table or records do not lie in the file; such slots stay empty.
-bool Script_Load(const uint8_t* image, uint32_t imageSize, uint32_t offset, uint32_t length);
+// The "SCPT" reader: a count, then the offset of each script record (0 for an empty slot). A table
+// or record that does not lie in the file marks the file view failed, and such slots stay empty;
+// the answer is whether everything was read.
+bool Script_Load(GameDataChunk& chunk);
 // The code indices of the global scripts' top-level code ("GLOB"), run by Script_Prepare.
 void Script_SetGlobalCode(std::vector<int32_t> codeIndices);
 // Makes the shared method prototype, binds every script to its code ("COMPILATION ERROR in

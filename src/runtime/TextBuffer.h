@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct RValue;
+
 // A growable text for building messages and listings. Its text is a C-heap block, not a
 // memory-manager one: only TextBuffer_Reserve and TextBuffer_Free may touch it.
 struct TextBuffer {
@@ -14,5 +16,8 @@ struct TextBuffer {
 // they go; the caller then adds what it wrote to length. Capacity grows by half again, or to one
 // and a half times what is needed when that is more.
 char* TextBuffer_Reserve(TextBuffer* buffer, int32_t extra);
+
+// Appends the text form of a value, as builtins show it, and keeps the text zero-terminated.
+void TextBuffer_AppendValue(TextBuffer* buffer, const RValue* value);
 
 void TextBuffer_Free(TextBuffer* buffer);

@@ -1,16 +1,18 @@
 #include "runtime/ValueText.h"
 
+#include "runtime/Array.h"
 #include "runtime/CodeMemory.h"
 #include "runtime/Console.h"
 #include "runtime/Conversions.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/JSConversions.h"
-#include "runtime/JSProperties.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/Script.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/Value.h"
 #include "runtime/ValueCall.h"
+#include "runtime/VariableAccess.h"
+#include "runtime/VariableNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -26,7 +28,7 @@ struct TextVisited {
     int count;
     int capacity;
     int callDepth;       // nested Value_AppendText calls; the outermost empties the set
-    int containerDepth;  // arrays and structs being written; strings inside them are quoted
+    int containerDepth;  // elements and members being written; strings among them are quoted
 };
 
 TextVisited s_visited;
@@ -81,7 +83,7 @@ void AppendArray(TextOutput* output, const RValue* value) {
     if (array->items) {
         for (int32_t i = 0; i < array->length; ++i) {
             if (i > 0) Text_AppendChecked(output, ",");
-            Value_AppendText(output, &array->items[i]);
+            Value_AppendContainedText(output, &array->items[i]);
         }
     }
     Text_AppendChecked(output, " ]");
@@ -107,7 +109,8 @@ void AppendObject(TextOutput* output, TVObjectBase* object) {
     if (Value_TextVisited_Contains(object)) return AppendQuoted(output, "Warning: recursive struct found");
     const int position = Value_TextVisited_Add(object);
     RValue toString;
-    JS_GetProperty(object, &toString, "toString");
+    Value_InitUnset(&toString);
+    Variable_GetValue(object, Variable_FindOrAdd("toString"), ARRAY_NO_INDEX, &toString, false, false);
     if (JS_IsCallable(&toString)) {
         RValue text;
         Value_InitUnset(&text);
@@ -115,6 +118,7 @@ void AppendObject(TextOutput* output, TVObjectBase* object) {
         if (Value_Kind(&text) == VALUE_STRING && text.str && text.str->text) Text_AppendChecked(output, text.str->text);
         Value_Free(&text);
     }
+    Value_Free(&toString);
     Value_TextVisited_Remove(position, object);
 }
 
@@ -124,16 +128,6 @@ int LowerBound(const void* container) {
 }
 
 }  // namespace
-
-TextContainerScope::TextContainerScope() {
-    if (++s_visited.callDepth == 1) s_visited.count = 0;
-    ++s_visited.containerDepth;
-}
-
-TextContainerScope::~TextContainerScope() {
-    --s_visited.containerDepth;
-    --s_visited.callDepth;
-}
 
 void Text_AppendChecked(TextOutput* output, const char* text) { Append(output, text, std::strlen(text)); }
 
@@ -150,16 +144,8 @@ void Value_AppendText(TextOutput* output, const RValue* value) {
                 Text_AppendChecked(output, value->str->text);
         }
         break;
-    case VALUE_ARRAY: {
-        const DepthScope container(s_visited.containerDepth);
-        AppendArray(output, value);
-        break;
-    }
-    case VALUE_OBJECT: {
-        const DepthScope container(s_visited.containerDepth);
-        AppendObject(output, value->object);
-        break;
-    }
+    case VALUE_ARRAY: AppendArray(output, value); break;
+    case VALUE_OBJECT: AppendObject(output, value->object); break;
     case VALUE_PTR:
         if (value->ptr) {
             char text[32];
@@ -181,6 +167,11 @@ void Value_AppendText(TextOutput* output, const RValue* value) {
     case VALUE_UNSET: Error_Report("STRING argument is unset"); break;
     default: break;
     }
+}
+
+void Value_AppendContainedText(TextOutput* output, const RValue* value) {
+    const DepthScope container(s_visited.containerDepth);
+    Value_AppendText(output, value);
 }
 
 void Method_ToString(TextOutput* output, const TVObjectBase* method) {

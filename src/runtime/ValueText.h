@@ -15,13 +15,14 @@ struct TextOutput {
     size_t capacity;
 };
 
-// A text being built, freed also when a report unwinds through its builder.
-struct OwnedText {
+// A text output that frees its block when it goes, also when a report unwinds through the code
+// that builds it.
+struct OwnedTextOutput {
     TextOutput text = {};
-    OwnedText() = default;
-    ~OwnedText() { VM_Free(text.start); }
-    OwnedText(const OwnedText&) = delete;
-    OwnedText& operator=(const OwnedText&) = delete;
+    OwnedTextOutput() = default;
+    ~OwnedTextOutput() { VM_Free(text.start); }
+    OwnedTextOutput(const OwnedTextOutput&) = delete;
+    OwnedTextOutput& operator=(const OwnedTextOutput&) = delete;
 };
 
 // Appends the text form of a value, as builtins show values: reals "%lld" when whole and "%.2f"
@@ -29,22 +30,14 @@ struct OwnedText {
 // structs that are already being written give a quoted recursion warning instead.
 void Value_AppendText(TextOutput* output, const RValue* value);
 
+// Value_AppendText for an element or member of a container: strings come quoted.
+void Value_AppendContainedText(TextOutput* output, const RValue* value);
+
 // Appends "function", and a blank and the function's name when the method has a name.
 void Method_ToString(TextOutput* output, const TVObjectBase* method);
 
 // Appends a plain text. Growth doubles the capacity, or makes it the needed size plus 1 when more.
 void Text_AppendChecked(TextOutput* output, const char* text);
-
-// A struct's own text written by native code (its toString): while it lives, the writer counts as
-// a nested conversion inside a container, so that strings are quoted and the recursion guard is
-// kept, or started afresh when no conversion was under way.
-class TextContainerScope {
-public:
-    TextContainerScope();
-    ~TextContainerScope();
-    TextContainerScope(const TextContainerScope&) = delete;
-    TextContainerScope& operator=(const TextContainerScope&) = delete;
-};
 
 // The containers being turned into text, for the recursion warnings: a sorted set that the
 // outermost Value_AppendText empties. Add answers the position that Remove takes back.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "functions/MathCore.h"
+#include "runtime/MathEpsilon.h"
 
 namespace {
 

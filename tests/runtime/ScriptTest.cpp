@@ -1,4 +1,5 @@
 #include "runtime/CompiledCodeLinkTable.h"
+#include "runtime/GameDataView.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/JSProperties.h"
 #include "runtime/Method.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,13 @@ public:
         SetWord(4, uint32_t(bytes.size()) - 8);
     }
 
-    bool Load() { return Script_Load(bytes.data(), uint32_t(bytes.size()), payload, length); }
+    // Reads the chunk as the chunk walk hands it over; the view tells whether a read left the file.
+    bool Load() {
+        view = std::make_unique<GameDataView>(bytes.data(), uint32_t(bytes.size()));
+        GameDataChunk chunk{view.get(), ChunkTag("SCPT"), payload, length};
+        return Script_Load(chunk);
+    }
+    bool Failed() const { return view->Failed(); }
 
     void SetWord(uint32_t at, uint32_t word) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(word >> (8 * i));
@@ -61,6 +69,7 @@ public:
     std::vector<uint8_t> bytes;
     uint32_t payload = 0;
     uint32_t length = 0;
+    std::unique_ptr<GameDataView> view;
 
 private:
     void Put(const char* data, size_t count) {
@@ -153,6 +162,7 @@ TEST_F(Scripts, LoadRefusesOffsetsOutsideTheFile) {
     ScptImage badRecord({{"ovl_Script_walk", 0}, {"ovl_Script_Enemy", 1}});
     badRecord.SetWord(badRecord.payload + 8, uint32_t(badRecord.bytes.size()) - 2);
     EXPECT_FALSE(badRecord.Load());
+    EXPECT_TRUE(badRecord.Failed());
     EXPECT_NE(Script_GetByIndex(0), nullptr);
     EXPECT_EQ(Script_GetByIndex(1), nullptr);
 
@@ -166,8 +176,10 @@ TEST_F(Scripts, LoadRefusesOffsetsOutsideTheFile) {
     EXPECT_FALSE(badCount.Load());
     EXPECT_EQ(Script_Main_number, 0);
 
-    ScptImage badChunk({{"ovl_Script_walk", 0}});
-    EXPECT_FALSE(Script_Load(badChunk.bytes.data(), uint32_t(badChunk.bytes.size()), badChunk.payload, 0xffff));
+    ScptImage shortChunk({{"ovl_Script_walk", 0}});
+    shortChunk.length = 4;  // the count, but not its table
+    EXPECT_FALSE(shortChunk.Load());
+    EXPECT_EQ(Script_Main_number, 0);
 }
 
 TEST_F(Scripts, GlobalCodeOfAScriptAssetLeavesBoundMethodsOnTheGlobalObject) {
@@ -269,6 +281,7 @@ TEST_F(Scripts, LookupByFunctionIsCachedUntilTheTableChanges) {
 
     // A new table (a game restart) never answers with a script of the old one.
     ScptImage restarted({{"ovl_Script_Enemy", 1}});
+    ReportCapture quiet;
     Script_Init();
     ASSERT_TRUE(restarted.Load());
     EXPECT_EQ(Script_FindByFunction(ovl_Script_Enemy), nullptr);  // not prepared yet

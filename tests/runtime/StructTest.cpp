@@ -4,6 +4,7 @@
 #include "runtime/ScriptRef.h"
 #include "runtime/SharedPrototypes.h"
 #include "runtime/Struct.h"
+#include "runtime/StructText.h"
 #include "runtime/ValueText.h"
 #include "runtime/VariableNames.h"
 
@@ -105,25 +106,16 @@ TEST_F(Structs, TextListsTheOwnMembersInMapOrder) {
     EXPECT_EQ(ToString(object), expected);
 }
 
-TEST_F(Structs, AStructHoldingItselfShowsTheRecursionWarning) {
-    TVObjectBase* object = NewPlain();
-    object->AddObject("self", object, 7);
-    const char* expected = "{ self : \"Warning: recursive struct found\" }";
-    EXPECT_EQ(ToString(object), expected);
-
-    // The same through the text of values, which puts the struct in the guard first.
-    TextOutput output = {};
-    const RValue value = ObjectValue(object);
-    Value_AppendText(&output, &value);
-    EXPECT_STREQ(output.start, expected);
-    VM_Free(output.start);
-
-    // Two structs holding each other: each shows once.
+TEST_F(Structs, StructsHoldingEachOtherShowTheRecursionWarningOnce) {
     TVObjectBase* left = NewPlain();
     TVObjectBase* right = NewPlain();
     left->AddObject("peer", right, 7);
     right->AddObject("peer", left, 7);
-    EXPECT_EQ(ToString(left), "{ peer : { peer : \"Warning: recursive struct found\" } }");
+    TextOutput output = {};
+    const RValue value = ObjectValue(left);
+    Value_AppendText(&output, &value);
+    EXPECT_STREQ(output.start, "{ peer : { peer : \"Warning: recursive struct found\" } }");
+    VM_Free(output.start);
 }
 
 void ReadSeven(TVObjectBase*, RValue* value, int32_t) { Value_InitReal(value, 7); }

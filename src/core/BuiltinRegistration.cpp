@@ -1,0 +1,31 @@
+#include "core/BuiltinRegistration.h"
+
+#include "functions/GameBuiltins.h"
+#include "functions/MathBuiltins.h"
+#include "runtime/Console.h"
+
+namespace {
+
+struct BuiltinModule {
+    const char* name;
+    void (*registrar)();  // null while the module has no builtins in this build
+};
+
+const BuiltinModule kModules[] = {
+    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
+    {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
+    {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
+    {"DS", nullptr},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
+    {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Multiplayer", nullptr},
+};
+
+}  // namespace
+
+void Runner_RegisterBuiltins() {
+    for (const BuiltinModule& module : kModules) {
+        StartupLog->Output("%s..", module.name);
+        if (module.registrar) module.registrar();
+    }
+    StartupLog->Output("Fini\n");
+}

@@ -1,0 +1,43 @@
+#include "core/GameData.h"
+
+#include "core/services/GameFlow.h"
+#include "core/services/Layers.h"
+#include "core/services/Objects.h"
+#include "core/services/Timelines.h"
+#include "core/services/Window.h"
+#include "runtime/Console.h"
+#include "runtime/Script.h"
+
+namespace {
+
+struct PrepareStep {
+    const char* announcement;  // on the release console before the step; null for none
+    bool (*run)();
+    const char* failure;  // shown when the step fails
+};
+
+bool AlwaysReady() { return true; }
+
+// Rooms need no preparation; a failure there would be reported like the objects'.
+const PrepareStep kSteps[] = {
+    {"Audio_Init()\n", AlwaysReady, nullptr},
+    {"Game_Prepare()\n", Game_Prepare, nullptr},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", Object_LogCount, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", AlwaysReady, "Failed to compile the actions in the objects."},
+    {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
+};
+
+}  // namespace
+
+bool PrepareGame() {
+    for (const PrepareStep& step : kSteps) {
+        if (step.announcement) g_ReleaseConsole->Output("%s", step.announcement);
+        if (step.run()) continue;
+        if (step.failure) Window_MessageBoxTopmost(step.failure);
+        return false;
+    }
+    g_ReleaseConsole->Output("Finished PrepareGame() \n");
+    return true;
+}

@@ -1,0 +1,50 @@
+#include "core/RunnerGlobals.h"
+
+#include "core/GameData.h"
+#include "core/Runner.h"
+#include "core/RunnerSettings.h"
+#include "data/SavePaths.h"
+#include "runtime/GlobalRoots.h"
+#include "runtime/MemoryManager.h"
+#include "runtime/ObjectBase.h"
+
+GameStateGlobals g_GameState;
+ApplicationSurfaceState g_ApplicationSurface;
+
+namespace {
+
+void FreeCaptions() {
+    MemoryManager_Free(g_GameState.captionHealth);
+    MemoryManager_Free(g_GameState.captionScore);
+    MemoryManager_Free(g_GameState.captionLives);
+}
+
+}  // namespace
+
+void Runner_InitGameGlobals() {
+    FreeCaptions();
+    g_GameState = GameStateGlobals();
+    g_GameState.captionHealth = MemoryManager_StrDup("Health: ", __FILE__, __LINE__);
+    g_ApplicationSurface = ApplicationSurfaceState();
+    g_Runner.running = 0;
+    g_Runner.quitReceived = false;
+    g_Runner.debuggerLinkFlag = false;
+}
+
+void Runner_ResetGameGlobals() {
+    FreeCaptions();
+    g_GameState.captionHealth = g_GameState.captionScore = g_GameState.captionLives = nullptr;
+    g_GameFilePath.clear();
+    SavePaths_SetWorkingDirectory("");
+    Run_ForgetGameDirectory();
+    for (uint32_t& word : g_GameData.guid) word = 0;
+    g_GameData.gameId = 0;
+    g_ApplicationSurface = ApplicationSurfaceState();
+    GC_ResetGlobals();
+    TVObjectBase::FreeAllPooled();
+}
+
+void ApplicationSurface_SetStartSize(int32_t width, int32_t height) {
+    g_ApplicationSurface.width = width;
+    g_ApplicationSurface.height = height;
+}

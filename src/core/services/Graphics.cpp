@@ -1,0 +1,13 @@
+#include "core/services/Graphics.h"
+
+namespace {
+int32_t s_textureCount = 0;
+}
+
+bool GR_D3D_Init(int /*width*/, int /*height*/, uint32_t /*flags*/) { return true; }
+
+int32_t GR_Texture_Create_From_Page(const uint8_t* /*imageData*/, uint32_t /*count*/, bool /*flag*/) {
+    return s_textureCount++;
+}
+
+void GR_Texture_FreeAll() { s_textureCount = 0; }

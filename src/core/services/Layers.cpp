@@ -1,0 +1,3 @@
+#include "core/services/Layers.h"
+
+bool Sequence_Prepare() { return true; }

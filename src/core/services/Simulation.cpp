@@ -1,0 +1,3 @@
+#include "core/services/Simulation.h"
+
+void Physics_EnableAssertReports() {}

@@ -1,0 +1,26 @@
+#include "platform/DirectoryListing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+std::vector<DirectoryFile> DirectoryListing_PlainFiles(const char* folder) {
+    std::vector<DirectoryFile> files;
+    DIR* directory = opendir(folder);
+    if (!directory) return files;
+    const int folderFd = dirfd(directory);
+    while (const dirent* entry = readdir(directory)) {
+        struct stat info;
+        // Links are not followed: a link named like a packed file must not move its target.
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode)) continue;
+        // The mode bit rather than an access test: to a privileged user every file is writable.
+        files.push_back({entry->d_name, (info.st_mode & S_IWUSR) != 0});
+    }
+    closedir(directory);
+    return files;
+}
+
+}  // namespace platform

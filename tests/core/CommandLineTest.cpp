@@ -1,0 +1,152 @@
+#include "core/CommandLine.h"
+#include "core/OptionsIni.h"
+#include "core/RunnerSettings.h"
+#include "data/IniFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test parses from a runner that found no "data.win" beside it.
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_GameFilePath.clear(); }
+    void TearDown() override { Runner_ParseCommandLine(nullptr); }
+};
+
+TEST_F(CommandLineTest, TokensKeepQuotedSpacesAndDropTheQuotes) {
+    struct Case {
+        const char* commandLine;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"runner -game \"/my games/data.win\"", {"runner", "-game", "/my games/data.win"}},
+        {"runner -game /my games/data.win", {"runner", "-game", "/my", "games/data.win"}},
+        {"  \t-a\x01-b  ", {"-a", "-b"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"x \"\" y", {"x", "", "y"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        Runner_ParseCommandLine(c.commandLine);
+        EXPECT_EQ(CommandLine_Arguments(), c.tokens) << c.commandLine;
+    }
+}
+
+TEST_F(CommandLineTest, QuotedGamePathKeepsItsSpaces) {
+    Runner_ParseCommandLine("runner -game \"/my games/data.win\"");
+    EXPECT_EQ(g_GameFilePath, "/my games/data.win");
+    Runner_ParseCommandLine("runner -game /my games/data.win");
+    EXPECT_EQ(g_GameFilePath, "/my");
+}
+
+TEST_F(CommandLineTest, LongTokensAreCutAndTheListStopsAtItsSize) {
+    std::vector<std::string> tokens(150, "t");
+    tokens[0] = std::string(5000, 'a');
+    tokens[149] = "-noaudio";
+    Runner_ParseArguments(tokens);
+    ASSERT_EQ(CommandLine_Arguments().size(), COMMANDLINE_ARGUMENTS_MAX);
+    EXPECT_EQ(CommandLine_Arguments()[0].size(), COMMANDLINE_TOKEN_MAX);
+    EXPECT_TRUE(g_RunnerSettings.noAudio) << "tokens past the list are still parsed";
+}
+
+TEST_F(CommandLineTest, OptionsSetTheirSettings) {
+    Runner_ParseArguments({"runner", "-noerrors", "-inawindow", "-sleepmargin", "4", "-monitor", "2", "-exit",
+                           "/b.win", "-audiodebug", "-oldexec", "-profiledump", "dump.txt", "7", "unknown"});
+    const RunnerSettings& s = g_RunnerSettings;
+    EXPECT_FALSE(s.showErrors);
+    EXPECT_TRUE(s.inAWindow);
+    EXPECT_EQ(s.sleepMargin, 4);
+    EXPECT_TRUE(s.sleepMarginGiven);
+    EXPECT_EQ(s.monitorMode, RunnerSettings::MONITOR_INDEX);
+    EXPECT_EQ(s.monitorIndex, 2);
+    EXPECT_EQ(s.exitGameFile, "/b.win");
+    EXPECT_EQ(s.debugOverlayFlags, RunnerSettings::DEBUG_OVERLAY_AUDIO);
+    EXPECT_FALSE(s.newExecutionPath);
+    EXPECT_EQ(s.profileDumpFile, "dump.txt");
+    EXPECT_EQ(s.profileDumpNumber, 7);
+
+    Runner_ParseArguments({"-monitor", "span"});
+    EXPECT_EQ(g_RunnerSettings.monitorMode, RunnerSettings::MONITOR_SPAN);
+    EXPECT_TRUE(g_RunnerSettings.showErrors) << "every parse starts from the defaults";
+}
+
+TEST_F(CommandLineTest, HeadlessTurnsOffTheCollectorAndAsksForDumps) {
+    Runner_ParseArguments({"-fullminidump", "-headless"});
+    EXPECT_TRUE(g_RunnerSettings.headless);
+    EXPECT_TRUE(g_RunnerSettings.minidump);
+    EXPECT_FALSE(g_RunnerSettings.fullMinidump);
+    EXPECT_FALSE(g_RunnerSettings.garbageCollectorEnabled);
+}
+
+TEST_F(CommandLineTest, OptionWithoutItsArgumentGetsAnEmptyOne) {
+    Runner_ParseArguments({"-game", "/a.win", "-game"});
+    EXPECT_EQ(g_GameFilePath, "");
+}
+
+TEST_F(CommandLineTest, NumbersSaturateAtThirtyTwoBits) {
+    Runner_ParseArguments({"-sleepmargin", "99999999999"});
+    EXPECT_EQ(g_RunnerSettings.sleepMargin, INT32_MAX);
+    Runner_ParseArguments({"-sleepmargin", "-99999999999"});
+    EXPECT_EQ(g_RunnerSettings.sleepMargin, INT32_MIN);
+    Runner_ParseArguments({"-sleepmargin", "abc"});
+    EXPECT_EQ(g_RunnerSettings.sleepMargin, 0);
+}
+
+TEST_F(CommandLineTest, DebugOnlyWithoutAKnownGameFile) {
+    Runner_ParseArguments({"-debug"});
+    EXPECT_TRUE(g_RunnerSettings.debugMode);
+    EXPECT_EQ(g_RunnerSettings.debugOverlayFlags, RunnerSettings::DEBUG_OVERLAY_DEFAULT);
+
+    g_GameFilePath.clear();
+    Runner_ParseArguments({"-game", "/a.win", "-debug"});
+    EXPECT_FALSE(g_RunnerSettings.debugMode);
+}
+
+TEST_F(CommandLineTest, OptionsIniPathReplacesTheFileName) {
+    EXPECT_EQ(OptionsIni_PathFor("/games/x/data.win"), "/games/x/options.ini");
+    EXPECT_EQ(OptionsIni_PathFor("C:\\games\\data.win"), "C:\\games/options.ini");
+    EXPECT_EQ(OptionsIni_PathFor("data.win"), "");
+}
+
+TEST_F(CommandLineTest, CommandLineSleepMarginWinsOverTheIni) {
+    const IniFile ini("[Windows]\nSleepMargin=20\n");
+    Runner_ParseArguments({"-sleepmargin", "4"});
+    Runner_ApplyOptionsIni(ini);
+    EXPECT_EQ(g_RunnerSettings.sleepMargin, 4);
+
+    Runner_ParseArguments({});
+    Runner_ApplyOptionsIni(ini);
+    EXPECT_EQ(g_RunnerSettings.sleepMargin, 20);
+    Runner_ApplyOptionsIni(IniFile("[Windows]\nSleepMargin=-3\n"));
+    EXPECT_EQ(g_RunnerSettings.sleepMargin, 0);
+}
+
+TEST_F(CommandLineTest, IniDefaultKeys) {
+    Runner_ParseArguments({});
+    Runner_ApplyOptionsIni(IniFile("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=true\nOrientPortraitFlipped=3\n"
+                                   "OrientLandscapeFlipped=False\nDebug=1\nTrace=0\n[default]\nTrace=1\n"));
+    const RunnerSettings& s = g_RunnerSettings;
+    EXPECT_EQ(s.orientLandscape, 1);
+    EXPECT_EQ(s.orientPortrait, 0) << "lower-case true is neither True nor False";
+    EXPECT_EQ(s.orientPortraitFlipped, 1);
+    EXPECT_EQ(s.orientLandscapeFlipped, 0);
+    EXPECT_TRUE(s.debugMode);
+    EXPECT_EQ(s.debugOverlayFlags, RunnerSettings::DEBUG_OVERLAY_DEFAULT);
+    EXPECT_FALSE(s.trace) << "section names match exactly";
+}
+
+TEST_F(CommandLineTest, IniVertexBufferMethodUnlessTheCommandLineChose) {
+    const IniFile ini("[Windows]\nVertexBufferMethod=2\nAlternateSyncMethod=1\n");
+    Runner_ParseArguments({});
+    Runner_ApplyOptionsIni(ini);
+    EXPECT_FALSE(g_RunnerSettings.singleVertexBuffer);
+    EXPECT_TRUE(g_RunnerSettings.noVertexBuffer);
+    EXPECT_TRUE(g_RunnerSettings.manualVsync);
+
+    Runner_ParseArguments({"-multivb"});
+    Runner_ApplyOptionsIni(ini);
+    EXPECT_FALSE(g_RunnerSettings.noVertexBuffer);
+}
+
+}  // namespace

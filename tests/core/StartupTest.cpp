@@ -1,0 +1,177 @@
+#include "support/ProbeFixture.h"
+#include "support/RunnerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using probe::RunRunner;
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = folder_ + "/" + name;
+        EXPECT_TRUE(probe::WriteBytes(path, bytes));
+        return path;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(StartupTest, HeadlessStartupLogsItsStepsInOrderAndRunsTheGlobalScript) {
+    const std::string game = Write("data.win", probe::BuildProbeData());
+    const std::string log = folder_ + "/debug.log";
+    const probe::RunResult run = RunRunner({"-game", game, "-headless", "-debugoutput", log});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(probe::ReadText(log),
+                               {"*     Tavi Games Runner v2023.6(0)[r139]    *", "RunnerLoadGame: " + game,
+                                "Get Header Information", "InitOVLFunctions", "HighScore..Game..", "Fini\n",
+                                "Create Window\n", "Init Graphics\n", "LoadGameData()\n",
+                                "Process Chunk: GEN8   ", "Process Chunk: STRG   ", "Process Chunk: OPTN   ",
+                                "Process Chunk: SCPT   ", "Process Chunk: GLOB   ", "Process Chunk: OBJT   ",
+                                "Process Chunk: ROOM   ", "Process Chunk: VARI   ", "Process Chunk: FUNC   ",
+                                "probe: global script self=global other=global argc=0\n"},
+                               &missing))
+        << "missing or out of order: " << missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"Variable_Global_Init()\n", "PrepareGame()\n", "Audio_Init()\n", "Game_Prepare()\n",
+                                "Script_Prepare() \n", "probe: global script", "TimeLine_Prepare() \n",
+                                "Object_Prepare() \n", "Room_Prepare() \n", "Finished PrepareGame() \n",
+                                "Run_Start\n"},
+                               &missing))
+        << "missing or out of order: " << missing << "\n" << run.output;
+}
+
+TEST_F(StartupTest, CompiledReferencesAreBoundToTheLoadedNames) {
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData()), "-headless"});
+    EXPECT_NE(run.output.find("probe: variable probe_counter id=100000, function ovl_Script_probe_hello id=100001"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(StartupTest, WithoutDebugOutputTheStartupLogIsSilent) {
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData()), "-headless"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.find("Process Chunk"), std::string::npos);
+    EXPECT_NE(run.output.find("Run_Start\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, MissingDataFileExitsWithOne) {
+    const std::string game = folder_ + "/none.win";
+    const probe::RunResult run = RunRunner({"-game", game, "-headless"});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Unable to find game!!: " + game), std::string::npos) << run.output;
+}
+
+TEST_F(StartupTest, UnknownChunksAreLoggedAndFailTheLoad) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        writer.Add("ZZZZ").U32(1);
+        writer.Add("QQQQ").U32(2);
+    };
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(changes)), "-headless"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string zzzz = "unknown Chunk ZZZZ:" + std::to_string(0x5a5a5a5a) + "\n";
+    EXPECT_NE(run.output.find(zzzz), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("unknown Chunk QQQQ:"), std::string::npos);
+    EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("PrepareGame()"), std::string::npos) << "the game is not started";
+}
+
+TEST_F(StartupTest, FailedPreparationExitsWithOne) {
+    probe::FixtureChanges changes;
+    // A second script table whose script has no compiled code replaces the first.
+    changes.extraChunks = [](datafile::DataFileWriter& writer) { datafile::WriteScripts(writer, {{"lost", 99}}); };
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(changes)), "-headless"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("COMPILATION ERROR in Script: lost"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Failed to compile the scripts.\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("Run_Start"), std::string::npos);
+}
+
+TEST_F(StartupTest, EmptyContainerLoadsNothingAndStarts) {
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0}), "-headless"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
+    const std::string first = Write("first.win", probe::BuildProbeData());
+    // The second game is told apart by a chunk it alone has; its name has a space and a quote, and
+    // must still reach the next pass as one value.
+    probe::FixtureChanges marked;
+    marked.extraChunks = [](datafile::DataFileWriter& writer) { writer.Add("ZZZZ").U32(1); };
+    const std::string second = Write("second \"game\".win", probe::BuildProbeData(marked));
+    const probe::RunResult run = RunRunner({"-game", first, "-exit", second, "-headless"});
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output, {"probe: global script", "Script_Free", "unknown Chunk ZZZZ"}, &missing))
+        << missing << "\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << "the second game's failed load decides the exit code";
+}
+
+// Each case damages the probe's data file in one way; the runner must refuse it with exit code 1
+// and never crash.
+TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    auto findChunk = [](const std::vector<uint8_t>& bytes, const char* tag) {
+        for (size_t at = 8; at + 8 <= bytes.size();) {
+            if (std::equal(tag, tag + 4, bytes.begin() + long(at))) return at;
+            at += 8 + (bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | size_t(bytes[at + 7]) << 24);
+        }
+        return size_t(0);
+    };
+    const Case cases[] = {
+        {"file cut inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
+        {"FORM size disagrees with the file",
+         [&](std::vector<uint8_t>& b) { put32(b, 4, uint32_t(b.size())); }},
+        {"not a FORM container", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
+        {"chunk length past the end, size fixed up",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "FUNC") + 4, 0x7ffffff0); }},
+        {"script record offset past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SCPT") + 12, 0x7ffffff0); }},
+        {"absurd script count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SCPT") + 8, 0x40000000); }},
+        {"absurd room-order count",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "GEN8") + 8 + 128, 0x3fffffff); }},
+        {"string without an end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SCPT") + 8 + 4, uint32_t(b.size() - 1)); }},
+        {"absurd variable occurrence count",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "VARI") + 8 + 12 + 12, 0xffffffff); }},
+        {"global-init count past the chunk",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "GLOB") + 8, 1000); }},
+        {"header shorter than its version needs",
+         [&](std::vector<uint8_t>& b) {
+             // The header keeps 60 bytes; the rest of its bytes become a chunk that is skipped.
+             const size_t header = findChunk(b, "GEN8");
+             const uint32_t length = b[header + 4] | b[header + 5] << 8;
+             put32(b, header + 4, 60);
+             std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
+             put32(b, header + 8 + 64, length - 60 - 8);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = probe::BuildProbeData();
+        c.damage(bytes);
+        const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
+        EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;
+        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
+}  // namespace

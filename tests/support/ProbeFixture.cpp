@@ -1,0 +1,42 @@
+#include "support/ProbeFixture.h"
+
+#include "support/ProbeGame.h"
+
+#include <cstdio>
+
+namespace probe {
+
+std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes) {
+    using namespace datafile;
+    DataFileWriter writer;
+    GeneralHeader header;
+    header.gameName = "probe";
+    header.roomOrder = {0};
+    WriteGeneralHeader(writer, header);
+    writer.PlaceStrings();
+    WriteOptions(writer, {});
+    WriteScripts(writer, {{"probe_init", GLOBAL_SCRIPT}, {HELLO_SCRIPT, SCRIPT_HELLO}});
+    WriteWordList(writer, "GLOB", {GLOBAL_SCRIPT});
+    ObjectDef object;
+    object.name = "obj_probe";
+    object.events = {{0, 0, OBJECT_CREATE}};
+    WriteObjects(writer, {object}, header.formatVersion);
+    RoomDef room;
+    room.name = "rm_probe";
+    room.creationCode = ROOM_CREATE;
+    room.instances = {RoomInstanceDef()};
+    WriteRooms(writer, {room});
+    WriteVariables(writer, {{GLOBAL_VARIABLE, 0, {}}}, 1, 1, 0, header.formatVersion);
+    WriteFunctions(writer, {{HELLO_SCRIPT, 0, {}}}, header.formatVersion);
+    if (changes.extraChunks) changes.extraChunks(writer);
+    return writer.Build();
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace probe

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the probe runner as its own process and collects what it printed.
+namespace probe {
+
+struct RunResult {
+    bool exited = false;  // ended through exit, not a signal
+    int exitCode = -1;
+    std::string output;   // standard output and standard error
+};
+
+// Runs the probe runner with the arguments, in the folder when one is given.
+RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder = "");
+
+// A new empty folder for one test, under the system's temporary folder.
+std::string MakeTestFolder(const std::string& name);
+
+// The text of a file; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
+// Whether the lines appear in the text in this order (each after the one before).
+bool InOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing);
+
+}  // namespace probe

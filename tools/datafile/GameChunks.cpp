@@ -1,0 +1,242 @@
+#include "datafile/GameChunks.h"
+
+#include <algorithm>
+
+namespace datafile {
+
+namespace {
+
+// Where the room order begins in a general header of that format version.
+uint32_t RoomOrderOffset(uint8_t version) {
+    if (version < 8) return 44;
+    if (version < 10) return 100;
+    static constexpr uint32_t kByVersion[] = {104, 112, 120, 124};
+    return version < 14 ? kByVersion[version - 10] : 128;
+}
+
+void Pad(Chunk& chunk, uint32_t until) {
+    while (chunk.Size() < until) chunk.U8(0);
+}
+
+}  // namespace
+
+void WriteGeneralHeader(DataFileWriter& writer, const GeneralHeader& h) {
+    Chunk& c = writer.Add("GEN8");
+    const uint8_t v = h.formatVersion;
+    c.U8(h.debugDisabled).U8(v).U16(0);
+    c.String(h.fileName).String(h.configurationName);
+    c.I32(h.lastInstanceId).I32(h.lastTileId).I32(h.gameId);
+    for (uint32_t word : h.guid) c.U32(word);
+    c.String(h.gameName);
+    if (v < 8) {
+        // The room order takes the place of the major version in the oldest layout.
+        c.U32(uint32_t(h.roomOrder.size()));
+        for (int32_t room : h.roomOrder) c.I32(room);
+        return;
+    }
+    c.I32(h.majorVersion).U32(0).U32(0).U32(0);
+    c.I32(h.windowWidth).I32(h.windowHeight).U32(h.infoFlags);
+    c.I32(h.gameSpeed);
+    Pad(c, 100);
+    if (v >= 10) c.String(h.displayName);
+    if (v >= 11) c.U64(h.activeTargets);
+    if (v >= 12) c.U64(h.functionClassifications);
+    if (v >= 13) c.U32(h.steamAppId);
+    if (v >= 14) c.U32(h.debuggerPort);
+    Pad(c, RoomOrderOffset(v));
+    c.U32(uint32_t(h.roomOrder.size()));
+    for (int32_t room : h.roomOrder) c.I32(room);
+}
+
+void WriteWordList(DataFileWriter& writer, const char* tag, const std::vector<int32_t>& words) {
+    Chunk& c = writer.Add(tag);
+    c.U32(uint32_t(words.size()));
+    for (int32_t word : words) c.I32(word);
+}
+
+void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts) {
+    Chunk& c = writer.Add("SCPT");
+    c.U32(uint32_t(scripts.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < scripts.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i].empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(scripts[i].name).I32(scripts[i].codeIndex);
+    }
+}
+
+namespace {
+
+void WriteEventLists(Chunk& c, const std::vector<EventDef>& events) {
+    int32_t types = 0;
+    for (const EventDef& event : events) types = std::max(types, event.type + 1);
+    c.U32(uint32_t(types));
+    std::vector<uint32_t> listSlots;
+    for (int32_t t = 0; t < types; ++t) listSlots.push_back(c.Reserve());
+    for (int32_t t = 0; t < types; ++t) {
+        std::vector<const EventDef*> ofType;
+        for (const EventDef& event : events) {
+            if (event.type == t) ofType.push_back(&event);
+        }
+        c.SetRef(listSlots[size_t(t)], c.Here());
+        c.U32(uint32_t(ofType.size()));
+        std::vector<uint32_t> entrySlots;
+        for (size_t e = 0; e < ofType.size(); ++e) entrySlots.push_back(c.Reserve());
+        for (size_t e = 0; e < ofType.size(); ++e) {
+            c.SetRef(entrySlots[e], c.Here());
+            // The subtype, then the action list: one action whose word at offset 32 is the code.
+            c.I32(ofType[e]->subtype).U32(1);
+            const uint32_t actionSlot = c.Reserve();
+            c.SetRef(actionSlot, c.Here());
+            for (int word = 0; word < 8; ++word) c.U32(0);
+            c.I32(ofType[e]->codeIndex);
+        }
+    }
+}
+
+}  // namespace
+
+void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects, uint8_t formatVersion) {
+    Chunk& c = writer.Add("OBJT");
+    c.U32(uint32_t(objects.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < objects.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const ObjectDef& o = objects[i];
+        if (o.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(o.name).I32(o.sprite).U32(o.visible).U32(o.managed).U32(o.solid).I32(o.depth);
+        c.U32(o.persistent).I32(o.parent).I32(o.mask);
+        if (formatVersion >= 6) {
+            c.U32(o.usesPhysics).U32(0).I32(0).F32(0.5f).F32(0.1f).I32(0).F32(0.1f).F32(0.1f);
+            c.U32(uint32_t(o.physicsPoints.size()));
+            if (formatVersion >= 9) c.F32(0.2f).U32(1).U32(0);
+            for (const auto& [x, y] : o.physicsPoints) c.F32(x).F32(y);
+        }
+        WriteEventLists(c, o.events);
+    }
+}
+
+void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
+    Chunk& c = writer.Add("ROOM");
+    c.U32(uint32_t(rooms.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < rooms.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const RoomDef& r = rooms[i];
+        if (r.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(r.name);
+        if (r.caption.empty()) c.U32(0); else c.String(r.caption);
+        c.I32(r.width).I32(r.height).I32(r.speed).U32(r.persistent).U32(r.colour).U32(r.showColour);
+        c.I32(r.creationCode).U32(r.flags);
+        const uint32_t backgrounds = c.Reserve();
+        const uint32_t views = c.Reserve();
+        const uint32_t instances = c.Reserve();
+        const uint32_t tiles = c.Reserve();
+        c.U32(0);                           // no physics world
+        for (int word = 0; word < 4; ++word) c.U32(0);
+        c.F32(0).F32(10).F32(0.1f);         // gravity x, y, pixels-to-metres
+        c.U32(0).U32(0);                    // no layers, no sequences
+        for (const uint32_t emptyTable : {backgrounds, views, tiles}) {
+            c.SetRef(emptyTable, c.Here());
+            c.U32(0);
+        }
+        c.SetRef(instances, c.Here());
+        c.U32(uint32_t(r.instances.size()));
+        std::vector<uint32_t> instanceSlots;
+        for (size_t n = 0; n < r.instances.size(); ++n) instanceSlots.push_back(c.Reserve());
+        for (size_t n = 0; n < r.instances.size(); ++n) {
+            const RoomInstanceDef& in = r.instances[n];
+            c.SetRef(instanceSlots[n], c.Here());
+            c.I32(in.x).I32(in.y).I32(in.object).I32(in.id).I32(in.creationCode);
+            c.F32(in.xscale).F32(in.yscale).F32(in.imageSpeed).I32(in.imageIndex).U32(in.colour).F32(in.angle);
+            c.I32(in.preCreateCode);
+        }
+    }
+}
+
+void WriteOptions(DataFileWriter& writer, const OptionsDef& options) {
+    Chunk& c = writer.Add("OPTN");
+    if (options.newLayout) {
+        c.I32(-1).I32(2).U64(options.optionBits).I32(100).U32(0xffffff);
+        Pad(c, 36);
+        c.I32(0).I32(0);
+        Pad(c, 52);
+        c.I32(0).I32(1);
+    } else {
+        for (uint32_t offset = 0; offset < 140; offset += 4) c.U32(offset == 16 ? 1 : 0);
+    }
+    c.U32(uint32_t(options.constants.size()));
+    for (const auto& [name, value] : options.constants) c.String(name).String(value);
+}
+
+std::vector<Ref> WriteCode(DataFileWriter& writer, const std::vector<CodeDef>& code, uint8_t formatVersion) {
+    Chunk& c = writer.Add("CODE");
+    c.U32(uint32_t(code.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < code.size(); ++i) slots.push_back(c.Reserve());
+    std::vector<Ref> starts;
+    if (formatVersion >= 15) {
+        // The bytecode of every entry first, then the records that point back at it.
+        for (const CodeDef& entry : code) {
+            starts.push_back(c.Here());
+            for (uint32_t word : entry.words) c.U32(word);
+        }
+        for (size_t i = 0; i < code.size(); ++i) {
+            c.SetRef(slots[i], c.Here());
+            c.String(code[i].name).U32(uint32_t(code[i].words.size() * 4)).U16(0).U16(0);
+            c.I32(int32_t(starts[i].position) - int32_t(c.Size())).U32(0);
+        }
+        return starts;
+    }
+    for (size_t i = 0; i < code.size(); ++i) {
+        c.SetRef(slots[i], c.Here());
+        c.String(code[i].name).U32(uint32_t(code[i].words.size() * 4));
+        starts.push_back(c.Here());
+        for (uint32_t word : code[i].words) c.U32(word);
+    }
+    return starts;
+}
+
+namespace {
+
+void WriteAddress(Chunk& c, const Ref& address) {
+    if (address.chunk < 0) {
+        c.U32(0);
+    } else {
+        c.RefTo(address);
+    }
+}
+
+}  // namespace
+
+void WriteVariables(DataFileWriter& writer, const std::vector<ReferenceDef>& variables, int32_t globalCount,
+                    int32_t instanceCount, int32_t maxLocals, uint8_t formatVersion) {
+    Chunk& c = writer.Add("VARI");
+    if (formatVersion >= 15) {
+        c.I32(globalCount).I32(instanceCount).I32(maxLocals);
+        for (const ReferenceDef& v : variables) {
+            c.String(v.name).I32(-1).I32(0).U32(v.occurrences);
+            WriteAddress(c, v.firstAddress);
+        }
+        return;
+    }
+    for (const ReferenceDef& v : variables) {
+        c.String(v.name).U32(v.occurrences);
+        WriteAddress(c, v.firstAddress);
+    }
+}
+
+void WriteFunctions(DataFileWriter& writer, const std::vector<ReferenceDef>& functions, uint8_t formatVersion) {
+    Chunk& c = writer.Add("FUNC");
+    if (formatVersion >= 15) c.U32(uint32_t(functions.size()));
+    for (const ReferenceDef& f : functions) {
+        c.String(f.name).U32(f.occurrences);
+        WriteAddress(c, f.firstAddress);
+    }
+    if (formatVersion >= 15) c.U32(0);
+}
+
+}  // namespace datafile

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "datafile/DataFileWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The chunks a game needs, each written in the data file's own layout.
+namespace datafile {
+
+struct GeneralHeader {
+    uint8_t debugDisabled = 0;
+    uint8_t formatVersion = 17;
+    std::string fileName = "data";
+    std::string configurationName = "Default";
+    int32_t lastInstanceId = 100000;
+    int32_t lastTileId = 10000000;
+    int32_t gameId = 0;
+    uint32_t guid[4] = {};
+    std::string gameName = "game";
+    int32_t majorVersion = 2;
+    int32_t windowWidth = 640;
+    int32_t windowHeight = 480;
+    uint32_t infoFlags = 0;
+    int32_t gameSpeed = 60;  // frames per second: the first word after the info flags
+    std::string displayName = "Game";
+    uint64_t activeTargets = 0;
+    uint64_t functionClassifications = 0;
+    uint32_t steamAppId = 0;
+    uint32_t debuggerPort = 6502;
+    std::vector<int32_t> roomOrder;
+};
+// "GEN8", with the fields that its format version has.
+void WriteGeneralHeader(DataFileWriter& writer, const GeneralHeader& header);
+
+// A chunk of a count followed by that many words ("GLOB", "GMEN").
+void WriteWordList(DataFileWriter& writer, const char* tag, const std::vector<int32_t>& words);
+
+struct ScriptDef {
+    std::string name;
+    int32_t codeIndex = 0;
+    bool empty = false;  // a hole in the table
+};
+void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts);
+
+struct EventDef {
+    int32_t type = 0;
+    int32_t subtype = 0;
+    int32_t codeIndex = 0;
+};
+struct ObjectDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t sprite = -1;
+    bool visible = true;
+    bool managed = false;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    bool usesPhysics = false;
+    std::vector<std::pair<float, float>> physicsPoints;
+    std::vector<EventDef> events;
+};
+// "OBJT" in the record layout of the format version (physics block from version 6, friction,
+// awake and kinematic from version 9); event lists as many as the highest event type needs.
+void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects, uint8_t formatVersion);
+
+struct RoomInstanceDef {
+    int32_t x = 0, y = 0;
+    int32_t object = 0;
+    int32_t id = 100001;
+    int32_t creationCode = -1;
+    float xscale = 1, yscale = 1, imageSpeed = 1;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xffffffff;
+    float angle = 0;
+    int32_t preCreateCode = -1;
+};
+struct RoomDef {
+    std::string name;
+    std::string caption;
+    bool empty = false;
+    int32_t width = 640, height = 480, speed = 60;
+    bool persistent = false;
+    uint32_t colour = 0;
+    bool showColour = true;
+    int32_t creationCode = -1;
+    uint32_t flags = 0;
+    std::vector<RoomInstanceDef> instances;
+};
+// "ROOM": records with their background, view, instance and tile tables (no backgrounds, views
+// or tiles are written).
+void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);
+
+struct OptionsDef {
+    bool newLayout = true;
+    uint32_t optionBits = 0x10;  // new layout: show cursor
+    std::vector<std::pair<std::string, std::string>> constants;
+};
+// "OPTN" in the newer layout (marker -1, version 2, option bits) or the older one-word-per-option
+// layout (only show cursor set).
+void WriteOptions(DataFileWriter& writer, const OptionsDef& options);
+
+struct CodeDef {
+    std::string name;
+    std::vector<uint32_t> words;  // the bytecode
+};
+// "CODE" in the format version's record layout; returns where each code's bytecode starts, so
+// that reference chains can point into it.
+std::vector<Ref> WriteCode(DataFileWriter& writer, const std::vector<CodeDef>& code, uint8_t formatVersion);
+
+struct ReferenceDef {
+    std::string name;
+    uint32_t occurrences = 0;
+    Ref firstAddress;  // a chunk of -1 writes 0
+};
+// "VARI": version 15 and later a 12-byte head and 20-byte entries, before that 12-byte entries.
+void WriteVariables(DataFileWriter& writer, const std::vector<ReferenceDef>& variables, int32_t globalCount,
+                    int32_t instanceCount, int32_t maxLocals, uint8_t formatVersion);
+// "FUNC": version 15 and later a count, the entries and an empty code-locals section; before that
+// the entries alone.
+void WriteFunctions(DataFileWriter& writer, const std::vector<ReferenceDef>& functions, uint8_t formatVersion);
+
+}  // namespace datafile

@@ -5,6 +5,7 @@
 #include "runtime/CodeFrame.h"
 #include "runtime/Console.h"
 #include "runtime/ErrorReport.h"
+#include "runtime/Exception.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/InstanceLists.h"
@@ -276,8 +277,9 @@ struct InternalBuiltin {
     int32_t argumentCount;
 };
 
-// In registration order, which fixes their ids. The exception builtins of the try, throw and catch
-// statements are registered by the exceptions module. `@@delete@@` leaves its argument alone: a
+// In registration order, which fixes their ids. The try, throw and catch builtins of the
+// interpreter's statements join the table with the interpreter; compiled code throws and catches
+// script exceptions natively. `@@delete@@` leaves its argument alone: a
 // builtin only borrows its arguments, and the caller releases its own value. `@@CopyStatic@@`
 // finds no static struct to copy, because compiled scripts keep none on a code object.
 constexpr InternalBuiltin kInternalBuiltins[] = {
@@ -293,6 +295,7 @@ constexpr InternalBuiltin kInternalBuiltins[] = {
     {"@@typeof@@", TypeOf, 1},
     {"@@new@@", New, 1},
     {"@@delete@@", Runner_DoNothing, 1},
+    {"exception_unhandled_handler", Exception_UnhandledHandlerBuiltin, 1},
     {"@@instanceof@@", InstanceOf, 2},
     {"@@Null@@", Null, 0},
     {"@@NullObject@@", NullObject, 0},

@@ -1,6 +1,8 @@
 #include "runtime/JSErrors.h"
 
+#include "runtime/Error.h"
 #include "runtime/ErrorReport.h"
+#include "runtime/Exception.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/JSConversions.h"
 #include "runtime/JSProperties.h"
@@ -39,4 +41,14 @@ void Error_CreateObject(const char* name, TVObjectBase* prototype, RValue* out, 
     GC_WriteBarrier(error, link->object);
 }
 
-void JS_ThrowReferenceError(const char* message) { Error_ReportText(message); }
+void JS_ThrowReferenceError(const char* message) {
+    if (!Error_ScriptRuntimeUp) {
+        Error_ReportText(message);
+        return;
+    }
+    ScopedValue text;
+    Value_SetString(text.get(), message);
+    ScopedValue error;
+    Error_CreateObject("ReferenceError", nullptr, error.get(), 1, text.get());
+    throw TVOVLException(*error.get());
+}

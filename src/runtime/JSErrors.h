@@ -10,6 +10,7 @@ struct TVObjectBase;
 // and in its slot 0 a struct over the shared Object prototype whose "constructor" is the error.
 void Error_CreateObject(const char* name, TVObjectBase* prototype, RValue* out, int argc, const RValue* args);
 
-// Raises a ReferenceError with the message. Compiled code has no interpreter to unwind to, so the
-// error goes through the run-time error report, which raises it as a script exception.
+// Raises a ReferenceError (an error struct without prototype) with the message as a script
+// exception. Before the script runtime is up, when nothing could catch it, the message is reported
+// instead.
 void JS_ThrowReferenceError(const char* message);

@@ -16,6 +16,7 @@
 #include "ObjectTestSupport.h"
 #include "ReportCapture.h"
 #include "TestScripts.h"
+#include "ThrownError.h"
 #include "ValueBuilders.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,37 @@ TEST_F(InternalBuiltins, InstanceOfReportsWhatItCannotTest) {
         "ERROR!!! :: Left-hand side of instanceof is not an object\n",
     };
     EXPECT_EQ(capture.Lines(), expected);
+}
+
+TEST_F(InternalBuiltins, MissingValuesRaiseReferenceErrors) {
+    const struct {
+        const char* builtin;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"@@instanceof@@", {ObjectValue(NewStruct()), RawValue(VALUE_UNSET, 0)}, "lhs of instanceof does not exist"},
+        {"@@instanceof@@", {RawValue(VALUE_UNSET, 0), RealValue(1)}, "rhs of instanceof does not exist"},
+        {"@@new@@", {RawValue(VALUE_UNSET, 0)}, "Trying to find a constructor which does not exist"},
+        {"@@NewOVLObject@@", {RawValue(VALUE_UNSET, 0)}, "Trying to find a constructor which does not exist"},
+    };
+    for (const auto& c : cases) {
+        Error_ScriptRuntimeUp = true;
+        RValue error = RawValue(VALUE_UNDEFINED, 0);
+        try {
+            Call(c.builtin, c.args);
+        } catch (const TVOVLException& exception) {
+            Value_InitCopy(&error, &exception.value);
+        }
+        Error_ScriptRuntimeUp = false;
+        ASSERT_EQ(Value_Kind(&error), VALUE_OBJECT) << c.builtin;
+        EXPECT_EQ(MemberText(error, "name"), "ReferenceError");
+        EXPECT_EQ(MemberText(error, "message"), c.message);
+        EXPECT_STREQ(error.object->className, "Error");
+        EXPECT_EQ(error.object->prototype, nullptr);
+        const RValue& link = error.object->slots[0];
+        ASSERT_EQ(Value_Kind(&link), VALUE_OBJECT);
+        EXPECT_EQ(link.object->FindMember(Variable_Find("constructor"))->object, error.object);
+    }
 }
 
 TEST_F(InternalBuiltins, InstanceOfFindsThePrototypeOnTheChain) {

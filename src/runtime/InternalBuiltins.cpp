@@ -1,6 +1,7 @@
 #include "runtime/InternalBuiltins.h"
 
 #include "runtime/ArgumentReaders.h"
+#include "runtime/Array.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/CodeFrame.h"
 #include "runtime/Console.h"
@@ -21,6 +22,7 @@
 #include "runtime/Struct.h"
 #include "runtime/VMCall.h"
 #include "runtime/Value.h"
+#include "runtime/VariableAccess.h"
 #include "runtime/VariableNames.h"
 
 namespace {
@@ -40,22 +42,14 @@ CScriptRef* AsMethod(const RValue& value) {
     return static_cast<CScriptRef*>(value.object);
 }
 
-// The global variable's cell, never made; null when the global object does not have it.
-RValue* FindGlobal(const char* name) {
-    if (!g_GlobalObject) return nullptr;
-    const int32_t id = Variable_Find(name);
-    if (id < 0) return nullptr;
-    RValue* cell = g_GlobalObject->slots && uint32_t(id) < g_GlobalObject->slotCount ? &g_GlobalObject->slots[id]
-                                                                                       : g_GlobalObject->FindMember(id);
-    return cell && Value_Kind(cell) != VALUE_UNSET ? cell : nullptr;
-}
-
 // The constructor that a script id names: the global variable of the script's name, made from the
-// script (unbound) when the global object does not have it yet.
+// script (unbound) when the global object does not have it yet. Nothing for an id without script.
 void ScriptConstructor(RValue* constructor, int32_t scriptId, TVObjectBase* self, TVObjectBase* other) {
+    if (!Script_Exists(scriptId)) return;
     const char* name = Script_GetName(scriptId);
-    if (const RValue* global = FindGlobal(name)) {
-        Value_Assign(constructor, global);
+    const int32_t id = Variable_Find(name);
+    if (g_GlobalObject && id >= 0 && Variable_GetValue(g_GlobalObject, id, ARRAY_NO_INDEX, constructor, false, false) &&
+        Value_Kind(constructor) != VALUE_UNSET) {
         return;
     }
     RValue methodArgs[2];

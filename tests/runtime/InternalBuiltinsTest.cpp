@@ -148,11 +148,14 @@ TEST_F(InternalBuiltins, NewReportsWhatCannotConstruct) {
     EXPECT_EQ(Member(plain.object, "ran")->real, 1.0);  // reported, then called all the same
     const RValue number = Call("@@NewOVLObject@@", {RealValue(5)});
     EXPECT_STREQ(number.object->className, "Object");
+    Call("@@NewOVLObject@@", {RealValue(CALLABLE_SCRIPT_BASE + 7)});
+    EXPECT_EQ(Member(g_GlobalObject, "<undefined>"), nullptr);  // no global made for a missing script
     Call("@@NewOVLObject@@", {RawValue(VALUE_UNSET, 0)});
     Call("@@new@@", {ObjectValue(NewStruct())});
     Call("@@new@@", {RealValue(1)});
     const std::vector<std::string> expected = {
         "ERROR!!! :: target function for 'new' must be a constructor\n",
+        "ERROR!!! :: Trying to construct something that isn't a function\n",
         "ERROR!!! :: Trying to construct something that isn't a function\n",
         "ERROR!!! :: Trying to find a constructor which does not exist\n",
         "ERROR!!! :: Trying to construct something that isn't a function\n",

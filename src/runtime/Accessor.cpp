@@ -28,6 +28,13 @@ bool Accessor_IsPair(const RValue* value) {
            value->object->objectKind == OBJECT_KIND_ACCESSOR_PAIR;
 }
 
+bool Accessor_HasSetter(const RValue* pair) {
+    const TVObjectBase* object = pair->object;
+    if (!object->slots || object->slotCount <= kSetter) return false;
+    const uint32_t kind = Value_Kind(&object->slots[kSetter]);
+    return kind != VALUE_UNDEFINED && kind != VALUE_UNSET;
+}
+
 int Accessor_Get(TVObjectBase* self, RValue* result, const RValue* accessor) {
     CScriptRef* getter = PairMethod(accessor, kGetter);
     Value_Free(result);

@@ -7,6 +7,9 @@ struct TVObjectBase;
 // each an accessor-kind value pointing to a method.
 bool Accessor_IsPair(const RValue* value);
 
+// Whether the accessor pair's setter slot holds something (neither undefined nor unset).
+bool Accessor_HasSetter(const RValue* pair);
+
 // The value of an accessor property read on self: its getter called with self as self and other and
 // no argument. A value that is no accessor pair, or a pair without a getter, gives undefined.
 // Answers the call's status (0, or 2 while an interpreter exception unwinds).

@@ -15,13 +15,7 @@ namespace {
 constexpr uint32_t kSlots = 2;
 
 void StoreElement(TVObjectBase* store, uint32_t index, const RValue* value) {
-    RValue copy;
-    GC_PushOwner(store);
-    Value_InitCopy(&copy, value);
-    GC_PopOwners(1);
-    Value_Free(&store->slots[index]);
-    store->slots[index] = copy;
-    store->slots[index].flags = PROPERTY_DATA_FLAGS;
+    JS_StoreValue(store, &store->slots[index], value, PROPERTY_DATA_FLAGS);
 }
 
 uint32_t CalleeLength(CScriptRef* callee) {

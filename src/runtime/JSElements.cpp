@@ -1,7 +1,6 @@
 #include "runtime/JSElements.h"
 
 #include "runtime/Conversions.h"
-#include "runtime/GarbageCollector.h"
 #include "runtime/JSProperties.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/ObjectBase.h"
@@ -76,13 +75,7 @@ bool Array_PutIndex(TVObjectBase* store, uint32_t index, const RValue* value) {
         }
         store->slotCount = index + 1;
     }
-    RValue copy;
-    GC_PushOwner(store);
-    Value_InitCopy(&copy, value);
-    GC_PopOwners(1);
-    Value_Free(&store->slots[index]);
-    store->slots[index] = copy;
-    store->slots[index].flags = PROPERTY_METHOD_FLAGS;
+    JS_StoreValue(store, &store->slots[index], value, PROPERTY_METHOD_FLAGS);
     return true;
 }
 

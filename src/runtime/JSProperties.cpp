@@ -19,12 +19,8 @@ Hook FirstHook(const TVObjectBase* object, Hook TVObjectBase::*hook, Hook standa
     return standard;
 }
 
-GetOwnPropertyHook FirstGetOwnHook(const TVObjectBase* object) {
-    return FirstHook(object, &TVObjectBase::getOwnProperty, &JS_GetOwnProperty);
-}
-
 void GetOwnThroughChain(TVObjectBase* object, RValue* out, const char* name) {
-    FirstGetOwnHook(object)(object, out, name);
+    FirstHook(object, &TVObjectBase::getOwnProperty, &JS_GetOwnProperty)(object, out, name);
 }
 
 // Unset and undefined both stand for a property that is not there.
@@ -33,29 +29,23 @@ bool IsAbsent(const RValue* value) {
     return kind == VALUE_UNSET || kind == VALUE_UNDEFINED;
 }
 
-// The accessor pair's getter (slot 0) or setter (slot 1), or null when that slot holds nothing.
-const RValue* PairSlot(const RValue* pair, uint32_t slot) {
-    const TVObjectBase* object = pair->object;
-    if (!object->slots || object->slotCount <= slot || IsAbsent(&object->slots[slot])) return nullptr;
-    return &object->slots[slot];
-}
-
-// Replaces the own member with a copy of value carrying the given flags; the copy's references are
-// taken with the object as owner, so that the collector sees the new edge.
 void StoreMember(TVObjectBase* object, const char* name, const RValue* value, uint32_t flags) {
-    RValue* member = object->GetOrAddMember(Variable_FindOrAdd(name));
-    RValue copy;
-    GC_PushOwner(object);
-    Value_InitCopy(&copy, value);
-    GC_PopOwners(1);
-    Value_Free(member);
-    *member = copy;
-    member->flags = flags;
+    JS_StoreValue(object, object->GetOrAddMember(Variable_FindOrAdd(name)), value, flags);
 }
 
 int Reject(bool throwOnReject) { return throwOnReject ? JS_DEFINE_THROW : JS_DEFINE_REJECTED; }
 
 }  // namespace
+
+void JS_StoreValue(TVObjectBase* owner, RValue* cell, const RValue* value, uint32_t flags) {
+    RValue copy;
+    GC_PushOwner(owner);
+    Value_InitCopy(&copy, value);
+    GC_PopOwners(1);
+    Value_Free(cell);
+    *cell = copy;
+    cell->flags = flags;
+}
 
 void JS_GetOwnProperty(TVObjectBase* object, RValue* out, const char* name) {
     if (const RValue* member = object->FindMember(Variable_FindOrAdd(name)))
@@ -98,7 +88,7 @@ bool JS_CanPut(TVObjectBase* object, const char* name) {
     RValue own;
     GetOwnThroughChain(object, &own, name);
     if (!IsAbsent(&own)) {
-        if (Accessor_IsPair(&own)) return PairSlot(&own, 1) != nullptr;
+        if (Accessor_IsPair(&own)) return Accessor_HasSetter(&own);
         return (own.flags & PROPERTY_WRITABLE) != 0;
     }
     if (object->prototype) {

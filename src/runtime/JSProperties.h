@@ -26,6 +26,11 @@ enum JSDefineResult : int {
     JS_DEFINE_THROW = 2,  // rejected while the caller asked to throw
 };
 
+// Replaces the cell of owner (a member or element) with a copy of value carrying the given flags.
+// The copy's references are taken with owner on the collector's owner stack, so that the collector
+// sees the new edge.
+void JS_StoreValue(TVObjectBase* owner, RValue* cell, const RValue* value, uint32_t flags);
+
 // The standard get-own hook: the member of that name in the object's member map, unset when absent.
 void JS_GetOwnProperty(TVObjectBase* object, RValue* out, const char* name);
 

@@ -1,3 +1,4 @@
+#include "runtime/JSConversions.h"
 #include "runtime/JSProperties.h"
 #include "runtime/Method.h"
 #include "runtime/PropertyObject.h"
@@ -21,6 +22,10 @@ namespace {
 
 class Structs : public ObjectTest {
 protected:
+    // The shared Object prototype that earlier tests of the same process made may have been
+    // collected or reset since: each test here has it made afresh.
+    void SetUp() override { g_SharedPrototypes.object = nullptr; }
+
     TVObjectBase* NewPlain() {
         RValue value = RawValue(VALUE_UNDEFINED, 0);
         Struct_Create(&value);
@@ -31,6 +36,7 @@ protected:
     static std::string ToString(TVObjectBase* object) {
         RValue method;
         JS_GetProperty(object, &method, "toString");
+        if (!JS_IsCallable(&method)) return "<no toString>";
         RValue result = RawValue(VALUE_UNDEFINED, 0);
         EXPECT_EQ(Method_Call(object, object, &result, static_cast<CScriptRef*>(method.object), 0, nullptr), 0);
         std::string text = Value_Kind(&result) == VALUE_STRING ? result.str->text : "<not a string>";

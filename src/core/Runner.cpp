@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "core/FolderUnpack.h"
 #include "core/RunnerGlobals.h"
+#include "core/RoomTransitions.h"
 #include "core/RunnerSettings.h"
 #include "core/services/GameFlow.h"
 #include "core/services/Window.h"
@@ -64,7 +65,7 @@ int Runner_Main(int argc, char** argv) {
         Run_SetSchedulerResolution(platform::TimerResolution_GetCaps().minimumPeriod);
         Exception_GuardEntry(Runner_Init);
         RunLoop();
-        if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEndSequence);
+        if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEnd);
         Exception_GuardEntry(Runner_EndCapture);
         Exception_GuardEntry(Runner_Shutdown);
         Runner_PrepareRestart();

@@ -27,6 +27,13 @@ constexpr const char* kErrorClass = "TVOVLException";
 constexpr uint32_t kMethodMemberFlags = 6;
 constexpr int32_t kReportRuleWidth = 92;
 
+// The value of an interpreted throw, pending until a catch or finally block finishes with it.
+struct PendingException {
+    RValue value = {{0}, 0, VALUE_UNDEFINED};
+    bool pending = false;
+};
+PendingException s_pending;
+
 // The game's handler of uncaught exceptions: undefined, or a callable value. A struct held here is
 // kept alive by the global container.
 RValue s_unhandledHandler = {{0}, 0, VALUE_UNDEFINED};
@@ -136,6 +143,15 @@ int32_t CallGameHandler(const RValue* thrown) {
     return code;
 }
 
+void Throw(RValue& /*result*/, TVObjectBase*, TVObjectBase*, int /*argc*/, RValue* args) { Exception_Throw(&args[0]); }
+
+void FinishCatch(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { s_pending.pending = false; }
+
+void FinishFinally(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    Value_Assign(&result, &s_pending.value);
+    if (s_pending.pending) Exception_Raise();
+}
+
 bool IsNumberKind(uint32_t kind) {
     return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
 }
@@ -173,6 +189,54 @@ void Exception_MakeErrorStruct(RValue* result, const char* message, const char* 
 void Exception_HandleUncaught(const TVOVLException& exception) {
     const int32_t code = IsCallable(&s_unhandledHandler) ? CallGameHandler(&exception.value) : ShowReport(&exception.value);
     Runner_ExitProcess(code);
+}
+
+void Exception_Throw(const RValue* value) {
+    Value_Assign(&s_pending.value, value);
+    s_pending.pending = true;
+    Exception_Raise();
+}
+
+void Exception_Raise() {
+    const RValue* value = &s_pending.value;
+    if (IsErrorStruct(value)) throw TVOVLException(*value);
+    // A value without a text (its conversion failed) is not reported.
+    RValue converted;
+    Value_InitUnset(&converted);
+    const bool hasText = JS_ToString(&converted, value) == JS_DONE && Value_Kind(&converted) == VALUE_STRING;
+    std::string text;
+    if (hasText) AppendText(&text, &converted);
+    Value_Free(&converted);
+    if (!hasText) return;
+    const RValue* callstack =
+        Value_Kind(value) == VALUE_OBJECT && value->object ? MemberOf(value->object, "callstack") : nullptr;
+    if (callstack && Value_Kind(callstack) != VALUE_UNSET) {
+        std::string stack;
+        AppendText(&stack, callstack);
+        Error_Report("Unable to find a handler for exception %s\n%s\n", text.c_str(), stack.c_str());
+    } else {
+        Error_Report("Unable to find a handler for exception %s\n", text.c_str());
+    }
+}
+
+void Exception_RegisterBuiltins() {
+    struct ExceptionBuiltin {
+        const char* name;
+        BuiltinFunction function;
+        int32_t argumentCount;
+    };
+    static constexpr ExceptionBuiltin kBuiltins[] = {
+        // Interpreted frames carry no try records until the interpreter runs code, so the try
+        // statement's hooks have no frame to act on.
+        {"@@try_hook@@", Runner_DoNothing, 2},
+        {"@@try_unhook@@", Runner_DoNothing, 0},
+        {"@@throw@@", Throw, 1},
+        {"@@finish_catch@@", FinishCatch, 0},
+        {"@@finish_finally@@", FinishFinally, 0},
+        {"exception_unhandled_handler", Exception_UnhandledHandlerBuiltin, 1},
+    };
+    for (const ExceptionBuiltin& builtin : kBuiltins)
+        Code_Function_Add(builtin.name, builtin.function, builtin.argumentCount);
 }
 
 void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc,

@@ -37,6 +37,17 @@ void Exception_MakeErrorStruct(RValue* result, const char* message, const char* 
 void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc,
                                        RValue* args);
 
+// Interpreted code's own exceptions. An interpreted throw keeps its value pending until a catch
+// or finally block has finished with it; raising looks for an interpreted try record to take it
+// and, when none does, passes an error struct on as a TVOVLException and reports anything else as
+// "Unable to find a handler for exception ...".
+void Exception_Throw(const RValue* value);
+void Exception_Raise();
+
+// Registers the builtins of the exceptions module: the try, throw, catch and finally steps of
+// interpreted code and exception_unhandled_handler.
+void Exception_RegisterBuiltins();
+
 // Runs one entry of the runner into script code (an event, the frame's game work, a set-up or
 // shutdown stage): a script exception that leaves it ends in Exception_HandleUncaught. The stores
 // that the exception interrupted never popped their containers, so the collector's owner stack is

@@ -1,3 +1,4 @@
+#include "runtime/BuiltinFunctionTable.h"
 #include "runtime/CodeFrame.h"
 #include "runtime/CompiledCode.h"
 #include "runtime/Console.h"
@@ -257,6 +258,54 @@ TEST_F(Exceptions, HandlersThatCannotBeCalledAreReported) {
     EXPECT_EQ(ThrownMessage([&] { Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &text); }),
               "argument needs to be callable");
     Value_Free(&text);
+}
+
+BuiltinFunction Registered(const char* name) {
+    int32_t id = -1;
+    const char* found = nullptr;
+    BuiltinFunction function = nullptr;
+    int32_t argumentCount = 0;
+    if (Code_Function_IndexOf(name, &id)) Code_Function_Get(id, &found, &function, &argumentCount);
+    return function;
+}
+
+TEST_F(Exceptions, InterpretedThrowsThatNoTryRecordTakesAreReportedOrPassedOn) {
+    Exception_RegisterBuiltins();
+    const BuiltinFunction throwValue = Registered("@@throw@@");
+    const BuiltinFunction finishCatch = Registered("@@finish_catch@@");
+    const BuiltinFunction finishFinally = Registered("@@finish_finally@@");
+    ASSERT_TRUE(throwValue && finishCatch && finishFinally && Registered("@@try_hook@@"));
+    ASSERT_EQ(Registered("exception_unhandled_handler"), Exception_UnhandledHandlerBuiltin);
+
+    RValue result = Undefined();
+    RValue seven = Number(7);
+    EXPECT_EQ(ThrownMessage([&] { throwValue(result, self, self, 1, &seven); }),
+              "Unable to find a handler for exception 7\n");
+
+    // A finally block that ends while the throw is still pending raises it again; after a catch
+    // block it hands the value on without raising.
+    EXPECT_EQ(ThrownMessage([&] { finishFinally(result, self, self, 0, nullptr); }),
+              "Unable to find a handler for exception 7\n");
+    finishCatch(result, self, self, 0, nullptr);
+    RValue handed = Undefined();
+    EXPECT_EQ(ThrownMessage([&] { finishFinally(handed, self, self, 0, nullptr); }), "");
+    EXPECT_EQ(handed.real, 7);
+
+    // An error struct travels on as the script exception it was.
+    Error_ScriptRuntimeUp = true;
+    RValue error = Undefined();
+    try {
+        Error_Report("inner");
+    } catch (const TVOVLException& exception) {
+        error = exception.value;
+    }
+    try {
+        throwValue(result, self, self, 1, &error);
+        FAIL() << "the error struct was not raised";
+    } catch (const TVOVLException& exception) {
+        EXPECT_EQ(exception.value.object, error.object);
+    }
+    Code_Function_FreeAll();
 }
 
 // Uncaught exceptions end the process: each case runs in a child process whose console lines go

@@ -4,6 +4,7 @@
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
+#include "runtime/InternalBuiltins.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ const BuiltinModule kModules[] = {
 }  // namespace
 
 void Runner_RegisterBuiltins() {
+    // The script runtime's own builtins, which compiled code and the interpreter call, come before
+    // the library modules; they have no progress text of their own.
+    Internal_RegisterBuiltins();
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

@@ -11,7 +11,7 @@
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/BuiltinVariables.h"
-#include "runtime/ScriptLoad.h"
+#include "runtime/Script.h"
 
 // Input recording and the profiler dump have nothing to close in this build.
 void Runner_EndCapture() {}

@@ -303,4 +303,125 @@ TEST_F(ArrayBuiltins, CreatedArraysBelongToTheCallerAndEditsLandInTheArgument) {
     EXPECT_EQ(Contents(ArrayValue(reversedArray)), (std::vector<double>{3, 2, 1}));
 }
 
+// Answers whether the element is even.
+void IsEven(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Calls().push_back({args[0].real, args[1].real});
+    Value_SetBool(&result, static_cast<int64_t>(args[0].real) % 2 == 0);
+}
+
+// Answers whether the element is below 3.
+void BelowThree(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetBool(&result, args[0].real < 3);
+}
+
+// Records its arguments and answers the sum of the first two.
+void Add(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    std::vector<double> call;
+    for (int i = 0; i < argc; ++i) call.push_back(args[i].real);
+    Calls().push_back(call);
+    Value_SetReal(&result, args[0].real + args[1].real);
+}
+
+using CallbackCalls = std::vector<std::vector<double>>;
+
+TEST_F(ArrayBuiltins, CallbackAndSetNamesAreRegisteredOnceWithAnyCount) {
+    const Registration expected[] = {
+        {"array_foreach", -1}, {"array_find_index", -1}, {"array_any", -1}, {"array_all", -1},
+        {"array_map", -1}, {"array_map_ext", -1}, {"array_filter", -1}, {"array_filter_ext", -1},
+        {"array_reduce", -1}, {"array_copy_while", -1}, {"array_contains", -1}, {"array_contains_ext", -1},
+        {"array_get_index", -1}, {"array_unique", -1}, {"array_unique_ext", -1}, {"array_union", -1},
+        {"array_intersection", -1},
+    };
+    ExpectRegisteredOnceInOrder(expected);
+}
+
+TEST_F(ArrayBuiltins, CallbacksWalkTheRange) {
+    const RValue plusTen = ObjectValue(Keep(Method_CreateNative(PlusTen, 2, false)));
+    const RValue even = ObjectValue(Keep(Method_CreateNative(IsEven, 2, false)));
+    Calls().clear();
+    EXPECT_EQ(Answer("array_map", {Reals({1, 2, 3}), plusTen, RealValue(2), RealValue(-2)}),
+              (std::vector<double>{13, 12}));
+    EXPECT_EQ(Calls(), (CallbackCalls{{3, 2}, {2, 1}}));
+
+    RValue array = Reals({1, 2, 3, 4});
+    EXPECT_EQ(Number("array_filter_ext", {array, even}), 2);
+    EXPECT_EQ(Contents(array), (std::vector<double>{2, 4, 3, 4}));
+    EXPECT_EQ(Answer("array_filter", {Reals({1, 2, 3, 4}), even, RealValue(-1), RealValue(-4)}),
+              (std::vector<double>{4, 2}));
+    RValue mapped = Reals({1, 2});
+    EXPECT_EQ(Number("array_map_ext", {mapped, plusTen}), 2);
+    EXPECT_EQ(Contents(mapped), (std::vector<double>{11, 12}));
+
+    EXPECT_EQ(Number("array_find_index", {Reals({1, 3, 4, 6}), even}), 2);
+    EXPECT_EQ(Number("array_find_index", {Reals({1, 3, 4, 6}), even, RealValue(-1), RealValue(-4)}), 3);
+    EXPECT_EQ(Number("array_find_index", {Reals({}), even}), -1);
+    EXPECT_TRUE(Truth("array_any", {Reals({1, 2}), even}));
+    EXPECT_FALSE(Truth("array_any", {Reals({}), even}));
+    EXPECT_FALSE(Truth("array_all", {Reals({2, 3}), even}));
+    EXPECT_TRUE(Truth("array_all", {Reals({}), even}));
+    Calls().clear();
+    EXPECT_EQ(Value_Kind(&CallWith("array_foreach", {Reals({}), plusTen})), VALUE_UNDEFINED);
+    EXPECT_TRUE(Calls().empty());
+
+    const RValue belowThree = ObjectValue(Keep(Method_CreateNative(BelowThree, 2, false)));
+    EXPECT_EQ(Answer("array_copy_while", {Reals({1, 2, 5, 1}), belowThree}), (std::vector<double>{1, 2}));
+}
+
+TEST_F(ArrayBuiltins, ReduceStartsFromTheInitialValueOrTheFirstItem) {
+    const RValue add = ObjectValue(Keep(Method_CreateNative(Add, 3, false)));
+    Calls().clear();
+    EXPECT_EQ(Number("array_reduce", {Reals({1, 2, 3}), add}), 6);
+    EXPECT_EQ(Calls(), (CallbackCalls{{1, 2, 1}, {3, 3, 2}}));
+    Calls().clear();
+    EXPECT_EQ(Number("array_reduce", {Reals({}), add, RealValue(10)}), 10);
+    EXPECT_TRUE(Calls().empty());
+    ReportCapture capture;
+    EXPECT_EQ(Value_Kind(&CallWith("array_reduce", {Reals({}), add})), VALUE_UNDEFINED);
+    ExpectOnlyReport(capture, "array_reduce :: called with both empty array and no initial value");
+}
+
+TEST_F(ArrayBuiltins, SearchesCompareWithTheEpsilon) {
+    EXPECT_TRUE(Truth("array_contains", {Reals({1, 2, 3}), RealValue(2.000001)}));
+    EXPECT_FALSE(Truth("array_contains", {Reals({1, 2, 3}), RealValue(1), RealValue(1)}));
+    EXPECT_EQ(Number("array_get_index", {Reals({5, 6, 5}), RealValue(5), RealValue(-1), RealValue(-3)}), 2);
+    EXPECT_EQ(Number("array_get_index", {Reals({5, 6, 5}), RealValue(7)}), -1);
+    const struct {
+        std::vector<double> array, values;
+        bool requireAll, answer;
+    } cases[] = {
+        {{1, 2, 3}, {}, false, true},     {{1, 2, 3}, {3, 9}, false, true}, {{1, 2, 3}, {3, 9}, true, false},
+        {{1, 1}, {1, 2}, true, true},     {{1, 2, 2}, {1, 2}, true, false}, {{4}, {1, 2}, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Truth("array_contains_ext", {Reals(c.array), Reals(c.values), BoolValue(c.requireAll)}), c.answer);
+}
+
+TEST_F(ArrayBuiltins, SetsKeepFirstOccurrences) {
+    EXPECT_EQ(Answer("array_unique", {Reals({3, 1, 3, 2, 1})}), (std::vector<double>{3, 1, 2}));
+    RValue array = Reals({3, 1, 3, 2, 1});
+    EXPECT_EQ(Number("array_unique_ext", {array}), 3);
+    EXPECT_EQ(Contents(array), (std::vector<double>{3, 1, 2, 2, 1}));
+    EXPECT_EQ(Answer("array_union", {Reals({1, 2}), Reals({2, 3}), Reals({3, 4})}),
+              (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(Answer("array_intersection", {Reals({1, 2, 2, 3}), Reals({2, 3, 4}), Reals({3, 2})}),
+              (std::vector<double>{2, 3}));
+
+    const struct {
+        const char* name;
+        std::vector<RValue> args;
+        const char* report;
+    } misuse[] = {
+        {"array_union", {Reals({1})}, "array_union :: needs at least 2 arguments to operate on"},
+        {"array_intersection", {Reals({1})}, "array_intersection :: needs at least 2 arguments to operate on"},
+        {"array_union", {Reals({1}), RealValue(2)}, "array_union :: argument 1 is not an array"},
+    };
+    for (const auto& c : misuse) {
+        ReportCapture capture;
+        CallWith(c.name, c.args);
+        ExpectOnlyReport(capture, c.report);
+    }
+    ReportCapture capture;
+    EXPECT_EQ(Answer("array_union", {Reals({1}), RealValue(2)}), std::vector<double>{});
+}
+
 }  // namespace

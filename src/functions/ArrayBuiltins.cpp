@@ -273,11 +273,8 @@ void array_copy(RValue&, TVObjectBase* self, TVObjectBase*, int argc, RValue* ar
     // Past this the destination could not hold the copy.
     if (!(at <= double(INT32_MAX - range.count))) return;
     const auto first = static_cast<int32_t>(at);
-    for (int32_t k = range.count - 1; k >= 0; --k) {
-        const int32_t from = Array_WalkIndex(range, k);
-        if (from >= source->length) continue;
-        WriteElement(&args[0], &source->items[from], self, first + k);
-    }
+    for (int32_t k = range.count - 1; k >= 0; --k)
+        WriteElement(&args[0], &source->items[Array_WalkIndex(range, k)], self, first + k);
 }
 
 void array_resize(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
@@ -428,6 +425,7 @@ void array_sort(RValue&, TVObjectBase* self, TVObjectBase* other, int argc, RVal
         comparator.function = Value_GetArgMethod(args, 1, self, other);
         if (!comparator.function) return;
     }
+    if (array->length < 2) return;
     SortScope scope(comparator);
     std::qsort(array->items, size_t(array->length), sizeof(RValue), CompareForSort);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool HasText(const RValue* value) { return value->str && value->str->text; }
+bool HasText(const RValue* value) { return value->str && value->str->text && value->str->text[0]; }
 
 bool PrettyArgument(int argc, RValue* args) { return argc > 1 && Value_GetArgBool(args, 1); }
 

@@ -1,5 +1,6 @@
 #include "core/BuiltinRegistration.h"
 
+#include "functions/BufferBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
@@ -16,7 +17,7 @@ const BuiltinModule kModules[] = {
     {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
     {"DS", nullptr},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include "core/services/Graphics.h"
 #include "core/services/Objects.h"
 #include "core/services/Rooms.h"
+#include "data/BufferManager.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
@@ -15,6 +16,7 @@ void Runner_EndCapture() {}
 
 // The teardown of the parts of the runner that this build has, in their fixed order.
 void Runner_Shutdown() {
+    Buffer_FreeAll();
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
     Room_FreeAll();

@@ -33,9 +33,10 @@ struct CapturingConsole final : tagIConsole {
 
 // A private world for each test: a game folder (the current directory), a home with its XDG
 // data folder holding the save area, and an outside folder that nothing may ever write into.
-class Sandbox : public ::testing::Test {
+// Debug console lines are collected in `console`.
+class SandboxWorld {
 protected:
-    void SetUp() override {
+    void EnterWorld() {
         // Unique per process too: test runners may run several of these at once.
         root = fs::path(::testing::TempDir()) /
                ("sandbox-" + std::to_string(getpid()) + "-" + std::to_string(++s_serial));
@@ -58,7 +59,7 @@ protected:
         g_DebugConsole = &console;
     }
 
-    void TearDown() override {
+    void LeaveWorld() {
         g_DebugConsole = previousConsole;
         fs::current_path(previousDirectory);
         fs::remove_all(root);
@@ -102,4 +103,10 @@ protected:
     std::string save;
     CapturingConsole console;
     tagIConsole* previousConsole = nullptr;
+};
+
+class Sandbox : public ::testing::Test, protected SandboxWorld {
+protected:
+    void SetUp() override { EnterWorld(); }
+    void TearDown() override { LeaveWorld(); }
 };

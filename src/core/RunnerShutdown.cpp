@@ -5,6 +5,7 @@
 #include "core/services/Objects.h"
 #include "core/services/Rooms.h"
 #include "data/BufferManager.h"
+#include "functions/FileBuiltins.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
@@ -17,6 +18,7 @@ void Runner_EndCapture() {}
 // The teardown of the parts of the runner that this build has, in their fixed order.
 void Runner_Shutdown() {
     Buffer_FreeAll();
+    File_CloseAll();
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
     Room_FreeAll();

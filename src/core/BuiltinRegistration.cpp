@@ -1,6 +1,7 @@
 #include "core/BuiltinRegistration.h"
 
 #include "functions/BufferBuiltins.h"
+#include "functions/DSBuiltins.h"
 #include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
@@ -17,7 +18,7 @@ const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", nullptr},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
-    {"DS", nullptr},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
+    {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
 };

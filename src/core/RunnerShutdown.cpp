@@ -1,10 +1,13 @@
 #include "core/GameData.h"
 #include "core/LinkTable.h"
 #include "core/Runner.h"
+#include "core/EventLists.h"
+#include "core/ObjectTable.h"
+#include "core/RoomTable.h"
+#include "core/RoomTransitions.h"
 #include "core/services/Graphics.h"
-#include "core/services/Objects.h"
-#include "core/services/Rooms.h"
 #include "data/BufferManager.h"
+#include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
@@ -15,14 +18,19 @@
 // Input recording and the profiler dump have nothing to close in this build.
 void Runner_EndCapture() {}
 
-// The teardown of the parts of the runner that this build has, in their fixed order.
+// The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
+// instances and objects go before the builtin tables and the data structures: deleting a room
+// runs its instances' CleanUp handlers, which may call builtins and use both.
 void Runner_Shutdown() {
-    Buffer_FreeAll();
-    File_CloseAll();
+    Room_FreeAll();
+    Run_FreePersistentInstances();
+    Object_FreeEventLists();
+    Object_FreeAll();
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
-    Room_FreeAll();
-    Object_FreeAll();
+    DS_DestroyAll();
+    Buffer_FreeAll();
+    File_CloseAll();
     GR_Texture_FreeAll();
     Script_Free();
     LinkTable_Free();

@@ -1,11 +1,11 @@
 #include "data/CSVFile.h"
 
+#include "data/CDSGrid.h"
+#include "data/DSHandleTables.h"
 #include "data/LoadSave.h"
 #include "runtime/MemoryManager.h"
 
 namespace {
-
-CSVGridMaker s_gridMaker = nullptr;
 
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -57,7 +57,22 @@ bool CSV_Parse(std::string_view text, CSVTable* table) {
     return true;
 }
 
-void CSV_SetGridMaker(CSVGridMaker maker) { s_gridMaker = maker; }
+namespace {
+
+int32_t GridOf(const CSVTable& table) {
+    if (!DS_GridSizeFits(table.width, table.height)) return -1;
+    auto* grid = new CDS_Grid(table.width, table.height);
+    if (grid->CellCount() != table.width * table.height) {
+        delete grid;
+        return -1;
+    }
+    for (int32_t y = 0; y < table.height; ++y)
+        for (int32_t x = 0; x < table.width; ++x)
+            Value_SetString(grid->Cell(x, y), table.cells[size_t(y) * size_t(table.width) + size_t(x)].c_str());
+    return DS_GridTable.Add(grid);
+}
+
+}  // namespace
 
 int32_t Support_LoadCSV(const char* name) {
     int size = 0;
@@ -68,5 +83,5 @@ int32_t Support_LoadCSV(const char* name) {
     CSVTable table;
     const bool parsed = CSV_Parse(std::string_view(block, size_t(size)), &table);
     MemoryManager_Free(block);
-    return parsed && s_gridMaker ? s_gridMaker(table) : -1;
+    return parsed ? GridOf(table) : -1;
 }

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// CSV files read into grids. The grid comes from the data-structure module, which installs its
-// maker; until it does, no grid can be made.
+// CSV files read into grids.
 
 // The cells of a CSV text. The rows are its lines (ending in CR, LF or CR LF); the columns are
 // the fields of the first line, split at commas outside double quotes. A double quote starts or
@@ -21,11 +20,7 @@ struct CSVTable {
 // False for a text without any line.
 bool CSV_Parse(std::string_view text, CSVTable* table);
 
-// Makes a grid of the table's size, filled cell by cell with the cells' texts; its handle, or -1
-// (with nothing left behind) when it cannot.
-using CSVGridMaker = int32_t (*)(const CSVTable& table);
-void CSV_SetGridMaker(CSVGridMaker maker);
-
 // Reads the file whole (from the save area when it is there, else from the game's folder) into a
-// new grid: its handle, or -1 for a missing or empty file, or when no grid could be made.
+// new grid of the table's size whose cells hold the fields' texts: the grid's handle, or -1 for a
+// missing or empty file, or when no grid of that size can be made.
 int32_t Support_LoadCSV(const char* name);

@@ -1,4 +1,6 @@
+#include "data/CDSGrid.h"
 #include "data/CSVFile.h"
+#include "data/DSHandleTables.h"
 
 #include "data/SandboxFixture.h"
 
@@ -35,21 +37,20 @@ TEST(CSVFile, RowsAreLinesAndColumnsTheFieldsOfTheFirst) {
     EXPECT_FALSE(CSV_Parse("", &table));
 }
 
-TEST_F(Sandbox, LoadCSVHandsTheTableToTheGridMaker) {
-    static CSVTable s_made;
-    CSV_SetGridMaker(nullptr);
+TEST_F(Sandbox, LoadCSVMakesAGridOfTheFieldTexts) {
     WriteText(game / "levels.csv", "name,time\nlava,12\n");
-    EXPECT_EQ(Support_LoadCSV("levels.csv"), -1) << "no grids without the data-structure module";
-    CSV_SetGridMaker([](const CSVTable& table) {
-        s_made = table;
-        return int32_t(7);
-    });
-    EXPECT_EQ(Support_LoadCSV("levels.csv"), 7);
-    EXPECT_EQ(s_made.cells, (std::vector<std::string>{"name", "time", "lava", "12"}));
+    const int32_t handle = Support_LoadCSV("levels.csv");
+    CDS_Grid* grid = DS_GridTable.Get(handle);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->width, 2);
+    EXPECT_EQ(grid->height, 2);
+    ASSERT_EQ(Value_Kind(grid->Cell(1, 1)), VALUE_STRING);
+    EXPECT_STREQ(grid->Cell(1, 1)->str->text, "12");
+    EXPECT_STREQ(grid->Cell(0, 1)->str->text, "lava");
+    DS_GridTable.Destroy(handle);
     WriteText(game / "empty.csv", "");
     EXPECT_EQ(Support_LoadCSV("empty.csv"), -1);
     EXPECT_EQ(Support_LoadCSV("missing.csv"), -1);
-    CSV_SetGridMaker(nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include "core/services/GameFlow.h"
 
-bool Game_Prepare() { return true; }
+#include "core/Runner.h"
 
-void Run_Start() {}
-
-void Run_Frame() {}
-
-void Run_GameEndSequence() {}
+void Run_Frame() { g_Runner.running = 0; }

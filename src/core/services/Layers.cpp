@@ -1,3 +1,9 @@
 #include "core/services/Layers.h"
 
+namespace {
+int32_t s_lastTileId = 0;
+}
+
 bool Sequence_Prepare() { return true; }
+
+void Tile_SetLastId(int32_t id) { s_lastTileId = id; }

@@ -1,7 +1,9 @@
 #include "functions/BufferBuiltins.h"
+#include "functions/DSBuiltins.h"
 
 #include "data/BufferGraphics.h"
 #include "data/BufferManager.h"
+#include "data/DSNestedDestroy.h"
 #include "data/IBuffer.h"
 
 #include "BuiltinCalls.h"
@@ -89,10 +91,17 @@ TEST_F(BufferBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
     EXPECT_EQ(Builtin_Count(), int32_t(std::size(expected)));
 }
 
-// The save of a game slot, end to end: text into a grow buffer, compressed, saved into the save
-// area; then loaded, inflated and read back.
+// The save of a game slot, end to end: a map of the save's fields written as text into a grow
+// buffer, compressed and saved into the save area; then loaded, inflated, read back and turned
+// into a map again.
 TEST_F(BufferBuiltins, ASaveSlotRoundTripsThroughTheSaveArea) {
-    const std::string text = "{ \"level\": 12, \"gold\": 340, \"name\": \"Potion Ace\" }";
+    DS_RegisterFunctions();
+    const double fields = Real("ds_map_create", {});
+    CallWith("ds_map_add", {RealValue(fields), StringValue("level"), RealValue(12)});
+    CallWith("ds_map_add", {RealValue(fields), StringValue("name"), StringValue("Potion Ace")});
+    const std::string text = Text(Call("ds_map_write", {fields}));
+    ASSERT_FALSE(text.empty());
+
     const int32_t buffer = NewBuffer(16, buffer_grow);
     EXPECT_EQ(RealWith("buffer_write", {RealValue(buffer), RealValue(buffer_text), StringValue(text.c_str())}), 0);
     const double packed = Real("buffer_compress", {double(buffer), 0, -1});
@@ -111,7 +120,13 @@ TEST_F(BufferBuiltins, ASaveSlotRoundTripsThroughTheSaveArea) {
     const RValue& read = Call("buffer_read", {inflated, double(buffer_string)});
     ASSERT_EQ(Value_Kind(&read), VALUE_STRING);
     EXPECT_EQ(Text(read), text);
+
+    const double restored = Real("ds_map_create", {});
+    CallWith("ds_map_read", {RealValue(restored), StringValue(text.c_str())});
+    EXPECT_EQ(RealWith("ds_map_find_value", {RealValue(restored), StringValue("level")}), 12);
+    EXPECT_EQ(Text(CallWith("ds_map_find_value", {RealValue(restored), StringValue("name")})), "Potion Ace");
     EXPECT_EQ(console.text, "");
+    DS_DestroyAll();
 }
 
 TEST_F(BufferBuiltins, MisuseIsReportedAndAnswersThePreset) {

@@ -1,6 +1,8 @@
 #include "core/BuiltinRegistration.h"
 
+#include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
+#include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
@@ -15,10 +17,10 @@ struct BuiltinModule {
 
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
-    {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", nullptr},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
 };
 

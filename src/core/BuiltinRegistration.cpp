@@ -5,7 +5,9 @@
 #include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
+#include "functions/MiscBuiltins.h"
 #include "runtime/Console.h"
+#include "runtime/Exception.h"
 #include "runtime/InternalBuiltins.h"
 
 namespace {
@@ -18,7 +20,7 @@ struct BuiltinModule {
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", nullptr},    {"Interaction", nullptr},
-    {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
+    {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
@@ -30,6 +32,7 @@ void Runner_RegisterBuiltins() {
     // The script runtime's own builtins, which compiled code and the interpreter call, come before
     // the library modules; they have no progress text of their own.
     Internal_RegisterBuiltins();
+    Exception_RegisterBuiltins();
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

@@ -5,6 +5,7 @@
 #include "data/LoadSaveFile.h"
 #include "functions/FileSystemBuiltins.h"
 #include "functions/IniBuiltins.h"
+#include "functions/JSONBuiltins.h"
 #include "runtime/ArgumentReaders.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/Console.h"
@@ -309,7 +310,7 @@ void File_Init() {
         s_textState[handle] = TEXT_CLOSED;
     }
     FileSystem_EndSearch();
-    const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins()};
+    const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins(), JSON_Builtins};
     for (std::span<const BuiltinFunctionRecord> family : families)
         for (const BuiltinFunctionRecord& record : family)
             Code_Function_Add(record.name, record.function, record.argumentCount);

@@ -72,6 +72,7 @@ TEST_F(FileBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
         {"ini_open", 1}, {"ini_open_from_string", 1}, {"ini_close", 0}, {"ini_read_string", 3},
         {"ini_read_real", 3}, {"ini_write_string", 3}, {"ini_write_real", 3}, {"ini_key_exists", 2},
         {"ini_section_exists", 1}, {"ini_key_delete", 2}, {"ini_section_delete", 1},
+        {"json_encode", -1}, {"json_decode", 1}, {"json_stringify", -1}, {"json_parse", 1},
     };
     ExpectRegisteredOnceInOrder(expected);
     EXPECT_EQ(Builtin_Count(), int32_t(std::size(expected)));

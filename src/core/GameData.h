@@ -61,6 +61,10 @@ struct GameDataState {
 
 // Info-flag bits of the general header that the runner reads.
 inline constexpr uint32_t HEADER_FLAG_FULLSCREEN = 0x01;
+inline constexpr uint32_t HEADER_FLAG_KEEP_ASPECT = 0x10;  // a size cut to the screen keeps its ratio
+inline constexpr uint32_t HEADER_FLAG_SHOW_CURSOR = 0x20;
+inline constexpr uint32_t HEADER_FLAG_SIZEABLE = 0x40;
+inline constexpr uint32_t HEADER_FLAG_BORDERLESS = 0x4000;
 inline constexpr uint32_t HEADER_FLAG_SAFE_EXTERNALS = 0x1000;
 
 extern GameDataState g_GameData;

@@ -5,7 +5,7 @@
 #include "core/RunnerGlobals.h"
 #include "core/RunnerSettings.h"
 #include "core/services/GameFlow.h"
-#include "core/services/Window.h"
+#include "core/Window.h"
 #include "data/LoadSave.h"
 #include "data/SandboxPath.h"
 #include "data/SavePaths.h"

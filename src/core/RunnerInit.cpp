@@ -4,7 +4,7 @@
 #include "core/RunnerSettings.h"
 #include "core/services/GameFlow.h"
 #include "core/services/Graphics.h"
-#include "core/services/Window.h"
+#include "core/Window.h"
 #include "data/SavePaths.h"
 #include "platform/SystemInfo.h"
 #include "runtime/BuiltinVariables.h"
@@ -96,10 +96,7 @@ void Runner_Init() {
     SetSaveArea();
 
     StartupLog->Output("Create Window\n");
-    if (!Window_Create(g_GameData.windowWidth, g_GameData.windowHeight)) {
-        FailStartup();
-        return;
-    }
+    Window_Create(g_GameData.windowWidth, g_GameData.windowHeight);
     StartupLog->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) {
         FailStartup();

@@ -1,6 +1,7 @@
 #include "core/GameData.h"
 #include "core/LinkTable.h"
 #include "core/Runner.h"
+#include "core/Window.h"
 #include "core/services/Graphics.h"
 #include "core/services/Objects.h"
 #include "core/services/Rooms.h"
@@ -21,6 +22,7 @@ void Runner_Shutdown() {
     Script_Free();
     LinkTable_Free();
     GameData_Free();
+    Window_Destroy();
     GC_ResetGlobals();
     GC_ResetGenerations();
 }

@@ -5,7 +5,8 @@
 // The least of the graphics device and textures that start-up calls, until that subsystem is
 // built.
 
-// Creates the device and swap chain for the window; false on failure. Nothing to create yet.
+// Creates the device and swap chain for the window; false on failure, as without a window.
+// Nothing to create yet.
 bool GR_D3D_Init(int width, int height, uint32_t flags);
 
 // An engine texture for a texture-page record: the page's image data in the file (null for a page

@@ -1,5 +1,7 @@
 #include "core/BuiltinRegistration.h"
 
+#include "functions/GameBuiltins.h"
+#include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
 
 namespace {
@@ -10,7 +12,7 @@ struct BuiltinModule {
 };
 
 const BuiltinModule kModules[] = {
-    {"HighScore", nullptr}, {"Game", nullptr},     {"Math", nullptr},        {"Graphic", nullptr},
+    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
     {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
     {"DS", nullptr},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},

@@ -8,7 +8,6 @@
 #include "core/services/Rooms.h"
 #include "core/services/Timelines.h"
 #include "runtime/Console.h"
-#include "runtime/CompiledCodeLinkTable.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
@@ -16,7 +15,6 @@
 #include "runtime/ObjectContainer.h"
 #include "runtime/ScriptLoad.h"
 #include "runtime/Value.h"
-#include "runtime/ReferenceChains.h"
 #include "runtime/VariableNames.h"
 
 namespace {
@@ -53,17 +51,6 @@ bool ReadFeatures(GameDataChunk& chunk) {
 bool ReadTexturePageTable(GameDataChunk& chunk) {
     chunk.TableCount(0);
     g_GameData.texturePageTableOffset = chunk.offset;
-    return true;
-}
-
-// A reference chain that cannot be resolved was reported; the load cannot go on.
-void MarkFailedResolution(GameDataChunk& chunk, ChunkResolution resolution) {
-    if (resolution == ChunkResolution::Failed) chunk.file->Fail();
-}
-
-bool ResolveFunctions(GameDataChunk& chunk) {
-    MarkFailedResolution(chunk, Code_ResolveFunctionChunk(chunk.file->Data(), chunk.offset, chunk.length,
-                                                          g_GameData.version15));
     return true;
 }
 
@@ -111,7 +98,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("AUDO"), nullptr},
     {ChunkTag("EMBI"), nullptr},
     {ChunkTag("CODE"), nullptr},
-    {ChunkTag("FUNC"), ResolveFunctions},
+    {ChunkTag("FUNC"), Code_ResolveFunctionChunk},
     {ChunkTag("NINE"), ReportNineSlice},
     {ChunkTag("STRG"), nullptr},
     {ChunkTag("VARI"), nullptr},
@@ -149,8 +136,7 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
         g.hasCodeChunk = true;
     } else if (tag == ChunkTag("VARI")) {
         StartupLog->Output("VARI_Load()\n");
-        MarkFailedResolution(chunk, Code_ResolveVariableChunk(chunk.file->Data(), chunk.offset, chunk.length,
-                                                              g.version15));
+        Code_ResolveVariableChunk(chunk);
         g.variableChunkOffset = chunk.offset;
         g.variableChunkWords = chunk.length / 4;
     } else if (tag == ChunkTag("EXTN")) {
@@ -230,7 +216,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Room_Init();
     GameOptions_Reset();
 
-    if (Code_LinkTable) Variable_LoadLinkTableGlobals(Code_LinkTable);
+    LinkTable_BindGlobalVariables();
 
     g_GC.allocationGeneration = GC_LOAD_GENERATION;
     CreateGlobalObject();
@@ -241,8 +227,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
 
-    if (Code_LinkTable) Variable_LoadLinkTableReferences(Code_LinkTable);
-    LinkTable_ResolveFunctions();
+    LinkTable_ResolveReferences();
     g_GC.allocationGeneration = 0;
     return result;
 }

@@ -1,12 +1,40 @@
 #include "core/LinkTable.h"
 
+#include "core/GameData.h"
+#include "core/Runner.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/CompiledCodeLinkTable.h"
+#include "runtime/GameDataView.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/ReferenceChains.h"
+#include "runtime/VariableNames.h"
 
-void LinkTable_ResolveFunctions() {
-    const CompiledCodeLinkTable* table = Code_LinkTable;
+namespace {
+// A name that the runner cannot resolve leaves interpreted code calling into nothing: the load
+// error has been reported, and the game cannot start.
+bool Resolved(ChunkResolution resolution) {
+    if (resolution == ChunkResolution::UnknownName) Runner_ExitProcess(1);
+    return resolution != ChunkResolution::Empty;
+}
+}  // namespace
+
+bool Code_ResolveFunctionChunk(GameDataChunk& chunk) {
+    Resolved(Code_Function_ResolveChunk(*chunk.file, chunk.offset, chunk.length, g_GameData.version15));
+    return true;
+}
+
+bool Code_ResolveVariableChunk(GameDataChunk& chunk) {
+    return Resolved(Variable_ResolveChunk(*chunk.file, chunk.offset, chunk.length, g_GameData.version15));
+}
+
+void LinkTable_BindGlobalVariables() {
+    if (Code_LinkTable) Variable_LoadLinkTableGlobals(Code_LinkTable);
+}
+
+void LinkTable_ResolveReferences() {
+    CompiledCodeLinkTable* table = Code_LinkTable;
     if (!table) return;
+    Variable_LoadLinkTableReferences(table);
     for (NameIdRecord* const* record = table->functionReferences; record && *record; ++record) {
         Code_Function_IndexOf((*record)->name, &(*record)->id);
     }

@@ -12,11 +12,11 @@
 #include "runtime/Console.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/GarbageCollector.h"
+#include "runtime/GlobalVariables.h"
 #include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/Thread.h"
 #include "runtime/Timing.h"
-#include "runtime/GlobalVariables.h"
 
 #include <cstdlib>
 #include <ctime>

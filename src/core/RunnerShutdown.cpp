@@ -8,6 +8,7 @@
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
+#include "runtime/BuiltinVariables.h"
 #include "runtime/ScriptLoad.h"
 
 // Input recording and the profiler dump have nothing to close in this build.
@@ -16,6 +17,7 @@ void Runner_EndCapture() {}
 // The teardown of the parts of the runner that this build has, in their fixed order.
 void Runner_Shutdown() {
     Code_Function_FreeAll();
+    Variable_BuiltIn_Free();
     Room_FreeAll();
     Object_FreeAll();
     GR_Texture_FreeAll();

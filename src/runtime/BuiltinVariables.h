@@ -21,8 +21,6 @@ struct BuiltinVariableRecord {
 };
 
 inline constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
-// No id above this is ever taken for a builtin variable's.
-inline constexpr int32_t BUILTIN_VARIABLE_ID_LAST = 9999;
 inline constexpr const char* BUILTIN_VARIABLE_UNKNOWN_NAME = "<unknown built-in variable>";
 
 struct BuiltinVariableTable {

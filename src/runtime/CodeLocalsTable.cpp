@@ -1,6 +1,6 @@
 #include "runtime/CodeLocalsTable.h"
 
-#include "runtime/DataImage.h"
+#include "runtime/GameDataView.h"
 #include "runtime/MemoryManager.h"
 
 CodeLocalsTable CodeLocals_Table = {};
@@ -16,46 +16,49 @@ T* NewArray(int32_t count) {
 }
 
 // A copy of the name at offset; an offset of 0 names nothing. False when the name is outside.
-bool CopyName(const DataImage& image, uint32_t offset, char** copy) {
+bool CopyName(GameDataView& file, uint32_t offset, char** copy) {
     *copy = nullptr;
     if (offset == 0) return true;
-    const char* text = image.Text(offset);
+    const char* text = file.String(offset);
     if (!text) return false;
     *copy = MemoryManager_StrDup(text, __FILE__, __LINE__);
     return true;
 }
 
 // Reads one entry at *position, which moves past it; end is where the section stops.
-bool LoadEntry(const DataImage& image, int64_t* position, int64_t end, CodeLocalsEntry* entry) {
+bool LoadEntry(GameDataView& file, int64_t* position, int64_t end, CodeLocalsEntry* entry) {
     if (end - *position < kEntryHeadSize) return false;
-    const int32_t localCount = image.S32(*position);
-    const uint32_t nameOffset = image.U32(*position + 4);
+    const int32_t localCount = file.I32(*position);
+    const uint32_t nameOffset = file.U32(*position + 4);
     *position += kEntryHeadSize;
     if (localCount < 0 || localCount > (end - *position) / kLocalSize) return false;
-    if (!CopyName(image, nameOffset, &entry->codeName)) return false;
+    if (!CopyName(file, nameOffset, &entry->codeName)) return false;
     entry->localCount = localCount;
     entry->localNames = NewArray<char*>(localCount);
     for (int32_t i = 0; i < localCount; ++i, *position += kLocalSize) {
-        if (!CopyName(image, image.U32(*position + 4), &entry->localNames[i])) return false;
+        if (!CopyName(file, file.U32(*position + 4), &entry->localNames[i])) return false;
     }
     return true;
 }
+
+bool Refuse(GameDataView& file) {
+    CodeLocals_Free();
+    file.Fail();
+    return false;
+}
 }  // namespace
 
-bool CodeLocals_Load(const DataImage& image, uint32_t offset, uint32_t length) {
+bool CodeLocals_Load(GameDataView& file, uint32_t offset, uint32_t length) {
     CodeLocals_Free();
+    if (length < 4 || !file.Require(offset, length)) return Refuse(file);
     const int64_t end = int64_t(offset) + length;
-    if (length < 4 || !image.Holds(offset, length)) return false;
-    const int32_t count = image.S32(offset);
     int64_t position = int64_t(offset) + 4;
-    if (count < 0 || count > (end - position) / kEntryHeadSize) return false;
+    const int32_t count = file.I32(offset);
+    if (count < 0 || count > (end - position) / kEntryHeadSize) return Refuse(file);
     CodeLocals_Table.entries = NewArray<CodeLocalsEntry>(count);
     CodeLocals_Table.count = count;
     for (int32_t i = 0; i < count; ++i) {
-        if (!LoadEntry(image, &position, end, &CodeLocals_Table.entries[i])) {
-            CodeLocals_Free();
-            return false;
-        }
+        if (!LoadEntry(file, &position, end, &CodeLocals_Table.entries[i])) return Refuse(file);
     }
     return true;
 }
@@ -71,4 +74,3 @@ void CodeLocals_Free() {
     MemoryManager_Free(table.entries);
     table = {};
 }
-

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-struct DataImage;
+class GameDataView;
 
 // The names of the local variables of each piece of interpreted code, as the data file lists them
 // after its function references. Kept for the life of the game.
 struct CodeLocalsEntry {
-    char* codeName;    // owned; null when the file gives none
+    char* codeName;  // owned; null when the file gives none
     int32_t localCount;
     char** localNames;  // localCount owned names, each null when the file gives none
 };
@@ -19,7 +19,8 @@ struct CodeLocalsTable {
 
 extern CodeLocalsTable CodeLocals_Table;
 
-// Replaces the table with the section at [offset, offset + length) of the image. False, with the
-// table left empty, when the section or a name it points at does not lie inside the image.
-bool CodeLocals_Load(const DataImage& image, uint32_t offset, uint32_t length);
+// Replaces the table with the section at [offset, offset + length) of the file. False, with the
+// table left empty and the view marked as failed, when the section's counts do not fit in it or a
+// name lies outside the file.
+bool CodeLocals_Load(GameDataView& file, uint32_t offset, uint32_t length);
 void CodeLocals_Free();

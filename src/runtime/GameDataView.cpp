@@ -8,14 +8,18 @@ bool GameDataView::Require(uint64_t offset, uint64_t length) {
     return false;
 }
 
-uint8_t GameDataView::U8(uint64_t offset) { return Require(offset, 1) ? image_.bytes[offset] : 0; }
+uint8_t GameDataView::U8(uint64_t offset) { return Require(offset, 1) ? image_[offset] : 0; }
 
 uint16_t GameDataView::U16(uint64_t offset) {
     if (!Require(offset, 2)) return 0;
-    return uint16_t(image_.bytes[offset] | image_.bytes[offset + 1] << 8);
+    return uint16_t(image_[offset] | image_[offset + 1] << 8);
 }
 
-uint32_t GameDataView::U32(uint64_t offset) { return Require(offset, 4) ? image_.U32(int64_t(offset)) : 0; }
+uint32_t GameDataView::U32(uint64_t offset) {
+    if (!Require(offset, 4)) return 0;
+    const uint8_t* p = image_ + offset;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 float GameDataView::F32(uint64_t offset) {
     const uint32_t bits = U32(offset);
@@ -25,20 +29,24 @@ float GameDataView::F32(uint64_t offset) {
 }
 
 void GameDataView::WriteU32(uint64_t offset, uint32_t value) {
-    if (Require(offset, 4)) image_.WriteU32(int64_t(offset), value);
+    if (!Require(offset, 4)) return;
+    for (int i = 0; i < 4; ++i) image_[offset + i] = uint8_t(value >> (8 * i));
 }
 
 void GameDataView::WriteI16(uint64_t offset, int16_t value) {
     if (!Require(offset, 2)) return;
-    image_.bytes[offset] = uint8_t(uint16_t(value));
-    image_.bytes[offset + 1] = uint8_t(uint16_t(value) >> 8);
+    image_[offset] = uint8_t(uint16_t(value));
+    image_[offset + 1] = uint8_t(uint16_t(value) >> 8);
 }
 
 const char* GameDataView::String(uint32_t offset) {
     if (offset == 0) return nullptr;
-    const char* text = image_.Text(offset);
-    if (!text) failed_ = true;
-    return text;
+    if (!Require(offset, 1)) return nullptr;
+    if (!std::memchr(image_ + offset, 0, size_ - offset)) {
+        failed_ = true;
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(image_ + offset);
 }
 
 uint32_t GameDataChunk::TableCount(uint64_t at) {
@@ -47,7 +55,7 @@ uint32_t GameDataChunk::TableCount(uint64_t at) {
 }
 
 bool GameDataView::NextChunk(uint64_t* at, GameDataChunk* chunk) {
-    if (failed_ || *at >= image_.size) return false;
+    if (failed_ || *at >= size_) return false;
     if (!Require(*at, 8)) return false;
     *chunk = GameDataChunk{this, U32(*at), uint32_t(*at + 8), U32(*at + 4)};
     if (!Require(chunk->offset, chunk->length)) return false;

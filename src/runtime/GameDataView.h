@@ -1,25 +1,24 @@
 #pragma once
 
-#include "runtime/DataImage.h"
-
 #include <cstdint>
 
 struct GameDataChunk;
 
-// The data image with a memory of failure: a read that would leave the file marks the view as
-// failed and gives 0 or null, so that a reader may go on and look at Failed() once at the end.
-// Nothing read from the file is trusted to be in range.
+// A bounds-checked view of a data file held in memory (little-endian throughout). Every read
+// names an absolute offset and is checked against the file before it touches a byte: a read that
+// would leave the file marks the view as failed and gives 0 or null, so that a reader may go on
+// and look at Failed() once. Nothing read from the file is trusted to be in range.
 class GameDataView {
 public:
-    GameDataView(uint8_t* image, uint32_t size) : image_{image, size} {}
+    GameDataView(uint8_t* image, uint32_t size) : image_(image), size_(size) {}
 
-    DataImage& Data() { return image_; }
-    uint32_t Size() const { return image_.size; }
+    uint8_t* Image() const { return image_; }
+    uint32_t Size() const { return size_; }
     bool Failed() const { return failed_; }
     void Fail() { failed_ = true; }
 
     // The range lies inside the file; never marks a failure.
-    bool Contains(uint64_t offset, uint64_t length) const { return offset <= image_.size && length <= image_.size - offset; }
+    bool Contains(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
     // As Contains, marking a failure when it does not.
     bool Require(uint64_t offset, uint64_t length);
 
@@ -41,10 +40,11 @@ public:
     bool NextChunk(uint64_t* at, GameDataChunk* chunk);
 
     // The bytes of a checked range, or null (with a failure).
-    uint8_t* Bytes(uint64_t offset, uint64_t length) { return Require(offset, length) ? image_.bytes + offset : nullptr; }
+    uint8_t* Bytes(uint64_t offset, uint64_t length) { return Require(offset, length) ? image_ + offset : nullptr; }
 
 private:
-    DataImage image_;
+    uint8_t* image_;
+    uint32_t size_;
     bool failed_ = false;
 };
 

@@ -2,8 +2,8 @@
 
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/CodeLocalsTable.h"
-#include "runtime/DataImage.h"
 #include "runtime/ErrorReport.h"
+#include "runtime/GameDataView.h"
 #include "runtime/VariableNames.h"
 
 namespace {
@@ -24,117 +24,125 @@ int64_t SignedLowBits(uint32_t word, int bits) {
     return int64_t(field ^ sign) - int64_t(sign);
 }
 
+ChunkResolution Corrupt(GameDataView& file) {
+    file.Fail();
+    return ChunkResolution::Corrupt;
+}
+
 // How one kind of reference stores its id and finds the next reference.
 struct ChainRule {
-    int64_t wordOffset;    // of the word from the instruction's address
-    int distanceBits;      // 32: the whole word is the distance
-    bool keepsHighBits;    // the id replaces only the low 27 bits
+    int64_t wordOffset;  // of the word from the instruction's address
+    int distanceBits;    // 32: the whole word is the distance
+    bool keepsHighBits;  // the id replaces only the low 27 bits
 };
 
-// Writes the id into each of the chain's occurrences. More occurrences than the image has words
-// cannot be real, so such a count is refused before anything loops over it.
-bool PatchChain(DataImage& image, int64_t address, int64_t occurrences, int32_t id, const ChainRule& rule) {
-    if (occurrences < 0 || occurrences > int64_t(image.size / 4)) return false;
+// Writes the id into each of the chain's occurrences. Every occurrence is a distinct word of the
+// file, so a count above the file's words is damage, refused before anything loops over it.
+ChunkResolution PatchChain(GameDataView& file, int64_t address, int64_t occurrences, int32_t id,
+                           const ChainRule& rule) {
+    if (occurrences < 0 || occurrences > int64_t(file.Size() / 4)) return Corrupt(file);
     for (int64_t i = 0; i < occurrences; ++i) {
-        if (!image.Holds(address + rule.wordOffset, 4)) return false;
-        const uint32_t word = image.U32(address + rule.wordOffset);
-        const uint32_t patched = rule.keepsHighBits ? (word & ~kVariableIdMask) | (uint32_t(id) & kVariableIdMask)
-                                                    : uint32_t(id);
-        image.WriteU32(address + rule.wordOffset, patched);
+        const int64_t at = address + rule.wordOffset;
+        if (at < 0 || !file.Contains(uint64_t(at), 4)) return Corrupt(file);
+        const uint32_t word = file.U32(uint64_t(at));
+        file.WriteU32(uint64_t(at), rule.keepsHighBits ? (word & ~kVariableIdMask) | (uint32_t(id) & kVariableIdMask)
+                                                       : uint32_t(id));
         address += SignedLowBits(word, rule.distanceBits);
     }
-    return true;
+    return ChunkResolution::Resolved;
 }
 
-ChunkResolution Corrupt(const char* table) {
-    Error_Report("Error on load\nCorrupt %s table in data file\n", table);
-    return ChunkResolution::Failed;
+// The name a record points at; a record always names something.
+const char* RecordName(GameDataView& file, uint32_t offset) {
+    const char* name = file.String(offset);
+    if (!name) file.Fail();
+    return name;
 }
 
-// One variable record: its name resolved and its chain patched.
-ChunkResolution ResolveVariable(DataImage& image, uint32_t nameOffset, int64_t occurrences, int64_t first,
+ChunkResolution ResolveVariable(GameDataView& file, uint32_t nameOffset, int64_t occurrences, int64_t first,
                                 bool version15) {
-    const char* name = image.Text(nameOffset);
-    if (!name) return Corrupt("variable");
+    const char* name = RecordName(file, nameOffset);
+    if (!name) return ChunkResolution::Corrupt;
     const int32_t id = version15 ? Variable_FindOrAddOnLoad(name) : Variable_FindOrAddLegacy(name);
     if (id < 0) {
         Error_Report("Error on load\nUnable to find variable %s\n", name);
-        return ChunkResolution::Failed;
+        return ChunkResolution::UnknownName;
     }
-    const ChainRule rule{4, version15 ? 28 : 29, true};
-    return PatchChain(image, first, occurrences, id, rule) ? ChunkResolution::Resolved : Corrupt("variable");
+    return PatchChain(file, first, occurrences, id, ChainRule{4, version15 ? 28 : 29, true});
 }
 
-ChunkResolution ResolveCurrentVariables(DataImage& image, int64_t position, int64_t end) {
-    const int32_t globalCount = image.S32(position);
-    int32_t instanceCount = image.S32(position + 4);
-    const int32_t maxLocalCount = image.S32(position + 8);
-    if (globalCount < 0 || instanceCount < 0 || maxLocalCount < 0) return Corrupt("variable");
+ChunkResolution ResolveCurrentVariables(GameDataView& file, int64_t position, int64_t end) {
+    const int32_t globalCount = file.I32(position);
+    int32_t instanceCount = file.I32(position + 4);
+    const int32_t maxLocalCount = file.I32(position + 8);
+    if (globalCount < 0 || instanceCount < 0 || maxLocalCount < 0) return Corrupt(file);
     if (instanceCount == 0) instanceCount = 2;
     Variable_SetCounts(globalCount, instanceCount, maxLocalCount);
     position += kVariableHeadSize;
-    Variable_InitNameTables(globalCount, int32_t((end - position + kVariableRecordSize - 1) / kVariableRecordSize));
+    // The lists grow as names come; the room made first is a hint, never more than the records.
+    const auto records = int32_t((end - position + kVariableRecordSize - 1) / kVariableRecordSize);
+    Variable_InitNameTables(globalCount < records ? globalCount : records, records);
     for (; end - position >= kVariableRecordSize; position += kVariableRecordSize) {
-        const uint32_t nameOffset = image.U32(position);
+        const uint32_t nameOffset = file.U32(position);
         if (nameOffset == 0) break;
         const ChunkResolution result =
-            ResolveVariable(image, nameOffset, image.U32(position + 12), image.U32(position + 16), true);
+            ResolveVariable(file, nameOffset, file.U32(position + 12), file.U32(position + 16), true);
         if (result != ChunkResolution::Resolved) return result;
     }
     return ChunkResolution::Resolved;
 }
 
-ChunkResolution ResolveLegacyVariables(DataImage& image, int64_t position, int64_t end) {
+ChunkResolution ResolveLegacyVariables(GameDataView& file, int64_t position, int64_t end) {
     for (; end - position >= kLegacyRecordSize; position += kLegacyRecordSize) {
         const ChunkResolution result =
-            ResolveVariable(image, image.U32(position), image.S32(position + 4), image.S32(position + 8), false);
+            ResolveVariable(file, file.U32(position), file.I32(position + 4), file.I32(position + 8), false);
         if (result != ChunkResolution::Resolved) return result;
     }
     return ChunkResolution::Resolved;
 }
 
-ChunkResolution ResolveFunctions(DataImage& image, int64_t position, int64_t count, bool version15) {
+ChunkResolution ResolveFunctions(GameDataView& file, int64_t position, int64_t count, bool version15) {
     const ChainRule rule{version15 ? 0 : 4, 32, false};
     for (int64_t i = 0; i < count; ++i, position += kFunctionRecordSize) {
-        const char* name = image.Text(image.U32(position));
-        if (!name) return Corrupt("function");
+        const char* name = RecordName(file, file.U32(position));
+        if (!name) return ChunkResolution::Corrupt;
         int32_t id;
         if (!Code_Function_IndexOf(name, &id)) {
             Error_Report("Error on load\nUnable to find function %s\n", name);
-            return ChunkResolution::Failed;
+            return ChunkResolution::UnknownName;
         }
-        if (!PatchChain(image, image.U32(position + 8), image.U32(position + 4), id, rule)) return Corrupt("function");
+        const ChunkResolution result = PatchChain(file, file.U32(position + 8), file.U32(position + 4), id, rule);
+        if (result != ChunkResolution::Resolved) return result;
     }
     return ChunkResolution::Resolved;
 }
 }  // namespace
 
-ChunkResolution Code_ResolveVariableChunk(DataImage& image, uint32_t offset, uint32_t length, bool version15) {
+ChunkResolution Variable_ResolveChunk(GameDataView& file, uint32_t offset, uint32_t length, bool version15) {
     Variable_SetCounts(0, 0, 0);
     Variable_SetLegacyLayout(!version15);
     if (length < kVariableChunkMinimum) {
         Variable_InitNameTables(0, 0);
         return ChunkResolution::Empty;
     }
-    if (!image.Holds(offset, length)) return Corrupt("variable");
+    if (!file.Require(offset, length)) return ChunkResolution::Corrupt;
     const int64_t end = int64_t(offset) + length;
-    return version15 ? ResolveCurrentVariables(image, offset, end) : ResolveLegacyVariables(image, offset, end);
+    return version15 ? ResolveCurrentVariables(file, offset, end) : ResolveLegacyVariables(file, offset, end);
 }
 
-ChunkResolution Code_ResolveFunctionChunk(DataImage& image, uint32_t offset, uint32_t length, bool version15) {
-    if (!image.Holds(offset, length)) return Corrupt("function");
-    const int64_t end = int64_t(offset) + length;
-    if (!version15) return ResolveFunctions(image, offset, length / kFunctionRecordSize, false);
-    const uint32_t count = length >= 4 ? image.U32(offset) : 0;
-    if (length < 4 || count > (length - 4) / kFunctionRecordSize) return Corrupt("function");
-    const ChunkResolution result = ResolveFunctions(image, int64_t(offset) + 4, count, true);
+ChunkResolution Code_Function_ResolveChunk(GameDataView& file, uint32_t offset, uint32_t length, bool version15) {
+    if (!file.Require(offset, length)) return ChunkResolution::Corrupt;
+    if (!version15) return ResolveFunctions(file, offset, length / kFunctionRecordSize, false);
+    const uint32_t count = length >= 4 ? file.U32(offset) : 0;
+    if (length < 4 || count > (length - 4) / kFunctionRecordSize) return Corrupt(file);
+    const ChunkResolution result = ResolveFunctions(file, int64_t(offset) + 4, count, true);
     if (result != ChunkResolution::Resolved) return result;
     // A chunk that ends with its function records lists no locals.
-    const int64_t localsStart = int64_t(offset) + 4 + int64_t(count) * kFunctionRecordSize;
-    if (localsStart == end) {
+    const uint32_t localsStart = offset + 4 + count * uint32_t(kFunctionRecordSize);
+    const uint32_t localsLength = offset + length - localsStart;
+    if (localsLength == 0) {
         CodeLocals_Free();
         return ChunkResolution::Resolved;
     }
-    if (!CodeLocals_Load(image, uint32_t(localsStart), uint32_t(end - localsStart))) return Corrupt("code locals");
-    return ChunkResolution::Resolved;
+    return CodeLocals_Load(file, localsStart, localsLength) ? ChunkResolution::Resolved : ChunkResolution::Corrupt;
 }

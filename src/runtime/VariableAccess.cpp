@@ -115,7 +115,8 @@ bool ReportIndexOrInstance(int32_t target, int32_t id, int32_t arrayIndex) {
 }
 
 void ReportTargetRead(int32_t target, int32_t id, int32_t arrayIndex) {
-    if (!ReportIndexOrInstance(target, id, arrayIndex)) Error_Report("Variable Get %d (%d, %d)", target, id, arrayIndex);
+    if (!ReportIndexOrInstance(target, id, arrayIndex))
+        Error_Report("Variable Get %d (%d, %d)", target, id, arrayIndex);
 }
 
 // A number that names instances: the kinds that convert to one.

@@ -41,8 +41,8 @@ private:
 };
 
 // The member of obj (an instance's builtin through its getter), searched along the prototype
-// chain. A missing member gives false and an unset result, unless asReference, which makes it an
-// empty array in obj itself.
+// chain, into result (a live value, released first). A missing member gives false and an unset
+// result, unless asReference, which makes it an empty array in obj itself.
 bool Variable_GetValue(TVObjectBase* obj, int32_t id, int32_t arrayIndex, RValue* result, bool asReference, bool grow);
 // Writes the member of obj (an instance's builtin through its setter). A missing member is made in
 // obj, unless its prototype holds a property there, whose setter then runs.

@@ -1,0 +1,14 @@
+#include "functions/GameBuiltins.h"
+
+namespace {
+
+// Families in registration order.
+const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {&Game_ShapeTestBuiltins};
+
+}  // namespace
+
+void Function_Game_Register() {
+    for (const std::span<const BuiltinFunctionRecord>* family : kFamilies)
+        for (const BuiltinFunctionRecord& record : *family)
+            Code_Function_Add(record.name, record.function, record.argumentCount);
+}

@@ -2,10 +2,11 @@
 
 #include "core/CommandLine.h"
 #include "core/FolderUnpack.h"
+#include "core/FrameLoop.h"
 #include "core/RunnerGlobals.h"
 #include "core/RunnerSettings.h"
-#include "core/services/GameFlow.h"
 #include "core/Window.h"
+#include "core/services/GameFlow.h"
 #include "data/LoadSave.h"
 #include "data/SandboxPath.h"
 #include "data/SavePaths.h"

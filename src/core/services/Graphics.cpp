@@ -13,3 +13,11 @@ int32_t GR_Texture_Create_From_Page(const uint8_t* /*imageData*/, uint32_t /*cou
 }
 
 void GR_Texture_FreeAll() { s_textureCount = 0; }
+
+void GR_D3D_Start_Frame() {}
+
+bool GR_D3D_Finish_Frame(bool /*present*/) { return false; }
+
+void GR_Apply_Window_Size() { Window_ApplyRequestedSize(); }
+
+bool GR_D3D_ResetDevice() { return true; }

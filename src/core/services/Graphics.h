@@ -15,3 +15,12 @@ int32_t GR_Texture_Create_From_Page(const uint8_t* imageData, uint32_t count, bo
 
 // Forgets every engine texture (shutdown).
 void GR_Texture_FreeAll();
+
+// The frame's use of the device, until it exists: the target is bound and the frame finished
+// with nothing to present. Finishing answers false: there is no device.
+void GR_D3D_Start_Frame();
+bool GR_D3D_Finish_Frame(bool present);
+// The window-size countdown: the requested size and mode are applied to the window; the device
+// reset after the last one has nothing to reset (true).
+void GR_Apply_Window_Size();
+bool GR_D3D_ResetDevice();

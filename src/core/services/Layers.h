@@ -4,3 +4,8 @@
 
 // True when the sequences are ready; there are none yet.
 bool Sequence_Prepare();
+
+// Draws one frame. Until layers and views are built, the draw events run as dispatch passes in
+// their order, as for one view: pre-draw, draw begin, draw, draw end, post-draw, draw GUI begin,
+// draw GUI, draw GUI end.
+void Draw_Screen();

@@ -1,0 +1,26 @@
+#include "core/EventPasses.h"
+
+#include "core/services/GameFlow.h"
+#include "runtime/Instance.h"
+
+namespace {
+
+constexpr int32_t kStepEvent = 3;
+constexpr int32_t kAlarmEvent = 2;
+constexpr int32_t kAlarmCount = 12;
+
+void CountDownAlarm(CInstance* instance, void* context) {
+    const int32_t n = *static_cast<const int32_t*>(context);
+    int32_t& alarm = instance->alarm[n];
+    if (alarm < 0) return;
+    if (--alarm == 0) Event_Perform(instance, instance, kAlarmEvent, n);
+}
+
+}  // namespace
+
+void Run_StepEvents(int32_t subtype) { Event_DispatchPass(kStepEvent, subtype); }
+
+void Run_AlarmEvents() {
+    const int64_t pass = Instance_CreateCounter++;
+    for (int32_t n = 0; n < kAlarmCount; ++n) Event_ForEachPassInstance(kAlarmEvent, n, pass, CountDownAlarm, &n);
+}

@@ -20,3 +20,4 @@ void Run_RemoveDestroyedInstances() {}
 void Event_ForEachPassInstance(int32_t, int32_t, int64_t, PassVisitor, void*) {}
 void Event_DispatchPass(int32_t, int32_t) {}
 void Event_Perform(CInstance*, CInstance*, int32_t, int32_t) {}
+void Event_PerformAll(int32_t, int32_t) {}

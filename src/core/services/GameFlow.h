@@ -34,3 +34,5 @@ void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passValue,
 void Event_DispatchPass(int32_t type, int32_t subtype);
 // The event with the instance as self and other.
 void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t subtype);
+// The event on every live instance of the running room; nothing while a room change is pending.
+void Event_PerformAll(int32_t type, int32_t subtype);

@@ -5,6 +5,7 @@
 #include "core/services/Graphics.h"
 #include "core/services/Objects.h"
 #include "core/services/Rooms.h"
+#include "data/DSNestedDestroy.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
@@ -18,6 +19,7 @@ void Runner_EndCapture() {}
 void Runner_Shutdown() {
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
+    DS_DestroyAll();
     Room_FreeAll();
     Object_FreeAll();
     GR_Texture_FreeAll();

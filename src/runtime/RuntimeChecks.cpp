@@ -1,0 +1,3 @@
+#include "runtime/RuntimeChecks.h"
+
+bool RuntimeChecksEnabled = true;

@@ -1,0 +1,219 @@
+#include "data/CDSGrid.h"
+#include "data/CDSList.h"
+#include "data/CDSMap.h"
+#include "data/CDSStack.h"
+#include "data/DSArray.h"
+#include "data/DSMapServices.h"
+#include "data/DSTestSupport.h"
+#include "data/DsMutex.h"
+#include "runtime/GlobalRoots.h"
+#include "runtime/ObjectContainer.h"
+
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace ds_test;
+
+namespace {
+
+class Handles : public DSTest {};
+
+int32_t NewMap() { return DS_MapTable.Add(new CDS_Map()); }
+int32_t NewList() { return DS_ListTable.Add(new CDS_List()); }
+
+// Adds the handle to the holder as an element marked as a nested map or list.
+void AddMarked(CDS_List* holder, int32_t handle, uint32_t mark) {
+    RValue value = Real(handle);
+    value.kind |= mark;
+    holder->Add(&value);
+}
+
+TEST_F(Handles, LowestEmptySlotFirstAndGrowthBySixteen) {
+    EXPECT_EQ(NewMap(), 0);
+    EXPECT_EQ(NewMap(), 1);
+    EXPECT_EQ(NewMap(), 2);
+    DS_MapTable.Destroy(1);
+    EXPECT_EQ(NewMap(), 1);
+    EXPECT_EQ(NewMap(), 3);
+    for (int i = 4; i < 16; ++i) NewMap();
+    EXPECT_EQ(DS_MapTable.capacity, 16);
+    EXPECT_EQ(NewMap(), 16);
+    EXPECT_EQ(DS_MapTable.capacity, 32);
+    EXPECT_EQ(NewList(), 0);  // every type counts its own handles
+
+    int32_t highest = 0, slots = 0;
+    EXPECT_EQ(DS_GetStackUsage(&highest, &slots), 0);
+    EXPECT_EQ(highest, -1);
+    EXPECT_EQ(slots, 0);
+    for (int i = 0; i < 3; ++i) DS_StackTable.Add(new CDS_Stack());
+    DS_StackTable.Destroy(2);
+    EXPECT_EQ(DS_GetStackUsage(&highest, &slots), 2);
+    EXPECT_EQ(highest, 1);
+    EXPECT_EQ(slots, 3);
+}
+
+TEST_F(Handles, ExistsChecksTypeAndHandle) {
+    EXPECT_FALSE(DS_Exists(0, DS_TYPE_MAP));
+    NewMap();
+    EXPECT_TRUE(DS_Exists(0, DS_TYPE_MAP));
+    EXPECT_FALSE(DS_Exists(0, DS_TYPE_LIST));
+    EXPECT_FALSE(DS_Exists(0, 7));
+    EXPECT_FALSE(DS_Exists(0, 0));
+    EXPECT_FALSE(DS_Exists(-1, DS_TYPE_LIST));
+}
+
+TEST_F(Handles, ClearingAHolderDestroysWhatItsMarksName) {
+    const int32_t map = NewMap();
+    const int32_t first = NewList();
+    const int32_t second = NewList();
+    AddMarked(DS_ListTable.Get(first), map, DS_MARK_MAP);
+    AddMarked(DS_ListTable.Get(second), map, DS_MARK_MAP);
+    DS_ListTable.Get(first)->Clear();
+    EXPECT_EQ(DS_MapTable.Get(map), nullptr);
+    // The second holder finds the slot empty and passes over it, also once the slot is reused
+    // by a map that is no longer its.
+    DS_ListTable.Get(second)->Clear();
+    EXPECT_EQ(DS_ListTable.Get(second)->Size(), 0);
+
+    // Unmarked numbers are only numbers.
+    const int32_t kept = NewMap();
+    CDS_List plain;
+    RValue number = Real(kept);
+    plain.Add(&number);
+    plain.Clear();
+    EXPECT_NE(DS_MapTable.Get(kept), nullptr);
+}
+
+TEST_F(Handles, StructuresThatNameThemselvesOrEachOtherAreDestroyedOnce) {
+    // A map holding itself, destroyed and cleared.
+    const int32_t self = NewMap();
+    CDS_Map* map = DS_MapTable.Get(self);
+    RValue key = Real(0), mark = Real(self);
+    mark.kind |= DS_MARK_MAP;
+    map->Add(&key, &mark);
+    map->Clear();
+    EXPECT_EQ(DS_MapTable.Get(self), map);
+    map->Add(&key, &mark);
+    DS_DestroyMapByIndex(self);
+    EXPECT_EQ(DS_MapTable.Get(self), nullptr);
+
+    // A cycle: list A holds list B, which holds A. Clearing A destroys B and leaves A alone.
+    const int32_t a = NewList();
+    const int32_t b = NewList();
+    AddMarked(DS_ListTable.Get(a), b, DS_MARK_LIST);
+    AddMarked(DS_ListTable.Get(b), a, DS_MARK_LIST);
+    DS_ListTable.Get(a)->Clear();
+    EXPECT_EQ(DS_ListTable.Get(b), nullptr);
+    ASSERT_NE(DS_ListTable.Get(a), nullptr);
+
+    // The same cycle torn down whole, and a list holding itself.
+    const int32_t c = NewList();
+    AddMarked(DS_ListTable.Get(a), c, DS_MARK_LIST);
+    AddMarked(DS_ListTable.Get(c), a, DS_MARK_LIST);
+    AddMarked(DS_ListTable.Get(c), c, DS_MARK_LIST);
+    DS_ListTable.Destroy(a);
+    EXPECT_EQ(DS_ListTable.Get(a), nullptr);
+    EXPECT_EQ(DS_ListTable.Get(c), nullptr);
+}
+
+TEST_F(Handles, DestroyAllEmptiesEveryTable) {
+    const int32_t holder = NewMap();
+    const int32_t nested = NewList();
+    RValue key = Real(1), mark = Real(nested);
+    mark.kind |= DS_MARK_LIST;
+    DS_MapTable.Get(holder)->Add(&key, &mark);
+    DS_GridTable.Add(new CDS_Grid(2, 2));
+    DS_DestroyAll();
+    int32_t highest = 0, slots = 0;
+    EXPECT_EQ(DS_GetMapUsage(&highest, &slots) + DS_GetListUsage(&highest, &slots) + DS_GetGridUsage(&highest, &slots), 0);
+}
+
+TEST_F(Handles, MapsFromPairsOnAnotherThreadNeverShareAHandle) {
+    constexpr int kEach = 200;
+    std::vector<int32_t> fromThread;
+    std::thread producer([&] {
+        for (int i = 0; i < kEach; ++i) fromThread.push_back(DS_CreateMapFromPairs(1, "id", double(i), nullptr));
+    });
+    std::vector<int32_t> fromMain;
+    for (int i = 0; i < kEach; ++i) {
+        DsMutexLock lock;
+        fromMain.push_back(DS_MapTable.Add(new CDS_Map()));
+    }
+    producer.join();
+    std::set<int32_t> handles(fromThread.begin(), fromThread.end());
+    handles.insert(fromMain.begin(), fromMain.end());
+    EXPECT_EQ(handles.size(), size_t(2 * kEach));
+    RValue id = Str("id");
+    for (int i = 0; i < kEach; ++i) EXPECT_TRUE(IsReal(&DS_MapTable.Get(fromThread[size_t(i)])->Find(&id)->value, i));
+    Value_Free(&id);
+}
+
+class Proxies : public DSTest {};
+
+TEST_F(Proxies, CollectedValuesBringAProxyThatClearsLetGo) {
+    CDS_List list;
+    RValue text = Str("text"), number = Real(1);
+    list.Add(&text);
+    list.Add(&number);
+    EXPECT_EQ(list.proxy.Get(), nullptr);
+
+    RValue array;
+    array.array = DS_NewArray(1);
+    array.flags = 0;
+    array.kind = VALUE_ARRAY;
+    list.Add(&array);
+    DS_GCProxy* proxy = list.proxy.Get();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->objectKind, OBJECT_KIND_CONTAINER);
+    EXPECT_EQ(proxy->structureType, DS_TYPE_LIST);
+    EXPECT_NE(GC_GetGlobalContainer()->held.Find(proxy), nullptr);
+    EXPECT_EQ(array.array->refCount, 2);
+
+    list.Clear();
+    EXPECT_EQ(list.proxy.Get(), nullptr);
+    EXPECT_EQ(proxy->structureType, -1);
+    EXPECT_EQ(GC_GetGlobalContainer()->held.Find(proxy), nullptr);
+    EXPECT_EQ(array.array->refCount, 1);
+
+    // Maps test the key as well, grids keep their proxy through a fill.
+    CDS_Map map;
+    map.Add(&array, &number);
+    EXPECT_NE(map.proxy.Get(), nullptr);
+    CDS_Grid grid(1, 1);
+    grid.Clear(&array);
+    grid.Clear(&number);
+    EXPECT_NE(grid.proxy.Get(), nullptr);
+    Value_Free(&text);
+    Value_Free(&array);
+}
+
+TEST_F(Proxies, MarkingQueuesEveryHeldObject) {
+    CDS_Map map;
+    RValue array;
+    array.array = DS_NewArray(0);
+    array.flags = 0;
+    array.kind = VALUE_ARRAY;
+    RValue key = Real(1);
+    map.Add(&key, &array);
+    DS_GCProxy* proxy = map.proxy.Get();
+    ASSERT_NE(proxy, nullptr);
+
+    ++g_GC.stamp;
+    g_GC.inProgress = true;
+    g_GC.collectedGeneration = GC_GENERATION_COUNT - 1;
+    std::vector<uint32_t> bitmap(64, 0);
+    EXPECT_TRUE(proxy->Mark(bitmap.data(), 64 * 32));
+    bool queued = false;
+    for (int32_t i = 0; i < g_GC.workList.count; ++i) queued |= g_GC.workList.entries[i].object == array.array;
+    EXPECT_TRUE(queued);
+    EXPECT_FALSE(proxy->Mark(bitmap.data(), 64 * 32));  // once per collection
+
+    for (int32_t i = 0; i < g_GC.workList.count; ++i) g_GC.workList.entries[i].object->flags &= ~OBJECT_FLAG_QUEUED;
+    g_GC.workList.count = 0;
+    g_GC.inProgress = false;
+    g_GC.collectedGeneration = GC_NO_GENERATION;
+    Value_Free(&array);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/DSHandleTables.h"
+#include "data/DSNestedDestroy.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/MemoryManager.h"
+#include "runtime/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Values and checks for the data-structure tests. Values made here are released by the test.
+namespace ds_test {
+
+inline RValue Real(double x) {
+    RValue value;
+    Value_InitReal(&value, x);
+    return value;
+}
+
+inline RValue Str(const char* text) {
+    RValue value;
+    value.flags = 0;
+    Value_InitString(&value, text);
+    return value;
+}
+
+inline RValue Raw(uint32_t kind, int64_t payload) {
+    RValue value;
+    value.v64 = payload;
+    value.flags = 0;
+    value.kind = kind;
+    return value;
+}
+
+inline RValue Undefined() { return Raw(VALUE_UNDEFINED, 0); }
+
+inline bool IsReal(const RValue* value, double x) { return value && value->kind == VALUE_REAL && value->real == x; }
+
+inline bool IsReal(const RValue& value, double x) { return IsReal(&value, x); }
+
+inline std::string TextOf(const RValue* value) {
+    if (!value || Value_Kind(value) != VALUE_STRING) return "<not a string>";
+    return value->str && value->str->text ? value->str->text : "";
+}
+
+inline std::string TextOf(const RValue& value) { return TextOf(&value); }
+
+// A text that the structure wrote, as a string, its memory freed.
+inline std::string Taken(char* text) {
+    std::string copy = text ? text : "";
+    MemoryManager_Free(text);
+    return copy;
+}
+
+// Counts the draws of a shuffle and answers them in turn from a fixed pattern.
+struct DrawCounter {
+    static inline int64_t draws = 0;
+    static uint32_t Draw(int32_t n) {
+        ++draws;
+        return n > 0 ? uint32_t(draws * 7 % n) : 0;
+    }
+};
+
+// Every table emptied and its handles starting at 0 again, so that tests see the handles that a
+// fresh process hands out.
+inline void ResetTables() {
+    DS_DestroyAll();
+    DS_MapTable.count = 0;
+    DS_ListTable.count = 0;
+    DS_StackTable.count = 0;
+    DS_QueueTable.count = 0;
+    DS_GridTable.count = 0;
+    DS_PriorityTable.count = 0;
+}
+
+class DSTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetTables(); }
+    void TearDown() override {
+        ResetTables();
+        GC_PopOwners(g_GCOwnerStack.count);
+    }
+};
+
+}  // namespace ds_test

@@ -1,13 +1,15 @@
 #include "core/FrameLoop.h"
 
+#include "core/DeferredChanges.h"
 #include "core/EventPasses.h"
 #include "core/GameData.h"
 #include "core/GameOptions.h"
 #include "core/Runner.h"
+#include "core/Room.h"
+#include "core/RoomTransitions.h"
 #include "core/RunnerGlobals.h"
 #include "core/TimingSleep.h"
 #include "core/Window.h"
-#include "core/services/GameFlow.h"
 #include "core/services/Graphics.h"
 #include "core/services/Input.h"
 #include "core/services/Layers.h"
@@ -54,19 +56,17 @@ int32_t TargetRate(bool* fixedRate, bool* matchingAllowed) {
         *matchingAllowed = false;
         return kDefaultRate;
     }
-    int32_t* speed = Run_CurrentRoomSpeed();
-    if (!speed) return kDefaultRate;
+    if (!Run_Room) return kDefaultRate;
     // The room keeps the raised speed.
-    if (*speed < 1) *speed = 1;
-    return *speed;
+    if (Run_Room->speed < 1) Run_Room->speed = 1;
+    return Run_Room->speed;
 }
 
 // The rate Run_Frame answers with: the game-speed clock's, or the room's.
 int32_t NextRate() {
     if (g_GameData.version2) return TruncateRate(GameSpeedClock.GetFPS());
-    const int32_t* speed = Run_CurrentRoomSpeed();
-    if (!speed) return kDefaultRate;
-    return std::max(*speed, 1);
+    if (!Run_Room) return kDefaultRate;
+    return std::max(Run_Room->speed, 1);
 }
 
 void CountFrameSecond(int64_t now) {
@@ -224,7 +224,7 @@ void Run_Update() {
 
 void Run_Draw() {
     if (NewRoom != NEW_ROOM_NONE) return;
-    Run_RemoveDestroyedInstances();
+    if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
     if (g_GameState.drawEventsEnabled) {
         Draw_Screen();
         Run_ApplyDeferredChanges();

@@ -3,9 +3,9 @@
 #include "core/GameOptions.h"
 #include "core/LinkTable.h"
 #include "core/Runner.h"
+#include "core/ObjectTable.h"
+#include "core/RoomTable.h"
 #include "core/services/Networking.h"
-#include "core/services/Objects.h"
-#include "core/services/Rooms.h"
 #include "core/services/Timelines.h"
 #include "runtime/Console.h"
 #include "runtime/ErrorReport.h"
@@ -175,7 +175,7 @@ bool WalkChunks(GameDataView& file) {
             entry->reader(chunk);
         }
         if (file.Failed()) {
-            g_DebugConsole->Output("Chunk %s refers outside the data file\n", tag);
+            g_DebugConsole->Output("Chunk %s could not be read\n", tag);
             return false;
         }
     }
@@ -226,6 +226,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     GameDataView file(image, size);
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
+    if (result) result = Room_CheckOrder();
 
     LinkTable_ResolveReferences();
     g_GC.allocationGeneration = 0;

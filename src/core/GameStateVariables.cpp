@@ -2,7 +2,7 @@
 #include "core/GameData.h"
 #include "core/Runner.h"
 #include "core/RunnerGlobals.h"
-#include "core/services/GameFlow.h"
+#include "core/EventDispatch.h"
 #include "data/SavePaths.h"
 #include "runtime/BuiltinVariables.h"
 #include "runtime/Conversions.h"

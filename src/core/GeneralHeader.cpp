@@ -3,7 +3,9 @@
 #include "core/BuiltinRegistration.h"
 #include "core/RunnerGlobals.h"
 #include "core/RunnerSettings.h"
-#include "core/services/Rooms.h"
+#include "core/InstanceCommands.h"
+#include "core/RoomTable.h"
+#include "core/services/Layers.h"
 #include "runtime/Console.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "core/GameData.h"
 
-#include "core/services/GameFlow.h"
+#include "core/ObjectTable.h"
+#include "core/RoomTransitions.h"
 #include "core/services/Layers.h"
-#include "core/services/Objects.h"
 #include "core/services/Timelines.h"
 #include "core/Window.h"
 #include "runtime/Console.h"

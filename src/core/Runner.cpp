@@ -4,9 +4,9 @@
 #include "core/FolderUnpack.h"
 #include "core/FrameLoop.h"
 #include "core/RunnerGlobals.h"
+#include "core/RoomTransitions.h"
 #include "core/RunnerSettings.h"
 #include "core/Window.h"
-#include "core/services/GameFlow.h"
 #include "data/LoadSave.h"
 #include "data/SandboxPath.h"
 #include "data/SavePaths.h"
@@ -65,7 +65,7 @@ int Runner_Main(int argc, char** argv) {
         Run_SetSchedulerResolution(platform::TimerResolution_GetCaps().minimumPeriod);
         Runner_Init();
         RunLoop();
-        if (g_Runner.running == 0) Run_GameEndSequence();
+        if (g_Runner.running == 0) Run_GameEnd();
         Runner_EndCapture();
         Runner_Shutdown();
         Runner_PrepareRestart();

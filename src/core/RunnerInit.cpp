@@ -3,7 +3,7 @@
 #include "core/Runner.h"
 #include "core/RunnerGlobals.h"
 #include "core/RunnerSettings.h"
-#include "core/services/GameFlow.h"
+#include "core/RoomTransitions.h"
 #include "core/services/Graphics.h"
 #include "core/Window.h"
 #include "data/SavePaths.h"

@@ -5,12 +5,30 @@
 
 #include <cstdint>
 
+class CCode;
 class CObjectClass;
 class CPhysicsObject;
 class CSkeletonInstance;
 
-// Bits of CInstance::instanceFlags used here.
+// Bits of CInstance::instanceFlags.
+inline constexpr uint32_t INSTANCE_FLAG_DESTROYED = 0x1;
+inline constexpr uint32_t INSTANCE_FLAG_DEACTIVATED = 0x2;
+inline constexpr uint32_t INSTANCE_FLAG_CREATED = 0x4;  // PreCreate and Create have run
 inline constexpr uint32_t INSTANCE_FLAG_BBOX_DIRTY = 0x8;
+inline constexpr uint32_t INSTANCE_FLAG_VISIBLE = 0x10;
+inline constexpr uint32_t INSTANCE_FLAG_SOLID = 0x20;
+inline constexpr uint32_t INSTANCE_FLAG_PERSISTENT = 0x40;
+inline constexpr uint32_t INSTANCE_FLAG_DESTROYING = 0x80;  // Destroy and CleanUp are under way or done
+// A persistent instance that room start placed over the room's own instance of the same id.
+inline constexpr uint32_t INSTANCE_FLAG_PLACED_PERSISTENT = 0x100;
+inline constexpr uint32_t INSTANCE_FLAG_LAYER_ELEMENT = 0x400;
+inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_RUNNING = 0x800;
+inline constexpr uint32_t INSTANCE_FLAG_PHYSICS_PENDING = 0x8000;
+inline constexpr uint32_t INSTANCE_FLAGS_SEQUENCE = 0x830000;  // made and driven by a sequence instance
+inline constexpr uint32_t INSTANCE_FLAG_OBJECT_CHANGE = 0x40000;  // waits in ObjectChangeList
+inline constexpr uint32_t INSTANCE_FLAG_IN_DEACTIVATED_LIST = 0x80000;
+inline constexpr uint32_t INSTANCE_FLAG_ROLLBACK_DESTROYED = 0x100000;
+inline constexpr uint32_t INSTANCE_FLAG_MANAGED = 0x200000;
 // Destroyed, deactivated, or held back by the rollback layer: none of these is live.
 inline constexpr uint32_t INSTANCE_FLAGS_NOT_LIVE = 0x100003;
 // Set at construction; layer drawing draws an instance only while it is set.
@@ -77,6 +95,13 @@ public:
     InstanceLink withLink{this, this};
     float depth = 0;
     float cachedFrameCount = -1;  // frame count seen by the last image_index read
+    // Membership of the room's active or deactivated list; an instance is in one of them at most.
+    InstanceLink roomLink{this, this};
+    // The creation and pre-create code of the room placement that made the instance; shared.
+    CCode* creationCode = nullptr;
+    CCode* preCreateCode = nullptr;
+    // The object whose lists the instance still sits in while its object change waits.
+    CObjectClass* previousObject = nullptr;
 
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;
@@ -90,7 +115,7 @@ public:
 
     // Makes the instance one of an object and takes the object's defaults.
     void SetObjectIndex(int32_t index, bool joinLists);
-    // Takes the instance out of the runner's lists; harmless when it is in none.
+    // Takes the instance out of the runner's lists and its object's; harmless when it is in none.
     void Unlink();
     void ReleasePhysicsLink();
 
@@ -105,10 +130,33 @@ public:
     void UpdateSpeedDirection();
     void QueueCollisionUpdate();
 
-private:
+    // Leaves the object's instance lists and drops the object link.
     void LeaveObject();
+
+    // The runner's instance commands, defined with them above the script runtime.
+    // Takes the source's built-in state, members and flags; joins the source's object's lists
+    // when asked.
+    void CopyFrom(const CInstance* source, bool joinLists);
+    // Gives the instance the new object's settings now and moves it between the objects' lists
+    // when the step's deferred changes are applied.
+    void QueueObjectChange(int32_t newObjectIndex);
+    void ApplyObjectChange();
+    // Runs Destroy and CleanUp once and marks the instance destroyed; the room's sweep unlinks it.
+    void DestroyWithEvent();
+
+private:
     void ReleaseSkeleton();
 };
+
+// How an instance meets its object. Objects are built above the script runtime, so the object
+// module installs these when it starts; until then an instance keeps its index and no object.
+struct InstanceObjectHooks {
+    // Links the object of instance->objectIndex, joins its lists when asked and takes its defaults.
+    void (*bind)(CInstance* instance, bool joinLists);
+    // Leaves the lists of instance->object (and of a previous object whose change waits).
+    void (*leave)(CInstance* instance);
+};
+extern InstanceObjectHooks Instance_ObjectHooks;
 
 // The instances a with statement visits, in order.
 extern InstanceLinkList g_WithList;

@@ -1,15 +1,30 @@
-// How an instance joins and leaves the runner's lists and resources. The with-iteration list is
-// the only one that exists so far; objects, the collision index, the deferred-change lists,
-// physics bodies and skeletons join these functions as they are built.
+// How an instance joins and leaves the runner's lists and resources. Collision index, physics
+// bodies and skeletons join these functions as they are built.
 #include "runtime/Instance.h"
+#include "runtime/InstanceRefList.h"
 
-void CInstance::SetObjectIndex(int32_t index, bool /*joinLists*/) { objectIndex = index < 0 ? 0 : index; }
+namespace {
+void KeepIndexOnly(CInstance*, bool) {}
+void NoObjectToLeave(CInstance* instance) { instance->object = instance->previousObject = nullptr; }
+}  // namespace
 
-void CInstance::Unlink() {
-    if (withLink.list) withLink.list->Remove(this);
+InstanceObjectHooks Instance_ObjectHooks = {KeepIndexOnly, NoObjectToLeave};
+
+void CInstance::SetObjectIndex(int32_t index, bool joinLists) {
+    objectIndex = index;
+    if (object) LeaveObject();
+    if (objectIndex == -1) objectIndex = 0;
+    Instance_ObjectHooks.bind(this, joinLists);
 }
 
-void CInstance::LeaveObject() { object = nullptr; }
+void CInstance::Unlink() {
+    Instance_RemoveFromDeferredLists(this);
+    if (object || previousObject) LeaveObject();
+    if (withLink.list) withLink.list->Remove(this);
+    if (roomLink.list) roomLink.list->Remove(this);
+}
+
+void CInstance::LeaveObject() { Instance_ObjectHooks.leave(this); }
 
 void CInstance::ReleasePhysicsLink() { physicsObject = nullptr; }
 
@@ -17,4 +32,8 @@ void CInstance::ReleaseSkeleton() { skeleton = nullptr; }
 
 void CInstance::QueueCollisionUpdate() {}
 
-void Instance_RemoveFromDeferredLists(CInstance* /*instance*/) {}
+void Instance_RemoveFromDeferredLists(CInstance* instance) {
+    ObjectChangeList.Remove(instance);
+    ActivationChangeList.Remove(instance);
+    DepthChangeList.Remove(instance);
+}

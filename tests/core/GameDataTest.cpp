@@ -1,7 +1,7 @@
 #include "core/GameData.h"
 #include "core/Runner.h"
 #include "core/RunnerSettings.h"
-#include "core/services/Rooms.h"
+#include "core/RoomTable.h"
 #include "datafile/GameChunks.h"
 
 #include <gtest/gtest.h>

@@ -100,9 +100,11 @@ TEST_F(StartupTest, FailedPreparationExitsWithOne) {
     EXPECT_EQ(run.output.find("Run_Start"), std::string::npos);
 }
 
-TEST_F(StartupTest, EmptyContainerLoadsNothingAndStarts) {
+TEST_F(StartupTest, EmptyContainerHasNoRoomToStartIn) {
     const probe::RunResult run = RunRunner({"-game", Write("data.win", {'F', 'O', 'R', 'M', 0, 0, 0, 0}), "-headless"});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("The game has no room to start in\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos);
 }
 
 TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {

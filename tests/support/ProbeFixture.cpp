@@ -12,20 +12,31 @@ std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes) {
     GeneralHeader header;
     header.gameName = "probe";
     header.roomOrder = {0};
-    WriteGeneralHeader(writer, header);
-    writer.PlaceStrings();
-    WriteOptions(writer, {});
-    WriteScripts(writer, {{"probe_init", GLOBAL_SCRIPT}, {HELLO_SCRIPT, SCRIPT_HELLO}});
-    WriteWordList(writer, "GLOB", {GLOBAL_SCRIPT});
     ObjectDef object;
     object.name = "obj_probe";
-    object.events = {{0, 0, OBJECT_CREATE}};
-    WriteObjects(writer, {object}, header.formatVersion);
+    object.events = {{14, 0, OBJECT_PRECREATE},
+                     {0, 0, OBJECT_CREATE},
+                     {7, 2, OBJECT_GAME_START},
+                     {7, 4, OBJECT_ROOM_START},
+                     {12, 0, OBJECT_CLEANUP}};
+    RoomInstanceDef instance;
+    instance.preCreateCode = INSTANCE_PRECREATE;
+    instance.creationCode = INSTANCE_CREATE;
     RoomDef room;
     room.name = "rm_probe";
     room.creationCode = ROOM_CREATE;
-    room.instances = {RoomInstanceDef()};
-    WriteRooms(writer, {room});
+    room.instances = {instance};
+    std::vector<ObjectDef> objects = {object};
+    std::vector<RoomDef> rooms = {room};
+    if (changes.edit) changes.edit(header, objects, rooms);
+
+    WriteGeneralHeader(writer, header);
+    writer.PlaceStrings();
+    WriteOptions(writer, {});
+    WriteScripts(writer, {{"probe_init", GLOBAL_SCRIPT}, {HELLO_SCRIPT, SCRIPT_HELLO}, {"probe_end", GAME_END_SCRIPT}});
+    WriteWordList(writer, "GLOB", changes.globalScripts);
+    WriteObjects(writer, objects, header.formatVersion);
+    WriteRooms(writer, rooms);
     WriteVariables(writer, {{GLOBAL_VARIABLE, 0, {}}}, 1, 1, 0, header.formatVersion);
     WriteFunctions(writer, {{HELLO_SCRIPT, 0, {}}}, header.formatVersion);
     if (changes.extraChunks) changes.extraChunks(writer);

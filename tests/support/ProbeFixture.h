@@ -1,18 +1,25 @@
 #pragma once
 
 #include "datafile/GameChunks.h"
+#include "support/ProbeGame.h"
 
 #include <functional>
 #include <string>
 
-// The data file of the probe game: a header, strings, options, its two scripts with the first as
-// global-initialisation code, one object with a Create handler and one room holding an instance
-// of it, and the variable and function chunks that name its references.
+// The data file of the probe game: a header, strings, options, its scripts with the first as
+// global-initialisation code, one object with PreCreate, Create, Game Start, Room Start and
+// CleanUp handlers, one room with creation code holding an instance of it with pre-create and
+// creation code, and the variable and function chunks that name its references.
 namespace probe {
 
 struct FixtureChanges {
     // Runs after the chunks above, to append more.
     std::function<void(datafile::DataFileWriter&)> extraChunks;
+    // Edits the header, the objects and the rooms before they are written.
+    std::function<void(datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>&)>
+        edit;
+    // The scripts whose top-level code runs when the game is prepared.
+    std::vector<int32_t> globalScripts = {GLOBAL_SCRIPT};
 };
 
 std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes = {});

@@ -1,10 +1,12 @@
 #include "support/ProbeGame.h"
 
 #include "core/CompiledGame.h"
+#include "runtime/BuiltinFunctionTable.h"
 #include "runtime/CodeFrame.h"
 #include "runtime/CompiledCodeLinkTable.h"
 #include "runtime/Console.h"
 #include "runtime/GlobalRoots.h"
+#include "runtime/NewRoom.h"
 #include "runtime/Value.h"
 
 namespace {
@@ -18,6 +20,7 @@ NameIdRecord* s_functions[] = {&s_helloRef, nullptr};
 
 NameIdRecord s_initRecord{"ovl_GlobalScript_probe_init", 100000 + probe::GLOBAL_SCRIPT};
 NameIdRecord s_helloRecord{probe::HELLO_SCRIPT, 100000 + probe::SCRIPT_HELLO};
+NameIdRecord s_endRecord{"ovl_GlobalScript_probe_end", 100000 + probe::GAME_END_SCRIPT};
 
 RValue* GlobalScript(TVObjectBase* self, TVObjectBase* other, RValue* result, int argc, RValue** /*args*/) {
     CodeFrame frame(self, "ovl_GlobalScript_probe_init");
@@ -26,6 +29,14 @@ RValue* GlobalScript(TVObjectBase* self, TVObjectBase* other, RValue* result, in
                            other && other == g_GlobalObject ? "global" : "other", argc);
     g_DebugConsole->Output("probe: variable %s id=%d, function %s id=%d\n", s_counter.name, s_counter.id,
                            s_helloRef.name, s_helloRef.id);
+    int32_t id;
+    if (!Code_Function_IndexOf(probe::PROBE_BUILTIN, &id)) Code_Function_Add(probe::PROBE_BUILTIN, Runner_DoNothing, 0);
+    return result;
+}
+
+RValue* GameEndScript(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_GlobalScript_probe_end");
+    NewRoom = NEW_ROOM_GAME_END;
     return result;
 }
 
@@ -45,11 +56,42 @@ void RoomCreate(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: room create\n");
 }
 
+// Handlers that only say that they ran.
+template <const char* kName, const char* kLine>
+void Announce(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, kName);
+    g_DebugConsole->Output("probe: %s\n", kLine);
+}
+
+constexpr char kPreCreateName[] = "ovl_Object_obj_probe_PreCreate_0", kPreCreate[] = "object precreate";
+constexpr char kGameStartName[] = "ovl_Object_obj_probe_Other_2", kGameStart[] = "game start";
+constexpr char kRoomStartName[] = "ovl_Object_obj_probe_Other_4", kRoomStart[] = "room start";
+constexpr char kInstancePreName[] = "ovl_RoomCC_rm_probe_1_PreCreate", kInstancePre[] = "instance precreate code";
+constexpr char kInstanceName[] = "ovl_RoomCC_rm_probe_1_Create", kInstance[] = "instance creation code";
+
+void ObjectCleanUp(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_probe_CleanUp_0");
+    int32_t id = -1;
+    const char* name = nullptr;
+    BuiltinFunction function = nullptr;
+    int32_t count = 0;
+    const bool found = Code_Function_IndexOf(probe::PROBE_BUILTIN, &id) &&
+                       Code_Function_Get(id, &name, &function, &count) && function == Runner_DoNothing;
+    g_DebugConsole->Output("probe: cleanup, builtins %s\n", found ? "alive" : "gone");
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
     {"ovl_Object_obj_probe_Create_0", reinterpret_cast<CodeFunction>(ObjectCreate), nullptr},
     {"ovl_RoomCC_rm_probe_0_Create", reinterpret_cast<CodeFunction>(RoomCreate), nullptr},
+    {kPreCreateName, reinterpret_cast<CodeFunction>(Announce<kPreCreateName, kPreCreate>), nullptr},
+    {kGameStartName, reinterpret_cast<CodeFunction>(Announce<kGameStartName, kGameStart>), nullptr},
+    {kRoomStartName, reinterpret_cast<CodeFunction>(Announce<kRoomStartName, kRoomStart>), nullptr},
+    {"ovl_Object_obj_probe_CleanUp_0", reinterpret_cast<CodeFunction>(ObjectCleanUp), nullptr},
+    {kInstancePreName, reinterpret_cast<CodeFunction>(Announce<kInstancePreName, kInstancePre>), nullptr},
+    {kInstanceName, reinterpret_cast<CodeFunction>(Announce<kInstanceName, kInstance>), nullptr},
+    {"ovl_GlobalScript_probe_end", reinterpret_cast<CodeFunction>(GameEndScript), &s_endRecord},
 };
 
 }  // namespace

@@ -6,15 +6,24 @@
 namespace probe {
 
 enum CodeIndex : int {
-    GLOBAL_SCRIPT = 0,  // "ovl_GlobalScript_probe_init": top-level code of the script asset
-    SCRIPT_HELLO = 1,   // "ovl_Script_probe_hello"
-    OBJECT_CREATE = 2,  // "ovl_Object_obj_probe_Create_0"
-    ROOM_CREATE = 3,    // "ovl_RoomCC_rm_probe_0_Create"
-    CODE_COUNT = 4,
+    GLOBAL_SCRIPT = 0,       // "ovl_GlobalScript_probe_init": top-level code of the script asset
+    SCRIPT_HELLO = 1,        // "ovl_Script_probe_hello"
+    OBJECT_CREATE = 2,       // "ovl_Object_obj_probe_Create_0"
+    ROOM_CREATE = 3,         // "ovl_RoomCC_rm_probe_0_Create"
+    OBJECT_PRECREATE = 4,    // "ovl_Object_obj_probe_PreCreate_0"
+    OBJECT_GAME_START = 5,   // "ovl_Object_obj_probe_Other_2"
+    OBJECT_ROOM_START = 6,   // "ovl_Object_obj_probe_Other_4"
+    OBJECT_CLEANUP = 7,      // "ovl_Object_obj_probe_CleanUp_0": tells whether builtins can still be called
+    INSTANCE_PRECREATE = 8,  // "ovl_RoomCC_rm_probe_1_PreCreate": the placed instance's pre-create code
+    INSTANCE_CREATE = 9,     // "ovl_RoomCC_rm_probe_1_Create": the placed instance's creation code
+    GAME_END_SCRIPT = 10,    // "ovl_GlobalScript_probe_end": asks for the game to end before it starts
+    CODE_COUNT = 11,
 };
 
 // The names of its global variable and of the function it calls.
 inline constexpr const char* GLOBAL_VARIABLE = "probe_counter";
 inline constexpr const char* HELLO_SCRIPT = "ovl_Script_probe_hello";
+// The builtin that the global script registers, which the CleanUp handler looks for.
+inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 
 }  // namespace probe

@@ -118,6 +118,23 @@ void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects,
     }
 }
 
+namespace {
+
+// A table of the room record: a count, the record offsets, then each record as write lays it out.
+template <typename T, typename Write>
+void WriteRoomTable(Chunk& c, uint32_t slot, const std::vector<T>& records, Write&& write) {
+    c.SetRef(slot, c.Here());
+    c.U32(uint32_t(records.size()));
+    std::vector<uint32_t> recordSlots;
+    for (size_t n = 0; n < records.size(); ++n) recordSlots.push_back(c.Reserve());
+    for (size_t n = 0; n < records.size(); ++n) {
+        c.SetRef(recordSlots[n], c.Here());
+        write(records[n]);
+    }
+}
+
+}  // namespace
+
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
     Chunk& c = writer.Add("ROOM");
     c.U32(uint32_t(rooms.size()));
@@ -139,21 +156,24 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         for (int word = 0; word < 4; ++word) c.U32(0);
         c.F32(0).F32(10).F32(0.1f);         // gravity x, y, pixels-to-metres
         c.U32(0).U32(0);                    // no layers, no sequences
-        for (const uint32_t emptyTable : {backgrounds, views, tiles}) {
-            c.SetRef(emptyTable, c.Here());
-            c.U32(0);
-        }
-        c.SetRef(instances, c.Here());
-        c.U32(uint32_t(r.instances.size()));
-        std::vector<uint32_t> instanceSlots;
-        for (size_t n = 0; n < r.instances.size(); ++n) instanceSlots.push_back(c.Reserve());
-        for (size_t n = 0; n < r.instances.size(); ++n) {
-            const RoomInstanceDef& in = r.instances[n];
-            c.SetRef(instanceSlots[n], c.Here());
+        WriteRoomTable(c, backgrounds, r.backgrounds, [&](const RoomBackgroundDef& b) {
+            c.U32(b.visible).U32(b.foreground).I32(b.index).I32(b.x).I32(b.y).U32(b.htiled).U32(b.vtiled);
+            c.I32(b.hspeed).I32(b.vspeed).U32(b.stretch);
+        });
+        WriteRoomTable(c, views, r.views, [&](const RoomViewDef& v) {
+            c.U32(v.visible).I32(v.viewX).I32(v.viewY).I32(v.viewW).I32(v.viewH);
+            c.I32(v.portX).I32(v.portY).I32(v.portW).I32(v.portH);
+            c.I32(v.borderH).I32(v.borderV).I32(v.speedH).I32(v.speedV).I32(v.followObject);
+        });
+        WriteRoomTable(c, instances, r.instances, [&](const RoomInstanceDef& in) {
             c.I32(in.x).I32(in.y).I32(in.object).I32(in.id).I32(in.creationCode);
             c.F32(in.xscale).F32(in.yscale).F32(in.imageSpeed).I32(in.imageIndex).U32(in.colour).F32(in.angle);
             c.I32(in.preCreateCode);
-        }
+        });
+        WriteRoomTable(c, tiles, r.tiles, [&](const RoomTileDef& t) {
+            c.I32(t.x).I32(t.y).I32(t.background).I32(t.sourceLeft).I32(t.sourceTop).I32(t.width).I32(t.height);
+            c.I32(t.depth).I32(t.id).F32(t.xscale).F32(t.yscale).U32(t.colour);
+        });
     }
 }
 

@@ -79,6 +79,28 @@ struct RoomInstanceDef {
     float angle = 0;
     int32_t preCreateCode = -1;
 };
+struct RoomBackgroundDef {
+    bool visible = false, foreground = false;
+    int32_t index = -1;
+    int32_t x = 0, y = 0;
+    bool htiled = true, vtiled = true;
+    int32_t hspeed = 0, vspeed = 0;
+    bool stretch = false;
+};
+struct RoomViewDef {
+    bool visible = false;
+    int32_t viewX = 0, viewY = 0, viewW = 640, viewH = 480;
+    int32_t portX = 0, portY = 0, portW = 640, portH = 480;
+    int32_t borderH = 32, borderV = 32, speedH = -1, speedV = -1;
+    int32_t followObject = -1;
+};
+struct RoomTileDef {
+    int32_t x = 0, y = 0, background = 0;
+    int32_t sourceLeft = 0, sourceTop = 0, width = 16, height = 16;
+    int32_t depth = 0, id = 10000001;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xffffffff;
+};
 struct RoomDef {
     std::string name;
     std::string caption;
@@ -89,10 +111,12 @@ struct RoomDef {
     bool showColour = true;
     int32_t creationCode = -1;
     uint32_t flags = 0;
+    std::vector<RoomBackgroundDef> backgrounds;
+    std::vector<RoomViewDef> views;
     std::vector<RoomInstanceDef> instances;
+    std::vector<RoomTileDef> tiles;
 };
-// "ROOM": records with their background, view, instance and tile tables (no backgrounds, views
-// or tiles are written).
+// "ROOM": records with their background, view, instance and tile tables.
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);
 
 struct OptionsDef {

@@ -1,8 +1,10 @@
 #include "core/services/Layers.h"
 
-#include "core/services/GameFlow.h"
+#include "core/EventDispatch.h"
 
 namespace {
+
+int32_t s_lastTileId = 0;
 
 constexpr int32_t kDrawEvent = 8;
 
@@ -27,3 +29,5 @@ bool Sequence_Prepare() { return true; }
 void Draw_Screen() {
     for (const DrawPass& pass : kDrawPasses) Event_DispatchPass(kDrawEvent, pass.subtype);
 }
+
+void Tile_SetLastId(int32_t id) { s_lastTileId = id; }

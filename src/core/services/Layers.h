@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The least of the sequences that game preparation calls, until layers and sequences are built.
 
 // True when the sequences are ready; there are none yet.
@@ -9,3 +11,6 @@ bool Sequence_Prepare();
 // their order, as for one view: pre-draw, draw begin, draw, draw end, post-draw, draw GUI begin,
 // draw GUI, draw GUI end.
 void Draw_Screen();
+
+// The last tile id handed out, from the general header.
+void Tile_SetLastId(int32_t id);

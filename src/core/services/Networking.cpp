@@ -9,3 +9,5 @@ void Extension_CallPreGraphicsInit(const char* files, const char* /*exportName*/
 void Extension_LoadPackages(GameDataChunk& /*chunk*/) {}
 
 void Extension_LoadLibraries() {}
+
+bool Extension_Initialize() { return true; }

@@ -16,3 +16,6 @@ void Extension_CallPreGraphicsInit(const char* files, const char* exportName, co
 // are not read yet.
 void Extension_LoadPackages(GameDataChunk& chunk);
 void Extension_LoadLibraries();
+
+// Initialises the loaded extensions at game start; true, as none can be loaded yet.
+bool Extension_Initialize();

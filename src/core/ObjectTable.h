@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+class CObjectClass;
+struct GameDataChunk;
+
+// The objects of the game by index: those of the data file, the internal object after them, and
+// those added at run time. An index below ObjectCount may still name no object (a hole).
+extern int32_t ObjectCount;
+// The object of the runner's own internal instances (effect hosts, layers, sequences, cameras).
+extern int32_t InternalObjectIndex;
+// Set when an object of the data file is managed by the rollback layer.
+extern bool Object_HasManagedObjects;
+
+// An empty table; also installs how instances meet their objects.
+void Object_InitTable();
+// The "OBJT" chunk: every object record, then preparation, then the internal object. False for a
+// damaged chunk, code the game does not have, or parents that make a cycle.
+bool Object_Load(GameDataChunk& chunk);
+// "Preparing %d objects:" on the start-up log; true.
+bool Object_LogCount();
+// Links parents and children, copies inherited handlers in and spreads collision handlers.
+void Object_Prepare();
+
+CObjectClass* Object_FindByIndex(int32_t index);
+bool Object_Exists(int32_t index);
+// "<undefined>" for no such object.
+const char* Object_GetName(int32_t index);
+// The first object of that exact name, in table order; -1 when none.
+int32_t Object_FindByName(const char* name);
+// A new internal-style object with no events; returns its index.
+int32_t Object_Add();
+// Destroys the object; true also when there was none.
+bool Object_Delete(int32_t index);
+void Object_ClearAllInstanceLists();
+void Object_FreeAll();

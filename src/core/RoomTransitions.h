@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class CRoom;
+
+// The running room (a copy of its definition, or a persistent room's stored state) and its index;
+// null and -1 before the game starts and after it ends.
+extern CRoom* Run_Room;
+extern int32_t Run_RoomIndex;
+
+// The game-state values a new game starts with; true.
+bool Game_Prepare();
+// Starts the game unless it runs already, then enters the main loop's state.
+void Run_Start();
+// Builds the event lists and enters the first room. A game that cannot enter a room ends here.
+void Run_GameStart();
+void Run_RoomStart(int32_t roomIndex, bool gameStart);
+void Run_RoomEnd(bool gameEnd);
+void Run_SwitchRoom(int32_t roomIndex);
+void Run_GameEnd();
+// Deletes the persistent instances waiting between two rooms (shutdown).
+void Run_FreePersistentInstances();
+// Deletes every running room, persistent rooms' stored states included; no room is current.
+void Run_FreeRunningRooms();
+// Whether a persistent instance with that id is being carried into the room being entered.
+bool Run_IsCarriedInstance(int32_t id);

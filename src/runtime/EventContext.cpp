@@ -1,0 +1,3 @@
+#include "runtime/EventContext.h"
+
+EventContext Event_Context = {};

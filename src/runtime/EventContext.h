@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// Values of the event type that are no event: what else runs script code.
+inline constexpr int32_t EVENT_TYPE_SHADER_COMPILE = -1;
+inline constexpr int32_t EVENT_TYPE_ROOM_CREATION = -2;
+inline constexpr int32_t EVENT_TYPE_TIMELINE_MOMENT = 100000;
+
+// What the runner is running right now, as the builtin variables event_type, event_number,
+// event_object and event_action show it and as error texts name it. The code that runs events,
+// timeline moments, room creation code and shader compilation sets it, and puts it back after.
+struct EventContext {
+    int32_t type;         // an EventType, or one of the values above
+    int32_t number;       // the event's subtype; a timeline moment's time step
+    int32_t objectIndex;  // the object whose event runs; the timeline's index; -1 for room creation code
+    int32_t actionIndex;  // the action within the event
+    // A shader that failed to compile: its name, and which stage failed.
+    const char* shaderName;
+    bool fragmentStageFailed;
+};
+
+extern EventContext Event_Context;

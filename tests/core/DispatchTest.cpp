@@ -1,0 +1,186 @@
+#include "GameWorld.h"
+
+#include "core/Event.h"
+#include "core/EventDispatch.h"
+#include "core/InstanceCommands.h"
+#include "core/Room.h"
+#include "core/RoomCommands.h"
+#include "core/RoomTable.h"
+#include "core/RoomTransitions.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceIdMap.h"
+#include "runtime/NewRoom.h"
+#include "runtime/ReportCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using datafile::EventDef;
+using datafile::ObjectDef;
+using datafile::RoomDef;
+using datafile::RoomInstanceDef;
+using world::GameWorld;
+
+ObjectDef Object(const char* name, std::vector<EventDef> events, int32_t parent = -1, bool persistent = false) {
+    ObjectDef object;
+    object.name = name;
+    object.events = std::move(events);
+    object.parent = parent;
+    object.persistent = persistent;
+    return object;
+}
+
+// A room holding one instance of each object given, ids from 100001 up.
+RoomDef RoomOf(std::vector<int32_t> objects) {
+    RoomDef room;
+    room.name = "rm";
+    int32_t id = 100001;
+    for (int32_t object : objects) {
+        RoomInstanceDef instance;
+        instance.object = object;
+        instance.id = id++;
+        room.instances.push_back(instance);
+    }
+    return room;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+using DispatchTest = GameWorld;
+
+TEST_F(DispatchTest, PassSkipsInstancesMadeDuringItAndDestroyedOnes) {
+    ASSERT_TRUE(Load({Object("stepper", {{3, 0, 1}})}, {RoomOf({0, 0, 0})}));
+    Start();
+    actions[1] = [](TVObjectBase*) {
+        static bool done = false;
+        if (std::exchange(done, true)) return;
+        Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr);
+        Instance_FindById(100003)->DestroyWithEvent();
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].self, Instance_FindById(100001));
+    EXPECT_EQ(calls[1].self, Instance_FindById(100002));
+
+    calls.clear();
+    Run_Room->RemoveDestroyedInstances(false);
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(calls.size(), 3u) << "the new instance is stepped in the next pass; the destroyed one is gone";
+    EXPECT_EQ(Instance_FindById(100003), nullptr);
+}
+
+TEST_F(DispatchTest, RecursionStopsAtTheDepthLimit) {
+    ASSERT_TRUE(Load({Object("deep", {{7, 10, 2}})}, {RoomOf({0})}));
+    Start();
+    int32_t deepest = 0;
+    actions[2] = [&](TVObjectBase* self) {
+        deepest = std::max(deepest, Event_DispatchDepth);
+        PerformEvent(self, self, 0, EVENT_OTHER, 10);
+    };
+    ReportCapture capture;
+    CInstance* instance = Instance_FindById(100001);
+    Event_Perform(instance, instance, EVENT_OTHER, 10);
+    EXPECT_EQ(calls.size(), size_t(EVENT_DISPATCH_DEPTH_MAX));
+    EXPECT_EQ(deepest, EVENT_DISPATCH_DEPTH_MAX);
+    EXPECT_EQ(Event_DispatchDepth, 0);
+    EXPECT_TRUE(Contains(capture.Lines(), "PerformEvent recursion depth failure - check for infinite loops, check "
+                                          "objects for parenting"));
+}
+
+TEST_F(DispatchTest, InheritedHandlersRunInTheirAncestorsContext) {
+    ASSERT_TRUE(Load({Object("parent", {{2, 0, 3}}), Object("child", {}, 0)}, {RoomOf({1})}));
+    Start();
+    Event_DispatchPass(EVENT_ALARM, 0);
+    ASSERT_EQ(calls.size(), 1u) << "the child's instance is visited once";
+    EXPECT_EQ(calls[0].eventObject, 0);
+    EXPECT_EQ(calls[0].eventType, EVENT_ALARM);
+    EXPECT_EQ(calls[0].other, calls[0].self);
+}
+
+TEST_F(DispatchTest, PendingRoomChangeStopsAllButCreationAndDestruction) {
+    // 0 non-persistent: Step 1 (asks for a room change), Destroy 2, CleanUp 3; 1 persistent: Step 4, Destroy 5.
+    ASSERT_TRUE(Load({Object("plain", {{3, 0, 1}, {1, 0, 2}, {12, 0, 3}}), Object("kept", {{3, 0, 4}, {1, 0, 5}}, -1, true)},
+                     {RoomOf({0, 1}), RoomOf({})}));
+    Start();
+    actions[1] = [](TVObjectBase*) { Command_RoomGoto(1); };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(Codes(), std::vector<int>({1})) << "later Step handlers wait for the next room";
+
+    calls.clear();
+    Instance_FindById(100001)->DestroyWithEvent();
+    Instance_FindById(100002)->DestroyWithEvent();
+    EXPECT_EQ(Codes(), std::vector<int>({3, 5})) << "CleanUp always, Destroy only for persistent instances";
+
+    calls.clear();
+    NewRoom = NEW_ROOM_NONE;
+    Error_Happened = true;
+    CInstance* instance = Instance_FindById(100001);
+    Event_Perform(instance, instance, EVENT_CLEANUP, 0);
+    EXPECT_TRUE(calls.empty()) << "CleanUp is skipped after an error";
+}
+
+TEST_F(DispatchTest, PersistentInstancesMoveToTheNextRoomWithoutCreation) {
+    // Create 1, Room Start 2.
+    ASSERT_TRUE(Load({Object("kept", {{0, 0, 1}, {7, 4, 2}}, -1, true)}, {RoomOf({0}), RoomOf({})}));
+    Start();
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2}));
+    CInstance* kept = Instance_FindById(100001);
+    calls.clear();
+    Run_SwitchRoom(1);
+    EXPECT_EQ(Codes(), std::vector<int>({2}));
+    EXPECT_EQ(Instance_FindById(100001), kept);
+    EXPECT_EQ(Run_Room->activeList.head, kept);
+
+    calls.clear();
+    Run_SwitchRoom(0);
+    EXPECT_EQ(Codes(), std::vector<int>({2})) << "the placed instance of that id takes the carried one's place";
+    EXPECT_EQ(Run_Room->activeList.count, 1);
+}
+
+TEST_F(DispatchTest, RecordsAddedAtRunTimeRunNoCode) {
+    RoomDef room = RoomOf({0});
+    room.instances[0].creationCode = 7;
+    ASSERT_TRUE(Load({Object("plain", {})}, {room}));
+    const int32_t id = Room_Get(0)->AddInstanceRecord(10.7, -3.2, 0);
+    EXPECT_EQ(id, LastInstanceId);
+    const RoomInstanceRecord& added = Room_Get(0)->instanceRecords.back();
+    EXPECT_EQ(added.x, 10);
+    EXPECT_EQ(added.y, -3);
+    Start();
+    EXPECT_EQ(Codes(), std::vector<int>({7})) << "only the placed instance's own creation code runs";
+    EXPECT_NE(Instance_FindById(id), nullptr);
+}
+
+TEST_F(DispatchTest, RoomCommands) {
+    ASSERT_TRUE(Load({Object("plain", {})}, {RoomOf({}), RoomOf({}), RoomOf({0})}));
+    Start();
+    EXPECT_EQ(Room_Next(0), 1);
+    EXPECT_EQ(Room_Previous(2), 1);
+    EXPECT_EQ(Room_Next(7), -1) << "a room outside the order has no next";
+    const int32_t duplicate = Room_Duplicate(2);
+    Room_Get(duplicate)->instanceRecords[0].x = 55;
+    EXPECT_EQ(Room_Get(2)->instanceRecords[0].x, 0) << "duplicates own their records";
+    EXPECT_STREQ(Room_GetName(Room_Add()), "__newroom4");
+
+    ReportCapture capture;
+    Command_RoomGoto(99);
+    EXPECT_EQ(NewRoom, NEW_ROOM_ABORT);
+    EXPECT_TRUE(Contains(capture.Lines(), "Unexisting room number: 99"));
+    Command_RoomGoto(1);
+    EXPECT_EQ(NewRoom, NEW_ROOM_ABORT);
+    EXPECT_TRUE(Contains(capture.Lines(), "Unable to change room when exiting the game\n"));
+
+    NewRoom = NEW_ROOM_NONE;
+    Command_RoomGotoPrevious();
+    EXPECT_EQ(NewRoom, NEW_ROOM_ABORT) << "before the first room";
+    EXPECT_TRUE(Contains(capture.Lines(), "Moving to previous room before the first room."));
+}
+
+}  // namespace

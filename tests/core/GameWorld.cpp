@@ -1,0 +1,98 @@
+#include "GameWorld.h"
+
+#include "core/EventLists.h"
+#include "core/GameData.h"
+#include "core/ObjectTable.h"
+#include "core/RoomTable.h"
+#include "core/RoomTransitions.h"
+#include "runtime/CodeFrame.h"
+#include "runtime/CompiledCodeLinkTable.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/EventContext.h"
+#include "runtime/GameDataView.h"
+#include "runtime/NewRoom.h"
+
+namespace world {
+
+namespace {
+
+std::vector<Call>* s_calls = nullptr;
+std::function<void(TVObjectBase*)>* s_actions = nullptr;
+
+template <int kCode>
+void Handler(TVObjectBase* self, TVObjectBase* other) {
+    CodeFrame frame(self, "ovl_Object_test");
+    s_calls->push_back({kCode, self, other, Event_Context.objectIndex, Event_Context.type, Event_Context.number});
+    if (s_actions[kCode]) s_actions[kCode](self);
+}
+
+template <int... kCodes>
+constexpr auto MakeScriptTable(std::integer_sequence<int, kCodes...>) {
+    return std::array<ScriptTableEntry, sizeof...(kCodes)>{
+        ScriptTableEntry{"ovl_Object_test", reinterpret_cast<CodeFunction>(Handler<kCodes>), nullptr}...};
+}
+
+auto s_scriptTable = MakeScriptTable(std::make_integer_sequence<int, kHandlerCount>());
+NameIdRecord* s_none[] = {nullptr};
+CompiledCodeLinkTable s_linkTable = {nullptr, 0, 1, 1, kHandlerCount, s_none, s_none, s_scriptTable.data(), &StackTrace_Head};
+
+}  // namespace
+
+void GameWorld::SetUp() {
+    s_calls = &calls;
+    s_actions = actions;
+    savedLinkTable_ = Code_LinkTable;
+    Code_LinkTable = &s_linkTable;
+    Object_InitTable();
+    Room_Init();
+    NewRoom = NEW_ROOM_NONE;
+    Error_Happened = false;
+}
+
+void GameWorld::TearDown() {
+    Run_FreeRunningRooms();
+    Run_FreePersistentInstances();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    Room_FreeAll();
+    Code_LinkTable = savedLinkTable_;
+    NewRoom = NEW_ROOM_NONE;
+    Error_Happened = false;
+    s_calls = nullptr;
+    s_actions = nullptr;
+}
+
+bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<datafile::RoomDef> rooms,
+                     uint8_t formatVersion) {
+    datafile::DataFileWriter writer;
+    datafile::GeneralHeader header;
+    header.formatVersion = formatVersion;
+    header.lastInstanceId = 100100;  // above every placed id
+    for (size_t i = 0; i < rooms.size(); ++i) header.roomOrder.push_back(int32_t(i));
+    datafile::WriteGeneralHeader(writer, header);
+    writer.PlaceStrings();
+    datafile::WriteObjects(writer, objects, formatVersion);
+    datafile::WriteRooms(writer, rooms);
+    bytes_ = writer.Build();
+    GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
+    uint64_t at = 8;
+    for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+        if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
+        if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
+    }
+    return !file.Failed();
+}
+
+void GameWorld::Start(int32_t room) {
+    Object_BuildEventLists();
+    Run_RoomStart(room, true);
+}
+
+std::vector<int> GameWorld::Codes() const {
+    std::vector<int> codes;
+    for (const Call& call : calls) codes.push_back(call.code);
+    return codes;
+}
+
+}  // namespace world

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "datafile/GameChunks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct CompiledCodeLinkTable;
+struct TVObjectBase;
+
+// A game loaded in-process from objects and rooms written with the data-file writer, running the
+// test's own compiled handlers: every handler records its call, then runs the test's action for
+// its code index.
+namespace world {
+
+inline constexpr int kHandlerCount = 16;
+
+struct Call {
+    int code;
+    TVObjectBase* self;
+    TVObjectBase* other;
+    int32_t eventObject, eventType, eventNumber;
+};
+
+class GameWorld : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads the header, objects and rooms; false when the load refused them.
+    bool Load(std::vector<datafile::ObjectDef> objects, std::vector<datafile::RoomDef> rooms = {},
+              uint8_t formatVersion = 17);
+    // Builds the event lists and enters the room as the game's first.
+    void Start(int32_t room = 0);
+    // The code indices of the calls so far, in order.
+    std::vector<int> Codes() const;
+
+    std::vector<Call> calls;
+    std::function<void(TVObjectBase* self)> actions[kHandlerCount];
+
+private:
+    std::vector<uint8_t> bytes_;
+    CompiledCodeLinkTable* savedLinkTable_ = nullptr;
+};
+
+}  // namespace world

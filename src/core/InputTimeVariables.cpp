@@ -5,6 +5,7 @@
 #include "core/services/Input.h"
 #include "runtime/BuiltinVariables.h"
 #include "runtime/Conversions.h"
+#include "runtime/EventContext.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/Timing.h"
 #include "runtime/UTF8.h"
@@ -152,6 +153,12 @@ constexpr BuiltinVariableGetter kDateGetters[] = {GetDateField<0>, GetDateField<
                                                   GetDateField<4>, GetDateField<5>, GetDateField<6>};
 static_assert(std::size(kDateGetters) == std::size(kDateFields));
 
+// The event being dispatched.
+bool GetEventType(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.type); }
+bool GetEventNumber(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.number); }
+bool GetEventObject(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.objectIndex); }
+bool GetEventAction(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.actionIndex); }
+
 // Errors.
 bool GetErrorOccurred(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.errorOccurred); }
 bool SetErrorOccurred(CInstance*, int32_t, const RValue* value) {
@@ -194,6 +201,10 @@ void Variable_RegisterInputTimeEvents() {
     Variable_BuiltIn_Add("fps", GetFps, nullptr);
     Variable_BuiltIn_Add("current_time", GetCurrentTime, nullptr);
     for (size_t i = 0; i < std::size(kDateFields); ++i) Variable_BuiltIn_Add(kDateFields[i].name, kDateGetters[i], nullptr);
+    Variable_BuiltIn_Add("event_type", GetEventType, nullptr);
+    Variable_BuiltIn_Add("event_number", GetEventNumber, nullptr);
+    Variable_BuiltIn_Add("event_object", GetEventObject, nullptr);
+    Variable_BuiltIn_Add("event_action", GetEventAction, nullptr);
     Variable_BuiltIn_Add("error_occurred", GetErrorOccurred, SetErrorOccurred);
     Variable_BuiltIn_Add("error_last", GetErrorLast, SetErrorLast);
     Variable_BuiltIn_Add("application_surface", GetApplicationSurface, nullptr);

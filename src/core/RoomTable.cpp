@@ -6,6 +6,7 @@
 #include "runtime/Console.h"
 #include "runtime/InstanceLists.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/NewRoom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,8 @@ void VisitRunningRoom(InstanceVisitor visit, void* context) {
 void Room_Init() {
     FreeRooms();
     s_order.clear();
+    // A game loaded after another one ended (-exit) starts without that game's pending change.
+    NewRoom = NEW_ROOM_NONE;
     Instance_Lists.visitRoomActive = VisitRunningRoom;
     Instance_Lists.hasRoom = [] { return Run_Room != nullptr; };
 }

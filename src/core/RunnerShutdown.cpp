@@ -1,25 +1,25 @@
-#include "core/EventLists.h"
 #include "core/GameData.h"
 #include "core/LinkTable.h"
+#include "core/Runner.h"
+#include "core/EventLists.h"
 #include "core/ObjectTable.h"
 #include "core/RoomTable.h"
 #include "core/RoomTransitions.h"
-#include "core/Runner.h"
 #include "core/Window.h"
 #include "core/services/Graphics.h"
 #include "data/DSNestedDestroy.h"
 #include "runtime/BuiltinFunctionTable.h"
-#include "runtime/BuiltinVariables.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
+#include "runtime/BuiltinVariables.h"
 #include "runtime/ScriptLoad.h"
 
 // Input recording and the profiler dump have nothing to close in this build.
 void Runner_EndCapture() {}
 
 // The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
-// instances and objects go before the builtin tables and the data structures: deleting a room runs
-// its instances' CleanUp handlers, which may call builtins and use structures.
+// instances and objects go before the builtin tables and the data structures: deleting a room
+// runs its instances' CleanUp handlers, which may call builtins and use both.
 void Runner_Shutdown() {
     Room_FreeAll();
     Run_FreePersistentInstances();

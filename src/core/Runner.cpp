@@ -64,6 +64,7 @@ int Runner_Main(int argc, char** argv) {
         if (!Runner_PreInit()) return 0;
         Run_SetSchedulerResolution(platform::TimerResolution_GetCaps().minimumPeriod);
         Runner_Init();
+        Window_TakeFocus();
         RunLoop();
         if (g_Runner.running == 0) Run_GameEnd();
         Runner_EndCapture();

@@ -125,6 +125,12 @@ void Window_Destroy() {
     platform::Video_Stop();
 }
 
+void Window_TakeFocus() {
+    if (!Window_State.exists) return;
+    platform::GameWindow_Raise();
+    Window_Procedure(platform::WindowMessage::SetFocus, 0, 0);
+}
+
 void Win32_MessageBoxTopmost(const char* text) {
     const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors;
     if (!quiet && platform::MessageBox_Show(Window_State.caption.c_str(), text)) return;

@@ -57,6 +57,8 @@ WindowSize Window_FitToScreen(int32_t width, int32_t height, int32_t screenWidth
 // with the display name. On failure it logs and leaves no window; start-up goes on.
 void Window_Create(int32_t width, int32_t height);
 void Window_Destroy();
+// Gives the window the keyboard focus, as the system tells the procedure.
+void Window_TakeFocus();
 
 // Handles one message; unhandled ones go to Window_DefaultProcedure. Returns the message's result.
 int64_t Window_Procedure(platform::WindowMessage message, uint64_t wParam, int64_t lParam);

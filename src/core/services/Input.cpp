@@ -1,5 +1,6 @@
 #include "core/services/Input.h"
 
+#include "core/Window.h"
 #include "runtime/UTF8.h"
 
 #include <array>
@@ -96,7 +97,8 @@ void IO_SetMousePosition(int32_t device, int32_t x, int32_t y) {
 
 bool IO_KeyDown(int32_t key) { return key >= 0 && key < kKeyCount && s_input.keyDown[size_t(key)]; }
 
-void IO_Update() {}
+// The mouse is polled: device 0 takes the window's last mouse position.
+void IO_Update() { IO_SetMousePosition(0, Window_State.mouseX, Window_State.mouseY); }
 void IO_KeyboardEvents() {}
 void IO_MouseEvents() {}
 

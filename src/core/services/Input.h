@@ -24,8 +24,8 @@ void IO_SetMousePosition(int32_t device, int32_t x, int32_t y);
 // Whether the key is held (for tests and the key passes).
 bool IO_KeyDown(int32_t key);
 
-// The start-of-frame input step; the Keyboard, Key Press, Key Release and Mouse passes of the
-// step. No events are dispatched yet.
+// The start-of-frame input step, which takes the window's mouse position; the Keyboard, Key Press,
+// Key Release and Mouse passes of the step. No events are dispatched yet.
 void IO_Update();
 void IO_KeyboardEvents();
 void IO_MouseEvents();

@@ -15,6 +15,7 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/services/Simulation.h"
+#include "runtime/Exception.h"
 #include "runtime/Instance.h"
 #include "runtime/InstanceLists.h"
 #include "runtime/JobManager.h"
@@ -187,13 +188,15 @@ int32_t Run_Frame() {
     CountFrameSecond(clock.frameWorkStart);
 
     MutexLock lock(Run_GetGameLock());
-    if (!WaitingForDebugger) {
+    const bool ended = Exception_GuardEntry([] {
+        if (WaitingForDebugger) return false;
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
         Run_GameWork();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
-        if (Run_HandleRoomChange()) return kDefaultRate;
-    }
+        return Run_HandleRoomChange();
+    });
+    if (ended) return kDefaultRate;
     lock.MutexLock_Release();
     ++g_GameState.frameCounter;
     return NextRate();

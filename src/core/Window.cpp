@@ -5,7 +5,9 @@
 #include "core/Runner.h"
 #include "core/RunnerSettings.h"
 #include "core/services/Input.h"
+#include "platform/Display.h"
 #include "platform/GameWindow.h"
+#include "platform/MessageDialog.h"
 #include "runtime/Console.h"
 
 WindowState Window_State;
@@ -132,8 +134,9 @@ void Window_TakeFocus() {
 }
 
 void Win32_MessageBoxTopmost(const char* text) {
-    const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors;
-    if (!quiet && platform::MessageBox_Show(Window_State.caption.c_str(), text)) return;
+    static constexpr platform::DialogButton kOk[] = {{1, "OK", true}};
+    const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors || !platform::Display_IsAvailable();
+    if (!quiet && platform::MessageDialog_Show(Window_State.caption.c_str(), text ? text : "", kOk, 1) >= 0) return;
     g_ReleaseConsole->Output("%s\n", text ? text : "");
 }
 

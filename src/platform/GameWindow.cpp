@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 
 namespace platform {
@@ -243,10 +242,6 @@ void Translate(const SDL_Event& event) {
     }
 }
 
-bool IsDisplayDriver(const char* driver) {
-    return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
-}
-
 }  // namespace
 
 bool Video_Start(bool headless) {
@@ -267,8 +262,6 @@ void Video_Stop() {
     s_layer.pending.clear();
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-
-bool Video_HasDisplay() { return SDL_WasInit(SDL_INIT_VIDEO) && IsDisplayDriver(SDL_GetCurrentVideoDriver()); }
 
 bool Display_GetPrimaryBounds(ScreenRect* rect) {
     SDL_Rect bounds;
@@ -405,17 +398,6 @@ void Cursor_Show(SystemCursor cursor) {
     if (!made) made = SDL_CreateSystemCursor(kSystem[size_t(cursor)]);
     if (made) SDL_SetCursor(made);
     SDL_ShowCursor(SDL_ENABLE);
-}
-
-bool MessageBox_Show(const char* caption, const char* text) {
-    // Before the video layer starts, a box can still be shown when a display is named.
-    const char* named = std::getenv("SDL_VIDEODRIVER");
-    const bool display = SDL_WasInit(SDL_INIT_VIDEO)
-                             ? Video_HasDisplay()
-                             : (!(named && *named) || IsDisplayDriver(named)) &&
-                                   (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    if (!display) return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr) == 0;
 }
 
 }  // namespace platform

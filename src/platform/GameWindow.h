@@ -6,7 +6,7 @@
 
 // The game window over the system's window and video layer: one window per process, its messages
 // translated into WindowMessage records, the displays it can sit on, the mouse cursor and the
-// message box. Nothing above this layer sees the system library.
+// mouse cursor. Nothing above this layer sees the system library.
 namespace platform {
 
 // Starts the video layer. A headless run takes the dummy driver unless the environment names one
@@ -14,9 +14,6 @@ namespace platform {
 bool Video_Start(bool headless);
 // Stops the video layer; the window must be gone.
 void Video_Stop();
-// Whether what the window layer shows can be seen: a real display driver runs (not the dummy or
-// offscreen one).
-bool Video_HasDisplay();
 
 struct ScreenRect {
     int32_t x, y, width, height;
@@ -85,9 +82,5 @@ enum class SystemCursor : uint8_t {
     Hidden,
 };
 void Cursor_Show(SystemCursor cursor);
-
-// Shows a modal message box with an OK button and waits for it; false when none can be shown
-// (no display).
-bool MessageBox_Show(const char* caption, const char* text);
 
 }  // namespace platform

@@ -85,6 +85,13 @@ void IO_ClearKeyboard() {
     s_input.key = 0;
 }
 
+void IO_Clear() {
+    const int32_t mouseX = s_input.mouseX, mouseY = s_input.mouseY;
+    s_input = InputState();
+    s_input.mouseX = mouseX;
+    s_input.mouseY = mouseY;
+}
+
 void IO_ClearMouseButtons(int32_t device) {
     if (device == 0) s_input.mouseButton = 0;
 }

@@ -18,6 +18,8 @@ void IO_OnMouseUp(int32_t button, int32_t x, int32_t y);
 bool IO_OnWheelUp(int32_t x, int32_t y, uint32_t modifiers);
 bool IO_OnWheelDown(int32_t x, int32_t y, uint32_t modifiers);
 void IO_ClearKeyboard();
+// Every key, character, typed text and button forgotten (after an error is shown).
+void IO_Clear();
 void IO_ClearMouseButtons(int32_t device);
 void IO_SetMousePosition(int32_t device, int32_t x, int32_t y);
 

@@ -1,3 +1,4 @@
+#include "core/GameData.h"
 #include "core/GameOptions.h"
 #include "core/Runner.h"
 #include "core/Window.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -141,6 +143,48 @@ TEST_F(WindowProcedureTest, SizeRequestsWaitForTheCountdownAndLeaveALastFrameAlo
     EXPECT_EQ(Window_State.resetCountdown, 1);
     Window_SetSize(0, 240);
     EXPECT_EQ(Window_State.requestedWidth, 320);
+}
+
+}  // namespace
+
+namespace {
+
+// A real window of the dummy video driver, made from the header as start-up makes it.
+class DummyWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        g_GameOptions = GameOptions();
+        g_GameData.infoFlags = HEADER_FLAG_SIZEABLE | HEADER_FLAG_SHOW_CURSOR;
+        g_GameData.displayName = "Probe Window";
+        g_Runner.running = 1;
+    }
+    void TearDown() override {
+        Window_Destroy();
+        g_GameData = GameDataState();
+        g_Runner.running = 0;
+    }
+};
+
+TEST_F(DummyWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroyedWithAQuit) {
+    Window_Create(640, 480);
+    ASSERT_TRUE(Window_State.exists);
+    EXPECT_EQ(Window_GetCaption(), "Probe Window");
+    EXPECT_EQ(Window_GetWidth(), 640);
+    EXPECT_EQ(Window_GetHeight(), 480);
+    EXPECT_EQ(Window_GetCursor(), 0) << "the header shows the cursor";
+    EXPECT_TRUE(Window_GetShowBorder());
+
+    Window_SetSize(320, 200);
+    EXPECT_EQ(Window_GetWidth(), 640) << "applied when the countdown runs";
+    Window_ApplyRequestedSize();
+    EXPECT_EQ(Window_GetWidth(), 320);
+    EXPECT_EQ(Window_GetHeight(), 200);
+
+    Window_Destroy();
+    EXPECT_FALSE(Window_State.exists);
+    Run_PumpMessages();
+    EXPECT_EQ(g_Runner.running, 0) << "a destroyed window posts a quit";
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "platform/MessageDialog.h"
 #include "runtime/Console.h"
 
+#include <algorithm>
+#include <iterator>
+
 WindowState Window_State;
 
 namespace {
@@ -280,6 +283,45 @@ double Window_GetMouseX() { return IO_GetMouseX(0); }
 double Window_GetMouseY() { return IO_GetMouseY(0); }
 int32_t Window_GetInitialWidth() { return Window_State.initialWidth; }
 int32_t Window_GetInitialHeight() { return Window_State.initialHeight; }
+
+int32_t Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<double>* rects) {
+    const std::vector<platform::ScreenRect> displays = platform::Display_GetAll();
+    for (const platform::ScreenRect& d : displays) {
+        const int32_t right = d.x + d.width, bottom = d.y + d.height;
+        double part[4] = {0, 0, 0, 0};
+        if (x1 < right && x2 > d.x && y1 < bottom && y2 > d.y) {
+            part[0] = std::max(x1, d.x);
+            part[1] = std::max(y1, d.y);
+            part[2] = std::min(x2, right);
+            part[3] = std::min(y2, bottom);
+        }
+        rects->insert(rects->end(), std::begin(part), std::end(part));
+        rects->insert(rects->end(), {double(d.x), double(d.y), double(right), double(bottom)});
+    }
+    return int32_t(displays.size());
+}
+
+void Window_KeepOnScreen() {
+    int32_t x, y, width, height;
+    if (!platform::GameWindow_GetClientSize(&width, &height)) return;
+    platform::GameWindow_GetClientPosition(&x, &y);
+    const platform::ScreenRect* overlapping = nullptr;
+    const std::vector<platform::ScreenRect> displays = platform::Display_GetAll();
+    for (const platform::ScreenRect& d : displays) {
+        const bool inside = x >= d.x && y >= d.y && x + width <= d.x + d.width && y + height <= d.y + d.height;
+        if (inside) return;
+        const bool overlaps = x < d.x + d.width && x + width > d.x && y < d.y + d.height && y + height > d.y;
+        if (overlaps && !overlapping) overlapping = &d;
+    }
+    if (!overlapping) return;
+    const platform::ScreenRect& d = *overlapping;
+    width = std::min(width, d.width);
+    height = std::min(height, d.height);
+    x = std::clamp(x, d.x, d.x + d.width - width);
+    y = std::clamp(y, d.y, d.y + d.height - height);
+    platform::GameWindow_SetClientSize(width, height);
+    platform::GameWindow_SetClientPosition(x, y);
+}
 
 void Window_ApplyRequestedSize() {
     WindowState& w = Window_State;

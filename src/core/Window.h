@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The game window: its creation from the data file's header, its state, the procedure that turns
 // its messages into input and window state, the message pump, and the operations behind the
@@ -111,6 +112,12 @@ void Window_SetColour(uint32_t colour);
 uint32_t Window_GetColour();
 double Window_GetMouseX();
 double Window_GetMouseY();
+// For every display: the part of the rectangle (x1, y1)-(x2, y2) on it (zeros when they do not
+// overlap) and the display's own left, top, right and bottom, 8 values each; returns the count.
+int32_t Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<double>* rects);
+// After a resize: a window that no display holds whole but one overlaps is moved onto that one,
+// keeping its size where it fits.
+void Window_KeepOnScreen();
 int32_t Window_GetInitialWidth();
 int32_t Window_GetInitialHeight();
 

@@ -270,6 +270,17 @@ bool Display_GetPrimaryBounds(ScreenRect* rect) {
     return true;
 }
 
+std::vector<ScreenRect> Display_GetAll() {
+    std::vector<ScreenRect> displays;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return displays;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0) displays.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    }
+    return displays;
+}
+
 float Display_GetRefreshRate() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
     const int display = s_layer.window ? SDL_GetWindowDisplayIndex(s_layer.window) : 0;

@@ -3,6 +3,7 @@
 #include "platform/WindowMessages.h"
 
 #include <cstdint>
+#include <vector>
 
 // The game window over the system's window and video layer: one window per process, its messages
 // translated into WindowMessage records, the displays it can sit on, the mouse cursor and the
@@ -20,6 +21,8 @@ struct ScreenRect {
 };
 // The primary display's area on the desktop; false when there is none.
 bool Display_GetPrimaryBounds(ScreenRect* rect);
+// The area of every display attached to the desktop, in the system's order.
+std::vector<ScreenRect> Display_GetAll();
 // The refresh rate of the display under the window (the primary one without a window) in Hz;
 // 0 when the mode does not tell.
 float Display_GetRefreshRate();

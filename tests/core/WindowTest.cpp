@@ -187,4 +187,25 @@ TEST_F(DummyWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroyedWit
     EXPECT_EQ(g_Runner.running, 0) << "a destroyed window posts a quit";
 }
 
+TEST_F(DummyWindowTest, VisibleRectsGiveThePartOnEachDisplayAndAWindowOffScreenIsBroughtBack) {
+    Window_Create(320, 200);
+    ASSERT_TRUE(Window_State.exists);
+    std::vector<double> rects;
+    ASSERT_EQ(Window_GetVisibleRects(-100, -50, 100, 60, &rects), 1);
+    ASSERT_EQ(rects.size(), 8u);
+    EXPECT_EQ(std::vector<double>(rects.begin(), rects.begin() + 4), (std::vector<double>{0, 0, 100, 60}));
+    const double displayRight = rects[6];
+
+    rects.clear();
+    Window_GetVisibleRects(int32_t(displayRight), 0, int32_t(displayRight) + 50, 50, &rects);
+    EXPECT_EQ(std::vector<double>(rects.begin(), rects.begin() + 4), (std::vector<double>{0, 0, 0, 0}))
+        << "touching the edge is no overlap";
+
+    Window_SetPosition(-40, 10);
+    Window_KeepOnScreen();
+    EXPECT_EQ(Window_GetX(), 0);
+    EXPECT_EQ(Window_GetY(), 10);
+    EXPECT_EQ(Window_GetWidth(), 320);
+}
+
 }  // namespace

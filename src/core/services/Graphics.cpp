@@ -18,6 +18,9 @@ void GR_D3D_Start_Frame() {}
 
 bool GR_D3D_Finish_Frame(bool /*present*/) { return false; }
 
-void GR_Apply_Window_Size() { Window_ApplyRequestedSize(); }
+void GR_Apply_Window_Size() {
+    Window_ApplyRequestedSize();
+    Window_KeepOnScreen();
+}
 
 bool GR_D3D_ResetDevice() { return true; }

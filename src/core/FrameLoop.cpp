@@ -17,7 +17,6 @@
 #include "core/services/Simulation.h"
 #include "runtime/Exception.h"
 #include "runtime/Instance.h"
-#include "runtime/InstanceLists.h"
 #include "runtime/JobManager.h"
 #include "runtime/NewRoom.h"
 #include "runtime/ObjectBase.h"
@@ -104,10 +103,15 @@ bool DeferredPoint() {
     return NewRoom == NEW_ROOM_NONE;
 }
 
-void SavePreviousPosition(CInstance* instance, void*) {
-    instance->xPrevious = instance->x;
-    instance->yPrevious = instance->y;
-    if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
+// Every active instance remembers where it was before the step moves it.
+void SavePreviousPositions(CRoom* room) {
+    for (CInstance* instance = room->activeList.head; instance;) {
+        CInstance* next = instance->roomLink.next;
+        instance->xPrevious = instance->x;
+        instance->yPrevious = instance->y;
+        if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
+        instance = next;
+    }
 }
 
 void BeginStep() { Run_StepEvents(STEP_BEGIN); }
@@ -218,7 +222,7 @@ void Run_GameWork() {
 }
 
 void Run_Update() {
-    if (Instance_Lists.hasRoom()) Instance_Lists.visitRoomActive(SavePreviousPosition, nullptr);
+    if (Run_Room) SavePreviousPositions(Run_Room);
     for (const StepPass& pass : kStepPasses) {
         pass.run();
         if (!DeferredPoint()) return;

@@ -16,6 +16,7 @@
 #include "core/services/PauseEvent.h"
 #include "core/services/Simulation.h"
 #include "runtime/Exception.h"
+#include "runtime/GCCollect.h"
 #include "runtime/Instance.h"
 #include "runtime/JobManager.h"
 #include "runtime/NewRoom.h"
@@ -240,8 +241,9 @@ void Run_Draw() {
     ++Run_FrameClock.drawnFrameCounter;
 }
 
-// The collector's step joins here once collection runs in steps.
-void Run_CollectGarbage() {}
+void Run_CollectGarbage() {
+    if (NewRoom == NEW_ROOM_NONE) GC_Collect(-1);
+}
 
 bool Run_HandleRoomChange() {
     switch (NewRoom) {

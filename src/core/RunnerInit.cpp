@@ -71,6 +71,7 @@ bool Runner_PreInit() {
     Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;
+    g_GC.settings.headless = g_RunnerSettings.headless;
     Run_PumpMessages();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "runtime/CodeFrame.h"
 #include "runtime/CompiledCodeLinkTable.h"
 #include "runtime/GameDataView.h"
+#include "runtime/GlobalRoots.h"
 #include "runtime/Instance.h"
 #include "runtime/NewRoom.h"
 
@@ -71,6 +72,8 @@ struct SteppedRoom {
             if (chunk.tag == ChunkTag("OBJT")) Object_Load(chunk);
             if (chunk.tag == ChunkTag("ROOM")) Room_LoadChunk(chunk);
         }
+        // The room's instances stay alive through the global object, as in a loaded game.
+        if (!g_GlobalObject) GameData_CreateGlobalObject();
         Object_BuildEventLists();
         Run_RoomStart(0, true);
         g_GameState.drawEventsEnabled = false;

@@ -80,6 +80,10 @@ void GameData_Prepass(uint8_t* image, uint32_t size);
 // Logs "LoadGameData()" and walks the chunks of the loaded file.
 bool LoadGameData();
 
+// The object behind every global variable, with the container that keeps the room's instances
+// alive as its member; both are born into the oldest generation. Made by the chunk walk.
+void GameData_CreateGlobalObject();
+
 // Empties the asset tables, walks every chunk in file order handing each to its reader, then
 // links the compiled code's references. False for an unrecognised chunk tag and for a file whose
 // chunks do not fit inside it or whose readers found a reference outside it.

@@ -2,10 +2,13 @@
 
 #include "core/EventPasses.h"
 #include "core/FrameLoop.h"
+#include "core/GameData.h"
 #include "core/InstanceCommands.h"
 #include "core/RoomCommands.h"
 #include "core/RoomTransitions.h"
 #include "core/Runner.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/GlobalRoots.h"
 #include "runtime/Instance.h"
 #include "runtime/InstanceIdMap.h"
 #include "runtime/NewRoom.h"
@@ -55,13 +58,19 @@ ObjectDef EveryPass() {
 
 class FrameLoopTest : public GameWorld {
 protected:
+    // Frames end with a collector step: the room's instances stay alive through the global object,
+    // as in a loaded game.
     void SetUp() override {
         GameWorld::SetUp();
+        GameData_CreateGlobalObject();
         g_Runner.running = 1;
     }
     void TearDown() override {
         g_Runner.running = 0;
         GameWorld::TearDown();
+        // As at shutdown: the collector lets go of the global object and starts over.
+        GC_ResetGlobals();
+        GC_ResetGenerations();
     }
 };
 

@@ -1,9 +1,12 @@
 #include "core/BuiltinRegistration.h"
 
+#include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
+#include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
+#include "runtime/InternalBuiltins.h"
 
 namespace {
 
@@ -14,16 +17,19 @@ struct BuiltinModule {
 
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
-    {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", nullptr},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
 };
 
 }  // namespace
 
 void Runner_RegisterBuiltins() {
+    // The script runtime's own builtins, which compiled code and the interpreter call, come before
+    // the library modules; they have no progress text of their own.
+    Internal_RegisterBuiltins();
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

@@ -4,7 +4,8 @@
 #include "core/OptionsIni.h"
 #include "core/Runner.h"
 #include "core/RunnerSettings.h"
-#include "core/services/Window.h"
+#include "core/Window.h"
+#include "core/services/Dialogs.h"
 #include "data/LoadSave.h"
 #include "data/SavePaths.h"
 #include "runtime/Code.h"
@@ -114,7 +115,7 @@ uint8_t* RunnerLoadGame() {
         g_ReleaseConsole->Output("FAILED to load File %s\n", g_GameFilePath.c_str());
         char text[PATH_MAX + 64];
         std::snprintf(text, sizeof text, "Unable to find game!!: %s", g_GameFilePath.c_str());
-        Window_MessageBoxTopmost(text);
+        Win32_MessageBoxTopmost(text);
         Runner_ExitProcess(1);
     }
     StartupLog->Output("Loaded File %s(%d)\n", g_GameFilePath.c_str(), size);

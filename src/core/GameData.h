@@ -61,6 +61,10 @@ struct GameDataState {
 
 // Info-flag bits of the general header that the runner reads.
 inline constexpr uint32_t HEADER_FLAG_FULLSCREEN = 0x01;
+inline constexpr uint32_t HEADER_FLAG_KEEP_ASPECT = 0x10;  // a size cut to the screen keeps its ratio
+inline constexpr uint32_t HEADER_FLAG_SHOW_CURSOR = 0x20;
+inline constexpr uint32_t HEADER_FLAG_SIZEABLE = 0x40;
+inline constexpr uint32_t HEADER_FLAG_BORDERLESS = 0x4000;
 inline constexpr uint32_t HEADER_FLAG_SAFE_EXTERNALS = 0x1000;
 
 extern GameDataState g_GameData;
@@ -75,6 +79,10 @@ void GameData_Prepass(uint8_t* image, uint32_t size);
 
 // Logs "LoadGameData()" and walks the chunks of the loaded file.
 bool LoadGameData();
+
+// The object behind every global variable, with the container that keeps the room's instances
+// alive as its member; both are born into the oldest generation. Made by the chunk walk.
+void GameData_CreateGlobalObject();
 
 // Empties the asset tables, walks every chunk in file order handing each to its reader, then
 // links the compiled code's references. False for an unrecognised chunk tag and for a file whose

@@ -148,16 +148,6 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
     }
 }
 
-// The object behind every global variable, with the container that keeps the room's instances
-// alive as its member; it lives in the oldest generation.
-void CreateGlobalObject() {
-    const int32_t globals = Variable_GlobalCount();
-    const int32_t instances = Variable_InstanceCount();
-    const uint32_t slots = uint32_t(globals > instances ? globals : instances);
-    g_GlobalObject = TVObjectBase::Allocate(slots, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
-    g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
-    GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
-}
 
 bool WalkChunks(GameDataView& file) {
     bool result = true;
@@ -219,7 +209,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     LinkTable_BindGlobalVariables();
 
     g_GC.allocationGeneration = GC_LOAD_GENERATION;
-    CreateGlobalObject();
+    GameData_CreateGlobalObject();
 
     // A file whose size disagrees with its own header, or whose header pass met damage, is not
     // walked: nothing in it can be trusted.
@@ -231,4 +221,16 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     LinkTable_ResolveReferences();
     g_GC.allocationGeneration = 0;
     return result;
+}
+
+void GameData_CreateGlobalObject() {
+    const int32_t allocationGeneration = g_GC.allocationGeneration;
+    g_GC.allocationGeneration = GC_LOAD_GENERATION;
+    const int32_t globals = Variable_GlobalCount();
+    const int32_t instances = Variable_InstanceCount();
+    const uint32_t slots = uint32_t(globals > instances ? globals : instances);
+    g_GlobalObject = TVObjectBase::Allocate(slots, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
+    GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
+    g_GC.allocationGeneration = allocationGeneration;
 }

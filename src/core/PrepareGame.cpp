@@ -4,7 +4,7 @@
 #include "core/RoomTransitions.h"
 #include "core/services/Layers.h"
 #include "core/services/Timelines.h"
-#include "core/services/Window.h"
+#include "core/Window.h"
 #include "runtime/Console.h"
 #include "runtime/Script.h"
 
@@ -35,7 +35,7 @@ bool PrepareGame() {
     for (const PrepareStep& step : kSteps) {
         if (step.announcement) g_ReleaseConsole->Output("%s", step.announcement);
         if (step.run()) continue;
-        if (step.failure) Window_MessageBoxTopmost(step.failure);
+        if (step.failure) Win32_MessageBoxTopmost(step.failure);
         return false;
     }
     g_ReleaseConsole->Output("Finished PrepareGame() \n");

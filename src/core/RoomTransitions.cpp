@@ -4,14 +4,17 @@
 #include "core/Event.h"
 #include "core/EventDispatch.h"
 #include "core/EventLists.h"
+#include "core/FrameLoop.h"
+#include "core/GameData.h"
 #include "core/InstanceCommands.h"
 #include "core/ObjectClass.h"
 #include "core/Room.h"
 #include "core/RoomTable.h"
 #include "core/Runner.h"
 #include "core/RunnerGlobals.h"
+#include "core/Window.h"
 #include "core/services/Networking.h"
-#include "core/services/Window.h"
+#include "core/services/Simulation.h"
 #include "runtime/Code.h"
 #include "runtime/Console.h"
 #include "runtime/EventContext.h"
@@ -146,10 +149,12 @@ void EndWithoutRoom(const char* why) {
 }  // namespace
 
 bool Game_Prepare() {
+    if (g_GameData.version2) GameSpeedClock.SetFPS(g_GameData.gameSpeed);
     g_GameState.lives = -1;
     g_GameState.score = 0;
     g_GameState.transitionKind = 0;
     g_GameState.cursorSprite = -1;
+    Run_FrameClock.drawnFrameCounter = 0;
     return true;
 }
 
@@ -158,6 +163,7 @@ void Run_Start() {
         g_Runner.running = 1;
         Run_GameStart();
     }
+    Run_ResetFrameClocks();
     Run_PumpMessages();
     g_ReleaseConsole->Output("**********************************.\n");
     g_ReleaseConsole->Output("Entering main loop.\n");

@@ -2,11 +2,11 @@
 
 #include "core/CommandLine.h"
 #include "core/FolderUnpack.h"
+#include "core/FrameLoop.h"
 #include "core/RunnerGlobals.h"
 #include "core/RoomTransitions.h"
 #include "core/RunnerSettings.h"
-#include "core/services/GameFlow.h"
-#include "core/services/Window.h"
+#include "core/Window.h"
 #include "data/LoadSave.h"
 #include "data/SandboxPath.h"
 #include "data/SavePaths.h"
@@ -64,6 +64,7 @@ int Runner_Main(int argc, char** argv) {
         if (!Exception_GuardEntry(Runner_PreInit)) return 0;
         Run_SetSchedulerResolution(platform::TimerResolution_GetCaps().minimumPeriod);
         Exception_GuardEntry(Runner_Init);
+        Window_TakeFocus();
         RunLoop();
         if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEnd);
         Exception_GuardEntry(Runner_EndCapture);

@@ -13,16 +13,17 @@ ApplicationSurfaceState g_ApplicationSurface;
 
 namespace {
 
-void FreeCaptions() {
+void FreeTexts() {
     MemoryManager_Free(g_GameState.captionHealth);
     MemoryManager_Free(g_GameState.captionScore);
     MemoryManager_Free(g_GameState.captionLives);
+    MemoryManager_Free(g_GameState.errorLast);
 }
 
 }  // namespace
 
 void Runner_InitGameGlobals() {
-    FreeCaptions();
+    FreeTexts();
     g_GameState = GameStateGlobals();
     g_GameState.captionHealth = MemoryManager_StrDup("Health: ", __FILE__, __LINE__);
     g_ApplicationSurface = ApplicationSurfaceState();
@@ -32,8 +33,9 @@ void Runner_InitGameGlobals() {
 }
 
 void Runner_ResetGameGlobals() {
-    FreeCaptions();
+    FreeTexts();
     g_GameState.captionHealth = g_GameState.captionScore = g_GameState.captionLives = nullptr;
+    g_GameState.errorLast = nullptr;
     g_GameFilePath.clear();
     SavePaths_SetWorkingDirectory("");
     Run_ForgetGameDirectory();

@@ -15,6 +15,8 @@ struct GameStateGlobals {
     char* captionHealth = nullptr;  // memory-manager texts; null for no text
     char* captionScore = nullptr;
     char* captionLives = nullptr;
+    bool errorOccurred = false;
+    char* errorLast = nullptr;  // memory-manager text; null for none
     int32_t transitionKind = 0;
     int32_t viewCurrent = 0;
     int32_t cursorSprite = -1;

@@ -1,3 +1,4 @@
+#include "core/BuiltinGlobals.h"
 #include "core/ErrorReporting.h"
 #include "core/GameData.h"
 #include "core/Runner.h"
@@ -5,7 +6,7 @@
 #include "core/RunnerSettings.h"
 #include "core/RoomTransitions.h"
 #include "core/services/Graphics.h"
-#include "core/services/Window.h"
+#include "core/Window.h"
 #include "data/SavePaths.h"
 #include "platform/SystemInfo.h"
 #include "runtime/BuiltinVariables.h"
@@ -67,6 +68,7 @@ bool Runner_PreInit() {
     MemoryManager_Init();
     g_Runner.tempDirectory = FindTempDirectory();
     Runner_InitGameGlobals();
+    Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;
     g_GC.settings.headless = g_RunnerSettings.headless;
@@ -102,10 +104,7 @@ void Runner_Init() {
     SetSaveArea();
 
     StartupLog->Output("Create Window\n");
-    if (!Window_Create(g_GameData.windowWidth, g_GameData.windowHeight)) {
-        FailStartup();
-        return;
-    }
+    Window_Create(g_GameData.windowWidth, g_GameData.windowHeight);
     StartupLog->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) {
         FailStartup();

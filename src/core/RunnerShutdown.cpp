@@ -5,6 +5,7 @@
 #include "core/ObjectTable.h"
 #include "core/RoomTable.h"
 #include "core/RoomTransitions.h"
+#include "core/Window.h"
 #include "core/services/Graphics.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
@@ -35,6 +36,7 @@ void Runner_Shutdown() {
     Script_Free();
     LinkTable_Free();
     GameData_Free();
+    Window_Destroy();
     GC_ResetGlobals();
     GC_ResetGenerations();
 }

@@ -152,6 +152,10 @@ struct TVObjectBase : CInstanceBase {
     static TVObjectBase* CreateLocals(uint32_t count);
     // Deletes every object waiting in the free lists (shutdown).
     static void FreeAllPooled();
+    // Deletes waiting objects list by list while the frame has time to spare: the time is checked
+    // after every 8th deletion and the trimming stops once the budget (microseconds) is spent.
+    // Returns the microseconds spent.
+    static int64_t TrimPooled(int64_t budget);
 
     // Releases the slots and the member map and clears the prototype. With a deferred list (the
     // collector thread) strings and arrays are handed over instead of released. A map of at most

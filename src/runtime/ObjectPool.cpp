@@ -2,6 +2,7 @@
 
 #include "runtime/GarbageCollector.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/Timing.h"
 #include "runtime/Value.h"
 
 #include <cassert>
@@ -78,6 +79,20 @@ void TVObjectBase::FreeAllPooled() {
             delete object;
         }
     }
+}
+
+int64_t TVObjectBase::TrimPooled(int64_t budget) {
+    const int64_t start = Timing_Now();
+    int32_t deleted = 0;
+    for (TVObjectBase*& head : s_freeLists) {
+        while (TVObjectBase* object = head) {
+            head = object->poolNext;
+            if (head) head->poolPrevious = nullptr;
+            delete object;
+            if (++deleted % 8 == 0 && Timing_Now() - start > budget) return Timing_Now() - start;
+        }
+    }
+    return Timing_Now() - start;
 }
 
 void ObjectPool_Return(TVObjectBase* object, bool keepSmallMap) {

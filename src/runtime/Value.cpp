@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -120,4 +122,13 @@ const char* Value_KindName(const RValue* value) {
     const uint32_t kind = Value_Kind(value);
     if (kind == VALUE_OBJECT && value->object && value->object->objectKind == OBJECT_KIND_METHOD) return "method";
     return kind < std::size(kKindNames) ? kKindNames[kind] : "unknown";
+}
+
+void Value_SetDirectory(RValue* value, const char* path) {
+    const std::string_view text = path ? path : "";
+    if (!text.empty() && (text.back() == '/' || text.back() == '\\')) {
+        Value_SetString(value, path);
+        return;
+    }
+    Value_SetString(value, (std::string(text) + '/').c_str());
 }

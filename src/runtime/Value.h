@@ -200,3 +200,7 @@ const char* Value_KindName(const RValue* value);
 
 // Guards the decrement and free of string records; the error-text builder holds it too.
 Mutex* Value_StringMutex();
+
+// A folder as scripts see it: the path's text ending with a separator ('/' appended unless it ends
+// with '/' or '\'); an empty path gives the separator alone.
+void Value_SetDirectory(RValue* value, const char* path);

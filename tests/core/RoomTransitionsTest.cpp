@@ -92,7 +92,7 @@ TEST_F(RoomTransitionsTest, ImpossibleObjectsAndRoomsFailTheLoad) {
          [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].creationCode = 4000; },
          "Room rm_probe refers to code that does not exist\n"},
         {"placed instance's code past the script table",
-         [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].instances[0].preCreateCode = 11; },
+         [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].instances[0].preCreateCode = probe::CODE_COUNT; },
          "Room rm_probe refers to code that does not exist\n"},
         {"nine backgrounds",
          [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].backgrounds.resize(9); },

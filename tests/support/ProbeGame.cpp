@@ -6,6 +6,7 @@
 #include "runtime/CompiledCodeLinkTable.h"
 #include "runtime/Console.h"
 #include "runtime/GlobalRoots.h"
+#include "runtime/Instance.h"
 #include "runtime/NewRoom.h"
 #include "runtime/Value.h"
 
@@ -80,6 +81,30 @@ void ObjectCleanUp(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: cleanup, builtins %s\n", found ? "alive" : "gone");
 }
 
+void ClockCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_clock_Create_0");
+    static_cast<CInstance*>(self)->alarm[0] = 3;
+    g_DebugConsole->Output("probe: alarm 0 set to 3\n");
+}
+
+void ClockStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_clock_Step_0");
+    static int step = 0;
+    g_DebugConsole->Output("probe: step %d\n", ++step);
+    if (step == probe::CLOCK_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+constexpr char kClockAlarmName[] = "ovl_Object_obj_clock_Alarm_0", kClockAlarm[] = "alarm 0";
+constexpr char kClockEndName[] = "ovl_Object_obj_clock_Other_3", kClockEnd[] = "game end";
+
+void GotoBeginStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_goto_Step_1");
+    g_DebugConsole->Output("probe: goto begin step\n");
+    NewRoom = 1;
+}
+
+constexpr char kGotoLaterName[] = "ovl_Object_obj_goto_Later", kGotoLater[] = "goto later event";
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -92,6 +117,12 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {kInstancePreName, reinterpret_cast<CodeFunction>(Announce<kInstancePreName, kInstancePre>), nullptr},
     {kInstanceName, reinterpret_cast<CodeFunction>(Announce<kInstanceName, kInstance>), nullptr},
     {"ovl_GlobalScript_probe_end", reinterpret_cast<CodeFunction>(GameEndScript), &s_endRecord},
+    {"ovl_Object_obj_clock_Create_0", reinterpret_cast<CodeFunction>(ClockCreate), nullptr},
+    {"ovl_Object_obj_clock_Step_0", reinterpret_cast<CodeFunction>(ClockStep), nullptr},
+    {kClockAlarmName, reinterpret_cast<CodeFunction>(Announce<kClockAlarmName, kClockAlarm>), nullptr},
+    {kClockEndName, reinterpret_cast<CodeFunction>(Announce<kClockEndName, kClockEnd>), nullptr},
+    {"ovl_Object_obj_goto_Step_1", reinterpret_cast<CodeFunction>(GotoBeginStep), nullptr},
+    {kGotoLaterName, reinterpret_cast<CodeFunction>(Announce<kGotoLaterName, kGotoLater>), nullptr},
 };
 
 }  // namespace

@@ -17,7 +17,16 @@ enum CodeIndex : int {
     INSTANCE_PRECREATE = 8,  // "ovl_RoomCC_rm_probe_1_PreCreate": the placed instance's pre-create code
     INSTANCE_CREATE = 9,     // "ovl_RoomCC_rm_probe_1_Create": the placed instance's creation code
     GAME_END_SCRIPT = 10,    // "ovl_GlobalScript_probe_end": asks for the game to end before it starts
-    CODE_COUNT = 11,
+    // obj_clock: its Create sets alarm 0 to 3; its Step prints the step's number and ends the game
+    // at step 10; its Alarm 0 and Game End handlers say that they ran.
+    CLOCK_CREATE = 11,
+    CLOCK_STEP = 12,
+    CLOCK_ALARM = 13,
+    CLOCK_GAME_END = 14,
+    // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
+    GOTO_BEGIN_STEP = 15,
+    GOTO_LATER_EVENT = 16,
+    CODE_COUNT = 17,
 };
 
 // The names of its global variable and of the function it calls.
@@ -25,5 +34,7 @@ inline constexpr const char* GLOBAL_VARIABLE = "probe_counter";
 inline constexpr const char* HELLO_SCRIPT = "ovl_Script_probe_hello";
 // The builtin that the global script registers, which the CleanUp handler looks for.
 inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
+// The step at which obj_clock ends the game.
+inline constexpr int CLOCK_LAST_STEP = 10;
 
 }  // namespace probe

@@ -7,5 +7,10 @@
 // True when the sequences are ready; there are none yet.
 bool Sequence_Prepare();
 
+// Draws one frame. Until layers and views are built, the draw events run as dispatch passes in
+// their order, as for one view: pre-draw, draw begin, draw, draw end, post-draw, draw GUI begin,
+// draw GUI, draw GUI end.
+void Draw_Screen();
+
 // The last tile id handed out, from the general header.
 void Tile_SetLastId(int32_t id);

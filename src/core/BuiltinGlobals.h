@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// The builtin variables of the call's arguments, constants, game state, input, time and events,
+// registered in runs that keep their place in the table's order.
+
+// Instance list: delta_time, webgl_enabled.
+void Variable_RegisterFrameValues();
+// Global list: argument_relative, argument, argument0 .. argument15, argument_count.
+void Variable_RegisterArguments();
+// Global list: debug_mode, pointer_invalid, pointer_null, undefined, NaN, infinity.
+void Variable_RegisterConstants();
+// Global list: score, lives, health, game_id .. program_directory, instance_count, instance_id.
+void Variable_RegisterGameState();
+// Global list: mouse_x .. caption_health, fps .. current_second, event_type .. application_surface.
+void Variable_RegisterInputTimeEvents();
+
+// Hands the runner's registration lists to the builtin-variable table (before it is filled).
+void Runner_SetBuiltinVariableLists();
+
+// Rounded to the nearest integer, halves to even, and held within an int32 (NaN gives 0).
+int32_t Variable_RoundToInt32(double value);

@@ -1,0 +1,164 @@
+#include "core/BuiltinGlobals.h"
+#include "core/GameData.h"
+#include "core/Runner.h"
+#include "core/RunnerGlobals.h"
+#include "core/EventDispatch.h"
+#include "data/SavePaths.h"
+#include "runtime/BuiltinVariables.h"
+#include "runtime/Conversions.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceLists.h"
+#include "runtime/MemoryManager.h"
+#include "runtime/Support.h"
+#include "runtime/WorkingDirectory.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kOtherEvent = 7;
+constexpr int32_t kNoMoreLives = 6;
+constexpr int32_t kNoMoreHealth = 9;
+constexpr int32_t kNoOne = -4;
+
+bool Real(RValue* result, double value) {
+    Value_Free(result);
+    Value_InitReal(result, value);
+    return true;
+}
+
+bool Text(RValue* result, const char* text) {
+    Value_Free(result);
+    Value_InitString(result, text ? text : "");
+    return true;
+}
+
+bool Folder(RValue* result, const char* path) {
+    Value_Free(result);
+    Value_InitUnset(result);
+    Value_SetDirectory(result, path);
+    return true;
+}
+
+// Constants.
+bool GetDebugMode(CInstance*, int32_t, RValue* result) { return Real(result, (g_GameData.debugDisabled & 1) ? 0 : 1); }
+
+bool GetPointer(RValue* result, void* pointer) {
+    Value_Free(result);
+    result->ptr = pointer;
+    result->flags = 0;
+    result->kind = VALUE_PTR;
+    return true;
+}
+bool GetPointerInvalid(CInstance*, int32_t, RValue* result) {
+    return GetPointer(result, reinterpret_cast<void*>(~uintptr_t(0)));
+}
+bool GetPointerNull(CInstance*, int32_t, RValue* result) { return GetPointer(result, nullptr); }
+
+bool GetUndefined(CInstance*, int32_t, RValue* result) {
+    Value_Free(result);
+    result->v64 = 0;
+    result->flags = 0;
+    result->kind = VALUE_UNDEFINED;
+    return true;
+}
+
+bool GetNaN(CInstance*, int32_t, RValue* result) {
+    Value_Free(result);
+    result->v64 = int64_t(0x7ff8000000000000);
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+    return true;
+}
+
+bool GetInfinity(CInstance*, int32_t, RValue* result) { return Real(result, std::numeric_limits<double>::infinity()); }
+
+// Score, lives and health.
+bool GetScore(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.score); }
+bool SetScore(CInstance*, int32_t, const RValue* value) {
+    g_GameState.score = Variable_RoundToInt32(Value_ToReal(value));
+    return true;
+}
+
+bool GetLives(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.lives); }
+bool SetLives(CInstance*, int32_t, const RValue* value) {
+    const double before = g_GameState.lives;
+    g_GameState.lives = Variable_RoundToInt32(Value_ToReal(value));
+    if (before > 0 && g_GameState.lives < 1) Event_PerformAll(kOtherEvent, kNoMoreLives);
+    return true;
+}
+
+bool GetHealth(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.health); }
+bool SetHealth(CInstance*, int32_t, const RValue* value) {
+    const double before = g_GameState.health;
+    g_GameState.health = Value_ToReal(value);
+    if (before > 0 && g_GameState.health <= 0) Event_PerformAll(kOtherEvent, kNoMoreHealth);
+    return true;
+}
+
+// Game, folders and instances.
+bool GetGameId(CInstance*, int32_t, RValue* result) { return Real(result, g_GameData.gameId); }
+bool GetDisplayName(CInstance*, int32_t, RValue* result) { return Text(result, g_GameData.displayName.c_str()); }
+bool GetProjectName(CInstance*, int32_t, RValue* result) { return Text(result, g_GameData.gameName.c_str()); }
+bool GetSaveId(CInstance*, int32_t, RValue* result) { return Folder(result, SavePaths_GetSavePrefix().c_str()); }
+bool GetWorkingDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, Runner_GetWorkingDirectory()); }
+bool GetTempDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, Run_GetTempDirectory().c_str()); }
+
+bool GetProgramDirectory(CInstance*, int32_t, RValue* result) {
+    char* folder = Support_GetFilePath(Run_GetExecutablePath().c_str(), false);
+    Folder(result, folder);
+    MemoryManager_Free(folder);
+    return true;
+}
+
+// The running room's active instances: their count, or the one at an index.
+struct ActiveWalk {
+    int32_t wanted;  // index looked for; -1 to count only
+    int32_t seen = 0;
+    CInstance* found = nullptr;
+};
+
+void VisitActive(CInstance* instance, void* context) {
+    auto* walk = static_cast<ActiveWalk*>(context);
+    if (walk->seen++ == walk->wanted) walk->found = instance;
+}
+
+bool GetInstanceCount(CInstance*, int32_t, RValue* result) {
+    if (!Instance_Lists.hasRoom()) return Real(result, -1);
+    ActiveWalk walk{-1};
+    Instance_Lists.visitRoomActive(VisitActive, &walk);
+    return Real(result, walk.seen);
+}
+
+bool GetInstanceId(CInstance*, int32_t arrayIndex, RValue* result) {
+    ActiveWalk walk{arrayIndex};
+    if (arrayIndex >= 0 && Instance_Lists.hasRoom()) Instance_Lists.visitRoomActive(VisitActive, &walk);
+    return Real(result, walk.found ? walk.found->id : kNoOne);
+}
+
+}  // namespace
+
+void Variable_RegisterConstants() {
+    Variable_BuiltIn_Add("debug_mode", GetDebugMode, nullptr);
+    Variable_BuiltIn_Add("pointer_invalid", GetPointerInvalid, nullptr);
+    Variable_BuiltIn_Add("pointer_null", GetPointerNull, nullptr);
+    Variable_BuiltIn_Add("undefined", GetUndefined, nullptr);
+    Variable_BuiltIn_Add("NaN", GetNaN, nullptr);
+    Variable_BuiltIn_Add("infinity", GetInfinity, nullptr);
+}
+
+void Variable_RegisterGameState() {
+    Variable_BuiltIn_Add("score", GetScore, SetScore);
+    Variable_BuiltIn_Add("lives", GetLives, SetLives);
+    Variable_BuiltIn_Add("health", GetHealth, SetHealth);
+    Variable_BuiltIn_Add("game_id", GetGameId, nullptr);
+    Variable_BuiltIn_Add("game_display_name", GetDisplayName, nullptr);
+    Variable_BuiltIn_Add("game_project_name", GetProjectName, nullptr);
+    Variable_BuiltIn_Add("game_save_id", GetSaveId, nullptr);
+    Variable_BuiltIn_Add("working_directory", GetWorkingDirectory, nullptr);
+    Variable_BuiltIn_Add("temp_directory", GetTempDirectory, nullptr);
+    Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr);
+    Variable_BuiltIn_Add("instance_count", GetInstanceCount, nullptr);
+    Variable_BuiltIn_Add("instance_id", GetInstanceId, nullptr);
+}

@@ -1,0 +1,3 @@
+#include "core/services/Dialogs.h"
+
+const char* Dialog_OpenGameFile() { return nullptr; }

@@ -1,0 +1,4 @@
+#include "runtime/ArgumentFrame.h"
+
+ArgumentFrame VM_Arguments = {0, nullptr};
+bool VM_ArgumentRelative = false;

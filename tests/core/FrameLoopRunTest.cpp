@@ -1,0 +1,95 @@
+#include "support/ProbeFixture.h"
+#include "support/RunnerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using datafile::GeneralHeader;
+using datafile::ObjectDef;
+using datafile::RoomDef;
+
+// The probe runner on a game of its own, running real frames in a window of the dummy video driver.
+class FrameLoopRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    probe::RunResult Run(const probe::FixtureChanges& changes) {
+        const std::string game = folder_ + "/data.win";
+        EXPECT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+        return probe::RunRunner({"-game", game});
+    }
+
+    static ObjectDef Clock() {
+        ObjectDef clock;
+        clock.name = "obj_clock";
+        clock.events = {{0, 0, probe::CLOCK_CREATE},
+                        {3, 0, probe::CLOCK_STEP},
+                        {2, 0, probe::CLOCK_ALARM},
+                        {7, 3, probe::CLOCK_GAME_END}};
+        return clock;
+    }
+
+    static RoomDef RoomWith(const char* name, int32_t object, int32_t speed) {
+        RoomDef room;
+        room.name = name;
+        room.speed = speed;
+        datafile::RoomInstanceDef instance;
+        instance.object = object;
+        room.instances = {instance};
+        return room;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(FrameLoopRunTest, AClockFiresItsAlarmAtTheThirdStepAndEndsTheGameAtTheTenth) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        header.majorVersion = 1;  // paced by the room's speed
+        objects = {Clock()};
+        rooms = {RoomWith("rm_clock", 0, 30)};
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: alarm 0 set to 3\n", "Entering main loop.\n", "probe: step 1\n",
+                                "probe: step 2\n", "probe: alarm 0\n", "probe: step 3\n", "probe: step 10\n",
+                                "probe: game end\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+    EXPECT_EQ(run.output.find("probe: step 11\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("probe: alarm 0\n"), run.output.rfind("probe: alarm 0\n")) << "the alarm fires once";
+}
+
+TEST_F(FrameLoopRunTest, ARoomChangeInBeginStepSkipsTheRestOfThatFrame) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        header.roomOrder = {0, 1};
+        ObjectDef jumper;
+        jumper.name = "obj_goto";
+        jumper.events = {{3, 1, probe::GOTO_BEGIN_STEP}, {2, 0, probe::GOTO_LATER_EVENT},
+                         {3, 0, probe::GOTO_LATER_EVENT}, {3, 2, probe::GOTO_LATER_EVENT},
+                         {8, 0, probe::GOTO_LATER_EVENT}, {8, 64, probe::GOTO_LATER_EVENT}};
+        objects = {Clock(), jumper};
+        rooms = {RoomWith("rm_goto", 1, 60), RoomWith("rm_clock", 0, 60)};
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output, {"probe: goto begin step\n", "probe: alarm 0 set to 3\n", "probe: step 1\n",
+                                            "probe: step 10\n", "probe: game end\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+    EXPECT_EQ(run.output.find("probe: goto later event"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "GameWorld.h"
+
+#include "core/EventPasses.h"
+#include "core/FrameLoop.h"
+#include "core/GameData.h"
+#include "core/InstanceCommands.h"
+#include "core/RoomCommands.h"
+#include "core/RoomTransitions.h"
+#include "core/Runner.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/GlobalRoots.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceIdMap.h"
+#include "runtime/NewRoom.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+using datafile::EventDef;
+using datafile::ObjectDef;
+using datafile::RoomDef;
+using world::GameWorld;
+
+ObjectDef Object(const char* name, std::vector<EventDef> events) {
+    ObjectDef object;
+    object.name = name;
+    object.events = std::move(events);
+    return object;
+}
+
+RoomDef RoomOf(std::vector<int32_t> objects) {
+    RoomDef room;
+    room.name = "rm";
+    int32_t id = 100001;
+    for (int32_t object : objects) {
+        datafile::RoomInstanceDef instance;
+        instance.object = object;
+        instance.id = id++;
+        room.instances.push_back(instance);
+    }
+    return room;
+}
+
+// Handler codes of the object that has one for every pass and draw event.
+enum Code : int {
+    BEGIN_STEP, ALARM_0, STEP, END_STEP,
+    PRE_DRAW, DRAW_BEGIN, DRAW, DRAW_END, POST_DRAW, GUI_BEGIN, GUI, GUI_END,
+};
+
+ObjectDef EveryPass() {
+    return Object("every", {{3, 1, BEGIN_STEP}, {2, 0, ALARM_0}, {3, 0, STEP}, {3, 2, END_STEP},
+                            {8, 76, PRE_DRAW}, {8, 72, DRAW_BEGIN}, {8, 0, DRAW}, {8, 73, DRAW_END},
+                            {8, 77, POST_DRAW}, {8, 74, GUI_BEGIN}, {8, 64, GUI}, {8, 75, GUI_END}});
+}
+
+class FrameLoopTest : public GameWorld {
+protected:
+    // Frames end with a collector step: the room's instances stay alive through the global object,
+    // as in a loaded game.
+    void SetUp() override {
+        GameWorld::SetUp();
+        GameData_CreateGlobalObject();
+        g_Runner.running = 1;
+    }
+    void TearDown() override {
+        g_Runner.running = 0;
+        GameWorld::TearDown();
+        // As at shutdown: the collector lets go of the global object and starts over.
+        GC_ResetGlobals();
+        GC_ResetGenerations();
+    }
+};
+
+TEST_F(FrameLoopTest, TheStepPassesRunInOrderThenTheDrawEvents) {
+    ASSERT_TRUE(Load({EveryPass()}, {RoomOf({0})}));
+    Start();
+    Instance_FindById(100001)->alarm[0] = 1;
+    calls.clear();
+    Run_GameWork();
+    EXPECT_EQ(Codes(), (std::vector<int>{BEGIN_STEP, ALARM_0, STEP, END_STEP, PRE_DRAW, DRAW_BEGIN, DRAW, DRAW_END,
+                                         POST_DRAW, GUI_BEGIN, GUI, GUI_END}));
+}
+
+TEST_F(FrameLoopTest, ChangesDeferredByAPassAreAppliedBeforeTheNextPass) {
+    // An instance of "changer" becomes a "target" in its Begin Step: its Step is already the target's.
+    ASSERT_TRUE(Load({Object("changer", {{3, 1, 0}, {3, 0, 1}}), Object("target", {{3, 0, 2}, {3, 2, 3}})},
+                     {RoomOf({0})}));
+    Start();
+    actions[0] = [](TVObjectBase* self) { Command_InstanceChange(self, 1, false); };
+    calls.clear();
+    Run_Update();
+    EXPECT_EQ(Codes(), (std::vector<int>{0, 2, 3}));
+}
+
+TEST_F(FrameLoopTest, ARoomChangeInBeginStepStopsTheFrameAndSwitchesAtItsEnd) {
+    RoomDef second = RoomOf({});
+    second.name = "rm_next";
+    ASSERT_TRUE(Load({EveryPass()}, {RoomOf({0}), second}));
+    Start();
+    Instance_FindById(100001)->alarm[0] = 1;
+    actions[BEGIN_STEP] = [](TVObjectBase*) { Command_RoomGoto(1); };
+    calls.clear();
+    Run_GameWork();
+    EXPECT_EQ(Codes(), (std::vector<int>{BEGIN_STEP})) << "no alarm, step, end step or drawing";
+    EXPECT_EQ(NewRoom, 1);
+    EXPECT_FALSE(Run_HandleRoomChange());
+    EXPECT_EQ(Run_RoomIndex, 1);
+    EXPECT_EQ(NewRoom, NEW_ROOM_NONE);
+}
+
+TEST_F(FrameLoopTest, AlarmsFireWhenTheyCountDownToZeroNotWhenSetToIt) {
+    ASSERT_TRUE(Load({Object("alarmed", {{2, 0, 0}}), Object("silent", {})}, {RoomOf({0, 0, 1})}));
+    Start();
+    CInstance* counting = Instance_FindById(100001);
+    CInstance* zero = Instance_FindById(100002);
+    CInstance* unhandled = Instance_FindById(100003);
+    counting->alarm[0] = 3;
+    zero->alarm[0] = 0;
+    unhandled->alarm[0] = 2;
+    std::vector<int> firedAt;
+    for (int step = 1; step <= 4; ++step) {
+        const size_t before = calls.size();
+        Run_AlarmEvents();
+        if (calls.size() > before) firedAt.push_back(step);
+    }
+    EXPECT_EQ(firedAt, std::vector<int>{3});
+    EXPECT_EQ(calls.back().self, counting);
+    EXPECT_EQ(counting->alarm[0], -1);
+    EXPECT_EQ(zero->alarm[0], -1);
+    EXPECT_EQ(unhandled->alarm[0], 2) << "an object without the handler keeps its alarm";
+}
+
+TEST_F(FrameLoopTest, AnInstanceMadeByAnAlarmIsNotCountedInThatPass) {
+    ASSERT_TRUE(Load({Object("spawner", {{2, 0, 0}})}, {RoomOf({0})}));
+    Start();
+    CInstance* made = nullptr;
+    actions[0] = [&made](TVObjectBase*) {
+        made = Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr);
+        made->alarm[0] = 1;
+    };
+    Instance_FindById(100001)->alarm[0] = 1;
+    Run_AlarmEvents();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->alarm[0], 1);
+}
+
+TEST_F(FrameLoopTest, GameEndAndAbortStopTheLoopRestartStartsAgain) {
+    ASSERT_TRUE(Load({Object("o", {{7, 3, 0}, {7, 2, 1}})}, {RoomOf({0})}));
+    Start();
+    calls.clear();
+    NewRoom = NEW_ROOM_RESTART;
+    EXPECT_FALSE(Run_HandleRoomChange());
+    EXPECT_EQ(Codes(), (std::vector<int>{0, 1})) << "game end, then game start";
+    EXPECT_EQ(g_Runner.running, 1);
+    for (int32_t end : {NEW_ROOM_GAME_END, NEW_ROOM_ABORT}) {
+        g_Runner.running = 1;
+        NewRoom = end;
+        EXPECT_TRUE(Run_HandleRoomChange());
+        EXPECT_EQ(g_Runner.running, 0);
+    }
+    NewRoom = NEW_ROOM_NONE;
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "core/BuiltinRegistration.h"
 
+#include "core/builtins/InstanceBuiltins.h"
+#include "core/builtins/ResourceBuiltins.h"
+#include "core/builtins/RoomGameBuiltins.h"
 #include "functions/DSBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
@@ -14,7 +17,7 @@ struct BuiltinModule {
 
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
-    {"Action", nullptr},    {"File", nullptr},     {"Resource", nullptr},    {"Interaction", nullptr},
+    {"Action", nullptr},    {"File", nullptr},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
@@ -24,6 +27,7 @@ const BuiltinModule kModules[] = {
 }  // namespace
 
 void Runner_RegisterBuiltins() {
+    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

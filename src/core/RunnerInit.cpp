@@ -1,3 +1,4 @@
+#include "core/BuiltinGlobals.h"
 #include "core/GameData.h"
 #include "core/Runner.h"
 #include "core/RunnerGlobals.h"
@@ -64,6 +65,7 @@ bool Runner_PreInit() {
     MemoryManager_Init();
     g_Runner.tempDirectory = FindTempDirectory();
     Runner_InitGameGlobals();
+    Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;
     Run_PumpMessages();

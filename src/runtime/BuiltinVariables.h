@@ -4,6 +4,7 @@
 #include "runtime/Value.h"
 
 #include <cstdint>
+#include <span>
 
 class CInstance;
 
@@ -33,6 +34,16 @@ struct BuiltinVariableTable {
 
 // Written at start-up and shutdown only; read through the functions below.
 extern BuiltinVariableTable Variable_BuiltIns;
+
+// Each module that keeps the state behind builtin variables registers its rows with one function.
+// The order of the lists numbers the variables. The runner hands its lists in before
+// Variable_BuiltIn_Init; without them the table starts empty.
+using BuiltinVariableRegistrar = void (*)();
+struct BuiltinVariableLists {
+    std::span<const BuiltinVariableRegistrar> instance;
+    std::span<const BuiltinVariableRegistrar> global;
+};
+extern BuiltinVariableLists Variable_BuiltIn_Lists;
 
 // Clears the table, then lets every module register its rows: the instance list, then the global one.
 void Variable_BuiltIn_Init();

@@ -4,6 +4,7 @@
 #include "core/GameData.h"
 #include "core/RunnerSettings.h"
 #include "data/SavePaths.h"
+#include "runtime/Array.h"
 #include "runtime/GameDataView.h"
 
 #include <cctype>
@@ -197,5 +198,6 @@ bool GameOptions_Load(GameDataChunk& chunk) {
         LoadOldLayout(chunk);
     }
     SavePaths_SetSandboxDisabled(g_GameOptions.fileSandboxOff);
+    Array_CopyOnWrite = g_GameOptions.arrayCopyOnWrite;
     return true;
 }

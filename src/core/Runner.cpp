@@ -12,12 +12,11 @@
 #include "data/SavePaths.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileSystem.h"
-#include "platform/ProcessExit.h"
 #include "platform/TimerResolution.h"
 #include "runtime/Console.h"
+#include "runtime/Error.h"
+#include "runtime/Exception.h"
 #include "runtime/MainThread.h"
-
-#include <cstdio>
 
 RunnerState g_Runner;
 
@@ -61,13 +60,14 @@ int Runner_Main(int argc, char** argv) {
         if (!g_GameFilePath.empty()) {
             g_GameFilePath = SandboxPath_Full(g_GameFilePath, platform::FileSystem_CurrentDirectory());
         }
-        if (!Runner_PreInit()) return 0;
+        // A script exception that leaves a set-up or shutdown stage ends the process.
+        if (!Exception_GuardEntry(Runner_PreInit)) return 0;
         Run_SetSchedulerResolution(platform::TimerResolution_GetCaps().minimumPeriod);
-        Runner_Init();
+        Exception_GuardEntry(Runner_Init);
         RunLoop();
-        if (g_Runner.running == 0) Run_GameEnd();
-        Runner_EndCapture();
-        Runner_Shutdown();
+        if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEnd);
+        Exception_GuardEntry(Runner_EndCapture);
+        Exception_GuardEntry(Runner_Shutdown);
         Runner_PrepareRestart();
         Runner_ResetGameGlobals();
     } while (g_Runner.restart);
@@ -98,6 +98,7 @@ void Runner_PrepareRestart() {
     // The file name travels as one token: a name with spaces or quotes reaches the next pass whole.
     g_Runner.commandLine = {"-game", next};
     g_Runner.restart = true;
+    Error_AbortInProgress = false;
     g_RunnerSettings.exitGameFile.clear();
     SavePaths_SetSavePrefix("");
 }
@@ -108,9 +109,3 @@ const std::string& Run_GetExecutablePath() {
 }
 
 std::string Run_GetTempDirectory() { return g_Runner.tempDirectory; }
-
-void Runner_ExitProcess(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    platform::ProcessExit_Now(code);
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/ProcessEnd.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +51,3 @@ int32_t Run_GetSchedulerPeriod();
 const std::string& Run_GetExecutablePath();
 // A copy of the temporary folder, ending with '/'.
 std::string Run_GetTempDirectory();
-
-// Flushes the consoles and ends the process with the code.
-[[noreturn]] void Runner_ExitProcess(int code);

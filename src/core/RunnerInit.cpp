@@ -1,4 +1,5 @@
 #include "core/BuiltinGlobals.h"
+#include "core/ErrorReporting.h"
 #include "core/GameData.h"
 #include "core/Runner.h"
 #include "core/RunnerGlobals.h"
@@ -11,6 +12,7 @@
 #include "runtime/BuiltinVariables.h"
 #include "runtime/CRC32.h"
 #include "runtime/Console.h"
+#include "runtime/Error.h"
 #include "runtime/ErrorReport.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalVariables.h"
@@ -60,6 +62,7 @@ void FailStartup() {
 
 bool Runner_PreInit() {
     MemoryManager_SetAllocFailureHandler(ReportAllocationFailure);
+    Runner_InstallErrorServices();
     Timing_Init();
     CRC32_InitTable();
     MemoryManager_Init();
@@ -68,6 +71,7 @@ bool Runner_PreInit() {
     Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;
+    g_GC.settings.headless = g_RunnerSettings.headless;
     Run_PumpMessages();
     return true;
 }
@@ -95,6 +99,8 @@ void Runner_Init() {
 
     StartupLog->Output("Get Resolution\n");
     GameData_Prepass(image, g_GameData.size);
+    // The variable names are loaded: from here on run-time errors travel as script exceptions.
+    Error_ScriptRuntimeUp = true;
     SetSaveArea();
 
     StartupLog->Output("Create Window\n");

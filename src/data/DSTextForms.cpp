@@ -142,27 +142,37 @@ void ReadColonForm(CDS_Map* map, const char* text) {
     }
 }
 
-}  // namespace
-
-char* CDS_Stack::WriteToString() const {
+// Stacks and lists share one form: a count and that many values.
+template <class Container>
+char* WriteCountedValues(const Container& container, int32_t header) {
     CStream stream(0);
-    BeginWrite(stream, kStackHeader);
-    stream.WriteInt32(count);
-    WriteValues(stream, items, count);
+    BeginWrite(stream, header);
+    stream.WriteInt32(container.count);
+    WriteValues(stream, container.items, container.count);
     return stream.ToHexString();
 }
 
-bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
+template <class Container>
+bool ReadCountedValues(Container& container, const char* text, bool legacy, int32_t header) {
     CStream stream(0);
-    const int32_t layout = BeginRead(stream, text, kStackHeader, legacy);
+    const int32_t layout = BeginRead(stream, text, header, legacy);
     const int32_t n = layout < 0 ? -1 : ReadCount(stream, layout);
     ValueRun run;
     if (n < 0 || !run.Read(stream, n, layout)) return false;
-    Clear();
-    if (!DS_ResizeSlots(&items, &capacity, n)) return false;
-    run.StoreInto(items, proxy);
-    count = n;
+    container.Clear();
+    // Slots past the old count hold nothing of their own, so the array can be cut to size.
+    if (!DS_ResizeSlots(&container.items, &container.capacity, n)) return false;
+    run.StoreInto(container.items, container.proxy);
+    container.count = n;
     return true;
+}
+
+}  // namespace
+
+char* CDS_Stack::WriteToString() const { return WriteCountedValues(*this, kStackHeader); }
+
+bool CDS_Stack::ReadFromString(const char* text, bool legacy) {
+    return ReadCountedValues(*this, text, legacy, kStackHeader);
 }
 
 char* CDS_Queue::WriteToString() const {
@@ -192,26 +202,10 @@ bool CDS_Queue::ReadFromString(const char* text, bool legacy) {
     return true;
 }
 
-char* CDS_List::WriteToString() const {
-    CStream stream(0);
-    BeginWrite(stream, kListHeader);
-    stream.WriteInt32(count);
-    WriteValues(stream, items, count);
-    return stream.ToHexString();
-}
+char* CDS_List::WriteToString() const { return WriteCountedValues(*this, kListHeader); }
 
 bool CDS_List::ReadFromString(const char* text, bool legacy) {
-    CStream stream(0);
-    const int32_t layout = BeginRead(stream, text, kListHeader, legacy);
-    const int32_t n = layout < 0 ? -1 : ReadCount(stream, layout);
-    ValueRun run;
-    if (n < 0 || !run.Read(stream, n, layout)) return false;
-    Clear();
-    // Slots past the old count hold nothing of their own, so the array can be cut to size.
-    if (!DS_ResizeSlots(&items, &capacity, n)) return false;
-    run.StoreInto(items, proxy);
-    count = n;
-    return true;
+    return ReadCountedValues(*this, text, legacy, kListHeader);
 }
 
 char* CDS_Priority::WriteToString() const {

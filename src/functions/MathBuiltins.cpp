@@ -150,13 +150,18 @@ constexpr BuiltinFunctionRecord kNumericBuiltins[] = {
     {"math_get_epsilon", math_get_epsilon, 0},
 };
 
+const std::span<const BuiltinFunctionRecord> kRandomFamily{kRandomBuiltins};
+const std::span<const BuiltinFunctionRecord> kNumericFamily{kNumericBuiltins};
+
 // Families in registration order.
-constexpr std::span<const BuiltinFunctionRecord> kFamilies[] = {kRandomBuiltins, kNumericBuiltins};
+const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
+    &kRandomFamily, &kNumericFamily, &Math_StringBuiltins, &Math_TypeBuiltins, &Math_StringSearchBuiltins,
+};
 
 }  // namespace
 
 void Function_Math_Init() {
-    for (std::span<const BuiltinFunctionRecord> family : kFamilies)
-        for (const BuiltinFunctionRecord& record : family)
+    for (const std::span<const BuiltinFunctionRecord>* family : kFamilies)
+        for (const BuiltinFunctionRecord& record : *family)
             Code_Function_Add(record.name, record.function, record.argumentCount);
 }

@@ -1,19 +1,13 @@
 #include "runtime/GCDeferredList.h"
 
-#include "runtime/MemoryManager.h"
+#include "runtime/GrowByDoubling.h"
 #include "runtime/Value.h"
-
-#include <cstddef>
 
 namespace {
 
-// The lists grow by doubling from one entry; the memory manager may be called from any thread.
 template <typename T>
 void Append(T*& items, int32_t count, int32_t& capacity, T item) {
-    if (count == capacity) {
-        capacity = capacity ? capacity * 2 : 1;
-        MemoryManager_ReallocPtr(reinterpret_cast<void**>(&items), sizeof(T) * size_t(capacity), __FILE__, __LINE__);
-    }
+    if (count == capacity) GrowByDoubling(items, capacity);
     items[count] = item;
 }
 
@@ -45,6 +39,18 @@ void GCDeferredList::AddArray(RefDynamicArrayOfRValue* array) {
 void GCDeferredList::AddBlock(void* block) {
     Append(blocks, blockCount, blockCapacity, block);
     ++blockCount;
+}
+
+void GCDeferredList::AddPooledObject(TVObjectBase* object) {
+    TVObjectBase*& tail = pooledTail[object->objectKind];
+    object->poolNext = nullptr;
+    object->poolPrevious = tail;
+    if (tail) {
+        tail->poolNext = object;
+    } else {
+        pooledHead[object->objectKind] = object;
+    }
+    tail = object;
 }
 
 bool GCDeferredList_MustHandOver(const RValue* value) {

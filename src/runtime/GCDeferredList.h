@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/ObjectBase.h"
+
 #include <cstdint>
 
 struct RValue;
@@ -27,11 +29,16 @@ struct GCDeferredList {
     void** blocks = nullptr;
     int32_t blockCount = 0;
     int32_t blockCapacity = 0;
+    // Pooled objects freed on the thread, per kind, linked as in the free lists; the main thread
+    // puts them back in front of those lists.
+    TVObjectBase* pooledHead[OBJECT_KIND_COUNT] = {};
+    TVObjectBase* pooledTail[OBJECT_KIND_COUNT] = {};
 
     void AddCell(RValue* cell);
     void AddValue(RValue* value, bool isCell);
     void AddArray(RefDynamicArrayOfRValue* array);
     void AddBlock(void* block);
+    void AddPooledObject(TVObjectBase* object);
 };
 
 // Strings and arrays: the payloads that only the main thread may release.

@@ -1,10 +1,10 @@
 #include "runtime/GCGeneration.h"
 
 #include "runtime/GarbageCollector.h"
+#include "runtime/GrowByDoubling.h"
 #include "runtime/MemoryManager.h"
 
 #include <algorithm>
-#include <cstddef>
 
 GCGeneration::GCGeneration() : rememberedSet(new ObjectSet(kRememberedSetCapacity)) {}
 
@@ -22,11 +22,7 @@ void GCGeneration::RemoveObject(TVObjectBase* object) { rememberedSet->Delete(ob
 
 void GCGeneration::AddRoot(TVObjectBase* object, bool forced) {
     if (!forced && object->generation != index) return;
-    if (rootCount == rootCapacity) {
-        rootCapacity = rootCapacity ? rootCapacity * 2 : 1;
-        MemoryManager_ReallocPtr(reinterpret_cast<void**>(&roots), sizeof(TVObjectBase*) * size_t(rootCapacity),
-                                 __FILE__, __LINE__);
-    }
+    if (rootCount == rootCapacity) GrowByDoubling(roots, rootCapacity);
     roots[rootCount++] = object;
 }
 

@@ -19,6 +19,10 @@ struct GCSlotTable {
     int32_t Add(TVObjectBase* object);
     // Frees the object's slot and sets its GC slot to -1.
     void Release(TVObjectBase* object);
+    // Compaction: the object moves to a free slot, which becomes its GC slot.
+    void Move(TVObjectBase* object, int32_t slot);
+    // Compaction leaves the stacked slots stale; free slots are then found by scanning.
+    void ClearFreeSlots() { freeSlotCount = 0; }
 
 private:
     void Grow(int32_t rangeSize);

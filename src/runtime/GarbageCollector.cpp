@@ -1,7 +1,10 @@
 #include "runtime/GarbageCollector.h"
 
+#include "runtime/GCCollect.h"
 #include "runtime/GCGeneration.h"
 #include "runtime/GCSlotTable.h"
+#include "runtime/GCThread.h"
+#include "runtime/GrowByDoubling.h"
 #include "runtime/MainThread.h"
 #include "runtime/MemoryManager.h"
 
@@ -13,13 +16,6 @@ GCState g_GC;
 GCOwnerStack g_GCOwnerStack;
 
 namespace {
-
-// Growable arrays of the collector double from one entry.
-template <typename T>
-void GrowByDoubling(T*& items, int32_t& capacity) {
-    capacity = capacity ? capacity * 2 : 1;
-    MemoryManager_ReallocPtr(reinterpret_cast<void**>(&items), sizeof(T) * size_t(capacity), __FILE__, __LINE__);
-}
 
 // The object can still be reached by the marking in progress and has not been reached yet.
 bool AwaitsMarking(const TVObjectBase* object) {
@@ -90,8 +86,15 @@ void GC_ForgetObject(TVObjectBase* object) {
 }
 
 void GC_ResetGenerations() {
+    GC_WaitForThread();
+    GC_EndCollection();
     g_GC.nextGeneration = 0;
     g_GC.frameCounter = 0;
     GCGeneration* generations = GC_Generations();
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) generations[g].Reset();
+    // Objects that outlived the restart's collection (their dispose methods ran in it) stay within
+    // their generation's slots; outside every range, no collection would ever free them.
+    for (int32_t slot = 0; slot < g_GCSlotTable.capacity; ++slot) {
+        if (const TVObjectBase* object = g_GCSlotTable.entries[slot]) generations[object->generation].ExtendSlotRange(slot);
+    }
 }

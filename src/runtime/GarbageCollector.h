@@ -23,6 +23,7 @@ struct GCSettings {
     bool threadedFreeing = true;      // takes effect when a collection finishes marking
     int64_t targetFrameTime = 100;    // marking budget of one step, microseconds
     bool collectRequested = false;    // gc_collect: the next step collects generation 3 completely
+    bool headless = false;            // -headless: not even the shutdown collection runs
 };
 
 // One entry of the mark work list: an object to mark, or a value whose object is to be queued.
@@ -70,6 +71,14 @@ struct GCState {
     int32_t allocationGeneration = 0;
     int32_t nextGeneration = 0;
     int32_t frameCounter = 0;
+    // Whether sweeps hand their objects to the collector thread: the setting, taken over each time
+    // a collection finishes marking.
+    bool freeOnThread = true;
+    // Entries to mark in a step before the clock is first read; follows the allocation rate.
+    double markBudget = 0.0;
+    int32_t previousLiveCount = -1;  // slot-table live count at the previous step; -1 before any
+    int32_t generationCollected = 0;
+    bool finishedThisStep = false;  // a collection completed in the last step
     GCSettings settings;
     GCWorkList workList;
     GCMarkBitmap bitmap;
@@ -143,5 +152,7 @@ void GC_ForgetObject(TVObjectBase* object);
 // Queues the object held by an array, object or accessor value for marking.
 void Value_QueueMark(const RValue* value);
 
-// Game restart: every generation starts over and the next collection is of generation 0.
+// Game restart: once the collector thread is idle and its hand-over processed, the collection in
+// progress is abandoned, every generation starts over and the next collection is of generation 0.
+// Objects still registered keep their generation, whose slot range covers them again.
 void GC_ResetGenerations();

@@ -1,13 +1,10 @@
 #include "runtime/GlobalRoots.h"
 
+#include "runtime/GCThread.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/Instance.h"
 #include "runtime/ObjectContainer.h"
 #include "runtime/SharedPrototypes.h"
-#include "runtime/Support.h"
-
-#include <algorithm>
-#include <cmath>
 
 TVObjectBase* g_GlobalObject = nullptr;
 
@@ -33,14 +30,11 @@ void GC_RemoveFromGlobalContainer(TVObjectBase* object) {
     GCObjectContainer::ObjectSet& held = GC_GetGlobalContainer()->held;
     held.Delete(object);
     // Rooms come and go with many instances; a set that emptied out is shrunk back.
-    if (held.count < held.capacity / 4) {
-        const double wanted = std::max(double(OBJECT_SMALL_MAP_CAPACITY), std::ceil(held.count * 1.6666666));
-        const uint64_t capacity = Support_NextPowerOfTwo(uint64_t(wanted));
-        if (capacity <= uint64_t(held.capacity)) held.Rehash(int32_t(capacity));
-    }
+    if (held.count < held.capacity / 4) held.Shrink(OBJECT_SMALL_MAP_CAPACITY);
 }
 
 void GC_ResetGlobals() {
+    GC_WaitForThread();
     if (g_GlobalObject) GC_ForgetObject(g_GlobalObject);
     g_GlobalObject = nullptr;
     s_globalContainer = nullptr;

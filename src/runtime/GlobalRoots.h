@@ -14,5 +14,6 @@ void GC_AddToGlobalContainer(TVObjectBase* object);
 // Lets the object go; an instance first gives up its physics body.
 void GC_RemoveFromGlobalContainer(TVObjectBase* object);
 
-// Game restart: forgets the global object, the global container and the shared prototypes.
+// Game restart: once the collector thread is idle and its hand-over processed, forgets the global
+// object, the global container and the shared prototypes.
 void GC_ResetGlobals();

@@ -4,6 +4,8 @@
 #include "runtime/MemoryManager.h"
 #include "runtime/Support.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -93,6 +95,14 @@ public:
             if (old[i].hash > 0) Place<false>(old[i]);
         }
         MemoryManager_Free(old);
+    }
+
+    // Shrinks a map that emptied out to the smallest power of two that holds its elements at a low
+    // load, never below the minimum; a map that would not get smaller is left alone.
+    void Shrink(int32_t minimumCapacity) {
+        const double wanted = std::max(double(minimumCapacity), std::ceil(count * 1.6666666));
+        const uint64_t shrunk = Support_NextPowerOfTwo(static_cast<uint64_t>(wanted));
+        if (shrunk <= static_cast<uint64_t>(capacity)) Rehash(static_cast<int32_t>(shrunk));
     }
 
     void Insert(K key, V value) {

@@ -94,3 +94,13 @@ void ObjectPool_Return(TVObjectBase* object, bool keepSmallMap) {
     if (head) head->poolPrevious = object;
     head = object;
 }
+
+void ObjectPool_ReturnChain(int32_t kind, TVObjectBase* head, TVObjectBase* tail) {
+    if (!head) return;
+    assert(ObjectPool_IsPooledKind(kind));
+    TVObjectBase*& first = s_freeLists[kind];
+    head->poolPrevious = nullptr;
+    tail->poolNext = first;
+    if (first) first->poolPrevious = tail;
+    first = head;
+}

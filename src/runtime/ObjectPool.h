@@ -14,3 +14,7 @@ inline bool ObjectPool_IsPooledKind(int32_t kind) {
 // list: slot, members, prototype and class name go, flags become extensible only. With
 // keepSmallMap a member map of the small capacity stays, empty, for the next use.
 void ObjectPool_Return(TVObjectBase* object, bool keepSmallMap);
+
+// Puts a chain of objects of one pooled kind, already freed and linked through poolNext and
+// poolPrevious, in front of that kind's free list.
+void ObjectPool_ReturnChain(int32_t kind, TVObjectBase* head, TVObjectBase* tail);

@@ -13,8 +13,13 @@ RefDynamicArrayOfRValue::RefDynamicArrayOfRValue() : TVObjectBase(0, VALUE_UNSET
 }
 
 RefDynamicArrayOfRValue::~RefDynamicArrayOfRValue() {
-    for (int32_t i = 0; i < length; ++i) GCDeferredList_ReleaseStored(&items[i], nullptr);
+    ReleaseItems(nullptr);
     MemoryManager_Free(items);
+}
+
+void RefDynamicArrayOfRValue::ReleaseItems(GCDeferredList* deferred) {
+    for (int32_t i = 0; i < length; ++i) GCDeferredList_ReleaseStored(&items[i], deferred);
+    length = 0;
 }
 
 bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bits) {
@@ -27,8 +32,7 @@ void RefDynamicArrayOfRValue::Free(bool keepSmallMap) { FreeAndDelete(keepSmallM
 
 void RefDynamicArrayOfRValue::ThreadFree(bool keepSmallMap, GCDeferredList* deferred) {
     FreeMembers(keepSmallMap, deferred);
-    for (int32_t i = 0; i < length; ++i) GCDeferredList_ReleaseStored(&items[i], deferred);
-    length = 0;
+    ReleaseItems(deferred);
     if (!deferred) {
         delete this;
         return;

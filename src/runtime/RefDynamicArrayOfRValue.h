@@ -28,6 +28,9 @@ struct RefDynamicArrayOfRValue : TVObjectBase {
     // Without a deferred list the array is deleted at once. With one, its strings and arrays are
     // handed over and the array itself is queued there, to be deleted once they are released.
     void ThreadFree(bool keepSmallMap, GCDeferredList* deferred) override;
+    // Empties the array, keeping its item block: every item released, or with a deferred list its
+    // strings and arrays handed over in place.
+    void ReleaseItems(GCDeferredList* deferred);
 
     void AddRef() { ++refCount; }
     // The count reaching 0 frees nothing: the collector decides.

@@ -1,5 +1,6 @@
 #include "runtime/Script.h"
 
+#include "runtime/Code.h"
 #include "runtime/CompiledCodeLinkTable.h"
 
 #include <cstring>
@@ -25,6 +26,14 @@ CScript* Script_FindByFunction(ScriptFunction function) {
     for (int32_t i = 0; i < Script_Main_number; ++i) {
         CScript* script = Script_Main_items[i];
         if (script && script->compiledEntry && script->compiledEntry->function == wanted) return script;
+    }
+    return nullptr;
+}
+
+CScript* Script_FindByCodeIndex(int32_t codeIndex) {
+    for (int32_t i = 0; i < Script_Main_number; ++i) {
+        CScript* script = Script_Main_items[i];
+        if (script && script->code && script->code->index == codeIndex) return script;
     }
     return nullptr;
 }

@@ -32,3 +32,5 @@ CScript* Script_GetByIndex(int32_t index);
 int32_t Script_Find(const char* name);
 // The script whose compiled function this is, or null.
 CScript* Script_FindByFunction(ScriptFunction function);
+// The script whose code has that code index, or null.
+CScript* Script_FindByCodeIndex(int32_t codeIndex);

@@ -46,6 +46,14 @@ void ValuePool_Release(RValue* cell) {
     s_returnCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+void ValuePool_ReleaseChain(RValue* head, RValue* tail, int32_t count) {
+    assert(Thread_IsMainThread());
+    if (!head) return;
+    tail->ptr = s_returnHead;
+    s_returnHead = head;
+    s_returnCount.fetch_add(count, std::memory_order_relaxed);
+}
+
 int64_t ValuePool_FreeBytes() {
     if (!s_ready.load(std::memory_order_acquire)) return 0;
     return s_cells.FreeBytes() + int64_t(s_returnCount.load(std::memory_order_relaxed)) * int64_t(sizeof(RValue));

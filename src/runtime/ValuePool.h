@@ -14,5 +14,8 @@ void ValuePool_Init();
 RValue* ValuePool_Alloc();
 // Gives a cell back; its payload must already be released. Main thread.
 void ValuePool_Release(RValue* cell);
+// Gives back a chain of count cells linked through their payload word, released on another
+// thread and handed over. Main thread.
+void ValuePool_ReleaseChain(RValue* head, RValue* tail, int32_t count);
 // Bytes of the cells that are free in the pool or waiting in the return list; any thread.
 int64_t ValuePool_FreeBytes();

@@ -96,7 +96,9 @@ TEST_F(StartupTest, FailedPreparationExitsWithOne) {
     const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(changes)), "-headless"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("COMPILATION ERROR in Script: lost"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Failed to compile the scripts.\n"), std::string::npos);
+    // The variable names are loaded by then, so the report travels as a script exception that no one
+    // catches: the process ends with the framed report.
+    EXPECT_NE(run.output.find("ERROR!!! :: " + std::string(92, '#') + "\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Run_Start"), std::string::npos);
 }
 

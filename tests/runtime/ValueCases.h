@@ -1,6 +1,8 @@
 #pragma once
 
 #include "runtime/Console.h"
+#include "runtime/Error.h"
+#include "runtime/ErrorServices.h"
 #include "runtime/Value.h"
 
 #include <gtest/gtest.h>
@@ -87,13 +89,16 @@ struct ScriptError {};
 // ScriptError, as reports do once the script runtime is up.
 class Reports {
 public:
-    explicit Reports(bool raise = false) {
+    explicit Reports(bool raise = false) : savedAbort_(g_ErrorServices.abortGame) {
         Lines().clear();
         Raising() = raise;
         Console_SetStdoutEnabled(false);
         Console_SetOutputCallback(&Collect);
+        // Each shown error would start the abort of the game and drop every later report.
+        g_ErrorServices.abortGame = [] { Error_AbortInProgress = false; };
     }
     ~Reports() {
+        g_ErrorServices.abortGame = savedAbort_;
         Console_SetOutputCallback(nullptr);
         Console_SetStdoutEnabled(true);
     }
@@ -119,6 +124,8 @@ public:
     }
 
 private:
+    void (*savedAbort_)();
+
     static bool& Raising() {
         static bool raising = false;
         return raising;

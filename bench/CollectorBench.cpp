@@ -1,0 +1,161 @@
+// The collector's step per frame on a heap shaped like a game's: tens of thousands of live entity
+// structs, each with an array and a link to a shared struct, of which a few are replaced every
+// frame, and short-lived structs and arrays made every frame. Only the step is timed, against the
+// marking budget of 100 microseconds: over all steps (budget_ratio) and over the steps that only
+// mark (marking_step_budget_ratio); a step that finishes a collection also sweeps, promotes and
+// compacts, and is reported apart. Run with freeing on the main thread (0) and on the collector
+// thread (1).
+#include "runtime/Array.h"
+#include "runtime/GCCollect.h"
+#include "runtime/GCGeneration.h"
+#include "runtime/GCSlotTable.h"
+#include "runtime/GCThread.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/GlobalRoots.h"
+#include "runtime/ObjectBase.h"
+#include "runtime/ObjectContainer.h"
+#include "runtime/Value.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kEntities = 20000;
+constexpr int32_t kItemsPerEntity = 8;
+// Entities point at one of a few long-lived structs, so that a replaced entity is garbage.
+constexpr int32_t kTeams = 16;
+constexpr int kReplacedPerFrame = 40;
+constexpr int kGarbagePerFrame = 300;
+constexpr int64_t kBudgetMicroseconds = 100;
+
+class GameHeap {
+public:
+    GameHeap() {
+        // As loading leaves it: the global object in the oldest generation holds the container.
+        g_GC.allocationGeneration = GC_LOAD_GENERATION;
+        g_GlobalObject = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
+        GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
+        g_GC.allocationGeneration = 0;
+
+        world_ = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_GlobalObject->AddObject("world", world_, 0);
+        RValue* teams = world_->GetOrAddMemberByName("teams");
+        for (int32_t i = 0; i < kTeams; ++i) {
+            teams_[i] = NewStruct();
+            Store(teams, world_, i, teams_[i]);
+        }
+        entities_ = world_->GetOrAddMemberByName("entities");
+        // The last first: the array grows once.
+        for (int32_t i = kEntities - 1; i >= 0; --i) Store(entities_, world_, i, NewEntity());
+        // A few complete collections settle the generations as a game's first frames would.
+        for (int32_t g = 0; g < 4; ++g) GC_Collect(g);
+    }
+
+    // One frame's work on the heap: entities replaced, garbage made.
+    void Frame() {
+        for (int i = 0; i < kReplacedPerFrame; ++i) Store(entities_, world_, Next() % kEntities, NewEntity());
+        for (int i = 0; i < kGarbagePerFrame; ++i) {
+            TVObjectBase* temporary = NewStruct();
+            RValue* list = temporary->GetOrAddMemberByName("list");
+            RValue number;
+            Value_InitReal(&number, i);
+            Store(list, temporary, 1, number);
+        }
+    }
+
+private:
+    static TVObjectBase* NewStruct() { return TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false); }
+
+    // An element store as compiled code makes it, with the container as the write barrier's owner.
+    static void Store(RValue* cell, TVObjectBase* container, int32_t index, const RValue& value) {
+        GC_PushOwner(container);
+        Array_SetValue(cell, &value, container, index);
+        GC_PopOwners(1);
+    }
+
+    static void Store(RValue* cell, TVObjectBase* container, int32_t index, TVObjectBase* object) {
+        RValue value;
+        value.object = object;
+        value.flags = 0;
+        value.kind = VALUE_OBJECT;
+        Store(cell, container, index, value);
+    }
+
+    TVObjectBase* NewEntity() {
+        TVObjectBase* entity = NewStruct();
+        entity->AddReal("x", Next() % 1000, 0);
+        entity->AddReal("y", Next() % 1000, 0);
+        entity->AddString("name", "entity", 0);
+        RValue* items = entity->GetOrAddMemberByName("items");
+        for (int32_t i = 0; i < kItemsPerEntity; ++i) {
+            RValue number;
+            Value_InitReal(&number, i);
+            Store(items, entity, i, number);
+        }
+        entity->AddObject("team", teams_[Next() % kTeams], 0);
+        return entity;
+    }
+
+    uint32_t Next() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return seed_ >> 8;
+    }
+
+    TVObjectBase* world_;
+    TVObjectBase* teams_[kTeams];
+    RValue* entities_;
+    uint32_t seed_ = 1;
+};
+
+GameHeap& Heap() {
+    static GameHeap heap;
+    return heap;
+}
+
+void BM_CollectorStepPerFrame(benchmark::State& state) {
+    GameHeap& heap = Heap();
+    const bool threaded = state.range(0) != 0;
+    g_GC.settings.threadedFreeing = threaded;
+    g_GC.settings.targetFrameTime = kBudgetMicroseconds;
+    // The frames of this loop follow each other without pause; a fast frame clock keeps the
+    // thread's sleep short enough for it to keep up, as it does at a game's frame rate.
+    GC_SetFrameRateSource([] { return 10000.0; });
+    if (threaded) GC_StartThread();
+
+    // Steps that only mark, and steps that finish a collection (sweep, promotion, compaction).
+    double marking = 0.0;
+    double finishing = 0.0;
+    double worst = 0.0;
+    int64_t finished = 0;
+    for (auto _ : state) {
+        heap.Frame();
+        const auto start = std::chrono::steady_clock::now();
+        GC_Collect(-1);
+        const double microseconds =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(microseconds / 1e6);
+        (g_GC.finishedThisStep ? finishing : marking) += microseconds;
+        finished += g_GC.finishedThisStep;
+        worst = std::max(worst, microseconds);
+    }
+    GC_StopThread();
+    const double frames = double(state.iterations());
+    const double markingSteps = std::max(1.0, frames - double(finished));
+    state.counters["budget_ratio"] = (marking + finishing) / frames / double(kBudgetMicroseconds);
+    state.counters["marking_step_budget_ratio"] = marking / markingSteps / double(kBudgetMicroseconds);
+    state.counters["marking_step_us"] = marking / markingSteps;
+    state.counters["finishing_step_us"] = finished ? finishing / double(finished) : 0.0;
+    state.counters["worst_step_us"] = worst;
+    state.counters["frames_per_collection"] = finished ? frames / double(finished) : frames;
+    state.counters["live_objects"] = g_GCSlotTable.liveCount;
+}
+BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

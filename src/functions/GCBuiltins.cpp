@@ -1,0 +1,109 @@
+#include "functions/GCBuiltins.h"
+
+#include "runtime/Array.h"
+#include "runtime/ArgumentReaders.h"
+#include "runtime/BuiltinFunctionTable.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/GCCollect.h"
+#include "runtime/GCStats.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/ObjectBase.h"
+#include "runtime/SharedPrototypes.h"
+#include "runtime/Value.h"
+#include "runtime/WeakRef.h"
+
+#include <cstdint>
+
+namespace {
+
+void gc_collect(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { GC_RequestCollection(); }
+
+void gc_enable(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    g_GC.settings.automaticCollection = Value_GetArgBool(args, 0);
+}
+
+void gc_is_enabled(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    Value_SetBool(&result, g_GC.settings.automaticCollection);
+}
+
+void gc_target_frame_time(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int64_t microseconds = Value_GetArgInt64(args, 0);
+    g_GC.settings.targetFrameTime = microseconds < 0 ? 0 : microseconds;
+}
+
+void gc_get_target_frame_time(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    Value_Free(&result);
+    Value_InitInt64(&result, g_GC.settings.targetFrameTime);
+}
+
+void gc_get_stats(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    const GCStats stats = GC_GetStats();
+    TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    Value_Free(&result);
+    result.object = object;
+    result.flags = 0;
+    result.kind = VALUE_OBJECT;
+    Struct_InitPlainObject(&result);
+    object->AddInt("objects_touched", stats.objectsTouched, 0);
+    object->AddInt("objects_collected", stats.objectsCollected, 0);
+    object->AddInt64("traversal_time", stats.traversalTime, 0);
+    object->AddInt64("collection_time", stats.collectionTime, 0);
+    object->AddInt("gc_frame", stats.gcFrame, 0);
+    object->AddInt("generation_collected", stats.generationCollected, 0);
+    object->AddInt("num_generations", GC_GENERATION_COUNT, 0);
+    RValue* counts = object->GetOrAddMemberByName("num_objects_in_generation");
+    GC_PushOwner(object);
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        RValue count;
+        Value_InitInt(&count, stats.objectsInGeneration[g]);
+        Array_SetValue(counts, &count, object, g);
+    }
+    GC_PopOwners(1);
+}
+
+void weak_ref_create(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    if (argc != 1) {
+        Error_Report("incorrect number of arguments to weak_ref_create");
+        return;
+    }
+    if (Value_Kind(&args[0]) != VALUE_OBJECT || !args[0].object) {
+        Error_Report("invalid argument passed to weak_ref_create");
+        return;
+    }
+    TVObjectBase* target = args[0].object;
+    CWeakRef* weak = new CWeakRef();
+    weak->SetTarget(target);
+    target->AddWeakReferrer(weak);
+    Value_Free(&result);
+    result.object = weak;
+    result.flags = 0;
+    result.kind = VALUE_OBJECT;
+}
+
+void weak_ref_alive(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    if (argc != 1) {
+        Error_Report("incorrect number of arguments to weak_ref_alive");
+        return;
+    }
+    const RValue& arg = args[0];
+    if (Value_Kind(&arg) != VALUE_OBJECT || !arg.object || arg.object->objectKind != OBJECT_KIND_WEAKREF) return;
+    Value_SetBool(&result, static_cast<CWeakRef*>(arg.object)->target != nullptr);
+}
+
+const BuiltinFunctionRecord kBuiltins[] = {
+    {"gc_collect", gc_collect, 0},
+    {"gc_enable", gc_enable, 1},
+    {"gc_is_enabled", gc_is_enabled, 0},
+    {"gc_target_frame_time", gc_target_frame_time, 1},
+    {"gc_get_target_frame_time", gc_get_target_frame_time, 0},
+    {"gc_get_stats", gc_get_stats, 0},
+    // Both check their argument count themselves.
+    {"weak_ref_create", weak_ref_create, -1},
+    {"weak_ref_alive", weak_ref_alive, -1},
+};
+
+}  // namespace
+
+void Function_GC_Init() {
+    for (const BuiltinFunctionRecord& record : kBuiltins) Code_Function_Add(record.name, record.function, record.argumentCount);
+}

@@ -1,0 +1,3 @@
+#include "runtime/ErrorServices.h"
+
+ErrorServices g_ErrorServices;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+struct TVObjectBase;
+
+// The collector thread ("GC Thread") frees, in batches, the unreachable objects that a sweep has
+// already unlinked on the main thread. Strings, arrays and member cells may only be released on
+// the main thread, so the thread hands them back; GC_ProcessDeferred releases them while the
+// thread is idle. Everything here but the thread's own body runs on the main thread.
+
+// Starts the thread once; until it runs (or when it cannot be started) sweeps free at once.
+void GC_StartThread();
+// Lets the thread finish what it was given, processes the hand-over and ends the thread.
+void GC_StopThread();
+bool GC_ThreadStarted();
+// Every batch asked of the thread is done.
+bool GC_ThreadIdle();
+// Waits (spinning) until the thread is idle, then processes the hand-over.
+void GC_WaitForThread();
+// Releases what the thread handed back and returns its freed objects and cells to their pools.
+// Only while the thread is idle.
+void GC_ProcessDeferred();
+
+// Queues an unreachable object, already unlinked (weak referrers cleared, slot released), for the
+// next batch.
+void GC_QueueForThread(TVObjectBase* object);
+// Gives the queued objects to the thread as one batch; with none queued, the last batch's time
+// becomes 0.
+void GC_RequestBatch();
+// Microseconds that the thread spent on its last batch ("collection_time").
+int64_t GC_LastBatchTime();
+
+// The game-speed clock's frame rate, which paces the thread's sleep; without a source the thread
+// paces itself to the clock's rate before its first frame, 30 per second.
+using GCFrameRateSource = double (*)();
+void GC_SetFrameRateSource(GCFrameRateSource source);

@@ -3,10 +3,13 @@
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
+#include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
+#include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "runtime/Console.h"
+#include "runtime/InternalBuiltins.h"
 
 namespace {
 
@@ -17,16 +20,19 @@ struct BuiltinModule {
 
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
-    {"Action", nullptr},    {"File", nullptr},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", nullptr},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", nullptr},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
     {"Multiplayer", nullptr},
 };
 
 }  // namespace
 
 void Runner_RegisterBuiltins() {
+    // The script runtime's own builtins, which compiled code and the interpreter call, come before
+    // the library modules; they have no progress text of their own.
+    Internal_RegisterBuiltins();
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);

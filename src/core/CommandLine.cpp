@@ -3,12 +3,10 @@
 #include "core/DecimalText.h"
 #include "core/RunnerSettings.h"
 #include "core/services/Simulation.h"
+#include "data/Parameters.h"
 #include "runtime/Console.h"
 
-
 namespace {
-
-std::vector<std::string> s_arguments;
 
 using Args = const std::string*;
 
@@ -148,11 +146,12 @@ void Runner_ParseCommandLine(const char* commandLine) {
 
 void Runner_ParseArguments(const std::vector<std::string>& tokens) {
     g_RunnerSettings = RunnerSettings();
-    s_arguments.clear();
+    std::vector<std::string> arguments;
     for (const std::string& token : tokens) {
-        if (s_arguments.size() == COMMANDLINE_ARGUMENTS_MAX) break;
-        s_arguments.push_back(token.substr(0, COMMANDLINE_TOKEN_MAX));
+        if (arguments.size() == COMMANDLINE_ARGUMENTS_MAX) break;
+        arguments.push_back(token.substr(0, COMMANDLINE_TOKEN_MAX));
     }
+    Parameter_SetAll(std::move(arguments));
 
     for (size_t i = 0; i < tokens.size();) {
         const CommandLineOption* option = FindOption(tokens[i++]);
@@ -164,4 +163,4 @@ void Runner_ParseArguments(const std::vector<std::string>& tokens) {
     ApplyConsoleSettings();
 }
 
-const std::vector<std::string>& CommandLine_Arguments() { return s_arguments; }
+const std::vector<std::string>& CommandLine_Arguments() { return Parameter_GetAll(); }

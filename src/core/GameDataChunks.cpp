@@ -13,7 +13,7 @@
 #include "runtime/GlobalRoots.h"
 #include "runtime/GCGeneration.h"
 #include "runtime/ObjectContainer.h"
-#include "runtime/ScriptLoad.h"
+#include "runtime/Script.h"
 #include "runtime/Value.h"
 #include "runtime/VariableNames.h"
 

@@ -7,13 +7,14 @@
 #include "data/IniFile.h"
 #include "data/LoadSave.h"
 #include "runtime/Console.h"
+#include "runtime/MemoryManager.h"
 
 #include <cstring>
-#include <memory>
+#include <string_view>
 
 namespace {
 
-std::unique_ptr<IniFile> s_optionsIni;
+IniFileOwner s_optionsIni;
 
 // Exactly "True" or "False", else a number compared with 0.
 int32_t OrientationFlag(const char* value) {
@@ -22,18 +23,31 @@ int32_t OrientationFlag(const char* value) {
     return DecimalText_ToInt32(value) != 0;
 }
 
+const char* Find(const IniFile& ini, const char* section, const char* key) {
+    const IniKey* found = ini.FindKey(section, key);
+    return found ? found->value.c_str() : nullptr;
+}
+
+const char* OwnKey(const IniSection& section, const char* key) {
+    for (const IniKey& entry : section.keys) {
+        if (entry.key == key) return entry.value.c_str();
+    }
+    return nullptr;
+}
+
+// Every section that names an initialisation library gets its call, in the ini's list order.
 void ApplyExtensionKeys(const IniFile& ini) {
-    for (const IniFile::Section& section : ini.Sections()) {
-        const char* files = ini.Find(section.name.c_str(), "PreGraphicsInitFile");
+    for (const IniSection& section : ini.Sections()) {
+        const char* files = OwnKey(section, "PreGraphicsInitFile");
         if (!files) continue;
-        const char* argument = ini.Find(section.name.c_str(), "PreGraphicsInitArg");
+        const char* argument = OwnKey(section, "PreGraphicsInitArg");
         Extension_CallPreGraphicsInit(files, "PreGraphicsInitialisation", argument ? argument : "");
     }
 }
 
 void ApplyWindowsKeys(const IniFile& ini) {
     RunnerSettings& s = g_RunnerSettings;
-    if (const char* value = ini.Find("Windows", "VertexBufferMethod"); value && !s.vertexBufferMethodGiven) {
+    if (const char* value = Find(ini, "Windows", "VertexBufferMethod"); value && !s.vertexBufferMethodGiven) {
         switch (DecimalText_ToInt32(value)) {
             case 0: s.singleVertexBuffer = true; s.noVertexBuffer = false; break;
             case 1: s.singleVertexBuffer = false; s.noVertexBuffer = false; break;
@@ -41,10 +55,10 @@ void ApplyWindowsKeys(const IniFile& ini) {
             default: break;
         }
     }
-    if (const char* value = ini.Find("Windows", "AlternateSyncMethod"); value && !s.manualVsync) {
+    if (const char* value = Find(ini, "Windows", "AlternateSyncMethod"); value && !s.manualVsync) {
         s.manualVsync = DecimalText_ToInt32(value) != 0;
     }
-    if (const char* value = ini.Find("Windows", "SleepMargin"); value && !s.sleepMarginGiven) {
+    if (const char* value = Find(ini, "Windows", "SleepMargin"); value && !s.sleepMarginGiven) {
         const int32_t margin = DecimalText_ToInt32(value);
         s.sleepMargin = margin < 0 ? 0 : margin;
     }
@@ -63,16 +77,16 @@ void ApplyDefaultKeys(const IniFile& ini) {
         {"OrientPortraitFlipped", &RunnerSettings::orientPortraitFlipped},
     };
     for (const OrientationKey& orientation : kOrientations) {
-        if (const char* value = ini.Find("DEFAULT", orientation.key)) s.*orientation.flag = OrientationFlag(value);
+        if (const char* value = Find(ini, "DEFAULT", orientation.key)) s.*orientation.flag = OrientationFlag(value);
     }
-    if (const char* value = ini.Find("DEFAULT", "Debug")) {
+    if (const char* value = Find(ini, "DEFAULT", "Debug")) {
         s.debugMode = DecimalText_ToInt32(value) != 0;
         if (s.debugMode) {
             s.debugOverlayFlags = RunnerSettings::DEBUG_OVERLAY_DEFAULT;
             Physics_EnableAssertReports();
         }
     }
-    if (const char* value = ini.Find("DEFAULT", "Trace")) s.trace = DecimalText_ToInt32(value) != 0;
+    if (const char* value = Find(ini, "DEFAULT", "Trace")) s.trace = DecimalText_ToInt32(value) != 0;
 }
 
 }  // namespace
@@ -96,8 +110,12 @@ void OptionsIni_LoadBeside(const std::string& gameFilePath) {
     StartupLog->Output("Checking if INIFile exists at %s\n", path.c_str());
     if (!LoadSave_FileExists(path.c_str())) return;
     StartupLog->Output("INIFile %s Exists, loading....\n", path.c_str());
-    auto ini = std::make_unique<IniFile>();
-    if (!ini->Load(path.c_str())) return;
+    int size = 0;
+    char* text = LoadSave_ReadFile(path.c_str(), &size);
+    if (!text) return;
+    IniFileOwner ini(IniFile::CreateEmpty());
+    ini->ParseText(std::string_view(text, size_t(size)));
+    MemoryManager_Free(text);
     Runner_ApplyOptionsIni(*ini);
     s_optionsIni = std::move(ini);
 }

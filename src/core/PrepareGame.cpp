@@ -6,7 +6,7 @@
 #include "core/services/Timelines.h"
 #include "core/services/Window.h"
 #include "runtime/Console.h"
-#include "runtime/ScriptLoad.h"
+#include "runtime/Script.h"
 
 namespace {
 

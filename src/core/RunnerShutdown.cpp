@@ -6,12 +6,14 @@
 #include "core/RoomTable.h"
 #include "core/RoomTransitions.h"
 #include "core/services/Graphics.h"
+#include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
+#include "functions/FileBuiltins.h"
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/BuiltinVariables.h"
-#include "runtime/ScriptLoad.h"
+#include "runtime/Script.h"
 
 // Input recording and the profiler dump have nothing to close in this build.
 void Runner_EndCapture() {}
@@ -27,6 +29,8 @@ void Runner_Shutdown() {
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
     DS_DestroyAll();
+    Buffer_FreeAll();
+    File_CloseAll();
     GR_Texture_FreeAll();
     Script_Free();
     LinkTable_Free();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct json_object;
+
 // One pair of a map; the key comes first.
 struct DS_MapEntry {
     RValue key;
@@ -71,6 +73,9 @@ public:
 
     bool ReadFromString(const char* text);
     char* WriteToString() const;
+    // A new json-c object of the entries in iteration order, keys as text; a later key whose text
+    // equals an earlier one's replaces it.
+    json_object* ToJSON() const;
 
     template <typename Visit>
     void ForEachEntry(Visit&& visit) const {

@@ -24,6 +24,8 @@ bool Directory_Create(const char* path) { return path && CreateFolder(path); }
 
 bool Directory_Exists(const char* path) { return path && platform::FileSystem_IsDirectory(path); }
 
+bool Directory_Delete(const char* path) { return path && *path && platform::FileSystem_RemoveTree(path); }
+
 void File_CreateDirectoryForFile(const char* path) {
     std::string folder = path ? path : "";
     size_t cut = folder.rfind('/');

@@ -146,6 +146,7 @@ bool IBuffer::GrowTo(int64_t end) {
 }
 
 bool IBuffer::ResizeExactly(int64_t newSize) {
+    if (newSize < 0 || newSize > Buffer_MaxSize) return false;
     Resize(int(newSize));
     return size == newSize;
 }

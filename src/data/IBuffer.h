@@ -54,10 +54,52 @@ public:
     // Writes a value at an offset without aligning or moving the position; out-of-range requests
     // do nothing.
     virtual void Poke(int offset, int dataType, const RValue* value);
+
+    // The bulk operations. Ranges of used bytes (Save, Base64Encode, Compress): the offset is
+    // clamped to [0, usedSize - 1], a negative size means the used size, and the size is clipped
+    // to the bytes after the offset.
+
+    // Writes the range of used bytes as the whole file, in the save area.
+    virtual bool Save(const char* fileName, int offset, int size);
+    // Pours `size` bytes of the file from `sourceOffset` (a negative size: all) into the buffer at
+    // `destinationOffset`: grow buffers grow to fit, wrap buffers wrap, others clip. The save area
+    // is read first, then the game's folder. False for URLs and files found in neither place.
+    virtual bool Load(const char* fileName, int sourceOffset, int size, int destinationOffset);
+    // The Base64 text of the range of used bytes.
+    virtual void Base64Encode(RValue* result, int offset, int size);
+    // Decodes the text and pours the bytes in as Load does; false when it decodes to nothing.
+    virtual bool Base64Decode(const char* text, int destinationOffset, int count);
+    // Digests over the whole size: a negative size means the buffer's size, wrap buffers wrap
+    // around the end (more than once when asked), others clip. MD5 of an empty range leaves the
+    // result alone; SHA-1 and CRC-32 give the digest of no bytes.
+    virtual void MD5(RValue* result, int offset, int size);
+    virtual void SHA1(RValue* result, int offset, int size);
+    virtual void CRC32(RValue* result, int offset, int size);
+
     // Moves the bytes into a new block of the new size, zero-filling the rest, and returns the
     // used size. A position at or past the new size restarts at 0. A negative size or one above
     // Buffer_MaxSize is refused and changes nothing.
     virtual int Resize(int newSize);
+
+    // Copies `count` bytes (a negative count: the whole size) into another buffer with
+    // Buffer_CopyMemory. Nothing happens for a count of 0, or a source offset at or past the used
+    // size unless the count is negative.
+    virtual void CopyTo(int sourceOffset, int count, IBuffer* destination, int destinationOffset);
+    // Repeats a value over a range: with a stride above 0 one value every `stride` bytes from the
+    // offset, otherwise one at every multiple of the alignment; the bytes between are gaps,
+    // zeroed when `zeroGaps` is set. A negative size means the buffer's size.
+    virtual void Fill(int offset, int size, int dataType, const RValue* value, int stride, bool zeroGaps);
+    // Appends the surface's pixels, row after row, at the position.
+    virtual void GetSurface(int surface);
+    // Uploads the bytes from the offset as the surface's whole picture, when enough are there.
+    virtual void SetSurface(int surface, int offset);
+    // The range of used bytes as a zlib stream in a new memory-manager block that the caller
+    // frees; null for an empty range, a zlib error, or a result above Buffer_MaxSize.
+    virtual uint8_t* Compress(int offset, int size, int* compressedSize);
+    // The used bytes inflated into a new memory-manager block that the caller frees; null (with a
+    // console line for zlib errors) when there is nothing to inflate, the stream is broken, or the
+    // result would pass Buffer_MaxSize.
+    virtual uint8_t* Decompress(int* decompressedSize);
 
     // Copies elementSize x count bytes from the position and advances it; returns the bytes read.
     // Wrap buffers read across the end, other kinds stop there.
@@ -70,6 +112,9 @@ public:
     char* ReadString();
     // Writes a buffer_string; a null text writes the one-byte text 0x04.
     int WriteString(const char* text);
+    // Resizes to exactly the new size; false when that size cannot be had (beyond Buffer_MaxSize
+    // or without memory), the buffer then unchanged.
+    bool ResizeExactly(int64_t newSize);
 
     uint8_t* rawBlock;      // as allocated or handed in
     int32_t allocatedSize;  // size + alignment
@@ -86,14 +131,15 @@ public:
     bool ownsMemory;
     int32_t inUseCount;  // pending asynchronous users; deleting waits for 0
 
+    // Raises the used size to cover the bytes up to `end`, never past the size.
+    void CoverUsed(int64_t end) {
+        if (end > usedSize) usedSize = int32_t(end < size ? end : size);
+    }
+
 protected:
     // Brings a position of a wrap buffer (size above 0) into [0, size), counting each pass of the
     // end into the wrap offset.
     int32_t WrapIndex(int64_t position);
-    // Raises the used size to cover the bytes up to `end`.
-    void CoverUsed(int64_t end) {
-        if (end > usedSize) usedSize = int32_t(end < size ? end : size);
-    }
 
 private:
     void AlignPosition();
@@ -110,6 +156,10 @@ private:
     int64_t ReadTextAt(int64_t offset, RValue* result) const;
     // Doubles the size (from 4) until `end` fits; false beyond Buffer_MaxSize or without memory.
     bool GrowTo(int64_t end);
-    bool ResizeExactly(int64_t newSize);
     void ReleaseScratch();
+    // The range of used bytes that Save, Base64Encode and Compress work on.
+    void UsedRange(int offset, int size, int64_t* from, int64_t* count) const;
+    // Calls `visit` with the pieces of the digest range, in order.
+    template <typename Visit>
+    void ForEachDigestPiece(int offset, int size, Visit visit) const;
 };

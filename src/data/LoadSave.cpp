@@ -147,6 +147,14 @@ int LoadSave_ResolveSavePath(char* out, int capacity, const char* name) {
     return 0;
 }
 
+std::string LoadSave_SavePath(const char* name) { return name && *name ? ResolveSave(name) : std::string(); }
+
+std::string LoadSave_ExistingPath(const char* name) {
+    if (LoadSave_SaveFileExists(name)) return ResolveSave(name);
+    if (LoadSave_BundleFileExists(name)) return ResolveBundle(name);
+    return std::string();
+}
+
 bool LoadSave_FileExists(const char* path) {
     FILE* stream = LoadSave_OpenFile(path, "rb");
     if (!stream) return false;

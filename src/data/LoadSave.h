@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The file sandbox. A script's file name is read from the game's own folder or the save area and
 // written only to the save area; names outside them are refused unless the allow-lists (see
@@ -15,6 +16,12 @@ int LoadSave_ResolveBundlePath(char* out, int capacity, const char* name);
 // refused name (the console says why); -1 for a missing or empty name. A path that would not fit
 // in out is refused.
 int LoadSave_ResolveSavePath(char* out, int capacity, const char* name);
+
+// The two resolutions without a capacity: the save-area path of a name, and the path at which an
+// existing file of that name is read (the save area's copy first, then the game's). The empty text
+// for a missing, empty or refused name, and for a file found in neither place.
+std::string LoadSave_SavePath(const char* name);
+std::string LoadSave_ExistingPath(const char* name);
 
 // The path, unchanged, is a file that opens for reading; a folder does not count.
 bool LoadSave_FileExists(const char* path);

@@ -155,7 +155,8 @@ const std::span<const BuiltinFunctionRecord> kNumericFamily{kNumericBuiltins};
 
 // Families in registration order.
 const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
-    &kRandomFamily, &kNumericFamily, &Math_StringBuiltins, &Math_TypeBuiltins, &Math_StringSearchBuiltins,
+    &kRandomFamily, &kNumericFamily, &Math_StringBuiltins, &Math_ArrayBuiltins, &Math_ArrayCallbackBuiltins,
+    &Math_TypeBuiltins, &Math_StringSearchBuiltins,
 };
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/DirectoryListing.h"
 
+#include "platform/FileSystem.h"
+
+#include <cstring>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +25,24 @@ std::vector<DirectoryFile> DirectoryListing_PlainFiles(const char* folder) {
     }
     closedir(directory);
     return files;
+}
+
+std::vector<DirectoryEntry> DirectoryListing_Entries(const char* folder) {
+    std::vector<DirectoryEntry> entries;
+    DIR* directory = opendir(folder);
+    if (!directory) return entries;
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    const size_t folderLength = path.size();
+    while (const dirent* entry = readdir(directory)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        path.resize(folderLength);
+        path += entry->d_name;
+        uint32_t attributes = 0;
+        if (FileSystem_Attributes(path.c_str(), &attributes)) entries.push_back({entry->d_name, attributes});
+    }
+    closedir(directory);
+    return entries;
 }
 
 }  // namespace platform

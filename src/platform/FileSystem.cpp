@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -46,6 +50,56 @@ bool FileSystem_MakeDirectory(const char* path) { return mkdir(path, 0777) == 0;
 bool FileSystem_RemoveFile(const char* path) { return unlink(path) == 0; }
 
 namespace {
+
+uint32_t AttributesOf(const char* name, const struct stat& info) {
+    uint32_t attributes = 0;
+    if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (name[0] == '.') attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (S_ISDIR(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    } else if (!S_ISREG(info.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_SYSTEM;
+    }
+    return attributes;
+}
+
+// The names in an open folder but "." and "..", read before anything in it changes.
+bool FolderNames(int folder, std::vector<std::string>* names) {
+    int listing = dup(folder);
+    DIR* directory = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!directory) {
+        if (listing >= 0) close(listing);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = readdir(directory)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names->push_back(entry->d_name);
+    }
+    const bool complete = errno == 0;
+    closedir(directory);
+    return complete;
+}
+
+// Every step is taken relative to an open folder and without following links, so that no link,
+// not even one made while the walk runs, can lead it outside.
+bool RemoveContents(int folder) {
+    std::vector<std::string> names;
+    if (!FolderNames(folder, &names)) return false;
+    for (const std::string& name : names) {
+        struct stat info;
+        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (!S_ISDIR(info.st_mode)) {
+            if (unlinkat(folder, name.c_str(), 0) != 0) return false;
+            continue;
+        }
+        int child = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) return false;
+        const bool emptied = RemoveContents(child);
+        close(child);
+        if (!emptied || unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return false;
+    }
+    return true;
+}
 
 // Opens a fresh file beside the target under a name no other writer uses; the mode is the one a
 // plain create would give, so a replaced save keeps the permissions the user expects.
@@ -86,6 +140,22 @@ bool FileSystem_WriteFileReplacing(const char* path, const void* bytes, size_t s
     if (written && rename(temporaryPath.c_str(), path) == 0) return true;
     unlink(temporaryPath.c_str());
     return false;
+}
+
+bool FileSystem_Attributes(const char* path, uint32_t* attributes) {
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    const char* slash = std::strrchr(path, '/');
+    *attributes = AttributesOf(slash ? slash + 1 : path, info);
+    return true;
+}
+
+bool FileSystem_RemoveTree(const char* path) {
+    int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool emptied = RemoveContents(folder);
+    close(folder);
+    return emptied && rmdir(path) == 0;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -27,6 +28,22 @@ bool FileSystem_MakeDirectory(const char* path);
 
 // Removes a file or link; never a folder.
 bool FileSystem_RemoveFile(const char* path);
+
+// The attribute bits that scripts test.
+enum FileAttribute : uint32_t {
+    FILE_ATTRIBUTE_READONLY = 1,   // its owner may not write it
+    FILE_ATTRIBUTE_HIDDEN = 2,     // its name starts with '.'
+    FILE_ATTRIBUTE_SYSTEM = 4,     // neither a plain file nor a folder: a device, pipe or socket
+    FILE_ATTRIBUTE_DIRECTORY = 16,
+};
+
+// The attributes of what the path leads to, links followed; false when it cannot be examined.
+bool FileSystem_Attributes(const char* path, uint32_t* attributes);
+
+// Removes the folder and everything in it, depth first; the first failure stops the walk. Links
+// met inside are removed as links: nothing outside the folder is ever touched. A path that is
+// itself a link, or no folder, is refused.
+bool FileSystem_RemoveTree(const char* path);
 
 // Replaces the file at the path with the bytes as one step: they go to a new file in the same
 // folder, reach the disk, and only then take the name, so a crash or a full disk leaves either

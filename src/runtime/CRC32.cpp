@@ -20,14 +20,15 @@ void BuildTable() {
 
 void CRC32_InitTable() { std::call_once(s_tableBuilt, BuildTable); }
 
-uint32_t CRC32_Calculate(const void* bytes, int64_t length) {
+uint32_t CRC32_Continue(uint32_t crc, const void* bytes, int64_t length) {
     // A checksum taken before start-up built the table must not come out of an empty one.
     CRC32_InitTable();
-    uint32_t crc = 0xFFFFFFFFu;
     const auto* p = static_cast<const uint8_t*>(bytes);
     for (int64_t i = 0; i < length; ++i) crc = (crc >> 8) ^ s_table[(crc ^ p[i]) & 0xFF];
     return crc;
 }
+
+uint32_t CRC32_Calculate(const void* bytes, int64_t length) { return CRC32_Continue(0xFFFFFFFFu, bytes, length); }
 
 uint32_t CRC32_CalculateString(const char* text) {
     if (text == nullptr) return 0xFFFFFFFFu;

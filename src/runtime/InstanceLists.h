@@ -28,3 +28,13 @@ struct InstanceLists {
 };
 
 extern InstanceLists Instance_Lists;
+
+// Instance keywords as targets.
+inline constexpr int32_t INSTANCE_TARGET_SELF = -1;
+inline constexpr int32_t INSTANCE_TARGET_OTHER = -2;
+inline constexpr int32_t INSTANCE_TARGET_ALL = -3;
+
+// What a target names first: self or other for those keywords (whatever object they are), the
+// first live instance of the room for all, the live instance of an id, or the first live instance
+// of an object index. Null when it names none.
+TVObjectBase* Instance_FindFirstOfObject(TVObjectBase* self, TVObjectBase* other, int32_t target);

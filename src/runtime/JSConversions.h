@@ -18,6 +18,8 @@ enum JSStatus : int {
 // Hints of F_JS_ToPrimitive.
 inline constexpr int JS_HINT_NUMBER = 0;
 inline constexpr int JS_HINT_STRING = 1;
+// Neither: dates convert as for the string hint, everything else as for the number hint.
+inline constexpr int JS_HINT_DEFAULT = 2;
 
 // Primitives are copied; a struct asks its valueOf and toString methods.
 int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint);

@@ -8,8 +8,6 @@
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/HashMap.h"
-#include "runtime/Instance.h"
-#include "runtime/InstanceIdMap.h"
 #include "runtime/InstanceLists.h"
 #include "runtime/ObjectServices.h"
 #include "runtime/Script.h"
@@ -31,10 +29,7 @@ ObjectsById& MapOf(ObjectsById*& map) {
     return *map;
 }
 
-// Contexts of `method` with a meaning of their own.
-constexpr int32_t kContextSelf = -1;
-constexpr int32_t kContextOther = -2;
-constexpr int32_t kContextAll = -3;
+// Contexts of `method` with a meaning of their own, beside the instance keywords.
 constexpr int32_t kContextGlobal = -5;
 constexpr int32_t kContextUnbound = -16;
 // A function number with this bit set names no function.
@@ -88,42 +83,16 @@ CScriptRef* NewScriptMethod(CScript* script, TVObjectBase* boundSelf) {
 CScriptRef* NewBuiltinMethod(const BuiltinFunctionRecord& builtin, TVObjectBase* boundSelf) {
     CScriptRef* method = NewMethod(boundSelf);
     method->className = "Function";
-    method->getOwnProperty = g_ObjectServices.getOwnProperty;
-    method->deleteProperty = g_ObjectServices.deleteProperty;
-    method->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+    Object_SetStandardHooks(method);
     method->nativeFunction = builtin.function;
     method->AddInt("length", builtin.argumentCount, 0);
     return method;
 }
 
-void TakeFirstLive(CInstance* instance, void* context) {
-    auto* first = static_cast<CInstance**>(context);
-    if (!*first && Instance_IsLive(instance)) *first = instance;
-}
-
 // The object that a numeric context names, as the instance keywords, object indices and ids read;
 // null when it names none.
 TVObjectBase* FindContext(int32_t n, TVObjectBase* self, TVObjectBase* other) {
-    CInstance* first = nullptr;
-    switch (n) {
-    case kContextSelf:
-        return self;
-    case kContextOther:
-        return other;
-    case kContextAll:
-        Instance_Lists.visitRoomActive(TakeFirstLive, &first);
-        return first;
-    case kContextGlobal:
-        return g_GlobalObject;
-    default:
-        break;
-    }
-    if (n >= INSTANCE_ID_FIRST) {
-        CInstance* instance = Instance_FindById(n);
-        return instance && Instance_IsLive(instance) ? instance : nullptr;
-    }
-    if (n >= 0) Instance_Lists.visitObject(n, TakeFirstLive, &first);
-    return first;
+    return n == kContextGlobal ? g_GlobalObject : Instance_FindFirstOfObject(self, other, n);
 }
 }  // namespace
 
@@ -241,6 +210,16 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
         GC_AddToGlobalContainer(method);
     }
     SetObject(&result, method);
+}
+
+int Method_HasInstance(CScriptRef* method, const RValue* value) {
+    if (Value_Kind(value) != VALUE_OBJECT || !value->object) return 0;
+    const RValue* prototype = method->slots && method->slotCount > 0 ? &method->slots[0] : nullptr;
+    if (!prototype || Value_Kind(prototype) != VALUE_OBJECT || !prototype->object) return 2;
+    for (const TVObjectBase* link = value->object->prototype; link; link = link->prototype) {
+        if (link == prototype->object) return 1;
+    }
+    return 0;
 }
 
 int Method_Call(TVObjectBase* self, TVObjectBase* other, RValue* result, CScriptRef* method, int argc,

@@ -30,6 +30,11 @@ void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSe
 // existing method, bound to the context, or unbound for an undefined context.
 void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
 
+// The instanceof test of methods: 1 when the method's prototype struct (slot 0) is on the prototype
+// chain of value's struct, 0 when not or when value is no struct, 2 when the method has no
+// prototype struct.
+int Method_HasInstance(CScriptRef* method, const RValue* value);
+
 // Calls a method object: its bound struct or instance, when it has one, replaces self. Returns 0.
 int Method_Call(TVObjectBase* self, TVObjectBase* other, RValue* result, CScriptRef* method, int argc,
                 RValue* args);

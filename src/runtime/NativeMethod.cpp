@@ -1,20 +1,15 @@
 #include "runtime/NativeMethod.h"
 
+#include "runtime/Method.h"
 #include "runtime/ObjectBase.h"
-#include "runtime/ObjectServices.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/SharedPrototypes.h"
+#include "runtime/Struct.h"
 #include "runtime/Value.h"
 
 namespace {
 
-void ConstructPlainStruct(RValue* result, CScriptRef*, TVObjectBase*, int, RValue*) {
-    Value_Free(result);
-    result->object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    result->flags = 0;
-    result->kind = VALUE_OBJECT;
-    Struct_InitPlainObject(result);
-}
+void ConstructPlainStruct(RValue* result, CScriptRef*, TVObjectBase*, int, RValue*) { Struct_Create(result); }
 
 }  // namespace
 
@@ -22,10 +17,9 @@ CScriptRef* Method_CreateNative(BuiltinFunction function, int32_t length, bool c
     auto* method = new CScriptRef(0, VALUE_UNSET);
     method->className = "Function";
     method->flags |= OBJECT_FLAG_EXTENSIBLE;
-    method->getOwnProperty = g_ObjectServices.getOwnProperty;
-    method->deleteProperty = g_ObjectServices.deleteProperty;
-    method->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+    Object_SetStandardHooks(method);
     method->nativeFunction = function;
+    method->hasInstance = Method_HasInstance;
     if (constructible) method->construct = ConstructPlainStruct;
     method->AddInt("length", length, 0);
     return method;

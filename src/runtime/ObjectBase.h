@@ -119,6 +119,10 @@ struct TVObjectBase : CInstanceBase {
     RValue* FindMemberByName(const char* name);
     bool HasMemberByName(const char* name) const;
     bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+    static bool IsMethod(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_METHOD; }
+    // The property through the object's own get-own hook, the first along its chain; no prototype
+    // is searched.
+    void GetPropertyByName(RValue* out, const char* name);
 
     void AddWeakReferrer(CWeakRef* weakRef);
     // Takes a weak reference out of the referrer list; the last entry fills its place.

@@ -13,9 +13,10 @@ inline constexpr int32_t PROPERTY_NO_INDEX = INT32_MIN;
 // index is an element index or PROPERTY_NO_INDEX.
 using PropertyAccessor = void (*)(TVObjectBase* self, RValue* value, int32_t index);
 
-// Services that objects hand out but that the object-semantics and property modules implement;
-// each module fills its entries when it starts. While an entry is empty, objects get no hooks, no
-// accessor members and no toString, and a member holding an accessor reads as its cell.
+// Services that objects hand out but that the object-semantics and property modules above them
+// implement, reached through this table so that the object base needs none of them. The table
+// starts filled with the standard ones. While an entry is empty, objects get no hooks, no accessor
+// members and no toString, and a member holding an accessor reads as its cell.
 struct ObjectServices {
     // The standard property hooks of plain script objects.
     GetOwnPropertyHook getOwnProperty = nullptr;

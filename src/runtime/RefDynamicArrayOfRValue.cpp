@@ -28,6 +28,18 @@ bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bits) {
     return true;
 }
 
+void RefDynamicArrayOfRValue::Resize(int32_t newLength) {
+    if (newLength < 0) newLength = 0;
+    if (newLength == length) return;
+    for (int32_t i = newLength; i < length; ++i) Value_Free(&items[i]);
+    if (newLength < length) length = newLength;
+    // The memory manager clears the items it adds, and has reported a failure itself.
+    void* resized = MemoryManager_Realloc(items, sizeof(RValue) * size_t(newLength), __FILE__, __LINE__);
+    if (!resized && newLength > 0) return;
+    items = static_cast<RValue*>(resized);
+    length = newLength;
+}
+
 void RefDynamicArrayOfRValue::Free(bool keepSmallMap) { FreeAndDelete(keepSmallMap, nullptr); }
 
 void RefDynamicArrayOfRValue::ThreadFree(bool keepSmallMap, GCDeferredList* deferred) {

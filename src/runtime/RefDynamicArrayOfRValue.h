@@ -40,6 +40,10 @@ struct RefDynamicArrayOfRValue : TVObjectBase {
         return reinterpret_cast<RValue*>(reinterpret_cast<char*>(items) + kItemSize * ptrdiff_t(index));
     }
     int32_t Length() const { return length; }
+
+    // Sets the length (negative counts as 0): dropped items are released, new ones read as the
+    // number 0.
+    void Resize(int32_t newLength);
     void ClaimOwner() {
         if (!owner) owner = Code_CurrentSelf;
     }

@@ -9,20 +9,6 @@ SharedPrototypes g_SharedPrototypes;
 
 namespace {
 
-// A struct of its own class without a prototype, alive for the rest of the game.
-TVObjectBase* NewSharedPrototype(const char* name) {
-    TVObjectBase* prototype = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    prototype->className = name;
-    GC_AddToGlobalContainer(prototype);
-    return prototype;
-}
-
-void SetStandardHooks(TVObjectBase* object) {
-    object->getOwnProperty = g_ObjectServices.getOwnProperty;
-    object->deleteProperty = g_ObjectServices.deleteProperty;
-    object->defineOwnProperty = g_ObjectServices.defineOwnProperty;
-}
-
 void SetPrototype(TVObjectBase* object, TVObjectBase* prototype) {
     object->prototype = prototype;
     GC_WriteBarrier(object, prototype);
@@ -30,13 +16,26 @@ void SetPrototype(TVObjectBase* object, TVObjectBase* prototype) {
 
 }  // namespace
 
+void Object_SetStandardHooks(TVObjectBase* object) {
+    object->getOwnProperty = g_ObjectServices.getOwnProperty;
+    object->deleteProperty = g_ObjectServices.deleteProperty;
+    object->defineOwnProperty = g_ObjectServices.defineOwnProperty;
+}
+
+TVObjectBase* SharedPrototype_Create(const char* name) {
+    TVObjectBase* prototype = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    prototype->className = name;
+    GC_AddToGlobalContainer(prototype);
+    return prototype;
+}
+
 void Struct_InitPlainObject(RValue* value) {
     TVObjectBase* object = value->object;
     object->flags |= OBJECT_FLAG_EXTENSIBLE;
     object->className = "Object";
-    SetStandardHooks(object);
+    Object_SetStandardHooks(object);
     if (!g_SharedPrototypes.object) {
-        TVObjectBase* prototype = NewSharedPrototype("[[Object]]");
+        TVObjectBase* prototype = SharedPrototype_Create("[[Object]]");
         prototype->getOwnProperty = g_ObjectServices.getOwnProperty;
         if (g_ObjectServices.createObjectToString) {
             // Not enumerable, but configurable and writable.
@@ -48,7 +47,7 @@ void Struct_InitPlainObject(RValue* value) {
 }
 
 TVObjectBase* Instance_SharedPrototype() {
-    if (!g_SharedPrototypes.instance) g_SharedPrototypes.instance = NewSharedPrototype("[[Instance]]");
+    if (!g_SharedPrototypes.instance) g_SharedPrototypes.instance = SharedPrototype_Create("[[Instance]]");
     return g_SharedPrototypes.instance;
 }
 
@@ -56,10 +55,10 @@ void TVObjectBase::InitWithPrototype(TVObjectBase** holder, const char* name, co
                                      const PropertyTableEntry* table, int32_t count) {
     flags |= OBJECT_FLAG_EXTENSIBLE;
     className = name;
-    SetStandardHooks(this);
+    Object_SetStandardHooks(this);
     if (!holder) return;
     if (!*holder) {
-        TVObjectBase* prototype = NewSharedPrototype(prototypeName);
+        TVObjectBase* prototype = SharedPrototype_Create(prototypeName);
         prototype->getOwnProperty = g_ObjectServices.getOwnProperty;
         if (g_ObjectServices.createProperty) {
             for (int32_t i = 0; i < count; ++i) {

@@ -22,6 +22,12 @@ struct PropertyTableEntry {
     PropertyAccessor setter;
 };
 
+// Gives the object the standard get-own, delete and define hooks.
+void Object_SetStandardHooks(TVObjectBase* object);
+
+// A new struct of that class without a prototype, kept alive for the rest of the game.
+TVObjectBase* SharedPrototype_Create(const char* name);
+
 // Makes the struct held by value a plain script object: extensible, "Object", the standard
 // property hooks, and the shared Object prototype, made on first use.
 void Struct_InitPlainObject(RValue* value);

@@ -3,7 +3,6 @@
 #include "runtime/Array.h"
 #include "runtime/NativeMethod.h"
 #include "runtime/ObjectBase.h"
-#include "runtime/ObjectServices.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/Value.h"
 #include "runtime/ValueText.h"
@@ -42,6 +41,4 @@ void Struct_ToString(RValue& result, TVObjectBase* self, TVObjectBase*, int, RVa
     Value_SetString(&result, output.text.start);
 }
 
-void Struct_InitToString() {
-    g_ObjectServices.createObjectToString = []() -> TVObjectBase* { return Method_CreateNative(Struct_ToString, 0, false); };
-}
+TVObjectBase* Struct_NewToStringMethod() { return Method_CreateNative(Struct_ToString, 0, false); }

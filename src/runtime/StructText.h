@@ -8,6 +8,6 @@ struct TVObjectBase;
 // quoted recursion warning. A builtin-style function: self is the struct.
 void Struct_ToString(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
 
-// Makes Struct_ToString the "toString" of the shared Object prototype. Start-up calls it before the
-// first struct is made.
-void Struct_InitToString();
+// A native "toString" method around Struct_ToString, as the shared Object prototype and
+// Struct_CreateBase carry it (flags 6 where it is stored).
+TVObjectBase* Struct_NewToStringMethod();

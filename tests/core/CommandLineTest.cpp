@@ -3,9 +3,17 @@
 #include "core/RunnerSettings.h"
 #include "data/IniFile.h"
 
+#include "runtime/ReportCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+IniFileOwner Ini(const char* text) {
+    IniFileOwner ini(IniFile::CreateEmpty());
+    ini->ParseText(text);
+    return ini;
+}
 
 // Each test parses from a runner that found no "data.win" beside it.
 class CommandLineTest : public ::testing::Test {
@@ -110,21 +118,21 @@ TEST_F(CommandLineTest, OptionsIniPathReplacesTheFileName) {
 }
 
 TEST_F(CommandLineTest, CommandLineSleepMarginWinsOverTheIni) {
-    const IniFile ini("[Windows]\nSleepMargin=20\n");
+    const IniFileOwner ini = Ini("[Windows]\nSleepMargin=20\n");
     Runner_ParseArguments({"-sleepmargin", "4"});
-    Runner_ApplyOptionsIni(ini);
+    Runner_ApplyOptionsIni(*ini);
     EXPECT_EQ(g_RunnerSettings.sleepMargin, 4);
 
     Runner_ParseArguments({});
-    Runner_ApplyOptionsIni(ini);
+    Runner_ApplyOptionsIni(*ini);
     EXPECT_EQ(g_RunnerSettings.sleepMargin, 20);
-    Runner_ApplyOptionsIni(IniFile("[Windows]\nSleepMargin=-3\n"));
+    Runner_ApplyOptionsIni(*Ini("[Windows]\nSleepMargin=-3\n"));
     EXPECT_EQ(g_RunnerSettings.sleepMargin, 0);
 }
 
 TEST_F(CommandLineTest, IniDefaultKeys) {
     Runner_ParseArguments({});
-    Runner_ApplyOptionsIni(IniFile("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=true\nOrientPortraitFlipped=3\n"
+    Runner_ApplyOptionsIni(*Ini("[DEFAULT]\nOrientLandscape=True\nOrientPortrait=true\nOrientPortraitFlipped=3\n"
                                    "OrientLandscapeFlipped=False\nDebug=1\nTrace=0\n[default]\nTrace=1\n"));
     const RunnerSettings& s = g_RunnerSettings;
     EXPECT_EQ(s.orientLandscape, 1);
@@ -137,16 +145,25 @@ TEST_F(CommandLineTest, IniDefaultKeys) {
 }
 
 TEST_F(CommandLineTest, IniVertexBufferMethodUnlessTheCommandLineChose) {
-    const IniFile ini("[Windows]\nVertexBufferMethod=2\nAlternateSyncMethod=1\n");
+    const IniFileOwner ini = Ini("[Windows]\nVertexBufferMethod=2\nAlternateSyncMethod=1\n");
     Runner_ParseArguments({});
-    Runner_ApplyOptionsIni(ini);
+    Runner_ApplyOptionsIni(*ini);
     EXPECT_FALSE(g_RunnerSettings.singleVertexBuffer);
     EXPECT_TRUE(g_RunnerSettings.noVertexBuffer);
     EXPECT_TRUE(g_RunnerSettings.manualVsync);
 
     Runner_ParseArguments({"-multivb"});
-    Runner_ApplyOptionsIni(ini);
+    Runner_ApplyOptionsIni(*ini);
     EXPECT_FALSE(g_RunnerSettings.noVertexBuffer);
+}
+
+TEST_F(CommandLineTest, EverySectionNamingAnInitialisationLibraryIsCalledInListOrder) {
+    ReportCapture capture;
+    Runner_ApplyOptionsIni(*Ini("[first]\nPreGraphicsInitFile=one.so\n[second]\nPreGraphicsInitFile=two.so\n"
+                               "[second]\nPreGraphicsInitArg=x\n"));
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"Failed to initialized extension, tried files: two.so.\n",
+                                                         "Failed to initialized extension, tried files: one.so.\n"}))
+        << "each section by its own keys, newest first";
 }
 
 }  // namespace

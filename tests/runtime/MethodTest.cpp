@@ -4,6 +4,7 @@
 #include "runtime/ObjectBase.h"
 #include "runtime/ScriptRef.h"
 #include "runtime/Value.h"
+#include "runtime/ValueCall.h"
 
 #include "ReportCapture.h"
 #include "TestScripts.h"
@@ -157,6 +158,33 @@ TEST_F(Methods, FunctionsAndContextsThatNameNothing) {
         }
         EXPECT_EQ(std::vector<std::string>(capture.Lines().begin() + before, capture.Lines().end()), c.reports);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TVObjectBase* s_calledSelf = nullptr;
+void RecordSelf(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue*) { s_calledSelf = self; }
+
+TEST_F(Methods, MethodValuesRunOnTheirBoundSelfOrTheCallers) {
+    Code_Function_Add("record_self", RecordSelf, 0);
+    const RValue unbound = Method(undefined, Number(1));
+    TVObjectBase* other = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    const RValue bound = Method(Object(other), Number(1));
+    RValue result;
+    Value_InitUnset(&result);
+
+    EXPECT_EQ(Value_CallMethod(self, nullptr, &result, &unbound, 0, nullptr), 0);
+    EXPECT_EQ(s_calledSelf, self);
+    EXPECT_EQ(Value_CallMethodOnSelf(self, &result, &bound, 0, nullptr), 0);
+    EXPECT_EQ(s_calledSelf, other);
+
+    // Anything but a method is not called at all.
+    s_calledSelf = nullptr;
+    const RValue number = Number(1);
+    EXPECT_EQ(Value_CallMethod(self, nullptr, &result, &number, 0, nullptr), 1);
+    EXPECT_EQ(s_calledSelf, nullptr);
 }
 
 }  // namespace

@@ -80,9 +80,10 @@ TEST_F(WeakReferences, RetargetingLeavesTheOldTargetsList) {
 }
 
 TEST_F(WeakReferences, RefReadsTheTargetUntilItIsGone) {
+    const ObjectServices saved = g_ObjectServices;
     g_ObjectServices.createProperty = RecordingCreateProperty;
     CWeakRef* weak = Make<CWeakRef>();
-    g_ObjectServices.createProperty = nullptr;
+    g_ObjectServices = saved;
     const RValue* ref = weak->FindMemberByName("ref");
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(Value_Kind(ref), VALUE_OBJECT);
@@ -119,9 +120,10 @@ TEST_F(ObjectTest, NativeClassesShareOnePrototypeBuiltFromTheirTable) {
     TVObjectBase* first = NewStruct();
     TVObjectBase* second = NewStruct();
     first->flags = 0;
+    const ObjectServices saved = g_ObjectServices;
     g_ObjectServices.createProperty = RecordingCreateProperty;
     first->InitWithPrototype(&holder, "Thing", "[[Thing]]", table, 2);
-    g_ObjectServices.createProperty = nullptr;
+    g_ObjectServices = saved;
     second->InitWithPrototype(&holder, "Thing", "[[Thing]]", table, 2);
 
     ASSERT_NE(holder, nullptr);
@@ -152,10 +154,11 @@ TEST_F(ObjectTest, MemberHoldingANativeAccessorReadsThroughIt) {
     TVObjectBase* property = Keep(TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_PROPERTY, false));
     object->AddObject("objects_test_accessor", property, 0);
     const int id = Variable_Find("objects_test_accessor");
+    const ObjectServices saved = g_ObjectServices;
     g_ObjectServices.readProperty = ReadThroughGetter;
     RValue* read = object->GetMemberRef(id);
     RValue* own = object->GetOwnMemberRef(id);
-    g_ObjectServices.readProperty = nullptr;
+    g_ObjectServices = saved;
     EXPECT_EQ(read, &s_scratch);
     EXPECT_EQ(read->real, 42.0);
     EXPECT_EQ(own->object, property);

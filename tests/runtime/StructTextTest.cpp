@@ -84,10 +84,8 @@ TEST_F(StructText, AStructHoldingItselfWarnsForTheInnerReference) {
 }
 
 TEST_F(StructText, TheSharedObjectPrototypeGetsItAsToString) {
-    Struct_InitToString();
-    ASSERT_NE(g_ObjectServices.createObjectToString, nullptr);
+    ASSERT_EQ(g_ObjectServices.createObjectToString, Struct_NewToStringMethod);
     auto* method = static_cast<CScriptRef*>(Keep(g_ObjectServices.createObjectToString()));
-    g_ObjectServices.createObjectToString = nullptr;
     EXPECT_EQ(method->objectKind, OBJECT_KIND_METHOD);
     EXPECT_EQ(method->nativeFunction, Struct_ToString);
     EXPECT_STREQ(method->className, "Function");

@@ -10,10 +10,11 @@
 // find until it goes out of scope.
 class TestScripts {
 public:
-    TestScripts() = default;
+    TestScripts() { Script_ClearLookupCaches(); }
     ~TestScripts() {
         Script_Main_items = nullptr;
         Script_Main_number = 0;
+        Script_ClearLookupCaches();
     }
     TestScripts(const TestScripts&) = delete;
     TestScripts& operator=(const TestScripts&) = delete;
@@ -33,6 +34,7 @@ public:
         table_.push_back(script);
         Script_Main_items = table_.data();
         Script_Main_number = static_cast<int32_t>(table_.size());
+        Script_ClearLookupCaches();
         return script;
     }
 

@@ -1,0 +1,3 @@
+#include "data/BufferGraphics.h"
+
+BufferGraphicsServices g_BufferGraphics = {};

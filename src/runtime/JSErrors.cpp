@@ -1,0 +1,54 @@
+#include "runtime/JSErrors.h"
+
+#include "runtime/Error.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/Exception.h"
+#include "runtime/GarbageCollector.h"
+#include "runtime/JSConversions.h"
+#include "runtime/JSProperties.h"
+#include "runtime/ObjectBase.h"
+#include "runtime/ScopedValue.h"
+#include "runtime/SharedPrototypes.h"
+#include "runtime/Struct.h"
+#include "runtime/Value.h"
+
+void Error_CreateObject(const char* name, TVObjectBase* prototype, RValue* out, int argc, const RValue* args) {
+    ScopedValue message;
+    if (argc > 0) JS_ToString(message.get(), &args[0]);
+    const char* text = Value_Kind(message.get()) == VALUE_STRING && message->str && message->str->text
+                           ? message->str->text
+                           : "";
+
+    Value_Free(out);
+    // One slot, for the constructor link.
+    TVObjectBase* error = TVObjectBase::Allocate(1, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    out->object = error;
+    out->flags = 0;
+    out->kind = VALUE_OBJECT;
+    Struct_InitPlainObject(out);
+    error->prototype = prototype;
+    if (prototype) GC_WriteBarrier(error, prototype);
+    error->className = "Error";
+    error->AddString("message", text, PROPERTY_METHOD_FLAGS);
+    error->AddString("name", name, PROPERTY_METHOD_FLAGS);
+    error->AddString("callstack", "", PROPERTY_METHOD_FLAGS);
+
+    ScopedValue link;
+    Struct_Create(link.get());
+    link->object->AddObject("constructor", error, PROPERTY_METHOD_FLAGS);
+    error->slots[0] = *link.get();
+    error->slots[0].flags = PROPERTY_METHOD_FLAGS;
+    GC_WriteBarrier(error, link->object);
+}
+
+void JS_ThrowReferenceError(const char* message) {
+    if (!Error_ScriptRuntimeUp) {
+        Error_ReportText(message);
+        return;
+    }
+    ScopedValue text;
+    Value_SetString(text.get(), message);
+    ScopedValue error;
+    Error_CreateObject("ReferenceError", nullptr, error.get(), 1, text.get());
+    throw TVOVLException(*error.get());
+}

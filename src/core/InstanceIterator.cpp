@@ -80,7 +80,8 @@ void InstanceIterator::Advance() {
 CInstance* InstanceIterator::FindDeferred(const InstanceRefList& list, uint32_t requiredFlags) {
     for (; position_ < list.count; ++position_) {
         CInstance* instance = list.items[position_];
-        if ((instance->instanceFlags & requiredFlags) == requiredFlags && Instance_Lists.isOfObject(instance, target_)) return instance;
+        if ((instance->instanceFlags & requiredFlags) == requiredFlags && Instance_Lists.isOfObject(instance, target_))
+            return instance;
     }
     return nullptr;
 }

@@ -29,8 +29,6 @@ bool Real(RValue* result, double value) {
     return true;
 }
 
-double Number(const RValue* value) { return Value_ToReal(value); }
-
 // Colours are int32 to scripts: a colour written as -1 reads back as -1.
 double AsReal(uint32_t field) { return int32_t(field); }
 double AsReal(int32_t field) { return field; }
@@ -66,7 +64,7 @@ bool GetField(CInstance*, int32_t index, RValue* result) {
 // announced to the drawing code all the same.
 template <auto kRecord, auto kField, bool kMarksViewDirty = false>
 bool SetField(CInstance*, int32_t index, const RValue* value) {
-    if (Run_Room) Store(kRecord(Run_Room, index)->*kField, Number(value));
+    if (Run_Room) Store(kRecord(Run_Room, index)->*kField, Value_ToReal(value));
     if constexpr (kMarksViewDirty) GR_Set_View_Dirty();
     return true;
 }
@@ -89,7 +87,7 @@ constexpr BuiltinVariableRow ViewRow(const char* name) {
 // Room order and transitions.
 bool GetRoom(CInstance*, int32_t, RValue* result) { return Real(result, Run_RoomIndex); }
 bool SetRoom(CInstance*, int32_t, const RValue* value) {
-    Command_RoomGoto(Variable_RoundToInt32(Number(value)));
+    Command_RoomGoto(Variable_RoundToInt32(Value_ToReal(value)));
     return true;
 }
 
@@ -99,7 +97,7 @@ bool GetRoomLast(CInstance*, int32_t, RValue* result) { return Real(result, Room
 bool GetTransitionKind(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.transitionKind); }
 // Transitions are not drawn: a kind is taken, then dropped again with a note on the console.
 bool SetTransitionKind(CInstance*, int32_t, const RValue* value) {
-    g_GameState.transitionKind = Variable_RoundToInt32(Number(value));
+    g_GameState.transitionKind = Variable_RoundToInt32(Value_ToReal(value));
     g_DebugConsole->Output(
         "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
     g_GameState.transitionKind = 0;
@@ -131,7 +129,7 @@ bool GetRoomSpeed(CInstance*, int32_t, RValue* result) { return Real(result, Gam
 // Version-2 games run at the game-speed clock's rate; older ones at the room's own speed, which
 // takes the number cut toward zero once its rounding has passed the check.
 bool SetRoomSpeed(CInstance*, int32_t, const RValue* value) {
-    const double speed = Number(value);
+    const double speed = Value_ToReal(value);
     if (Variable_RoundToInt32(speed) <= 0) {
         Error_ReportText("Trying to set the room speed to a value <= 0.");
         return false;

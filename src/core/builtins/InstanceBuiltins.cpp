@@ -45,8 +45,7 @@ CInstance* FindLive(TVObjectBase* self, TVObjectBase* other, int32_t target, int
 }
 
 void InstanceFind(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
-    const int32_t n = Value_GetArgInt32(args, 1);
-    SetInstanceOrNoOne(result, n < 0 ? nullptr : FindLive(self, other, Value_GetArgInt32(args, 0), n));
+    SetInstanceOrNoOne(result, FindLive(self, other, Value_GetArgInt32(args, 0), Value_GetArgInt32(args, 1)));
 }
 
 // Undefined and arrays name nothing, whatever number they would read as.

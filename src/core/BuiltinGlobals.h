@@ -16,6 +16,15 @@ void Variable_RegisterGameState();
 // Global list: mouse_x .. caption_health, fps .. current_second, event_type .. application_surface.
 void Variable_RegisterInputTimeEvents();
 
+// The builtin variables of the running room, its views and its backgrounds, registered in runs
+// that keep their place in the table's order.
+
+// Global list: room, room_first, room_last, transition_kind, transition_steps.
+void Variable_RegisterRoomOrder();
+// Global list: room_width .. room_persistent, background_color .. background_alpha,
+// view_enabled .. view_camera.
+void Variable_RegisterRoomViewsBackgrounds();
+
 // Hands the runner's registration lists to the builtin-variable table (before it is filled).
 void Runner_SetBuiltinVariableLists();
 

@@ -1,5 +1,8 @@
 #include "core/BuiltinRegistration.h"
 
+#include "core/builtins/InstanceBuiltins.h"
+#include "core/builtins/ResourceBuiltins.h"
+#include "core/builtins/RoomGameBuiltins.h"
 #include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
 #include "functions/FileBuiltins.h"
@@ -19,7 +22,7 @@ struct BuiltinModule {
 
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
-    {"Action", nullptr},    {"File", File_Init},     {"Resource", nullptr},    {"Interaction", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
@@ -33,6 +36,7 @@ void Runner_RegisterBuiltins() {
     // the library modules; they have no progress text of their own.
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
+    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

@@ -7,14 +7,15 @@
 namespace {
 
 // The rows of other modules join these lists where their rows belong: the instance variables of
-// position, motion, image, path and timeline around the frame values, the room, view and background
-// variables between the game state and the input, the platform, rollback and wallpaper variables
-// at the end.
+// position, motion, image, path and timeline around the frame values, the platform, rollback and
+// wallpaper variables at the end. The room rows come in two runs, split around the game state.
 constexpr BuiltinVariableRegistrar kInstanceLists[] = {Variable_RegisterFrameValues};
 constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterArguments,
     Variable_RegisterConstants,
+    Variable_RegisterRoomOrder,
     Variable_RegisterGameState,
+    Variable_RegisterRoomViewsBackgrounds,
     Variable_RegisterInputTimeEvents,
 };
 

@@ -10,10 +10,14 @@
 uint8_t InstanceListChangeMarks[2] = {0, 0};
 int32_t Instance_DestroyedCount = 0;
 
-void CInstance::DestroyWithEvent() {
+void CInstance::DestroyWithEvent() { Destroy(true); }
+
+void CInstance::DestroyWithoutEvent() { Destroy(false); }
+
+void CInstance::Destroy(bool destroyEvent) {
     if (instanceFlags & INSTANCE_FLAG_DESTROYING) return;
     instanceFlags |= INSTANCE_FLAG_DESTROYING;
-    Event_Perform(this, this, EVENT_DESTROY, 0);
+    if (destroyEvent) Event_Perform(this, this, EVENT_DESTROY, 0);
     Event_Perform(this, this, EVENT_CLEANUP, 0);
     instanceFlags |= INSTANCE_FLAG_DESTROYED;
     ++Instance_DestroyedCount;

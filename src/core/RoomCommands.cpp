@@ -70,3 +70,5 @@ void Command_GameEnd() {
     }
     NewRoom = NEW_ROOM_GAME_END;
 }
+
+bool Command_GameEndCodeRunning() { return s_gameEnding; }

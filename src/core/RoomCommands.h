@@ -14,3 +14,5 @@ void Command_RoomRestart();
 void Command_GameRestart();
 // game_end: the data file's game-end code runs once, then the game ends.
 void Command_GameEnd();
+// Whether the game-end code is running now.
+bool Command_GameEndCodeRunning();

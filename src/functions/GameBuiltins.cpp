@@ -1,9 +1,15 @@
 #include "functions/GameBuiltins.h"
 
+GameRunnerFamilies Game_RunnerFamilies;
+
 namespace {
 
 // Families in registration order.
-const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {&Game_ShapeTestBuiltins};
+const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
+    &Game_RunnerFamilies.instances,
+    &Game_RunnerFamilies.roomsAndGame,
+    &Game_ShapeTestBuiltins,
+};
 
 }  // namespace
 

@@ -143,8 +143,11 @@ public:
     void ApplyObjectChange();
     // Runs Destroy and CleanUp once and marks the instance destroyed; the room's sweep unlinks it.
     void DestroyWithEvent();
+    // The same with CleanUp alone.
+    void DestroyWithoutEvent();
 
 private:
+    void Destroy(bool destroyEvent);
     void ReleaseSkeleton();
 };
 

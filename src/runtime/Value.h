@@ -186,6 +186,15 @@ inline void Value_SetBool(RValue* value, bool truth) {
     value->kind = VALUE_BOOL;
 }
 
+// An instance reference: the id in the low half of the payload under the tag 0x7FF80000. A
+// negative id is widened with its sign first, so the id -1 sets every bit.
+inline constexpr uint64_t VALUE_INSTANCE_REF_TAG = uint64_t(0x7FF80000) << 32;
+inline void Value_SetInstanceRef(RValue* value, int32_t id) {
+    Value_Free(value);
+    value->v64 = int64_t(uint64_t(int64_t(id)) | VALUE_INSTANCE_REF_TAG);
+    value->kind = VALUE_REF;
+}
+
 // A record over the literal itself, never freed; releases nothing.
 void Value_SetConstString(RValue* value, const char* literal);
 // A record with a copy of the text; flags untouched, releases nothing.

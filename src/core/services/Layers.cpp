@@ -31,3 +31,5 @@ void Draw_Screen() {
 }
 
 void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
+
+const CBackground* Background_Get(int32_t /*index*/) { return nullptr; }

@@ -1,0 +1,165 @@
+#include "core/builtins/InstanceBuiltins.h"
+
+#include "core/InstanceCommands.h"
+#include "core/InstanceIterator.h"
+#include "core/InstanceQueries.h"
+#include "core/Room.h"
+#include "core/RoomTransitions.h"
+#include "runtime/ArgumentReaders.h"
+#include "runtime/ErrorReport.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceLists.h"
+#include "runtime/Value.h"
+
+namespace {
+
+constexpr int32_t kSelf = -1;
+constexpr int32_t kOther = -2;
+constexpr int32_t kNoOne = -4;
+
+CInstance* AsInstance(TVObjectBase* object) {
+    return object && object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+}
+
+bool IsLiveInstance(TVObjectBase* object) {
+    const CInstance* instance = AsInstance(object);
+    return instance && Instance_IsLive(instance);
+}
+
+void SetInstanceOrNoOne(RValue& result, const CInstance* instance) {
+    if (instance)
+        Value_SetInstanceRef(&result, instance->id);
+    else
+        Value_SetReal(&result, kNoOne);
+}
+
+// The n-th live instance that the target names, counting from 0.
+CInstance* FindLive(TVObjectBase* self, TVObjectBase* other, int32_t target, int32_t n) {
+    InstanceIterator iterator;
+    iterator.Init(target, self, other);
+    int32_t seen = 0;
+    for (TVObjectBase* candidate; (candidate = iterator.Next()); iterator.Advance()) {
+        if (IsLiveInstance(candidate) && seen++ == n) return AsInstance(candidate);
+    }
+    return nullptr;
+}
+
+void InstanceFind(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    SetInstanceOrNoOne(result, FindLive(self, other, Value_GetArgInt32(args, 0), Value_GetArgInt32(args, 1)));
+}
+
+// Undefined and arrays name nothing, whatever number they would read as.
+void InstanceExists(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    const uint32_t kind = Value_Kind(&args[0]);
+    const bool exists = kind != VALUE_UNDEFINED && kind != VALUE_ARRAY &&
+                        FindLive(self, other, Value_GetArgInt32(args, 0), 0) != nullptr;
+    Value_SetReal(&result, exists ? 1 : 0);
+}
+
+// Self and other count when present and live.
+int32_t CountTarget(TVObjectBase* self, TVObjectBase* other, int32_t target) {
+    if (target == kOther) return IsLiveInstance(other);
+    if (target == kSelf) return IsLiveInstance(self);
+    return Command_InstanceNumber(target);
+}
+
+void InstanceNumber(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    Value_SetReal(&result, CountTarget(self, other, Value_GetArgInt32(args, 0)));
+}
+
+void InstanceNearest(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    SetInstanceOrNoOne(result, Command_InstanceNearest(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
+                                                       Value_GetArgInt32(args, 2)));
+}
+
+void InstanceFurthest(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    SetInstanceOrNoOne(result, Command_InstanceFurthest(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
+                                                        Value_GetArgInt32(args, 2)));
+}
+
+// A fifth argument is a struct of variables for the new instance.
+void InstanceCreateDepth(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    TVObjectBase* variables = nullptr;
+    if (argc > 4) {
+        if (Value_Kind(&args[4]) == VALUE_OBJECT)
+            variables = args[4].object;
+        else
+            Error_ReportText("argument 5 needs to be a struct");
+    }
+    const CInstance* instance =
+        Command_InstanceCreateDepth(Value_GetArgInt32(args, 3), Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
+                                    float(Value_GetArgInt32(args, 2)), nullptr, variables);
+    Value_SetInstanceRef(&result, instance ? instance->id : -1);
+}
+
+void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    if (!Run_Room) {
+        Value_SetReal(&result, -1);
+        return;
+    }
+    CInstance* source = AsInstance(self);
+    if (!source) {
+        Error_ReportText("not an instance");
+        return;
+    }
+    const CInstance* copy = Command_InstanceCopy(source, Value_GetArgBool(args, 0));
+    Value_SetInstanceRef(&result, copy ? copy->id : -1);
+}
+
+void InstanceChange(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Command_InstanceChange(self, Value_GetArgInt32(args, 0), Value_GetArgBool(args, 1));
+}
+
+void InstanceDestroy(RValue&, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
+    Instance_Destroy(self, other, argc, args);
+}
+
+// The id of the n-th entry of the running room's active list.
+void InstanceIdGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t n = Value_GetArgInt32(args, 0);
+    Value_SetReal(&result, kNoOne);
+    if (!Run_Room || n < 0 || n >= Run_Room->activeList.count) return;
+    const CInstance* instance = Run_Room->activeList.head;
+    for (int32_t i = 0; i < n; ++i) instance = instance->roomLink.next;
+    Value_SetReal(&result, instance->id);
+}
+
+constexpr BuiltinFunctionRecord kInstanceBuiltins[] = {
+    {"instance_find", InstanceFind, 2},
+    {"instance_exists", InstanceExists, 1},
+    {"instance_number", InstanceNumber, 1},
+    {"instance_nearest", InstanceNearest, 3},
+    {"instance_furthest", InstanceFurthest, 3},
+    {"instance_create_depth", InstanceCreateDepth, 4},
+    {"instance_copy", InstanceCopy, 1},
+    {"instance_change", InstanceChange, 2},
+    {"instance_destroy", InstanceDestroy, -1},
+    {"instance_id_get", InstanceIdGet, 1},
+};
+
+}  // namespace
+
+const std::span<const BuiltinFunctionRecord> Game_InstanceBuiltins{kInstanceBuiltins};
+
+void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t target, bool runEvent) {
+    InstanceIterator iterator;
+    iterator.Init(target, self, other);
+    // The cursor moves on before the events run, so that what they do to the lists cannot lose it.
+    while (TVObjectBase* candidate = iterator.Next()) {
+        iterator.Advance();
+        CInstance* instance = AsInstance(candidate);
+        if (!instance || (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED))) continue;
+        if (runEvent)
+            instance->DestroyWithEvent();
+        else
+            instance->DestroyWithoutEvent();
+    }
+}
+
+void Instance_Destroy(TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
+    const int32_t target = argc > 0 ? Value_GetArgInt32(args, 0) : kSelf;
+    const bool runEvent = argc > 1 ? Value_GetArgBool(args, 1) : true;
+    Command_InstanceDestroy(self, other, target, runEvent);
+}
+
+int Instance_Exists(TVObjectBase* self, TVObjectBase* other, int32_t target) { return CountTarget(self, other, target); }

@@ -1,0 +1,26 @@
+#include "core/builtins/ResourceBuiltins.h"
+
+#include "core/GameData.h"
+
+namespace {
+
+struct Family {
+    const std::span<const BuiltinFunctionRecord>* builtins;
+    bool version2Only;
+};
+
+// Families in registration order.
+const Family kFamilies[] = {
+    {&Resource_ObjectRoomBuiltins, false},
+    {&Resource_RoomViewBuiltins, true},
+};
+
+}  // namespace
+
+void Resource_RegisterBuiltins() {
+    for (const Family& family : kFamilies) {
+        if (family.version2Only && !g_GameData.version2) continue;
+        for (const BuiltinFunctionRecord& record : *family.builtins)
+            Code_Function_Add(record.name, record.function, record.argumentCount);
+    }
+}

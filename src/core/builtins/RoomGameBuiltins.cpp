@@ -1,0 +1,65 @@
+#include "core/builtins/RoomGameBuiltins.h"
+
+#include "core/Runner.h"
+#include "core/RoomCommands.h"
+#include "core/RoomTable.h"
+#include "functions/PlatformStubs.h"
+#include "runtime/ArgumentReaders.h"
+#include "runtime/Console.h"
+#include "runtime/Value.h"
+
+namespace {
+
+void RoomGoto(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) { Command_RoomGoto(Value_GetArgInt32(args, 0)); }
+void RoomGotoPrevious(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_RoomGotoPrevious(); }
+void RoomGotoNext(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_RoomGotoNext(); }
+
+void RoomPrevious(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t room = Value_GetArgInt32(args, 0);
+    Value_SetReal(&result, Room_Exists(room) ? Room_Previous(room) : -1);
+}
+
+void RoomNext(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t room = Value_GetArgInt32(args, 0);
+    Value_SetReal(&result, Room_Exists(room) ? Room_Next(room) : -1);
+}
+
+void RoomRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_RoomRestart(); }
+
+void GameEnd(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { Game_End(argc, args); }
+void GameRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_GameRestart(); }
+
+void SchedulerResolutionSet(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Run_SetSchedulerResolution(Value_GetArgInt32(args, 0));
+}
+
+void SchedulerResolutionGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    Value_SetReal(&result, Run_GetSchedulerPeriod());
+}
+
+constexpr BuiltinFunctionRecord kRoomGameBuiltins[] = {
+    {"room_goto", RoomGoto, 1},
+    {"room_goto_previous", RoomGotoPrevious, 0},
+    {"room_goto_next", RoomGotoNext, 0},
+    {"room_previous", RoomPrevious, 1},
+    {"room_next", RoomNext, 1},
+    {"room_restart", RoomRestart, 0},
+    {"game_end", GameEnd, -1},
+    {"game_restart", GameRestart, 0},
+    {"transition_define", Builtin_StubMinusOne, 2},
+    {"transition_exists", Builtin_StubMinusOne, 1},
+    {"scheduler_resolution_set", SchedulerResolutionSet, 1},
+    {"scheduler_resolution_get", SchedulerResolutionGet, 0},
+};
+
+}  // namespace
+
+const std::span<const BuiltinFunctionRecord> Game_RoomGameBuiltins{kRoomGameBuiltins};
+
+// A game_end from inside the game-end code changes only the exit code.
+void Game_End(int argc, RValue* args) {
+    if (argc > 0) g_Runner.exitCode = Value_GetArgInt32(args, 0);
+    if (Command_GameEndCodeRunning()) return;
+    Command_GameEnd();
+    g_ReleaseConsole->Output("###game_end###%d\n", g_Runner.exitCode);
+}

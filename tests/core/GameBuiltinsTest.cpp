@@ -1,0 +1,278 @@
+#include "BuiltinWorld.h"
+
+#include "core/Event.h"
+#include "core/EventDispatch.h"
+#include "core/GameData.h"
+#include "core/Room.h"
+#include "core/RoomTransitions.h"
+#include "core/Runner.h"
+#include "core/builtins/InstanceBuiltins.h"
+#include "functions/BuiltinCalls.h"
+#include "runtime/Array.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceIdMap.h"
+#include "runtime/NewRoom.h"
+#include "runtime/ReportCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+namespace {
+
+using datafile::EventDef;
+using datafile::ObjectDef;
+using datafile::RoomDef;
+using datafile::RoomInstanceDef;
+using world::BuiltinWorld;
+
+ObjectDef Object(const char* name, std::vector<EventDef> events, int32_t parent = -1) {
+    ObjectDef object;
+    object.name = name;
+    object.events = std::move(events);
+    object.parent = parent;
+    return object;
+}
+
+// A room of instances given as {object, x, y}, ids from 100001 up.
+RoomDef RoomOf(std::vector<std::array<int32_t, 3>> instances) {
+    RoomDef room;
+    room.name = "rm";
+    int32_t id = 100001;
+    for (const auto& [object, x, y] : instances) {
+        RoomInstanceDef instance;
+        instance.object = object;
+        instance.x = x;
+        instance.y = y;
+        instance.id = id++;
+        room.instances.push_back(instance);
+    }
+    return room;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+using GameBuiltinsTest = BuiltinWorld;
+
+TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCounts) {
+    const Registration game[] = {
+        {"instance_find", 2},       {"instance_exists", 1},          {"instance_number", 1},
+        {"instance_nearest", 3},    {"instance_furthest", 3},        {"instance_create_depth", 4},
+        {"instance_copy", 1},       {"instance_change", 2},          {"instance_destroy", -1},
+        {"instance_id_get", 1},     {"room_goto", 1},                {"room_goto_previous", 0},
+        {"room_goto_next", 0},      {"room_previous", 1},            {"room_next", 1},
+        {"room_restart", 0},        {"game_end", -1},                {"game_restart", 0},
+        {"transition_define", 2},   {"transition_exists", 1},        {"scheduler_resolution_set", 1},
+        {"scheduler_resolution_get", 0}, {"point_in_rectangle", 6},
+    };
+    ExpectRegisteredOnceInOrder(game);
+
+    const Registration resource[] = {
+        {"object_exists", 1},         {"object_get_name", 1},        {"object_get_sprite", 1},
+        {"object_get_mask", 1},       {"object_get_parent", 1},      {"object_get_solid", 1},
+        {"object_get_visible", 1},    {"object_get_persistent", 1},  {"object_get_physics", 1},
+        {"object_is_ancestor", 2},    {"object_set_sprite", 2},      {"object_set_mask", 2},
+        {"object_set_solid", 2},      {"object_set_visible", 2},     {"object_set_persistent", 2},
+        {"object_set_parent", 2},     {"object_add", 0},             {"object_delete", 1},
+        {"object_event_clear", 3},    {"object_event_add", 4},       {"room_exists", 1},
+        {"room_get_name", 1},         {"room_set_width", 2},         {"room_set_height", 2},
+        {"room_set_caption", 2},      {"room_set_persistent", 2},    {"room_set_background_color", 3},
+        {"room_set_background_colour", 3}, {"room_set_view_enabled", 2}, {"room_add", 0},
+        {"room_duplicate", 1},        {"room_assign", 2},            {"room_instance_add", 4},
+        {"room_instance_clear", 1},
+    };
+    ExpectRegisteredOnceInOrder(resource);
+    const Registration views[] = {
+        {"room_set_viewport", 7}, {"room_get_viewport", 2}, {"room_get_camera", 2}, {"room_set_camera", 3},
+    };
+    int32_t id = -1;
+    for (const Registration& registration : views)
+        EXPECT_FALSE(Code_Function_IndexOf(registration.name, &id)) << registration.name << " needs a version-2 game";
+
+    Code_Function_FreeAll();
+    g_GameData.version2 = true;
+    Runner_RegisterBuiltins();
+    g_GameData.version2 = false;
+    ExpectRegisteredOnceInOrder(views);
+}
+
+TEST_F(GameBuiltinsTest, AHandlerCreatesDestroysAndChangesRoomsByName) {
+    // controller: Step 1, Room End 5; spawned: Create 2, Destroy 3, CleanUp 4.
+    ASSERT_TRUE(Load({Object("controller", {{3, 0, 1}, {7, 5, 5}}), Object("spawned", {{0, 0, 2}, {1, 0, 3}, {12, 0, 4}})},
+                     {RoomOf({{0, 0, 0}}), RoomOf({})}));
+    Start();
+    int32_t spawnedId = -1;
+    actions[1] = [&](TVObjectBase* self) {
+        spawnedId = ReferencedId(Call("instance_create_depth", {10, 20, 5, 1}, self));
+        Call("instance_destroy", {double(spawnedId)}, self);
+        Call("room_goto", {1}, self);
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2, 3, 4}));
+    const CInstance* spawned = Instance_FindById(spawnedId);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(calls[1].self, spawned);
+    EXPECT_EQ(spawned->x, 10);
+    EXPECT_EQ(spawned->y, 20);
+    EXPECT_EQ(spawned->depth, 5);
+    EXPECT_TRUE(spawned->instanceFlags & INSTANCE_FLAG_DESTROYED);
+    EXPECT_EQ(NewRoom, 1);
+
+    calls.clear();
+    Run_SwitchRoom(NewRoom);
+    EXPECT_EQ(Codes(), std::vector<int>({5}));
+    EXPECT_EQ(Run_RoomIndex, 1);
+}
+
+TEST_F(GameBuiltinsTest, DestroyTakesItsTargetAndRunsDestroyOnlyWhenAsked) {
+    // parent: Destroy 1, CleanUp 2 (inherited by child); loner: Destroy 3, CleanUp 4.
+    ASSERT_TRUE(Load({Object("parent", {{1, 0, 1}, {12, 0, 2}}), Object("child", {}, 0),
+                      Object("loner", {{1, 0, 3}, {12, 0, 4}})},
+                     {RoomOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})}));
+    Start();
+    CInstance* loner = Instance_FindById(100003);
+    // Destroying itself again from its Destroy event must not run CleanUp twice.
+    actions[3] = [&](TVObjectBase* self) { Call("instance_destroy", {-1, 0}, self); };
+    Call("instance_destroy", {}, loner);
+    EXPECT_EQ(Codes(), std::vector<int>({3, 4})) << "no argument: self, with its Destroy event";
+    EXPECT_TRUE(loner->instanceFlags & INSTANCE_FLAG_DESTROYED);
+
+    calls.clear();
+    Call("instance_destroy", {100001, 0}, loner);
+    EXPECT_EQ(Codes(), std::vector<int>({2})) << "an id and false: CleanUp only";
+
+    calls.clear();
+    Call("instance_destroy", {0}, loner);
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2})) << "an object: its live instances and its children's";
+    EXPECT_EQ(calls[0].self, Instance_FindById(100002));
+}
+
+TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
+    ASSERT_TRUE(Load({Object("parent", {}), Object("child", {}, 0), Object("loner", {})},
+                     {RoomOf({{0, 0, 0}, {1, 3, 4}, {1, -3, -4}, {2, 10, 0}})}));
+    Start();
+    const struct {
+        const char* what;
+        const char* name;
+        std::initializer_list<double> args;
+        double expected;
+    } cases[] = {
+        {"an object counts its children's instances", "instance_number", {0}, 3},
+        {"a child object", "instance_number", {1}, 2},
+        {"all", "instance_number", {-3}, 4},
+        {"an instance id", "instance_number", {100004}, 1},
+        {"noone", "instance_number", {-4}, 0},
+        {"no such object", "instance_number", {7}, 0},
+        {"an object with instances exists", "instance_exists", {2}, 1},
+        {"a missing id does not", "instance_exists", {100099}, 0},
+        {"n at the count finds nothing", "instance_find", {0, 3}, -4},
+        {"an id target has no nearest", "instance_nearest", {0, 0, 100001}, -4},
+        {"before the active list", "instance_id_get", {-1}, -4},
+        {"the first of the active list", "instance_id_get", {0}, 100001},
+        {"past the active list", "instance_id_get", {4}, -4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Real(c.name, c.args), c.expected) << c.what;
+
+    EXPECT_EQ(ReferencedId(Call("instance_find", {0, 2})), 100003);
+    EXPECT_EQ(ReferencedId(Call("instance_nearest", {0, 0, 1})), 100002) << "a tie keeps the first in the list";
+    EXPECT_EQ(ReferencedId(Call("instance_furthest", {0, 0, 1})), 100002);
+    EXPECT_EQ(ReferencedId(Call("instance_nearest", {0, 0, -3})), 100001);
+    EXPECT_EQ(ReferencedId(Call("instance_furthest", {0, 0, -3})), 100004);
+
+    // Both would read as object 0, which has instances.
+    RValue undefined;
+    undefined.v64 = 0;
+    undefined.flags = 0;
+    undefined.kind = VALUE_UNDEFINED;
+    RValue array;
+    array.array = Array_Create();
+    array.flags = 0;
+    array.kind = VALUE_ARRAY;
+    EXPECT_EQ(Call("instance_exists", nullptr, {undefined}).real, 0);
+    EXPECT_EQ(Call("instance_exists", nullptr, {array}).real, 0);
+
+    Instance_FindById(100001)->DestroyWithEvent();
+    EXPECT_EQ(Real("instance_number", {0}), 2) << "a destroyed instance no longer counts";
+    EXPECT_EQ(ReferencedId(Call("instance_find", {0, 0})), 100002);
+
+    CInstance* loner = Instance_FindById(100004);
+    Call("instance_change", {1, 0}, loner);
+    EXPECT_EQ(Real("instance_number", {1}), 3) << "a change into the object counts before it is applied";
+    EXPECT_EQ(Real("instance_number", {2}), 0);
+    EXPECT_EQ(ReferencedId(Call("instance_find", {1, 2})), 100004);
+}
+
+TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
+    ASSERT_TRUE(Load({Object("thing", {{0, 0, 1}})}, {RoomOf({{0, 5, 6}})}));
+    EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 0}).v64, -1) << "no room: the reference of id -1";
+    EXPECT_EQ(Real("instance_copy", {1}), -1);
+
+    Start();
+    calls.clear();
+    {
+        ReportCapture capture;
+        EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 9}).v64, -1);
+        EXPECT_TRUE(Contains(capture.Lines(), "Creating instance for non-existing object: 9"));
+        const int32_t made = ReferencedId(Call("instance_create_depth", {1, 2, 3, 0, 4}));
+        EXPECT_TRUE(Contains(capture.Lines(), "argument 5 needs to be a struct"));
+        EXPECT_NE(Instance_FindById(made), nullptr) << "the instance is made without the struct";
+    }
+    CInstance* source = Instance_FindById(100001);
+    calls.clear();
+    const int32_t copy = ReferencedId(Call("instance_copy", {1}, source));
+    EXPECT_NE(copy, 100001);
+    EXPECT_EQ(Instance_FindById(copy)->x, 5);
+    EXPECT_EQ(Codes(), std::vector<int>({1})) << "the copy's Create event";
+}
+
+TEST_F(GameBuiltinsTest, RoomOrderQueriesAndGameControl) {
+    ASSERT_TRUE(Load({}, {RoomOf({}), RoomOf({}), RoomOf({})}));
+    Start();
+    const struct {
+        const char* name;
+        double room;
+        double expected;
+    } order[] = {
+        {"room_next", 0, 1}, {"room_next", 2, -1}, {"room_next", 9, -1},
+        {"room_previous", 0, -1}, {"room_previous", 2, 1}, {"room_previous", -1, -1},
+    };
+    for (const auto& c : order) EXPECT_EQ(Real(c.name, {c.room}), c.expected) << c.name << " " << c.room;
+    EXPECT_EQ(Real("transition_define", {1, 2}), -1);
+    EXPECT_EQ(Real("transition_exists", {1}), -1);
+
+    Call("game_restart", {});
+    EXPECT_EQ(NewRoom, NEW_ROOM_RESTART);
+    NewRoom = NEW_ROOM_NONE;
+    {
+        ReportCapture capture;
+        Call("game_end", {3});
+        EXPECT_TRUE(Contains(capture.Lines(), "###game_end###3\n"));
+        Call("room_goto", {1});
+        EXPECT_TRUE(Contains(capture.Lines(), "Unable to change room when exiting the game"));
+    }
+    EXPECT_EQ(g_Runner.exitCode, 3);
+    EXPECT_EQ(NewRoom, NEW_ROOM_GAME_END) << "the game still ends";
+    g_Runner.exitCode = 0;
+
+    Call("scheduler_resolution_set", {0});
+    EXPECT_EQ(Real("scheduler_resolution_get", {}), -1);
+}
+
+TEST_F(GameBuiltinsTest, InstanceExistsForCompiledCodeCountsSelfAndOtherWhenLive) {
+    ASSERT_TRUE(Load({Object("thing", {})}, {RoomOf({{0, 0, 0}, {0, 0, 0}})}));
+    Start();
+    CInstance* first = Instance_FindById(100001);
+    CInstance* second = Instance_FindById(100002);
+    EXPECT_EQ(Instance_Exists(first, second, -1), 1);
+    EXPECT_EQ(Instance_Exists(first, nullptr, -2), 0) << "no other";
+    EXPECT_EQ(Instance_Exists(first, second, 0), 2);
+    second->DestroyWithEvent();
+    EXPECT_EQ(Instance_Exists(first, second, -2), 0);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include "BuiltinWorld.h"
+
+#include "core/GameData.h"
+#include "core/ObjectClass.h"
+#include "core/ObjectTable.h"
+#include "core/Room.h"
+#include "core/RoomTable.h"
+#include "core/RoomTransitions.h"
+#include "runtime/ReportCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+using datafile::EventDef;
+using datafile::ObjectDef;
+using datafile::RoomDef;
+using world::BuiltinWorld;
+
+ObjectDef Object(const char* name, std::vector<EventDef> events = {}, int32_t parent = -1) {
+    ObjectDef object;
+    object.name = name;
+    object.events = std::move(events);
+    object.parent = parent;
+    return object;
+}
+
+RoomDef Room(const char* name) {
+    RoomDef room;
+    room.name = name;
+    room.views.resize(8);
+    return room;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// A version-2 game, so that the view and camera builtins are there: base <- mid <- leaf, and a
+// stray object with a Step handler of its own.
+class ObjectRoomBuiltinsTest : public BuiltinWorld {
+protected:
+    void SetUp() override {
+        g_GameData.version2 = true;
+        BuiltinWorld::SetUp();
+        ObjectDef base = Object("base", {{3, 0, 1}});
+        base.solid = true;
+        base.sprite = 4;
+        base.mask = 5;
+        ASSERT_TRUE(Load({base, Object("mid", {}, 0), Object("leaf", {}, 1), Object("stray", {{3, 0, 2}})},
+                         {Room("rm_a"), Room("rm_b")}));
+    }
+    void TearDown() override {
+        BuiltinWorld::TearDown();
+        g_GameData.version2 = false;
+    }
+
+    std::string Text(const char* name, std::initializer_list<double> args) {
+        const RValue& answer = Call(name, args);
+        EXPECT_EQ(Value_Kind(&answer), VALUE_STRING) << name;
+        return Value_Kind(&answer) == VALUE_STRING ? answer.str->text : "";
+    }
+    std::vector<double> Array(const char* name, std::initializer_list<double> args) {
+        const RValue& answer = Call(name, args);
+        EXPECT_EQ(Value_Kind(&answer), VALUE_ARRAY) << name;
+        std::vector<double> items;
+        if (Value_Kind(&answer) != VALUE_ARRAY) return items;
+        for (int32_t i = 0; i < answer.array->length; ++i) items.push_back(answer.array->ItemAt(i)->real);
+        return items;
+    }
+};
+
+TEST_F(ObjectRoomBuiltinsTest, ObjectQueriesAndSettersReadTheObjectTable) {
+    const struct {
+        const char* what;
+        const char* name;
+        std::initializer_list<double> args;
+        double expected;
+    } cases[] = {
+        {"an object exists", "object_exists", {2}, 1},
+        {"no object 9", "object_exists", {9}, 0},
+        {"sprite", "object_get_sprite", {0}, 4},
+        {"mask", "object_get_mask", {0}, 5},
+        {"sprite of no object", "object_get_sprite", {9}, -1},
+        {"parent", "object_get_parent", {2}, 1},
+        {"no parent", "object_get_parent", {0}, -1},
+        {"solid", "object_get_solid", {0}, 1},
+        {"visible by default", "object_get_visible", {1}, 1},
+        {"not persistent", "object_get_persistent", {0}, 0},
+        {"no physics", "object_get_physics", {0}, 0},
+        {"a grandparent is an ancestor", "object_is_ancestor", {2, 0}, 1},
+        {"an object is not its own ancestor", "object_is_ancestor", {2, 2}, 0},
+        {"no parent is no ancestor", "object_is_ancestor", {0, -1}, 0},
+        {"no object has no ancestor", "object_is_ancestor", {9, 0}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Real(c.name, c.args), c.expected) << c.what;
+    EXPECT_EQ(Text("object_get_name", {1}), "mid");
+    EXPECT_EQ(Text("object_get_name", {9}), "<undefined>");
+
+    Call("object_set_solid", {1, 1});
+    Call("object_set_visible", {1, 0});
+    Call("object_set_sprite", {1, 7});
+    EXPECT_EQ(Object_FindByIndex(1)->flags & (OBJECT_FLAG_SOLID | OBJECT_FLAG_VISIBLE), OBJECT_FLAG_SOLID);
+    EXPECT_EQ(Real("object_get_sprite", {1}), 7);
+}
+
+TEST_F(ObjectRoomBuiltinsTest, ParentChangesCarryTheHandlersAndRefuseCycles) {
+    CObjectClass* mid = Object_FindByIndex(1);
+    const CEvent* baseStep = Object_FindByIndex(0)->FindOwnEvent(3, 0);
+    const CEvent* strayStep = Object_FindByIndex(3)->FindOwnEvent(3, 0);
+    ASSERT_EQ(mid->FindEvent(3, 0), baseStep);
+
+    Call("object_set_parent", {1, 3});
+    EXPECT_EQ(mid->parentIndex, 3);
+    EXPECT_EQ(mid->parent, Object_FindByIndex(3));
+    EXPECT_EQ(mid->FindEvent(3, 0), strayStep) << "the new parent's handler is inherited";
+
+    ReportCapture capture;
+    Call("object_set_parent", {3, 2});
+    EXPECT_TRUE(Contains(capture.Lines(), "Creating a cycle in the parent relation."));
+    EXPECT_EQ(Object_FindByIndex(3)->parentIndex, -1);
+    Call("object_set_parent", {1, 9});
+    EXPECT_TRUE(Contains(capture.Lines(), "Setting a non-existing parent."));
+    EXPECT_EQ(mid->parentIndex, 3);
+    EXPECT_EQ(mid->FindEvent(3, 0), strayStep) << "a refused change inherits again from the parent it keeps";
+
+    Call("object_set_parent", {1, -1});
+    EXPECT_EQ(mid->parentIndex, -1);
+    EXPECT_EQ(mid->parent, nullptr);
+    EXPECT_EQ(mid->FindEvent(3, 0), nullptr);
+    EXPECT_EQ(Real("object_is_ancestor", {1, 3}), 0);
+}
+
+TEST_F(ObjectRoomBuiltinsTest, ObjectsAreAddedAndDeleted) {
+    ReportCapture capture;
+    EXPECT_EQ(Real("object_delete", {9}), 0);
+    EXPECT_TRUE(Contains(capture.Lines(), "Trying to delete non-existing object."));
+    const double added = Real("object_add", {});
+    EXPECT_EQ(Text("object_get_name", {added}), "__TVInternalObject__" + std::to_string(int(added)));
+    EXPECT_EQ(Real("object_delete", {added}), 1);
+    EXPECT_EQ(Real("object_exists", {added}), 0);
+}
+
+TEST_F(ObjectRoomBuiltinsTest, RoomSettersChangeTheRoomTableNotTheRunningRoom) {
+    Start();
+    Call("room_set_width", {0, 111});
+    Call("room_set_persistent", {0, 1});
+    EXPECT_EQ(Room_Get(0)->width, 111);
+    EXPECT_TRUE(Room_Get(0)->persistent);
+    EXPECT_EQ(Run_Room->width, 640);
+
+    for (const char* name : {"room_set_background_color", "room_set_background_colour"}) {
+        Call(name, {1, 0x00ff00, 0});
+        EXPECT_EQ(Room_Get(1)->colour, 0x00ff00u) << name;
+        EXPECT_FALSE(Room_Get(1)->showColour) << name;
+        Room_Get(1)->colour = 0;
+        Room_Get(1)->showColour = true;
+    }
+    EXPECT_EQ(Real("room_exists", {1}), 1);
+    EXPECT_EQ(Text("room_get_name", {1}), "rm_b");
+    EXPECT_EQ(Text("room_get_name", {9}), "<undefined>");
+}
+
+TEST_F(ObjectRoomBuiltinsTest, ViewportsAndCamerasOfViewsZeroToSevenOnly) {
+    Call("room_set_viewport", {0, 2, 1, 10, 20, 300, 200});
+    EXPECT_EQ(Array("room_get_viewport", {0, 2}), std::vector<double>({1, 10, 20, 300, 200}));
+    EXPECT_EQ(Array("room_get_viewport", {0, 8}), std::vector<double>(5, 0));
+    EXPECT_EQ(Array("room_get_viewport", {0, -1}), std::vector<double>(5, 0));
+    EXPECT_EQ(Array("room_get_viewport", {9, 0}), std::vector<double>(5, 0)) << "no such room";
+
+    Call("room_set_camera", {0, 1, 5});
+    Call("room_set_camera", {0, 8, 6});
+    EXPECT_EQ(Real("room_get_camera", {0, 1}), 5);
+    EXPECT_EQ(Real("room_get_camera", {0, 8}), -1);
+    EXPECT_EQ(Room_Get(0)->views[0].camera, -1) << "view 8 is no view";
+}
+
+TEST_F(ObjectRoomBuiltinsTest, PlacementsTakeTheNextIdsAndRoomsAreAddedCopiedAndAssigned) {
+    const int32_t first = ReferencedId(Call("room_instance_add", {0, 1.9, -2.9, 3}));
+    EXPECT_EQ(ReferencedId(Call("room_instance_add", {0, 0, 0, 3})), first + 1);
+    const RoomInstanceRecord& placed = Room_Get(0)->instanceRecords.front();
+    EXPECT_EQ(placed.x, 1);
+    EXPECT_EQ(placed.y, -2);
+    EXPECT_EQ(placed.objectIndex, 3);
+    EXPECT_EQ(Call("room_instance_add", {9, 0, 0, 3}).v64, -1) << "every bit set for no room";
+    Call("room_instance_clear", {0});
+    EXPECT_TRUE(Room_Get(0)->instanceRecords.empty());
+
+    const double added = Real("room_add", {});
+    EXPECT_EQ(Text("room_get_name", {added}), "__newroom" + std::to_string(int(added)));
+    EXPECT_EQ(Real("room_duplicate", {9}), -1);
+    Room_Get(1)->width = 123;
+    const double copy = Real("room_duplicate", {1});
+    EXPECT_EQ(Room_Get(int32_t(copy))->width, 123);
+
+    ReportCapture capture;
+    Call("room_assign", {0, 9});
+    EXPECT_TRUE(Contains(capture.Lines(), "Error assigning a room."));
+}
+
+}  // namespace

@@ -5,9 +5,10 @@
 #include "runtime/ScratchArena.h"
 #include "runtime/Value.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -23,21 +24,14 @@ void ReadAll(const RValue* args, Read read) {
 
 constexpr auto PlainLoad = [](const RValue* args, int i) { return args[i].real; };
 
-template <class Operation>
-double NanosecondsPerRun(Operation operation, int64_t runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < runs; ++i) operation();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 // Runs the operation under the benchmark's timer, then times it and its baseline over the same
 // number of runs for the ratio.
 template <class Operation, class Baseline>
 void Measure(benchmark::State& state, Operation operation, Baseline baseline, const char* ratioName) {
     for (auto _ : state) operation();
     constexpr int64_t runs = int64_t{1} << 20;
-    const double plain = NanosecondsPerRun(baseline, runs);
-    const double measured = NanosecondsPerRun(operation, runs);
+    const double plain = Bench_NanosecondsPerRun(runs, baseline);
+    const double measured = Bench_NanosecondsPerRun(runs, operation);
     state.counters[ratioName] = measured / plain;
 }
 

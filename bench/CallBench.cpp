@@ -3,13 +3,13 @@
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/CodeFrame.h"
 #include "runtime/CompiledCode.h"
-#include "runtime/MemoryManager.h"
 #include "runtime/VMCall.h"
 #include "runtime/Value.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace {
 
@@ -63,35 +63,20 @@ constexpr auto CompiledScript = [](Operands& o) {
     benchmark::DoNotOptimize(o.result);
 };
 
-int64_t LiveBlocks() {
-    int64_t live = MemoryManager_GetCounters().heapBlocks;
-    MemoryManagerPoolInfo info;
-    for (int i = 0; i < kMemoryManagerPoolCount; ++i)
-        if (MemoryManager_GetPoolInfo(i, &info)) live += info.elementsInUse;
-    return live;
-}
-
-template <class Operation>
-double NanosecondsPerRun(Operation operation, Operands& operands, int64_t runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < runs; ++i) operation(operands);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 template <class Operation>
 void Measure(benchmark::State& state, Operation operation) {
     Operands operands;
     operation(operands);  // the first script entry makes its cache
-    const int64_t before = LiveBlocks();
+    const int64_t before = Bench_LiveBlocks();
     for (auto _ : state) operation(operands);
-    const int64_t allocated = LiveBlocks() - before;
+    const int64_t allocated = Bench_LiveBlocks() - before;
     state.counters["blocks_allocated"] = static_cast<double>(allocated);
     if (allocated != 0) state.SkipWithError("the call allocated memory");
     if (operands.result.real != 4.0) state.SkipWithError("the call gave a wrong sum");
 
     constexpr int64_t runs = int64_t{1} << 24;
-    const double direct = NanosecondsPerRun(DirectCall, operands, runs);
-    const double measured = NanosecondsPerRun(operation, operands, runs);
+    const double direct = Bench_NanosecondsPerRun(runs, DirectCall, operands);
+    const double measured = Bench_NanosecondsPerRun(runs, operation, operands);
     state.counters["ratio_to_direct_call"] = measured / direct;
 }
 

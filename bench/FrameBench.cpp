@@ -19,9 +19,10 @@
 #include "runtime/Instance.h"
 #include "runtime/NewRoom.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 namespace {
@@ -93,13 +94,6 @@ void PlainLoop(const std::vector<CInstance*>& instances) {
     for (CInstance* instance : instances) StepHandler(instance, instance);
 }
 
-template <class Operation>
-double NanosecondsPerRun(Operation operation, int64_t runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < runs; ++i) operation();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(runs);
-}
-
 void BM_FrameOfSteppedInstances(benchmark::State& state) {
     const int32_t count = int32_t(state.range(0));
     SteppedRoom room(count);
@@ -108,8 +102,8 @@ void BM_FrameOfSteppedInstances(benchmark::State& state) {
 
     const float before = room.instances.front()->x;
     const int64_t runs = count >= 10000 ? 200 : 2000;
-    const double plain = NanosecondsPerRun([&] { PlainLoop(room.instances); }, runs) / count;
-    const double frame = NanosecondsPerRun([] { Run_GameWork(); }, runs) / count;
+    const double plain = Bench_NanosecondsPerRun(runs, [&] { PlainLoop(room.instances); }) / count;
+    const double frame = Bench_NanosecondsPerRun(runs, [] { Run_GameWork(); }) / count;
     if (room.instances.front()->x != before + float(2 * runs)) state.SkipWithError("a handler did not run once a frame");
     state.counters["ns_per_instance_plain"] = plain;
     state.counters["ns_per_instance_frame"] = frame;

@@ -2,6 +2,8 @@
 #include "runtime/MemoryManager.h"
 #include "runtime/Value.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,22 +27,14 @@ constexpr auto CopyAndRelease = [](RValue& copy, const RValue& source) {
 };
 
 // Blocks the memory manager holds right now: pool elements in use plus heap blocks.
-int64_t LiveBlocks() {
-    int64_t live = MemoryManager_GetCounters().heapBlocks;
-    MemoryManagerPoolInfo info;
-    for (int i = 0; i < kMemoryManagerPoolCount; ++i)
-        if (MemoryManager_GetPoolInfo(i, &info)) live += info.elementsInUse;
-    return live;
-}
-
 // Blocks allocated by holding many copies of `source` at once: a copy that allocated would show
 // here even if its release gave the block straight back.
 int64_t BlocksAllocatedByCopies(const RValue& source) {
     constexpr int kCopies = 1024;
     static RValue copies[kCopies];
-    const int64_t before = LiveBlocks();
+    const int64_t before = Bench_LiveBlocks();
     for (RValue& copy : copies) Value_InitCopy(&copy, &source);
-    const int64_t during = LiveBlocks();
+    const int64_t during = Bench_LiveBlocks();
     for (RValue& copy : copies) Value_Destroy(&copy);
     return during - before;
 }
@@ -61,9 +55,9 @@ void Measure(benchmark::State& state, Operation operation, const RValue& source)
     const int64_t allocated = BlocksAllocatedByCopies(source);
     state.counters["blocks_allocated"] = static_cast<double>(allocated);
     if (allocated != 0) state.SkipWithError("copying a value allocated memory");
-    const int64_t before = LiveBlocks();
+    const int64_t before = Bench_LiveBlocks();
     for (auto _ : state) operation(copy, source);
-    if (LiveBlocks() != before) state.SkipWithError("copy and release left blocks behind");
+    if (Bench_LiveBlocks() != before) state.SkipWithError("copy and release left blocks behind");
 
     constexpr int64_t runs = int64_t{1} << 24;
     const double plain = NanosecondsPerRun(CopyBytes, source, runs);

@@ -3,15 +3,15 @@
 // member-map lookup and copy, each pair measured in the same run. Neither read may allocate.
 #include "runtime/Array.h"
 #include "runtime/BuiltinVariables.h"
-#include "runtime/MemoryManager.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/Value.h"
 #include "runtime/VariableAccess.h"
 #include "runtime/VariableNames.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace {
 
@@ -56,34 +56,19 @@ constexpr auto MemberThroughAccess = [](Reads& r) {
     benchmark::DoNotOptimize(r.result);
 };
 
-int64_t LiveBlocks() {
-    int64_t live = MemoryManager_GetCounters().heapBlocks;
-    MemoryManagerPoolInfo info;
-    for (int i = 0; i < kMemoryManagerPoolCount; ++i)
-        if (MemoryManager_GetPoolInfo(i, &info)) live += info.elementsInUse;
-    return live;
-}
-
-template <class Operation>
-double NanosecondsPerRun(Operation operation, Reads& reads, int64_t runs) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < runs; ++i) operation(reads);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 template <class Operation, class Baseline>
 void Measure(benchmark::State& state, Operation operation, Baseline baseline) {
     Reads reads;
-    const int64_t before = LiveBlocks();
+    const int64_t before = Bench_LiveBlocks();
     for (auto _ : state) operation(reads);
-    const int64_t allocated = LiveBlocks() - before;
+    const int64_t allocated = Bench_LiveBlocks() - before;
     state.counters["blocks_allocated"] = static_cast<double>(allocated);
     if (allocated != 0) state.SkipWithError("the read allocated memory");
     if (reads.result.real != 4.0) state.SkipWithError("the read gave a wrong value");
 
     constexpr int64_t runs = int64_t{1} << 24;
-    const double direct = NanosecondsPerRun(baseline, reads, runs);
-    const double measured = NanosecondsPerRun(operation, reads, runs);
+    const double direct = Bench_NanosecondsPerRun(runs, baseline, reads);
+    const double measured = Bench_NanosecondsPerRun(runs, operation, reads);
     state.counters["ratio_to_direct"] = measured / direct;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/Value.h"
+
 #include <cstdint>
 
 // The builtin variables of the call's arguments, constants, game state, input, time and events,
@@ -30,3 +32,16 @@ void Runner_SetBuiltinVariableLists();
 
 // Rounded to the nearest integer, halves to even, and held within an int32 (NaN gives 0).
 int32_t Variable_RoundToInt32(double value);
+
+// Getter results: the old result is released and the new value stored; always a successful read.
+inline bool Variable_ResultReal(RValue* result, double value) {
+    Value_Free(result);
+    Value_InitReal(result, value);
+    return true;
+}
+
+inline bool Variable_ResultText(RValue* result, const char* text) {
+    Value_Free(result);
+    Value_InitString(result, text ? text : "");
+    return true;
+}

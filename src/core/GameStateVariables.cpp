@@ -22,18 +22,6 @@ constexpr int32_t kNoMoreLives = 6;
 constexpr int32_t kNoMoreHealth = 9;
 constexpr int32_t kNoOne = -4;
 
-bool Real(RValue* result, double value) {
-    Value_Free(result);
-    Value_InitReal(result, value);
-    return true;
-}
-
-bool Text(RValue* result, const char* text) {
-    Value_Free(result);
-    Value_InitString(result, text ? text : "");
-    return true;
-}
-
 bool Folder(RValue* result, const char* path) {
     Value_Free(result);
     Value_InitUnset(result);
@@ -42,7 +30,7 @@ bool Folder(RValue* result, const char* path) {
 }
 
 // Constants.
-bool GetDebugMode(CInstance*, int32_t, RValue* result) { return Real(result, (g_GameData.debugDisabled & 1) ? 0 : 1); }
+bool GetDebugMode(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, (g_GameData.debugDisabled & 1) ? 0 : 1); }
 
 bool GetPointer(RValue* result, void* pointer) {
     Value_Free(result);
@@ -72,16 +60,16 @@ bool GetNaN(CInstance*, int32_t, RValue* result) {
     return true;
 }
 
-bool GetInfinity(CInstance*, int32_t, RValue* result) { return Real(result, std::numeric_limits<double>::infinity()); }
+bool GetInfinity(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, std::numeric_limits<double>::infinity()); }
 
 // Score, lives and health.
-bool GetScore(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.score); }
+bool GetScore(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.score); }
 bool SetScore(CInstance*, int32_t, const RValue* value) {
     g_GameState.score = Variable_RoundToInt32(Value_ToReal(value));
     return true;
 }
 
-bool GetLives(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.lives); }
+bool GetLives(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.lives); }
 bool SetLives(CInstance*, int32_t, const RValue* value) {
     const double before = g_GameState.lives;
     g_GameState.lives = Variable_RoundToInt32(Value_ToReal(value));
@@ -89,7 +77,7 @@ bool SetLives(CInstance*, int32_t, const RValue* value) {
     return true;
 }
 
-bool GetHealth(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.health); }
+bool GetHealth(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.health); }
 bool SetHealth(CInstance*, int32_t, const RValue* value) {
     const double before = g_GameState.health;
     g_GameState.health = Value_ToReal(value);
@@ -98,9 +86,9 @@ bool SetHealth(CInstance*, int32_t, const RValue* value) {
 }
 
 // Game, folders and instances.
-bool GetGameId(CInstance*, int32_t, RValue* result) { return Real(result, g_GameData.gameId); }
-bool GetDisplayName(CInstance*, int32_t, RValue* result) { return Text(result, g_GameData.displayName.c_str()); }
-bool GetProjectName(CInstance*, int32_t, RValue* result) { return Text(result, g_GameData.gameName.c_str()); }
+bool GetGameId(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameData.gameId); }
+bool GetDisplayName(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameData.displayName.c_str()); }
+bool GetProjectName(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameData.gameName.c_str()); }
 bool GetSaveId(CInstance*, int32_t, RValue* result) { return Folder(result, SavePaths_GetSavePrefix().c_str()); }
 bool GetWorkingDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, Runner_GetWorkingDirectory()); }
 bool GetTempDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, Run_GetTempDirectory().c_str()); }
@@ -125,16 +113,16 @@ void VisitActive(CInstance* instance, void* context) {
 }
 
 bool GetInstanceCount(CInstance*, int32_t, RValue* result) {
-    if (!Instance_Lists.hasRoom()) return Real(result, -1);
+    if (!Instance_Lists.hasRoom()) return Variable_ResultReal(result, -1);
     ActiveWalk walk{-1};
     Instance_Lists.visitRoomActive(VisitActive, &walk);
-    return Real(result, walk.seen);
+    return Variable_ResultReal(result, walk.seen);
 }
 
 bool GetInstanceId(CInstance*, int32_t arrayIndex, RValue* result) {
     ActiveWalk walk{arrayIndex};
     if (arrayIndex >= 0 && Instance_Lists.hasRoom()) Instance_Lists.visitRoomActive(VisitActive, &walk);
-    return Real(result, walk.found ? walk.found->id : kNoOne);
+    return Variable_ResultReal(result, walk.found ? walk.found->id : kNoOne);
 }
 
 }  // namespace

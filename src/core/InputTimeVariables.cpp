@@ -13,18 +13,6 @@
 
 namespace {
 
-bool Real(RValue* result, double value) {
-    Value_Free(result);
-    Value_InitReal(result, value);
-    return true;
-}
-
-bool Text(RValue* result, const char* text) {
-    Value_Free(result);
-    Value_InitString(result, text ? text : "");
-    return true;
-}
-
 int32_t Rounded(const RValue* value) { return Variable_RoundToInt32(Value_ToReal(value)); }
 
 // The text a value stores as a caption or error text: a string's own text, any other kind's text
@@ -46,24 +34,24 @@ void Store(char** text, const RValue* value) {
 }
 
 // Input, device 0.
-bool GetMouseX(CInstance*, int32_t, RValue* result) { return Real(result, IO_GetMouseX(0)); }
-bool GetMouseY(CInstance*, int32_t, RValue* result) { return Real(result, IO_GetMouseY(0)); }
-bool GetMouseButton(CInstance*, int32_t, RValue* result) { return Real(result, IO_GetMouseButton(0)); }
+bool GetMouseX(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseX(0)); }
+bool GetMouseY(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseY(0)); }
+bool GetMouseButton(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseButton(0)); }
 bool SetMouseButton(CInstance*, int32_t, const RValue* value) {
     IO_SetMouseButton(Rounded(value), 0);
     return true;
 }
-bool GetMouseLastButton(CInstance*, int32_t, RValue* result) { return Real(result, IO_GetMouseLastButton(0)); }
+bool GetMouseLastButton(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseLastButton(0)); }
 bool SetMouseLastButton(CInstance*, int32_t, const RValue* value) {
     IO_SetMouseLastButton(Rounded(value), 0);
     return true;
 }
-bool GetKey(CInstance*, int32_t, RValue* result) { return Real(result, IO_GetKey()); }
+bool GetKey(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetKey()); }
 bool SetKey(CInstance*, int32_t, const RValue* value) {
     IO_SetKey(Rounded(value));
     return true;
 }
-bool GetLastKey(CInstance*, int32_t, RValue* result) { return Real(result, IO_GetLastKey()); }
+bool GetLastKey(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetLastKey()); }
 bool SetLastKey(CInstance*, int32_t, const RValue* value) {
     IO_SetLastKey(Rounded(value));
     return true;
@@ -73,20 +61,20 @@ bool GetLastChar(CInstance*, int32_t, RValue* result) {
     char text[5] = {};
     char* end = text;
     UTF8_EncodeChar(end, uint32_t(IO_GetLastChar()));
-    return Text(result, text);
+    return Variable_ResultText(result, text);
 }
 bool SetLastChar(CInstance*, int32_t, const RValue* value) {
     if (Value_Kind(value) == VALUE_STRING && value->str && value->str->text) IO_SetLastChar(int8_t(value->str->text[0]));
     return true;
 }
 
-bool GetKeyboardString(CInstance*, int32_t, RValue* result) { return Text(result, IO_GetKeyboardString().c_str()); }
+bool GetKeyboardString(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, IO_GetKeyboardString().c_str()); }
 bool SetKeyboardString(CInstance*, int32_t, const RValue* value) {
     if (Value_Kind(value) == VALUE_STRING) IO_SetKeyboardString(value->str ? value->str->text : nullptr);
     return true;
 }
 
-bool GetCursorSprite(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.cursorSprite); }
+bool GetCursorSprite(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.cursorSprite); }
 bool SetCursorSprite(CInstance*, int32_t, const RValue* value) {
     g_GameState.cursorSprite = Rounded(value);
     return true;
@@ -94,42 +82,42 @@ bool SetCursorSprite(CInstance*, int32_t, const RValue* value) {
 
 // Legacy score display.
 bool Flag(const RValue* value) { return Rounded(value) >= 1; }
-bool GetShowScore(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.showScore); }
+bool GetShowScore(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.showScore); }
 bool SetShowScore(CInstance*, int32_t, const RValue* value) {
     g_GameState.showScore = Flag(value);
     g_GameState.showScoreChanged = true;
     return true;
 }
-bool GetShowLives(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.showLives); }
+bool GetShowLives(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.showLives); }
 bool SetShowLives(CInstance*, int32_t, const RValue* value) {
     g_GameState.showLives = Flag(value);
     return true;
 }
-bool GetShowHealth(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.showHealth); }
+bool GetShowHealth(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.showHealth); }
 bool SetShowHealth(CInstance*, int32_t, const RValue* value) {
     g_GameState.showHealth = Flag(value);
     return true;
 }
-bool GetCaptionScore(CInstance*, int32_t, RValue* result) { return Text(result, g_GameState.captionScore); }
+bool GetCaptionScore(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameState.captionScore); }
 bool SetCaptionScore(CInstance*, int32_t, const RValue* value) {
     Store(&g_GameState.captionScore, value);
     return true;
 }
-bool GetCaptionLives(CInstance*, int32_t, RValue* result) { return Text(result, g_GameState.captionLives); }
+bool GetCaptionLives(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameState.captionLives); }
 bool SetCaptionLives(CInstance*, int32_t, const RValue* value) {
     Store(&g_GameState.captionLives, value);
     return true;
 }
-bool GetCaptionHealth(CInstance*, int32_t, RValue* result) { return Text(result, g_GameState.captionHealth); }
+bool GetCaptionHealth(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameState.captionHealth); }
 bool SetCaptionHealth(CInstance*, int32_t, const RValue* value) {
     Store(&g_GameState.captionHealth, value);
     return true;
 }
 
 // Time.
-bool GetFps(CInstance*, int32_t, RValue* result) { return Real(result, Run_FrameClock.fps); }
-bool GetDeltaTime(CInstance*, int32_t, RValue* result) { return Real(result, double(Run_FrameClock.deltaTime)); }
-bool GetCurrentTime(CInstance*, int32_t, RValue* result) { return Real(result, double(Timing_Now() / 1000)); }
+bool GetFps(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Run_FrameClock.fps); }
+bool GetDeltaTime(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, double(Run_FrameClock.deltaTime)); }
+bool GetCurrentTime(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, double(Timing_Now() / 1000)); }
 
 // The current_* rows read one field of the calendar time each.
 struct DateField {
@@ -147,33 +135,33 @@ constexpr DateField kDateFields[] = {
 };
 template <size_t I>
 bool GetDateField(CInstance*, int32_t, RValue* result) {
-    return Real(result, kDateFields[I].read(Date_GetCurrentTm()));
+    return Variable_ResultReal(result, kDateFields[I].read(Date_GetCurrentTm()));
 }
 constexpr BuiltinVariableGetter kDateGetters[] = {GetDateField<0>, GetDateField<1>, GetDateField<2>, GetDateField<3>,
                                                   GetDateField<4>, GetDateField<5>, GetDateField<6>};
 static_assert(std::size(kDateGetters) == std::size(kDateFields));
 
 // The event being dispatched.
-bool GetEventType(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.type); }
-bool GetEventNumber(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.number); }
-bool GetEventObject(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.objectIndex); }
-bool GetEventAction(CInstance*, int32_t, RValue* result) { return Real(result, Event_Context.actionIndex); }
+bool GetEventType(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Event_Context.type); }
+bool GetEventNumber(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Event_Context.number); }
+bool GetEventObject(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Event_Context.objectIndex); }
+bool GetEventAction(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Event_Context.actionIndex); }
 
 // Errors.
-bool GetErrorOccurred(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.errorOccurred); }
+bool GetErrorOccurred(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.errorOccurred); }
 bool SetErrorOccurred(CInstance*, int32_t, const RValue* value) {
     g_GameState.errorOccurred = Value_ToReal(value) >= 0.5;
     return true;
 }
-bool GetErrorLast(CInstance*, int32_t, RValue* result) { return Text(result, g_GameState.errorLast); }
+bool GetErrorLast(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameState.errorLast); }
 bool SetErrorLast(CInstance*, int32_t, const RValue* value) {
     Store(&g_GameState.errorLast, value);
     return true;
 }
 
-bool GetApplicationSurface(CInstance*, int32_t, RValue* result) { return Real(result, g_ApplicationSurface.id); }
+bool GetApplicationSurface(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_ApplicationSurface.id); }
 
-bool GetWebGLEnabled(CInstance*, int32_t, RValue* result) { return Real(result, 1); }
+bool GetWebGLEnabled(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, 1); }
 
 }  // namespace
 

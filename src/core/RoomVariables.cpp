@@ -23,12 +23,6 @@ struct BuiltinVariableRow {
     BuiltinVariableSetter setter;
 };
 
-bool Real(RValue* result, double value) {
-    Value_Free(result);
-    Value_InitReal(result, value);
-    return true;
-}
-
 // Colours are int32 to scripts: a colour written as -1 reads back as -1.
 double AsReal(uint32_t field) { return int32_t(field); }
 double AsReal(int32_t field) { return field; }
@@ -56,8 +50,8 @@ RoomView* ViewRecord(CRoom* room, int32_t index) { return &room->views[Slot(inde
 
 template <auto kRecord, auto kField, int kNoRoom = -1>
 bool GetField(CInstance*, int32_t index, RValue* result) {
-    if (!Run_Room) return Real(result, kNoRoom);
-    return Real(result, AsReal(kRecord(Run_Room, index)->*kField));
+    if (!Run_Room) return Variable_ResultReal(result, kNoRoom);
+    return Variable_ResultReal(result, AsReal(kRecord(Run_Room, index)->*kField));
 }
 
 // Without a room a write stores nothing; a change of a view's rectangle, port or angle is
@@ -85,16 +79,16 @@ constexpr BuiltinVariableRow ViewRow(const char* name) {
 }
 
 // Room order and transitions.
-bool GetRoom(CInstance*, int32_t, RValue* result) { return Real(result, Run_RoomIndex); }
+bool GetRoom(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Run_RoomIndex); }
 bool SetRoom(CInstance*, int32_t, const RValue* value) {
     Command_RoomGoto(Variable_RoundToInt32(Value_ToReal(value)));
     return true;
 }
 
-bool GetRoomFirst(CInstance*, int32_t, RValue* result) { return Real(result, Room_First()); }
-bool GetRoomLast(CInstance*, int32_t, RValue* result) { return Real(result, Room_Last()); }
+bool GetRoomFirst(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Room_First()); }
+bool GetRoomLast(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Room_Last()); }
 
-bool GetTransitionKind(CInstance*, int32_t, RValue* result) { return Real(result, g_GameState.transitionKind); }
+bool GetTransitionKind(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_GameState.transitionKind); }
 // Transitions are not drawn: a kind is taken, then dropped again with a note on the console.
 bool SetTransitionKind(CInstance*, int32_t, const RValue* value) {
     g_GameState.transitionKind = Variable_RoundToInt32(Value_ToReal(value));
@@ -104,7 +98,7 @@ bool SetTransitionKind(CInstance*, int32_t, const RValue* value) {
     return true;
 }
 
-bool GetTransitionSteps(CInstance*, int32_t, RValue* result) { return Real(result, 0); }
+bool GetTransitionSteps(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, 0); }
 bool SetTransitionSteps(CInstance*, int32_t, const RValue*) { return true; }
 
 // Caption and speed.
@@ -124,7 +118,7 @@ bool SetRoomCaption(CInstance*, int32_t, const RValue* value) {
     return true;
 }
 
-bool GetRoomSpeed(CInstance*, int32_t, RValue* result) { return Real(result, GameSpeedClock.GetFPS()); }
+bool GetRoomSpeed(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, GameSpeedClock.GetFPS()); }
 
 // Version-2 games run at the game-speed clock's rate; older ones at the room's own speed, which
 // takes the number cut toward zero once its rounding has passed the check.
@@ -144,13 +138,13 @@ bool SetRoomSpeed(CInstance*, int32_t, const RValue* value) {
 // The size of the background asset that a slot shows; 0 for a slot showing none.
 template <auto kDimension>
 bool GetBackgroundSize(CInstance*, int32_t index, RValue* result) {
-    if (!Run_Room) return Real(result, 0);
+    if (!Run_Room) return Variable_ResultReal(result, 0);
     const CBackground* background = Background_Get(Run_Room->backgrounds[Slot(index)].index);
-    return Real(result, background ? background->*kDimension : 0);
+    return Variable_ResultReal(result, background ? background->*kDimension : 0);
 }
 
 bool GetViewCurrent(CInstance*, int32_t, RValue* result) {
-    return Real(result, Run_Room ? g_GameState.viewCurrent : -1);
+    return Variable_ResultReal(result, Run_Room ? g_GameState.viewCurrent : -1);
 }
 
 constexpr BuiltinVariableRow kRoomOrderRows[] = {

@@ -343,16 +343,20 @@ int32_t CreateFromVertices(const VertexSource& source, int32_t type, int32_t ali
     return index;
 }
 
+// The vertex buffer (argument 0) and the alignment (argument 2) that both creation builtins take.
+bool TakeVertexCreation(RValue* args, const char* prefix, VertexSource* source, int32_t* alignment) {
+    if (!TakeVertexBuffer(Value_GetArgInt32(args, 0), prefix, kCreateMessages, source)) return false;
+    *alignment = Value_GetArgInt32(args, 2);
+    if (IsLegalAlignment(*alignment)) return true;
+    Error_Report("%sIllegal alignment size", prefix);
+    return false;
+}
+
 void buffer_create_from_vertex_buffer(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     Value_SetReal(&result, -1);
-    constexpr const char* kPrefix = "buffer_create_from_vertex_buffer: ";
     VertexSource source;
-    if (!TakeVertexBuffer(Value_GetArgInt32(args, 0), kPrefix, kCreateMessages, &source)) return;
-    const int32_t alignment = Value_GetArgInt32(args, 2);
-    if (!IsLegalAlignment(alignment)) {
-        Error_Report("%sIllegal alignment size", kPrefix);
-        return;
-    }
+    int32_t alignment = 0;
+    if (!TakeVertexCreation(args, "buffer_create_from_vertex_buffer: ", &source, &alignment)) return;
     Value_SetReal(&result, CreateFromVertices(source, Value_GetArgInt32(args, 1), alignment));
 }
 
@@ -360,12 +364,8 @@ void buffer_create_from_vertex_buffer_ext(RValue& result, TVObjectBase*, TVObjec
     Value_SetReal(&result, -1);
     constexpr const char* kPrefix = "buffer_create_from_vertex_buffer_ext: ";
     VertexSource source;
-    if (!TakeVertexBuffer(Value_GetArgInt32(args, 0), kPrefix, kCreateMessages, &source)) return;
-    const int32_t alignment = Value_GetArgInt32(args, 2);
-    if (!IsLegalAlignment(alignment)) {
-        Error_Report("%sIllegal alignment size", kPrefix);
-        return;
-    }
+    int32_t alignment = 0;
+    if (!TakeVertexCreation(args, kPrefix, &source, &alignment)) return;
     if (!TakeVertexRange(Value_GetArgInt32(args, 3), Value_GetArgInt32(args, 4), kPrefix, &source)) return;
     Value_SetReal(&result, CreateFromVertices(source, Value_GetArgInt32(args, 1), alignment));
 }

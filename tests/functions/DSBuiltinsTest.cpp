@@ -2,11 +2,12 @@
 #include "data/CDSMap.h"
 #include "data/DSDirectEntries.h"
 #include "data/DSMapServices.h"
-#include "data/DSTestSupport.h"
 #include "functions/DSBuiltins.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/RuntimeChecks.h"
 #include "runtime/VMCall.h"
+
+#include "DSBuiltinCalls.h"
 
 #include <initializer_list>
 #include <string>
@@ -18,41 +19,18 @@ namespace {
 
 constexpr const char* kNoStructure = "ERROR!!! :: Data structure with index does not exist.\n";
 
-class DSBuiltins : public DSTest {
+class DSBuiltins : public DSBuiltinCalls {
 protected:
     void SetUp() override {
-        DSTest::SetUp();
+        DSBuiltinCalls::SetUp();
         int32_t id = -1;
         if (!Code_Function_IndexOf("ds_exists", &id)) DS_RegisterFunctions();
     }
     void TearDown() override {
-        for (RValue& value : made_) Value_Free(&value);
-        made_.clear();
         RuntimeChecksEnabled = true;
         DS_SetGridAccessChecks(true);
-        DSTest::TearDown();
+        DSBuiltinCalls::TearDown();
     }
-
-    // Calls the registered builtin of that name; the result is released with the test.
-    RValue Call(const char* name, std::initializer_list<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
-        std::vector<RValue> values(args);
-        std::vector<RValue*> pointers;
-        for (RValue& value : values) pointers.push_back(&value);
-        RValue result = Undefined();
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), id, pointers.data());
-        made_.push_back(result);
-        return result;
-    }
-    // A string argument released with the test.
-    RValue S(const char* text) {
-        made_.push_back(Str(text));
-        return made_.back();
-    }
-
-private:
-    std::vector<RValue> made_;
 };
 
 TEST_F(DSBuiltins, RegistrationNamesEveryBuiltinWithItsArgumentCount) {

@@ -1,11 +1,12 @@
 #include "data/CDSList.h"
 #include "data/CDSMap.h"
-#include "data/DSTestSupport.h"
 #include "data/JSONConversion.h"
 #include "functions/JSONBuiltins.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/VMCall.h"
+
+#include "DSBuiltinCalls.h"
 
 #include "BuiltinCalls.h"
 
@@ -19,35 +20,16 @@ using namespace ds_test;
 
 namespace {
 
-class JSONBuiltins : public DSTest {
+class JSONBuiltins : public DSBuiltinCalls {
 protected:
     void SetUp() override {
-        DSTest::SetUp();
+        DSBuiltinCalls::SetUp();
         for (const BuiltinFunctionRecord& record : JSON_Builtins)
             Code_Function_Add(record.name, record.function, record.argumentCount);
     }
     void TearDown() override {
-        for (RValue& value : made_) Value_Free(&value);
-        made_.clear();
         Code_Function_FreeAll();
-        DSTest::TearDown();
-    }
-
-    // Calls the registered builtin; the result is released with the test.
-    RValue Call(const char* name, std::initializer_list<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
-        std::vector<RValue> values(args);
-        std::vector<RValue*> pointers;
-        for (RValue& value : values) pointers.push_back(&value);
-        RValue result = Undefined();
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), id, pointers.data());
-        made_.push_back(result);
-        return result;
-    }
-    RValue S(const char* text) {
-        made_.push_back(Str(text));
-        return made_.back();
+        DSBuiltinCalls::TearDown();
     }
     std::string Stringify(const RValue& value) { return TextOf(Call("json_stringify", {value})); }
     RValue Parse(const char* text) { return Call("json_parse", {S(text)}); }
@@ -75,9 +57,6 @@ protected:
         Value_Free(&name);
         return entry ? &entry->value : nullptr;
     }
-
-private:
-    std::vector<RValue> made_;
 };
 
 TEST_F(JSONBuiltins, RegistersTheFourBuiltinsInOrderWithTheirCounts) {

@@ -125,28 +125,32 @@ bool GetInstanceId(CInstance*, int32_t arrayIndex, RValue* result) {
     return Variable_ResultReal(result, walk.found ? walk.found->id : kNoOne);
 }
 
+constexpr BuiltinVariableRow kConstantsRows[] = {
+    {"debug_mode", GetDebugMode, nullptr},
+    {"pointer_invalid", GetPointerInvalid, nullptr},
+    {"pointer_null", GetPointerNull, nullptr},
+    {"undefined", GetUndefined, nullptr},
+    {"NaN", GetNaN, nullptr},
+    {"infinity", GetInfinity, nullptr},
+};
+
+constexpr BuiltinVariableRow kGameStateRows[] = {
+    {"score", GetScore, SetScore},
+    {"lives", GetLives, SetLives},
+    {"health", GetHealth, SetHealth},
+    {"game_id", GetGameId, nullptr},
+    {"game_display_name", GetDisplayName, nullptr},
+    {"game_project_name", GetProjectName, nullptr},
+    {"game_save_id", GetSaveId, nullptr},
+    {"working_directory", GetWorkingDirectory, nullptr},
+    {"temp_directory", GetTempDirectory, nullptr},
+    {"program_directory", GetProgramDirectory, nullptr},
+    {"instance_count", GetInstanceCount, nullptr},
+    {"instance_id", GetInstanceId, nullptr},
+};
+
 }  // namespace
 
-void Variable_RegisterConstants() {
-    Variable_BuiltIn_Add("debug_mode", GetDebugMode, nullptr);
-    Variable_BuiltIn_Add("pointer_invalid", GetPointerInvalid, nullptr);
-    Variable_BuiltIn_Add("pointer_null", GetPointerNull, nullptr);
-    Variable_BuiltIn_Add("undefined", GetUndefined, nullptr);
-    Variable_BuiltIn_Add("NaN", GetNaN, nullptr);
-    Variable_BuiltIn_Add("infinity", GetInfinity, nullptr);
-}
+void Variable_RegisterConstants() { Variable_BuiltIn_AddRows(kConstantsRows); }
 
-void Variable_RegisterGameState() {
-    Variable_BuiltIn_Add("score", GetScore, SetScore);
-    Variable_BuiltIn_Add("lives", GetLives, SetLives);
-    Variable_BuiltIn_Add("health", GetHealth, SetHealth);
-    Variable_BuiltIn_Add("game_id", GetGameId, nullptr);
-    Variable_BuiltIn_Add("game_display_name", GetDisplayName, nullptr);
-    Variable_BuiltIn_Add("game_project_name", GetProjectName, nullptr);
-    Variable_BuiltIn_Add("game_save_id", GetSaveId, nullptr);
-    Variable_BuiltIn_Add("working_directory", GetWorkingDirectory, nullptr);
-    Variable_BuiltIn_Add("temp_directory", GetTempDirectory, nullptr);
-    Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr);
-    Variable_BuiltIn_Add("instance_count", GetInstanceCount, nullptr);
-    Variable_BuiltIn_Add("instance_id", GetInstanceId, nullptr);
-}
+void Variable_RegisterGameState() { Variable_BuiltIn_AddRows(kGameStateRows); }

@@ -163,12 +163,14 @@ bool GetApplicationSurface(CInstance*, int32_t, RValue* result) { return Variabl
 
 bool GetWebGLEnabled(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, 1); }
 
+constexpr BuiltinVariableRow kFrameValuesRows[] = {
+    {"delta_time", GetDeltaTime, nullptr},
+    {"webgl_enabled", GetWebGLEnabled, nullptr},
+};
+
 }  // namespace
 
-void Variable_RegisterFrameValues() {
-    Variable_BuiltIn_Add("delta_time", GetDeltaTime, nullptr);
-    Variable_BuiltIn_Add("webgl_enabled", GetWebGLEnabled, nullptr);
-}
+void Variable_RegisterFrameValues() { Variable_BuiltIn_AddRows(kFrameValuesRows); }
 
 void Variable_RegisterInputTimeEvents() {
     Variable_BuiltIn_Add("mouse_x", GetMouseX, nullptr);

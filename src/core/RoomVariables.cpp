@@ -17,12 +17,6 @@
 
 namespace {
 
-struct BuiltinVariableRow {
-    const char* name;
-    BuiltinVariableGetter getter;
-    BuiltinVariableSetter setter;
-};
-
 // Colours are int32 to scripts: a colour written as -1 reads back as -1.
 double AsReal(uint32_t field) { return int32_t(field); }
 double AsReal(int32_t field) { return field; }
@@ -201,13 +195,8 @@ constexpr BuiltinVariableRow kRoomViewsBackgroundsRows[] = {
     ViewRow<&RoomView::camera, false, 0>("view_camera"),
 };
 
-template <size_t kCount>
-void AddRows(const BuiltinVariableRow (&rows)[kCount]) {
-    for (const BuiltinVariableRow& row : rows) Variable_BuiltIn_Add(row.name, row.getter, row.setter);
-}
-
 }  // namespace
 
-void Variable_RegisterRoomOrder() { AddRows(kRoomOrderRows); }
+void Variable_RegisterRoomOrder() { Variable_BuiltIn_AddRows(kRoomOrderRows); }
 
-void Variable_RegisterRoomViewsBackgrounds() { AddRows(kRoomViewsBackgroundsRows); }
+void Variable_RegisterRoomViewsBackgrounds() { Variable_BuiltIn_AddRows(kRoomViewsBackgroundsRows); }

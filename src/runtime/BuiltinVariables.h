@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "runtime/HashMap.h"
 #include "runtime/Value.h"
 
@@ -54,6 +56,19 @@ void Variable_BuiltIn_RegisterGlobal();
 void Variable_BuiltIn_EndInstanceList();
 // Appends a row; a full table refuses it with an internal-error message.
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+
+// One row of a module's registration table.
+struct BuiltinVariableRow {
+    const char* name;
+    BuiltinVariableGetter getter;
+    BuiltinVariableSetter setter;  // null for a read-only variable
+};
+
+// Adds a module's rows in their order.
+template <size_t kCount>
+void Variable_BuiltIn_AddRows(const BuiltinVariableRow (&rows)[kCount]) {
+    for (const BuiltinVariableRow& row : rows) Variable_BuiltIn_Add(row.name, row.getter, row.setter);
+}
 // The row index of that exact name, -1 when no row bears it.
 int32_t Variable_BuiltIn_Find(const char* name);
 // The row's name, BUILTIN_VARIABLE_UNKNOWN_NAME outside the table.

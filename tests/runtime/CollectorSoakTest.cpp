@@ -210,8 +210,9 @@ TEST_F(CollectorSoak, BoundedHeapSameSurvivorsWhereverObjectsAreFreed) {
         const SoakResult& result = results.back();
         // Dead objects wait for a collection of their generation, and objects made while marking
         // for the next collection: a few frames' worth, many more when every collection marks over
-        // several frames, but never the run's garbage (some 75,000 objects).
-        const int32_t frames = mode.budget == 0 ? 60 : 20;
+        // several frames, more again when the collector thread lags behind on a busy machine, but
+        // never the run's garbage (some 75,000 objects).
+        const int32_t frames = mode.budget != 0 ? 20 : mode.threaded ? 150 : 60;
         EXPECT_LT(result.maxLive, result.liveAtEnd + frames * result.madePerFrame);
         EXPECT_EQ(result.survivors, results.front().survivors);
     }

@@ -10,7 +10,6 @@
 #include "runtime/ObjectBase.h"
 #include "runtime/SharedPrototypes.h"
 #include "runtime/Value.h"
-#include "runtime/WeakRef.h"
 
 #include <cstdint>
 
@@ -61,35 +60,6 @@ void gc_get_stats(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
     GC_PopOwners(1);
 }
 
-void weak_ref_create(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
-    if (argc != 1) {
-        Error_Report("incorrect number of arguments to weak_ref_create");
-        return;
-    }
-    if (Value_Kind(&args[0]) != VALUE_OBJECT || !args[0].object) {
-        Error_Report("invalid argument passed to weak_ref_create");
-        return;
-    }
-    TVObjectBase* target = args[0].object;
-    CWeakRef* weak = new CWeakRef();
-    weak->SetTarget(target);
-    target->AddWeakReferrer(weak);
-    Value_Free(&result);
-    result.object = weak;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
-}
-
-void weak_ref_alive(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
-    if (argc != 1) {
-        Error_Report("incorrect number of arguments to weak_ref_alive");
-        return;
-    }
-    const RValue& arg = args[0];
-    if (Value_Kind(&arg) != VALUE_OBJECT || !arg.object || arg.object->objectKind != OBJECT_KIND_WEAKREF) return;
-    Value_SetBool(&result, static_cast<CWeakRef*>(arg.object)->target != nullptr);
-}
-
 const BuiltinFunctionRecord kBuiltins[] = {
     {"gc_collect", gc_collect, 0},
     {"gc_enable", gc_enable, 1},
@@ -97,9 +67,6 @@ const BuiltinFunctionRecord kBuiltins[] = {
     {"gc_target_frame_time", gc_target_frame_time, 1},
     {"gc_get_target_frame_time", gc_get_target_frame_time, 0},
     {"gc_get_stats", gc_get_stats, 0},
-    // Both check their argument count themselves.
-    {"weak_ref_create", weak_ref_create, -1},
-    {"weak_ref_alive", weak_ref_alive, -1},
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 #pragma once
 
-// Registers the builtins through which scripts steer and watch the collector (gc_*) and make and
-// test weak references (weak_ref_*).
+// Registers the builtins through which scripts steer and watch the collector (gc_*).
 void Function_GC_Init();

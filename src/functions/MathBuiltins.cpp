@@ -156,7 +156,7 @@ const std::span<const BuiltinFunctionRecord> kNumericFamily{kNumericBuiltins};
 // Families in registration order.
 const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
     &kRandomFamily, &kNumericFamily, &Math_StringBuiltins, &Math_ArrayBuiltins, &Math_ArrayCallbackBuiltins,
-    &Math_TypeBuiltins, &Math_StringSearchBuiltins,
+    &Math_TypeBuiltins, &Math_MethodBuiltins, &Math_StringSearchBuiltins,
 };
 
 }  // namespace

@@ -10,6 +10,7 @@ extern const std::span<const BuiltinFunctionRecord> Math_StringBuiltins;
 extern const std::span<const BuiltinFunctionRecord> Math_ArrayBuiltins;
 extern const std::span<const BuiltinFunctionRecord> Math_ArrayCallbackBuiltins;
 extern const std::span<const BuiltinFunctionRecord> Math_TypeBuiltins;
+extern const std::span<const BuiltinFunctionRecord> Math_MethodBuiltins;
 extern const std::span<const BuiltinFunctionRecord> Math_StringSearchBuiltins;
 
 // array_get for compiled code: the element at index of an array value, or of the variable that a
@@ -18,5 +19,5 @@ extern const std::span<const BuiltinFunctionRecord> Math_StringSearchBuiltins;
 void Math_ArrayGet(RValue& result, RValue* value, int32_t index, bool asReference);
 
 // Registers every family of the math module: the random builtins, the numeric ones, the strings,
-// the arrays and the type tests.
+// the arrays, the type tests, and the methods and weak references.
 void Function_Math_Init();

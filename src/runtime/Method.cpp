@@ -106,7 +106,7 @@ void Method_ResetCaches() {
 TVObjectBase* Method_NewFunctionObject() {
     TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     object->flags |= OBJECT_FLAG_EXTENSIBLE;
-    object->prototype = g_SharedPrototypes.method;
+    object->prototype = CScriptRef_GetPrototype();
     GC_WriteBarrier(object, object->prototype);
     object->className = "[[Method]]";
     object->getOwnProperty = g_ObjectServices.getOwnProperty;
@@ -210,6 +210,30 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
         GC_AddToGlobalContainer(method);
     }
     SetObject(&result, method);
+}
+
+int32_t Method_GetIndex(const RValue* value) {
+    if (Value_Kind(value) != VALUE_OBJECT || !value->object || value->object->objectKind != OBJECT_KIND_METHOD)
+        return -1;
+    const auto* method = static_cast<const CScriptRef*>(value->object);
+    // Scripts are searched from the last one down, as are builtins, so that a later record that
+    // shares a function wins.
+    if (method->script || method->compiledFunction) {
+        for (int32_t i = Script_Main_number - 1; i >= 0; --i) {
+            const CScript* script = Script_Main_items[i];
+            if (!script) continue;
+            const bool matches = script->code ? script == method->script
+                                              : script->compiledEntry && reinterpret_cast<ScriptFunction>(
+                                                                             script->compiledEntry->function) ==
+                                                                             method->compiledFunction;
+            if (matches) return i + CALLABLE_SCRIPT_BASE;
+        }
+        return -1;
+    }
+    for (int32_t i = Builtin_Count() - 1; i >= 0; --i) {
+        if (Builtin_Table.records[i].function == method->nativeFunction) return i;
+    }
+    return -1;
 }
 
 int Method_HasInstance(CScriptRef* method, const RValue* value) {

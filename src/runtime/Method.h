@@ -30,6 +30,10 @@ void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSe
 // existing method, bound to the context, or unbound for an undefined context.
 void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
 
+// The number of the function behind a method value: script index + 100000 for a script, the
+// builtin's index for a builtin; -1 when the value is no method or its function is not found.
+int32_t Method_GetIndex(const RValue* value);
+
 // The instanceof test of methods: 1 when the method's prototype struct (slot 0) is on the prototype
 // chain of value's struct, 0 when not or when value is no struct, 2 when the method has no
 // prototype struct.

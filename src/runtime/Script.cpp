@@ -8,17 +8,12 @@
 #include "runtime/GlobalRoots.h"
 #include "runtime/Hash.h"
 #include "runtime/HashMap.h"
-#include "runtime/JSProperties.h"
 #include "runtime/MemoryManager.h"
-#include "runtime/NativeMethod.h"
 #include "runtime/NewRoom.h"
 #include "runtime/ObjectBase.h"
-#include "runtime/ObjectServices.h"
 #include "runtime/ScopedValue.h"
 #include "runtime/ScriptRef.h"
-#include "runtime/SharedPrototypes.h"
 #include "runtime/Value.h"
-#include "runtime/ValueText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,21 +51,6 @@ void FreeTable() {
 int32_t ScriptIndex(int32_t index) { return index >= CALLABLE_SCRIPT_BASE ? index - CALLABLE_SCRIPT_BASE : index; }
 
 bool HasCompiledPrefix(const char* name) { return std::strncmp(name, kCompiledPrefix, kCompiledPrefixLength) == 0; }
-
-// The toString of methods: "function" and the method's name.
-void MethodToString(RValue& result, TVObjectBase* self, TVObjectBase* /*other*/, int /*argc*/, RValue* /*args*/) {
-    OwnedTextOutput owned;
-    if (self && TVObjectBase::IsMethod(self)) Method_ToString(&owned.text, self);
-    Value_SetString(&result, owned.text.start ? owned.text.start : "");
-}
-
-void MakeMethodPrototype() {
-    if (g_SharedPrototypes.method) return;
-    TVObjectBase* prototype = SharedPrototype_Create("[[Method]]");
-    prototype->getOwnProperty = g_ObjectServices.getOwnProperty;
-    prototype->AddObject("toString", Method_CreateNative(MethodToString, 0, false), PROPERTY_METHOD_FLAGS);
-    g_SharedPrototypes.method = prototype;
-}
 
 template <typename Map, typename Key, typename Matches>
 CScript* CachedSearch(Map*& map, Key key, Matches matches) {
@@ -134,7 +114,7 @@ bool Script_Load(GameDataChunk& chunk) {
 void Script_SetGlobalCode(std::vector<int32_t> codeIndices) { s_globalCodeIndices = std::move(codeIndices); }
 
 bool Script_Prepare() {
-    MakeMethodPrototype();
+    CScriptRef_GetPrototype();
     for (int32_t i = 0; i < Script_Main_number; ++i) {
         CScript* script = Script_Main_items[i];
         if (!script || script->Prepare()) continue;

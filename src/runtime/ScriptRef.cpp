@@ -3,15 +3,38 @@
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/Conversions.h"
 #include "runtime/GarbageCollector.h"
+#include "runtime/JSProperties.h"
+#include "runtime/NativeMethod.h"
+#include "runtime/ObjectServices.h"
 #include "runtime/Script.h"
 #include "runtime/SharedPrototypes.h"
+#include "runtime/ValueText.h"
+
+namespace {
+// The toString of methods: "function" and the method's name.
+void MethodToString(RValue& result, TVObjectBase* self, TVObjectBase* /*other*/, int /*argc*/, RValue* /*args*/) {
+    OwnedTextOutput owned;
+    if (self && TVObjectBase::IsMethod(self)) Method_ToString(&owned.text, self);
+    Value_SetString(&result, owned.text.start ? owned.text.start : "");
+}
+}  // namespace
+
+TVObjectBase* CScriptRef_GetPrototype() {
+    if (g_SharedPrototypes.method) return g_SharedPrototypes.method;
+    // Published before its toString is made, since that method takes it as its own prototype.
+    TVObjectBase* prototype = SharedPrototype_Create("[[Method]]");
+    prototype->getOwnProperty = g_ObjectServices.getOwnProperty;
+    g_SharedPrototypes.method = prototype;
+    prototype->AddObject("toString", Method_CreateNative(MethodToString, 0, false), PROPERTY_METHOD_FLAGS);
+    return prototype;
+}
 
 CScriptRef::CScriptRef(uint32_t count, int32_t defaultKind) : TVObjectBase(count, defaultKind) {
     objectKind = OBJECT_KIND_METHOD;
     Value_InitUnset(&companion);
     Value_InitUnset(&boundSelf);
     GC_RegisterObject(this);
-    prototype = g_SharedPrototypes.method;
+    prototype = CScriptRef_GetPrototype();
     GC_WriteBarrier(this, prototype);
 }
 

@@ -35,5 +35,9 @@ public:
     void ThreadFree(bool keepSmallMap, GCDeferredList* deferred) override;
 };
 
+// The "[[Method]]" prototype that every method shares, made on the first call: no prototype of its
+// own, and a "toString" that gives a method's text form.
+TVObjectBase* CScriptRef_GetPrototype();
+
 // True for a method value, and for a number naming a builtin function or an existing script.
 bool Value_IsMethodOrFunction(const RValue* value);

@@ -10,7 +10,7 @@ struct TVObjectBase;
 struct SharedPrototypes {
     TVObjectBase* object = nullptr;    // "[[Object]]", of plain script objects
     TVObjectBase* instance = nullptr;  // "[[Instance]]", of every instance
-    TVObjectBase* method = nullptr;    // "[[Method]]", of methods; made by the script module
+    TVObjectBase* method = nullptr;    // "[[Method]]", of methods; see CScriptRef_GetPrototype
 };
 
 extern SharedPrototypes g_SharedPrototypes;

@@ -1,11 +1,8 @@
 #include "functions/GCBuiltins.h"
 
-#include "BuiltinCalls.h"
-#include "runtime/CollectorTestSupport.h"
-#include "runtime/ReportCapture.h"
+#include "CollectorBuiltinCalls.h"
 
 #include "runtime/GCStats.h"
-#include "runtime/VariableNames.h"
 
 #include <gtest/gtest.h>
 
@@ -14,47 +11,12 @@
 
 namespace {
 
-class GCBuiltins : public CollectorTest {
-protected:
-    void SetUp() override {
-        CollectorTest::SetUp();
-        UseThread(false);
-        Function_GC_Init();
-        Value_InitUnset(&result_);
-    }
-    void TearDown() override {
-        Value_Free(&result_);
-        Code_Function_FreeAll();
-        CollectorTest::TearDown();
-    }
-
-    // Calls the builtin as compiled code does; the answer stays valid until the next call.
-    const RValue& Call(const char* name, std::vector<RValue> args = {}) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        return VM_CallBuiltin(nullptr, nullptr, result_, int(args.size()), id, pointers.data());
-    }
-
-    static RValue Real(double real) {
-        RValue value;
-        Value_InitReal(&value, real);
-        return value;
-    }
-
-    static const RValue* Member(const RValue& object, const char* name) {
-        return object.object->FindMember(Variable_Find(name));
-    }
-
-private:
-    RValue result_;
-};
+using GCBuiltins = CollectorBuiltinCalls<Function_GC_Init>;
 
 TEST_F(GCBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
     const Registration expected[] = {
         {"gc_collect", 0},    {"gc_enable", 1},       {"gc_is_enabled", 0},   {"gc_target_frame_time", 1},
-        {"gc_get_target_frame_time", 0}, {"gc_get_stats", 0}, {"weak_ref_create", -1}, {"weak_ref_alive", -1},
+        {"gc_get_target_frame_time", 0}, {"gc_get_stats", 0},
     };
     ExpectRegisteredOnceInOrder(expected);
 }
@@ -120,50 +82,6 @@ TEST_F(GCBuiltins, StatsDescribeTheLastCollection) {
     ASSERT_EQ(counts->array->length, GC_GENERATION_COUNT);
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g)
         EXPECT_EQ(counts->array->ItemAt(g)->real, expected.objectsInGeneration[g]) << g;
-}
-
-TEST_F(GCBuiltins, AWeakReferenceIsAliveWhileItsTargetLives) {
-    TVObjectBase* target = NewStruct();
-    g_GlobalObject->AddObject("target", target, 0);
-    const RValue weak = Call("weak_ref_create", {ObjectValue(target)});
-    ASSERT_EQ(Value_Kind(&weak), VALUE_OBJECT);
-    ASSERT_EQ(weak.object->objectKind, OBJECT_KIND_WEAKREF);
-    CWeakRef* reference = static_cast<CWeakRef*>(weak.object);
-    EXPECT_EQ(reference->target, target);
-    g_GlobalObject->AddObject("weak", reference, 0);
-    EXPECT_EQ(Call("weak_ref_alive", {weak}).real, 1.0);
-
-    g_GlobalObject->AddReal("target", 0, 0);
-    Collect(1);
-    const RValue& alive = Call("weak_ref_alive", {weak});
-    EXPECT_EQ(Value_Kind(&alive), VALUE_BOOL);
-    EXPECT_EQ(alive.real, 0.0);
-    EXPECT_EQ(Value_Kind(&Call("weak_ref_alive", {ObjectValue(NewStruct())})), VALUE_UNDEFINED);
-    EXPECT_EQ(Value_Kind(&Call("weak_ref_alive", {Real(3)})), VALUE_UNDEFINED);
-}
-
-TEST_F(GCBuiltins, WeakReferenceBuiltinsRefuseBadArguments) {
-    RValue null;
-    null.object = nullptr;
-    null.flags = 0;
-    null.kind = VALUE_OBJECT;
-    const struct {
-        const char* name;
-        std::vector<RValue> args;
-        const char* report;
-    } cases[] = {
-        {"weak_ref_create", {}, "incorrect number of arguments to weak_ref_create"},
-        {"weak_ref_create", {Real(1), Real(2)}, "incorrect number of arguments to weak_ref_create"},
-        {"weak_ref_create", {Real(1)}, "invalid argument passed to weak_ref_create"},
-        {"weak_ref_create", {null}, "invalid argument passed to weak_ref_create"},
-        {"weak_ref_alive", {}, "incorrect number of arguments to weak_ref_alive"},
-    };
-    for (const auto& c : cases) {
-        ReportCapture capture;
-        const RValue& answer = Call(c.name, c.args);
-        EXPECT_EQ(capture.Lines(), std::vector<std::string>{std::string("ERROR!!! :: ") + c.report + "\n"});
-        EXPECT_EQ(Value_Kind(&answer), VALUE_UNDEFINED) << c.report;
-    }
 }
 
 }  // namespace

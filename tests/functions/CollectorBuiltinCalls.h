@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BuiltinCalls.h"
+#include "runtime/CollectorTestSupport.h"
+
+#include "runtime/VariableNames.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Calls builtins, registered by Register, as compiled code does, on a collected heap (see
+// CollectorTest) with freeing on the main thread. The builtin table is emptied after each test.
+template <void (*Register)()>
+class CollectorBuiltinCalls : public CollectorTest {
+protected:
+    void SetUp() override {
+        CollectorTest::SetUp();
+        UseThread(false);
+        Register();
+        Value_InitUnset(&result_);
+    }
+    void TearDown() override {
+        Value_Free(&result_);
+        Code_Function_FreeAll();
+        CollectorTest::TearDown();
+    }
+
+    // The answer stays valid until the next call.
+    const RValue& Call(const char* name, std::vector<RValue> args = {}) {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (RValue& arg : args) pointers.push_back(&arg);
+        return VM_CallBuiltin(nullptr, nullptr, result_, int(args.size()), id, pointers.data());
+    }
+
+    static RValue Real(double real) {
+        RValue value;
+        Value_InitReal(&value, real);
+        return value;
+    }
+
+    static const RValue* Member(const RValue& object, const char* name) {
+        return object.object->FindMember(Variable_Find(name));
+    }
+
+private:
+    RValue result_;
+};

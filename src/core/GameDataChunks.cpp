@@ -12,6 +12,7 @@
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/GCGeneration.h"
+#include "runtime/GCThread.h"
 #include "runtime/ObjectContainer.h"
 #include "runtime/Script.h"
 #include "runtime/Value.h"
@@ -233,4 +234,5 @@ void GameData_CreateGlobalObject() {
     g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
     GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
     g_GC.allocationGeneration = allocationGeneration;
+    GC_StartThread();
 }

@@ -4,6 +4,7 @@
 #include "core/Runner.h"
 #include "core/RunnerSettings.h"
 #include "data/SavePaths.h"
+#include "runtime/GCCollect.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/ObjectBase.h"
@@ -43,6 +44,7 @@ void Runner_ResetGameGlobals() {
     g_GameData.gameId = 0;
     g_ApplicationSurface = ApplicationSurfaceState();
     GC_ResetGlobals();
+    GC_CollectAll();
     TVObjectBase::FreeAllPooled();
 }
 

@@ -11,6 +11,8 @@
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
 #include "runtime/BuiltinFunctionTable.h"
+#include "runtime/GCCollect.h"
+#include "runtime/GCThread.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/BuiltinVariables.h"
@@ -38,5 +40,8 @@ void Runner_Shutdown() {
     GameData_Free();
     Window_Destroy();
     GC_ResetGlobals();
+    GC_CollectAll();
     GC_ResetGenerations();
+    // The collector thread must not outlive what it frees into.
+    GC_StopThread();
 }

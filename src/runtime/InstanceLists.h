@@ -33,8 +33,20 @@ extern InstanceLists Instance_Lists;
 inline constexpr int32_t INSTANCE_TARGET_SELF = -1;
 inline constexpr int32_t INSTANCE_TARGET_OTHER = -2;
 inline constexpr int32_t INSTANCE_TARGET_ALL = -3;
+inline constexpr int32_t INSTANCE_TARGET_GLOBAL = -5;
 
 // What a target names first: self or other for those keywords (whatever object they are), the
 // first live instance of the room for all, the live instance of an id, or the first live instance
 // of an object index. Null when it names none.
 TVObjectBase* Instance_FindFirstOfObject(TVObjectBase* self, TVObjectBase* other, int32_t target);
+
+// Told about each object of Instance_VisitTarget's walk; answers true to end the walk there.
+using TargetVisitor = bool (*)(TVObjectBase* object, void* context);
+
+// Walks what a target names, whatever the flags of what it meets: self, other or the global object
+// for -1, -2 and -5; the room's active list for -3; the instance of an id; otherwise the object's
+// instances with its descendants', then those of them waiting in the deferred object-change list,
+// then those waiting in the activation list to be deactivated. Null self or other is not visited.
+void Instance_VisitTarget(TVObjectBase* self, TVObjectBase* other, int32_t target, TargetVisitor visit, void* context);
+// The first object of that walk; null when it meets none.
+TVObjectBase* Instance_FirstOfTarget(TVObjectBase* self, TVObjectBase* other, int32_t target);

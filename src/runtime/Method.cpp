@@ -142,6 +142,22 @@ void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSe
     SetObject(value, method);
 }
 
+CScriptRef* Method_CloneBound(const CScriptRef* source, TVObjectBase* boundSelf) {
+    CScriptRef* method = NewMethod(boundSelf);
+    method->script = source->script;
+    method->nativeFunction = source->nativeFunction;
+    method->compiledFunction = source->compiledFunction;
+    method->className = source->className;
+    // The collector's own bits stay the new object's.
+    constexpr uint32_t kCopied = OBJECT_FLAG_EXTENSIBLE | OBJECT_FLAG_CONSTRUCTOR;
+    method->flags = (method->flags & ~kCopied) | (source->flags & kCopied);
+    method->constructionPrototype = source->constructionPrototype;
+    if (method->constructionPrototype) GC_WriteBarrier(method, method->constructionPrototype);
+    method->hasInstance = source->hasInstance;
+    method->construct = source->construct;
+    return method;
+}
+
 void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
     // Both arguments are read; a call that passes fewer has nothing to bind.
     if (argc < 2) return;

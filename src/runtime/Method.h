@@ -26,6 +26,10 @@ TVObjectBase* Method_NewFunctionObject();
 // script's.
 void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSelf);
 
+// A new method that calls and constructs what source does (same script, native and compiled
+// function, class and constructor mark), bound to boundSelf instead.
+CScriptRef* Method_CloneBound(const CScriptRef* source, TVObjectBase* boundSelf);
+
 // The builtin `method` (context, function): a method value for a builtin id, a script id or an
 // existing method, bound to the context, or unbound for an undefined context.
 void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);

@@ -80,6 +80,17 @@ RValue* TVObjectBase::FindMember(int id) const {
     return element ? element->value : nullptr;
 }
 
+bool TVObjectBase::RemoveMember(int id) {
+    RValue* cell = FindMember(id);
+    if (!cell) return false;
+    Value_Free(cell);
+    // The pool reuses the payload word as its link; the kind keeps a stale reference harmless.
+    cell->kind = VALUE_UNDEFINED;
+    ValuePool_Release(cell);
+    members->Delete(id);
+    return true;
+}
+
 RValue* TVObjectBase::GetOrAddMemberByName(const char* name) { return GetOrAddMember(Variable_FindOrAdd(name)); }
 
 RValue* TVObjectBase::FindMemberByName(const char* name) {

@@ -114,6 +114,9 @@ struct TVObjectBase : CInstanceBase {
     RValue* GetOrAddMember(int id);
     // The member map's cell for the id, never made.
     RValue* FindMember(int id) const;
+    // Takes the member out of the member map: its value is released and its cell goes back to the
+    // pool. False when the map does not hold the id (slots are not touched).
+    bool RemoveMember(int id);
     RValue* GetOrAddMemberByName(const char* name);
     // Null for a name that is no variable at all; otherwise the member, made when missing.
     RValue* FindMemberByName(const char* name);

@@ -231,9 +231,7 @@ json_object* Struct_ToJSONObject(TVObjectBase* object) {
 void JSON_ToValue(RValue* out, json_object* json) {
     switch (json ? json_object_get_type(json) : json_type_null) {
     case json_type_object: {
-        out->object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-        out->flags = 0;
-        out->kind = VALUE_OBJECT;
+        Value_InitObject(out, TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
         Struct_InitPlainObject(out);
         out->object->className = "___struct___";
         for (lh_entry* entry = json_object_get_object(json)->head; entry; entry = entry->next) {

@@ -464,6 +464,5 @@ constexpr BuiltinFunctionRecord kBufferBuiltins[] = {
 
 void Buffer_Init() {
     Buffer_CreateLocks();
-    for (const BuiltinFunctionRecord& record : kBufferBuiltins)
-        Code_Function_Add(record.name, record.function, record.argumentCount);
+    Code_Function_AddAll(kBufferBuiltins);
 }

@@ -41,9 +41,7 @@ BuiltinFunction CheckedGridAccessor(const char* name) {
 const std::span<const BuiltinFunctionRecord> DS_GeneralBuiltins{kGeneralBuiltins};
 
 void DS_RegisterFunctions() {
-    for (const std::span<const BuiltinFunctionRecord>* family : kFamilies) {
-        for (const BuiltinFunctionRecord& record : *family) Code_Function_Add(record.name, record.function, record.argumentCount);
-    }
+    for (const std::span<const BuiltinFunctionRecord>* family : kFamilies) Code_Function_AddAll(*family);
 }
 
 void DS_SetGridAccessChecks(bool checksOn) {

@@ -311,9 +311,7 @@ void File_Init() {
     }
     FileSystem_EndSearch();
     const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins(), JSON_Builtins};
-    for (std::span<const BuiltinFunctionRecord> family : families)
-        for (const BuiltinFunctionRecord& record : family)
-            Code_Function_Add(record.name, record.function, record.argumentCount);
+    for (std::span<const BuiltinFunctionRecord> family : families) Code_Function_AddAll(family);
 }
 
 void File_CloseAll() {

@@ -22,7 +22,7 @@ void gc_enable(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 }
 
 void gc_is_enabled(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
-    Value_SetBool(&result, g_GC.settings.automaticCollection);
+    Value_SetReal(&result, g_GC.settings.automaticCollection ? 1 : 0);
 }
 
 void gc_target_frame_time(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
@@ -39,9 +39,7 @@ void gc_get_stats(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
     const GCStats stats = GC_GetStats();
     TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     Value_Free(&result);
-    result.object = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
+    Value_InitObject(&result, object);
     Struct_InitPlainObject(&result);
     object->AddInt("objects_touched", stats.objectsTouched, 0);
     object->AddInt("objects_collected", stats.objectsCollected, 0);
@@ -65,12 +63,13 @@ const BuiltinFunctionRecord kBuiltins[] = {
     {"gc_enable", gc_enable, 1},
     {"gc_is_enabled", gc_is_enabled, 0},
     {"gc_target_frame_time", gc_target_frame_time, 1},
-    {"gc_get_target_frame_time", gc_get_target_frame_time, 0},
+    // Registered with one argument, though it reads none.
+    {"gc_get_target_frame_time", gc_get_target_frame_time, 1},
     {"gc_get_stats", gc_get_stats, 0},
 };
 
 }  // namespace
 
 void Function_GC_Init() {
-    for (const BuiltinFunctionRecord& record : kBuiltins) Code_Function_Add(record.name, record.function, record.argumentCount);
+    Code_Function_AddAll(kBuiltins);
 }

@@ -14,7 +14,5 @@ const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
 }  // namespace
 
 void Function_Game_Register() {
-    for (const std::span<const BuiltinFunctionRecord>* family : kFamilies)
-        for (const BuiltinFunctionRecord& record : *family)
-            Code_Function_Add(record.name, record.function, record.argumentCount);
+    for (const std::span<const BuiltinFunctionRecord>* family : kFamilies) Code_Function_AddAll(*family);
 }

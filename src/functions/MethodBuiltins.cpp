@@ -28,13 +28,6 @@ const CWeakRef* WeakRefOf(const RValue& value) {
     return static_cast<const CWeakRef*>(value.object);
 }
 
-void SetObject(RValue& result, TVObjectBase* object) {
-    Value_Free(&result);
-    result.object = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
-}
-
 void method_get_index(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (MethodOf(args[0])) Value_SetReal(&result, Method_GetIndex(&args[0]));
 }
@@ -46,7 +39,7 @@ void method_get_self(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
     if (self->objectKind == OBJECT_KIND_INSTANCE) {
         Value_SetReal(&result, static_cast<CInstance*>(self)->id);
     } else {
-        SetObject(result, self);
+        Value_SetObject(&result, self);
     }
 }
 
@@ -92,7 +85,7 @@ void weak_ref_create(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RVa
     CWeakRef* weak = new CWeakRef();
     weak->SetTarget(target);
     target->AddWeakReferrer(weak);
-    SetObject(result, weak);
+    Value_SetObject(&result, weak);
 }
 
 void weak_ref_alive(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {

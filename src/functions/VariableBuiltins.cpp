@@ -39,9 +39,7 @@ void SetUndefined(RValue& result) {
 void SetObject(RValue& result, TVObjectBase* object) {
     if (!object) return SetUndefined(result);
     Value_Free(&result);
-    result.object = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
+    Value_InitObject(&result, object);
 }
 
 bool IsInstance(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_INSTANCE; }
@@ -340,7 +338,7 @@ const BuiltinFunctionRecord kBuiltins[] = {
 }  // namespace
 
 void Function_Variable_Init() {
-    for (const BuiltinFunctionRecord& record : kBuiltins) Code_Function_Add(record.name, record.function, record.argumentCount);
+    Code_Function_AddAll(kBuiltins);
 }
 
 void Variable_StructSet(TVObjectBase* self, TVObjectBase* other, const RValue* target, const RValue* name,

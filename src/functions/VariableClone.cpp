@@ -42,9 +42,7 @@ constexpr double kMostReserved = 1024;
 
 RValue ObjectValue(TVObjectBase* object) {
     RValue value;
-    value.object = object;
-    value.flags = 0;
-    value.kind = VALUE_OBJECT;
+    Value_InitObject(&value, object);
     return value;
 }
 

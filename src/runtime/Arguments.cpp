@@ -31,9 +31,7 @@ uint32_t CalleeLength(CScriptRef* callee) {
 void Arguments_Create(RValue* out, CScriptRef* callee, int argc, const RValue* args, bool noCallee) {
     Value_Free(out);
     TVObjectBase* arguments = TVObjectBase::Allocate(kSlots, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
-    out->object = arguments;
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
+    Value_InitObject(out, arguments);
     Struct_InitPlainObject(out);
     arguments->className = "Arguments";
     arguments->getOwnProperty = Arguments_GetOwnProperty;

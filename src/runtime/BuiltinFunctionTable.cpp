@@ -30,6 +30,10 @@ void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argum
     Builtin_Table.records[Builtin_Table.count++] = {name, function, argumentCount};
 }
 
+void Code_Function_AddAll(std::span<const BuiltinFunctionRecord> records) {
+    for (const BuiltinFunctionRecord& record : records) Code_Function_Add(record.name, record.function, record.argumentCount);
+}
+
 int32_t Code_Function_Replace(const char* name, BuiltinFunction function) {
     const int32_t id = FindBuiltin(name);
     if (id >= 0) Builtin_Table.records[id].function = function;

@@ -3,6 +3,7 @@
 #include "runtime/CompiledCode.h"
 
 #include <cstdint>
+#include <span>
 
 struct RValue;
 struct TVObjectBase;
@@ -32,6 +33,8 @@ inline int32_t Builtin_Count() { return Builtin_Table.count; }
 
 // Appends a record. A name may be registered twice; lookups find the first.
 void Code_Function_Add(const char* name, BuiltinFunction function, int32_t argumentCount);
+// Appends a family of records in its order.
+void Code_Function_AddAll(std::span<const BuiltinFunctionRecord> records);
 // Gives the first record of that exact name a new function, keeping its id; returns the id, or -1
 // (and changes nothing) when no record bears the name.
 int32_t Code_Function_Replace(const char* name, BuiltinFunction function);

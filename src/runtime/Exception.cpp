@@ -181,9 +181,7 @@ void Exception_MakeErrorStruct(RValue* result, const char* message, const char* 
 
     error->prototype = NewErrorPrototype();
     GC_WriteBarrier(error, error->prototype);
-    result->object = error;
-    result->flags = 0;
-    result->kind = VALUE_OBJECT;
+    Value_InitObject(result, error);
 }
 
 void Exception_HandleUncaught(const TVOVLException& exception) {
@@ -220,12 +218,7 @@ void Exception_Raise() {
 }
 
 void Exception_RegisterBuiltins() {
-    struct ExceptionBuiltin {
-        const char* name;
-        BuiltinFunction function;
-        int32_t argumentCount;
-    };
-    static constexpr ExceptionBuiltin kBuiltins[] = {
+    static constexpr BuiltinFunctionRecord kBuiltins[] = {
         // Interpreted frames carry no try records until the interpreter runs code, so the try
         // statement's hooks have no frame to act on.
         {"@@try_hook@@", Runner_DoNothing, 2},
@@ -235,8 +228,7 @@ void Exception_RegisterBuiltins() {
         {"@@finish_finally@@", FinishFinally, 0},
         {"exception_unhandled_handler", Exception_UnhandledHandlerBuiltin, 1},
     };
-    for (const ExceptionBuiltin& builtin : kBuiltins)
-        Code_Function_Add(builtin.name, builtin.function, builtin.argumentCount);
+    Code_Function_AddAll(kBuiltins);
 }
 
 void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc,

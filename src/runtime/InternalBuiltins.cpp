@@ -30,13 +30,6 @@ namespace {
 // Argument i, or undefined when the call passed fewer.
 const RValue& Arg(int argc, const RValue* args, int i) { return i < argc ? args[i] : Value_UndefinedConst; }
 
-void SetObject(RValue& result, TVObjectBase* object) {
-    Value_Free(&result);
-    result.object = object;
-    result.flags = 0;
-    result.kind = VALUE_OBJECT;
-}
-
 CScriptRef* AsMethod(const RValue& value) {
     if (Value_Kind(&value) != VALUE_OBJECT || !value.object || !TVObjectBase::IsMethod(value.object)) return nullptr;
     return static_cast<CScriptRef*>(value.object);
@@ -53,9 +46,7 @@ void ScriptConstructor(RValue* constructor, int32_t scriptId, TVObjectBase* self
         return;
     }
     RValue methodArgs[2];
-    methodArgs[0].object = nullptr;
-    methodArgs[0].flags = 0;
-    methodArgs[0].kind = VALUE_OBJECT;
+    Value_InitObject(&methodArgs[0], nullptr);
     Value_InitReal(&methodArgs[1], scriptId);
     Method_Builtin(*constructor, self, other, 2, methodArgs);
     if (g_GlobalObject) g_GlobalObject->AddValue(name, constructor, 0);
@@ -68,9 +59,7 @@ void CallConstructor(CScriptRef* method, TVObjectBase* created, TVObjectBase* ca
     class BoundForCall {
     public:
         BoundForCall(CScriptRef* method, TVObjectBase* created) : method_(method), saved_(method->boundSelf) {
-            method->boundSelf.object = created;
-            method->boundSelf.flags = 0;
-            method->boundSelf.kind = VALUE_OBJECT;
+            Value_InitObject(&method->boundSelf, created);
         }
         ~BoundForCall() { method_->boundSelf = saved_; }
         BoundForCall(const BoundForCall&) = delete;
@@ -84,9 +73,7 @@ void CallConstructor(CScriptRef* method, TVObjectBase* created, TVObjectBase* ca
     RValue* pointers[argc > 0 ? argc : 1];
     for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
     RValue callee;
-    callee.object = method;
-    callee.flags = 0;
-    callee.kind = VALUE_OBJECT;
+    Value_InitObject(&callee, method);
     ScopedValue dropped;
     VM_CallValue(created, caller, *dropped.get(), argc, callee, pointers);
 }
@@ -219,10 +206,10 @@ void NewOVLArray(RValue& result, TVObjectBase* /*self*/, TVObjectBase* /*other*/
     result.kind = VALUE_ARRAY;
 }
 
-void This(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue*) { SetObject(result, self); }
-void Other(RValue& result, TVObjectBase*, TVObjectBase* other, int, RValue*) { SetObject(result, other); }
-void Global(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { SetObject(result, g_GlobalObject); }
-void NullObject(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { SetObject(result, nullptr); }
+void This(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue*) { Value_SetObject(&result, self); }
+void Other(RValue& result, TVObjectBase*, TVObjectBase* other, int, RValue*) { Value_SetObject(&result, other); }
+void Global(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetObject(&result, g_GlobalObject); }
+void NullObject(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetObject(&result, nullptr); }
 
 void Null(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
     Value_Free(&result);
@@ -232,7 +219,7 @@ void Null(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
 }
 
 void GetInstance(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
-    SetObject(result, argc > 0 ? Instance_FindFirstOfObject(self, other, Value_GetArgInt32(args, 0)) : nullptr);
+    Value_SetObject(&result, argc > 0 ? Instance_FindFirstOfObject(self, other, Value_GetArgInt32(args, 0)) : nullptr);
 }
 
 const char* TextArgument(int argc, const RValue* args) { return argc > 0 ? Value_GetArgString(args, 0) : ""; }
@@ -262,21 +249,15 @@ void NewProperty(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue*
         pair->slots[slot].kind = VALUE_ACCESSOR;
         GC_WriteBarrier(pair, method);
     }
-    SetObject(result, pair);
+    Value_SetObject(&result, pair);
 }
-
-struct InternalBuiltin {
-    const char* name;
-    BuiltinFunction function;
-    int32_t argumentCount;
-};
 
 // In registration order, which fixes their ids. The try, throw and catch builtins of the
 // interpreter's statements join the table with the interpreter; compiled code throws and catches
 // script exceptions natively. `@@delete@@` leaves its argument alone: a
 // builtin only borrows its arguments, and the caller releases its own value. `@@CopyStatic@@`
 // finds no static struct to copy, because compiled scripts keep none on a code object.
-constexpr InternalBuiltin kInternalBuiltins[] = {
+constexpr BuiltinFunctionRecord kInternalBuiltins[] = {
     {"@@NewOVLObject@@", NewOVLObject, 0},
     {"@@NewOVLArray@@", NewOVLArray, 0},
     {"@@This@@", This, 0},
@@ -304,6 +285,5 @@ constexpr InternalBuiltin kInternalBuiltins[] = {
 }  // namespace
 
 void Internal_RegisterBuiltins() {
-    for (const InternalBuiltin& builtin : kInternalBuiltins)
-        Code_Function_Add(builtin.name, builtin.function, builtin.argumentCount);
+    Code_Function_AddAll(kInternalBuiltins);
 }

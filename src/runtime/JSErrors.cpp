@@ -22,9 +22,7 @@ void Error_CreateObject(const char* name, TVObjectBase* prototype, RValue* out, 
     Value_Free(out);
     // One slot, for the constructor link.
     TVObjectBase* error = TVObjectBase::Allocate(1, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
-    out->object = error;
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
+    Value_InitObject(out, error);
     Struct_InitPlainObject(out);
     error->prototype = prototype;
     if (prototype) GC_WriteBarrier(error, prototype);

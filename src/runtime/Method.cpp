@@ -35,12 +35,6 @@ constexpr int32_t kContextUnbound = -16;
 // A function number with this bit set names no function.
 constexpr int32_t kNoFunctionBit = 1 << 24;
 
-void SetObject(RValue* value, TVObjectBase* object) {
-    value->object = object;
-    value->flags = 0;
-    value->kind = VALUE_OBJECT;
-}
-
 // The script's function object, made when it has none; a function object that a method makes
 // carries the script's name as its class.
 TVObjectBase* ScriptFunctionObject(CScript* script, bool named) {
@@ -55,7 +49,7 @@ CScriptRef* NewMethod(TVObjectBase* boundSelf) {
     auto* method = new CScriptRef(0, VALUE_UNSET);
     method->className = "method";
     if (boundSelf) {
-        SetObject(&method->boundSelf, boundSelf);
+        Value_InitObject(&method->boundSelf, boundSelf);
         GC_WriteBarrier(method, boundSelf);
     }
     return method;
@@ -139,7 +133,7 @@ void VM_MakeMethod(RValue* value, ScriptFunction function, TVObjectBase* boundSe
     CScriptRef* method = NewMethod(boundSelf);
     method->compiledFunction = function;
     if (CScript* script = Script_FindByFunction(function)) LinkScript(method, script);
-    SetObject(value, method);
+    Value_InitObject(value, method);
 }
 
 CScriptRef* Method_CloneBound(const CScriptRef* source, TVObjectBase* boundSelf) {
@@ -186,7 +180,7 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
         CScript* script = given->script;
         if (!script && given->compiledFunction) script = Script_FindByFunction(given->compiledFunction);
         if (script) {
-            SetObject(&result, NewScriptMethod(script, context));
+            Value_InitObject(&result, NewScriptMethod(script, context));
         } else {
             Value_InitCopy(&result, &function);
         }
@@ -205,19 +199,19 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
     const int32_t n = Value_ToInt32(&function);
     if (!context) {
         if (const auto* cached = MapOf(s_unboundMethods).Find(n)) {
-            SetObject(&result, cached->value);
+            Value_InitObject(&result, cached->value);
             return;
         }
     }
     if (n == -1) return;
     if (const int32_t builtin = n & (kNoFunctionBit - 1); builtin < Builtin_Count()) {
-        SetObject(&result, NewBuiltinMethod(Builtin_Table.records[builtin], context));
+        Value_InitObject(&result, NewBuiltinMethod(Builtin_Table.records[builtin], context));
         return;
     }
     if (n & kNoFunctionBit) return;
     CScript* script = n >= CALLABLE_SCRIPT_BASE ? Script_GetByIndex(n - CALLABLE_SCRIPT_BASE) : nullptr;
     if (!script) {
-        SetObject(&result, nullptr);
+        Value_InitObject(&result, nullptr);
         return;
     }
     CScriptRef* method = NewScriptMethod(script, context);
@@ -225,7 +219,7 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
         MapOf(s_unboundMethods).Insert(n, method);
         GC_AddToGlobalContainer(method);
     }
-    SetObject(&result, method);
+    Value_InitObject(&result, method);
 }
 
 int32_t Method_GetIndex(const RValue* value) {

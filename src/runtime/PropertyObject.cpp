@@ -39,9 +39,7 @@ TVObjectBase* Property_Create(TVObjectBase* owner, PropertyAccessor getter, Prop
     TVObjectBase* property = TVObjectBase::Allocate(kSlotCount, VALUE_UNSET, OBJECT_KIND_PROPERTY, true);
     property->className = "Property";
     if (owner) {
-        property->slots[kBoundSelf].object = owner;
-        property->slots[kBoundSelf].flags = 0;
-        property->slots[kBoundSelf].kind = VALUE_OBJECT;
+        Value_InitObject(&property->slots[kBoundSelf], owner);
         GC_WriteBarrier(property, owner);
     }
     SetAccessor(&property->slots[kGetter], getter);

@@ -8,9 +8,7 @@
 
 void Struct_Create(RValue* out) {
     Value_Free(out);
-    out->object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
+    Value_InitObject(out, TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
     Struct_InitPlainObject(out);
 }
 

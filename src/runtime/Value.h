@@ -171,6 +171,19 @@ inline void Value_InitBool(RValue* value, int truth) {
     value->kind = VALUE_BOOL;
 }
 
+// A struct value holding the object, which may be null; releases nothing.
+inline void Value_InitObject(RValue* value, TVObjectBase* object) {
+    value->object = object;
+    value->flags = 0;
+    value->kind = VALUE_OBJECT;
+}
+
+// The same over the value's old payload, which is released.
+inline void Value_SetObject(RValue* value, TVObjectBase* object) {
+    Value_Free(value);
+    Value_InitObject(value, object);
+}
+
 inline void Value_SetReal(RValue* value, double real) {
     Value_Free(value);
     value->real = real;

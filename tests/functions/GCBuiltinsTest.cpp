@@ -16,7 +16,7 @@ using GCBuiltins = CollectorBuiltinCalls<Function_GC_Init>;
 TEST_F(GCBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
     const Registration expected[] = {
         {"gc_collect", 0},    {"gc_enable", 1},       {"gc_is_enabled", 0},   {"gc_target_frame_time", 1},
-        {"gc_get_target_frame_time", 0}, {"gc_get_stats", 0},
+        {"gc_get_target_frame_time", 1}, {"gc_get_stats", 0},
     };
     ExpectRegisteredOnceInOrder(expected);
 }
@@ -25,7 +25,7 @@ TEST_F(GCBuiltins, SettingsReadBackAsSet) {
     Call("gc_enable", {Real(0)});
     EXPECT_FALSE(g_GC.settings.automaticCollection);
     const RValue* enabled = &Call("gc_is_enabled");
-    EXPECT_EQ(Value_Kind(enabled), VALUE_BOOL);
+    EXPECT_EQ(Value_Kind(enabled), VALUE_REAL);
     EXPECT_EQ(enabled->real, 0.0);
     Call("gc_enable", {Real(1)});
     EXPECT_EQ(Call("gc_is_enabled").real, 1.0);

@@ -19,8 +19,6 @@ const Family kFamilies[] = {
 
 void Resource_RegisterBuiltins() {
     for (const Family& family : kFamilies) {
-        if (family.version2Only && !g_GameData.version2) continue;
-        for (const BuiltinFunctionRecord& record : *family.builtins)
-            Code_Function_Add(record.name, record.function, record.argumentCount);
+        if (!family.version2Only || g_GameData.version2) Code_Function_AddAll(*family.builtins);
     }
 }

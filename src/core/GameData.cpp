@@ -74,7 +74,6 @@ void LoadDebugSymbols(const std::string& gamePath) {
 // The working folder, the game folder and the file sandbox all start from the game file.
 void SetGameFolders(const std::string& gamePath) {
     Runner_SetWorkingDirectory(gamePath.c_str());
-    SavePaths_SetWorkingDirectory(Runner_GetWorkingDirectory());
     Run_ForgetGameDirectory();
     SavePaths_SetGameDirectory(Run_GetGameDirectory());
 }

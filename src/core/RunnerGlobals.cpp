@@ -3,10 +3,10 @@
 #include "core/GameData.h"
 #include "core/Runner.h"
 #include "core/RunnerSettings.h"
-#include "data/SavePaths.h"
 #include "runtime/GCCollect.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/WorkingDirectory.h"
 #include "runtime/ObjectBase.h"
 
 GameStateGlobals g_GameState;
@@ -38,7 +38,7 @@ void Runner_ResetGameGlobals() {
     g_GameState.captionHealth = g_GameState.captionScore = g_GameState.captionLives = nullptr;
     g_GameState.errorLast = nullptr;
     g_GameFilePath.clear();
-    SavePaths_SetWorkingDirectory("");
+    Runner_ClearWorkingDirectory();
     Run_ForgetGameDirectory();
     for (uint32_t& word : g_GameData.guid) word = 0;
     g_GameData.gameId = 0;

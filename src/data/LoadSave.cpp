@@ -8,6 +8,7 @@
 #include "runtime/Console.h"
 #include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/WorkingDirectory.h"
 
 #include <climits>
 #include <cstring>
@@ -33,10 +34,9 @@ ReferenceFolders ReferenceFolders_Take() {
     ReferenceFolders folders;
     folders.current = SandboxPath_Full(platform::FileSystem_CurrentDirectory(), "/");
     folders.game = SandboxPath_Full(SavePaths_GetGameDirectory(), folders.current);
-    folders.workingHoldsAll = SavePaths_GetWorkingDirectory().empty();
-    if (!folders.workingHoldsAll) {
-        folders.working = SandboxPath_Full(SavePaths_GetWorkingDirectory(), folders.current);
-    }
+    const std::string_view working = Runner_GetWorkingDirectory();
+    folders.workingHoldsAll = working.empty();
+    if (!folders.workingHoldsAll) folders.working = SandboxPath_Full(working, folders.current);
     if (!SavePaths_GetSavePrefix().empty()) {
         folders.save = SandboxPath_Full(SavePaths_GetSavePrefix(), folders.current);
     }

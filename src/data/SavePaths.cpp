@@ -5,7 +5,6 @@
 namespace {
 std::string s_savePrefix;
 std::string s_gameDirectory;
-std::string s_workingDirectory;
 bool s_sandboxDisabled = false;
 }  // namespace
 
@@ -14,9 +13,6 @@ void SavePaths_SetSavePrefix(std::string_view prefix) { s_savePrefix = prefix; }
 
 const std::string& SavePaths_GetGameDirectory() { return s_gameDirectory; }
 void SavePaths_SetGameDirectory(std::string_view folder) { s_gameDirectory = folder; }
-
-const std::string& SavePaths_GetWorkingDirectory() { return s_workingDirectory; }
-void SavePaths_SetWorkingDirectory(std::string_view folder) { s_workingDirectory = folder; }
 
 bool SavePaths_IsSandboxDisabled() { return s_sandboxDisabled; }
 void SavePaths_SetSandboxDisabled(bool disabled) { s_sandboxDisabled = disabled; }

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-// The reference folders of the file sandbox and its switch. Start-up sets them once the data file
-// has been found; from then on they are only read, from any thread. The texts are kept as given,
-// because scripts see them as `game_save_id` and `working_directory`.
+// The reference folders of the file sandbox and its switch (the working folder, the third, is the
+// runtime's: Runner_GetWorkingDirectory). Start-up sets them once the data file has been found;
+// from then on they are only read, from any thread. The texts are kept as given, because scripts
+// see them as `game_save_id` and `working_directory`.
 
 // The save area: the only place scripts write to. The empty text means there is none yet.
 const std::string& SavePaths_GetSavePrefix();
@@ -14,11 +15,6 @@ void SavePaths_SetSavePrefix(std::string_view prefix);
 // The folder of the game data file, ending in '/'.
 const std::string& SavePaths_GetGameDirectory();
 void SavePaths_SetGameDirectory(std::string_view folder);
-
-// The folder part of the data file's name as first given, up to and including its last '/';
-// empty when the name had no folder.
-const std::string& SavePaths_GetWorkingDirectory();
-void SavePaths_SetWorkingDirectory(std::string_view folder);
 
 // Set from the game's options: paths outside the reference folders are then used unchanged.
 bool SavePaths_IsSandboxDisabled();

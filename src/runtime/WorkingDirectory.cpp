@@ -14,6 +14,11 @@ static_assert(sizeof kRule == 73 + 2);
 
 const char* Runner_GetWorkingDirectory() { return s_workingDirectory ? s_workingDirectory : ""; }
 
+void Runner_ClearWorkingDirectory() {
+    MemoryManager_Free(s_workingDirectory);
+    s_workingDirectory = nullptr;
+}
+
 void Runner_SetWorkingDirectory(const char* gameFilePath) {
     const char* separator = std::strrchr(gameFilePath, '/');
     if (!separator) separator = std::strrchr(gameFilePath, '\\');

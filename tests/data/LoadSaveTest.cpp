@@ -4,6 +4,7 @@
 #include "data/SavePaths.h"
 #include "runtime/JobManager.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/WorkingDirectory.h"
 
 #include "data/SandboxFixture.h"
 
@@ -124,7 +125,7 @@ TEST_F(Sandbox, BundleNamesReadFromTheGameFolder) {
 }
 
 TEST_F(Sandbox, EmptyWorkingDirectoryHoldsEveryPath) {
-    SavePaths_SetWorkingDirectory("");
+    Runner_ClearWorkingDirectory();
     fs::current_path(outside);
     EXPECT_EQ(BundlePath("/etc/passwd"), game.string() + "/etc/passwd");
     EXPECT_EQ(SavePath("/etc/passwd"), save + "etc/passwd");

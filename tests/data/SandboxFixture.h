@@ -3,6 +3,7 @@
 #include "data/LoadSave.h"
 #include "data/SavePaths.h"
 #include "runtime/Console.h"
+#include "runtime/WorkingDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
         save = SavePaths_UserSavePrefix("TestGame");
         SavePaths_SetSavePrefix(save);
         SavePaths_SetGameDirectory(game.string() + "/");
-        SavePaths_SetWorkingDirectory(game.string() + "/");
+        Runner_SetWorkingDirectory((game / "data.win").c_str());
         SavePaths_SetSandboxDisabled(false);
         previousConsole = g_DebugConsole;
         g_DebugConsole = &console;

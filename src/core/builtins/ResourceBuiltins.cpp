@@ -11,6 +11,7 @@ struct Family {
 
 // Families in registration order.
 const Family kFamilies[] = {
+    {&Resource_AssetScriptBuiltins, false},
     {&Resource_ObjectRoomBuiltins, false},
     {&Resource_RoomViewBuiltins, true},
 };

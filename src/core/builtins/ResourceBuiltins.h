@@ -2,9 +2,37 @@
 
 #include "runtime/BuiltinFunctionTable.h"
 
+#include <cstdint>
 #include <span>
 
 // The resource module: the builtins through which scripts query and change the game's assets.
+
+// The kinds of assets, as asset_get_type answers them.
+enum AssetKind : int32_t {
+    ASSET_NONE = -1,
+    ASSET_OBJECT = 0,
+    ASSET_SPRITE = 1,
+    ASSET_SOUND = 2,
+    ASSET_ROOM = 3,
+    ASSET_BACKGROUND = 4,
+    ASSET_PATH = 5,
+    ASSET_SCRIPT = 6,
+    ASSET_FONT = 7,
+    ASSET_TIMELINE = 8,
+    ASSET_TILESET = 9,
+    ASSET_SHADER = 10,
+    ASSET_SEQUENCE = 11,
+    ASSET_ANIMCURVE = 12,
+    ASSET_PARTICLE_SYSTEM = 13,
+};
+
+// The asset of that exact name and its kind, the kinds tried in a fixed order so that a name
+// shared by two kinds always finds the same one; a script is answered as 100000 + its index.
+// -1 and ASSET_NONE when nothing has the name.
+int32_t Asset_FindByName(const char* name, AssetKind* kind);
+
+// Finding assets by name, and calling builtins and scripts by their function index.
+extern const std::span<const BuiltinFunctionRecord> Resource_AssetScriptBuiltins;
 
 // Objects and rooms, in registration order.
 extern const std::span<const BuiltinFunctionRecord> Resource_ObjectRoomBuiltins;

@@ -1,0 +1,180 @@
+#include "BuiltinWorld.h"
+
+#include "core/builtins/ResourceBuiltins.h"
+#include "runtime/ReportCapture.h"
+#include "runtime/TestScripts.h"
+#include "runtime/ValueBuilders.h"
+
+#include "runtime/CompiledCode.h"
+#include "runtime/GarbageCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using datafile::ObjectDef;
+using datafile::RoomDef;
+using world::BuiltinWorld;
+
+// What the last call of the recording builtin or script received.
+std::vector<double>& Received() {
+    static std::vector<double> received;
+    return received;
+}
+
+void Record(int argc, const RValue* const* args) {
+    Received().clear();
+    for (int i = 0; i < argc; ++i) Received().push_back(args[i]->real);
+}
+
+void RecordingBuiltin(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    std::vector<const RValue*> pointers;
+    for (int i = 0; i < argc; ++i) pointers.push_back(&args[i]);
+    Record(argc, pointers.data());
+    Value_SetReal(&result, 7);
+}
+
+RValue* ovl_Script_walk(TVObjectBase*, TVObjectBase*, RValue* result, int argc, RValue** args) {
+    Record(argc, args);
+    Value_InitString(result, "walked");
+    return result;
+}
+
+class AssetScriptBuiltinsTest : public BuiltinWorld {
+protected:
+    void SetUp() override {
+        BuiltinWorld::SetUp();
+        ObjectDef player;
+        player.name = "player";
+        ObjectDef shared;
+        shared.name = "walk";
+        RoomDef room;
+        room.name = "rm_start";
+        room.views.resize(8);
+        ASSERT_TRUE(Load({player, shared}, {room}));
+        scripts.Add("ovl_Script_walk", ovl_Script_walk);
+        scripts.Add("ovl_Script_jump", ovl_Script_walk);
+        Code_Function_Add("record_arguments", RecordingBuiltin, -1);
+        Code_Function_IndexOf("record_arguments", &recorder);
+    }
+
+    // script_execute_ext of f over an array of the items, with the offset and count given.
+    const RValue& CallExt(double f, const std::vector<double>& items, const std::vector<double>& range) {
+        RefDynamicArrayOfRValue* array = arrays.emplace_back(new RefDynamicArrayOfRValue());
+        array->length = int32_t(items.size());
+        array->items = static_cast<RValue*>(MemoryManager_Alloc(sizeof(RValue) * items.size(), __FILE__, __LINE__, false));
+        for (size_t i = 0; i < items.size(); ++i) array->items[i] = RealValue(items[i]);
+        std::vector<RValue> args{RealValue(f), ArrayValue(array)};
+        for (double n : range) args.push_back(RealValue(n));
+        return Call("script_execute_ext", nullptr, args);
+    }
+
+    void TearDown() override {
+        for (RefDynamicArrayOfRValue* array : arrays) {
+            GC_ForgetObject(array);
+            delete array;
+        }
+        BuiltinWorld::TearDown();
+    }
+
+    TestScripts scripts;
+    int32_t recorder = -1;
+    std::vector<RefDynamicArrayOfRValue*> arrays;
+};
+
+TEST_F(AssetScriptBuiltinsTest, NamesAreFoundByKindInOrder) {
+    const struct {
+        const char* name;
+        double index;
+        double kind;
+    } cases[] = {
+        {"player", 0, ASSET_OBJECT},
+        {"walk", 1, ASSET_OBJECT},  // an object hides a script of the same name
+        {"jump", CALLABLE_SCRIPT_BASE + 1, ASSET_SCRIPT},
+        {"ovl_Script_jump", CALLABLE_SCRIPT_BASE + 1, ASSET_SCRIPT},
+        {"rm_start", 0, ASSET_ROOM},
+        {"Player", -1, ASSET_NONE},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("asset_get_index", nullptr, {StringValue(c.name)}).real, c.index) << c.name;
+        EXPECT_EQ(Call("asset_get_type", nullptr, {StringValue(c.name)}).real, c.kind) << c.name;
+    }
+}
+
+TEST_F(AssetScriptBuiltinsTest, ScriptNamesAndExistence) {
+    EXPECT_EQ(Real("script_exists", {CALLABLE_SCRIPT_BASE + 1}), 1);
+    EXPECT_EQ(Real("script_exists", {1}), 1);
+    EXPECT_EQ(Real("script_exists", {CALLABLE_SCRIPT_BASE + 2}), 0);
+
+    const struct {
+        double f;
+        std::string name;
+    } cases[] = {
+        {CALLABLE_SCRIPT_BASE, "walk"},
+        {CALLABLE_SCRIPT_BASE + 9, "<undefined>"},
+        {-1, "<undefined>"},
+        {double(recorder), "record_arguments"},
+        {CALLABLE_SCRIPT_BASE - 1, "<unknown>"},
+    };
+    for (const auto& c : cases) {
+        const RValue& answer = Call("script_get_name", {c.f});
+        ASSERT_EQ(Value_Kind(&answer), VALUE_STRING) << c.f;
+        EXPECT_EQ(answer.str->text, c.name);
+    }
+}
+
+TEST_F(AssetScriptBuiltinsTest, ExecuteCallsABuiltinOrAScriptWithTheRestOfItsArguments) {
+    EXPECT_EQ(Real("script_execute", {double(recorder), 1, 2}), 7);
+    EXPECT_EQ(Received(), (std::vector<double>{1, 2}));
+
+    const RValue& walked = Call("script_execute", {CALLABLE_SCRIPT_BASE, 3});
+    ASSERT_EQ(Value_Kind(&walked), VALUE_STRING);
+    EXPECT_STREQ(walked.str->text, "walked");
+    EXPECT_EQ(Received(), std::vector<double>{3});
+
+    ReportCapture capture;
+    EXPECT_EQ(Value_Kind(&Call("script_execute", {CALLABLE_SCRIPT_BASE + 9})), VALUE_UNDEFINED);
+    Call("script_execute", {});
+    EXPECT_EQ(capture.Lines(), std::vector<std::string>(2, "ERROR!!! :: Trying to execute non-existing script.\n"));
+}
+
+TEST_F(AssetScriptBuiltinsTest, ExecuteExtPassesARunOfTheArray) {
+    const struct {
+        std::vector<double> range;
+        std::vector<double> received;
+    } cases[] = {
+        {{}, {1, 2, 3}},
+        {{1}, {2, 3}},
+        {{1, 1}, {2}},
+        {{3}, {}},
+        {{0, -2}, {}},  // a negative count calls with no arguments
+    };
+    for (const auto& c : cases) {
+        Received() = {-1};
+        EXPECT_EQ(CallExt(recorder, {1, 2, 3}, c.range).real, 7);
+        EXPECT_EQ(Received(), c.received) << c.range.size() << " range arguments";
+    }
+    Received() = {-1};
+    const RValue& walked = CallExt(CALLABLE_SCRIPT_BASE, {4, 5}, {1});
+    ASSERT_EQ(Value_Kind(&walked), VALUE_STRING);
+    EXPECT_EQ(Received(), std::vector<double>{5});
+}
+
+TEST_F(AssetScriptBuiltinsTest, ExecuteExtRefusesBadOffsetsAndNonArrays) {
+    ReportCapture capture;
+    Received() = {-1};
+    CallExt(recorder, {1, 2, 3}, {4});
+    CallExt(recorder, {1, 2, 3}, {-1});
+    Call("script_execute_ext", {double(recorder), 5});
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
+                                   "ERROR!!! :: array base offset 4 is out of range 0..3\n",
+                                   "ERROR!!! :: array base offset -1 is out of range 0..3\n",
+                                   "ERROR!!! :: script_execute_ext : argument 2 is not an array\n",
+                               }));
+    EXPECT_EQ(Received(), std::vector<double>{-1});
+}
+
+}  // namespace

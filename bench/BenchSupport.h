@@ -2,9 +2,15 @@
 
 #include "runtime/MemoryManager.h"
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 // Blocks the memory manager holds right now: pool elements in use plus heap blocks. Taken before
 // and after a measured loop, it shows whether the loop allocated.
@@ -24,3 +30,34 @@ double Bench_NanosecondsPerRun(int64_t runs, Operation&& operation, Args&&... ar
     for (int64_t i = 0; i < runs; ++i) operation(args...);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(runs);
 }
+
+// One line of a ratio summary: the time of benchmark `ours` over the time of benchmark `theirs`.
+struct Bench_Comparison {
+    std::string label;
+    std::string ours;
+    std::string theirs;
+};
+
+// Prints the usual table, then a ratio line for each comparison whose two benchmarks ran.
+class Bench_RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit Bench_RatioReporter(std::vector<Bench_Comparison> comparisons) : comparisons_(std::move(comparisons)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Bench_Comparison& c : comparisons_) {
+            const auto ours = times_.find(c.ours);
+            const auto theirs = times_.find(c.theirs);
+            if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) continue;
+            std::printf("%s = %.2f\n", c.label.c_str(), ours->second / theirs->second);
+        }
+    }
+
+private:
+    std::vector<Bench_Comparison> comparisons_;
+    std::map<std::string, double> times_;
+};

@@ -1,14 +1,13 @@
 // The data-structure containers against the standard containers holding the same values, all
 // measured in this run; the summary gives each container's time as a ratio of its standard
 // counterpart's. Map keys are texts, as the game's save maps have them.
+#include "BenchSupport.h"
 #include "data/CDSList.h"
 #include "data/CDSMap.h"
 #include "runtime/Value.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -138,28 +137,6 @@ constexpr Comparison kComparisons[] = {
     {"ListRead", RunnerList::kName, StandardList::kName},
 };
 
-// Prints the usual table, then each container's time per operation over its counterpart's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const Comparison& c : kComparisons) {
-            const auto ours = times_.find(BenchmarkName(c.operation, c.ours));
-            const auto theirs = times_.find(BenchmarkName(c.operation, c.theirs));
-            if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) continue;
-            std::printf("%-10s %d values: %s / %s = %.2f\n", c.operation, kCount, c.ours, c.theirs,
-                        ours->second / theirs->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 template <typename Map>
 void RegisterMap() {
     benchmark::RegisterBenchmark(BenchmarkName("MapInsert", Map::kName).c_str(), MapInsert<Map>);
@@ -181,7 +158,12 @@ int main(int argc, char** argv) {
     RegisterList<StandardList>();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    std::vector<Bench_Comparison> comparisons;
+    for (const Comparison& c : kComparisons) {
+        comparisons.push_back({std::string(c.operation) + " " + std::to_string(kCount) + " values: " + c.ours + " / " + c.theirs,
+                               BenchmarkName(c.operation, c.ours), BenchmarkName(c.operation, c.theirs)});
+    }
+    Bench_RatioReporter reporter(std::move(comparisons));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,12 +1,11 @@
 // Integer-keyed HashMap against std::unordered_map, both measured in this run; the summary gives
 // HashMap's time as a ratio of the standard map's.
+#include "BenchSupport.h"
 #include "runtime/HashMap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -77,30 +76,6 @@ void RegisterFor(int size) {
     benchmark::RegisterBenchmark(BenchmarkName("Find", Map::kName, size).c_str(), Find<Map>, size);
 }
 
-// Prints the usual table, then HashMap's time per operation over the standard map's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* operation : {"Insert", "Find"}) {
-            for (int size : kSizes) {
-                const auto ours = times_.find(BenchmarkName(operation, RunnerMap::kName, size));
-                const auto theirs = times_.find(BenchmarkName(operation, StandardMap::kName, size));
-                if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) continue;
-                std::printf("%-6s %5d keys: HashMap / unordered_map = %.2f\n", operation, size,
-                            ours->second / theirs->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +85,15 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    std::vector<Bench_Comparison> comparisons;
+    for (const char* operation : {"Insert", "Find"}) {
+        for (int size : kSizes) {
+            comparisons.push_back({std::string(operation) + " " + std::to_string(size) + " keys: HashMap / unordered_map",
+                                   BenchmarkName(operation, RunnerMap::kName, size),
+                                   BenchmarkName(operation, StandardMap::kName, size)});
+        }
+    }
+    Bench_RatioReporter reporter(std::move(comparisons));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -99,8 +99,7 @@ void Event_PerformAll(int32_t type, int32_t subtype) {
     }
 }
 
-void Event_DispatchPass(int32_t type, int32_t subtype) {
-    const int64_t passStart = Instance_CreateCounter++;
+void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context) {
     // A handler may rebuild the lists (object_event_clear): index the list afresh every time.
     const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -110,8 +109,18 @@ void Event_DispatchPass(int32_t type, int32_t subtype) {
             auto* next = node->next;
             CInstance* instance = node->value;
             if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
-                Event_Perform(instance, instance, type, subtype);
+                visit(instance, context);
             node = next;
         }
     }
+}
+
+void Event_DispatchPass(int32_t type, int32_t subtype) {
+    struct Event {
+        int32_t type, subtype;
+    } event{type, subtype};
+    Event_ForEachPassInstance(type, subtype, Instance_CreateCounter++, [](CInstance* instance, void* context) {
+        const auto* e = static_cast<const Event*>(context);
+        Event_Perform(instance, instance, e->type, e->subtype);
+    }, &event);
 }

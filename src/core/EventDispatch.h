@@ -27,3 +27,9 @@ void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t object
 // ascending object index and within an object in creation order; instances made during the pass
 // wait for the next one.
 void Event_DispatchPass(int32_t type, int32_t subtype);
+
+using EventPassVisitor = void (*)(CInstance* instance, void* context);
+// The walk of a dispatch pass: visits, in that order, the live instances of every object that
+// handles (type, subtype) and that were made no later than passStart. A visit may change the
+// lists (a handler may destroy instances or rebuild the event lists).
+void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context);

@@ -23,13 +23,13 @@ class DSBuiltins : public DSBuiltinCalls {
 protected:
     void SetUp() override {
         DSBuiltinCalls::SetUp();
-        int32_t id = -1;
-        if (!Code_Function_IndexOf("ds_exists", &id)) DS_RegisterFunctions();
+        DS_RegisterFunctions();
     }
     void TearDown() override {
         RuntimeChecksEnabled = true;
         DS_SetGridAccessChecks(true);
         DSBuiltinCalls::TearDown();
+        Code_Function_FreeAll();
     }
 };
 

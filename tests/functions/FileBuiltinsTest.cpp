@@ -366,7 +366,10 @@ TEST_F(FileBuiltins, IniBuiltinsWithoutAnIniReport) {
         EXPECT_EQ(capture.Lines(), std::vector<std::string>{std::string("ERROR!!! :: ") + c.report + "\n"}) << c.name;
         EXPECT_EQ(Value_Kind(&answer), c.kind) << c.name;
     }
-    EXPECT_EQ(Number("ini_read_real", {StringValue("s"), StringValue("k"), RealValue(4)}), 4) << "the default";
+    {
+        ReportCapture capture;
+        EXPECT_EQ(Number("ini_read_real", {StringValue("s"), StringValue("k"), RealValue(4)}), 4) << "the default";
+    }
     EXPECT_EQ(Text("ini_close", {}), "");
 
     With("ini_open_from_string", {StringValue("[s]\nk=v\n")});

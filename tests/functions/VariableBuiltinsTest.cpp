@@ -55,7 +55,8 @@ const InstanceLists kTestLists = {
     IsOfObject,
 };
 
-// The builtin x of instances keeps its value in the instance's own field.
+// The instance-scope builtin of these tests keeps its value in the instance's x field. It is named
+// "xprevious" rather than "x", which other tests of this program make a plain variable of.
 bool GetX(CInstance* self, int32_t, RValue* result) {
     Value_InitReal(result, self->x);
     return true;
@@ -102,7 +103,7 @@ protected:
         savedLists_ = Instance_Lists;
         Instance_Lists = kTestLists;
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_Add("x", GetX, SetX);
+        Variable_BuiltIn_Add("xprevious", GetX, SetX);
         Variable_BuiltIn_EndInstanceList();
         Variable_BuiltIn_Add("score", nullptr, nullptr);
         Function_Misc_Init();
@@ -223,9 +224,9 @@ TEST_F(VariableBuiltins, GlobalsAreReadAndWrittenByNameButInstanceBuiltinsAreNot
     // A global builtin is a cell of the global object; an instance builtin is no global at all.
     Call("variable_global_set", {StringValue("score"), RealValue(70)});
     EXPECT_EQ(Number("variable_global_get", {StringValue("score")}), 70);
-    Call("variable_global_set", {StringValue("x"), RealValue(5)});
-    EXPECT_EQ(g_GlobalObject->FindMember(Variable_BuiltIn_Find("x")), nullptr);
-    EXPECT_EQ(Value_Kind(&Call("variable_global_get", {StringValue("x")})), VALUE_UNDEFINED);
+    Call("variable_global_set", {StringValue("xprevious"), RealValue(5)});
+    EXPECT_EQ(g_GlobalObject->FindMember(Variable_BuiltIn_Find("xprevious")), nullptr);
+    EXPECT_EQ(Value_Kind(&Call("variable_global_get", {StringValue("xprevious")})), VALUE_UNDEFINED);
 
     // Asking does not name a variable.
     EXPECT_FALSE(Truth("variable_global_exists", {StringValue("never_set_global")}));
@@ -279,7 +280,7 @@ TEST_F(VariableBuiltins, NumericTargetsNameInstances) {
     EXPECT_TRUE(Truth("variable_instance_exists", {RealValue(kEnemy), StringValue("rage")}));
     EXPECT_FALSE(Truth("variable_instance_exists", {RealValue(kEnemy), StringValue("shield")}));
     EXPECT_FALSE(Truth("variable_instance_exists", {RealValue(gone->id), StringValue("shield")}));
-    EXPECT_TRUE(Truth("variable_instance_exists", {RealValue(boss->id), StringValue("x")}));
+    EXPECT_TRUE(Truth("variable_instance_exists", {RealValue(boss->id), StringValue("xprevious")}));
 
     // Get and set use the first instance only.
     EXPECT_EQ(Value_Kind(&Call("variable_instance_get", {RealValue(kEnemy), StringValue("rage")})), VALUE_UNDEFINED);
@@ -289,9 +290,9 @@ TEST_F(VariableBuiltins, NumericTargetsNameInstances) {
     EXPECT_EQ(Member(boss, "hp"), nullptr);
 
     // Instance builtins go through their getters and setters.
-    Call("variable_instance_set", {RealValue(boss->id), StringValue("x"), RealValue(32)});
+    Call("variable_instance_set", {RealValue(boss->id), StringValue("xprevious"), RealValue(32)});
     EXPECT_EQ(boss->x, 32);
-    EXPECT_EQ(Number("variable_instance_get", {RealValue(boss->id), StringValue("x")}), 32);
+    EXPECT_EQ(Number("variable_instance_get", {RealValue(boss->id), StringValue("xprevious")}), 32);
 }
 
 TEST_F(VariableBuiltins, AnInstanceWaitingForItsObjectChangeCountsForTheObject) {
@@ -338,7 +339,7 @@ TEST_F(VariableBuiltins, SetPreAndPostAnswerTheNewAndTheOldValue) {
     // Instance builtins and globals go through the ordinary read and write.
     CInstance* player = Spawn(kEnemy);
     player->x = 12;
-    EXPECT_EQ(Number("variable_struct_set_post", {RealValue(player->id), StringValue("x"), RealValue(20)}), 12);
+    EXPECT_EQ(Number("variable_struct_set_post", {RealValue(player->id), StringValue("xprevious"), RealValue(20)}), 12);
     EXPECT_EQ(player->x, 20);
     Set(g_GlobalObject, "level", RealValue(4));
     EXPECT_EQ(Number("variable_struct_set_post", {RealValue(-5), StringValue("level"), RealValue(5)}), 4);
@@ -386,7 +387,7 @@ TEST_F(VariableBuiltins, AHashReachesTheSameMemberAsTheName) {
     const double hash = Number("variable_get_hash", {StringValue("hashed_member")});
     EXPECT_EQ(hash, Variable_Find("hashed_member"));
     EXPECT_GE(hash, VARIABLE_ID_BASE);
-    EXPECT_EQ(Number("variable_get_hash", {StringValue("x")}), Variable_BuiltIn_Find("x"));
+    EXPECT_EQ(Number("variable_get_hash", {StringValue("xprevious")}), Variable_BuiltIn_Find("xprevious"));
 
     TVObjectBase* point = NewStruct();
     const RValue target = ObjectValue(point);

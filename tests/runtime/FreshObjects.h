@@ -2,8 +2,10 @@
 
 #include "runtime/GCSlotTable.h"
 #include "runtime/GarbageCollector.h"
+#include "runtime/GlobalRoots.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/RefDynamicArrayOfRValue.h"
+#include "runtime/SharedPrototypes.h"
 #include "runtime/Value.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 class FreshObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The global container outlives every test; what a test puts in it is taken out again.
+        GC_GetGlobalContainer();
         for (int32_t i = 0; i < g_GCSlotTable.capacity; ++i) {
             if (g_GCSlotTable.entries[i]) before_.insert(g_GCSlotTable.entries[i]);
         }
@@ -31,6 +35,10 @@ protected:
         }
         // Objects release the arrays they hold, so they go while every array still lives; arrays
         // held by arrays are let go without a release.
+        // A shared prototype first made during the test goes with it, and must be made again.
+        for (TVObjectBase** shared : {&g_SharedPrototypes.object, &g_SharedPrototypes.instance, &g_SharedPrototypes.method}) {
+            if (*shared && !before_.count(*shared)) *shared = nullptr;
+        }
         for (TVObjectBase* object : others) Delete(object);
         for (TVObjectBase* object : arrays) {
             auto* array = static_cast<RefDynamicArrayOfRValue*>(object);
@@ -43,6 +51,7 @@ protected:
 
 private:
     static void Delete(TVObjectBase* object) {
+        GC_RemoveFromGlobalContainer(object);
         GC_ForgetObject(object);
         delete object;
     }

@@ -194,7 +194,9 @@ void GameData_Prepass(uint8_t* image, uint32_t size) {
 
 bool LoadGameData() {
     StartupLog->Output("LoadGameData()\n");
-    return GameData_LoadChunks(g_GameData.image, g_GameData.size);
+    if (!GameData_LoadChunks(g_GameData.image, g_GameData.size)) return false;
+    GC_StartThread();
+    return true;
 }
 
 bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
@@ -234,5 +236,4 @@ void GameData_CreateGlobalObject() {
     g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
     GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
     g_GC.allocationGeneration = allocationGeneration;
-    GC_StartThread();
 }

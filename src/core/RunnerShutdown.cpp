@@ -23,15 +23,20 @@ void Runner_EndCapture() {}
 
 // The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
 // instances and objects go before the builtin tables and the data structures: deleting a room
-// runs its instances' CleanUp handlers, which may call builtins and use both.
+// runs its instances' CleanUp handlers, which may call builtins and use both. The data structures
+// go before the last collection, which must not free what they still hold, and that collection
+// runs before the builtins, scripts and game data go, since the dispose methods it runs may call
+// them.
 void Runner_Shutdown() {
     Room_FreeAll();
     Run_FreePersistentInstances();
     Object_FreeEventLists();
     Object_FreeAll();
+    DS_DestroyAll();
+    GC_ResetGlobals();
+    GC_CollectAll();
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
-    DS_DestroyAll();
     Buffer_FreeAll();
     File_CloseAll();
     GR_Texture_FreeAll();
@@ -39,8 +44,6 @@ void Runner_Shutdown() {
     LinkTable_Free();
     GameData_Free();
     Window_Destroy();
-    GC_ResetGlobals();
-    GC_CollectAll();
     GC_ResetGenerations();
     // The collector thread must not outlive what it frees into.
     GC_StopThread();

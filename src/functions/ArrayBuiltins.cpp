@@ -26,15 +26,13 @@ RValue* IndexedCell(RValue* arg) {
 
 bool HoldsArray(const RValue* value) { return Value_Kind(value) == VALUE_ARRAY && value->array; }
 
-void SetUndefined(RValue& result) { Value_Assign(&result, &Value_UndefinedConst); }
-
 // Element access through the runtime's reader and writer, which leave bad indexes in
 // Array_IndexError for the builtin to report in its own words.
 bool ReadElement(RValue& result, RValue* cell, TVObjectBase* self, int32_t index, bool asReference, bool grow) {
     Array_IndexError.set = false;
     Array_GetElement(&result, cell, self, index, asReference, grow);
     if (!Array_IndexError.set) return true;
-    SetUndefined(result);
+    Value_SetUndefined(&result);
     return false;
 }
 

@@ -43,8 +43,8 @@ void gc_get_stats(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
     Struct_InitPlainObject(&result);
     object->AddInt("objects_touched", stats.objectsTouched, 0);
     object->AddInt("objects_collected", stats.objectsCollected, 0);
-    object->AddInt64("traversal_time", stats.traversalTime, 0);
-    object->AddInt64("collection_time", stats.collectionTime, 0);
+    object->AddReal("traversal_time", double(stats.traversalTime), 0);
+    object->AddReal("collection_time", double(stats.collectionTime), 0);
     object->AddInt("gc_frame", stats.gcFrame, 0);
     object->AddInt("generation_collected", stats.generationCollected, 0);
     object->AddInt("num_generations", GC_GENERATION_COUNT, 0);

@@ -57,7 +57,9 @@ void method_call(RValue& result, TVObjectBase* self, TVObjectBase* other, int ar
     int64_t count = argc > 3 ? Value_GetArgInt32(args, 3) : length;
     int64_t start = std::min(offset < 0 ? offset + length : offset, length);
     int64_t step = 1;
-    if (count >= 0) {
+    if (length == 0) {
+        count = 0;
+    } else if (count >= 0) {
         start = std::max<int64_t>(start, 0);
         count = std::min(count, length - start);
     } else {
@@ -65,7 +67,6 @@ void method_call(RValue& result, TVObjectBase* self, TVObjectBase* other, int ar
         count = start + count < 0 ? start + 1 : -count;
         step = -1;
     }
-    if (length == 0) count = 0;
 
     std::vector<RValue*> run(size_t(std::max<int64_t>(count, 0)));
     for (int64_t i = 0; i < count; ++i) run[size_t(i)] = &array->items[start + i * step];

@@ -28,18 +28,13 @@ namespace {
 
 constexpr double kDefaultCloneDepth = 128;
 
-void SetUndefined(RValue& result) {
-    Value_Free(&result);
-    result.v64 = 0;
-    result.flags = 0;
-    result.kind = VALUE_UNDEFINED;
-}
-
 // A null object reads as undefined.
 void SetObject(RValue& result, TVObjectBase* object) {
-    if (!object) return SetUndefined(result);
-    Value_Free(&result);
-    Value_InitObject(&result, object);
+    if (object) {
+        Value_SetObject(&result, object);
+    } else {
+        Value_SetUndefined(&result);
+    }
 }
 
 bool IsInstance(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_INSTANCE; }
@@ -78,7 +73,7 @@ bool ReadSet(TVObjectBase* object, int32_t id, RValue* value) {
 }
 
 void ReadOrUndefined(RValue& result, TVObjectBase* object, int32_t id) {
-    if (!ReadSet(object, id, &result)) SetUndefined(result);
+    if (!ReadSet(object, id, &result)) Value_SetUndefined(&result);
 }
 
 // The object's own cell for the id, never made.
@@ -159,7 +154,7 @@ void VariableGlobalExists(RValue& result, TVObjectBase*, TVObjectBase*, int, RVa
 
 void VariableGlobalGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     const int32_t id = FindId(Value_GetArgString(args, 0));
-    if (id < 0 || IsInstanceScopeBuiltin(id) || !g_GlobalObject) return SetUndefined(result);
+    if (id < 0 || IsInstanceScopeBuiltin(id) || !g_GlobalObject) return Value_SetUndefined(&result);
     ReadOrUndefined(result, g_GlobalObject, id);
 }
 
@@ -178,7 +173,7 @@ void VariableExists(RValue& result, TVObjectBase* self, TVObjectBase* other, int
 void VariableGet(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
     TVObjectBase* object = TargetObject(self, other, &args[0]);
     const int32_t id = FindId(Value_GetArgString(args, 1));
-    if (!object || id < 0) return SetUndefined(result);
+    if (!object || id < 0) return Value_SetUndefined(&result);
     ReadOrUndefined(result, object, id);
 }
 
@@ -233,7 +228,7 @@ void VariableGetHash(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
 
 void StructGetFromHash(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
     TVObjectBase* object = TargetObject(self, other, &args[0]);
-    if (!object) return SetUndefined(result);
+    if (!object) return Value_SetUndefined(&result);
     ReadOrUndefined(result, object, Value_GetArgInt32(args, 1));
 }
 
@@ -277,6 +272,7 @@ void StructForeach(RValue&, TVObjectBase* self, TVObjectBase* other, int, RValue
 }
 
 void VariableClone(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    if (argc < 1) return;
     double depth = kDefaultCloneDepth;
     if (argc > 1) {
         depth = Value_GetArgReal(args, 1);
@@ -289,7 +285,7 @@ void VariableClone(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValu
 void StaticGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (Value_Kind(&args[0]) == VALUE_OBJECT) {
         TVObjectBase* object = args[0].object;
-        if (!object) return SetUndefined(result);
+        if (!object) return Value_SetUndefined(&result);
         if (!IsInstance(object)) return SetObject(result, object->prototype);
     }
     SetObject(result, VM_GetScriptFunction(Value_GetArgInt32(args, 0)));

@@ -3,6 +3,7 @@
 #include "runtime/GCThread.h"
 #include "runtime/GarbageCollector.h"
 #include "runtime/Instance.h"
+#include "runtime/Method.h"
 #include "runtime/ObjectContainer.h"
 #include "runtime/SharedPrototypes.h"
 
@@ -39,4 +40,6 @@ void GC_ResetGlobals() {
     g_GlobalObject = nullptr;
     s_globalContainer = nullptr;
     g_SharedPrototypes = SharedPrototypes{};
+    // The cached function objects and methods hang off the container just dropped.
+    Method_ResetCaches();
 }

@@ -15,5 +15,5 @@ void GC_AddToGlobalContainer(TVObjectBase* object);
 void GC_RemoveFromGlobalContainer(TVObjectBase* object);
 
 // Game restart: once the collector thread is idle and its hand-over processed, forgets the global
-// object, the global container and the shared prototypes.
+// object, the global container, the shared prototypes and the cached script functions and methods.
 void GC_ResetGlobals();

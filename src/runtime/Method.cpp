@@ -14,6 +14,7 @@
 #include "runtime/ScriptRef.h"
 #include "runtime/SharedPrototypes.h"
 #include "runtime/Value.h"
+#include "runtime/VariableNames.h"
 
 namespace {
 using ObjectsById = HashMap<int, TVObjectBase*>;
@@ -149,6 +150,12 @@ CScriptRef* Method_CloneBound(const CScriptRef* source, TVObjectBase* boundSelf)
     if (method->constructionPrototype) GC_WriteBarrier(method, method->constructionPrototype);
     method->hasInstance = source->hasInstance;
     method->construct = source->construct;
+    method->getOwnProperty = source->getOwnProperty;
+    method->deleteProperty = source->deleteProperty;
+    method->defineOwnProperty = source->defineOwnProperty;
+    // A builtin's method carries its argument count.
+    const int32_t length = Variable_Find("length");
+    if (const RValue* value = length >= 0 ? source->FindMember(length) : nullptr) method->AddValue("length", value, 0);
     return method;
 }
 

@@ -171,6 +171,14 @@ inline void Value_InitBool(RValue* value, int truth) {
     value->kind = VALUE_BOOL;
 }
 
+// Releases the old payload and leaves the value undefined.
+inline void Value_SetUndefined(RValue* value) {
+    Value_Free(value);
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNDEFINED;
+}
+
 // A struct value holding the object, which may be null; releases nothing.
 inline void Value_InitObject(RValue* value, TVObjectBase* object) {
     value->object = object;

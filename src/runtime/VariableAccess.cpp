@@ -43,13 +43,6 @@ RValue* OwnCell(TVObjectBase* object, int32_t id) {
     return object->FindMember(id);
 }
 
-void SetUndefined(RValue* value) {
-    Value_Free(value);
-    value->v64 = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNDEFINED;
-}
-
 const char* ObjectName(int32_t objectIndex) {
     const char* name = Instance_Lists.objectName(objectIndex);
     return name ? name : "(null)";
@@ -289,7 +282,7 @@ bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue
         object = FirstOfObject(target);
         if (!object) return true;
     } else if (target == TARGET_NOONE) {
-        SetUndefined(result);
+        Value_SetUndefined(result);
         return true;
     } else if (target == TARGET_ALL) {
         if (!Instance_Lists.hasRoom()) return false;

@@ -37,6 +37,11 @@ void RecordingBuiltin(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RV
     Value_SetReal(&result, 7);
 }
 
+// A builtin of two arguments that answers the kind of its second.
+void SecondArgumentKind(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, Value_Kind(&args[1]));
+}
+
 RValue* ovl_Script_walk(TVObjectBase*, TVObjectBase*, RValue* result, int argc, RValue** args) {
     Record(argc, args);
     Value_InitString(result, "walked");
@@ -59,6 +64,8 @@ protected:
         scripts.Add("ovl_Script_jump", ovl_Script_walk);
         Code_Function_Add("record_arguments", RecordingBuiltin, -1);
         Code_Function_IndexOf("record_arguments", &recorder);
+        Code_Function_Add("second_argument_kind", SecondArgumentKind, 2);
+        Code_Function_IndexOf("second_argument_kind", &secondKind);
     }
 
     // script_execute_ext of f over an array of the items, with the offset and count given.
@@ -82,6 +89,7 @@ protected:
 
     TestScripts scripts;
     int32_t recorder = -1;
+    int32_t secondKind = -1;
     std::vector<RefDynamicArrayOfRValue*> arrays;
 };
 
@@ -134,6 +142,11 @@ TEST_F(AssetScriptBuiltinsTest, ExecuteCallsABuiltinOrAScriptWithTheRestOfItsArg
     ASSERT_EQ(Value_Kind(&walked), VALUE_STRING);
     EXPECT_STREQ(walked.str->text, "walked");
     EXPECT_EQ(Received(), std::vector<double>{3});
+
+    // Arguments that a builtin of a fixed count reads but the script left out are undefined.
+    EXPECT_EQ(Real("script_execute", {double(secondKind), 1, 2}), VALUE_REAL);
+    EXPECT_EQ(Real("script_execute", {double(secondKind), 1}), VALUE_UNDEFINED);
+    EXPECT_EQ(CallExt(secondKind, {1, 2, 3}, {2}).real, VALUE_UNDEFINED);
 
     ReportCapture capture;
     EXPECT_EQ(Value_Kind(&Call("script_execute", {CALLABLE_SCRIPT_BASE + 9})), VALUE_UNDEFINED);

@@ -51,6 +51,17 @@ TEST_F(RoomTransitionsTest, CleanUpAtShutdownStillReachesTheBuiltins) {
     EXPECT_EQ(run.output.find("builtins gone"), std::string::npos);
 }
 
+// The last collection at shutdown runs the dispose methods of what the game left; they too may
+// still call builtins.
+TEST_F(RoomTransitionsTest, DisposeMethodsAtShutdownStillReachTheBuiltins) {
+    probe::FixtureChanges changes;
+    changes.globalScripts = {probe::GLOBAL_SCRIPT, probe::GAME_END_SCRIPT};
+    const probe::RunResult run = Run(changes, false);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("probe: dispose, builtins alive\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("builtins gone"), std::string::npos);
+}
+
 TEST_F(RoomTransitionsTest, GameEndedBeforeTheFirstRoomEndsTheGame) {
     probe::FixtureChanges changes;
     changes.globalScripts = {probe::GLOBAL_SCRIPT, probe::GAME_END_SCRIPT};

@@ -73,8 +73,8 @@ TEST_F(GCBuiltins, StatsDescribeTheLastCollection) {
     for (const auto& member : members) {
         const RValue* value = Member(stats, member.name);
         ASSERT_NE(value, nullptr) << member.name;
-        const int64_t read = Value_Kind(value) == VALUE_INT64 ? value->v64 : int64_t(value->real);
-        EXPECT_EQ(read, member.value) << member.name;
+        EXPECT_EQ(Value_Kind(value), VALUE_REAL) << member.name;
+        EXPECT_EQ(value->real, double(member.value)) << member.name;
     }
     EXPECT_EQ(expected.objectsCollected, 1);
     const RValue* counts = Member(stats, "num_objects_in_generation");

@@ -520,6 +520,7 @@ TEST_F(VariableBuiltins, CloneOfValuesWithoutCopiesAndOfUnset) {
     ReportCapture capture;
     Call("variable_clone", {RawValue(VALUE_UNSET, 0)});
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"ERROR!!! :: STRING argument is unset\n"});
+    EXPECT_EQ(Value_Kind(&Call("variable_clone", {})), VALUE_UNDEFINED) << "nothing to clone";
 }
 
 TEST_F(VariableBuiltins, StaticStructsAreThePrototypeLink) {

@@ -1,5 +1,6 @@
 #include "runtime/BuiltinFunctionTable.h"
 #include "runtime/Code.h"
+#include "runtime/GlobalRoots.h"
 #include "runtime/Method.h"
 #include "runtime/ObjectBase.h"
 #include "runtime/ScriptRef.h"
@@ -116,6 +117,17 @@ TEST_F(Methods, UnboundScriptMethodsAreMadeOnceBoundOnesEachTime) {
     EXPECT_NE(rebound.object, first.object);
     EXPECT_EQ(MethodOf(rebound)->boundSelf.object, self);
     EXPECT_EQ(MethodOf(rebound)->compiledFunction, ovl_Script_Enemy);
+}
+
+// A game restart drops the global container that kept the cached methods and function objects
+// alive, so the caches go with it: the next game gets its own.
+TEST_F(Methods, ARestartForgetsTheCachedMethodsAndFunctionObjects) {
+    const RValue before = Method(undefined, Number(CALLABLE_SCRIPT_BASE + 1));
+    TVObjectBase* functionBefore = VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 1);
+    Script_GetByIndex(1)->functionObject = nullptr;
+    GC_ResetGlobals();
+    EXPECT_NE(Method(undefined, Number(CALLABLE_SCRIPT_BASE + 1)).object, before.object);
+    EXPECT_NE(VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 1), functionBefore);
 }
 
 TEST_F(Methods, BuiltinMethodsWrapTheBuiltin) {

@@ -7,6 +7,9 @@
 #include "runtime/Console.h"
 #include "runtime/GlobalRoots.h"
 #include "runtime/Instance.h"
+#include "runtime/NativeMethod.h"
+#include "runtime/ScriptRef.h"
+#include "runtime/ObjectBase.h"
 #include "runtime/NewRoom.h"
 #include "runtime/Value.h"
 
@@ -23,6 +26,22 @@ NameIdRecord s_initRecord{"ovl_GlobalScript_probe_init", 100000 + probe::GLOBAL_
 NameIdRecord s_helloRecord{probe::HELLO_SCRIPT, 100000 + probe::SCRIPT_HELLO};
 NameIdRecord s_endRecord{"ovl_GlobalScript_probe_end", 100000 + probe::GAME_END_SCRIPT};
 
+// Whether the probe's builtin can still be found and read, as game code at shutdown would call it.
+bool BuiltinsAlive() {
+    int32_t id = -1;
+    const char* name = nullptr;
+    BuiltinFunction function = nullptr;
+    int32_t count = 0;
+    return Code_Function_IndexOf(probe::PROBE_BUILTIN, &id) && Code_Function_Get(id, &name, &function, &count) &&
+           function == Runner_DoNothing;
+}
+
+// The dispose method of the struct that the global script leaves on the global object; it runs
+// when the last collection at shutdown finds the struct unreachable.
+void Dispose(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    g_DebugConsole->Output("probe: dispose, builtins %s\n", BuiltinsAlive() ? "alive" : "gone");
+}
+
 RValue* GlobalScript(TVObjectBase* self, TVObjectBase* other, RValue* result, int argc, RValue** /*args*/) {
     CodeFrame frame(self, "ovl_GlobalScript_probe_init");
     g_DebugConsole->Output("probe: global script self=%s other=%s argc=%d\n",
@@ -32,6 +51,9 @@ RValue* GlobalScript(TVObjectBase* self, TVObjectBase* other, RValue* result, in
                            s_helloRef.name, s_helloRef.id);
     int32_t id;
     if (!Code_Function_IndexOf(probe::PROBE_BUILTIN, &id)) Code_Function_Add(probe::PROBE_BUILTIN, Runner_DoNothing, 0);
+    TVObjectBase* disposable = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    disposable->AddObject("@@Dispose@@", Method_CreateNative(Dispose, 0, false), 0);
+    g_GlobalObject->AddObject("probe_disposable", disposable, 0);
     return result;
 }
 
@@ -72,13 +94,7 @@ constexpr char kInstanceName[] = "ovl_RoomCC_rm_probe_1_Create", kInstance[] = "
 
 void ObjectCleanUp(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_probe_CleanUp_0");
-    int32_t id = -1;
-    const char* name = nullptr;
-    BuiltinFunction function = nullptr;
-    int32_t count = 0;
-    const bool found = Code_Function_IndexOf(probe::PROBE_BUILTIN, &id) &&
-                       Code_Function_Get(id, &name, &function, &count) && function == Runner_DoNothing;
-    g_DebugConsole->Output("probe: cleanup, builtins %s\n", found ? "alive" : "gone");
+    g_DebugConsole->Output("probe: cleanup, builtins %s\n", BuiltinsAlive() ? "alive" : "gone");
 }
 
 void ClockCreate(TVObjectBase* self, TVObjectBase*) {

@@ -39,7 +39,12 @@ bool IsScript(int32_t f) { return f >= CALLABLE_SCRIPT_BASE && Script_Exists(f -
 // Calls builtin or script f with the arguments, which the callee borrows.
 void Execute(RValue& result, TVObjectBase* self, TVObjectBase* other, int32_t f, int argc, RValue* args) {
     if (IsBuiltin(f)) {
-        Builtin_Table.records[f].function(result, self, other, argc, args);
+        const BuiltinFunctionRecord& builtin = Builtin_Table.records[f];
+        if (builtin.argumentCount <= argc) return builtin.function(result, self, other, argc, args);
+        // A builtin of a fixed count reads all of its arguments: those a script left out are undefined.
+        std::vector<RValue> padded(static_cast<size_t>(builtin.argumentCount), Value_UndefinedConst);
+        std::copy(args, args + argc, padded.begin());
+        builtin.function(result, self, other, argc, padded.data());
     } else if (IsScript(f)) {
         ScopedValue answer;
         Script_Run(f - CALLABLE_SCRIPT_BASE, self, other, argc, answer.get(), args);

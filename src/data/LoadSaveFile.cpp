@@ -55,6 +55,8 @@ LoadSaveFile::~LoadSaveFile() { delete contents_; }
 
 LoadSaveFile* LoadSaveFile::Open(const char* path, const char* mode) {
     const ModeLetters letters = ReadMode(mode);
+    // A file to write needs somewhere to be written back to: a name the sandbox refused has none.
+    if (letters.writes && (!path || !*path)) return nullptr;
     IBuffer* contents = letters.reads ? ReadWhole(path) : nullptr;
     if (!contents && !letters.writes) return nullptr;
     if (contents && letters.text && letters.reads && contents->size >= 3 &&
@@ -70,7 +72,7 @@ LoadSaveFile* LoadSaveFile::Open(const char* path, const char* mode) {
     }
     auto* file = new LoadSaveFile(contents);
     file->text_ = letters.text;
-    if (letters.writes && path) file->writeBackPath_ = path;
+    if (letters.writes) file->writeBackPath_ = path;
     return file;
 }
 

@@ -21,7 +21,13 @@ std::string SavePaths_UserSavePrefix(std::string_view gameName) {
     if (gameName.empty()) return std::string();
     std::string folder = platform::UserFolders_DataHome();
     if (folder.empty()) return folder;
-    folder += gameName;
+    // The name comes from the data file and must stay one folder inside the user's data folder:
+    // separators and control bytes become '_', and so do the dots of "." and "..".
+    const bool onlyDots = gameName == "." || gameName == "..";
+    for (const char c : gameName) {
+        const bool unsafe = c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || (onlyDots && c == '.');
+        folder += unsafe ? '_' : c;
+    }
     folder += '/';
     return folder;
 }

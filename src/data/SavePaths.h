@@ -21,5 +21,6 @@ bool SavePaths_IsSandboxDisabled();
 void SavePaths_SetSandboxDisabled(bool disabled);
 
 // The per-user save area for a game of that name: the user's data folder, the name and a final
-// '/'. The empty text when the game has no name or the user has no data folder.
+// '/'. The name is made one folder name first (separators, control bytes and the dots of "." and
+// ".." become '_'). The empty text when the game has no name or the user has no data folder.
 std::string SavePaths_UserSavePrefix(std::string_view gameName);

@@ -25,6 +25,20 @@ TEST_F(Sandbox, SavePrefixIsTheXdgDataFolderAndGameName) {
     EXPECT_EQ(SavePaths_UserSavePrefix(""), "");
 }
 
+// The game's name comes from the data file: it names one folder inside the user's data folder,
+// whatever it holds.
+TEST_F(Sandbox, HostileGameNamesStayOneFolderOfTheDataFolder) {
+    const std::string data = (root / "home/.local/share/").string();
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"..", "__"}, {".", "_"}, {"../../..", ".._.._.."}, {"../../.ssh", ".._.._.ssh"},
+        {"a\\b", "a_b"}, {"line\nbreak", "line_break"}, {"...", "..."}, {"My Game 2", "My Game 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SavePaths_UserSavePrefix(c.name), data + c.folder + "/") << c.name;
+}
+
 TEST_F(Sandbox, SaveNamesLandInTheSaveAreaAndResolveToThemselves) {
     std::string area = save.substr(0, save.size() - 1);
     struct Case { const char* what; std::string name; std::string expected; };

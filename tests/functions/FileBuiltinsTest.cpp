@@ -224,9 +224,25 @@ TEST_F(FileBuiltins, WholeFilesAreTestedEverywhereAndChangedOnlyInTheSaveArea) {
     EXPECT_EQ(Number("file_attributes", {StringValue("folder"), RealValue(255)}), 16);
 }
 
+// A file to write needs a place in the save area: names the sandbox refuses give no handle, so a
+// script never writes into a file that is silently dropped at close.
+TEST_F(FileBuiltins, FilesToWriteWithRefusedNamesAreNotOpened) {
+    const std::string refused = (outside / "x.bin").string();
+    for (const std::string& name : {refused, std::string()}) {
+        EXPECT_EQ(Number("file_bin_open", {StringValue(name.c_str()), RealValue(1)}), -1) << name;
+        EXPECT_EQ(Number("file_bin_open", {StringValue(name.c_str()), RealValue(2)}), -1) << name;
+        EXPECT_EQ(Open("file_text_open_write", name.c_str()), -1) << name;
+    }
+    EXPECT_FALSE(fs::exists(outside / "x.bin"));
+}
+
 TEST_F(FileBuiltins, FoldersAreMadeAndRemovedInsideTheSaveAreaOnly) {
     EXPECT_EQ(Number("directory_create", {StringValue("a/b/c")}), 1);
     EXPECT_TRUE(fs::is_directory(fs::path(save) / "a/b/c"));
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "d/";
+    EXPECT_EQ(Number("directory_create", {StringValue(deep.c_str())}), 0) << "longer than any path";
+    EXPECT_FALSE(fs::exists(fs::path(save) / "d"));
     EXPECT_EQ(Number("directory_create", {StringValue((outside / "x").c_str())}), 0);
     EXPECT_NE(console.text.find("Error! not allowing file operation with filename"), std::string::npos);
     EXPECT_FALSE(fs::exists(outside / "x"));

@@ -18,6 +18,9 @@
 #include "runtime/Value.h"
 #include "runtime/VariableNames.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using ChunkReader = bool (*)(GameDataChunk& chunk);
@@ -149,14 +152,21 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
     }
 }
 
-
 bool WalkChunks(GameDataView& file) {
     bool result = true;
     uint64_t at = 8;
+    // Readers patch the image and fill tables once: a chunk met a second time would patch words
+    // that already hold ids, or load its tables over the first ones.
+    std::vector<uint32_t> seen;
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
         const ChunkTagName name = ChunkTagText(chunk.tag);
         const char* tag = name.text;
         StartupLog->Output("Process Chunk: %s   %u  (%4.2fMB)\n", tag, chunk.length, double(float(chunk.length) / 1048576.0f));
+        if (std::find(seen.begin(), seen.end(), chunk.tag) != seen.end()) {
+            g_DebugConsole->Output("Chunk %s appears more than once\n", tag);
+            return false;
+        }
+        seen.push_back(chunk.tag);
         if (chunk.length == 0) continue;
         const ChunkReaderEntry* entry = FindReader(chunk.tag);
         if (!entry) {

@@ -36,11 +36,16 @@ struct ChainRule {
     bool keepsHighBits;  // the id replaces only the low 27 bits
 };
 
+int64_t ChainBudget(const GameDataView& file) { return int64_t(file.Size() / 4); }
+
 // Writes the id into each of the chain's occurrences. Every occurrence is a distinct word of the
-// file, so a count above the file's words is damage, refused before anything loops over it.
+// file, so all the chains of a chunk together have at most as many occurrences as the file has
+// words (the budget, shared by the chunk's chains): more is damage, refused before anything loops
+// over it.
 ChunkResolution PatchChain(GameDataView& file, int64_t address, int64_t occurrences, int32_t id,
-                           const ChainRule& rule) {
-    if (occurrences < 0 || occurrences > int64_t(file.Size() / 4)) return Corrupt(file);
+                           const ChainRule& rule, int64_t& budget) {
+    if (occurrences < 0 || occurrences > budget) return Corrupt(file);
+    budget -= occurrences;
     for (int64_t i = 0; i < occurrences; ++i) {
         const int64_t at = address + rule.wordOffset;
         if (at < 0 || !file.Contains(uint64_t(at), 4)) return Corrupt(file);
@@ -60,7 +65,7 @@ const char* RecordName(GameDataView& file, uint32_t offset) {
 }
 
 ChunkResolution ResolveVariable(GameDataView& file, uint32_t nameOffset, int64_t occurrences, int64_t first,
-                                bool version15) {
+                                bool version15, int64_t& budget) {
     const char* name = RecordName(file, nameOffset);
     if (!name) return ChunkResolution::Corrupt;
     const int32_t id = version15 ? Variable_FindOrAddOnLoad(name) : Variable_FindOrAddLegacy(name);
@@ -68,7 +73,7 @@ ChunkResolution ResolveVariable(GameDataView& file, uint32_t nameOffset, int64_t
         Error_Report("Error on load\nUnable to find variable %s\n", name);
         return ChunkResolution::UnknownName;
     }
-    return PatchChain(file, first, occurrences, id, ChainRule{4, version15 ? 28 : 29, true});
+    return PatchChain(file, first, occurrences, id, ChainRule{4, version15 ? 28 : 29, true}, budget);
 }
 
 ChunkResolution ResolveCurrentVariables(GameDataView& file, int64_t position, int64_t end) {
@@ -82,20 +87,22 @@ ChunkResolution ResolveCurrentVariables(GameDataView& file, int64_t position, in
     // The lists grow as names come; the room made first is a hint, never more than the records.
     const auto records = int32_t((end - position + kVariableRecordSize - 1) / kVariableRecordSize);
     Variable_InitNameTables(globalCount < records ? globalCount : records, records);
+    int64_t budget = ChainBudget(file);
     for (; end - position >= kVariableRecordSize; position += kVariableRecordSize) {
         const uint32_t nameOffset = file.U32(position);
         if (nameOffset == 0) break;
         const ChunkResolution result =
-            ResolveVariable(file, nameOffset, file.U32(position + 12), file.U32(position + 16), true);
+            ResolveVariable(file, nameOffset, file.U32(position + 12), file.U32(position + 16), true, budget);
         if (result != ChunkResolution::Resolved) return result;
     }
     return ChunkResolution::Resolved;
 }
 
 ChunkResolution ResolveLegacyVariables(GameDataView& file, int64_t position, int64_t end) {
+    int64_t budget = ChainBudget(file);
     for (; end - position >= kLegacyRecordSize; position += kLegacyRecordSize) {
         const ChunkResolution result =
-            ResolveVariable(file, file.U32(position), file.I32(position + 4), file.I32(position + 8), false);
+            ResolveVariable(file, file.U32(position), file.I32(position + 4), file.I32(position + 8), false, budget);
         if (result != ChunkResolution::Resolved) return result;
     }
     return ChunkResolution::Resolved;
@@ -103,6 +110,7 @@ ChunkResolution ResolveLegacyVariables(GameDataView& file, int64_t position, int
 
 ChunkResolution ResolveFunctions(GameDataView& file, int64_t position, int64_t count, bool version15) {
     const ChainRule rule{version15 ? 0 : 4, 32, false};
+    int64_t budget = ChainBudget(file);
     for (int64_t i = 0; i < count; ++i, position += kFunctionRecordSize) {
         const char* name = RecordName(file, file.U32(position));
         if (!name) return ChunkResolution::Corrupt;
@@ -111,7 +119,8 @@ ChunkResolution ResolveFunctions(GameDataView& file, int64_t position, int64_t c
             Error_Report("Error on load\nUnable to find function %s\n", name);
             return ChunkResolution::UnknownName;
         }
-        const ChunkResolution result = PatchChain(file, file.U32(position + 8), file.U32(position + 4), id, rule);
+        const ChunkResolution result =
+            PatchChain(file, file.U32(position + 8), file.U32(position + 4), id, rule, budget);
         if (result != ChunkResolution::Resolved) return result;
     }
     return ChunkResolution::Resolved;

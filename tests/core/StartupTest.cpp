@@ -158,6 +158,14 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
          [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "VARI") + 8 + 12 + 12, 0xffffffff); }},
         {"global-init count past the chunk",
          [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "GLOB") + 8, 1000); }},
+        {"a chunk that appears twice",
+         [&](std::vector<uint8_t>& b) {
+             const size_t at = findChunk(b, "SCPT");
+             const size_t length = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | size_t(b[at + 7]) << 24;
+             const std::vector<uint8_t> copy(b.begin() + long(at), b.begin() + long(at + 8 + length));
+             b.insert(b.end(), copy.begin(), copy.end());
+             put32(b, 4, uint32_t(b.size() - 8));
+         }},
         {"header shorter than its version needs",
          [&](std::vector<uint8_t>& b) {
              // The header keeps 60 bytes; the rest of its bytes become a chunk that is skipped.

@@ -115,16 +115,16 @@ TEST_F(ErrorTexts, InterpretedCodeAddsWhereItStands) {
     };
     Event_Context = {3, 0, 5, 0, nullptr, false};
 
-    s_location = {"gml_Script_scr_move", true, "ovl_Object_obj_player_Step_4", 12, "x += speed;"};
+    s_location = {"ovl_Script_scr_move", true, "ovl_Object_obj_player_Step_4", 12, "x += speed;"};
     Error_Show("boom", true, false);
     EXPECT_EQ(LastText(), "ERROR in\naction number 4\nof  Step Event0\nfor object obj_player:\n\n\nboom\n"
-                          " at gml_Script_scr_move (line 12) - x += speed;\n");
+                          " at ovl_Script_scr_move (line 12) - x += speed;\n");
 
     Error_AbortInProgress = false;
-    s_location = {"gml_Script_scr_move", false, nullptr, 0, nullptr};
+    s_location = {"ovl_Script_scr_move", false, nullptr, 0, nullptr};
     Error_Show("boom", true, false);
     EXPECT_EQ(LastText(), "ERROR in\naction number 1\nof  Step Event0\nfor object obj_player:\n\n\nboom\n"
-                          "at gml_Script_scr_move\n");
+                          "at ovl_Script_scr_move\n");
 }
 
 TEST_F(ErrorTexts, AShownErrorIsLoggedRemembersItsTextAndAborts) {

@@ -274,7 +274,7 @@ struct FunctionImage {
     explicit FunctionImage(const char* shown = "show_message") {
         const uint32_t drawName = builder.Text("draw_text");
         const uint32_t showName = builder.Text(shown);
-        const uint32_t codeName = builder.Text("gml_Script_intro");
+        const uint32_t codeName = builder.Text("ovl_Script_intro");
         const uint32_t localName = builder.Text("step");
         draw1 = builder.Words(2);
         show1 = builder.Words(2);
@@ -315,7 +315,7 @@ TEST_F(ReferenceChains, FunctionChunkPatchesIdsAndReadsTheLocals) {
 
     ASSERT_EQ(CodeLocals_Table.count, 1);
     const CodeLocalsEntry& entry = CodeLocals_Table.entries[0];
-    EXPECT_STREQ(entry.codeName, "gml_Script_intro");
+    EXPECT_STREQ(entry.codeName, "ovl_Script_intro");
     ASSERT_EQ(entry.localCount, 2);
     EXPECT_STREQ(entry.localNames[0], "step");
     EXPECT_EQ(entry.localNames[1], nullptr);
@@ -336,6 +336,13 @@ TEST_F(ReferenceChains, FunctionChunkFailures) {
         {"record count beyond the chunk", [](FunctionImage& f) { f.builder.Put(f.chunk, 0x10000000u); }},
         {"reference past the image", [](FunctionImage& f) { f.builder.Put(f.showRecord + 8, 0xFFFFFFFCu); }},
         {"name past the image", [](FunctionImage& f) { f.builder.Put(f.showRecord, 0xFFFFFF00u); }},
+        {"chains that together have more occurrences than the image has words",
+         [](FunctionImage& f) {
+             // show_message's id is 0, so a chain word of distance 0 stays one after patching: the
+             // chain fits on its own, but not beside draw_text's two occurrences.
+             f.builder.Put(f.show1, 0);
+             f.builder.Put(f.showRecord + 4, f.builder.Size() / 4 - 1);
+         }},
         {"locals entry count beyond the section", [](FunctionImage& f) { f.builder.Put(f.localsCount, 0x7FFFFFFFu); }},
         {"local count beyond the section", [](FunctionImage& f) { f.builder.Put(f.localsCount + 4, 0x7FFFFFFFu); }},
         {"local name past the image", [](FunctionImage& f) { f.builder.Put(f.localsCount + 16, 0xFFFFFF00u); }},

@@ -91,8 +91,8 @@ TEST_F(StartupTest, UnknownChunksAreLoggedAndFailTheLoad) {
 
 TEST_F(StartupTest, FailedPreparationExitsWithOne) {
     probe::FixtureChanges changes;
-    // A second script table whose script has no compiled code replaces the first.
-    changes.extraChunks = [](datafile::DataFileWriter& writer) { datafile::WriteScripts(writer, {{"lost", 99}}); };
+    // A script without compiled code.
+    changes.extraScripts = {{"lost", 99}};
     const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(changes)), "-headless"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("COMPILATION ERROR in Script: lost"), std::string::npos) << run.output;

@@ -33,7 +33,9 @@ std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes) {
     WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
     WriteOptions(writer, {});
-    WriteScripts(writer, {{"probe_init", GLOBAL_SCRIPT}, {HELLO_SCRIPT, SCRIPT_HELLO}, {"probe_end", GAME_END_SCRIPT}});
+    std::vector<ScriptDef> scripts = {{"probe_init", GLOBAL_SCRIPT}, {HELLO_SCRIPT, SCRIPT_HELLO}, {"probe_end", GAME_END_SCRIPT}};
+    scripts.insert(scripts.end(), changes.extraScripts.begin(), changes.extraScripts.end());
+    WriteScripts(writer, scripts);
     WriteWordList(writer, "GLOB", changes.globalScripts);
     WriteObjects(writer, objects, header.formatVersion);
     WriteRooms(writer, rooms);

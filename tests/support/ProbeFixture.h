@@ -18,6 +18,8 @@ struct FixtureChanges {
     // Edits the header, the objects and the rooms before they are written.
     std::function<void(datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>&)>
         edit;
+    // Scripts added after the probe's own.
+    std::vector<datafile::ScriptDef> extraScripts;
     // The scripts whose top-level code runs when the game is prepared.
     std::vector<int32_t> globalScripts = {GLOBAL_SCRIPT};
 };

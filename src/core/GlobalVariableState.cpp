@@ -73,14 +73,19 @@ bool Variable_Global_LoadState(IBuffer* buffer) {
     }
     TVObjectBase* global = g_GlobalObject;
     for (int32_t id = 0; id < count; ++id) {
+        bool read = false;
         if (global) {
             GCOwnerScope owner(global);
-            Value_Deserialise(global->GetOrAddMember(id), buffer);
+            read = Value_Deserialise(global->GetOrAddMember(id), buffer);
         } else {
             RValue discarded;
             Value_InitUnset(&discarded);
-            Value_Deserialise(&discarded, buffer);
+            read = Value_Deserialise(&discarded, buffer);
             Value_Destroy(&discarded);
+        }
+        if (!read) {
+            Error_Report("Save game format has changed");
+            return false;
         }
     }
     const int32_t length = ReadS32(buffer);

@@ -47,14 +47,19 @@ bool CSV_Parse(std::string_view text, CSVTable* table) {
     if (lines.empty()) return false;
     table->height = int32_t(lines.size());
     table->width = int32_t(Fields(lines[0]).size());
-    table->cells.assign(size_t(table->width) * size_t(table->height), std::string());
-    for (size_t row = 0; row < lines.size(); ++row) {
-        std::vector<std::string> fields = Fields(lines[row]);
-        for (size_t column = 0; column < fields.size() && column < size_t(table->width); ++column) {
-            table->cells[row * size_t(table->width) + column] = std::move(fields[column]);
-        }
+    table->rows.clear();
+    table->rows.reserve(lines.size());
+    for (const std::string_view line : lines) {
+        std::vector<std::string>& fields = table->rows.emplace_back(Fields(line));
+        if (fields.size() > size_t(table->width)) fields.resize(size_t(table->width));
     }
     return true;
+}
+
+const std::string& CSVTable::Cell(int32_t x, int32_t y) const {
+    static const std::string kEmpty;
+    const std::vector<std::string>& row = rows[size_t(y)];
+    return size_t(x) < row.size() ? row[size_t(x)] : kEmpty;
 }
 
 namespace {
@@ -68,7 +73,7 @@ int32_t GridOf(const CSVTable& table) {
     }
     for (int32_t y = 0; y < table.height; ++y)
         for (int32_t x = 0; x < table.width; ++x)
-            Value_SetString(grid->Cell(x, y), table.cells[size_t(y) * size_t(table.width) + size_t(x)].c_str());
+            Value_SetString(grid->Cell(x, y), table.Cell(x, y).c_str());
     return DS_GridTable.Add(grid);
 }
 

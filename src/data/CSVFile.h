@@ -14,7 +14,11 @@
 struct CSVTable {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<std::string> cells;  // row after row, width cells each
+    // Each line's fields, at most width of them: the table takes no more room than the text.
+    std::vector<std::vector<std::string>> rows;
+
+    // The field at column x of row y; empty past the end of a short row.
+    const std::string& Cell(int32_t x, int32_t y) const;
 };
 
 // False for a text without any line.

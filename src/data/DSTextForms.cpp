@@ -2,7 +2,7 @@
 // that starts with a header number (hundreds: the structure, last digit: the layout), then the
 // structure's fields and values. Save slots keep maps this way, so texts must read back exactly.
 // Reads take every value off the text before they touch the structure, so that a refused text
-// changes nothing.
+// changes nothing; only a map is emptied first, whatever its text turns out to be.
 
 #include "data/CDSGrid.h"
 #include "data/CDSList.h"

@@ -11,5 +11,8 @@ struct RValue;
 void Value_Serialise(const RValue* value, IBuffer* buffer);
 
 // Reads a value written by Value_Serialise into value (a live value, released first): strings and
-// arrays come back as new copies. A negative array length reads as an empty array.
-void Value_Deserialise(RValue* value, IBuffer* buffer);
+// arrays come back as new copies; kinds whose pointer is not saved (structs and the like) come back
+// undefined. A negative array length reads as an empty array. False, and value undefined, for data
+// that cannot be a saved value: the buffer runs out, a kind word names no kind, an array is longer
+// than the rest of the buffer could hold or nested too deep.
+bool Value_Deserialise(RValue* value, IBuffer* buffer);

@@ -31,7 +31,10 @@ TEST(CSVFile, RowsAreLinesAndColumnsTheFieldsOfTheFirst) {
         ASSERT_TRUE(CSV_Parse(c.text, &table)) << c.what;
         EXPECT_EQ(table.width, c.width) << c.what;
         EXPECT_EQ(table.height, c.height) << c.what;
-        EXPECT_EQ(table.cells, c.cells) << c.what;
+        std::vector<std::string> cells;
+        for (int32_t y = 0; y < table.height; ++y)
+            for (int32_t x = 0; x < table.width; ++x) cells.push_back(table.Cell(x, y));
+        EXPECT_EQ(cells, c.cells) << c.what;
     }
     CSVTable table;
     EXPECT_FALSE(CSV_Parse("", &table));
@@ -51,6 +54,9 @@ TEST_F(Sandbox, LoadCSVMakesAGridOfTheFieldTexts) {
     WriteText(game / "empty.csv", "");
     EXPECT_EQ(Support_LoadCSV("empty.csv"), -1);
     EXPECT_EQ(Support_LoadCSV("missing.csv"), -1);
+    // Wider and taller than any grid, from a small file: refused without building the table out.
+    WriteText(game / "huge.csv", std::string(200000, ',') + std::string(200000, '\n'));
+    EXPECT_EQ(Support_LoadCSV("huge.csv"), -1);
 }
 
 }  // namespace

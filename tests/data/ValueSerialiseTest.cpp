@@ -111,4 +111,43 @@ TEST_F(ValueSerialise, ArraysComeBackAsNewArraysElementByElement) {
     EXPECT_EQ(copy->items[3].array->length, 0);
 }
 
+// Damaged save data fails cleanly: the value is left undefined and nothing is allocated for
+// elements the data cannot hold.
+TEST_F(ValueSerialise, DamagedDataFailsAndLeavesTheValueUndefined) {
+    std::vector<uint32_t> deep;
+    for (int i = 0; i < 100; ++i) deep.insert(deep.end(), {VALUE_ARRAY, 1});
+    deep.push_back(VALUE_UNDEFINED);
+    const struct {
+        const char* what;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {"nothing at all", {}},
+        {"array longer than the data", {VALUE_ARRAY, 0x7fffffff}},
+        {"kind word naming no kind", {77}},
+        {"data ending inside an int32", {VALUE_INT32}},
+        {"data ending inside an array", {VALUE_ARRAY, 3, VALUE_INT32, 4}},
+        {"string without its text", {VALUE_STRING}},
+        {"nesting past the limit", deep},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> words = c.words;
+        IBuffer buffer(words.data(), int(words.size() * 4), buffer_fixed, 1, false);
+        RValue value = RealValue(1);
+        EXPECT_FALSE(Value_Deserialise(&value, &buffer)) << c.what;
+        EXPECT_EQ(Value_Kind(&value), VALUE_UNDEFINED) << c.what;
+    }
+}
+
+// Pointers to objects are not saved, so such values read back undefined rather than as null structs.
+TEST_F(ValueSerialise, KindsWhosePointerIsNotSavedComeBackUndefined) {
+    for (uint32_t kind : std::initializer_list<uint32_t>{VALUE_OBJECT, VALUE_VEC3, VALUE_ACCESSOR, VALUE_ITERATOR,
+                                                         0x80000000u | VALUE_OBJECT}) {
+        uint32_t word = kind;
+        IBuffer buffer(&word, 4, buffer_fixed, 1, false);
+        RValue value = RealValue(1);
+        EXPECT_TRUE(Value_Deserialise(&value, &buffer)) << kind;
+        EXPECT_EQ(value.kind, VALUE_UNDEFINED) << kind;
+    }
+}
+
 }  // namespace

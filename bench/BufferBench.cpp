@@ -1,6 +1,8 @@
-// Buffer value writes against a plain byte store into an array, measured in the same run.
+// Buffer value writes against a plain byte store into an array, measured in the same run; growth
+// of buffers and of inflated output.
 #include "data/Buffer_Fast.h"
 #include "data/Buffer_Standard.h"
+#include "runtime/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +77,30 @@ void BM_GrowAppendU32(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_GrowAppendU32)->Arg(1 << 10)->Arg(1 << 16);
+
+// Inflates zeros compressed about a thousandfold, so the output outgrows its first block many
+// times over: the time per output byte should stay flat as the size grows.
+void BM_DecompressZeros(benchmark::State& state) {
+    const int size = int(state.range(0));
+    Buffer_Standard zeros(size, buffer_fixed, 1);
+    zeros.CoverUsed(size);
+    int compressedSize = 0;
+    uint8_t* compressed = zeros.Compress(0, -1, &compressedSize);
+    if (!compressed) {
+        state.SkipWithError("compression failed");
+        return;
+    }
+    Buffer_Standard packed(compressed, compressedSize, buffer_fixed, 1, true);
+    packed.usedSize = compressedSize;
+    for (auto _ : state) {
+        int inflatedSize = 0;
+        uint8_t* inflated = packed.Decompress(&inflatedSize);
+        benchmark::DoNotOptimize(inflated);
+        MemoryManager_Free(inflated);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(size));
+}
+BENCHMARK(BM_DecompressZeros)->Arg(1 << 20)->Arg(16 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -65,7 +65,8 @@ void WriteValue(CStream* stream, const RValue* value, int32_t depth) {
 
 class ValueReader {
 public:
-    ValueReader(CStream* stream, int32_t layout) : stream_(stream), layout_(layout) {}
+    ValueReader(CStream* stream, int32_t layout)
+        : stream_(stream), layout_(layout), budget_(stream->Remaining() / DS_MinRecordSize(layout)) {}
 
     bool Read(RValue* value, int32_t depth) {
         Value_Free(value);
@@ -115,10 +116,15 @@ public:
     }
 
 private:
-    // An element count, at most what the remaining bytes can hold; -1 for a negative one.
-    int32_t Cap(int32_t count) const {
+    // An element count, at most what the remaining bytes can hold; -1 for a negative one. Reads
+    // past the data cost nothing, so the remaining bytes alone would back every level of nesting
+    // again: every element promised in this read also takes its smallest record from one budget
+    // set by the bytes there were at the start, which a text this system wrote never exceeds.
+    int32_t Cap(int32_t count) {
         if (count < 0) return -1;
-        return int32_t(std::min<int64_t>(count, stream_->Remaining() / DS_MinRecordSize(layout_)));
+        const int64_t capped = std::min({int64_t(count), stream_->Remaining() / DS_MinRecordSize(layout_), budget_});
+        budget_ -= capped;
+        return int32_t(capped);
     }
     int32_t ReadCount() { return Cap(stream_->ReadInt32()); }
 
@@ -161,6 +167,7 @@ private:
 
     CStream* stream_;
     int32_t layout_;
+    int64_t budget_;  // elements this read may still promise
 };
 
 }  // namespace

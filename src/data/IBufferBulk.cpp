@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,8 +36,8 @@ bool IsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
-// The first byte from which inflate output grows, and the step it grows by.
-int64_t InflateStep(int64_t usedSize) { return std::max<int64_t>(2 * usedSize, 8192); }
+// The size of the first inflate output block.
+int64_t InflateFirstBlock(int64_t usedSize) { return std::max<int64_t>(2 * usedSize, 8192); }
 
 }  // namespace
 
@@ -248,17 +249,19 @@ uint8_t* IBuffer::Decompress(int* decompressedSize) {
         g_DebugConsole->Output("inflateInit failed with error:%d\n", status);
         return nullptr;
     }
-    const int64_t step = InflateStep(usedSize);
-    int64_t capacity = std::min<int64_t>(step, Buffer_MaxSize);
+    int64_t capacity = std::min<int64_t>(InflateFirstBlock(usedSize), Buffer_MaxSize);
     Block output = NewBlock(capacity, false);
     int status = Z_OK;
     while (output && status == Z_OK) {
         if (int64_t(stream.total_out) == capacity) {
             if (capacity == Buffer_MaxSize) break;
-            capacity = std::min<int64_t>(capacity + step, Buffer_MaxSize);
-            output.reset(static_cast<uint8_t*>(
-                MemoryManager_Realloc(output.release(), size_t(capacity), __FILE__, __LINE__)));
-            if (!output) break;
+            // Doubling keeps the copying linear in the output however well the input compresses;
+            // the new bytes stay uncleared, as inflate writes them before anything reads them.
+            capacity = std::min<int64_t>(capacity * 2, Buffer_MaxSize);
+            Block grown = NewBlock(capacity, false);
+            if (!grown) break;
+            std::memcpy(grown.get(), output.get(), size_t(stream.total_out));
+            output = std::move(grown);
         }
         stream.next_out = output.get() + stream.total_out;
         stream.avail_out = uInt(capacity - int64_t(stream.total_out));

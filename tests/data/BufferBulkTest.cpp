@@ -219,6 +219,29 @@ TEST(BufferCompression, RoundTripsAPlainZlibStream) {
     EXPECT_EQ(empty.Decompress(&size), nullptr);
 }
 
+TEST(BufferCompression, InflatesFarPastItsFirstOutputBlock) {
+    // 16 MB that compresses about a thousandfold, with marks on either side of the places where
+    // the output block fills, so that bytes lost or moved while it grows show.
+    const int size = 16 << 20;
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    for (int at : {0, 8191, 8192, 1 << 16, (1 << 20) - 1, 1 << 20, 5 << 20, size - 1}) bytes[size_t(at)] = uint8_t(at % 251 + 1);
+    Buffer_Standard b(size, buffer_fixed, 1);
+    Put(b, bytes);
+    int compressedSize = 0;
+    uint8_t* compressed = b.Compress(0, -1, &compressedSize);
+    ASSERT_NE(compressed, nullptr);
+    ASSERT_LT(compressedSize, size / 500);
+
+    Buffer_Standard packed(compressed, compressedSize, buffer_fixed, 1, true);
+    packed.usedSize = compressedSize;
+    int inflatedSize = 0;
+    uint8_t* inflated = packed.Decompress(&inflatedSize);
+    ASSERT_NE(inflated, nullptr);
+    ASSERT_EQ(inflatedSize, size);
+    EXPECT_EQ(std::memcmp(inflated, bytes.data(), bytes.size()), 0);
+    MemoryManager_Free(inflated);
+}
+
 TEST_F(Sandbox, DecompressOfBytesThatAreNoZlibStreamLogsTheInflateError) {
     Buffer_Standard b(4, buffer_fixed, 1);
     Put(b, {1, 2, 3, 4});

@@ -278,6 +278,26 @@ TEST_F(TextForm, CountsAreBoundedByTheBytesThatRemain) {
     EXPECT_EQ(TextOf(list.GetItem(0)), "hi");
 }
 
+int64_t ElementsIn(const RValue* value) {
+    if (Value_Kind(value) != VALUE_ARRAY || !value->array) return 0;
+    int64_t total = value->array->length;
+    for (int32_t i = 0; i < value->array->length; ++i) total += ElementsIn(value->array->ItemAt(i));
+    return total;
+}
+
+TEST_F(TextForm, NestedCountsShareTheBytesOfTheText) {
+    // Arrays nested 63 deep, each claiming 2^31-1 elements, over 64 KB of zeros: the zeros would
+    // back every level, since the elements past the data read as reals for free.
+    std::string text = Ints({303, 1});
+    for (int i = 0; i < 63; ++i) text += Ints({2, 0x7FFFFFFF});
+    const int64_t padding = 64 * 1024;
+    text += std::string(size_t(padding) * 2, '0');
+    CDS_List list;
+    ASSERT_TRUE(list.ReadFromString(text.c_str(), false));
+    const int64_t bytesAfterCount = int64_t(text.size()) / 2 - 8;
+    EXPECT_LE(ElementsIn(list.GetItem(0)), bytesAfterCount / 4);
+}
+
 TEST(StreamFields, ReadsNeverPassTheData) {
     CStream stream(0);
     stream.FromHexString("0102030405");

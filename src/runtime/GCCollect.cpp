@@ -305,11 +305,13 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         return;
     }
     // The thread's last batch must be done and handed back before this sweep gives it another.
-    if (FreeOnThread()) {
+    const bool wasOnThread = FreeOnThread();
+    if (wasOnThread) {
         if (!complete && !GC_ThreadIdle()) return;
         GC_WaitForThread();
     }
     g_GC.freeOnThread = g_GC.settings.threadedFreeing;
+    if (wasOnThread && !FreeOnThread()) GC_DeleteLeftoverArrays();
     g_GC.collectedGeneration = GC_NO_GENERATION;
 
     if (RunDisposeMethods(g)) {

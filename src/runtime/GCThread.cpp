@@ -60,9 +60,9 @@ double FrameRate() {
     return source ? source() : kDefaultFrameRate;
 }
 
-// The arrays of the previous batch go first: the main thread has released the strings and arrays
-// they held by now. Arrays of this batch wait in the hand-over for the next one.
-void FreeBatch() {
+// Deletes the arrays that an earlier batch handed over, whose values the main thread has
+// released by now.
+void DeleteHandedOverArrays() {
     GCDeferredList& handOver = s_collector.handOver;
     for (int32_t i = 0; i < handOver.arrayCount; ++i) {
         if (RefDynamicArrayOfRValue* array = handOver.arrays[i]) {
@@ -72,6 +72,13 @@ void FreeBatch() {
         }
     }
     handOver.arrayCount = 0;
+}
+
+// The arrays of the previous batch go first. Arrays of this batch wait in the hand-over for the
+// next one, or for GC_DeleteLeftoverArrays when no next batch comes.
+void FreeBatch() {
+    DeleteHandedOverArrays();
+    GCDeferredList& handOver = s_collector.handOver;
     for (int32_t i = 0; i < s_collector.batchSize; ++i) {
         TVObjectBase* object = s_collector.freeQueue[i];
         // Every other kind is deleted by its thread-free path.
@@ -124,9 +131,15 @@ void GC_StartThread() {
     s_collector.started = thread.Start(GC_ThreadMain, nullptr, "GC Thread", Thread::Normal);
 }
 
+void GC_DeleteLeftoverArrays() {
+    assert(Thread_IsMainThread() && GC_ThreadIdle());
+    DeleteHandedOverArrays();
+}
+
 void GC_StopThread() {
     if (!s_collector.started) return;
     GC_WaitForThread();
+    GC_DeleteLeftoverArrays();
     {
         MutexLock lock(&s_collector.termMutex);
         s_collector.thread.stopRequest = 1;

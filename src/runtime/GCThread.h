@@ -13,6 +13,10 @@ struct TVObjectBase;
 void GC_StartThread();
 // Lets the thread finish what it was given, processes the hand-over and ends the thread.
 void GC_StopThread();
+// The thread deletes a batch's arrays only when it starts its next batch: when no next batch comes
+// (freeing moves back to the main thread), the main thread deletes them. Only while the thread is
+// idle and the hand-over is processed.
+void GC_DeleteLeftoverArrays();
 bool GC_ThreadStarted();
 // Every batch asked of the thread is done.
 bool GC_ThreadIdle();

@@ -367,6 +367,34 @@ TEST_F(CollectorTest, TurningThreadedFreeingOffWaitsForThePendingBatch) {
     EXPECT_EQ(reused[1], first);
 }
 
+// The thread deletes a batch's arrays when it starts the next batch; when no next batch comes, the
+// main thread deletes them, so their memory comes back.
+TEST_F(CollectorTest, ArraysOfTheThreadsLastBatchAreDeleted) {
+    const struct {
+        const char* what;
+        void (*endThreadedFreeing)();
+    } cases[] = {
+        {"thread stopped", [] { GC_StopThread(); }},
+        {"threaded freeing switched off", [] {
+             g_GC.settings.threadedFreeing = false;
+             Collect(0);
+         }},
+    };
+    for (const auto& c : cases) {
+        UseThread(true);
+        constexpr int64_t kItemBytes = 100000 * sizeof(RValue);
+        const int64_t bytesBefore = MemoryManager_GetCounters().heapBytes;
+        TVObjectBase* holder = NewStruct();
+        SetArrayMember(holder, "items", NewArray(100000));
+        EXPECT_GE(MemoryManager_GetCounters().heapBytes, bytesBefore + kItemBytes) << c.what;
+        Collect(0);
+        c.endThreadedFreeing();
+        // The collector's own lists may have grown a little; the items must be gone.
+        EXPECT_LT(MemoryManager_GetCounters().heapBytes, bytesBefore + kItemBytes / 2) << c.what;
+        g_GC.settings.threadedFreeing = true;
+    }
+}
+
 TEST_F(CollectorTest, AnEntryInTheWrongSlotIsReportedAndFreed) {
     UseThread(false);
     TVObjectBase* dead = NewStruct();

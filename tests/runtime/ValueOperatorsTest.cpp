@@ -274,7 +274,9 @@ TEST(ValueOperators, PostIncrementGivesTheValueBefore) {
 
     RValue s = Str("4");
     RValue old = Value_PostIncrement(&s);
-    EXPECT_SAME_VALUE(old, Str("4"));
+    RValue four = Str("4");
+    EXPECT_SAME_VALUE(old, four);
+    Value_Destroy(&four);
     EXPECT_EQ(old.str->refs, 1) << "the step released the variable's hold on the text";
     EXPECT_SAME_VALUE(s, Real(5));
     Value_Destroy(&old);
@@ -305,7 +307,9 @@ TEST(ValueOperators, SuppressedReportsLeaveTheDocumentedValue) {
     const RValue three = Real(3);
     Reports reports;
     RValue result = Value_Multiply(&text, &three);
-    EXPECT_SAME_VALUE(result, Str("ab"));
+    RValue expected = Str("ab");
+    EXPECT_SAME_VALUE(result, expected);
+    Value_Destroy(&expected);
     EXPECT_EQ(text.str->refs, 2);
     Value_Destroy(&result);
     EXPECT_EQ(text.str->refs, 1);

@@ -237,6 +237,7 @@ void Run_Draw() {
         Draw_Screen();
         Run_ApplyDeferredChanges();
     }
+    if (Run_Room) Run_Room->ScrollBackgrounds();
     Run_ApplyDeferredChanges();
     ++Run_FrameClock.drawnFrameCounter;
 }

@@ -174,7 +174,10 @@ CInstance* Command_InstanceCopy(CInstance* source, bool performEvents) {
     const int32_t newId = instance->id;
     instance->CopyFrom(source, true);
     instance->id = newId;
-    instance->instanceFlags &= ~INSTANCE_FLAG_LAYER_ELEMENT;
+    // The copy is a new live instance: it is on no layer, and none of the source's destruction or
+    // pending list changes (a copy made in a Destroy event, say) carries over to it.
+    instance->instanceFlags &= ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROYING |
+                                 INSTANCE_FLAG_OBJECT_CHANGE | INSTANCE_FLAG_IN_DEACTIVATED_LIST);
     Run_Room->AddExistingInstance(instance);
     if (performEvents) RunCreationEvents(instance, nullptr);
     return instance;

@@ -4,6 +4,7 @@
 #include "core/FrameLoop.h"
 #include "core/GameData.h"
 #include "core/InstanceCommands.h"
+#include "core/Room.h"
 #include "core/RoomCommands.h"
 #include "core/RoomTransitions.h"
 #include "core/Runner.h"
@@ -82,6 +83,19 @@ TEST_F(FrameLoopTest, TheStepPassesRunInOrderThenTheDrawEvents) {
     Run_GameWork();
     EXPECT_EQ(Codes(), (std::vector<int>{BEGIN_STEP, ALARM_0, STEP, END_STEP, PRE_DRAW, DRAW_BEGIN, DRAW, DRAW_END,
                                          POST_DRAW, GUI_BEGIN, GUI, GUI_END}));
+}
+
+TEST_F(FrameLoopTest, EachDrawnFrameScrollsTheBackgrounds) {
+    ASSERT_TRUE(Load({EveryPass()}, {RoomOf({0})}));
+    Start();
+    RoomBackground& background = Run_Room->backgrounds[2];
+    background.x = 10;
+    background.hspeed = 1.5f;
+    background.vspeed = -2;
+    Run_Draw();
+    Run_Draw();
+    EXPECT_EQ(background.x, 13);
+    EXPECT_EQ(background.y, -4);
 }
 
 TEST_F(FrameLoopTest, ChangesDeferredByAPassAreAppliedBeforeTheNextPass) {

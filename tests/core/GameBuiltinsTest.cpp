@@ -228,6 +228,13 @@ TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
     EXPECT_NE(copy, 100001);
     EXPECT_EQ(Instance_FindById(copy)->x, 5);
     EXPECT_EQ(Codes(), std::vector<int>({1})) << "the copy's Create event";
+
+    // A copy made while its source is being destroyed is a live instance of its own.
+    source->instanceFlags |= INSTANCE_FLAG_DESTROYING | INSTANCE_FLAG_OBJECT_CHANGE;
+    CInstance* late = Instance_FindById(ReferencedId(Call("instance_copy", {0}, source)));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->instanceFlags & (INSTANCE_FLAG_DESTROYING | INSTANCE_FLAG_OBJECT_CHANGE), 0u);
+    source->instanceFlags &= ~(INSTANCE_FLAG_DESTROYING | INSTANCE_FLAG_OBJECT_CHANGE);
 }
 
 TEST_F(GameBuiltinsTest, RoomOrderQueriesAndGameControl) {

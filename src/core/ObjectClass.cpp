@@ -6,6 +6,7 @@
 #include "runtime/MemoryManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -26,6 +27,23 @@ int32_t SpriteIndex(uint32_t stored) {
 }
 
 void SetFlag(uint32_t& flags, uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
+
+// One pass over the list, however many of its values go.
+void RemoveEach(CObjectClass::InstanceList& list, const std::unordered_set<CInstance*>& leaving) {
+    using Node = CObjectClass::InstanceList::Node;
+    Node* previous = nullptr;
+    for (Node** link = &list.head; Node* node = *link;) {
+        if (!leaving.count(node->value)) {
+            previous = node;
+            link = &node->next;
+            continue;
+        }
+        *link = node->next;
+        delete node;
+        --list.count;
+    }
+    list.tail = previous;
+}
 
 }  // namespace
 
@@ -220,6 +238,21 @@ void CObjectClass::AddInstance(CInstance* instance) {
 void CObjectClass::RemoveInstance(CInstance* instance) {
     ownInstances.Remove(instance);
     for (CObjectClass* object = this; object; object = object->parent) object->descendantInstances.Remove(instance);
+}
+
+void CObjectClass::SetParent(CObjectClass* newParent) {
+    if (newParent == parent) return;
+    if (parent && descendantInstances.count > 0) {
+        std::unordered_set<CInstance*> leaving;
+        for (auto* node = descendantInstances.head; node; node = node->next) leaving.insert(node->value);
+        for (CObjectClass* ancestor = parent; ancestor; ancestor = ancestor->parent)
+            RemoveEach(ancestor->descendantInstances, leaving);
+    }
+    parent = newParent;
+    for (CObjectClass* ancestor = parent; ancestor; ancestor = ancestor->parent) {
+        for (auto* node = descendantInstances.head; node; node = node->next)
+            ancestor->descendantInstances.Append(node->value);
+    }
 }
 
 void CObjectClass::ClearInstanceLists() {

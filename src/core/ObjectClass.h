@@ -67,6 +67,10 @@ public:
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
     void ClearInstanceLists();
+    // Puts the object under another parent object (null for none). The instances in its descendant
+    // list leave those of the old ancestors and join the new ancestors' after their instances, so
+    // that the lists keep matching the chain that AddInstance and RemoveInstance walk.
+    void SetParent(CObjectClass* newParent);
     void MarkCollisionDescendants();
 
     char* name = nullptr;  // memory-manager block

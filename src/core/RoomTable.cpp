@@ -151,10 +151,13 @@ int32_t Room_Duplicate(int32_t index) {
     return duplicate;
 }
 
+// A table room never runs (the running room is a copy made on entry), so the target takes the
+// source's placed-instance records only: instances made here would join the object lists and step
+// in a room that is not running, and entering the room would make them a second time.
 bool Room_Assign(int32_t target, int32_t source) {
     if (!Room_Exists(target) || !Room_Exists(source)) return false;
     auto* room = new CRoom();
-    room->CopyFrom(*s_rooms[size_t(source)], false, true);
+    room->CopyFrom(*s_rooms[size_t(source)], false, false);
     CRoom*& slot = s_rooms[size_t(target)];
     room->name = slot->name;
     slot->name = nullptr;

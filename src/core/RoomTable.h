@@ -37,5 +37,6 @@ int32_t Room_Previous(int32_t room);
 int32_t Room_Add();
 // A new room with the room's settings and copies of its records; -1 when the index names no room.
 int32_t Room_Duplicate(int32_t index);
-// Makes the target a copy of the source, with instances; false unless both exist.
+// Makes the target a copy of the source, its placed-instance records included; no instance is made.
+// False unless both exist.
 bool Room_Assign(int32_t target, int32_t source);

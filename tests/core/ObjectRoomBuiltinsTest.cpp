@@ -1,11 +1,15 @@
 #include "BuiltinWorld.h"
 
+#include "core/Event.h"
+#include "core/EventDispatch.h"
 #include "core/GameData.h"
 #include "core/ObjectClass.h"
 #include "core/ObjectTable.h"
 #include "core/Room.h"
 #include "core/RoomTable.h"
 #include "core/RoomTransitions.h"
+#include "runtime/Instance.h"
+#include "runtime/InstanceIdMap.h"
 #include "runtime/ReportCapture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +67,9 @@ protected:
         const RValue& answer = Call(name, args);
         EXPECT_EQ(Value_Kind(&answer), VALUE_STRING) << name;
         return Value_Kind(&answer) == VALUE_STRING ? answer.str->text : "";
+    }
+    CInstance* Create(int32_t objectIndex) {
+        return Instance_FindById(ReferencedId(Call("instance_create_depth", {0, 0, 0, double(objectIndex)})));
     }
     std::vector<double> Array(const char* name, std::initializer_list<double> args) {
         const RValue& answer = Call(name, args);
@@ -135,6 +142,88 @@ TEST_F(ObjectRoomBuiltinsTest, ParentChangesCarryTheHandlersAndRefuseCycles) {
     EXPECT_EQ(Real("object_is_ancestor", {1, 3}), 0);
 }
 
+std::vector<CInstance*> Listed(int32_t objectIndex) {
+    std::vector<CInstance*> listed;
+    for (auto* node = Object_FindByIndex(objectIndex)->descendantInstances.head; node; node = node->next)
+        listed.push_back(node->value);
+    return listed;
+}
+
+// Every object's descendant list holds, once each, exactly the instances whose chain of parent
+// pointers passes through it.
+void ExpectListsFollowTheParents(const std::vector<CInstance*>& live, const char* what) {
+    for (int32_t index = 0; index < 4; ++index) {
+        std::vector<CInstance*> listed = Listed(index), expected;
+        for (CInstance* instance : live) {
+            for (const CObjectClass* object = instance->object; object; object = object->parent)
+                if (object->index == index) expected.push_back(instance);
+        }
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << what << ": object " << index;
+    }
+}
+
+TEST_F(ObjectRoomBuiltinsTest, ParentChangesMoveTheInstancesBetweenTheAncestorsLists) {
+    Start();
+    const struct {
+        const char* what;
+        int32_t object, parent;
+        bool changes;
+    } cases[] = {
+        {"mid moves from base to stray", 1, 3, true},
+        {"leaf loses its parent", 2, -1, true},
+        {"stray goes under leaf", 3, 2, true},
+        {"leaf goes under its grandparent", 2, 0, true},
+        {"the parent it has already", 2, 1, false},
+        {"a refused cycle", 0, 2, false},
+    };
+    std::vector<CInstance*> live;
+    for (const auto& c : cases) {
+        CInstance* moved = nullptr;
+        for (int32_t index = 0; index < 4; ++index) {
+            live.push_back(Create(index));
+            if (index == c.object) moved = live.back();
+        }
+        std::vector<std::vector<CInstance*>> before;
+        for (int32_t index = 0; index < 4; ++index) before.push_back(Listed(index));
+        const int32_t original = Object_FindByIndex(c.object)->parentIndex;
+
+        ReportCapture capture;
+        Call("object_set_parent", {double(c.object), double(c.parent)});
+        ExpectListsFollowTheParents(live, c.what);
+        if (!c.changes) {
+            for (int32_t index = 0; index < 4; ++index) EXPECT_EQ(Listed(index), before[size_t(index)]) << c.what;
+        }
+
+        Call("instance_destroy", {}, moved);
+        Run_Room->RemoveDestroyedInstances(false);
+        live.erase(std::find(live.begin(), live.end(), moved));
+        ExpectListsFollowTheParents(live, c.what);
+        for (int32_t index = 0; index < 4; ++index) {
+            const auto owned = std::count_if(live.begin(), live.end(), [&](const CInstance* instance) {
+                return instance->object == Object_FindByIndex(index) || instance->object->InheritsFrom(index);
+            });
+            EXPECT_EQ(Real("instance_number", {double(index)}), double(owned)) << c.what << ": object " << index;
+        }
+
+        Call("object_set_parent", {double(c.object), double(original)});
+        ExpectListsFollowTheParents(live, c.what);
+    }
+
+    // The instances that move join after those the new ancestor had, in the order they had.
+    CInstance* stray = Create(3);
+    CInstance* mid = Create(1);
+    CInstance* leaf = Create(2);
+    const std::vector<CInstance*> strayBefore = Listed(3);
+    Call("object_set_parent", {1, 3});
+    std::vector<CInstance*> expected = strayBefore;
+    for (CInstance* instance : Listed(1)) expected.push_back(instance);
+    EXPECT_EQ(Listed(3), expected);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), stray), expected.end());
+    EXPECT_LT(std::find(expected.begin(), expected.end(), mid), std::find(expected.begin(), expected.end(), leaf));
+}
+
 TEST_F(ObjectRoomBuiltinsTest, ObjectsAreAddedAndDeleted) {
     ReportCapture capture;
     EXPECT_EQ(Real("object_delete", {9}), 0);
@@ -200,6 +289,41 @@ TEST_F(ObjectRoomBuiltinsTest, PlacementsTakeTheNextIdsAndRoomsAreAddedCopiedAnd
     ReportCapture capture;
     Call("room_assign", {0, 9});
     EXPECT_TRUE(Contains(capture.Lines(), "Error assigning a room."));
+}
+
+// An assigned room is a definition: its placed instances are made when the room is entered, once.
+TEST_F(ObjectRoomBuiltinsTest, AssignedRoomsMakeTheirPlacedInstancesOnlyOnEntry) {
+    Start();
+    const int32_t placed = ReferencedId(Call("room_instance_add", {1, 5, 5, 3}));
+    const int32_t other = int32_t(Real("room_add", {}));
+    const int32_t empty = int32_t(Real("room_add", {}));
+    const struct {
+        const char* what;
+        int32_t target, source;
+    } cases[] = {
+        {"the table entry of the running room", 0, 1},
+        {"another room", other, 1},
+        {"a room onto itself", 1, 1},
+    };
+    for (const auto& c : cases) {
+        Run_SwitchRoom(empty);
+        calls.clear();
+        Call("room_assign", {double(c.target), double(c.source)});
+        EXPECT_EQ(Instance_FindById(placed), nullptr) << c.what;
+        EXPECT_EQ(Real("instance_number", {3}), 0) << c.what;
+        Event_DispatchPass(EVENT_STEP, 0);
+        EXPECT_TRUE(Codes().empty()) << c.what << ": no Step for an instance of a room that is not running";
+        const std::vector<RoomInstanceRecord>& records = Room_Get(c.target)->instanceRecords;
+        ASSERT_EQ(records.size(), 1u) << c.what;
+        EXPECT_EQ(records[0].id, placed) << c.what;
+
+        Run_SwitchRoom(c.target);
+        int32_t withThatId = 0;
+        for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
+            withThatId += instance->id == placed;
+        EXPECT_EQ(withThatId, 1) << c.what;
+        EXPECT_EQ(Real("instance_number", {3}), 1) << c.what;
+    }
 }
 
 }  // namespace

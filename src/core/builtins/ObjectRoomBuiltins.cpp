@@ -89,14 +89,14 @@ void ObjectSetParent(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     object->RemoveInheritedEvents();
     if (parentIndex < 0) {
         object->parentIndex = -1;
-        object->parent = nullptr;
+        object->SetParent(nullptr);
     } else if (const CObjectClass* parent = Object_FindByIndex(parentIndex); !parent) {
         Error_ReportText("Setting a non-existing parent.");
     } else if (parent->InheritsFrom(object->index)) {
         Error_ReportText("Creating a cycle in the parent relation.");
     } else {
         object->parentIndex = parentIndex;
-        if (parentIndex < kParentPointerLimit) object->parent = Object_FindByIndex(parentIndex);
+        if (parentIndex < kParentPointerLimit) object->SetParent(Object_FindByIndex(parentIndex));
         Object_BuildEventLists();
     }
     object->InheritEvents();

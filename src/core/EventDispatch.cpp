@@ -19,13 +19,17 @@ namespace {
 // and PreCreate.
 constexpr uint32_t kTypesWhileLeaving = 0x4087;
 
-// Counts one level of nesting and gives it back on every way out, exceptions included.
+// Counts one level of nesting and gives it back on every way out, exceptions included. The
+// handler's object, and with it the handler, outlives an object_delete the handler calls.
 class DispatchLevel {
 public:
     DispatchLevel() { ++Event_DispatchDepth; }
     ~DispatchLevel() { --Event_DispatchDepth; }
     DispatchLevel(const DispatchLevel&) = delete;
     DispatchLevel& operator=(const DispatchLevel&) = delete;
+
+private:
+    ObjectDeleteHold hold_;
 };
 
 // The event context of one handler, the outer one given back afterwards.
@@ -100,7 +104,9 @@ void Event_PerformAll(int32_t type, int32_t subtype) {
 }
 
 void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context) {
-    // A handler may rebuild the lists (object_event_clear): index the list afresh every time.
+    // A handler may rebuild the lists (object_event_clear): index the list afresh every time. It
+    // may delete the object being walked, whose list must stay until the walk is over.
+    ObjectDeleteHold hold;
     const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
     for (size_t i = 0; i < objects.size(); ++i) {
         const CObjectClass* object = Object_FindByIndex(objects[i]);

@@ -3,14 +3,17 @@
 #include "core/Event.h"
 #include "core/GameData.h"
 #include "core/ObjectClass.h"
+#include "core/RoomTransitions.h"
 #include "runtime/CHash.h"
 #include "runtime/Console.h"
 #include "runtime/Instance.h"
 #include "runtime/InstanceLists.h"
 #include "runtime/Timing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 int32_t ObjectCount = 0;
 int32_t InternalObjectIndex = 0;
@@ -24,6 +27,10 @@ constexpr int32_t kTableBuckets = 512;
 constexpr int32_t kParentIndexLimit = 100000;
 
 CHash<CObjectClass>* s_table = nullptr;
+// Objects deleted while their record could still be in use up the stack: out of the table, kept
+// in memory until the last hold ends.
+std::vector<CObjectClass*> s_deleted;
+int32_t s_holds = 0;
 
 // Every existing object, by ascending index.
 template <typename Visit>
@@ -55,9 +62,31 @@ bool ParentsMakeACycle(const CObjectClass* object) {
     return at >= 0;
 }
 
-// Lets every instance of the object go: they keep their index and lose the link.
+// Lets every instance in the object's lists go: they keep their index and lose the link.
 void DetachInstances(CObjectClass* object) {
     while (object->ownInstances.head) object->ownInstances.head->value->LeaveObject();
+}
+
+// Instances that sit in no list of their object (deactivated, stored with a persistent room,
+// carried to the next room) lose their link to the objects that go as well.
+template <typename Goes>
+void ForgetHeldLinks(Goes goes) {
+    Run_ForEachHeldInstance([](CInstance* instance, void* context) {
+        const Goes& gone = *static_cast<const Goes*>(context);
+        if (instance->object && gone(instance->object)) instance->object = nullptr;
+        if (instance->previousObject && gone(instance->previousObject)) instance->previousObject = nullptr;
+    }, &goes);
+}
+
+void FreeDeleted() {
+    if (s_deleted.empty()) return;
+    // Every instance goes first: a deleted object may still be the parent of another one.
+    for (CObjectClass* object : s_deleted) DetachInstances(object);
+    ForgetHeldLinks([](const CObjectClass* object) {
+        return std::find(s_deleted.begin(), s_deleted.end(), object) != s_deleted.end();
+    });
+    for (CObjectClass* object : s_deleted) delete object;
+    s_deleted.clear();
 }
 
 void BindInstance(CInstance* instance, bool joinLists) {
@@ -208,9 +237,17 @@ bool Object_Delete(int32_t index) {
         other->InheritEvents();
     });
     if (object->parent) object->parent->children.Delete(index);
-    DetachInstances(object);
-    delete object;
+    // Its inherited handlers may belong to an object deleted alongside it.
+    object->RemoveInheritedEvents();
+    s_deleted.push_back(object);
+    if (s_holds == 0) FreeDeleted();
     return true;
+}
+
+void Object_HoldDeleted() { ++s_holds; }
+
+void Object_ReleaseDeleted() {
+    if (--s_holds == 0) FreeDeleted();
 }
 
 void Object_ClearAllInstanceLists() {
@@ -224,6 +261,8 @@ void Object_FreeAll() {
             object->RemoveInheritedEvents();
             DetachInstances(object);
         });
+        ForgetHeldLinks([](const CObjectClass*) { return true; });
+        FreeDeleted();
         delete s_table->Delete(InternalObjectIndex);
         s_table->Clear([](CObjectClass* object) { delete object; });
         delete s_table;

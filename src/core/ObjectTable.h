@@ -31,7 +31,19 @@ const char* Object_GetName(int32_t index);
 int32_t Object_FindByName(const char* name);
 // A new internal-style object with no events; returns its index.
 int32_t Object_Add();
-// Destroys the object; true also when there was none.
+// Destroys the object; true also when there was none. It leaves the table at once; while a hold
+// is on, its memory and its instances' links stay until the last hold ends.
 bool Object_Delete(int32_t index);
+// Held while an object's record may be in use further up the stack: one of its handlers runs, or
+// a walk over its instance list is under way.
+void Object_HoldDeleted();
+void Object_ReleaseDeleted();
+class ObjectDeleteHold {
+public:
+    ObjectDeleteHold() { Object_HoldDeleted(); }
+    ~ObjectDeleteHold() { Object_ReleaseDeleted(); }
+    ObjectDeleteHold(const ObjectDeleteHold&) = delete;
+    ObjectDeleteHold& operator=(const ObjectDeleteHold&) = delete;
+};
 void Object_ClearAllInstanceLists();
 void Object_FreeAll();

@@ -8,6 +8,7 @@
 #include "core/GameData.h"
 #include "core/InstanceCommands.h"
 #include "core/ObjectClass.h"
+#include "core/ObjectTable.h"
 #include "core/Room.h"
 #include "core/RoomTable.h"
 #include "core/Runner.h"
@@ -59,9 +60,15 @@ CInstance* FindActiveById(CRoom* room, int32_t id) {
     return nullptr;
 }
 
+// The object of an instance that comes back from a stored room or from between two rooms, as the
+// table has it now: it may have been deleted meanwhile.
+CObjectClass* Relink(CInstance* instance) {
+    return instance->object = Object_FindByIndex(instance->objectIndex);
+}
+
 void TakeBackStoredRoom(CRoom* room) {
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {
-        if (instance->object) instance->object->AddInstance(instance);
+        if (CObjectClass* object = Relink(instance)) object->AddInstance(instance);
         Instance_AddToIdMap(instance);
         instance->instanceFlags &= ~INSTANCE_FLAG_PHYSICS_PENDING;
     }
@@ -79,7 +86,7 @@ void BringInPersistentInstances(CRoom* room) {
             Instance_Release(carried);
             continue;
         }
-        if (CObjectClass* object = carried->object) {
+        if (CObjectClass* object = Relink(carried)) {
             object->AddInstance(carried);
             if (!(object->flags & OBJECT_FLAGS_COLLIDES)) {
                 for (const CObjectClass* ancestor = object->parent; ancestor; ancestor = ancestor->parent) {
@@ -284,4 +291,18 @@ void Run_FreeRunningRooms() {
 bool Run_IsCarriedInstance(int32_t id) {
     return std::any_of(s_persistentInstances.begin(), s_persistentInstances.end(),
                        [id](const CInstance* instance) { return instance->id == id; });
+}
+
+void Run_ForEachHeldInstance(void (*visit)(CInstance* instance, void* context), void* context) {
+    auto visitRoom = [&](const CRoom* room) {
+        for (const InstanceLinkList* list : {&room->activeList, &room->deactivatedList}) {
+            for (CInstance* instance = list->head; instance; instance = instance->roomLink.next) visit(instance, context);
+        }
+    };
+    for (const CRoom* room : s_runningRooms) {
+        if (room) visitRoom(room);
+    }
+    if (Run_Room && std::find(s_runningRooms.begin(), s_runningRooms.end(), Run_Room) == s_runningRooms.end())
+        visitRoom(Run_Room);
+    for (CInstance* instance : s_persistentInstances) visit(instance, context);
 }

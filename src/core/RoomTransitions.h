@@ -26,3 +26,6 @@ void Run_FreePersistentInstances();
 void Run_FreeRunningRooms();
 // Whether a persistent instance with that id is being carried into the room being entered.
 bool Run_IsCarriedInstance(int32_t id);
+// Visits every instance of the running rooms (active and deactivated, stored persistent rooms'
+// included) and those carried between two rooms.
+void Run_ForEachHeldInstance(void (*visit)(CInstance* instance, void* context), void* context);

@@ -62,9 +62,14 @@ bool ParentsMakeACycle(const CObjectClass* object) {
     return at >= 0;
 }
 
-// Lets every instance in the object's lists go: they keep their index and lose the link.
+// Lets every instance in the object's lists go: they keep their index and lose the link. An
+// instance that no longer names the object would leave its node behind; the node goes anyway.
 void DetachInstances(CObjectClass* object) {
-    while (object->ownInstances.head) object->ownInstances.head->value->LeaveObject();
+    while (const auto* node = object->ownInstances.head) {
+        CInstance* instance = node->value;
+        instance->LeaveObject();
+        if (object->ownInstances.head == node) object->RemoveInstance(instance);
+    }
 }
 
 // Instances that sit in no list of their object (deactivated, stored with a persistent room,

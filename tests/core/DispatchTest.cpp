@@ -23,7 +23,7 @@ namespace {
 using datafile::EventDef;
 using datafile::ObjectDef;
 using datafile::RoomDef;
-using datafile::RoomInstanceDef;
+using world::RoomOf;
 using world::GameWorld;
 
 ObjectDef Object(const char* name, std::vector<EventDef> events, int32_t parent = -1, bool persistent = false) {
@@ -33,20 +33,6 @@ ObjectDef Object(const char* name, std::vector<EventDef> events, int32_t parent 
     object.parent = parent;
     object.persistent = persistent;
     return object;
-}
-
-// A room holding one instance of each object given, ids from 100001 up.
-RoomDef RoomOf(std::vector<int32_t> objects) {
-    RoomDef room;
-    room.name = "rm";
-    int32_t id = 100001;
-    for (int32_t object : objects) {
-        RoomInstanceDef instance;
-        instance.object = object;
-        instance.id = id++;
-        room.instances.push_back(instance);
-    }
-    return room;
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {

@@ -23,6 +23,7 @@ namespace {
 using datafile::EventDef;
 using datafile::ObjectDef;
 using datafile::RoomDef;
+using world::RoomOf;
 using world::GameWorld;
 
 ObjectDef Object(const char* name, std::vector<EventDef> events) {
@@ -30,19 +31,6 @@ ObjectDef Object(const char* name, std::vector<EventDef> events) {
     object.name = name;
     object.events = std::move(events);
     return object;
-}
-
-RoomDef RoomOf(std::vector<int32_t> objects) {
-    RoomDef room;
-    room.name = "rm";
-    int32_t id = 100001;
-    for (int32_t object : objects) {
-        datafile::RoomInstanceDef instance;
-        instance.object = object;
-        instance.id = id++;
-        room.instances.push_back(instance);
-    }
-    return room;
 }
 
 // Handler codes of the object that has one for every pass and draw event.

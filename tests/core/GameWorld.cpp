@@ -95,4 +95,18 @@ std::vector<int> GameWorld::Codes() const {
     return codes;
 }
 
+datafile::RoomDef RoomOf(const std::vector<int32_t>& objects, bool persistent) {
+    datafile::RoomDef room;
+    room.name = "rm";
+    room.persistent = persistent;
+    int32_t id = 100001;
+    for (int32_t object : objects) {
+        datafile::RoomInstanceDef instance;
+        instance.object = object;
+        instance.id = id++;
+        room.instances.push_back(instance);
+    }
+    return room;
+}
+
 }  // namespace world

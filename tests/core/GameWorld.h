@@ -46,4 +46,7 @@ private:
     CompiledCodeLinkTable* savedLinkTable_ = nullptr;
 };
 
+// A room named "rm" holding one instance of each object given, ids from 100001 up.
+datafile::RoomDef RoomOf(const std::vector<int32_t>& objects, bool persistent = false);
+
 }  // namespace world

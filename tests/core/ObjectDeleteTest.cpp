@@ -20,7 +20,7 @@ namespace {
 using datafile::EventDef;
 using datafile::ObjectDef;
 using datafile::RoomDef;
-using datafile::RoomInstanceDef;
+using world::RoomOf;
 
 ObjectDef Object(const char* name, std::vector<EventDef> events = {}, int32_t parent = -1, bool persistent = false) {
     ObjectDef object;
@@ -29,21 +29,6 @@ ObjectDef Object(const char* name, std::vector<EventDef> events = {}, int32_t pa
     object.parent = parent;
     object.persistent = persistent;
     return object;
-}
-
-// A room holding one instance of each object given, ids from 100001 up.
-RoomDef RoomOf(std::vector<int32_t> objects, bool persistent = false) {
-    RoomDef room;
-    room.name = "rm";
-    room.persistent = persistent;
-    int32_t id = 100001;
-    for (int32_t object : objects) {
-        RoomInstanceDef instance;
-        instance.object = object;
-        instance.id = id++;
-        room.instances.push_back(instance);
-    }
-    return room;
 }
 
 using ObjectDeleteTest = world::GameWorld;

@@ -28,11 +28,12 @@ protected:
         return back;
     }
 
-    // Hands arrays that a read made, nested ones included, to the test's clean-up.
+    // Hands arrays that a read made, nested ones included, to the test's clean-up, which deletes in
+    // reverse order: an outer array goes first, while the arrays it releases still exist.
     void KeepArrays(const RValue& value) {
         if (Value_Kind(&value) != VALUE_ARRAY || !value.array) return;
-        Keep(value.array);
         for (int32_t i = 0; i < value.array->length; ++i) KeepArrays(value.array->items[i]);
+        Keep(value.array);
     }
 
     std::vector<uint8_t> written;

@@ -26,7 +26,7 @@ namespace {
 
 // What the script saw while it ran.
 struct Seen {
-    const StackTraceFrame* head = nullptr;
+    const StackTraceFrame* previous = nullptr;  // the frame's link, read while the frame is alive
     std::string frameName;
     int32_t line = -1;
     TVObjectBase* currentSelf = nullptr;
@@ -56,7 +56,7 @@ RValue* ovl_Script_sum(TVObjectBase* self, TVObjectBase* other, RValue* result, 
     Code_BeginScript(result, kScriptId);
     CodeLocals<1> locals;
     frame.SetLine(2);
-    s_seen.head = StackTrace_Head;
+    s_seen.previous = StackTrace_Head->previous;
     s_seen.frameName = StackTrace_Head->name;
     s_seen.line = StackTrace_Head->line;
     s_seen.currentSelf = Code_CurrentSelf;
@@ -158,7 +158,7 @@ TEST_F(CompiledScript, NestedFramesLinkOutward) {
     Value_InitUnset(&result);
     RValue* args[] = {&a, &b};
     ovl_Script_sum(nullptr, nullptr, &result, 2, args);
-    EXPECT_EQ(s_seen.head->previous, &outer);
+    EXPECT_EQ(s_seen.previous, &outer);
     EXPECT_EQ(StackTrace_Head, &outer);
     StackTrace_Pop(&outer);
     EXPECT_EQ(StackTrace_Head, nullptr);

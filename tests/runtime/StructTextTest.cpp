@@ -57,6 +57,8 @@ TEST_F(StructText, OneMemberOfEachKind) {
         object->AddValue("member", &c.value, 7);
         EXPECT_EQ(ToString(object), c.text);
     }
+    RValue text = cases[1].value;  // the struct took its own reference
+    ReleaseBuilt(&text);
     EXPECT_EQ(ToString(NewStruct()), "{  }");
 }
 

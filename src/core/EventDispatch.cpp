@@ -52,12 +52,12 @@ private:
     EventContext saved_;
 };
 
-bool IsInstance(const TVObjectBase* object) { return object && object->objectKind == OBJECT_KIND_INSTANCE; }
 
 bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
-    const bool persistent = (IsInstance(self) && (static_cast<const CInstance*>(self)->instanceFlags &
-                                                  INSTANCE_FLAG_PERSISTENT)) ||
-                            Run_Room->persistent;
+    const bool persistent =
+        (self && TVObjectBase::IsInstance(self) &&
+         (static_cast<const CInstance*>(self)->instanceFlags & INSTANCE_FLAG_PERSISTENT)) ||
+        Run_Room->persistent;
     return persistent && uint32_t(type) < 32 && ((kTypesWhileLeaving >> type) & 1);
 }
 
@@ -78,7 +78,7 @@ void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t object
 }
 
 void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    if (!IsInstance(self)) Error_Report("Attempt to dispatch event on non-instance object");
+    if (!(self && TVObjectBase::IsInstance(self))) Error_Report("Attempt to dispatch event on non-instance object");
     if (!Run_Room) return;
     if (type == EVENT_CLEANUP) {
         if (Error_Happened) return;

@@ -36,7 +36,7 @@ void method_get_self(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
     const CScriptRef* method = MethodOf(args[0]);
     if (!method || Value_Kind(&method->boundSelf) != VALUE_OBJECT || !method->boundSelf.object) return;
     TVObjectBase* self = method->boundSelf.object;
-    if (self->objectKind == OBJECT_KIND_INSTANCE) {
+    if (TVObjectBase::IsInstance(self)) {
         Value_SetReal(&result, static_cast<CInstance*>(self)->id);
     } else {
         Value_SetObject(&result, self);

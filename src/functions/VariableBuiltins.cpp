@@ -37,7 +37,6 @@ void SetObject(RValue& result, TVObjectBase* object) {
     }
 }
 
-bool IsInstance(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_INSTANCE; }
 
 bool IsInstanceScopeBuiltin(int32_t id) {
     return id >= 0 && id < Variable_BuiltIn_InstanceCount();
@@ -85,7 +84,7 @@ bool HoldsOwnCell(const TVObjectBase* object, int32_t id) {
 // An instance has the member when it reads as set (builtins through their getters); any other
 // object when it or a prototype holds a cell for it.
 bool HasMember(TVObjectBase* object, int32_t id) {
-    if (IsInstance(object)) {
+    if (TVObjectBase::IsInstance(object)) {
         ScopedValue value;
         return ReadSet(object, id, value.get());
     }
@@ -101,7 +100,7 @@ struct MemberSearch {
 };
 
 bool FindInLive(TVObjectBase* object, void* context) {
-    if (IsInstance(object) && !Instance_IsLive(static_cast<CInstance*>(object))) return false;
+    if (TVObjectBase::IsInstance(object) && !Instance_IsLive(static_cast<CInstance*>(object))) return false;
     auto* search = static_cast<MemberSearch*>(context);
     search->found = HasMember(object, search->id);
     return search->found;
@@ -286,7 +285,7 @@ void StaticGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) 
     if (Value_Kind(&args[0]) == VALUE_OBJECT) {
         TVObjectBase* object = args[0].object;
         if (!object) return Value_SetUndefined(&result);
-        if (!IsInstance(object)) return SetObject(result, object->prototype);
+        if (!TVObjectBase::IsInstance(object)) return SetObject(result, object->prototype);
     }
     SetObject(result, VM_GetScriptFunction(Value_GetArgInt32(args, 0)));
 }

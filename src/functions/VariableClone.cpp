@@ -40,12 +40,6 @@ using ClonedValueMap = std::unordered_map<RValue, RValue, ValueHash, ValueEqual>
 // A script may ask for any depth; the map is reserved for no more containers than this.
 constexpr double kMostReserved = 1024;
 
-RValue ObjectValue(TVObjectBase* object) {
-    RValue value;
-    Value_InitObject(&value, object);
-    return value;
-}
-
 // What a cloned element or member starts as, and keeps when its source has no copy.
 class ClonedPart : public ScopedValue {
 public:
@@ -119,7 +113,8 @@ private:
     void CloneStruct(RValue* result, const RValue* source, double depth) {
         TVObjectBase* from = source->object;
         TVObjectBase* copy = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-        RValue cloneValue = ObjectValue(copy);
+        RValue cloneValue;
+        Value_InitObject(&cloneValue, copy);
         Struct_InitPlainObject(&cloneValue);
         copy->className = from->className;
         copy->prototype = from->prototype;
@@ -130,7 +125,8 @@ private:
         from->members->ForEach([&](TVObjectBase::MemberMap::Element& member) {
             const RValue* value = member.value;
             if (IsMethodBoundTo(value, from)) {
-                const RValue rebound = ObjectValue(Method_CloneBound(static_cast<CScriptRef*>(value->object), copy));
+                RValue rebound;
+                Value_InitObject(&rebound, Method_CloneBound(static_cast<CScriptRef*>(value->object), copy));
                 Variable_SetValue(copy, member.key, ARRAY_NO_INDEX, &rebound);
             } else if (Value_Kind(value) == VALUE_OBJECT && value->object && TVObjectBase::IsMethod(value->object)) {
                 Variable_SetValue(copy, member.key, ARRAY_NO_INDEX, value);

@@ -123,6 +123,7 @@ struct TVObjectBase : CInstanceBase {
     bool HasMemberByName(const char* name) const;
     bool IsExtensible() const { return (flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
     static bool IsMethod(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_METHOD; }
+    static bool IsInstance(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_INSTANCE; }
     // The property through the object's own get-own hook, the first along its chain; no prototype
     // is searched.
     void GetPropertyByName(RValue* out, const char* name);

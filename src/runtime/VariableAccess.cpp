@@ -29,11 +29,10 @@ void ClearReadStatus() {
     Array_IndexError.set = false;
 }
 
-bool IsInstance(const TVObjectBase* object) { return object->objectKind == OBJECT_KIND_INSTANCE; }
 
 // Builtin ids of an instance go to the builtin table; on any other object they are plain members.
 bool IsInstanceBuiltin(const TVObjectBase* object, int32_t id) {
-    return IsInstance(object) && static_cast<uint32_t>(id) < static_cast<uint32_t>(Variable_BuiltIn_InstanceCount());
+    return TVObjectBase::IsInstance(object) && static_cast<uint32_t>(id) < static_cast<uint32_t>(Variable_BuiltIn_InstanceCount());
 }
 
 // The object's own cell for the id, never made: its slot when it has slots that far, else its
@@ -265,7 +264,7 @@ bool Variable_GetOnValue(const RValue* target, int32_t id, int32_t arrayIndex, R
     ClearReadStatus();
     TVObjectBase* object = target->object;
     if (object && Variable_GetValue(object, id, arrayIndex, result, asReference, grow)) return true;
-    const int32_t number = object && IsInstance(object) ? static_cast<CInstance*>(object)->objectIndex : -1;
+    const int32_t number = object && TVObjectBase::IsInstance(object) ? static_cast<CInstance*>(object)->objectIndex : -1;
     if (!ReportIndexOrInstance(number, id, arrayIndex)) {
         Error_Report("Unable to get variable %s from object %p\n", Variable_GetName(0, id), static_cast<void*>(object));
     }
@@ -306,7 +305,7 @@ void Variable_GetOnValueSelfOther(const RValue* target, int32_t id, int32_t arra
     TVObjectBase* named = number == TARGET_SELF ? self : number == TARGET_OTHER ? other : nullptr;
     if (named) {
         // A struct has no id to be found by: it is read in hand.
-        if (!IsInstance(named)) {
+        if (!TVObjectBase::IsInstance(named)) {
             Variable_GetValue(named, id, arrayIndex, result, false, false);
             return;
         }

@@ -35,6 +35,18 @@ inline void ExpectRegisteredOnceInOrder(std::span<const Registration> expected) 
     }
 }
 
+// Calls the registered builtin of that name through VM_CallBuiltin, as compiled code does, lending
+// it the arguments; the answer is left in result. A name that is not registered fails the test and
+// leaves result alone.
+inline RValue& CallBuiltinByName(RValue& result, const char* name, std::span<RValue> args) {
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name << " is not registered";
+    if (id < 0) return result;
+    std::vector<RValue*> pointers;
+    for (RValue& arg : args) pointers.push_back(&arg);
+    return VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(args.size()), id, pointers.data());
+}
+
 // Calls registered builtins by name through VM_CallBuiltin, as compiled code does. The builtin table
 // is emptied after each test.
 class BuiltinCalls : public ::testing::Test {
@@ -46,14 +58,7 @@ protected:
     }
 
     // The answer stays valid until the next call; the arguments are lent, as compiled code lends them.
-    const RValue& Call(const char* name, std::span<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name << " is not registered";
-        if (id < 0) return result_;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        return VM_CallBuiltin(nullptr, nullptr, result_, static_cast<int>(args.size()), id, pointers.data());
-    }
+    const RValue& Call(const char* name, std::span<RValue> args) { return CallBuiltinByName(result_, name, args); }
 
     const RValue& Call(const char* name, std::initializer_list<double> reals) {
         std::vector<RValue> args(reals.size());

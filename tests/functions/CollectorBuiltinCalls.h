@@ -28,11 +28,7 @@ protected:
 
     // The answer stays valid until the next call.
     const RValue& Call(const char* name, std::vector<RValue> args = {}) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        return VM_CallBuiltin(nullptr, nullptr, result_, int(args.size()), id, pointers.data());
+        return CallBuiltinByName(result_, name, args);
     }
 
     static RValue Real(double real) {

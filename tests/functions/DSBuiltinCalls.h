@@ -1,8 +1,7 @@
 #pragma once
 
+#include "BuiltinCalls.h"
 #include "data/DSTestSupport.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/VMCall.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +20,9 @@ protected:
 
     // Calls the registered builtin of that name.
     RValue Call(const char* name, std::initializer_list<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
         std::vector<RValue> values(args);
-        std::vector<RValue*> pointers;
-        for (RValue& value : values) pointers.push_back(&value);
         RValue result = ds_test::Undefined();
-        VM_CallBuiltin(nullptr, nullptr, result, int(values.size()), id, pointers.data());
+        CallBuiltinByName(result, name, values);
         made_.push_back(result);
         return result;
     }

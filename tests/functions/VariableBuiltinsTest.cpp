@@ -126,11 +126,7 @@ protected:
     // Calls as compiled code does; strings among the arguments are released after the call. The
     // answer stays valid until the next call.
     const RValue& Call(const char* name, std::vector<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        const RValue& answer = VM_CallBuiltin(nullptr, nullptr, result_, int(args.size()), id, pointers.data());
+        const RValue& answer = CallBuiltinByName(result_, name, args);
         for (RValue& arg : args) ReleaseBuilt(&arg);
         return answer;
     }

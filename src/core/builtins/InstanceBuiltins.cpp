@@ -18,7 +18,7 @@ constexpr int32_t kOther = -2;
 constexpr int32_t kNoOne = -4;
 
 CInstance* AsInstance(TVObjectBase* object) {
-    return object && object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+    return object && TVObjectBase::IsInstance(object) ? static_cast<CInstance*>(object) : nullptr;
 }
 
 bool IsLiveInstance(TVObjectBase* object) {

@@ -26,14 +26,7 @@ using datafile::RoomDef;
 using world::RoomOf;
 using world::GameWorld;
 
-ObjectDef Object(const char* name, std::vector<EventDef> events, int32_t parent = -1, bool persistent = false) {
-    ObjectDef object;
-    object.name = name;
-    object.events = std::move(events);
-    object.parent = parent;
-    object.persistent = persistent;
-    return object;
-}
+using world::ObjectOf;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -42,7 +35,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& text) {
 using DispatchTest = GameWorld;
 
 TEST_F(DispatchTest, PassSkipsInstancesMadeDuringItAndDestroyedOnes) {
-    ASSERT_TRUE(Load({Object("stepper", {{3, 0, 1}})}, {RoomOf({0, 0, 0})}));
+    ASSERT_TRUE(Load({ObjectOf("stepper", {{3, 0, 1}})}, {RoomOf({0, 0, 0})}));
     Start();
     actions[1] = [](TVObjectBase*) {
         static bool done = false;
@@ -63,7 +56,7 @@ TEST_F(DispatchTest, PassSkipsInstancesMadeDuringItAndDestroyedOnes) {
 }
 
 TEST_F(DispatchTest, RecursionStopsAtTheDepthLimit) {
-    ASSERT_TRUE(Load({Object("deep", {{7, 10, 2}})}, {RoomOf({0})}));
+    ASSERT_TRUE(Load({ObjectOf("deep", {{7, 10, 2}})}, {RoomOf({0})}));
     Start();
     int32_t deepest = 0;
     actions[2] = [&](TVObjectBase* self) {
@@ -81,7 +74,7 @@ TEST_F(DispatchTest, RecursionStopsAtTheDepthLimit) {
 }
 
 TEST_F(DispatchTest, InheritedHandlersRunInTheirAncestorsContext) {
-    ASSERT_TRUE(Load({Object("parent", {{2, 0, 3}}), Object("child", {}, 0)}, {RoomOf({1})}));
+    ASSERT_TRUE(Load({ObjectOf("parent", {{2, 0, 3}}), ObjectOf("child", {}, 0)}, {RoomOf({1})}));
     Start();
     Event_DispatchPass(EVENT_ALARM, 0);
     ASSERT_EQ(calls.size(), 1u) << "the child's instance is visited once";
@@ -92,7 +85,7 @@ TEST_F(DispatchTest, InheritedHandlersRunInTheirAncestorsContext) {
 
 TEST_F(DispatchTest, PendingRoomChangeStopsAllButCreationAndDestruction) {
     // 0 non-persistent: Step 1 (asks for a room change), Destroy 2, CleanUp 3; 1 persistent: Step 4, Destroy 5.
-    ASSERT_TRUE(Load({Object("plain", {{3, 0, 1}, {1, 0, 2}, {12, 0, 3}}), Object("kept", {{3, 0, 4}, {1, 0, 5}}, -1, true)},
+    ASSERT_TRUE(Load({ObjectOf("plain", {{3, 0, 1}, {1, 0, 2}, {12, 0, 3}}), ObjectOf("kept", {{3, 0, 4}, {1, 0, 5}}, -1, true)},
                      {RoomOf({0, 1}), RoomOf({})}));
     Start();
     actions[1] = [](TVObjectBase*) { Command_RoomGoto(1); };
@@ -114,7 +107,7 @@ TEST_F(DispatchTest, PendingRoomChangeStopsAllButCreationAndDestruction) {
 
 TEST_F(DispatchTest, PersistentInstancesMoveToTheNextRoomWithoutCreation) {
     // Create 1, Room Start 2.
-    ASSERT_TRUE(Load({Object("kept", {{0, 0, 1}, {7, 4, 2}}, -1, true)}, {RoomOf({0}), RoomOf({})}));
+    ASSERT_TRUE(Load({ObjectOf("kept", {{0, 0, 1}, {7, 4, 2}}, -1, true)}, {RoomOf({0}), RoomOf({})}));
     Start();
     EXPECT_EQ(Codes(), std::vector<int>({1, 2}));
     CInstance* kept = Instance_FindById(100001);
@@ -133,7 +126,7 @@ TEST_F(DispatchTest, PersistentInstancesMoveToTheNextRoomWithoutCreation) {
 TEST_F(DispatchTest, RecordsAddedAtRunTimeRunNoCode) {
     RoomDef room = RoomOf({0});
     room.instances[0].creationCode = 7;
-    ASSERT_TRUE(Load({Object("plain", {})}, {room}));
+    ASSERT_TRUE(Load({ObjectOf("plain", {})}, {room}));
     const int32_t id = Room_Get(0)->AddInstanceRecord(10.7, -3.2, 0);
     EXPECT_EQ(id, LastInstanceId);
     const RoomInstanceRecord& added = Room_Get(0)->instanceRecords.back();
@@ -145,7 +138,7 @@ TEST_F(DispatchTest, RecordsAddedAtRunTimeRunNoCode) {
 }
 
 TEST_F(DispatchTest, RoomCommands) {
-    ASSERT_TRUE(Load({Object("plain", {})}, {RoomOf({}), RoomOf({}), RoomOf({0})}));
+    ASSERT_TRUE(Load({ObjectOf("plain", {})}, {RoomOf({}), RoomOf({}), RoomOf({0})}));
     Start();
     EXPECT_EQ(Room_Next(0), 1);
     EXPECT_EQ(Room_Previous(2), 1);

@@ -26,12 +26,7 @@ using datafile::RoomDef;
 using world::RoomOf;
 using world::GameWorld;
 
-ObjectDef Object(const char* name, std::vector<EventDef> events) {
-    ObjectDef object;
-    object.name = name;
-    object.events = std::move(events);
-    return object;
-}
+using world::ObjectOf;
 
 // Handler codes of the object that has one for every pass and draw event.
 enum Code : int {
@@ -40,7 +35,7 @@ enum Code : int {
 };
 
 ObjectDef EveryPass() {
-    return Object("every", {{3, 1, BEGIN_STEP}, {2, 0, ALARM_0}, {3, 0, STEP}, {3, 2, END_STEP},
+    return ObjectOf("every", {{3, 1, BEGIN_STEP}, {2, 0, ALARM_0}, {3, 0, STEP}, {3, 2, END_STEP},
                             {8, 76, PRE_DRAW}, {8, 72, DRAW_BEGIN}, {8, 0, DRAW}, {8, 73, DRAW_END},
                             {8, 77, POST_DRAW}, {8, 74, GUI_BEGIN}, {8, 64, GUI}, {8, 75, GUI_END}});
 }
@@ -88,7 +83,7 @@ TEST_F(FrameLoopTest, EachDrawnFrameScrollsTheBackgrounds) {
 
 TEST_F(FrameLoopTest, ChangesDeferredByAPassAreAppliedBeforeTheNextPass) {
     // An instance of "changer" becomes a "target" in its Begin Step: its Step is already the target's.
-    ASSERT_TRUE(Load({Object("changer", {{3, 1, 0}, {3, 0, 1}}), Object("target", {{3, 0, 2}, {3, 2, 3}})},
+    ASSERT_TRUE(Load({ObjectOf("changer", {{3, 1, 0}, {3, 0, 1}}), ObjectOf("target", {{3, 0, 2}, {3, 2, 3}})},
                      {RoomOf({0})}));
     Start();
     actions[0] = [](TVObjectBase* self) { Command_InstanceChange(self, 1, false); };
@@ -114,7 +109,7 @@ TEST_F(FrameLoopTest, ARoomChangeInBeginStepStopsTheFrameAndSwitchesAtItsEnd) {
 }
 
 TEST_F(FrameLoopTest, AlarmsFireWhenTheyCountDownToZeroNotWhenSetToIt) {
-    ASSERT_TRUE(Load({Object("alarmed", {{2, 0, 0}}), Object("silent", {})}, {RoomOf({0, 0, 1})}));
+    ASSERT_TRUE(Load({ObjectOf("alarmed", {{2, 0, 0}}), ObjectOf("silent", {})}, {RoomOf({0, 0, 1})}));
     Start();
     CInstance* counting = Instance_FindById(100001);
     CInstance* zero = Instance_FindById(100002);
@@ -136,7 +131,7 @@ TEST_F(FrameLoopTest, AlarmsFireWhenTheyCountDownToZeroNotWhenSetToIt) {
 }
 
 TEST_F(FrameLoopTest, AnInstanceMadeByAnAlarmIsNotCountedInThatPass) {
-    ASSERT_TRUE(Load({Object("spawner", {{2, 0, 0}})}, {RoomOf({0})}));
+    ASSERT_TRUE(Load({ObjectOf("spawner", {{2, 0, 0}})}, {RoomOf({0})}));
     Start();
     CInstance* made = nullptr;
     actions[0] = [&made](TVObjectBase*) {
@@ -150,7 +145,7 @@ TEST_F(FrameLoopTest, AnInstanceMadeByAnAlarmIsNotCountedInThatPass) {
 }
 
 TEST_F(FrameLoopTest, GameEndAndAbortStopTheLoopRestartStartsAgain) {
-    ASSERT_TRUE(Load({Object("o", {{7, 3, 0}, {7, 2, 1}})}, {RoomOf({0})}));
+    ASSERT_TRUE(Load({ObjectOf("o", {{7, 3, 0}, {7, 2, 1}})}, {RoomOf({0})}));
     Start();
     calls.clear();
     NewRoom = NEW_ROOM_RESTART;

@@ -29,13 +29,7 @@ using datafile::RoomDef;
 using datafile::RoomInstanceDef;
 using world::BuiltinWorld;
 
-ObjectDef Object(const char* name, std::vector<EventDef> events, int32_t parent = -1) {
-    ObjectDef object;
-    object.name = name;
-    object.events = std::move(events);
-    object.parent = parent;
-    return object;
-}
+using world::ObjectOf;
 
 // A room of instances given as {object, x, y}, ids from 100001 up.
 RoomDef RoomOf(std::vector<std::array<int32_t, 3>> instances) {
@@ -103,7 +97,7 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
 
 TEST_F(GameBuiltinsTest, AHandlerCreatesDestroysAndChangesRoomsByName) {
     // controller: Step 1, Room End 5; spawned: Create 2, Destroy 3, CleanUp 4.
-    ASSERT_TRUE(Load({Object("controller", {{3, 0, 1}, {7, 5, 5}}), Object("spawned", {{0, 0, 2}, {1, 0, 3}, {12, 0, 4}})},
+    ASSERT_TRUE(Load({ObjectOf("controller", {{3, 0, 1}, {7, 5, 5}}), ObjectOf("spawned", {{0, 0, 2}, {1, 0, 3}, {12, 0, 4}})},
                      {RoomOf({{0, 0, 0}}), RoomOf({})}));
     Start();
     int32_t spawnedId = -1;
@@ -131,8 +125,8 @@ TEST_F(GameBuiltinsTest, AHandlerCreatesDestroysAndChangesRoomsByName) {
 
 TEST_F(GameBuiltinsTest, DestroyTakesItsTargetAndRunsDestroyOnlyWhenAsked) {
     // parent: Destroy 1, CleanUp 2 (inherited by child); loner: Destroy 3, CleanUp 4.
-    ASSERT_TRUE(Load({Object("parent", {{1, 0, 1}, {12, 0, 2}}), Object("child", {}, 0),
-                      Object("loner", {{1, 0, 3}, {12, 0, 4}})},
+    ASSERT_TRUE(Load({ObjectOf("parent", {{1, 0, 1}, {12, 0, 2}}), ObjectOf("child", {}, 0),
+                      ObjectOf("loner", {{1, 0, 3}, {12, 0, 4}})},
                      {RoomOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})}));
     Start();
     CInstance* loner = Instance_FindById(100003);
@@ -153,7 +147,7 @@ TEST_F(GameBuiltinsTest, DestroyTakesItsTargetAndRunsDestroyOnlyWhenAsked) {
 }
 
 TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
-    ASSERT_TRUE(Load({Object("parent", {}), Object("child", {}, 0), Object("loner", {})},
+    ASSERT_TRUE(Load({ObjectOf("parent", {}), ObjectOf("child", {}, 0), ObjectOf("loner", {})},
                      {RoomOf({{0, 0, 0}, {1, 3, 4}, {1, -3, -4}, {2, 10, 0}})}));
     Start();
     const struct {
@@ -208,7 +202,7 @@ TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
 }
 
 TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
-    ASSERT_TRUE(Load({Object("thing", {{0, 0, 1}})}, {RoomOf({{0, 5, 6}})}));
+    ASSERT_TRUE(Load({ObjectOf("thing", {{0, 0, 1}})}, {RoomOf({{0, 5, 6}})}));
     EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 0}).v64, -1) << "no room: the reference of id -1";
     EXPECT_EQ(Real("instance_copy", {1}), -1);
 
@@ -271,7 +265,7 @@ TEST_F(GameBuiltinsTest, RoomOrderQueriesAndGameControl) {
 }
 
 TEST_F(GameBuiltinsTest, InstanceExistsForCompiledCodeCountsSelfAndOtherWhenLive) {
-    ASSERT_TRUE(Load({Object("thing", {})}, {RoomOf({{0, 0, 0}, {0, 0, 0}})}));
+    ASSERT_TRUE(Load({ObjectOf("thing", {})}, {RoomOf({{0, 0, 0}, {0, 0, 0}})}));
     Start();
     CInstance* first = Instance_FindById(100001);
     CInstance* second = Instance_FindById(100002);

@@ -12,6 +12,8 @@
 #include "runtime/GameDataView.h"
 #include "runtime/NewRoom.h"
 
+#include <utility>
+
 namespace world {
 
 namespace {
@@ -93,6 +95,16 @@ std::vector<int> GameWorld::Codes() const {
     std::vector<int> codes;
     for (const Call& call : calls) codes.push_back(call.code);
     return codes;
+}
+
+datafile::ObjectDef ObjectOf(const char* name, std::vector<datafile::EventDef> events, int32_t parent,
+                             bool persistent) {
+    datafile::ObjectDef object;
+    object.name = name;
+    object.events = std::move(events);
+    object.parent = parent;
+    object.persistent = persistent;
+    return object;
 }
 
 datafile::RoomDef RoomOf(const std::vector<int32_t>& objects, bool persistent) {

@@ -46,6 +46,10 @@ private:
     CompiledCodeLinkTable* savedLinkTable_ = nullptr;
 };
 
+// An object with those event handlers, parent object and persistence.
+datafile::ObjectDef ObjectOf(const char* name, std::vector<datafile::EventDef> events = {}, int32_t parent = -1,
+                             bool persistent = false);
+
 // A room named "rm" holding one instance of each object given, ids from 100001 up.
 datafile::RoomDef RoomOf(const std::vector<int32_t>& objects, bool persistent = false);
 

@@ -22,14 +22,7 @@ using datafile::ObjectDef;
 using datafile::RoomDef;
 using world::RoomOf;
 
-ObjectDef Object(const char* name, std::vector<EventDef> events = {}, int32_t parent = -1, bool persistent = false) {
-    ObjectDef object;
-    object.name = name;
-    object.events = std::move(events);
-    object.parent = parent;
-    object.persistent = persistent;
-    return object;
-}
+using world::ObjectOf;
 
 using ObjectDeleteTest = world::GameWorld;
 
@@ -72,7 +65,7 @@ TEST_F(ObjectDeleteTest, InstancesOutsideTheObjectsListsForgetADeletedObject) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        ASSERT_TRUE(Load({Object("obj", {}, -1, c.objectPersistent), Object("other")},
+        ASSERT_TRUE(Load({ObjectOf("obj", {}, -1, c.objectPersistent), ObjectOf("other")},
                          {RoomOf({0, 1}, c.roomPersistent), RoomOf({})}));
         Start();
         c.deleteAndReturn();
@@ -101,10 +94,10 @@ TEST_F(ObjectDeleteTest, HandlerDeletingAnObjectDuringItsPass) {
         int deleteOnCall;
         std::vector<int32_t> expectedSelves;
     } cases[] = {
-        {"on its first instance", {Object("obj", {{3, 0, 1}})}, {0, 0, 0}, 1, {100001}},
-        {"on its middle instance", {Object("obj", {{3, 0, 1}})}, {0, 0, 0}, 2, {100001, 100002}},
+        {"on its first instance", {ObjectOf("obj", {{3, 0, 1}})}, {0, 0, 0}, 1, {100001}},
+        {"on its middle instance", {ObjectOf("obj", {{3, 0, 1}})}, {0, 0, 0}, 2, {100001, 100002}},
         {"parent, from a child running the inherited handler",
-         {Object("parent", {{3, 0, 1}}), Object("child", {}, 0)}, {1, 1, 0}, 2, {100003, 100001}},
+         {ObjectOf("parent", {{3, 0, 1}}), ObjectOf("child", {}, 0)}, {1, 1, 0}, 2, {100003, 100001}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

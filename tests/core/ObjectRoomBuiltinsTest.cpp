@@ -25,13 +25,7 @@ using datafile::ObjectDef;
 using datafile::RoomDef;
 using world::BuiltinWorld;
 
-ObjectDef Object(const char* name, std::vector<EventDef> events = {}, int32_t parent = -1) {
-    ObjectDef object;
-    object.name = name;
-    object.events = std::move(events);
-    object.parent = parent;
-    return object;
-}
+using world::ObjectOf;
 
 RoomDef Room(const char* name) {
     RoomDef room;
@@ -51,11 +45,11 @@ protected:
     void SetUp() override {
         g_GameData.version2 = true;
         BuiltinWorld::SetUp();
-        ObjectDef base = Object("base", {{3, 0, 1}});
+        ObjectDef base = ObjectOf("base", {{3, 0, 1}});
         base.solid = true;
         base.sprite = 4;
         base.mask = 5;
-        ASSERT_TRUE(Load({base, Object("mid", {}, 0), Object("leaf", {}, 1), Object("stray", {{3, 0, 2}})},
+        ASSERT_TRUE(Load({base, ObjectOf("mid", {}, 0), ObjectOf("leaf", {}, 1), ObjectOf("stray", {{3, 0, 2}})},
                          {Room("rm_a"), Room("rm_b")}));
     }
     void TearDown() override {

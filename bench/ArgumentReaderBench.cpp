@@ -1,9 +1,9 @@
 // Argument readers of builtins against a plain load of the payload, and the shortest number text
 // against the C library's "%.17g", each measured in the same run as its baseline.
-#include "runtime/ArgumentReaders.h"
-#include "runtime/DoubleFormat.h"
-#include "runtime/ScratchArena.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/values/DoubleFormat.h"
+#include "runtime/memory/ScratchArena.h"
+#include "runtime/values/Value.h"
 
 #include "BenchSupport.h"
 

@@ -1,8 +1,8 @@
 // Element reads and writes of an array that the running self owns, against the same loop over a
 // plain C array of values measured in the same run.
-#include "runtime/Array.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/Value.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/values/Value.h"
 
 #include <benchmark/benchmark.h>
 

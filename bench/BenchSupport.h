@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 

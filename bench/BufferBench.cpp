@@ -2,7 +2,7 @@
 // of buffers and of inflated output.
 #include "data/Buffer_Fast.h"
 #include "data/Buffer_Standard.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Calls from compiled code: a builtin by id and a compiled script, against a direct C++ call of the
 // same work measured in the same run. The builtin call must allocate nothing.
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/CompiledCode.h"
-#include "runtime/VMCall.h"
-#include "runtime/Value.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/code/VMCall.h"
+#include "runtime/values/Value.h"
 
 #include "BenchSupport.h"
 

@@ -5,16 +5,16 @@
 // mark (marking_step_budget_ratio); a step that finishes a collection also sweeps, promotes and
 // compacts, and is reported apart. Run with freeing on the main thread (0) and on the collector
 // thread (1).
-#include "runtime/Array.h"
-#include "runtime/GCCollect.h"
-#include "runtime/GCGeneration.h"
-#include "runtime/GCSlotTable.h"
-#include "runtime/GCThread.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/ObjectContainer.h"
-#include "runtime/Value.h"
+#include "runtime/values/Array.h"
+#include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCSlotTable.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/ObjectContainer.h"
+#include "runtime/values/Value.h"
 
 #include <benchmark/benchmark.h>
 

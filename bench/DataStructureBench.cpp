@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "data/CDSList.h"
 #include "data/CDSMap.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Integer-keyed HashMap against std::unordered_map, both measured in this run; the summary gives
 // HashMap's time as a ratio of the standard map's.
 #include "BenchSupport.h"
-#include "runtime/HashMap.h"
+#include "runtime/containers/HashMap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // the memory manager and once through malloc/free. The counter "vs_malloc" is the manager's time
 // over malloc's (below 1: the pool is faster).
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The hot paths of objects, each against a baseline measured in the same run: the write barrier
 // when there is nothing to record, against a plain pointer store; member lookup, against a bare
 // probe of the member map.
-#include "runtime/GarbageCollector.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/Value.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/Value.h"
 
 #include <benchmark/benchmark.h>
 

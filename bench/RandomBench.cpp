@@ -7,7 +7,7 @@
 #include <string>
 
 #include "functions/Random.h"
-#include "runtime/UTF8.h"
+#include "runtime/values/UTF8.h"
 
 namespace {
 

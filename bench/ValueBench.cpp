@@ -1,6 +1,6 @@
 // Copy and release of values, against a plain 16-byte copy measured in the same run.
-#include "runtime/MemoryManager.h"
-#include "runtime/Value.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
 
 #include "BenchSupport.h"
 

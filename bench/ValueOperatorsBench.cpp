@@ -1,7 +1,7 @@
 // The common operator cases of compiled code (real with real, int32 with int32) against the same
 // machine operation on plain numbers, measured in the same run.
-#include "runtime/ValueCompare.h"
-#include "runtime/ValueOperators.h"
+#include "runtime/values/ValueCompare.h"
+#include "runtime/values/ValueOperators.h"
 
 #include <benchmark/benchmark.h>
 

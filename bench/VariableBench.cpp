@@ -1,12 +1,12 @@
 // Variable reads as compiled code makes them: a builtin variable by id through the table against a
 // direct call of its getter, and a struct member through the access routine against a direct
 // member-map lookup and copy, each pair measured in the same run. Neither read may allocate.
-#include "runtime/Array.h"
-#include "runtime/BuiltinVariables.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/Value.h"
-#include "runtime/VariableAccess.h"
-#include "runtime/VariableNames.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/Value.h"
+#include "runtime/code/VariableAccess.h"
+#include "runtime/code/VariableNames.h"
 
 #include "BenchSupport.h"
 

@@ -1,6 +1,6 @@
 #include "data/BufferDataType.h"
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 #include <bit>
 #include <cmath>

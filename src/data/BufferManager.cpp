@@ -2,9 +2,9 @@
 
 #include "data/Buffer_Fast.h"
 #include "data/Buffer_Standard.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Mutex.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/threads/Mutex.h"
 
 #include <climits>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "data/CDSGrid.h"
 
 #include "data/DSSort.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Console.h"
-#include "runtime/Conversions.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/RuntimeChecks.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/code/RuntimeChecks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "data/DSNestedDestroy.h"
 #include "data/DSSort.h"
 #include "data/DsMutex.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "data/DSNestedDestroy.h"
 #include "data/DsMutex.h"
-#include "runtime/CRC32.h"
-#include "runtime/Conversions.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/containers/CRC32.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "data/DSGCProxy.h"
 #include "data/DSValue.h"
-#include "runtime/CHash.h"
-#include "runtime/Value.h"
+#include "runtime/containers/CHash.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 

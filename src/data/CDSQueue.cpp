@@ -1,6 +1,6 @@
 #include "data/CDSQueue.h"
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
 

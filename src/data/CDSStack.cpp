@@ -1,6 +1,6 @@
 #include "data/CDSStack.h"
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 void CDS_Stack::Push(const RValue* value) {
     if (count >= capacity && !DS_ResizeSlots(&items, &capacity, int64_t(count) + 16)) return;

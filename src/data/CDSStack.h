@@ -2,7 +2,7 @@
 
 #include "data/DSGCProxy.h"
 #include "data/DSValue.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "data/CDSGrid.h"
 #include "data/DSHandleTables.h"
 #include "data/LoadSave.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 namespace {
 

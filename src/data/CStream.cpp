@@ -1,6 +1,6 @@
 #include "data/CStream.h"
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "data/DSArray.h"
 
-#include "runtime/MemoryManager.h"
-#include "runtime/Value.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
 
 RefDynamicArrayOfRValue* DS_NewArray(int32_t length) {
     RValue* items = nullptr;

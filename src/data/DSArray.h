@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/RefDynamicArrayOfRValue.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 
 #include <cstdint>
 

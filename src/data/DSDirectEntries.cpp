@@ -7,10 +7,10 @@
 #include "data/DSHandleTables.h"
 #include "data/DSMapServices.h"
 #include "data/DsMutex.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Console.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/RuntimeChecks.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/code/RuntimeChecks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "data/CDSPriority.h"
 #include "data/CDSQueue.h"
 #include "data/CDSStack.h"
-#include "runtime/GlobalRoots.h"
+#include "runtime/gc/GlobalRoots.h"
 
 namespace {
 

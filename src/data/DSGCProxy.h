@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/DSValue.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/ObjectBase.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/objects/ObjectBase.h"
 
 #include <cstdint>
 

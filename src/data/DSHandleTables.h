@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/DSHandleTable.h"
-#include "runtime/ErrorReport.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include <cstdint>
 

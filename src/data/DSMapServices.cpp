@@ -4,8 +4,8 @@
 #include "data/CDSMap.h"
 #include "data/DSHandleTables.h"
 #include "data/DsMutex.h"
-#include "runtime/Double.h"
-#include "runtime/ErrorReport.h"
+#include "runtime/values/Double.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include <cstdarg>
 

@@ -9,7 +9,7 @@
 #include "data/DSHandleTables.h"
 #include "data/DSValue.h"
 #include "data/DsMutex.h"
-#include "runtime/Conversions.h"
+#include "runtime/values/Conversions.h"
 
 namespace {
 

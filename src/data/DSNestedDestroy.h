@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 // A map or list element marked as naming a nested map or list makes the holder its owner:
 // clearing or destroying the holder destroys it.

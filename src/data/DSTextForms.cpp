@@ -12,7 +12,7 @@
 #include "data/CDSStack.h"
 #include "data/CStream.h"
 #include "data/DSValueStream.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/Value.h"
-#include "runtime/ValueCompare.h"
+#include "runtime/values/Value.h"
+#include "runtime/values/ValueCompare.h"
 
 #include <cstdint>
 

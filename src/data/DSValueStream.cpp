@@ -2,9 +2,9 @@
 
 #include "data/CStream.h"
 #include "data/DSArray.h"
-#include "runtime/Console.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "data/DsMutex.h"
 
-#include "runtime/Mutex.h"
+#include "runtime/threads/Mutex.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/IBuffer.h"
 
-#include "runtime/MemoryManager.h"
-#include "runtime/VMString.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/VMString.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/BufferDataType.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 #include "data/LoadSave.h"
 #include "data/MD5.h"
 #include "data/SHA1.h"
-#include "runtime/CRC32.h"
-#include "runtime/Console.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/containers/CRC32.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <zlib.h>
 

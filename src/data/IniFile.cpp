@@ -1,7 +1,7 @@
 #include "data/IniFile.h"
 
 #include "data/LoadSave.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
 #include <utility>

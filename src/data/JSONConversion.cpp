@@ -4,14 +4,14 @@
 #include "data/CDSMap.h"
 #include "data/DSHandleTables.h"
 #include "data/DsMutex.h"
-#include "runtime/Array.h"
-#include "runtime/Conversions.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/SharedPrototypes.h"
-#include "runtime/Value.h"
-#include "runtime/ValueText.h"
-#include "runtime/VariableNames.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/SharedPrototypes.h"
+#include "runtime/values/Value.h"
+#include "runtime/values/ValueText.h"
+#include "runtime/code/VariableNames.h"
 
 #include <json-c/json.h>
 

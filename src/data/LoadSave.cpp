@@ -5,10 +5,10 @@
 #include "data/SandboxPath.h"
 #include "data/SavePaths.h"
 #include "platform/FileSystem.h"
-#include "runtime/Console.h"
-#include "runtime/JobManager.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/WorkingDirectory.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/code/WorkingDirectory.h"
 
 #include <climits>
 #include <cstring>

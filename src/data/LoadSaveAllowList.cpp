@@ -2,8 +2,8 @@
 
 #include "data/SandboxPath.h"
 #include "platform/FileSystem.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/UTF8.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/UTF8.h"
 
 #include <cstdint>
 #include <cstring>

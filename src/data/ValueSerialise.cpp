@@ -2,13 +2,13 @@
 
 #include "data/DSValueStream.h"
 #include "data/IBuffer.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Array.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/VMString.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/values/Array.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/values/VMString.h"
+#include "runtime/values/Value.h"
 
 namespace {
 

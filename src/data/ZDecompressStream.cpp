@@ -1,7 +1,7 @@
 #include "data/CStream.h"
 
-#include "runtime/Console.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <zlib.h>
 

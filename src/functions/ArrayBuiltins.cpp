@@ -2,14 +2,14 @@
 #include "functions/BuiltinResults.h"
 #include "functions/MathBuiltins.h"
 #include "functions/Random.h"
-#include "runtime/Array.h"
-#include "runtime/CompiledCode.h"
-#include "runtime/Conversions.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/ScopedValue.h"
-#include "runtime/ValueCall.h"
-#include "runtime/ValueCompare.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/values/ScopedValue.h"
+#include "runtime/code/ValueCall.h"
+#include "runtime/values/ValueCompare.h"
 
 #include <cstdint>
 #include <cstdlib>

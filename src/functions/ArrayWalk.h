@@ -1,9 +1,9 @@
 #pragma once
 
 #include "functions/ArrayRange.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 
 // What the array builtins share.
 

@@ -4,10 +4,10 @@
 #include "data/BufferGraphics.h"
 #include "data/BufferManager.h"
 #include "data/Buffer_Standard.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/Console.h"
-#include "runtime/ErrorReport.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include <algorithm>
 #include <climits>

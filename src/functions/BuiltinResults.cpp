@@ -1,10 +1,10 @@
 #include "functions/BuiltinResults.h"
 
-#include "runtime/Array.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Value.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
 
 void Result_InitText(RValue* value, std::string_view text) {
     text = text.substr(0, text.find('\0'));

@@ -6,10 +6,10 @@
 
 #include "data/DSHandleTables.h"
 #include "data/DsMutex.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "data/DSHandleTables.h"
 #include "data/DSValue.h"
-#include "runtime/ArgumentReaders.h"
+#include "runtime/code/ArgumentReaders.h"
 
 #include <algorithm>
 #include <string_view>

@@ -6,7 +6,7 @@
 #include "functions/DSBuiltinShapes.h"
 #include "functions/DSBuiltins.h"
 #include "functions/Random.h"
-#include "runtime/Console.h"
+#include "runtime/diagnostics/Console.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "data/DSMapServices.h"
 #include "functions/DSBuiltinShapes.h"
 #include "functions/DSBuiltins.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/GarbageCollector.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/gc/GarbageCollector.h"
 
 namespace {
 

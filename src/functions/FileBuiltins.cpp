@@ -6,11 +6,11 @@
 #include "functions/FileSystemBuiltins.h"
 #include "functions/IniBuiltins.h"
 #include "functions/JSONBuiltins.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/Console.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <cstdio>
 #include <span>

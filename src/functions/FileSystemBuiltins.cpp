@@ -7,12 +7,12 @@
 #include "data/Parameters.h"
 #include "data/SandboxPath.h"
 #include "data/SavePaths.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Console.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Support.h"
-#include "runtime/UTF8.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/containers/Support.h"
+#include "runtime/values/UTF8.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,15 +1,15 @@
 #include "functions/GCBuiltins.h"
 
-#include "runtime/Array.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/GCCollect.h"
-#include "runtime/GCStats.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/SharedPrototypes.h"
-#include "runtime/Value.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCStats.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/SharedPrototypes.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 

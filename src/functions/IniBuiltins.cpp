@@ -2,8 +2,8 @@
 
 #include "data/IniFile.h"
 #include "platform/CLocale.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/ErrorReport.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
 #include "functions/JSONBuiltins.h"
 
 #include "data/JSONConversion.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Conversions.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/values/Value.h"
 
 #include <cstdio>
 #include <string>

@@ -3,9 +3,9 @@
 #include "functions/MathCore.h"
 #include "functions/NumericBuiltin.h"
 #include "functions/Random.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/MathEpsilon.h"
-#include "runtime/Timing.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/values/MathEpsilon.h"
+#include "runtime/threads/Timing.h"
 
 #include <cmath>
 #include <cstddef>

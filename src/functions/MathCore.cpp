@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "functions/Random.h"
-#include "runtime/MathEpsilon.h"
+#include "runtime/values/MathEpsilon.h"
 
 int64_t Math_DoubleToInt64(double x) {
     if (std::isnan(x)) return 0;

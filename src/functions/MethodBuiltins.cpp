@@ -1,15 +1,15 @@
 #include "functions/MathBuiltins.h"
 
-#include "runtime/ArgumentReaders.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/Instance.h"
-#include "runtime/Method.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/ScriptRef.h"
-#include "runtime/VMCall.h"
-#include "runtime/Value.h"
-#include "runtime/WeakRef.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/objects/Method.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/objects/ScriptRef.h"
+#include "runtime/code/VMCall.h"
+#include "runtime/values/Value.h"
+#include "runtime/objects/WeakRef.h"
 
 #include <algorithm>
 #include <cstdint>

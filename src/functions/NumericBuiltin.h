@@ -1,9 +1,9 @@
 #pragma once
 
 #include "functions/MathCore.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/CompiledCode.h"
-#include "runtime/ErrorReport.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include <cstddef>
 #include <type_traits>

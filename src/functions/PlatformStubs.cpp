@@ -1,5 +1,5 @@
 #include "functions/PlatformStubs.h"
 
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 void Builtin_StubMinusOne(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, -1); }

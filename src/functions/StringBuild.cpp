@@ -1,7 +1,7 @@
 #include "functions/StringBuild.h"
 
 #include "platform/UserLocale.h"
-#include "runtime/UTF8.h"
+#include "runtime/values/UTF8.h"
 
 #include <algorithm>
 #include <charconv>

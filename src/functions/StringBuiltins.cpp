@@ -4,10 +4,10 @@
 #include "functions/StringBuild.h"
 #include "functions/TextBuiltin.h"
 #include "functions/ValueTexts.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/ScopedValue.h"
-#include "runtime/UTF8.h"
-#include "runtime/ValueOperators.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/values/ScopedValue.h"
+#include "runtime/values/UTF8.h"
+#include "runtime/values/ValueOperators.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 #include "functions/StringSearch.h"
 
-#include "runtime/UTF8.h"
+#include "runtime/values/UTF8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 #include "functions/StringSearch.h"
 #include "functions/TextBuiltin.h"
 #include "functions/ValueTexts.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/ScopedValue.h"
-#include "runtime/UTF8.h"
-#include "runtime/ValueCall.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/values/ScopedValue.h"
+#include "runtime/values/UTF8.h"
+#include "runtime/code/ValueCall.h"
 
 #include <string>
 #include <string_view>

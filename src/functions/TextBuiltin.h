@@ -1,8 +1,8 @@
 #pragma once
 
 #include "functions/BuiltinResults.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/CompiledCode.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/CompiledCode.h"
 
 #include <cstddef>
 #include <string_view>

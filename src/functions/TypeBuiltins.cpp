@@ -1,13 +1,13 @@
 #include "functions/MathBuiltins.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Conversions.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/InstanceLists.h"
-#include "runtime/Script.h"
-#include "runtime/ScriptRef.h"
-#include "runtime/StringParse.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/InstanceLists.h"
+#include "runtime/code/Script.h"
+#include "runtime/objects/ScriptRef.h"
+#include "runtime/values/StringParse.h"
+#include "runtime/values/Value.h"
 
 #include <cmath>
 #include <cstring>

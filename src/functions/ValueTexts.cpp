@@ -1,8 +1,8 @@
 #include "functions/ValueTexts.h"
 
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/Value.h"
-#include "runtime/ValueText.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/values/Value.h"
+#include "runtime/values/ValueText.h"
 
 std::string ValueTexts_Of(const RValue* value) {
     OwnedTextOutput owned;

@@ -5,8 +5,8 @@
 #include "runtime/TestScripts.h"
 #include "runtime/ValueBuilders.h"
 
-#include "runtime/CompiledCode.h"
-#include "runtime/GarbageCollector.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/gc/GarbageCollector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/BuiltinGlobals.h"
-#include "core/RunnerGlobals.h"
+#include "core/variables/BuiltinGlobals.h"
+#include "core/variables/RunnerGlobals.h"
 #include "core/services/Input.h"
-#include "runtime/ArgumentFrame.h"
-#include "runtime/BuiltinVariables.h"
+#include "runtime/code/ArgumentFrame.h"
+#include "runtime/code/BuiltinVariables.h"
 #include "runtime/ReportCapture.h"
-#include "runtime/Timing.h"
-#include "runtime/Value.h"
+#include "runtime/threads/Timing.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

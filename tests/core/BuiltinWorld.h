@@ -2,10 +2,10 @@
 
 #include "GameWorld.h"
 
-#include "core/BuiltinRegistration.h"
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/VMCall.h"
-#include "runtime/Value.h"
+#include "core/startup/BuiltinRegistration.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/VMCall.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/CommandLine.h"
-#include "core/OptionsIni.h"
-#include "core/RunnerSettings.h"
+#include "core/startup/CommandLine.h"
+#include "core/startup/OptionsIni.h"
+#include "core/startup/RunnerSettings.h"
 #include "data/IniFile.h"
 
 #include "runtime/ReportCapture.h"

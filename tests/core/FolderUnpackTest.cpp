@@ -1,4 +1,4 @@
-#include "core/FolderUnpack.h"
+#include "core/startup/FolderUnpack.h"
 #include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
 

@@ -1,4 +1,4 @@
-#include "core/FrameLoop.h"
+#include "core/frame/FrameLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/GameData.h"
-#include "core/Runner.h"
-#include "core/RunnerSettings.h"
-#include "core/RoomTable.h"
+#include "core/datafile/GameData.h"
+#include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
+#include "core/rooms/RoomTable.h"
 #include "datafile/GameChunks.h"
 
 #include <gtest/gtest.h>

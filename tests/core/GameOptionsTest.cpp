@@ -1,8 +1,8 @@
-#include "core/GameData.h"
-#include "core/GameOptions.h"
-#include "core/RunnerSettings.h"
+#include "core/datafile/GameData.h"
+#include "core/datafile/GameOptions.h"
+#include "core/startup/RunnerSettings.h"
 #include "datafile/GameChunks.h"
-#include "runtime/GameDataView.h"
+#include "runtime/containers/GameDataView.h"
 
 #include <gtest/gtest.h>
 

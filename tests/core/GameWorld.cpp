@@ -1,16 +1,16 @@
 #include "GameWorld.h"
 
-#include "core/EventLists.h"
-#include "core/GameData.h"
-#include "core/ObjectTable.h"
-#include "core/RoomTable.h"
-#include "core/RoomTransitions.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/CompiledCodeLinkTable.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/EventContext.h"
-#include "runtime/GameDataView.h"
-#include "runtime/NewRoom.h"
+#include "core/objects/EventLists.h"
+#include "core/datafile/GameData.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/RoomTable.h"
+#include "core/rooms/RoomTransitions.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/instances/EventContext.h"
+#include "runtime/containers/GameDataView.h"
+#include "runtime/instances/NewRoom.h"
 
 #include <utility>
 

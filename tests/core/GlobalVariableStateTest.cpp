@@ -1,10 +1,10 @@
-#include "core/GlobalVariableState.h"
+#include "core/variables/GlobalVariableState.h"
 
 #include "data/IBuffer.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/GlobalVariables.h"
-#include "runtime/Value.h"
-#include "runtime/VariableNames.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/code/GlobalVariables.h"
+#include "runtime/values/Value.h"
+#include "runtime/code/VariableNames.h"
 
 #include "runtime/ObjectTestSupport.h"
 #include "runtime/ReportCapture.h"

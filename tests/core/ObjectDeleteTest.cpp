@@ -1,13 +1,13 @@
 #include "GameWorld.h"
 
-#include "core/DeferredChanges.h"
-#include "core/Event.h"
-#include "core/EventDispatch.h"
-#include "core/ObjectTable.h"
-#include "core/RoomTransitions.h"
-#include "runtime/Instance.h"
-#include "runtime/InstanceIdMap.h"
-#include "runtime/InstanceRefList.h"
+#include "core/rooms/DeferredChanges.h"
+#include "core/objects/Event.h"
+#include "core/objects/EventDispatch.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/RoomTransitions.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
+#include "runtime/instances/InstanceRefList.h"
 
 #include <gtest/gtest.h>
 

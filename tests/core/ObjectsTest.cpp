@@ -1,10 +1,10 @@
 #include "GameWorld.h"
 
-#include "core/Event.h"
-#include "core/EventLists.h"
-#include "core/ObjectClass.h"
-#include "core/ObjectTable.h"
-#include "runtime/Code.h"
+#include "core/objects/Event.h"
+#include "core/objects/EventLists.h"
+#include "core/objects/ObjectClass.h"
+#include "core/objects/ObjectTable.h"
+#include "runtime/code/Code.h"
 
 #include <gtest/gtest.h>
 

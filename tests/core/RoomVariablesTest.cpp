@@ -1,18 +1,18 @@
 #include "GameWorld.h"
 
-#include "core/BuiltinGlobals.h"
-#include "core/GameData.h"
-#include "core/Room.h"
-#include "core/RoomTable.h"
-#include "core/RoomTransitions.h"
-#include "core/RunnerGlobals.h"
+#include "core/variables/BuiltinGlobals.h"
+#include "core/datafile/GameData.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTable.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/variables/RunnerGlobals.h"
 #include "core/services/Drawing.h"
 #include "core/services/Simulation.h"
-#include "runtime/Array.h"
-#include "runtime/BuiltinVariables.h"
-#include "runtime/NewRoom.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/instances/NewRoom.h"
 #include "runtime/ReportCapture.h"
-#include "runtime/Value.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "data/BufferGraphics.h"
 #include "data/Buffer_Fast.h"
 #include "data/Buffer_Standard.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include "data/SandboxFixture.h"
 

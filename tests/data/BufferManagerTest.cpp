@@ -1,6 +1,6 @@
 #include "data/BufferManager.h"
 #include "data/Buffer_Standard.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include "runtime/ReportCapture.h"
 

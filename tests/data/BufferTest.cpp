@@ -1,6 +1,6 @@
 #include "data/Buffer_Fast.h"
 #include "data/Buffer_Standard.h"
-#include "runtime/VMString.h"
+#include "runtime/values/VMString.h"
 
 #include <gtest/gtest.h>
 

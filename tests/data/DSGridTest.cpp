@@ -1,7 +1,7 @@
 #include "data/CDSGrid.h"
 #include "data/DSTestSupport.h"
 #include "runtime/ReportCapture.h"
-#include "runtime/RuntimeChecks.h"
+#include "runtime/code/RuntimeChecks.h"
 
 #include <string>
 #include <vector>

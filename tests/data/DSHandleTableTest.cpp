@@ -6,8 +6,8 @@
 #include "data/DSMapServices.h"
 #include "data/DSTestSupport.h"
 #include "data/DsMutex.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/ObjectContainer.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/objects/ObjectContainer.h"
 
 #include <set>
 #include <thread>

@@ -2,9 +2,9 @@
 
 #include "data/DSHandleTables.h"
 #include "data/DSNestedDestroy.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Value.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/CRC32.h"
+#include "runtime/containers/CRC32.h"
 #include "data/MD5.h"
 #include "data/SHA1.h"
 

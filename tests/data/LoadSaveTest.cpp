@@ -2,9 +2,9 @@
 #include "data/LoadSave.h"
 #include "data/LoadSaveAllowList.h"
 #include "data/SavePaths.h"
-#include "runtime/JobManager.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/WorkingDirectory.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/code/WorkingDirectory.h"
 
 #include "data/SandboxFixture.h"
 

@@ -2,8 +2,8 @@
 
 #include "data/LoadSave.h"
 #include "data/SavePaths.h"
-#include "runtime/Console.h"
-#include "runtime/WorkingDirectory.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/code/WorkingDirectory.h"
 
 #include <gtest/gtest.h>
 

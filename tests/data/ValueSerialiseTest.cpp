@@ -1,6 +1,6 @@
 #include "data/IBuffer.h"
 #include "data/ValueSerialise.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 
 #include "runtime/ObjectTestSupport.h"
 #include "runtime/ValueBuilders.h"

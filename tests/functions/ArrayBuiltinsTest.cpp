@@ -1,7 +1,7 @@
-#include "runtime/Array.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/NativeMethod.h"
-#include "runtime/ScriptRef.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/objects/ScriptRef.h"
 
 #include "ValueCalls.h"
 

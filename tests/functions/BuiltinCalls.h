@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/VMCall.h"
-#include "runtime/Value.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/VMCall.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

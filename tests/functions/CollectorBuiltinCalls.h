@@ -3,7 +3,7 @@
 #include "BuiltinCalls.h"
 #include "runtime/CollectorTestSupport.h"
 
-#include "runtime/VariableNames.h"
+#include "runtime/code/VariableNames.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "data/DSMapServices.h"
 #include "functions/DSBuiltins.h"
 #include "runtime/ReportCapture.h"
-#include "runtime/RuntimeChecks.h"
-#include "runtime/VMCall.h"
+#include "runtime/code/RuntimeChecks.h"
+#include "runtime/code/VMCall.h"
 
 #include "DSBuiltinCalls.h"
 

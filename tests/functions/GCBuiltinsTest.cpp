@@ -2,7 +2,7 @@
 
 #include "CollectorBuiltinCalls.h"
 
-#include "runtime/GCStats.h"
+#include "runtime/gc/GCStats.h"
 
 #include <gtest/gtest.h>
 

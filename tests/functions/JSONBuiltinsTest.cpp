@@ -2,9 +2,9 @@
 #include "data/CDSMap.h"
 #include "data/JSONConversion.h"
 #include "functions/JSONBuiltins.h"
-#include "runtime/ObjectBase.h"
+#include "runtime/objects/ObjectBase.h"
 #include "runtime/ReportCapture.h"
-#include "runtime/VMCall.h"
+#include "runtime/code/VMCall.h"
 
 #include "DSBuiltinCalls.h"
 

@@ -2,7 +2,7 @@
 
 #include "functions/MathCore.h"
 #include "functions/Random.h"
-#include "runtime/MathEpsilon.h"
+#include "runtime/values/MathEpsilon.h"
 
 #include "BuiltinCalls.h"
 #include "runtime/ReportCapture.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "functions/MathCore.h"
-#include "runtime/MathEpsilon.h"
+#include "runtime/values/MathEpsilon.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "runtime/ReportCapture.h"
 #include "runtime/TestScripts.h"
 
-#include "runtime/Instance.h"
+#include "runtime/instances/Instance.h"
 
 #include <gtest/gtest.h>
 

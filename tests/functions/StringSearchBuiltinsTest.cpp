@@ -1,5 +1,5 @@
-#include "runtime/NativeMethod.h"
-#include "runtime/ScriptRef.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/objects/ScriptRef.h"
 
 #include "ValueCalls.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "functions/MathBuiltins.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/ObjectBase.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/ObjectBase.h"
 
 #include "BuiltinCalls.h"
 #include "runtime/ReportCapture.h"

@@ -6,16 +6,16 @@
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
 
-#include "runtime/Array.h"
-#include "runtime/BuiltinVariables.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/Instance.h"
-#include "runtime/InstanceIdMap.h"
-#include "runtime/InstanceLists.h"
-#include "runtime/InstanceRefList.h"
-#include "runtime/NativeMethod.h"
-#include "runtime/VariableAccess.h"
-#include "runtime/VariableNames.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
+#include "runtime/instances/InstanceLists.h"
+#include "runtime/instances/InstanceRefList.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/code/VariableAccess.h"
+#include "runtime/code/VariableNames.h"
 
 #include <gtest/gtest.h>
 

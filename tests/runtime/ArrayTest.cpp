@@ -1,8 +1,8 @@
-#include "runtime/Array.h"
-#include "runtime/CompiledCode.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/PropertyObject.h"
+#include "runtime/values/Array.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/PropertyObject.h"
 
 #include "FreshObjects.h"
 #include "ThrownError.h"

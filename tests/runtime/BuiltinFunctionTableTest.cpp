@@ -1,4 +1,4 @@
-#include "runtime/BuiltinFunctionTable.h"
+#include "runtime/code/BuiltinFunctionTable.h"
 
 #include "TestScripts.h"
 

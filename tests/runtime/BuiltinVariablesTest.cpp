@@ -1,7 +1,7 @@
-#include "runtime/BuiltinVariables.h"
+#include "runtime/code/BuiltinVariables.h"
 
-#include "runtime/Hash.h"
-#include "runtime/Value.h"
+#include "runtime/containers/Hash.h"
+#include "runtime/values/Value.h"
 
 #include "ReportCapture.h"
 

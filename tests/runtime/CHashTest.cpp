@@ -1,4 +1,4 @@
-#include "runtime/CHash.h"
+#include "runtime/containers/CHash.h"
 
 #include <gtest/gtest.h>
 

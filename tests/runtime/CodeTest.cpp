@@ -1,7 +1,7 @@
-#include "runtime/Code.h"
-#include "runtime/CompiledCodeLinkTable.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
 

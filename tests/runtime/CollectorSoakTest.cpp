@@ -1,6 +1,6 @@
 #include "CollectorTestSupport.h"
 
-#include "runtime/VariableNames.h"
+#include "runtime/code/VariableNames.h"
 
 #include <map>
 #include <random>

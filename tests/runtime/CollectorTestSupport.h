@@ -1,19 +1,19 @@
 #pragma once
 
-#include "runtime/GCCollect.h"
-#include "runtime/GCGeneration.h"
-#include "runtime/GCSlotTable.h"
-#include "runtime/GCThread.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Method.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/ObjectContainer.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/ScriptRef.h"
-#include "runtime/Value.h"
-#include "runtime/WeakRef.h"
+#include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCSlotTable.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/Method.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/ObjectContainer.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/objects/ScriptRef.h"
+#include "runtime/values/Value.h"
+#include "runtime/objects/WeakRef.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/Console.h"
+#include "runtime/diagnostics/Console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "runtime/Conversions.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/NativeMethod.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/ScriptRef.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/objects/ScriptRef.h"
 
 #include "ObjectTestSupport.h"
 #include "ReportCapture.h"

@@ -1,4 +1,4 @@
-#include "runtime/DoubleFormat.h"
+#include "runtime/values/DoubleFormat.h"
 
 #include <gtest/gtest.h>
 

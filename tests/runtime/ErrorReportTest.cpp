@@ -1,5 +1,5 @@
-#include "runtime/DebugPrintf.h"
-#include "runtime/ErrorReport.h"
+#include "runtime/diagnostics/DebugPrintf.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include "ReportCapture.h"
 

@@ -1,13 +1,13 @@
 #include "platform/Display.h"
-#include "runtime/Console.h"
-#include "runtime/Error.h"
-#include "runtime/ErrorDialog.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/ErrorServices.h"
-#include "runtime/EventContext.h"
-#include "runtime/EventNames.h"
-#include "runtime/InstanceLists.h"
-#include "runtime/Value.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Error.h"
+#include "runtime/diagnostics/ErrorDialog.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/diagnostics/ErrorServices.h"
+#include "runtime/instances/EventContext.h"
+#include "runtime/instances/EventNames.h"
+#include "runtime/instances/InstanceLists.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

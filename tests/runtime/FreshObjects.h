@@ -1,12 +1,12 @@
 #pragma once
 
-#include "runtime/GCSlotTable.h"
-#include "runtime/GarbageCollector.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/SharedPrototypes.h"
-#include "runtime/Value.h"
+#include "runtime/gc/GCSlotTable.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/objects/SharedPrototypes.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "CollectorTestSupport.h"
 #include "ReportCapture.h"
 
-#include "runtime/GCPolicy.h"
-#include "runtime/GCStats.h"
-#include "runtime/VariableNames.h"
+#include "runtime/gc/GCPolicy.h"
+#include "runtime/gc/GCStats.h"
+#include "runtime/code/VariableNames.h"
 
 #include <string>
 #include <vector>

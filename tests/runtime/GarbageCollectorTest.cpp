@@ -1,12 +1,12 @@
 #include "ObjectTestSupport.h"
 
-#include "runtime/GCGeneration.h"
-#include "runtime/GCSlotTable.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/ObjectContainer.h"
-#include "runtime/SharedPrototypes.h"
-#include "runtime/WeakRef.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCSlotTable.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/ObjectContainer.h"
+#include "runtime/objects/SharedPrototypes.h"
+#include "runtime/objects/WeakRef.h"
 
 #include <vector>
 

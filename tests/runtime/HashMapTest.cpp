@@ -1,4 +1,4 @@
-#include "runtime/HashMap.h"
+#include "runtime/containers/HashMap.h"
 
 #include <gtest/gtest.h>
 

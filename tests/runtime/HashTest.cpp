@@ -1,4 +1,4 @@
-#include "runtime/Hash.h"
+#include "runtime/containers/Hash.h"
 
 #include <gtest/gtest.h>
 

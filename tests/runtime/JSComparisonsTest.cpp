@@ -1,8 +1,8 @@
-#include "runtime/JSComparisons.h"
-#include "runtime/JSConversions.h"
-#include "runtime/NativeMethod.h"
-#include "runtime/ScriptRef.h"
-#include "runtime/Value.h"
+#include "runtime/objects/JSComparisons.h"
+#include "runtime/objects/JSConversions.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/objects/ScriptRef.h"
+#include "runtime/values/Value.h"
 
 #include "ObjectTestSupport.h"
 #include "ReportCapture.h"

@@ -1,6 +1,6 @@
-#include "runtime/Console.h"
-#include "runtime/JobManager.h"
-#include "runtime/Thread.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/threads/Thread.h"
 
 #include <gtest/gtest.h>
 

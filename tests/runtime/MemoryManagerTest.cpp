@@ -1,6 +1,6 @@
-#include "runtime/Bucket.h"
-#include "runtime/Console.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/Bucket.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
 

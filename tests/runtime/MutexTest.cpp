@@ -1,4 +1,4 @@
-#include "runtime/Mutex.h"
+#include "runtime/threads/Mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ObjectTestSupport.h"
 
-#include "runtime/GCDeferredList.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/ObjectPool.h"
-#include "runtime/ValuePool.h"
-#include "runtime/VariableNames.h"
+#include "runtime/gc/GCDeferredList.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/ObjectPool.h"
+#include "runtime/memory/ValuePool.h"
+#include "runtime/code/VariableNames.h"
 
 #include <cstring>
 #include <functional>

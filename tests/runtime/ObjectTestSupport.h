@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/GarbageCollector.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/Value.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/OwningArray.h"
+#include "runtime/containers/OwningArray.h"
 
 #include <gtest/gtest.h>
 

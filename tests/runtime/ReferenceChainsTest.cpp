@@ -1,10 +1,10 @@
-#include "runtime/ReferenceChains.h"
+#include "runtime/code/ReferenceChains.h"
 
-#include "runtime/BuiltinFunctionTable.h"
-#include "runtime/BuiltinVariables.h"
-#include "runtime/CodeLocalsTable.h"
-#include "runtime/GameDataView.h"
-#include "runtime/VariableNames.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/CodeLocalsTable.h"
+#include "runtime/containers/GameDataView.h"
+#include "runtime/code/VariableNames.h"
 
 #include "ReportCapture.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/Console.h"
-#include "runtime/Error.h"
-#include "runtime/ErrorServices.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Error.h"
+#include "runtime/diagnostics/ErrorServices.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "runtime/RingBuffer.h"
+#include "runtime/containers/RingBuffer.h"
 
 #include <gtest/gtest.h>
 

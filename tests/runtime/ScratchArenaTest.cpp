@@ -1,4 +1,4 @@
-#include "runtime/ScratchArena.h"
+#include "runtime/memory/ScratchArena.h"
 
 #include <gtest/gtest.h>
 

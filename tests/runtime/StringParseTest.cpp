@@ -1,4 +1,4 @@
-#include "runtime/StringParse.h"
+#include "runtime/values/StringParse.h"
 
 #include "ReportCapture.h"
 

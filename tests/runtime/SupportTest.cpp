@@ -1,6 +1,6 @@
-#include "runtime/Support.h"
+#include "runtime/containers/Support.h"
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/CompiledCodeLinkTable.h"
-#include "runtime/Script.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/code/Script.h"
 
 #include <deque>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "runtime/TextBuffer.h"
+#include "runtime/containers/TextBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "runtime/Mutex.h"
-#include "runtime/Thread.h"
+#include "runtime/threads/Mutex.h"
+#include "runtime/threads/Thread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "runtime/Error.h"
-#include "runtime/Exception.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/Value.h"
-#include "runtime/VariableNames.h"
+#include "runtime/diagnostics/Error.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/Value.h"
+#include "runtime/code/VariableNames.h"
 
 #include <string>
 

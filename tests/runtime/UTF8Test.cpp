@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/UTF8.h"
-#include "runtime/WideText.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/values/UTF8.h"
+#include "runtime/values/WideText.h"
+#include "runtime/memory/MemoryManager.h"
 
 namespace {
 

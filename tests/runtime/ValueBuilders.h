@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/MemoryManager.h"
-#include "runtime/ObjectBase.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/Value.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/values/Value.h"
 
 #include <cstdint>
 #include <cstring>

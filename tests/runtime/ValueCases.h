@@ -1,9 +1,9 @@
 #pragma once
 
-#include "runtime/Console.h"
-#include "runtime/Error.h"
-#include "runtime/ErrorServices.h"
-#include "runtime/Value.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Error.h"
+#include "runtime/diagnostics/ErrorServices.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

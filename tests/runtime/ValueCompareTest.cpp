@@ -1,6 +1,6 @@
-#include "runtime/ValueCompare.h"
+#include "runtime/values/ValueCompare.h"
 
-#include "runtime/MathEpsilon.h"
+#include "runtime/values/MathEpsilon.h"
 
 #include "ValueCases.h"
 

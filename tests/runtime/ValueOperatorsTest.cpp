@@ -1,4 +1,4 @@
-#include "runtime/ValueOperators.h"
+#include "runtime/values/ValueOperators.h"
 
 #include "ValueCases.h"
 

@@ -1,9 +1,9 @@
-#include "runtime/CodeFrame.h"
-#include "runtime/OwnedObject.h"
-#include "runtime/String.h"
-#include "runtime/Util.h"
-#include "runtime/VMString.h"
-#include "runtime/Value.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/objects/OwnedObject.h"
+#include "runtime/values/String.h"
+#include "runtime/containers/Util.h"
+#include "runtime/values/VMString.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 

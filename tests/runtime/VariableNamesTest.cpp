@@ -1,9 +1,9 @@
-#include "runtime/VariableNames.h"
+#include "runtime/code/VariableNames.h"
 
-#include "runtime/BuiltinVariables.h"
-#include "runtime/CompiledCodeLinkTable.h"
-#include "runtime/GlobalRoots.h"
-#include "runtime/Hash.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/containers/Hash.h"
 
 #include "ObjectTestSupport.h"
 

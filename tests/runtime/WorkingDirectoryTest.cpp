@@ -1,4 +1,4 @@
-#include "runtime/WorkingDirectory.h"
+#include "runtime/code/WorkingDirectory.h"
 
 #include "ReportCapture.h"
 

@@ -1,8 +1,8 @@
 // The compiled code of the bundled demo: one script asset whose top-level code greets the console.
-#include "core/CompiledGame.h"
-#include "runtime/CodeFrame.h"
-#include "runtime/CompiledCodeLinkTable.h"
-#include "runtime/Console.h"
+#include "core/datafile/CompiledGame.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/diagnostics/Console.h"
 
 namespace {
 

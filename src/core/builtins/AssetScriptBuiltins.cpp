@@ -1,16 +1,16 @@
 #include "core/builtins/ResourceBuiltins.h"
 
-#include "core/ObjectTable.h"
-#include "core/RoomTable.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/CompiledCode.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/JSConversions.h"
-#include "runtime/RefDynamicArrayOfRValue.h"
-#include "runtime/ScopedValue.h"
-#include "runtime/Script.h"
-#include "runtime/ScriptRef.h"
-#include "runtime/Value.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/RoomTable.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/objects/JSConversions.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/values/ScopedValue.h"
+#include "runtime/code/Script.h"
+#include "runtime/objects/ScriptRef.h"
+#include "runtime/values/Value.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,15 +1,15 @@
 #include "core/builtins/InstanceBuiltins.h"
 
-#include "core/InstanceCommands.h"
-#include "core/InstanceIterator.h"
-#include "core/InstanceQueries.h"
-#include "core/Room.h"
-#include "core/RoomTransitions.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/Instance.h"
-#include "runtime/InstanceLists.h"
-#include "runtime/Value.h"
+#include "core/instances/InstanceCommands.h"
+#include "core/instances/InstanceIterator.h"
+#include "core/instances/InstanceQueries.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceLists.h"
+#include "runtime/values/Value.h"
 
 namespace {
 

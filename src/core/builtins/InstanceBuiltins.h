@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/BuiltinFunctionTable.h"
+#include "runtime/code/BuiltinFunctionTable.h"
 
 #include <cstdint>
 #include <span>

@@ -1,17 +1,17 @@
 #include "core/builtins/ResourceBuiltins.h"
 
-#include "core/EventLists.h"
-#include "core/ObjectClass.h"
-#include "core/ObjectTable.h"
-#include "core/Room.h"
-#include "core/RoomTable.h"
+#include "core/objects/EventLists.h"
+#include "core/objects/ObjectClass.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTable.h"
 #include "data/DSArray.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Code.h"
-#include "runtime/Console.h"
-#include "runtime/ErrorReport.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/code/Code.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
 
 namespace {
 

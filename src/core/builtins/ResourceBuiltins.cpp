@@ -1,6 +1,6 @@
 #include "core/builtins/ResourceBuiltins.h"
 
-#include "core/GameData.h"
+#include "core/datafile/GameData.h"
 
 namespace {
 

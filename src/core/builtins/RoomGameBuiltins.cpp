@@ -1,12 +1,12 @@
 #include "core/builtins/RoomGameBuiltins.h"
 
-#include "core/Runner.h"
-#include "core/RoomCommands.h"
-#include "core/RoomTable.h"
+#include "core/startup/Runner.h"
+#include "core/rooms/RoomCommands.h"
+#include "core/rooms/RoomTable.h"
 #include "functions/PlatformStubs.h"
-#include "runtime/ArgumentReaders.h"
-#include "runtime/Console.h"
-#include "runtime/Value.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/values/Value.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "core/services/Graphics.h"
 
-#include "core/Window.h"
+#include "core/frame/Window.h"
 
 namespace {
 int32_t s_textureCount = 0;

@@ -1,7 +1,7 @@
 #include "core/services/Input.h"
 
-#include "core/Window.h"
-#include "runtime/UTF8.h"
+#include "core/frame/Window.h"
+#include "runtime/values/UTF8.h"
 
 #include <array>
 

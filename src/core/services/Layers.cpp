@@ -1,6 +1,6 @@
 #include "core/services/Layers.h"
 
-#include "core/EventDispatch.h"
+#include "core/objects/EventDispatch.h"
 
 namespace {
 

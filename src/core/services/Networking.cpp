@@ -1,6 +1,6 @@
 #include "core/services/Networking.h"
 
-#include "runtime/Console.h"
+#include "runtime/diagnostics/Console.h"
 
 void Extension_CallPreGraphicsInit(const char* files, const char* /*exportName*/, const char* /*argument*/) {
     g_DebugConsole->Output("Failed to initialized extension, tried files: %s.\n", files);

@@ -1,6 +1,6 @@
 #include "core/services/PauseEvent.h"
 
-#include "runtime/Console.h"
+#include "runtime/diagnostics/Console.h"
 
 namespace {
 struct PauseEventState {

@@ -1,9 +1,0 @@
-#include "core/CodeReference.h"
-
-#include "runtime/CompiledCodeLinkTable.h"
-
-bool Code_IsValidReference(int32_t codeIndex) {
-    if (codeIndex == -1) return true;
-    if (!Code_LinkTable) return codeIndex >= 0;
-    return codeIndex >= 0 && codeIndex < Code_LinkTable->scriptTableLength;
-}

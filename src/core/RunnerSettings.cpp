@@ -1,4 +1,0 @@
-#include "core/RunnerSettings.h"
-
-RunnerSettings g_RunnerSettings;
-std::string g_GameFilePath;

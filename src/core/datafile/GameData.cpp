@@ -1,0 +1,163 @@
+#include "core/datafile/GameData.h"
+
+#include "core/datafile/CompiledGame.h"
+#include "core/startup/OptionsIni.h"
+#include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
+#include "core/frame/Window.h"
+#include "core/services/Dialogs.h"
+#include "data/LoadSave.h"
+#include "data/SavePaths.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/code/WorkingDirectory.h"
+
+#include <climits>
+#include <cstdio>
+
+GameDataState g_GameData;
+
+namespace {
+
+std::string s_gameDirectory;
+
+constexpr uint32_t kFormTag = ChunkTag("FORM");
+constexpr uint32_t kFormTagSwapped = ChunkTag("MROF");
+
+// The chunks of a debug-symbol file that the runner keeps; a file whose chunks do not fit is
+// dropped whole.
+void ReadDebugSymbols(uint8_t* image, uint32_t size) {
+    GameDataView file(image, size);
+    GameDataState& g = g_GameData;
+    if (!file.Contains(0, 8) || file.U32(4) + uint64_t(8) != size) {
+        MemoryManager_Free(image);
+        return;
+    }
+    uint64_t at = 8;
+    for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+        StartupLog->Output("Process Chunk: %s   %d\n", ChunkTagText(chunk.tag).text, int(chunk.length));
+        if (chunk.length == 0) continue;
+        if (chunk.tag == ChunkTag("DBGI")) {
+            g.debugCodeMapCount = chunk.TableCount(0);
+            g.debugCodeMapOffset = chunk.offset + 4;
+            const uint64_t records = 4 + uint64_t(g.debugCodeMapCount) * 4;
+            g.debugRecordCount = chunk.TableCount(records);
+            g.debugRecordsOffset = uint32_t(chunk.offset + records + 4);
+        } else if (chunk.tag == ChunkTag("SCPT")) {
+            g.debugScriptsOffset = chunk.offset;
+            g.debugScriptsLength = chunk.length;
+        } else if (chunk.tag == ChunkTag("INST")) {
+            chunk.TableCount(0);
+            g.debugInstancesOffset = chunk.offset;
+        }
+    }
+    if (file.Failed()) {
+        g.debugCodeMapCount = g.debugRecordCount = 0;
+        g.debugScriptsOffset = g.debugScriptsLength = g.debugInstancesOffset = 0;
+        MemoryManager_Free(image);
+        return;
+    }
+    g.debugImage = image;
+    g.debugSize = size;
+}
+
+void LoadDebugSymbols(const std::string& gamePath) {
+    const std::string path = DebugInfo_PathFor(gamePath);
+    if (!LoadSave_BundleFileExists(path.c_str())) return;
+    int size = 0;
+    char* image = LoadSave_ReadBundleFile(path.c_str(), &size);
+    if (image) ReadDebugSymbols(reinterpret_cast<uint8_t*>(image), uint32_t(size));
+}
+
+// The working folder, the game folder and the file sandbox all start from the game file.
+void SetGameFolders(const std::string& gamePath) {
+    Runner_SetWorkingDirectory(gamePath.c_str());
+    Run_ForgetGameDirectory();
+    SavePaths_SetGameDirectory(Run_GetGameDirectory());
+}
+
+}  // namespace
+
+uint8_t* RunnerLoadGame() {
+    StartupLog->Output("RunnerLoadGame: %s\n", g_GameFilePath.c_str());
+
+    Code_LinkTable = static_cast<CompiledCodeLinkTable*>(
+        MemoryManager_Alloc(sizeof(CompiledCodeLinkTable), __FILE__, __LINE__, true));
+    CompiledCodeLinkTable_Fill(Code_LinkTable);
+    Code_Count = Code_LinkTable->scriptTableLength;
+
+    bool inBundle = true;
+    if (!g_GameFilePath.empty()) {
+        SetGameFolders(g_GameFilePath);
+        inBundle = LoadSave_BundleFileExists(g_GameFilePath.c_str());
+        if (!inBundle) StartupLog->Output("not in bundle\n");
+    } else {
+        // Without a display there is nobody to ask.
+        const char* chosen = g_RunnerSettings.headless ? nullptr : Dialog_OpenGameFile();
+        if (!chosen) Runner_ExitProcess(1);
+        StartupLog->Output("RunnerLoadGame() - %s\n", chosen);
+        g_GameFilePath = chosen;
+        SetGameFolders(g_GameFilePath);
+    }
+    StartupLog->Output("TVG Game launching. Game file: %s\n", g_GameFilePath.c_str());
+
+    OptionsIni_LoadBeside(g_GameFilePath);
+    LoadDebugSymbols(g_GameFilePath);
+
+    StartupLog->Output("Reading File %s\n", g_GameFilePath.c_str());
+    int size = 0;
+    char* image = inBundle ? LoadSave_ReadBundleFile(g_GameFilePath.c_str(), &size)
+                           : LoadSave_ReadSaveFile(g_GameFilePath.c_str(), &size);
+    if (!image) {
+        g_ReleaseConsole->Output("FAILED to load File %s\n", g_GameFilePath.c_str());
+        char text[PATH_MAX + 64];
+        std::snprintf(text, sizeof text, "Unable to find game!!: %s", g_GameFilePath.c_str());
+        Win32_MessageBoxTopmost(text);
+        Runner_ExitProcess(1);
+    }
+    StartupLog->Output("Loaded File %s(%d)\n", g_GameFilePath.c_str(), size);
+
+    g_GameData.image = reinterpret_cast<uint8_t*>(image);
+    g_GameData.size = uint32_t(size);
+    GameDataView file(g_GameData.image, g_GameData.size);
+    if (file.Contains(0, 4) && (file.U32(0) == kFormTag || file.U32(0) == kFormTagSwapped)) {
+        StartupLog->Output("IFF wad found\n");
+    }
+    return g_GameData.image;
+}
+
+std::string DebugInfo_PathFor(const std::string& gamePath) {
+    const size_t nameStart = gamePath.find_last_of("/\\") + 1;
+    const size_t dot = gamePath.rfind('.');
+    const size_t end = dot != std::string::npos && dot >= nameStart ? dot : gamePath.size();
+    return gamePath.substr(0, end) + ".tvdebug";
+}
+
+const std::string& Run_GetGameDirectory() {
+    if (s_gameDirectory.empty()) {
+        size_t separator = g_GameFilePath.rfind('/');
+        if (separator == std::string::npos) separator = g_GameFilePath.rfind('\\');
+        s_gameDirectory = separator == std::string::npos ? "/" : g_GameFilePath.substr(0, separator) + "/";
+    }
+    return s_gameDirectory;
+}
+
+void Run_ForgetGameDirectory() { s_gameDirectory.clear(); }
+
+const uint8_t* DebugInfo_GetCodeRecord(int32_t codeIndex) {
+    const GameDataState& g = g_GameData;
+    if (!g.debugImage || codeIndex < 0 || uint32_t(codeIndex) >= g.debugCodeMapCount) return nullptr;
+    GameDataView file(g.debugImage, g.debugSize);
+    const uint32_t record = file.U32(g.debugCodeMapOffset + uint64_t(codeIndex) * 4);
+    if (record >= g.debugRecordCount) return nullptr;
+    const uint32_t offset = file.U32(g.debugRecordsOffset + uint64_t(record) * 4);
+    return file.Contains(offset, 4) ? g.debugImage + offset : nullptr;
+}
+
+void GameData_Free() {
+    MemoryManager_Free(g_GameData.image);
+    MemoryManager_Free(g_GameData.debugImage);
+    g_GameData = GameDataState();
+}

@@ -1,0 +1,249 @@
+#include "core/datafile/GameData.h"
+
+#include "core/datafile/GameOptions.h"
+#include "core/datafile/LinkTable.h"
+#include "core/startup/Runner.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/RoomTable.h"
+#include "core/services/Networking.h"
+#include "core/services/Timelines.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/objects/ObjectContainer.h"
+#include "runtime/code/Script.h"
+#include "runtime/values/Value.h"
+#include "runtime/code/VariableNames.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using ChunkReader = bool (*)(GameDataChunk& chunk);
+
+// A list of u32 words: a count, then the words.
+std::vector<int32_t> ReadWordList(GameDataChunk& chunk) {
+    const uint32_t count = chunk.TableCount(0);
+    std::vector<int32_t> words(count);
+    for (uint32_t i = 0; i < count; ++i) words[i] = chunk.I32(4 + uint64_t(i) * 4);
+    return words;
+}
+
+bool ReadGlobalInitList(GameDataChunk& chunk) {
+    Script_SetGlobalCode(ReadWordList(chunk));
+    return true;
+}
+
+bool ReadGameEndList(GameDataChunk& chunk) {
+    g_GameData.gameEndCode = ReadWordList(chunk);
+    return true;
+}
+
+bool ReadFeatures(GameDataChunk& chunk) {
+    g_GameData.featureNames.clear();
+    for (int32_t reference : ReadWordList(chunk)) {
+        const char* name = chunk.file->String(uint32_t(reference));
+        g_GameData.featureNames.emplace_back(name ? name : "");
+    }
+    return true;
+}
+
+bool ReadTexturePageTable(GameDataChunk& chunk) {
+    chunk.TableCount(0);
+    g_GameData.texturePageTableOffset = chunk.offset;
+    return true;
+}
+
+bool ReportNineSlice(GameDataChunk&) {
+    g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
+    return true;
+}
+
+struct ChunkReaderEntry {
+    uint32_t tag;
+    ChunkReader reader;  // null: nothing to read here, or read by a part of the runner not in this build
+};
+
+// Every tag the walk knows, with its reader. "EXTN", "STRG" and "VARI" were read by the header
+// pass; "CODE" holds no bytecode to lay out, because the compiled game's link table is always
+// present.
+const ChunkReaderEntry kChunkReaders[] = {
+    {ChunkTag("GEN8"), GameData_ReadGeneral},
+    {ChunkTag("OPTN"), GameOptions_Load},
+    {ChunkTag("LANG"), nullptr},
+    {ChunkTag("EXTN"), nullptr},
+    {ChunkTag("SOND"), nullptr},
+    {ChunkTag("AGRP"), nullptr},
+    {ChunkTag("SPRT"), nullptr},
+    {ChunkTag("BGND"), nullptr},
+    {ChunkTag("PATH"), nullptr},
+    {ChunkTag("SCPT"), Script_Load},
+    {ChunkTag("GLOB"), ReadGlobalInitList},
+    {ChunkTag("GMEN"), ReadGameEndList},
+    {ChunkTag("FEAT"), ReadFeatures},
+    {ChunkTag("TPAG"), ReadTexturePageTable},
+    {ChunkTag("SHDR"), nullptr},
+    {ChunkTag("FONT"), nullptr},
+    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("OBJT"), Object_Load},
+    {ChunkTag("ACRV"), nullptr},
+    {ChunkTag("SEQN"), nullptr},
+    {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("FEDS"), nullptr},
+    {ChunkTag("PSEM"), nullptr},
+    {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("ROOM"), Room_LoadChunk},
+    {ChunkTag("TGIN"), nullptr},
+    {ChunkTag("TXTR"), TexturePage_Load},
+    {ChunkTag("AUDO"), nullptr},
+    {ChunkTag("EMBI"), nullptr},
+    {ChunkTag("CODE"), nullptr},
+    {ChunkTag("FUNC"), Code_ResolveFunctionChunk},
+    {ChunkTag("NINE"), ReportNineSlice},
+    {ChunkTag("STRG"), nullptr},
+    {ChunkTag("VARI"), nullptr},
+    {ChunkTag("DAFL"), nullptr},
+    {ChunkTag("HELP"), nullptr},
+    {ChunkTag("RASP"), nullptr},
+    {ChunkTag("PSPS"), nullptr},
+    {ChunkTag("STAT"), nullptr},
+};
+
+const ChunkReaderEntry* FindReader(uint32_t tag) {
+    for (const ChunkReaderEntry& entry : kChunkReaders) {
+        if (entry.tag == tag) return &entry;
+    }
+    return nullptr;
+}
+
+// The container's own header: the tag "FORM" (in either byte order) and the size of everything
+// after the first 8 bytes.
+bool FormHeaderValid(GameDataView& file) {
+    if (!file.Contains(0, 8)) return false;
+    const uint32_t tag = file.U32(0);
+    return (tag == ChunkTag("FORM") || tag == ChunkTag("MROF")) && uint64_t(file.U32(4)) + 8 == file.Size();
+}
+
+void ReadHeaderPassChunk(GameDataChunk& chunk) {
+    GameDataState& g = g_GameData;
+    const uint32_t tag = chunk.tag;
+    if (tag == ChunkTag("STRG")) {
+        StartupLog->Output("ID_STRG\n");
+        g.stringCount = chunk.TableCount(0);
+        g.stringTableOffset = chunk.offset + 4;
+    } else if (tag == ChunkTag("CODE")) {
+        StartupLog->Output("Code_Load()\n");
+        g.hasCodeChunk = true;
+    } else if (tag == ChunkTag("VARI")) {
+        StartupLog->Output("VARI_Load()\n");
+        Code_ResolveVariableChunk(chunk);
+        g.variableChunkOffset = chunk.offset;
+        g.variableChunkWords = chunk.length / 4;
+    } else if (tag == ChunkTag("EXTN")) {
+        Extension_LoadPackages(chunk);
+        Extension_LoadLibraries();
+    } else if (tag == ChunkTag("GEN7") || tag == ChunkTag("GEN8") || tag == ChunkTag("GENL")) {
+        StartupLog->Output("Get Header Information\n");
+        GameData_ReadHeader(chunk);
+    }
+}
+
+bool WalkChunks(GameDataView& file) {
+    bool result = true;
+    uint64_t at = 8;
+    // Readers patch the image and fill tables once: a chunk met a second time would patch words
+    // that already hold ids, or load its tables over the first ones.
+    std::vector<uint32_t> seen;
+    for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+        const ChunkTagName name = ChunkTagText(chunk.tag);
+        const char* tag = name.text;
+        StartupLog->Output("Process Chunk: %s   %u  (%4.2fMB)\n", tag, chunk.length, double(float(chunk.length) / 1048576.0f));
+        if (std::find(seen.begin(), seen.end(), chunk.tag) != seen.end()) {
+            g_DebugConsole->Output("Chunk %s appears more than once\n", tag);
+            return false;
+        }
+        seen.push_back(chunk.tag);
+        if (chunk.length == 0) continue;
+        const ChunkReaderEntry* entry = FindReader(chunk.tag);
+        if (!entry) {
+            g_DebugConsole->Output("unknown Chunk %s:%d\n", tag, int32_t(chunk.tag));
+            result = false;
+        } else if (entry->reader) {
+            entry->reader(chunk);
+        }
+        if (file.Failed()) {
+            g_DebugConsole->Output("Chunk %s could not be read\n", tag);
+            return false;
+        }
+    }
+    // A chunk header or payload that runs past the end of the file.
+    if (file.Failed()) g_DebugConsole->Output("The data file ends inside a chunk\n");
+    return result && !file.Failed();
+}
+
+}  // namespace
+
+void GameData_Prepass(uint8_t* image, uint32_t size) {
+    GameDataView file(image, size);
+    if (!FormHeaderValid(file)) {
+        Error_Report("Error attempting to load wad file with unexpected size %d szFORM %d\n", int32_t(size),
+                     file.Contains(0, 8) ? int32_t(file.U32(4)) : 0);
+        g_GameData.corrupt = true;
+        return;
+    }
+    uint64_t at = 8;
+    for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+        if (chunk.length != 0) ReadHeaderPassChunk(chunk);
+    }
+    if (file.Failed()) g_GameData.corrupt = true;
+}
+
+bool LoadGameData() {
+    StartupLog->Output("LoadGameData()\n");
+    if (!GameData_LoadChunks(g_GameData.image, g_GameData.size)) return false;
+    GC_StartThread();
+    return true;
+}
+
+bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
+    if (!image) return false;
+    StartupLog->Output("initialise everything! %p, %u\n", static_cast<void*>(image), size);
+
+    Script_Init();
+    TimeLine_InitTable();
+    Object_InitTable();
+    Room_Init();
+    GameOptions_Reset();
+
+    LinkTable_BindGlobalVariables();
+
+    g_GC.allocationGeneration = GC_LOAD_GENERATION;
+    GameData_CreateGlobalObject();
+
+    // A file whose size disagrees with its own header, or whose header pass met damage, is not
+    // walked: nothing in it can be trusted.
+    GameDataView file(image, size);
+    bool result = !g_GameData.corrupt && FormHeaderValid(file);
+    if (result && size > 8) result = WalkChunks(file);
+    if (result) result = Room_CheckOrder();
+
+    LinkTable_ResolveReferences();
+    g_GC.allocationGeneration = 0;
+    return result;
+}
+
+void GameData_CreateGlobalObject() {
+    const int32_t allocationGeneration = g_GC.allocationGeneration;
+    g_GC.allocationGeneration = GC_LOAD_GENERATION;
+    const int32_t globals = Variable_GlobalCount();
+    const int32_t instances = Variable_InstanceCount();
+    const uint32_t slots = uint32_t(globals > instances ? globals : instances);
+    g_GlobalObject = TVObjectBase::Allocate(slots, VALUE_UNSET, OBJECT_KIND_STRUCT, true);
+    g_GlobalObject->AddObject("ObjectContainer", GC_GetGlobalContainer(), 0);
+    GC_Generations()[GC_LOAD_GENERATION].Remember(g_GlobalObject);
+    g_GC.allocationGeneration = allocationGeneration;
+}

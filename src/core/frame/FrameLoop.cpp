@@ -1,0 +1,265 @@
+#include "core/frame/FrameLoop.h"
+
+#include "core/rooms/DeferredChanges.h"
+#include "core/objects/EventPasses.h"
+#include "core/datafile/GameData.h"
+#include "core/datafile/GameOptions.h"
+#include "core/startup/Runner.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/variables/RunnerGlobals.h"
+#include "core/frame/TimingSleep.h"
+#include "core/frame/Window.h"
+#include "core/services/Graphics.h"
+#include "core/services/Input.h"
+#include "core/services/Layers.h"
+#include "core/services/PauseEvent.h"
+#include "core/services/Simulation.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/gc/GCCollect.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/instances/NewRoom.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/memory/ScratchArena.h"
+#include "runtime/threads/Timing.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+int32_t FrameTargetRate = 60;
+int32_t SwapInterval = 0;
+uint8_t TimingMethod = 1;
+uint8_t WaitingForDebugger = 0;
+FrameClockState Run_FrameClock;
+
+namespace {
+
+constexpr int32_t kDefaultRate = 60;
+constexpr int64_t kSecond = 1000000;
+
+Mutex s_gameLock;
+
+// A clock rate as a whole number of frames, never beyond an int32.
+int32_t TruncateRate(double rate) {
+    if (!(rate >= 1)) return 1;
+    return rate >= double(INT32_MAX) ? INT32_MAX : int32_t(rate);
+}
+
+// The rate the next frame is paced to; fixedRate and matchingAllowed tell how.
+int32_t TargetRate(bool* fixedRate, bool* matchingAllowed) {
+    *fixedRate = true;
+    *matchingAllowed = true;
+    if (g_GameData.version2) {
+        if (GameSpeedClock.fixedRate > 0) return TruncateRate(GameSpeedClock.GetFPS());
+        *fixedRate = false;
+        *matchingAllowed = false;
+        return kDefaultRate;
+    }
+    if (!Run_Room) return kDefaultRate;
+    // The room keeps the raised speed.
+    if (Run_Room->speed < 1) Run_Room->speed = 1;
+    return Run_Room->speed;
+}
+
+// The rate Run_Frame answers with: the game-speed clock's, or the room's.
+int32_t NextRate() {
+    if (g_GameData.version2) return TruncateRate(GameSpeedClock.GetFPS());
+    if (!Run_Room) return kDefaultRate;
+    return std::max(Run_Room->speed, 1);
+}
+
+void CountFrameSecond(int64_t now) {
+    FrameClockState& clock = Run_FrameClock;
+    if (now / kSecond != clock.fpsSecondStart / kSecond) {
+        clock.fps = clock.fpsCount;
+        clock.fpsSecondStart = now;
+        clock.fpsCount = 0;
+    }
+    ++clock.fpsCount;
+}
+
+void Wait(const FramePacing& pacing) {
+    int64_t wait = Run_RunQueuedTasks(pacing.wait);
+    if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
+    Timing_SleepMicroseconds(wait, true);
+}
+
+// Pending window size: applied every frame of the countdown, the device reset at its end.
+void WindowSizeCountdown() {
+    int32_t& countdown = Window_State.resetCountdown;
+    if (countdown > 1) {
+        GR_Apply_Window_Size();
+        --countdown;
+    } else if (countdown == 1) {
+        GR_D3D_ResetDevice();
+        countdown = 0;
+    }
+}
+
+// After each pass of the step: the deferred changes, and whether the step goes on.
+bool DeferredPoint() {
+    Run_ApplyDeferredChanges();
+    return NewRoom == NEW_ROOM_NONE;
+}
+
+// Every active instance remembers where it was before the step moves it.
+void SavePreviousPositions(CRoom* room) {
+    for (CInstance* instance = room->activeList.head; instance;) {
+        CInstance* next = instance->roomLink.next;
+        instance->xPrevious = instance->x;
+        instance->yPrevious = instance->y;
+        if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
+        instance = next;
+    }
+}
+
+void BeginStep() { Run_StepEvents(STEP_BEGIN); }
+void Step() { Run_StepEvents(STEP_NORMAL); }
+void EndStep() { Run_StepEvents(STEP_END); }
+
+// The passes of the step in their order. Networking, timelines and time sources come between the
+// begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
+// asynchronous results and collisions between the step and the end step.
+struct StepPass {
+    void (*run)();
+};
+constexpr StepPass kStepPasses[] = {
+    {BeginStep}, {Run_AlarmEvents}, {IO_KeyboardEvents}, {IO_MouseEvents}, {Step}, {EndStep},
+};
+
+}  // namespace
+
+Mutex* Run_GetGameLock() {
+    if (!s_gameLock.section) Mutex_Create(&s_gameLock, "g_pBufferMutex");
+    return &s_gameLock;
+}
+
+FramePacing Run_ComputePacing(int32_t targetRate, int64_t used, bool fixedRate, bool matchingAllowed) {
+    const FrameClockState& clock = Run_FrameClock;
+    FramePacing pacing{0, SwapInterval};
+    if (fixedRate) {
+        float wait = float(kSecond) / float(std::max(targetRate, 1)) - float(used);
+        wait = std::clamp(wait, 0.0f, float(kSecond));
+        pacing.wait = int64_t(wait);
+    }
+    if (TimingMethod == 0 || clock.sleepTimingFallback) return pacing;
+    pacing.swapInterval = clock.verticalSync ? 1 : 0;
+    if (!matchingAllowed || targetRate < 1) return pacing;
+    const double ratio = double(clock.displayRefreshRate) / double(targetRate);
+    // The nearest whole number, ties going down.
+    const double nearest = std::ceil(ratio - 0.5);
+    if (std::fabs(ratio - nearest) < 0.1 && nearest < 5) {
+        pacing.swapInterval = std::max(int32_t(nearest), pacing.swapInterval);
+        pacing.wait = 0;
+    }
+    return pacing;
+}
+
+int64_t Run_RunQueuedTasks(int64_t budget) {
+    if (g_pJobManager) budget = g_pJobManager->RunMainThreadJobs(budget);
+    return std::max<int64_t>(budget, 0);
+}
+
+void Run_ResetFrameClocks() {
+    FrameClockState& clock = Run_FrameClock;
+    const int64_t now = Timing_Now();
+    WaitingForDebugger = 0;
+    clock.frameWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
+    clock.fps = clock.fpsCount = 0;
+}
+
+int32_t Run_Frame() {
+    FrameClockState& clock = Run_FrameClock;
+    ScratchArena_Reset();
+
+    const int64_t now = Timing_Now();
+    clock.lastFrameStart = now;
+    clock.frameWorkStart = std::min(clock.frameWorkStart, now);
+
+    if (g_GameData.version2) GameSpeedClock.Tick(now);
+    bool fixedRate, matchingAllowed;
+    FrameTargetRate = TargetRate(&fixedRate, &matchingAllowed);
+    if (clock.waitEnabled) {
+        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.frameWorkStart, fixedRate, matchingAllowed);
+        SwapInterval = pacing.swapInterval;
+        Wait(pacing);
+    }
+    if (g_Runner.running == 0) return kDefaultRate;
+
+    // The game work begins after the wait: the next frame's wait counts from here.
+    clock.frameWorkStart = Timing_Now();
+    CountFrameSecond(clock.frameWorkStart);
+
+    MutexLock lock(Run_GetGameLock());
+    const bool ended = Exception_GuardEntry([] {
+        if (WaitingForDebugger) return false;
+        WindowSizeCountdown();
+        GR_D3D_Start_Frame();
+        Run_GameWork();
+        GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
+        return Run_HandleRoomChange();
+    });
+    if (ended) return kDefaultRate;
+    lock.MutexLock_Release();
+    ++g_GameState.frameCounter;
+    return NextRate();
+}
+
+void Run_GameWork() {
+    FrameClockState& clock = Run_FrameClock;
+    clock.deltaTime = clock.frameWorkStart - clock.lastGameWorkStart;
+    clock.lastGameWorkStart = clock.frameWorkStart;
+
+    IO_Update();
+    Run_UpdatePauseEvent();
+    if (g_GameOptions.pauseWhenInactive && !Window_State.focus) return;
+
+    Run_Update();
+    if (NewRoom != NEW_ROOM_NONE) return;
+    Run_Draw();
+    if (NewRoom == NEW_ROOM_NONE) Run_CollectGarbage();
+}
+
+void Run_Update() {
+    if (Run_Room) SavePreviousPositions(Run_Room);
+    for (const StepPass& pass : kStepPasses) {
+        pass.run();
+        if (!DeferredPoint()) return;
+    }
+}
+
+void Run_Draw() {
+    if (NewRoom != NEW_ROOM_NONE) return;
+    if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
+    if (g_GameState.drawEventsEnabled) {
+        Draw_Screen();
+        Run_ApplyDeferredChanges();
+    }
+    if (Run_Room) Run_Room->ScrollBackgrounds();
+    Run_ApplyDeferredChanges();
+    ++Run_FrameClock.drawnFrameCounter;
+}
+
+void Run_CollectGarbage() {
+    if (NewRoom == NEW_ROOM_NONE) GC_Collect(-1);
+}
+
+bool Run_HandleRoomChange() {
+    switch (NewRoom) {
+    case NEW_ROOM_NONE:
+        return false;
+    case NEW_ROOM_GAME_END:
+    case NEW_ROOM_ABORT:
+        g_Runner.running = 0;
+        return true;
+    case NEW_ROOM_RESTART:
+        Run_GameEnd();
+        Run_GameStart();
+        return false;
+    default:
+        if (NewRoom >= 0) Run_SwitchRoom(NewRoom);
+        return false;
+    }
+}

@@ -1,0 +1,337 @@
+#include "core/frame/Window.h"
+
+#include "core/datafile/GameData.h"
+#include "core/datafile/GameOptions.h"
+#include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
+#include "core/services/Input.h"
+#include "platform/Display.h"
+#include "platform/GameWindow.h"
+#include "platform/MessageDialog.h"
+#include "runtime/diagnostics/Console.h"
+
+#include <algorithm>
+#include <iterator>
+
+WindowState Window_State;
+
+namespace {
+
+using platform::SystemCursor;
+
+// The system cursors by cursor-table index.
+constexpr SystemCursor kCursorTable[16] = {
+    SystemCursor::Arrow,    SystemCursor::Hidden, SystemCursor::Cross,    SystemCursor::IBeam,
+    SystemCursor::SizeNESW, SystemCursor::SizeNS, SystemCursor::SizeNWSE, SystemCursor::SizeWE,
+    SystemCursor::Arrow,    SystemCursor::Wait,   SystemCursor::Hand,     SystemCursor::No,
+    SystemCursor::ArrowWait, SystemCursor::Arrow, SystemCursor::SizeAll,  SystemCursor::Hidden,
+};
+
+// Cursor kinds of window_set_cursor and their cursor-table index; other kinds change nothing.
+struct CursorKind {
+    int32_t kind;
+    int32_t index;
+};
+constexpr CursorKind kCursorKinds[] = {
+    {0, 0},    {-2, 0},   {-1, 1},   {-5, 1},   {-3, 2},   {-4, 3},   {-6, 4},   {-7, 5},
+    {-8, 6},   {-9, 7},   {-10, 8},  {-11, 9},  {-12, 10}, {-21, 10}, {-13, 11}, {-14, 11},
+    {-15, 11}, {-16, 11}, {-17, 11}, {-18, 11}, {-19, 12}, {-22, 14},
+};
+
+platform::WindowMode ModeOf(WindowStyle style) {
+    switch (style) {
+    case WindowStyle::Borderless:
+        return platform::WindowMode::Borderless;
+    case WindowStyle::Fullscreen:
+        return platform::WindowMode::Fullscreen;
+    default:
+        return platform::WindowMode::Windowed;
+    }
+}
+
+void ShowCursor(int32_t index) {
+    Window_State.currentCursor = index;
+    platform::Cursor_Show(g_GameOptions.showCursor ? kCursorTable[index] : SystemCursor::Hidden);
+}
+
+// Starts the countdown after which the display applies a pending size or mode; a countdown at its
+// last frame or longer than the usual one is left.
+void StartResetCountdown() {
+    WindowState& w = Window_State;
+    if (w.resetCountdown != 1 && w.resetCountdown <= WINDOW_RESET_FRAMES) w.resetCountdown = WINDOW_RESET_FRAMES;
+}
+
+}  // namespace
+
+WindowSize Window_FitToScreen(int32_t width, int32_t height, int32_t screenWidth, int32_t screenHeight,
+                              int32_t frameHeight, int32_t captionHeight, uint32_t flags) {
+    const bool keepAspect = flags & HEADER_FLAG_KEEP_ASPECT;
+    if (width > screenWidth) {
+        if (keepAspect) height = int32_t(float(height) * (float(screenWidth) / float(width)));
+        width = screenWidth;
+    }
+    int32_t available = screenHeight;
+    if (!(flags & HEADER_FLAG_BORDERLESS)) available -= 2 * frameHeight + captionHeight;
+    if (height > available) {
+        if (keepAspect) width = int32_t(float(width) * (float(available) / float(height)));
+        height = available;
+    }
+    return {width, height};
+}
+
+void Window_Create(int32_t width, int32_t height) {
+    WindowState& w = Window_State;
+    w = WindowState();
+    const uint32_t flags = g_GameData.infoFlags;
+    if (!platform::Video_Start(g_RunnerSettings.headless)) {
+        g_ReleaseConsole->Output("Failed to create mainwindow\n");
+        return;
+    }
+    platform::ScreenRect screen{0, 0, width, height};
+    platform::Display_GetPrimaryBounds(&screen);
+    // The window manager draws the decoration outside the client area and does not tell its size
+    // before the window exists, so the whole screen height is available.
+    const WindowSize size = Window_FitToScreen(width, height, screen.width, screen.height, 0, 0, flags);
+    w.clientWidth = w.initialWidth = size.width;
+    w.clientHeight = w.initialHeight = size.height;
+    w.sizeable = flags & HEADER_FLAG_SIZEABLE;
+    w.style = (flags & HEADER_FLAG_BORDERLESS) ? WindowStyle::Borderless : WindowStyle::Windowed;
+    w.colour = 0xff000000 | g_GameOptions.windowColour;
+    if (flags & HEADER_FLAG_FULLSCREEN) {
+        w.fullscreen = true;
+        w.restoreWidth = size.width;
+        w.restoreHeight = size.height;
+    }
+
+    StartupLog->Output("AdjustWindowRectEx\n");
+    StartupLog->Output("RegisterClassEx\n");
+    StartupLog->Output("CreateWindowEx\n");
+    const platform::WindowCreateInfo info{screen.x + (screen.width - size.width) / 2,
+                                          screen.y + (screen.height - size.height) / 2,
+                                          size.width,
+                                          size.height,
+                                          w.sizeable,
+                                          ModeOf(w.fullscreen ? WindowStyle::Fullscreen : w.style)};
+    if (!platform::GameWindow_Create(info)) {
+        g_ReleaseConsole->Output("Failed to create mainwindow\n");
+        return;
+    }
+    w.exists = true;
+    Window_SetCaption(g_GameData.displayName.c_str());
+    const bool arrow = (flags & HEADER_FLAG_SHOW_CURSOR) && g_GameOptions.showCursor;
+    w.cursorKind = arrow ? 0 : -1;
+    ShowCursor(arrow ? 0 : 1);
+}
+
+void Window_Destroy() {
+    if (!Window_State.exists) return;
+    Window_Procedure(platform::WindowMessage::Destroy, 0, 0);
+    platform::GameWindow_Destroy();
+    platform::Video_Stop();
+}
+
+void Window_TakeFocus() {
+    if (!Window_State.exists) return;
+    platform::GameWindow_Raise();
+    Window_Procedure(platform::WindowMessage::SetFocus, 0, 0);
+}
+
+void Win32_MessageBoxTopmost(const char* text) {
+    static constexpr platform::DialogButton kOk[] = {{1, "OK", true}};
+    const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors || !platform::Display_IsAvailable();
+    if (!quiet && platform::MessageDialog_Show(Window_State.caption.c_str(), text ? text : "", kOk, 1) >= 0) return;
+    g_ReleaseConsole->Output("%s\n", text ? text : "");
+}
+
+float Window_GetDisplayFrequency() { return platform::Display_GetRefreshRate(); }
+
+void Window_BringToFront() {
+    if (Window_State.exists) platform::GameWindow_Raise();
+}
+
+void Window_Center() {
+    if (!Window_State.exists || Window_State.fullscreen) return;
+    platform::ScreenRect screen;
+    int32_t width = 0, height = 0;
+    if (!platform::Display_GetPrimaryBounds(&screen) || !platform::GameWindow_GetClientSize(&width, &height)) return;
+    platform::GameWindow_SetClientPosition(screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2);
+}
+
+int32_t Window_GetCursor() { return Window_State.cursorKind; }
+bool Window_GetFullscreen() { return Window_State.fullscreen; }
+
+int32_t Window_GetWidth() {
+    int32_t width = 0, height = 0;
+    if (!platform::GameWindow_GetClientSize(&width, &height)) {
+        g_DebugConsole->Output("GetClientRect failed (%d)\n", 0);
+        return 0;
+    }
+    return width;
+}
+
+int32_t Window_GetHeight() {
+    int32_t width = 0, height = 0;
+    return platform::GameWindow_GetClientSize(&width, &height) ? height : 0;
+}
+
+bool Window_GetShowBorder() { return Window_State.style == WindowStyle::Windowed; }
+
+int32_t Window_GetX() {
+    int32_t x, y;
+    platform::GameWindow_GetClientPosition(&x, &y);
+    return x;
+}
+
+int32_t Window_GetY() {
+    int32_t x, y;
+    platform::GameWindow_GetClientPosition(&x, &y);
+    return y;
+}
+
+void Window_SetMousePosition(int32_t x, int32_t y) {
+    if (Window_State.focus) platform::GameWindow_WarpMouse(x, y);
+}
+
+void Window_SetCaption(const char* text) {
+    Window_State.caption = text ? text : "";
+    Window_ApplyCaption();
+}
+
+const std::string& Window_GetCaption() { return Window_State.caption; }
+
+void Window_ApplyCaption() { platform::GameWindow_SetTitle(Window_State.caption.c_str()); }
+
+void Window_SetCursor(int32_t kind) {
+    Window_State.cursorKind = kind;
+    if (!g_GameOptions.showCursor) return;
+    for (const CursorKind& entry : kCursorKinds) {
+        if (entry.kind == kind) ShowCursor(entry.index);
+    }
+}
+
+void Window_SetFullscreen(bool on) {
+    WindowState& w = Window_State;
+    if (w.fullscreen == on) return;
+    if (on) platform::GameWindow_GetClientSize(&w.restoreWidth, &w.restoreHeight);
+    w.fullscreen = on;
+    w.resetCountdown = WINDOW_RESET_FRAMES;
+}
+
+void Window_SetPosition(int32_t x, int32_t y) {
+    if (Window_State.fullscreen) return;
+    platform::GameWindow_SetClientPosition(x, y);
+}
+
+void Window_SetShowBorder(bool on) {
+    WindowState& w = Window_State;
+    w.style = on ? WindowStyle::Windowed : WindowStyle::Borderless;
+    if (!w.fullscreen) {
+        int32_t x, y;
+        platform::GameWindow_GetClientPosition(&x, &y);
+        platform::GameWindow_SetMode(ModeOf(w.style), w.sizeable);
+        platform::GameWindow_SetClientPosition(x, y);
+    }
+    w.resetCountdown = WINDOW_RESET_FRAMES;
+}
+
+void Window_SetSize(int32_t width, int32_t height) {
+    WindowState& w = Window_State;
+    if (width <= 0 || height <= 0) return;
+    w.requestedWidth = width;
+    w.requestedHeight = height;
+    if ((width == w.clientWidth && height == w.clientHeight) || w.fullscreen) return;
+    StartResetCountdown();
+    w.sizeChanged = true;
+}
+
+void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Window_SetPosition(x, y);
+    Window_SetSize(width, height);
+    Window_State.sizeChanged = true;
+}
+
+namespace {
+void ApplySizeLimits() {
+    const WindowState& w = Window_State;
+    platform::GameWindow_SetSizeLimits(w.minWidth, w.minHeight, w.maxWidth, w.maxHeight);
+}
+}  // namespace
+
+void Window_SetMinWidth(int32_t width) {
+    Window_State.minWidth = width;
+    ApplySizeLimits();
+}
+
+void Window_SetMaxWidth(int32_t width) {
+    Window_State.maxWidth = width;
+    ApplySizeLimits();
+}
+
+void Window_SetMinHeight(int32_t height) {
+    Window_State.minHeight = height;
+    ApplySizeLimits();
+}
+
+void Window_SetMaxHeight(int32_t height) {
+    Window_State.maxHeight = height;
+    ApplySizeLimits();
+}
+
+void Window_SetColour(uint32_t colour) { Window_State.colour = 0xff000000 | (colour & 0xffffff); }
+uint32_t Window_GetColour() { return Window_State.colour & 0xffffff; }
+double Window_GetMouseX() { return IO_GetMouseX(0); }
+double Window_GetMouseY() { return IO_GetMouseY(0); }
+int32_t Window_GetInitialWidth() { return Window_State.initialWidth; }
+int32_t Window_GetInitialHeight() { return Window_State.initialHeight; }
+
+int32_t Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<double>* rects) {
+    const std::vector<platform::ScreenRect> displays = platform::Display_GetAll();
+    for (const platform::ScreenRect& d : displays) {
+        const int32_t right = d.x + d.width, bottom = d.y + d.height;
+        double part[4] = {0, 0, 0, 0};
+        if (x1 < right && x2 > d.x && y1 < bottom && y2 > d.y) {
+            part[0] = std::max(x1, d.x);
+            part[1] = std::max(y1, d.y);
+            part[2] = std::min(x2, right);
+            part[3] = std::min(y2, bottom);
+        }
+        rects->insert(rects->end(), std::begin(part), std::end(part));
+        rects->insert(rects->end(), {double(d.x), double(d.y), double(right), double(bottom)});
+    }
+    return int32_t(displays.size());
+}
+
+void Window_KeepOnScreen() {
+    int32_t x, y, width, height;
+    if (!platform::GameWindow_GetClientSize(&width, &height)) return;
+    platform::GameWindow_GetClientPosition(&x, &y);
+    const platform::ScreenRect* overlapping = nullptr;
+    const std::vector<platform::ScreenRect> displays = platform::Display_GetAll();
+    for (const platform::ScreenRect& d : displays) {
+        const bool inside = x >= d.x && y >= d.y && x + width <= d.x + d.width && y + height <= d.y + d.height;
+        if (inside) return;
+        const bool overlaps = x < d.x + d.width && x + width > d.x && y < d.y + d.height && y + height > d.y;
+        if (overlaps && !overlapping) overlapping = &d;
+    }
+    if (!overlapping) return;
+    const platform::ScreenRect& d = *overlapping;
+    width = std::min(width, d.width);
+    height = std::min(height, d.height);
+    x = std::clamp(x, d.x, d.x + d.width - width);
+    y = std::clamp(y, d.y, d.y + d.height - height);
+    platform::GameWindow_SetClientSize(width, height);
+    platform::GameWindow_SetClientPosition(x, y);
+}
+
+void Window_ApplyRequestedSize() {
+    WindowState& w = Window_State;
+    if (!w.exists) return;
+    platform::GameWindow_SetMode(ModeOf(w.fullscreen ? WindowStyle::Fullscreen : w.style), w.sizeable);
+    if (!w.sizeChanged) return;
+    w.sizeChanged = false;
+    if (w.requestedWidth > 0 && w.requestedHeight > 0) {
+        w.clientWidth = w.requestedWidth;
+        w.clientHeight = w.requestedHeight;
+        if (!w.fullscreen) platform::GameWindow_SetClientSize(w.clientWidth, w.clientHeight);
+    }
+}

@@ -1,0 +1,191 @@
+#include "core/frame/Window.h"
+
+#include "core/datafile/GameOptions.h"
+#include "core/startup/Runner.h"
+#include "core/services/Input.h"
+#include "core/services/PauseEvent.h"
+#include "platform/GameWindow.h"
+#include "platform/KeyCodes.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/threads/MainThread.h"
+
+using platform::WindowMessage;
+
+namespace {
+
+struct MouseButtonMessage {
+    WindowMessage message;
+    int32_t button;  // the extra-button message gives 4 or 5 by its wParam
+    bool down;
+};
+constexpr MouseButtonMessage kMouseButtons[] = {
+    {WindowMessage::LeftButtonDown, 1, true},   {WindowMessage::LeftButtonUp, 1, false},
+    {WindowMessage::RightButtonDown, 2, true},  {WindowMessage::RightButtonUp, 2, false},
+    {WindowMessage::MiddleButtonDown, 3, true}, {WindowMessage::MiddleButtonUp, 3, false},
+    {WindowMessage::ExtraButtonDown, 4, true},  {WindowMessage::ExtraButtonUp, 4, false},
+};
+
+const MouseButtonMessage* FindMouseButton(WindowMessage message) {
+    for (const MouseButtonMessage& entry : kMouseButtons) {
+        if (entry.message == message) return &entry;
+    }
+    return nullptr;
+}
+
+void MouseButton(const MouseButtonMessage& entry, uint64_t wParam, int64_t lParam) {
+    WindowState& w = Window_State;
+    int32_t button = entry.button;
+    if (entry.message == WindowMessage::ExtraButtonDown || entry.message == WindowMessage::ExtraButtonUp) {
+        button = ((wParam >> 16) & 0xffff) == 2 ? 5 : 4;
+    }
+    const int32_t x = platform::PointX(lParam), y = platform::PointY(lParam);
+    if (entry.down) {
+        if (++w.captureCount == 1) platform::GameWindow_SetMouseCapture(true);
+        IO_OnMouseDown(button, x, y);
+        return;
+    }
+    if (--w.captureCount <= 0) {
+        w.captureCount = 0;
+        platform::GameWindow_SetMouseCapture(false);
+    }
+    IO_OnMouseUp(button, x, y);
+}
+
+// Alt and Ctrl also go to the input layer as their left- or right-hand key; Shift only as itself.
+void ModifierAwareKey(uint64_t wParam, int64_t lParam, bool down) {
+    const int32_t key = int32_t(wParam & 0xff);
+    const bool right = lParam & platform::LPARAM_EXTENDED_KEY;
+    const bool repeat = lParam & platform::LPARAM_REPEAT;
+    int32_t sided = 0;
+    if (key == platform::KEY_ALT) sided = right ? platform::KEY_RIGHT_ALT : platform::KEY_LEFT_ALT;
+    if (key == platform::KEY_CONTROL) sided = right ? platform::KEY_RIGHT_CONTROL : platform::KEY_LEFT_CONTROL;
+    if (down) {
+        Window_KeyDown(key, repeat);
+        if (sided) Window_KeyDown(sided, repeat);
+    } else {
+        Window_KeyUp(key);
+        if (sided) Window_KeyUp(sided);
+    }
+}
+
+int64_t Size(uint64_t wParam, int64_t lParam) {
+    WindowState& w = Window_State;
+    if (w.fullscreen || (wParam != platform::SIZE_KIND_RESTORED && wParam != platform::SIZE_KIND_MAXIMISED)) return 0;
+    if (!w.sizeMessageSeen) {
+        w.sizeMessageSeen = true;
+        return 0;
+    }
+    if (w.resetCountdown != 0) return 0;
+    int32_t width = int32_t(lParam & 0xffff), height = int32_t((lParam >> 16) & 0xffff);
+    if (width == 0 || height == 0) width = height = -1;
+    w.sizeChanged = true;
+    w.requestedWidth = width;
+    w.requestedHeight = height;
+    w.resetCountdown = WINDOW_RESET_FRAMES;
+    return 0;
+}
+
+int64_t Wheel(uint64_t wParam, int64_t lParam) {
+    const uint32_t state = uint32_t(wParam & 0xffff);
+    const int16_t delta = int16_t(uint16_t((wParam >> 16) & 0xffff));
+    uint32_t modifiers = platform::Keyboard_GetModifiers() & platform::MODIFIER_ALT;
+    if (state & platform::KEY_STATE_SHIFT) modifiers |= platform::MODIFIER_SHIFT;
+    if (state & platform::KEY_STATE_CONTROL) modifiers |= platform::MODIFIER_CONTROL;
+    const int32_t x = platform::PointX(lParam), y = platform::PointY(lParam);
+    bool handled = false;
+    if (delta > 0) handled = IO_OnWheelUp(x, y, modifiers);
+    if (delta < 0) handled = IO_OnWheelDown(x, y, modifiers);
+    return handled ? 0 : 1;
+}
+
+}  // namespace
+
+int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam) {
+    WindowState& w = Window_State;
+    switch (message) {
+    case WindowMessage::Destroy:
+        w.exists = false;
+        Run_PostQuit();
+        break;
+    case WindowMessage::Size:
+        return Size(wParam, lParam);
+    case WindowMessage::Activate:
+        if (wParam == 0 && lParam == 0) Run_RequestPauseEvent();
+        if (w.fullscreen) {
+            if (wParam != 0)
+                platform::GameWindow_Restore();
+            else
+                platform::GameWindow_Minimise();
+        }
+        break;
+    case WindowMessage::SetFocus:
+        w.focus = true;
+        return 0;
+    case WindowMessage::KillFocus:
+        w.focus = false;
+        return 0;
+    case WindowMessage::Close:
+        g_ReleaseConsole->Output("###game_end###254\n");
+        Run_PostQuit();
+        return 0;
+    case WindowMessage::ActivateApp:
+        IO_ClearKeyboard();
+        IO_ClearMouseButtons(0);
+        w.focus = wParam != 0;
+        break;
+    case WindowMessage::KeyDown:
+    case WindowMessage::SysKeyDown:
+        if (message == WindowMessage::SysKeyDown && (wParam & 0xff) == platform::KEY_F4) break;
+        ModifierAwareKey(wParam, lParam, true);
+        return 0;
+    case WindowMessage::KeyUp:
+    case WindowMessage::SysKeyUp:
+        ModifierAwareKey(wParam, lParam, false);
+        return 0;
+    case WindowMessage::Char:
+        IO_OnChar(uint32_t(wParam));
+        return 0;
+    case WindowMessage::SysCommand:
+        if (wParam == platform::SYS_COMMAND_KEY_MENU && lParam == 13) {
+            if (g_GameOptions.altEnterFullscreen) Window_SetFullscreen(!w.fullscreen);
+            return 0;
+        }
+        break;
+    case WindowMessage::MouseMove:
+        w.mouseX = platform::PointX(lParam);
+        w.mouseY = platform::PointY(lParam);
+        break;
+    case WindowMessage::MouseWheel:
+        return Wheel(wParam, lParam);
+    default:
+        if (const MouseButtonMessage* entry = FindMouseButton(message)) MouseButton(*entry, wParam, lParam);
+        break;
+    }
+    return Window_DefaultProcedure(message, wParam, lParam);
+}
+
+int64_t Window_DefaultProcedure(WindowMessage message, uint64_t wParam, int64_t lParam) {
+    if (message == WindowMessage::SysKeyDown && (wParam & 0xff) == platform::KEY_F4) {
+        return Window_Procedure(WindowMessage::Close, 0, lParam);
+    }
+    return 0;
+}
+
+int64_t Run_PumpMessages() {
+    if (!Thread_IsMainThread()) return 0;
+    int64_t result = 0;
+    platform::WindowMessageRecord record;
+    while (platform::GameWindow_PollMessage(&record)) result = Window_Procedure(record.message, record.wParam, record.lParam);
+    if (Window_State.quitPosted) {
+        Window_State.quitPosted = false;
+        g_Runner.running = 0;
+        g_Runner.quitReceived = true;
+    }
+    return result;
+}
+
+void Run_PostQuit() { Window_State.quitPosted = true; }
+
+void Window_KeyDown(int32_t key, bool repeat) { IO_OnKeyDown(key, platform::Keyboard_GetModifiers(), repeat); }
+
+void Window_KeyUp(int32_t key) { IO_OnKeyUp(key, platform::Keyboard_GetModifiers()); }

@@ -1,0 +1,59 @@
+#include "core/objects/Event.h"
+#include "core/objects/EventDispatch.h"
+#include "core/datafile/GameData.h"
+#include "core/instances/InstanceCommands.h"
+#include "core/objects/ObjectClass.h"
+#include "core/objects/ObjectTable.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceRefList.h"
+
+void CInstance::QueueObjectChange(int32_t newObjectIndex) {
+    ObjectChangeList.Add(this);
+    instanceFlags |= INSTANCE_FLAG_OBJECT_CHANGE;
+    objectIndex = newObjectIndex;
+    // The instance stays in the lists of the object it had when the first change was asked for.
+    if (!previousObject) previousObject = object;
+    object = Object_FindByIndex(newObjectIndex);
+    if (!object) return;
+    maskIndex = object->mask;
+    if (!g_GameData.version2) depth = float(object->depth);
+    uint32_t flags = instanceFlags & ~(INSTANCE_FLAG_SOLID | INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_PERSISTENT);
+    if (object->flags & OBJECT_FLAG_SOLID) flags |= INSTANCE_FLAG_SOLID;
+    if (object->flags & OBJECT_FLAG_VISIBLE) flags |= INSTANCE_FLAG_VISIBLE;
+    if (object->flags & OBJECT_FLAG_PERSISTENT) flags |= INSTANCE_FLAG_PERSISTENT;
+    instanceFlags = flags | INSTANCE_FLAG_BBOX_DIRTY;
+    spriteIndex = object->sprite;
+    if (!g_GameData.version2) DepthChangeList.Add(this);
+    QueueCollisionUpdate();
+}
+
+void CInstance::ApplyObjectChange() {
+    if (previousObject) previousObject->RemoveInstance(this);
+    previousObject = nullptr;
+    if (object) object->AddInstance(this);
+}
+
+void Command_InstanceChange(TVObjectBase* self, int32_t newObjectIndex, bool performEvents) {
+    if (!Object_Exists(newObjectIndex)) {
+        Error_Report("Asking to change into non-existing object: %d", newObjectIndex);
+        return;
+    }
+    if (!self || self->objectKind != OBJECT_KIND_INSTANCE) {
+        Error_Report("not an instance");
+        return;
+    }
+    auto* instance = static_cast<CInstance*>(self);
+    if (instance->objectIndex == newObjectIndex) return;
+    if (!performEvents) {
+        instance->QueueObjectChange(newObjectIndex);
+        return;
+    }
+    if (!(instance->instanceFlags & INSTANCE_FLAG_DESTROYING)) {
+        Event_Perform(instance, instance, EVENT_DESTROY, 0);
+        Event_Perform(instance, instance, EVENT_CLEANUP, 0);
+    }
+    instance->QueueObjectChange(newObjectIndex);
+    Event_Perform(instance, instance, EVENT_PRECREATE, 0);
+    Event_Perform(instance, instance, EVENT_CREATE, 0);
+}

@@ -1,0 +1,132 @@
+#include "core/objects/EventDispatch.h"
+
+#include "core/objects/Event.h"
+#include "core/objects/EventLists.h"
+#include "core/objects/ObjectClass.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/instances/EventContext.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/NewRoom.h"
+
+int32_t Event_DispatchDepth = 0;
+
+namespace {
+
+// The event types that still run while a room change is pending: Create, Destroy, Alarm, Other
+// and PreCreate.
+constexpr uint32_t kTypesWhileLeaving = 0x4087;
+
+// Counts one level of nesting and gives it back on every way out, exceptions included. The
+// handler's object, and with it the handler, outlives an object_delete the handler calls.
+class DispatchLevel {
+public:
+    DispatchLevel() { ++Event_DispatchDepth; }
+    ~DispatchLevel() { --Event_DispatchDepth; }
+    DispatchLevel(const DispatchLevel&) = delete;
+    DispatchLevel& operator=(const DispatchLevel&) = delete;
+
+private:
+    ObjectDeleteHold hold_;
+};
+
+// The event context of one handler, the outer one given back afterwards.
+class ContextScope {
+public:
+    ContextScope(int32_t objectIndex, int32_t type, int32_t number) : saved_(Event_Context) {
+        Event_Context.objectIndex = objectIndex;
+        Event_Context.type = type;
+        Event_Context.number = number;
+    }
+    ~ContextScope() {
+        Event_Context.objectIndex = saved_.objectIndex;
+        Event_Context.type = saved_.type;
+        Event_Context.number = saved_.number;
+    }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    EventContext saved_;
+};
+
+
+bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
+    const bool persistent =
+        (self && TVObjectBase::IsInstance(self) &&
+         (static_cast<const CInstance*>(self)->instanceFlags & INSTANCE_FLAG_PERSISTENT)) ||
+        Run_Room->persistent;
+    return persistent && uint32_t(type) < 32 && ((kTypesWhileLeaving >> type) & 1);
+}
+
+}  // namespace
+
+void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    const CObjectClass* object = Object_FindByIndex(objectIndex);
+    if (!object) return;
+    CEvent* event = object->FindEvent(type, subtype);
+    if (!event) return;
+    DispatchLevel level;
+    if (Event_DispatchDepth > EVENT_DISPATCH_DEPTH_MAX) {
+        Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        return;
+    }
+    ContextScope context(event->objectIndex, type, subtype);
+    event->Execute(self, other);
+}
+
+void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    if (!(self && TVObjectBase::IsInstance(self))) Error_Report("Attempt to dispatch event on non-instance object");
+    if (!Run_Room) return;
+    if (type == EVENT_CLEANUP) {
+        if (Error_Happened) return;
+    } else if (NewRoom != NEW_ROOM_NONE && !RunsWhileLeaving(self, type)) {
+        return;
+    }
+    Event_PerformObject(self, other, objectIndex, type, subtype);
+}
+
+void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {
+    if (!instance) return;
+    PerformEvent(instance, other, instance->objectIndex, type, subtype);
+}
+
+void Event_PerformAll(int32_t type, int32_t subtype) {
+    if (NewRoom != NEW_ROOM_NONE || !Run_Room) return;
+    for (CInstance* instance = Run_Room->activeList.head; instance;) {
+        CInstance* next = instance->roomLink.next;
+        if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE))
+            PerformEvent(instance, instance, instance->objectIndex, type, subtype);
+        instance = next;
+    }
+}
+
+void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context) {
+    // A handler may rebuild the lists (object_event_clear): index the list afresh every time. It
+    // may delete the object being walked, whose list must stay until the walk is over.
+    ObjectDeleteHold hold;
+    const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const CObjectClass* object = Object_FindByIndex(objects[i]);
+        if (!object) continue;
+        for (auto* node = object->ownInstances.head; node;) {
+            auto* next = node->next;
+            CInstance* instance = node->value;
+            if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
+                visit(instance, context);
+            node = next;
+        }
+    }
+}
+
+void Event_DispatchPass(int32_t type, int32_t subtype) {
+    struct Event {
+        int32_t type, subtype;
+    } event{type, subtype};
+    Event_ForEachPassInstance(type, subtype, Instance_CreateCounter++, [](CInstance* instance, void* context) {
+        const auto* e = static_cast<const Event*>(context);
+        Event_Perform(instance, instance, e->type, e->subtype);
+    }, &event);
+}

@@ -1,0 +1,45 @@
+#include "core/startup/BuiltinRegistration.h"
+
+#include "core/builtins/InstanceBuiltins.h"
+#include "core/builtins/ResourceBuiltins.h"
+#include "core/builtins/RoomGameBuiltins.h"
+#include "functions/BufferBuiltins.h"
+#include "functions/DSBuiltins.h"
+#include "functions/FileBuiltins.h"
+#include "functions/GameBuiltins.h"
+#include "functions/MathBuiltins.h"
+#include "functions/MiscBuiltins.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/code/InternalBuiltins.h"
+
+namespace {
+
+struct BuiltinModule {
+    const char* name;
+    void (*registrar)();  // null while the module has no builtins in this build
+};
+
+const BuiltinModule kModules[] = {
+    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
+    {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
+    {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Multiplayer", nullptr},
+};
+
+}  // namespace
+
+void Runner_RegisterBuiltins() {
+    // The script runtime's own builtins, which compiled code and the interpreter call, come before
+    // the library modules; they have no progress text of their own.
+    Internal_RegisterBuiltins();
+    Exception_RegisterBuiltins();
+    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
+    for (const BuiltinModule& module : kModules) {
+        StartupLog->Output("%s..", module.name);
+        if (module.registrar) module.registrar();
+    }
+    StartupLog->Output("Fini\n");
+}

@@ -1,0 +1,43 @@
+#include "core/datafile/GameData.h"
+
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/services/Layers.h"
+#include "core/services/Timelines.h"
+#include "core/frame/Window.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/code/Script.h"
+
+namespace {
+
+struct PrepareStep {
+    const char* announcement;  // on the release console before the step; null for none
+    bool (*run)();
+    const char* failure;  // shown when the step fails
+};
+
+bool AlwaysReady() { return true; }
+
+// Rooms need no preparation; a failure there would be reported like the objects'.
+const PrepareStep kSteps[] = {
+    {"Audio_Init()\n", AlwaysReady, nullptr},
+    {"Game_Prepare()\n", Game_Prepare, nullptr},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", Object_LogCount, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", AlwaysReady, "Failed to compile the actions in the objects."},
+    {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
+};
+
+}  // namespace
+
+bool PrepareGame() {
+    for (const PrepareStep& step : kSteps) {
+        if (step.announcement) g_ReleaseConsole->Output("%s", step.announcement);
+        if (step.run()) continue;
+        if (step.failure) Win32_MessageBoxTopmost(step.failure);
+        return false;
+    }
+    g_ReleaseConsole->Output("Finished PrepareGame() \n");
+    return true;
+}

@@ -1,0 +1,112 @@
+#include "core/startup/Runner.h"
+
+#include "core/startup/CommandLine.h"
+#include "core/startup/FolderUnpack.h"
+#include "core/frame/FrameLoop.h"
+#include "core/variables/RunnerGlobals.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/startup/RunnerSettings.h"
+#include "core/frame/Window.h"
+#include "data/LoadSave.h"
+#include "data/SandboxPath.h"
+#include "data/SavePaths.h"
+#include "platform/ExecutablePath.h"
+#include "platform/FileSystem.h"
+#include "platform/TimerResolution.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Error.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/threads/MainThread.h"
+
+RunnerState g_Runner;
+
+namespace {
+
+// "data.win" beside the executable, when it can be read.
+void FindDefaultGameFile() {
+    g_GameFilePath.clear();
+    const std::string& executable = Run_GetExecutablePath();
+    const size_t slash = executable.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string path = executable.substr(0, slash + 1) + "data.win";
+    if (LoadSave_FileExists(path.c_str())) g_GameFilePath = path;
+}
+
+void ReleaseSchedulerResolution() {
+    platform::TimerResolution_End(g_Runner.schedulerPeriod);
+    g_DebugConsole->Output("Unsetting previous scheduler resolution of %d\n", g_Runner.schedulerPeriod);
+    g_Runner.schedulerSet = false;
+    g_RunnerSettings.sleepMargin = g_Runner.savedSleepMargin;
+}
+
+void RunLoop() {
+    while (g_Runner.running == 1 && !g_RunnerSettings.headless) {
+        Run_Frame();
+        if (Thread_IsMainThread()) Run_PumpMessages();
+    }
+}
+
+}  // namespace
+
+int Runner_Main(int argc, char** argv) {
+    g_Runner.exitCode = 0;
+    g_Runner.commandLine.assign(argv, argv + argc);
+    Runner_UnpackFolders();
+
+    do {
+        g_Runner.restart = false;
+        FindDefaultGameFile();
+        Runner_ParseArguments(g_Runner.commandLine);
+        if (!g_GameFilePath.empty()) {
+            g_GameFilePath = SandboxPath_Full(g_GameFilePath, platform::FileSystem_CurrentDirectory());
+        }
+        // A script exception that leaves a set-up or shutdown stage ends the process.
+        if (!Exception_GuardEntry(Runner_PreInit)) return 0;
+        Run_SetSchedulerResolution(platform::TimerResolution_GetCaps().minimumPeriod);
+        Exception_GuardEntry(Runner_Init);
+        Window_TakeFocus();
+        RunLoop();
+        if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEnd);
+        Exception_GuardEntry(Runner_EndCapture);
+        Exception_GuardEntry(Runner_Shutdown);
+        Runner_PrepareRestart();
+        Runner_ResetGameGlobals();
+    } while (g_Runner.restart);
+
+    if (g_Runner.schedulerSet) ReleaseSchedulerResolution();
+    return g_Runner.exitCode;
+}
+
+void Run_SetSchedulerResolution(int32_t period) {
+    if (g_Runner.schedulerSet) ReleaseSchedulerResolution();
+    if (period <= 0) return;
+    const platform::TimerCaps caps = platform::TimerResolution_GetCaps();
+    if (period > caps.maximumPeriod) period = caps.maximumPeriod;
+    if (period < caps.minimumPeriod) period = caps.minimumPeriod;
+    if (!platform::TimerResolution_Begin(period)) return;
+    g_Runner.schedulerPeriod = period;
+    g_Runner.schedulerSet = true;
+    g_DebugConsole->Output("Setting scheduler resolution to %d\n", period);
+    g_Runner.savedSleepMargin = g_RunnerSettings.sleepMargin;
+    if (uint32_t(period) < uint32_t(g_RunnerSettings.sleepMargin)) g_RunnerSettings.sleepMargin = period;
+}
+
+int32_t Run_GetSchedulerPeriod() { return g_Runner.schedulerSet ? g_Runner.schedulerPeriod : -1; }
+
+void Runner_PrepareRestart() {
+    const std::string next = g_RunnerSettings.exitGameFile;
+    if (next.empty()) return;
+    // The file name travels as one token: a name with spaces or quotes reaches the next pass whole.
+    g_Runner.commandLine = {"-game", next};
+    g_Runner.restart = true;
+    Error_AbortInProgress = false;
+    g_RunnerSettings.exitGameFile.clear();
+    SavePaths_SetSavePrefix("");
+}
+
+const std::string& Run_GetExecutablePath() {
+    static const std::string path = platform::ExecutablePath_Get();
+    return path;
+}
+
+std::string Run_GetTempDirectory() { return g_Runner.tempDirectory; }

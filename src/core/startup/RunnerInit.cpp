@@ -1,0 +1,141 @@
+#include "core/variables/BuiltinGlobals.h"
+#include "core/frame/ErrorReporting.h"
+#include "core/datafile/GameData.h"
+#include "core/startup/Runner.h"
+#include "core/variables/RunnerGlobals.h"
+#include "core/startup/RunnerSettings.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/services/Graphics.h"
+#include "core/frame/Window.h"
+#include "data/SavePaths.h"
+#include "platform/SystemInfo.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/containers/CRC32.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Error.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/code/GlobalVariables.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/threads/Thread.h"
+#include "runtime/threads/Timing.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr int kVersionMajor = 2023;
+constexpr int kVersionMinor = 6;
+constexpr int kVersionBuild = 0;
+constexpr int kVersionRevision = 139;
+
+void ReportAllocationFailure(const char* text) { Error_ReportText(text); }
+
+// $TMPDIR, else "/tmp/", always ending with '/'.
+std::string FindTempDirectory() {
+    const char* value = std::getenv("TMPDIR");
+    std::string folder = value && value[0] == '/' ? value : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+void StartJobManager() {
+    // A restart keeps the workers of the first pass.
+    if (g_pJobManager) return;
+    g_pJobManager = new JobManager();
+    g_pJobManager->Init(platform::SystemInfo_ProcessorCount());
+    g_pJobManager->StartWorkers();
+}
+
+// The save area is named after the game.
+void SetSaveArea() { SavePaths_SetSavePrefix(SavePaths_UserSavePrefix(g_GameData.gameName)); }
+
+// The end of a failed start-up: the game is not started and the process reports the failure.
+void FailStartup() {
+    g_Runner.running = 0;
+    g_Runner.exitCode = 1;
+}
+
+}  // namespace
+
+bool Runner_PreInit() {
+    MemoryManager_SetAllocFailureHandler(ReportAllocationFailure);
+    Runner_InstallErrorServices();
+    Timing_Init();
+    CRC32_InitTable();
+    MemoryManager_Init();
+    g_Runner.tempDirectory = FindTempDirectory();
+    Runner_InitGameGlobals();
+    Runner_SetBuiltinVariableLists();
+    Variable_BuiltIn_Init();
+    g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;
+    g_GC.settings.headless = g_RunnerSettings.headless;
+    Run_PumpMessages();
+    return true;
+}
+
+bool Runner_InitGraphics() {
+    StartupLog->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
+    StartupLog->Output("Background_InitTextures()\n");
+    StartupLog->Output("Sprite_InitTextures()\n");
+    return true;
+}
+
+void Runner_Init() {
+    if (MainThreadMark < 0) MainThreadMark = Thread_TlsAlloc();
+    Thread_TlsSetValue(MainThreadMark, reinterpret_cast<void*>(1));
+
+    StartupLog->Output("Create Error Form\n");
+    StartJobManager();
+    StartupLog->Output("\n***************************************\n*     Tavi Games Runner v%d.%d(%d)[r%d]    *\n"
+                       "***************************************\t \n",
+                       kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
+
+    uint8_t* image = RunnerLoadGame();
+    g_Runner.startTime = double(Timing_Now()) / 1000000.0;
+
+    StartupLog->Output("Get Resolution\n");
+    GameData_Prepass(image, g_GameData.size);
+    // The variable names are loaded: from here on run-time errors travel as script exceptions.
+    Error_ScriptRuntimeUp = true;
+    SetSaveArea();
+
+    StartupLog->Output("Create Window\n");
+    Window_Create(g_GameData.windowWidth, g_GameData.windowHeight);
+    StartupLog->Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) {
+        FailStartup();
+        return;
+    }
+    StartupLog->Output("IO Init\n");
+    StartupLog->Output("Process Messages\n");
+    Run_PumpMessages();
+    StartupLog->Output("Splash!\n");
+    StartupLog->Output("Start Frame\n");
+    StartupLog->Output("Part Create Textures\n");
+    StartupLog->Output("Debug Init Remote Interface\n");
+    StartupLog->Output("VM Init\n");
+    if (g_RunnerSettings.wallpaper) StartupLog->Output("Wallpaper Network\n");
+    StartupLog->Output("Create Load Form\n");
+    StartupLog->Output("Do The Work\n");
+    std::srand(unsigned(std::time(nullptr)));
+    CRC32_InitTable();
+
+    if (!LoadGameData()) {
+        g_DebugConsole->Output("Failed to load the game\n");
+        FailStartup();
+        return;
+    }
+    g_ReleaseConsole->Output("Variable_Global_Init()\n");
+    Variable_Global_Init();
+    g_ReleaseConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) {
+        FailStartup();
+        return;
+    }
+    g_ReleaseConsole->Output("Run_Start\n");
+    Run_Start();
+}

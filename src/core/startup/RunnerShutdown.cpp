@@ -1,0 +1,50 @@
+#include "core/datafile/GameData.h"
+#include "core/datafile/LinkTable.h"
+#include "core/startup/Runner.h"
+#include "core/objects/EventLists.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/RoomTable.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/frame/Window.h"
+#include "core/services/Graphics.h"
+#include "data/BufferManager.h"
+#include "data/DSNestedDestroy.h"
+#include "functions/FileBuiltins.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/Script.h"
+
+// Input recording and the profiler dump have nothing to close in this build.
+void Runner_EndCapture() {}
+
+// The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
+// instances and objects go before the builtin tables and the data structures: deleting a room
+// runs its instances' CleanUp handlers, which may call builtins and use both. The data structures
+// go before the last collection, which must not free what they still hold, and that collection
+// runs before the builtins, scripts and game data go, since the dispose methods it runs may call
+// them.
+void Runner_Shutdown() {
+    Room_FreeAll();
+    Run_FreePersistentInstances();
+    Object_FreeEventLists();
+    Object_FreeAll();
+    DS_DestroyAll();
+    GC_ResetGlobals();
+    GC_CollectAll();
+    Code_Function_FreeAll();
+    Variable_BuiltIn_Free();
+    Buffer_FreeAll();
+    File_CloseAll();
+    GR_Texture_FreeAll();
+    Script_Free();
+    LinkTable_Free();
+    GameData_Free();
+    Window_Destroy();
+    GC_ResetGenerations();
+    // The collector thread must not outlive what it frees into.
+    GC_StopThread();
+}

@@ -1,0 +1,32 @@
+#include "core/variables/BuiltinGlobals.h"
+#include "runtime/code/BuiltinVariables.h"
+
+#include <cmath>
+#include <climits>
+
+namespace {
+
+// The rows of other modules join these lists where their rows belong: the instance variables of
+// position, motion, image, path and timeline around the frame values, the platform, rollback and
+// wallpaper variables at the end. The room rows come in two runs, split around the game state.
+constexpr BuiltinVariableRegistrar kInstanceLists[] = {Variable_RegisterFrameValues};
+constexpr BuiltinVariableRegistrar kGlobalLists[] = {
+    Variable_RegisterArguments,
+    Variable_RegisterConstants,
+    Variable_RegisterRoomOrder,
+    Variable_RegisterGameState,
+    Variable_RegisterRoomViewsBackgrounds,
+    Variable_RegisterInputTimeEvents,
+};
+
+}  // namespace
+
+void Runner_SetBuiltinVariableLists() { Variable_BuiltIn_Lists = {kInstanceLists, kGlobalLists}; }
+
+int32_t Variable_RoundToInt32(double value) {
+    const double rounded = std::nearbyint(value);
+    if (std::isnan(rounded)) return 0;
+    if (rounded <= double(INT32_MIN)) return INT32_MIN;
+    if (rounded >= double(INT32_MAX)) return INT32_MAX;
+    return int32_t(rounded);
+}

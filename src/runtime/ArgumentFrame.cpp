@@ -1,4 +1,0 @@
-#include "runtime/ArgumentFrame.h"
-
-ArgumentFrame VM_Arguments = {0, nullptr};
-bool VM_ArgumentRelative = false;

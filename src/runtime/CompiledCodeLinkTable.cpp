@@ -1,3 +1,0 @@
-#include "runtime/CompiledCodeLinkTable.h"
-
-CompiledCodeLinkTable* Code_LinkTable = nullptr;

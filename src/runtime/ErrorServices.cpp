@@ -1,3 +1,0 @@
-#include "runtime/ErrorServices.h"
-
-ErrorServices g_ErrorServices;

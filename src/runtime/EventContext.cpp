@@ -1,3 +1,0 @@
-#include "runtime/EventContext.h"
-
-EventContext Event_Context = {};

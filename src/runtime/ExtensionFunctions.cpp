@@ -1,3 +1,0 @@
-#include "runtime/ExtensionFunctions.h"
-
-int32_t Extension_FindFunction(const char* /*name*/) { return -1; }

@@ -1,3 +1,0 @@
-#include "runtime/NewRoom.h"
-
-int32_t NewRoom = NEW_ROOM_NONE;

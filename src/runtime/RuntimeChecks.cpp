@@ -1,3 +1,0 @@
-#include "runtime/RuntimeChecks.h"
-
-bool RuntimeChecksEnabled = true;

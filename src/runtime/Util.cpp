@@ -1,9 +1,0 @@
-#include "runtime/Util.h"
-
-#include <cstring>
-
-void* Util_GetFirstField(const void* record) {
-    void* field;
-    std::memcpy(&field, record, sizeof field);
-    return field;
-}

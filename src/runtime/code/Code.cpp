@@ -1,0 +1,90 @@
+#include "runtime/code/Code.h"
+
+#include "runtime/code/CompiledCode.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/Method.h"
+
+#include <cstring>
+
+CodeList Code_List = {nullptr, 0};
+CodeTable Code_Table = {nullptr, 0, 0};
+int32_t Code_Count = 0;
+bool Code_ExecutionEnabled = true;
+
+namespace {
+bool NameBegins(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+}  // namespace
+
+CCode::CCode(int32_t codeIndex, int32_t kindSelector)
+    : kind(kindSelector + 1),
+      sourceText(""),
+      name(nullptr),
+      index(codeIndex & 0x7fffffff),
+      compiledEntry(nullptr),
+      keepInList(false),
+      isScript(false),
+      functionObject(nullptr),
+      next(Code_List.head) {
+    Value_InitUnset(&constantValue);
+    // An index past the script table names no compiled code; reading the entry would run off it.
+    if (Code_LinkTable && index < Code_LinkTable->scriptTableLength) {
+        compiledEntry = &Code_LinkTable->scriptTable[index];
+        name = compiledEntry->name;
+        isScript = NameBegins(name, "ovl_Script") || NameBegins(name, "ovl_GlobalScript");
+    }
+    Code_List.head = this;
+    ++Code_List.count;
+}
+
+CCode::~CCode() {
+    Value_Destroy(&constantValue);
+    if (keepInList) return;
+    for (CCode** link = &Code_List.head; *link; link = &(*link)->next) {
+        if (*link == this) {
+            *link = next;
+            --Code_List.count;
+            break;
+        }
+    }
+}
+
+TVObjectBase* CCode::GetFunctionObject() {
+    if (!functionObject) functionObject = Method_NewFunctionObject();
+    return functionObject;
+}
+
+int32_t Code_AddToTable(int32_t codeIndex, int32_t kindSelector) {
+    if (Code_Table.count == Code_Table.capacity) {
+        // The first size is the game's code count; a game without code still needs room for one.
+        int32_t capacity = Code_Table.capacity == 0 ? Code_Count : (Code_Table.capacity * 3 + 1) / 2;
+        if (capacity <= Code_Table.count) capacity = Code_Table.count + 1;
+        Code_Table.entries = static_cast<CCode**>(
+            MemoryManager_Realloc(Code_Table.entries, sizeof(CCode*) * capacity, __FILE__, __LINE__));
+        Code_Table.capacity = capacity;
+    }
+    const bool present = Code_LinkTable && codeIndex != -1;
+    Code_Table.entries[Code_Table.count] = present ? new CCode(codeIndex, kindSelector) : nullptr;
+    return Code_Table.count++;
+}
+
+CCode* Code_GetByIndex(int32_t position) {
+    if (position < 0 || position >= Code_Table.count) return nullptr;
+    return Code_Table.entries[position];
+}
+
+bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* result, int /*argc*/) {
+    if (!Code_ExecutionEnabled) return true;
+    Error_Happened = false;
+    if (code->kind == CCode::KIND_CONSTANT) {
+        Value_Free(result);
+        Value_InitCopy(result, &code->constantValue);
+    } else if (code->compiledEntry) {
+        if (code->isScript)
+            reinterpret_cast<ScriptFunction>(code->compiledEntry->function)(self, other, result, 0, nullptr);
+        else
+            reinterpret_cast<EventFunction>(code->compiledEntry->function)(self, other);
+    }
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "runtime/values/Value.h"
+
+#include <cstdint>
+
+struct ScriptTableEntry;
+struct TVObjectBase;
+
+// One piece of runnable code: a compiled function of the link table's script table, or a constant.
+class CCode {
+public:
+    // Kinds 1 and 2 are code (run the same way), 3 a constant value.
+    static constexpr int32_t KIND_CONSTANT = 3;
+
+    // kind = kindSelector + 1; the name and compiled entry come from the link table's script table.
+    // Joins the head of the global code list.
+    CCode(int32_t index, int32_t kindSelector);
+    ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    // The "[[Method]]" struct of this code, made on first demand.
+    TVObjectBase* GetFunctionObject();
+
+    int32_t kind;
+    const char* sourceText;
+    RValue constantValue;  // unset until set; used by kind 3
+    const char* name;
+    int32_t index;  // low 31 bits of the code index
+    ScriptTableEntry* compiledEntry;
+    bool keepInList;  // destruction leaves it in the global code list
+    bool isScript;    // called with the script signature (scripts and script assets' top-level code)
+    TVObjectBase* functionObject;
+    CCode* next;
+};
+
+// Every code object ever made, newest first.
+struct CodeList {
+    CCode* head;
+    int32_t count;
+};
+extern CodeList Code_List;
+
+// The code objects by table position, as objects, rooms and scripts refer to them.
+struct CodeTable {
+    CCode** entries;
+    int32_t count;
+    int32_t capacity;
+};
+extern CodeTable Code_Table;
+
+// The number of pieces of code of the game (the script table's length), the code table's first size.
+extern int32_t Code_Count;
+// Off (-oldexec) makes Code_Execute run nothing.
+extern bool Code_ExecutionEnabled;
+
+// Appends a code object for that code index (null when no code is linked or the index is -1) and
+// returns its table position.
+int32_t Code_AddToTable(int32_t codeIndex, int32_t kindSelector);
+// Null at or beyond the table's count.
+CCode* Code_GetByIndex(int32_t position);
+// Runs the code on self and other: a compiled script into result (with no arguments), a compiled
+// event handler, or a copy of the constant into result. Always true.
+bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* result, int argc);

@@ -1,0 +1,3 @@
+#include "runtime/code/CompiledCodeLinkTable.h"
+
+CompiledCodeLinkTable* Code_LinkTable = nullptr;

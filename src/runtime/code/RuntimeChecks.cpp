@@ -1,0 +1,3 @@
+#include "runtime/code/RuntimeChecks.h"
+
+bool RuntimeChecksEnabled = true;

@@ -1,0 +1,3 @@
+#include "runtime/diagnostics/ErrorServices.h"
+
+ErrorServices g_ErrorServices;

@@ -1,0 +1,397 @@
+#include "runtime/gc/GCCollect.h"
+
+#include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCPolicy.h"
+#include "runtime/gc/GCSlotTable.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/containers/GrowByDoubling.h"
+#include "runtime/objects/JSConversions.h"
+#include "runtime/objects/JSProperties.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/ObjectPool.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/threads/Timing.h"
+#include "runtime/values/Value.h"
+#include "runtime/code/ValueCall.h"
+#include "runtime/code/VariableNames.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Reading the clock costs more than marking an entry: it is read once per this many entries.
+constexpr int32_t kClockInterval = 32;
+// The entries marked before the clock is first read follow the allocation rate: this many per new
+// object, smoothed over steps by this weight.
+constexpr double kBudgetPerNewObject = 3.0;
+constexpr double kBudgetSmoothing = 0.02;
+constexpr int32_t kOldestGeneration = GC_GENERATION_COUNT - 1;
+// What gc_collect collects: every generation but the one that loading the game fills.
+constexpr int32_t kRequestedGeneration = 3;
+
+// One call of the collection pass.
+struct Step {
+    int32_t generation;
+    bool complete;  // no time budget
+    int64_t start;
+    int64_t deadline;
+    int32_t liveCount;        // slot-table live count when the step began
+    int32_t maximumAge = 0;   // oldest root of the collected generation, when it started in this step
+};
+
+// Dead arrays found by a sweep on the main thread. Freeing a dead struct or array releases the
+// arrays it holds, which may be dead as well: so dead arrays are kept until the sweep has freed
+// everything else, then all release their items, and only then are they deleted.
+struct SweptArrays {
+    RefDynamicArrayOfRValue** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+SweptArrays s_sweptArrays;
+
+bool FreeOnThread() { return g_GC.freeOnThread && GC_ThreadStarted(); }
+
+// Entries still on the work list lose their queued mark, so that nothing refers to objects that
+// may be freed before the next collection starts.
+void DropWorkList() {
+    GCWorkList& list = g_GC.workList;
+    for (int32_t i = list.processed; i < list.count; ++i) {
+        if (list.entries[i].kind == GCMarkEntry::OBJECT) list.entries[i].object->flags &= ~OBJECT_FLAG_QUEUED;
+    }
+    list.count = list.processed = 0;
+}
+
+// Sets of young generations grow while much is stored into old objects and are rarely emptied.
+void ShrinkRememberedSets(int32_t generation) {
+    constexpr int32_t minimum = GCGeneration::kRememberedSetCapacity;
+    for (int32_t h = 0; h < generation; ++h) {
+        GCGeneration::ObjectSet* set = GC_Generations()[h].rememberedSet;
+        if (set->capacity > minimum && set->count * minimum < set->capacity) set->Shrink(minimum);
+    }
+}
+
+int64_t SaturatingAdd(int64_t time, int64_t budget) {
+    return budget > std::numeric_limits<int64_t>::max() - time ? std::numeric_limits<int64_t>::max() : time + budget;
+}
+
+// Starts marking generation g over the slots that generations 0..g occupy, from g's remembered set.
+void StartCollection(Step& step) {
+    const int32_t g = step.generation;
+    GCGeneration* generations = GC_Generations();
+    ++g_GC.stamp;
+    g_GC.collectedGeneration = g;
+    generations[g].traversalTime = 0;
+    int32_t lowest = GCGeneration::kEmptyLowest;
+    int32_t highest = GCGeneration::kEmptyHighest;
+    for (int32_t h = 0; h <= g; ++h) {
+        lowest = std::min(lowest, generations[h].lowestSlot);
+        highest = std::max(highest, generations[h].highestSlot);
+    }
+    g_GC.rangeStart = highest >= lowest ? lowest : 0;
+    g_GC.rangeEnd = highest >= lowest ? highest + 1 : 0;
+    DropWorkList();
+    g_GC.visited = 0;
+    g_GC.inProgress = true;
+    generations[g].rememberedSet->ForEach([&](GCGeneration::ObjectSet::Element& element) {
+        TVObjectBase* root = element.key;
+        if (root->generation == g) step.maximumAge = std::max(step.maximumAge, int32_t(g_GC.stamp - root->creationStamp));
+        TVObjectBase::QueueMark(root, true);
+    });
+}
+
+// Marks from the work list; false when the step's time ran out first.
+bool MarkWorkList(const Step& step) {
+    const int32_t live = step.liveCount;
+    if (g_GC.previousLiveCount >= 0) {
+        g_GC.markBudget = std::max(0, live - g_GC.previousLiveCount) * kBudgetPerNewObject * kBudgetSmoothing +
+                          (1.0 - kBudgetSmoothing) * g_GC.markBudget;
+    }
+    g_GC.previousLiveCount = live;
+    const double minimum = g_GC.markBudget;
+
+    GCWorkList& list = g_GC.workList;
+    const int32_t bits = g_GCSlotTable.capacity;
+    int64_t marked = 0;
+    while (list.processed < list.count) {
+        // A copy: marking appends to the list, which may move it.
+        const GCMarkEntry entry = list.entries[list.processed++];
+        if (entry.kind == GCMarkEntry::OBJECT) {
+            g_GC.forced = entry.forced != 0;
+            entry.object->Mark(g_GC.bitmap.words, bits);
+            entry.object->flags &= ~OBJECT_FLAG_QUEUED;
+        } else {
+            Value_QueueMark(entry.value);
+        }
+        ++marked;
+        if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() >= step.deadline)
+            return false;
+    }
+    return true;
+}
+
+void CallDisposeMethod(TVObjectBase* object, RValue method) {
+    RValue result;
+    Value_InitUnset(&result);
+    Value_CallMethodOnSelf(object, &result, &method, 0, nullptr);
+    Value_Free(&result);
+}
+
+// Gives every dead object of the collection its dispose method ("@@Dispose@@", and "dispose" of
+// a plain struct) before anything is freed, so that the methods only meet live objects. Answers
+// whether any ran: the objects they reached may be reachable again.
+bool RunDisposeMethods(int32_t g) {
+    const bool hidden = Variable_Find("@@Dispose@@") >= 0;
+    const bool plain = Variable_Find("dispose") >= 0;
+    if (!hidden && !plain) return false;
+    bool ran = false;
+    for (int32_t slot = g_GC.rangeStart; slot < g_GC.rangeEnd; ++slot) {
+        if (g_GC.bitmap.IsSet(slot)) continue;
+        // Read again each time: a dispose method may make objects and so grow the table.
+        TVObjectBase* object = g_GCSlotTable.entries[slot];
+        if (!object || object->generation > g || (object->flags & OBJECT_FLAG_DISPOSED)) continue;
+        bool disposed = false;
+        if (RValue* method = hidden ? object->GetDisposeMethod() : nullptr) {
+            CallDisposeMethod(object, *method);
+            disposed = true;
+        }
+        if (plain && object->objectKind == OBJECT_KIND_STRUCT && !object->slots) {
+            RValue method;
+            JS_GetProperty(object, &method, "dispose");
+            if (Value_Kind(&method) == VALUE_OBJECT && JS_IsCallable(&method)) {
+                CallDisposeMethod(object, method);
+                disposed = true;
+            }
+        }
+        if (disposed) {
+            object->flags |= OBJECT_FLAG_DISPOSED;
+            ran = true;
+        }
+    }
+    return ran;
+}
+
+void FreeSweptArrays() {
+    for (int32_t i = 0; i < s_sweptArrays.count; ++i) s_sweptArrays.items[i]->ReleaseItems(nullptr);
+    for (int32_t i = 0; i < s_sweptArrays.count; ++i) GC_FreeObject(s_sweptArrays.items[i], false);
+    s_sweptArrays.count = 0;
+}
+
+void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
+    if (object->gcSlot != slot) {
+        g_ReleaseConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
+        // The slot it was found in is the one to give back.
+        object->gcSlot = slot;
+    }
+    if (object->flags & OBJECT_FLAG_REMEMBERED) {
+        GCGeneration* generations = GC_Generations();
+        for (int32_t h = 0; h <= g; ++h) generations[h].RemoveObject(object);
+    }
+    if (threaded) {
+        object->PreFree();
+        GC_ReleaseSlot(object);
+        GC_QueueForThread(object);
+    } else if (object->objectKind == OBJECT_KIND_ARRAY) {
+        GC_ReleaseSlot(object);
+        if (s_sweptArrays.count == s_sweptArrays.capacity) GrowByDoubling(s_sweptArrays.items, s_sweptArrays.capacity);
+        s_sweptArrays.items[s_sweptArrays.count++] = static_cast<RefDynamicArrayOfRValue*>(object);
+    } else {
+        GC_FreeObject(object, false);
+    }
+}
+
+// Frees every object of generation g or younger in the collection range whose bit is clear,
+// skipping fully marked words, until every object live at the step's start has been seen.
+// Returns the number freed.
+int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
+    int32_t freed = 0;
+    int32_t seen = 0;
+    const int32_t start = g_GC.rangeStart;
+    const int32_t end = g_GC.rangeEnd;
+    for (int32_t word = start >> 5; (word << 5) < end && seen < liveCount; ++word) {
+        const uint32_t bits = g_GC.bitmap.words[word];
+        if (bits == ~0u) {
+            seen += 32;
+            continue;
+        }
+        const int32_t last = std::min(end, (word + 1) << 5);
+        for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
+            TVObjectBase* object = g_GCSlotTable.entries[slot];
+            if (!object) continue;
+            ++seen;
+            if ((bits >> (slot & 31)) & 1u) continue;
+            if (object->generation > g) continue;
+            SweepObject(object, slot, g, threaded);
+            ++freed;
+        }
+    }
+    FreeSweptArrays();
+    return freed;
+}
+
+// Before the survivors of generations 0..g-2 move up one generation, so do their remembered sets.
+void PromoteRememberedSets(int32_t g) {
+    GCGeneration* generations = GC_Generations();
+    for (int32_t h = g - 2; h >= 0; --h) {
+        GCGeneration::ObjectSet* set = generations[h].rememberedSet;
+        set->ForEach([&](GCGeneration::ObjectSet::Element& element) { generations[h + 1].Remember(element.key); });
+        set->AllocElements(set->capacity);
+    }
+}
+
+// Survivors of generations below g-1 move up one generation, and every live object in the slots
+// that generations 0..g spanned moves down to close the gaps, so that generation ranges stay dense.
+void PromoteAndCompact(int32_t g) {
+    GCGeneration* generations = GC_Generations();
+    int32_t lowest = GCGeneration::kEmptyLowest;
+    int32_t highest = GCGeneration::kEmptyHighest;
+    for (int32_t h = 0; h <= g; ++h) {
+        lowest = std::min(lowest, generations[h].lowestSlot);
+        highest = std::max(highest, generations[h].highestSlot);
+        generations[h].lowestSlot = GCGeneration::kEmptyLowest;
+        generations[h].highestSlot = GCGeneration::kEmptyHighest;
+    }
+    int32_t next = lowest;
+    for (int32_t slot = lowest; slot <= highest; ++slot) {
+        TVObjectBase* object = g_GCSlotTable.entries[slot];
+        if (!object) continue;
+        if (object->generation < g - 1) ++object->generation;
+        if (slot != next) g_GCSlotTable.Move(object, next);
+        generations[object->generation].ExtendSlotRange(next);
+        ++next;
+    }
+    g_GCSlotTable.ClearFreeSlots();
+}
+
+// The figures that the policy compares later collections of generation g with.
+void RecordStatistics(const Step& step, int32_t frame) {
+    const int32_t g = step.generation;
+    GCGeneration* generations = GC_Generations();
+    GCGeneration& record = generations[g];
+    if (record.lastFrameCollected == -1) {
+        record.referenceFreed = record.freed;
+        record.referenceVisited = g_GC.visited;
+        record.referenceGeneration = g;
+    } else if (record.lastFrameCollected + 1 < frame) {
+        record.referenceGeneration = g;
+        for (int32_t h = g + 1; h < GC_GENERATION_COUNT; ++h) {
+            if (generations[h].lastFrameCollected <= record.lastFrameCollected) continue;
+            record.referenceVisited = g_GC.visited;
+            record.freeRatio = g_GC.visited < 1 ? GCGeneration::kInitialFreeRatio
+                                                : float(record.freed) / float(g_GC.visited);
+            record.referenceMaximumAge = record.maximumAge;
+            record.referenceGeneration = h;
+        }
+    }
+    record.maximumAge = step.maximumAge;
+    record.lastFrameCollected = frame;
+    record.visited = g_GC.visited;
+    record.traversalTime += Timing_Now() - step.start;
+}
+
+void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
+    Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
+    step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
+    g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
+    if (!g_GC.inProgress) StartCollection(step);
+    GCGeneration& record = GC_Generations()[g];
+
+    if (!MarkWorkList(step)) {
+        record.traversalTime += Timing_Now() - step.start;
+        return;
+    }
+    // The thread's last batch must be done and handed back before this sweep gives it another.
+    const bool wasOnThread = FreeOnThread();
+    if (wasOnThread) {
+        if (!complete && !GC_ThreadIdle()) return;
+        GC_WaitForThread();
+    }
+    g_GC.freeOnThread = g_GC.settings.threadedFreeing;
+    if (wasOnThread && !FreeOnThread()) GC_DeleteLeftoverArrays();
+    g_GC.collectedGeneration = GC_NO_GENERATION;
+
+    if (RunDisposeMethods(g)) {
+        GC_EndCollection();
+        return;
+    }
+    const bool threaded = FreeOnThread();
+    record.freed = Sweep(g, step.liveCount, threaded);
+    if (threaded) GC_RequestBatch();
+    if (g >= 2) {
+        PromoteRememberedSets(g);
+        PromoteAndCompact(g);
+    }
+    RecordStatistics(step, frame);
+    GC_EndCollection();
+    g_GC.finishedThisStep = true;
+}
+
+}  // namespace
+
+void GC_EndCollection() {
+    g_GC.inProgress = false;
+    g_GC.collectedGeneration = GC_NO_GENERATION;
+    g_GC.rangeStart = g_GC.rangeEnd = 0;
+    DropWorkList();
+}
+
+void GC_Collect(int32_t generation) {
+    GCSettings& settings = g_GC.settings;
+    if (!settings.automaticCollection && !settings.collectRequested) return;
+    g_GC.finishedThisStep = false;
+    bool complete = false;
+    if (settings.collectRequested || generation >= 0) {
+        if (g_GC.inProgress) GC_EndCollection();
+        complete = true;
+        settings.collectRequested = false;
+    }
+    if (!g_GC.inProgress) {
+        const int32_t chosen = generation >= 0 ? generation : g_GC.nextGeneration;
+        if (chosen > kOldestGeneration) return;
+        g_GC.nextGeneration = chosen;
+        ShrinkRememberedSets(chosen);
+    }
+    const int32_t g = g_GC.nextGeneration;
+    GC_CollectionPass(g, g_GC.frameCounter, complete);
+    if (g_GC.inProgress) return;
+    g_GC.generationCollected = g;
+    g_GC.nextGeneration = GC_ChooseNextGeneration(g);
+    ++g_GC.frameCounter;
+}
+
+void GC_RequestCollection() {
+    g_GC.settings.collectRequested = true;
+    g_GC.nextGeneration = kRequestedGeneration;
+}
+
+void GC_CollectAll() {
+    GCSettings& settings = g_GC.settings;
+    if (settings.headless) return;
+    const bool automatic = settings.automaticCollection;
+    settings.automaticCollection = true;
+    GC_Collect(kOldestGeneration);
+    settings.automaticCollection = automatic;
+    GC_WaitForThread();
+}
+
+void GC_FreeObject(TVObjectBase* object, bool keepSmallMap) {
+    GC_ReleaseSlot(object);
+    if (object->objectKind == OBJECT_KIND_METHOD) {
+        object->PreFree();
+        delete object;
+        return;
+    }
+    object->generation = 0;
+    if (ObjectPool_IsPooledKind(object->objectKind)) {
+        ObjectPool_Return(object, keepSmallMap);
+        return;
+    }
+    object->className = nullptr;
+    object->prototype = nullptr;
+    object->flags = OBJECT_FLAG_EXTENSIBLE;
+    object->Free(keepSmallMap);
+}

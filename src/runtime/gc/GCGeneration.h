@@ -1,0 +1,56 @@
+#pragma once
+
+#include "runtime/containers/HashMap.h"
+
+#include <cstdint>
+
+struct TVObjectBase;
+
+// One collector generation: the roots of a collection of it (its remembered set and the engine
+// roots pushed for it), the slot range its objects occupy and the figures the policy steers by.
+class GCGeneration {
+public:
+    using ObjectSet = HashMap<TVObjectBase*, TVObjectBase*>;
+
+    // Objects of this generation that older objects point to, and older containers that point
+    // below this generation; key and value are the same object.
+    ObjectSet* rememberedSet;
+    TVObjectBase** roots = nullptr;
+    int32_t rootCount = 0;
+    int32_t rootCapacity = 0;
+    int32_t index = 0;
+    int32_t lowestSlot = kEmptyLowest;
+    int32_t highestSlot = kEmptyHighest;
+    int32_t lastFrameCollected = -1;
+    int32_t referenceVisited = 0;
+    int32_t referenceFreed = 0;
+    int32_t visited = 0;  // "objects_touched" of its last collection
+    int32_t freed = 0;    // "objects_collected" of its last collection
+    float freeRatio = kInitialFreeRatio;
+    int32_t referenceMaximumAge = 0;
+    int32_t maximumAge = 0;
+    int32_t referenceGeneration = 0;
+    int64_t traversalTime = 0;  // microseconds of marking in its current or last collection
+
+    static constexpr int32_t kEmptyLowest = 0x7FFFFFFF;
+    static constexpr int32_t kEmptyHighest = -1;
+    static constexpr float kInitialFreeRatio = 4096.0f;
+    static constexpr int32_t kRememberedSetCapacity = 16;
+
+    GCGeneration();
+    ~GCGeneration();
+    GCGeneration(const GCGeneration&) = delete;
+    GCGeneration& operator=(const GCGeneration&) = delete;
+
+    void Remember(TVObjectBase* object);
+    void RemoveObject(TVObjectBase* object);
+    // Only objects of this generation become its roots unless forced.
+    void AddRoot(TVObjectBase* object, bool forced);
+    void ClearRoots() { rootCount = 0; }
+    void ExtendSlotRange(int32_t slot);
+    // Back to the state of a new record, keeping the traversal time (game restart).
+    void Reset();
+};
+
+// The five generations, 0 youngest to 4 oldest.
+GCGeneration* GC_Generations();

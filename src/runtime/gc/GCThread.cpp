@@ -1,0 +1,214 @@
+#include "runtime/gc/GCThread.h"
+
+#include "platform/Sleep.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GCDeferredList.h"
+#include "runtime/containers/GrowByDoubling.h"
+#include "runtime/threads/MainThread.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/threads/Mutex.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/ObjectPool.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/threads/Thread.h"
+#include "runtime/threads/Timing.h"
+#include "runtime/values/Value.h"
+#include "runtime/memory/ValuePool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+
+namespace {
+
+// The longest the thread sleeps between passes, in microseconds.
+constexpr int64_t kMaxWaitMicroseconds = 40000;
+// Of the time left before the next frame is due, the thread sleeps at most this share, and its
+// sleep creeps towards that share by this step from pass to pass.
+constexpr double kSleepShare = 0.7;
+constexpr double kSleepStep = 0.02;
+// What the game-speed clock reports before its first frame.
+constexpr double kDefaultFrameRate = 30.0;
+
+// Everything shared with the thread. The main thread fills the free queue and then raises
+// batchesRequested; the thread frees the batch, fills the hand-over and then raises
+// batchesCompleted. Neither side touches the queue or the hand-over while the other may.
+struct CollectorThread {
+    Thread thread;
+    Mutex termMutex;
+    bool started = false;
+    GCDeferredList handOver;
+    TVObjectBase** freeQueue = nullptr;
+    int32_t freeQueueCount = 0;
+    int32_t freeQueueCapacity = 0;
+    int32_t batchSize = 0;
+    std::atomic<int32_t> batchesRequested{0};
+    std::atomic<int32_t> batchesCompleted{0};
+    std::atomic<int64_t> lastBatchTime{0};
+    std::atomic<GCFrameRateSource> frameRate{nullptr};
+};
+
+CollectorThread s_collector;
+
+bool StopRequested(Thread* thread) {
+    MutexLock lock(thread->termMutex);
+    return thread->stopRequest != 0;
+}
+
+double FrameRate() {
+    const GCFrameRateSource source = s_collector.frameRate.load(std::memory_order_relaxed);
+    return source ? source() : kDefaultFrameRate;
+}
+
+// Deletes the arrays that an earlier batch handed over, whose values the main thread has
+// released by now.
+void DeleteHandedOverArrays() {
+    GCDeferredList& handOver = s_collector.handOver;
+    for (int32_t i = 0; i < handOver.arrayCount; ++i) {
+        if (RefDynamicArrayOfRValue* array = handOver.arrays[i]) {
+            delete array;
+        } else {
+            g_ReleaseConsole->Output("NULL array found in free list\n");
+        }
+    }
+    handOver.arrayCount = 0;
+}
+
+// The arrays of the previous batch go first. Arrays of this batch wait in the hand-over for the
+// next one, or for GC_DeleteLeftoverArrays when no next batch comes.
+void FreeBatch() {
+    DeleteHandedOverArrays();
+    GCDeferredList& handOver = s_collector.handOver;
+    for (int32_t i = 0; i < s_collector.batchSize; ++i) {
+        TVObjectBase* object = s_collector.freeQueue[i];
+        // Every other kind is deleted by its thread-free path.
+        const bool pooled = ObjectPool_IsPooledKind(object->objectKind);
+        object->ThreadFree(false, &handOver);
+        if (pooled) handOver.AddPooledObject(object);
+    }
+}
+
+void GC_ThreadMain(Thread* thread) {
+    double sleep = 0.0;
+    int64_t previousPass = -1;
+    while (!StopRequested(thread)) {
+        const int64_t now = Timing_Now();
+        const bool pending = s_collector.batchesRequested.load(std::memory_order_acquire) >
+                             s_collector.batchesCompleted.load(std::memory_order_relaxed);
+        if (pending) {
+            FreeBatch();
+            s_collector.lastBatchTime.store(Timing_Now() - now, std::memory_order_relaxed);
+            s_collector.batchesCompleted.fetch_add(1, std::memory_order_release);
+        }
+        // Sleep a share of what is left of the frame, shorter while batches keep coming.
+        if (previousPass >= 0) {
+            double fps = FrameRate();
+            if (fps < 2.0) fps = 1.0;
+            const double period = 1000000.0 / fps;
+            const double sincePrevious = double(now - previousPass);
+            const double left = std::min({period, pending ? sincePrevious : period, double(kMaxWaitMicroseconds)});
+            if (sleep > left * kSleepShare) {
+                sleep = left * kSleepShare;
+            } else {
+                sleep += (left - sleep) * kSleepStep;
+            }
+            if (sleep < 0.0) sleep = 0.0;
+        }
+        previousPass = now;
+        platform::Sleep_Microseconds(static_cast<int64_t>(sleep));
+    }
+}
+
+}  // namespace
+
+void GC_StartThread() {
+    assert(Thread_IsMainThread());
+    if (s_collector.started) return;
+    if (!s_collector.termMutex.section) Mutex_Create(&s_collector.termMutex, "TermMutex");
+    Thread& thread = s_collector.thread;
+    thread.termMutex = &s_collector.termMutex;
+    thread.stopRequest = 0;
+    s_collector.started = thread.Start(GC_ThreadMain, nullptr, "GC Thread", Thread::Normal);
+}
+
+void GC_DeleteLeftoverArrays() {
+    assert(Thread_IsMainThread() && GC_ThreadIdle());
+    DeleteHandedOverArrays();
+}
+
+void GC_StopThread() {
+    if (!s_collector.started) return;
+    GC_WaitForThread();
+    GC_DeleteLeftoverArrays();
+    {
+        MutexLock lock(&s_collector.termMutex);
+        s_collector.thread.stopRequest = 1;
+    }
+    s_collector.thread.Join();
+    s_collector.started = false;
+}
+
+bool GC_ThreadStarted() { return s_collector.started; }
+
+bool GC_ThreadIdle() {
+    return s_collector.batchesCompleted.load(std::memory_order_acquire) ==
+           s_collector.batchesRequested.load(std::memory_order_relaxed);
+}
+
+void GC_WaitForThread() {
+    while (!GC_ThreadIdle()) platform::Sleep_Microseconds(0);
+    GC_ProcessDeferred();
+}
+
+void GC_ProcessDeferred() {
+    assert(Thread_IsMainThread() && GC_ThreadIdle());
+    GCDeferredList& handOver = s_collector.handOver;
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+        ObjectPool_ReturnChain(kind, handOver.pooledHead[kind], handOver.pooledTail[kind]);
+        handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
+    }
+    for (int32_t i = handOver.valueCount - 1; i >= 0; --i) {
+        RValue* value = handOver.values[i];
+        switch (Value_Kind(value)) {
+        case VALUE_ARRAY:
+            if (value->array) value->array->DecRef();
+            break;
+        case VALUE_STRING:
+            Value_Free(value);
+            break;
+        default:
+            g_ReleaseConsole->Output("Invalid rval found in decref list\n");
+            break;
+        }
+        Value_InitUnset(value);
+        if (handOver.valueIsCell[i]) handOver.AddCell(value);
+    }
+    handOver.valueCount = 0;
+    ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);
+    handOver.cellHead = handOver.cellTail = nullptr;
+    handOver.cellCount = 0;
+    for (int32_t i = 0; i < handOver.blockCount; ++i) MemoryManager_Free(handOver.blocks[i]);
+    handOver.blockCount = 0;
+    s_collector.freeQueueCount = 0;
+}
+
+void GC_QueueForThread(TVObjectBase* object) {
+    if (s_collector.freeQueueCount == s_collector.freeQueueCapacity)
+        GrowByDoubling(s_collector.freeQueue, s_collector.freeQueueCapacity);
+    s_collector.freeQueue[s_collector.freeQueueCount++] = object;
+}
+
+void GC_RequestBatch() {
+    if (s_collector.freeQueueCount == 0) {
+        s_collector.lastBatchTime.store(0, std::memory_order_relaxed);
+        return;
+    }
+    s_collector.batchSize = s_collector.freeQueueCount;
+    s_collector.batchesRequested.fetch_add(1, std::memory_order_release);
+}
+
+int64_t GC_LastBatchTime() { return s_collector.lastBatchTime.load(std::memory_order_relaxed); }
+
+void GC_SetFrameRateSource(GCFrameRateSource source) {
+    s_collector.frameRate.store(source, std::memory_order_relaxed);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "runtime/objects/ObjectBase.h"
+
+#include <cstdint>
+
+struct RValue;
+
+// The collector is generational (generation 0 youngest, 4 oldest) and incremental: a collection
+// of generation g marks from g's remembered set and roots, over the slot range that generations
+// 0..g occupy, in steps bounded by a time budget. Everything here runs on the main thread.
+
+inline constexpr int32_t GC_GENERATION_COUNT = 5;
+// The collected generation while nothing is being marked: every object is younger, so no mark
+// step or barrier queues anything.
+inline constexpr int32_t GC_NO_GENERATION = 5;
+// The generation that objects made while the data file loads are born into: they live as long as
+// the game.
+inline constexpr int32_t GC_LOAD_GENERATION = 4;
+
+struct GCSettings {
+    bool automaticCollection = true;  // gc_enable; -headless turns it off
+    bool threadedFreeing = true;      // takes effect when a collection finishes marking
+    int64_t targetFrameTime = 100;    // marking budget of one step, microseconds
+    bool collectRequested = false;    // gc_collect: the next step collects generation 3 completely
+    bool headless = false;            // -headless: not even the shutdown collection runs
+};
+
+// One entry of the mark work list: an object to mark, or a value whose object is to be queued.
+struct GCMarkEntry {
+    enum : uint8_t { OBJECT = 0, VALUE = 1 };
+    union {
+        TVObjectBase* object;
+        RValue* value;
+    };
+    uint8_t kind;
+    uint8_t forced;  // mark even when older than the collected generation
+};
+
+struct GCWorkList {
+    GCMarkEntry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    int32_t processed = 0;
+
+    void Push(const GCMarkEntry& entry);
+};
+
+// One bit per slot of the slot table, set when the object of that slot was reached.
+struct GCMarkBitmap {
+    uint32_t* words = nullptr;
+    int32_t wordCount = 0;
+
+    // Sized for the given slot capacity. A new collection clears every word; a resumed one keeps
+    // its marks and clears only the words that growth added.
+    void Resize(int32_t slotCapacity, bool clearAll);
+    bool IsSet(int32_t slot) const { return (words[slot >> 5] >> (slot & 31)) & 1u; }
+};
+
+// The state of the collector: the collection in progress, its stamp and the process-wide
+// settings. The slot table and the generations have owners of their own.
+struct GCState {
+    uint32_t stamp = 0;  // raised by one when a collection starts
+    int32_t collectedGeneration = GC_NO_GENERATION;
+    bool inProgress = false;
+    // Slots [rangeStart, rangeEnd) are those the collection in progress may sweep; empty when none.
+    int32_t rangeStart = 0;
+    int32_t rangeEnd = 0;
+    bool forced = false;  // the entry being marked was queued forced
+    int32_t visited = 0;
+    int32_t allocationGeneration = 0;
+    int32_t nextGeneration = 0;
+    int32_t frameCounter = 0;
+    // Whether sweeps hand their objects to the collector thread: the setting, taken over each time
+    // a collection finishes marking.
+    bool freeOnThread = true;
+    // Entries to mark in a step before the clock is first read; follows the allocation rate.
+    double markBudget = 0.0;
+    int32_t previousLiveCount = -1;  // slot-table live count at the previous step; -1 before any
+    int32_t generationCollected = 0;
+    bool finishedThisStep = false;  // a collection completed in the last step
+    GCSettings settings;
+    GCWorkList workList;
+    GCMarkBitmap bitmap;
+};
+
+extern GCState g_GC;
+
+// The objects that compiled code and the runtime are storing values into, innermost on top; the
+// value copy takes the top as the container of its write barrier.
+struct GCOwnerStack {
+    TVObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    void Grow();
+};
+
+extern GCOwnerStack g_GCOwnerStack;
+
+inline void GC_PushOwner(TVObjectBase* object) {
+    if (g_GCOwnerStack.count == g_GCOwnerStack.capacity) g_GCOwnerStack.Grow();
+    g_GCOwnerStack.items[g_GCOwnerStack.count++] = object;
+}
+
+// Never pops below empty.
+inline void GC_PopOwners(int count) {
+    const int32_t popped = count > 0 ? count : 0;
+    g_GCOwnerStack.count = popped >= g_GCOwnerStack.count ? 0 : g_GCOwnerStack.count - popped;
+}
+
+// Pushes the owner for one store and pops it on every way out, also when the store raises a
+// script error.
+class GCOwnerScope {
+public:
+    explicit GCOwnerScope(TVObjectBase* owner) { GC_PushOwner(owner); }
+    ~GCOwnerScope() { GC_PopOwners(1); }
+    GCOwnerScope(const GCOwnerScope&) = delete;
+    GCOwnerScope& operator=(const GCOwnerScope&) = delete;
+};
+
+inline TVObjectBase* GC_GetTopContainer() {
+    return g_GCOwnerStack.count ? g_GCOwnerStack.items[g_GCOwnerStack.count - 1] : nullptr;
+}
+
+inline bool GC_InCollectionRange(int32_t slot) { return slot >= g_GC.rangeStart && slot < g_GC.rangeEnd; }
+
+void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object);
+
+// To be called whenever a reference to object is stored in container. Costs two comparisons when
+// no collection is marking and the object is no younger than its container.
+inline void GC_WriteBarrier(TVObjectBase* container, TVObjectBase* object) {
+    if (!container || !object) return;
+    if (!g_GC.inProgress && object->generation >= container->generation) return;
+    GC_WriteBarrierSlow(container, object);
+}
+
+inline int32_t GC_GetAllocationGeneration() { return g_GC.allocationGeneration; }
+
+// Enters a new object in the slot table and gives it the allocation generation and the current
+// stamp; every collectable constructor calls it.
+void GC_RegisterObject(TVObjectBase* object);
+
+// Gives the object's slot back when it has one. Only the main thread touches the slot table: the
+// collector thread frees objects whose slot the sweep has already released.
+void GC_ReleaseSlot(TVObjectBase* object);
+
+// Takes the object out of the remembered sets of generations 0 up to its own, for code that frees
+// an object itself.
+void GC_ForgetObject(TVObjectBase* object);
+
+// Queues the object held by an array, object or accessor value for marking.
+void Value_QueueMark(const RValue* value);
+
+// Game restart: once the collector thread is idle and its hand-over processed, the collection in
+// progress is abandoned, every generation starts over and the next collection is of generation 0.
+// Objects still registered keep their generation, whose slot range covers them again.
+void GC_ResetGenerations();

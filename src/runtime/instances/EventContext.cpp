@@ -1,0 +1,3 @@
+#include "runtime/instances/EventContext.h"
+
+EventContext Event_Context = {};

@@ -1,0 +1,39 @@
+// How an instance joins and leaves the runner's lists and resources. Collision index, physics
+// bodies and skeletons join these functions as they are built.
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceRefList.h"
+
+namespace {
+void KeepIndexOnly(CInstance*, bool) {}
+void NoObjectToLeave(CInstance* instance) { instance->object = instance->previousObject = nullptr; }
+}  // namespace
+
+InstanceObjectHooks Instance_ObjectHooks = {KeepIndexOnly, NoObjectToLeave};
+
+void CInstance::SetObjectIndex(int32_t index, bool joinLists) {
+    objectIndex = index;
+    if (object) LeaveObject();
+    if (objectIndex == -1) objectIndex = 0;
+    Instance_ObjectHooks.bind(this, joinLists);
+}
+
+void CInstance::Unlink() {
+    Instance_RemoveFromDeferredLists(this);
+    if (object || previousObject) LeaveObject();
+    if (withLink.list) withLink.list->Remove(this);
+    if (roomLink.list) roomLink.list->Remove(this);
+}
+
+void CInstance::LeaveObject() { Instance_ObjectHooks.leave(this); }
+
+void CInstance::ReleasePhysicsLink() { physicsObject = nullptr; }
+
+void CInstance::ReleaseSkeleton() { skeleton = nullptr; }
+
+void CInstance::QueueCollisionUpdate() {}
+
+void Instance_RemoveFromDeferredLists(CInstance* instance) {
+    ObjectChangeList.Remove(instance);
+    ActivationChangeList.Remove(instance);
+    DepthChangeList.Remove(instance);
+}

@@ -1,0 +1,41 @@
+#include "runtime/instances/InstanceList.h"
+
+#include "runtime/instances/Instance.h"
+
+void InstanceLinkList::Append(CInstance* instance) {
+    InstanceLink& entry = instance->*link;
+    if (entry.list) entry.list->Remove(instance);
+    entry.previous = tail;
+    entry.next = nullptr;
+    entry.list = this;
+    if (tail) {
+        (tail->*link).next = instance;
+    } else {
+        head = instance;
+    }
+    tail = instance;
+    ++count;
+}
+
+bool InstanceLinkList::Remove(CInstance* instance) {
+    InstanceLink& entry = instance->*link;
+    if (entry.list != this) return false;
+    if (entry.previous) {
+        (entry.previous->*link).next = entry.next;
+    } else {
+        head = entry.next;
+    }
+    if (entry.next) {
+        (entry.next->*link).previous = entry.previous;
+    } else {
+        tail = entry.previous;
+    }
+    entry.next = entry.previous = instance;
+    entry.list = nullptr;
+    --count;
+    return true;
+}
+
+void InstanceLinkList::Clear() {
+    while (head) Remove(head);
+}

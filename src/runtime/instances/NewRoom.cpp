@@ -1,0 +1,3 @@
+#include "runtime/instances/NewRoom.h"
+
+int32_t NewRoom = NEW_ROOM_NONE;

@@ -1,0 +1,147 @@
+#include "runtime/memory/Bucket.h"
+
+#include "runtime/diagnostics/Console.h"
+#include "runtime/memory/MemoryManagerInternal.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+char* PreviousPage(char* page) {
+    char* previous;
+    std::memcpy(&previous, page, sizeof previous);
+    return previous;
+}
+
+}  // namespace
+
+void CBucketBase::Init() {
+    m_pages = nullptr;
+    m_freeList = nullptr;
+    m_inUse = 0;
+    m_free = 0;
+    if (!m_lock.section) Mutex_Create(&m_lock, "BucketMutex");
+}
+
+char* CBucketBase::FirstElement(char* page) const {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(page) + kPageHeaderSize;
+    const uintptr_t aligned = (start + m_elementSize - 1) & ~uintptr_t(m_elementSize - 1);
+    return page + (aligned - reinterpret_cast<uintptr_t>(page));
+}
+
+bool CBucketBase::AddPageLocked() {
+    const size_t total = size_t(m_pageSize) + m_elementSize + kPageHeaderSize;
+    char* page = static_cast<char*>(MemoryManager_AllocPage(total));
+    if (!page) return false;
+
+    std::memset(page, 0, kPageHeaderSize);
+    std::memset(page + kPageHeaderSize, kPageFill, total - kPageHeaderSize);
+    std::memcpy(page, &m_pages, sizeof m_pages);
+    if (m_flag == 1) {
+        CBucketBase* self = this;
+        std::memcpy(page + sizeof(char*), &self, sizeof self);
+        if (!MemoryManager_RegisterPage(page, page + total - 1)) {
+            MemoryManager_FreePage(page);
+            return false;
+        }
+    }
+    m_pages = page;
+
+    // Pushed from the last element down, so the list hands them out in address order.
+    char* first = FirstElement(page);
+    const uint32_t count = ElementsPerPage();
+    void* head = m_freeList;
+    for (uint32_t i = count; i-- > 0;) {
+        char* element = first + size_t(i) * m_elementSize;
+        std::memcpy(element, &head, sizeof head);
+        head = element;
+    }
+    m_freeList = head;
+    m_free += int32_t(count);
+    return true;
+}
+
+void* CBucketBase::Alloc(bool clear) {
+    void* element;
+    {
+        MutexLock lock(&m_lock);
+        if (!m_freeList && !AddPageLocked()) return nullptr;
+        element = m_freeList;
+        std::memcpy(&m_freeList, element, sizeof m_freeList);
+        ++m_inUse;
+        --m_free;
+    }
+    if (clear) std::memset(element, 0, m_elementSize);
+    return element;
+}
+
+bool CBucketBase::Free(void* element) {
+    MutexLock lock(&m_lock);
+    if (m_flag == 0 && !ContainsLocked(element)) return false;
+    std::memcpy(element, &m_freeList, sizeof m_freeList);
+    m_freeList = element;
+    --m_inUse;
+    ++m_free;
+    return true;
+}
+
+bool CBucketBase::ContainsLocked(const void* pointer) const {
+    const char* p = static_cast<const char*>(pointer);
+    for (char* page = m_pages; page; page = PreviousPage(page)) {
+        const char* first = FirstElement(page);
+        if (p >= first && p < first + size_t(ElementsPerPage()) * m_elementSize) return true;
+    }
+    return false;
+}
+
+bool CBucketBase::Contains(const void* pointer) const {
+    MutexLock lock(&m_lock);
+    return ContainsLocked(pointer);
+}
+
+int32_t CBucketBase::CheckFreeList() {
+    int32_t tested = 0;
+    const void* bad = nullptr;
+    {
+        MutexLock lock(&m_lock);
+        for (void* element = m_freeList; element;) {
+            // More elements than the pool counts as free can only be a cycle in the list.
+            if (!ContainsLocked(element) || tested >= m_free) {
+                bad = element;
+                break;
+            }
+            ++tested;
+            std::memcpy(&element, element, sizeof element);
+        }
+        if (bad) MemoryManager_SetCorrupt();
+    }
+    if (bad) {
+        g_ReleaseConsole->Output("Memory pool corrupt: free element %p of the %u-byte pool lies outside its pages\n",
+                                 bad, m_elementSize);
+        MemoryManager_StopProcess();
+    }
+    return tested;
+}
+
+int32_t CBucketBase::ElementsInUse() const {
+    MutexLock lock(&m_lock);
+    return m_inUse;
+}
+
+int32_t CBucketBase::FreeElements() const {
+    MutexLock lock(&m_lock);
+    return m_free;
+}
+
+int64_t CBucketBase::FreeBytes() const {
+    MutexLock lock(&m_lock);
+    return int64_t(m_free) * m_elementSize;
+}
+
+int32_t CBucketBase::PageCount() const {
+    MutexLock lock(&m_lock);
+    int32_t pages = 0;
+    for (char* page = m_pages; page; page = PreviousPage(page)) ++pages;
+    return pages;
+}

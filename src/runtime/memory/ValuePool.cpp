@@ -1,0 +1,60 @@
+#include "runtime/memory/ValuePool.h"
+
+#include "runtime/memory/Bucket.h"
+#include "runtime/threads/MainThread.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Value.h"
+
+#include <atomic>
+#include <cassert>
+
+namespace {
+
+// 1 MiB pages of 16-byte cells, used directly rather than through the memory manager's classes.
+CBucket<sizeof(RValue), 1u << 20, 0> s_cells;
+
+// Cells released on the main thread come back here first, so that the busy path of member
+// creation and release takes no lock; linked through their payload word.
+RValue* s_returnHead = nullptr;
+std::atomic<int32_t> s_returnCount{0};
+std::atomic<bool> s_ready{false};
+
+}  // namespace
+
+void ValuePool_Init() {
+    if (s_ready.load(std::memory_order_acquire)) return;
+    assert(Thread_IsMainThread());
+    s_cells.Init();
+    s_ready.store(true, std::memory_order_release);
+    MemoryManager_SetValuePoolFreeBytesHook(&ValuePool_FreeBytes);
+}
+
+RValue* ValuePool_Alloc() {
+    assert(Thread_IsMainThread());
+    if (RValue* cell = s_returnHead) {
+        s_returnHead = static_cast<RValue*>(cell->ptr);
+        s_returnCount.fetch_sub(1, std::memory_order_relaxed);
+        return cell;
+    }
+    return static_cast<RValue*>(s_cells.Alloc(false));
+}
+
+void ValuePool_Release(RValue* cell) {
+    assert(Thread_IsMainThread());
+    cell->ptr = s_returnHead;
+    s_returnHead = cell;
+    s_returnCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ValuePool_ReleaseChain(RValue* head, RValue* tail, int32_t count) {
+    assert(Thread_IsMainThread());
+    if (!head) return;
+    tail->ptr = s_returnHead;
+    s_returnHead = head;
+    s_returnCount.fetch_add(count, std::memory_order_relaxed);
+}
+
+int64_t ValuePool_FreeBytes() {
+    if (!s_ready.load(std::memory_order_acquire)) return 0;
+    return s_cells.FreeBytes() + int64_t(s_returnCount.load(std::memory_order_relaxed)) * int64_t(sizeof(RValue));
+}

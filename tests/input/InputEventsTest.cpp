@@ -104,22 +104,22 @@ TEST_F(InputEventsTest, EnterAndLeaveFireOnceEachTime) {
 }
 
 TEST_F(InputEventsTest, KeyEventsSkipInstancesMadeInTheirDispatchAndNoKeyRunsEveryIdleFrame) {
-    ASSERT_TRUE(Load({ObjectOf("keys", {{5, 0, 10}, {9, 0, 11}, {5, 'A', 12}, {9, 'A', 13}, {10, 'A', 14},
-                                        {5, 1, 15}})},
+    ASSERT_TRUE(Load({ObjectOf("keys", {{5, 0, 9}, {9, 0, 10}, {5, 'A', 11}, {9, 'A', 12}, {10, 'A', 13},
+                                        {5, 1, 14}})},
                      {RoomOf({0})}));
     StartRoom();
-    actions[13] = [](TVObjectBase*) { Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr); };
-    EXPECT_EQ(Frame(), "10:1 11:1");
-    EXPECT_EQ(Frame(), "10:1 11:1") << "every frame without a key";
+    actions[12] = [](TVObjectBase*) { Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr); };
+    EXPECT_EQ(Frame(), "10:1 9:1");
+    EXPECT_EQ(Frame(), "10:1 9:1") << "every frame without a key";
     IO_OnKeyDown('A', false);
     const std::string pressed = Frame();
     EXPECT_EQ(std::count(pressed.begin(), pressed.end(), ' ') + 1, 4) << pressed;
-    EXPECT_EQ(pressed.find("13:"), pressed.rfind("13:")) << "the new instance misses the press it was made in";
-    EXPECT_NE(pressed.find("15:"), pressed.rfind("15:")) << "but takes part in the later any-key dispatch";
+    EXPECT_EQ(pressed.find("12:"), pressed.rfind("12:")) << "the new instance misses the press it was made in";
+    EXPECT_NE(pressed.find("14:"), pressed.rfind("14:")) << "but takes part in the later any-key dispatch";
     IO_OnKeyUp('A');
     const std::string released = Frame();
-    EXPECT_NE(released.find("14:"), std::string::npos);
-    EXPECT_EQ(released.find("12:"), std::string::npos) << "released is not held";
+    EXPECT_NE(released.find("13:"), std::string::npos);
+    EXPECT_EQ(released.find("11:"), std::string::npos) << "released is not held";
 }
 
 }  // namespace

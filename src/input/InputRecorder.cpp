@@ -10,6 +10,7 @@
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 InputRecorder g_InputRecorder;
@@ -133,9 +134,9 @@ char* ReadRecordingFile(const char* fileName, int* size) {
     return nullptr;
 }
 
-// The game learns through a system async event that the recording ran out.
-void PostPlaybackStopped() {
-}
+// The game learns that the recording ran out through the system async event (subtype 75) with the
+// map {"type": "ReplayPlaybackStopped"}; it is posted here once the async event list exists.
+void PostPlaybackStopped() {}
 
 }  // namespace
 

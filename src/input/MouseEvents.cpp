@@ -95,6 +95,9 @@ void MouseEvents_DispatchUnderMouse(int32_t subtype) {
 void MouseEvents_DispatchEnterLeave() {
     const bool enter = !Event_ObjectList(EVENT_MOUSE, MOUSE_ENTER).objects.empty();
     const bool leave = !Event_ObjectList(EVENT_MOUSE, MOUSE_LEAVE).objects.empty();
+    // A stamp no instance can hold yet: one made just before the pass holds the counter's current
+    // value, and must not pass for one already updated.
+    ++Instance_CreateCounter;
     int64_t stamp = Instance_CreateCounter++;
     if (enter) Event_ForEachPassInstance(EVENT_MOUSE, MOUSE_ENTER, stamp, UpdateHover, &stamp);
     if (leave) Event_ForEachPassInstance(EVENT_MOUSE, MOUSE_LEAVE, stamp, UpdateHover, &stamp);

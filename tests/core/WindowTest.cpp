@@ -251,6 +251,9 @@ TEST_F(DummyWindowTest, SynthesisedKeysArriveThroughTheProcedureAndKeysThatTypeN
     EXPECT_EQ(IO_KeyDown(platform::KEY_CONTROL), 1);
     EXPECT_EQ(IO_KeyDown(platform::KEY_RIGHT_CONTROL), 1) << "a sided key comes back as its side";
 
+    EXPECT_FALSE(IO_KeyboardCheckDirect(platform::KEY_CONTROL)) << "synthesised keys never reach the system";
+    EXPECT_FALSE(IO_KeyboardCheckDirect(-5) || IO_KeyboardCheckDirect(300));
+
     const bool numLock = IO_KeyboardGetNumLock();
     IO_KeyboardSetNumLock(!numLock);
     EXPECT_EQ(IO_KeyboardGetNumLock(), !numLock);

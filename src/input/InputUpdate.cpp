@@ -35,6 +35,8 @@ void SeedPending() {
     p.wheelDown = m.wheelDown[0];
 }
 
+// A side of Shift is down while the system holds it and Shift itself is pending-held; pressed and
+// released compare with the frame before.
 void PollShiftSides(bool leftHeld, bool rightHeld) {
     PendingInput& p = IO_State.pending;
     const struct {

@@ -3,6 +3,9 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/variables/RunnerGlobals.h"
+#include "input/InputHooks.h"
+#include "input/InputState.h"
+#include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +62,15 @@ TEST_F(ViewPortsTest, OverlappingPortsMapThroughTheHigherViewAndOutsideThroughTh
     EXPECT_EQ(ToRoom(100, 100), Point(100, 100)) << "only view 0 holds it";
     EXPECT_EQ(ToRoom(300, 200), Point(1050, 1025)) << "both hold it: view 1 wins, at half scale";
     EXPECT_EQ(ToRoom(700, 550), Point(700, 550)) << "none holds it: the lowest view's conversion";
+
+    IO_Init();
+    IO_Update();
+    IO_OnMouseMove(300, 200);
+    IO_Update();
+    EXPECT_EQ(Point(IO_GetMouseX(0), IO_GetMouseY(0)), Point(1050, 1025)) << "the mouse goes through the views";
+    EXPECT_EQ(Point(IO_WindowViewMouseX(0), IO_WindowViewMouseY(0)), Point(300, 200)) << "through view 0 alone";
+    EXPECT_EQ(IO_WindowViewMouseX(2), 0) << "a port not in use gives 0";
+    IO_Shutdown();
 
     room_.views[1].surfaceId = 3;
     EXPECT_EQ(ToRoom(300, 200), Point(300, 200)) << "a view drawn to a surface is no candidate";

@@ -9,9 +9,10 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
-#include <vector>
 
 InputRecorder g_InputRecorder;
 
@@ -30,21 +31,34 @@ int32_t RecordedDevices(int32_t flags) {
     return (flags & INPUT_RECORD_MOUSE) ? 1 : 0;
 }
 
+// The values of one frame, held without allocating: at most every device and the keyboard.
+class FrameValues {
+public:
+    static constexpr int32_t kCapacity = IO_DEVICE_COUNT * kDeviceValues + kKeyboardValues;
+    void Add(std::initializer_list<int32_t> values) {
+        for (int32_t value : values) values_[size_t(count_++)] = value;
+    }
+    int32_t* data() { return values_.data(); }
+    int32_t size() const { return count_; }
+
+private:
+    std::array<int32_t, kCapacity> values_;
+    int32_t count_ = 0;
+};
+
 // Frame values in the order they are written: per recorded device, then the keyboard.
-void CollectFrame(int32_t flags, std::vector<int32_t>* values) {
+void CollectFrame(int32_t flags, FrameValues* values) {
     const MouseDeviceState& m = IO_State.mouse;
     for (int32_t d = 0; d < RecordedDevices(flags); ++d) {
-        values->insert(values->end(), {m.x[d], m.y[d], int32_t(m.lastButton[d]), int32_t(m.button[d])});
-        for (int32_t b = 0; b < IO_BUTTON_COUNT; ++b)
-            values->insert(values->end(), {m.held[d][b], m.released[d][b], m.pressed[d][b]});
-        values->insert(values->end(), {m.wheelUp[d], m.wheelDown[d]});
+        values->Add({m.x[d], m.y[d], int32_t(m.lastButton[d]), int32_t(m.button[d])});
+        for (int32_t b = 0; b < IO_BUTTON_COUNT; ++b) values->Add({m.held[d][b], m.released[d][b], m.pressed[d][b]});
+        values->Add({m.wheelUp[d], m.wheelDown[d]});
     }
     if (!(flags & INPUT_RECORD_KEYBOARD)) return;
     const KeyboardState& k = IO_State.keyboard;
-    values->insert(values->end(), {int32_t(k.lastKey), int32_t(k.key)});
-    for (int32_t key = 0; key < IO_KEY_COUNT; ++key)
-        values->insert(values->end(), {k.held[key], k.released[key], k.pressed[key]});
-    values->insert(values->end(), {k.anyPressed, k.anyReleased, k.anyHeld});
+    values->Add({int32_t(k.lastKey), int32_t(k.key)});
+    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) values->Add({k.held[key], k.released[key], k.pressed[key]});
+    values->Add({k.anyPressed, k.anyReleased, k.anyHeld});
 }
 
 // Reads the values of one frame, in the order CollectFrame wrote them, into the frame's state.
@@ -192,9 +206,9 @@ void InputRecorder::RecordFrame() {
     }
     ++frameCount;
     ++frameIndex;
-    std::vector<int32_t> values;
+    FrameValues values;
     CollectFrame(flags, &values);
-    WriteWords(buffer, values.data(), values.size());
+    WriteWords(buffer, values.data(), size_t(values.size()));
 }
 
 void InputRecorder::Save(const char* fileName) {
@@ -294,7 +308,7 @@ void InputRecorder::PlaybackFrame() {
         return;
     }
     ++frameIndex;
-    std::vector<int32_t> values(size_t(frameSize / kWord));
-    buffer->ReadBytes(values.data(), kWord, int(values.size()));
+    std::array<int32_t, FrameValues::kCapacity> values;
+    buffer->ReadBytes(values.data(), kWord, frameSize / kWord);
     ApplyFrame(flags, values.data());
 }

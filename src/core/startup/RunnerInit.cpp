@@ -10,6 +10,8 @@
 #include "data/SavePaths.h"
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
+#include "input/InputUpdate.h"
+#include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
@@ -114,6 +116,8 @@ void Runner_Init() {
         return;
     }
     StartupLog->Output("IO Init\n");
+    IO_Init();
+    IO_ViewPortsReset();
     StartupLog->Output("Process Messages\n");
     Run_PumpMessages();
     StartupLog->Output("Splash!\n");

@@ -5,6 +5,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/timelines/TimeLineTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -47,6 +48,7 @@ void GameWorld::SetUp() {
     Code_LinkTable = &s_linkTable;
     Object_InitTable();
     Room_Init();
+    TimeLine_InitTable();
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
 }
@@ -57,6 +59,7 @@ void GameWorld::TearDown() {
     Object_FreeEventLists();
     Object_FreeAll();
     Room_FreeAll();
+    TimeLine_FreeAll();
     Code_LinkTable = savedLinkTable_;
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
@@ -75,6 +78,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     writer.PlaceStrings();
     datafile::WriteObjects(writer, objects, formatVersion);
     datafile::WriteRooms(writer, rooms);
+    if (!timelines.empty()) datafile::WriteTimelines(writer, timelines);
     bytes_ = writer.Build();
     GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
     uint64_t at = 8;
@@ -82,6 +86,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
         if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
+        if (chunk.tag == ChunkTag("TMLN") && !TimeLine_Load(chunk)) return false;
     }
     return !file.Failed();
 }

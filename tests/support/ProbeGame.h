@@ -26,7 +26,14 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
-    CODE_COUNT = 17,
+    // obj_timeline: its Create starts timeline 0 from position 0 at speed 1, looping; its Begin
+    // Step counts the steps and its Step ends the game at TIMELINE_LAST_STEP; the moment prints its
+    // step and the step it runs in.
+    TIMELINE_CREATE = 17,
+    TIMELINE_BEGIN_STEP = 18,
+    TIMELINE_STEP = 19,
+    TIMELINE_MOMENT = 20,
+    CODE_COUNT = 21,
 };
 
 // The names of its global variable and of the function it calls.
@@ -36,5 +43,6 @@ inline constexpr const char* HELLO_SCRIPT = "ovl_Script_probe_hello";
 inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 // The step at which obj_clock ends the game.
 inline constexpr int CLOCK_LAST_STEP = 10;
+inline constexpr int TIMELINE_LAST_STEP = 22;
 
 }  // namespace probe

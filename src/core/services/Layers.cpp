@@ -33,3 +33,9 @@ void Draw_Screen() {
 void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
 
 const CBackground* Background_Get(int32_t /*index*/) { return nullptr; }
+
+bool Background_Exists(int32_t index) { return Background_Get(index) != nullptr; }
+
+int32_t Background_Find(const char* /*name*/) { return -1; }
+
+const char* Background_GetName(int32_t /*index*/) { return "<undefined>"; }

@@ -22,5 +22,8 @@ struct CBackground {
 };
 
 // The background of the index, null when there is none. Backgrounds are not read from the data
-// file yet, so there is none.
+// file yet, so there is none, no name finds one, and every name reads "<undefined>".
 const CBackground* Background_Get(int32_t index);
+bool Background_Exists(int32_t index);
+int32_t Background_Find(const char* name);
+const char* Background_GetName(int32_t index);

@@ -7,6 +7,8 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "core/tags/TagManager.h"
+#include "core/timelines/TimeLineTable.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
@@ -32,6 +34,8 @@ void Runner_Shutdown() {
     Run_FreePersistentInstances();
     Object_FreeEventLists();
     Object_FreeAll();
+    TimeLine_FreeAll();
+    TagManager_Free();
     DS_DestroyAll();
     GC_ResetGlobals();
     GC_CollectAll();

@@ -143,7 +143,7 @@ void TimelineStep(TVObjectBase* self, TVObjectBase*) {
 }
 
 void TimelineMoment(TVObjectBase* self, TVObjectBase*) {
-    CodeFrame frame(self, "ovl_Timeline_tl_probe");
+    CodeFrame frame(self, "ovl_Object_obj_timeline_Moment_0");
     g_DebugConsole->Output("probe: moment %d in step %d\n", Event_Context.number, s_timelineStep);
 }
 
@@ -168,7 +168,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_timeline_Create_0", reinterpret_cast<CodeFunction>(TimelineCreate), nullptr},
     {"ovl_Object_obj_timeline_Step_1", reinterpret_cast<CodeFunction>(TimelineBeginStep), nullptr},
     {"ovl_Object_obj_timeline_Step_0", reinterpret_cast<CodeFunction>(TimelineStep), nullptr},
-    {"ovl_Timeline_tl_probe", reinterpret_cast<CodeFunction>(TimelineMoment), nullptr},
+    {"ovl_Object_obj_timeline_Moment_0", reinterpret_cast<CodeFunction>(TimelineMoment), nullptr},
 };
 
 }  // namespace

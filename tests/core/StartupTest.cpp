@@ -261,11 +261,12 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              put32(b, header + 8 + 64, length - 60 - 8);
          }},
         {"timeline moment with code the game does not have", noDamage, timeline({{0, 999}})},
-        {"timeline moments out of step order", noDamage, timeline({{5, probe::SCRIPT_HELLO}, {4, probe::SCRIPT_HELLO}})},
+        {"timeline moment with a room's creation code", noDamage, timeline({{0, probe::ROOM_CREATE}})},
+        {"timeline moments out of step order", noDamage, timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
         {"timeline record offset past the end", noDamage, rawChunk("TMLN", {1, 0x7ffffff0})},
         {"absurd timeline count", noDamage, rawChunk("TMLN", {0x40000000})},
-        {"absurd timeline moment count", momentCount(0x10000000), timeline({{0, probe::SCRIPT_HELLO}})},
-        {"negative timeline moment count", momentCount(0xffffffff), timeline({{0, probe::SCRIPT_HELLO}})},
+        {"absurd timeline moment count", momentCount(0x10000000), timeline({{0, probe::OBJECT_CREATE}})},
+        {"negative timeline moment count", momentCount(0xffffffff), timeline({{0, probe::OBJECT_CREATE}})},
         {"tag text offset past the end", noDamage, rawChunk("TAGS", {1, 1, 0x7ffffff0, 0})},
         {"absurd tag count", noDamage, rawChunk("TAGS", {1, 0x40000000})},
         {"absurd asset entry count", noDamage, rawChunk("TAGS", {1, 1, kText, 0x40000000})},
@@ -278,7 +279,7 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
          [&](std::vector<uint8_t>& b) {
              // The text becomes the chunk's last bytes, with no terminator before the file ends.
              const size_t at = findChunk(b, "TAGS");
-             std::fill(b.end() - 4, b.end(), 'x');
+             for (size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 'x';
              put32(b, at + 8 + 8, uint32_t(b.size() - 4));
          },
          rawChunk("TAGS", {1, 1, 1, 0, 0x01010101})},

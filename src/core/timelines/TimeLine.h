@@ -37,8 +37,9 @@ public:
     CTimeLine& operator=(const CTimeLine&) = delete;
 
     // The moments of a record of the "TMLN" chunk: a moment count, then {step, action list} pairs
-    // in ascending step order. False (with the view failed) for a record outside the file, a
-    // negative count, steps out of order or an action list naming code the game does not have.
+    // in ascending step order. A moment runs with an instance as self, as an object's handler does,
+    // and is loaded as one. False (with the view failed) for a record outside the file, a negative
+    // count, steps out of order or an action list naming code that is no object's handler.
     bool Load(GameDataView& file, uint32_t record);
 
     // Drops every moment.

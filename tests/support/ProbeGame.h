@@ -26,14 +26,19 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
+    // obj_typist: its Step synthesises a Space key press at its third step and the release at its
+    // fourth; its Key Press and Key Release handlers of Space say that they ran.
+    TYPIST_STEP = 17,
+    TYPIST_KEY_PRESS = 18,
+    TYPIST_KEY_RELEASE = 19,
     // obj_timeline: its Create starts timeline 0 from position 0 at speed 1, looping; its Begin
     // Step counts the steps and its Step ends the game at TIMELINE_LAST_STEP; the moment prints its
     // step and the step it runs in.
-    TIMELINE_CREATE = 17,
-    TIMELINE_BEGIN_STEP = 18,
-    TIMELINE_STEP = 19,
-    TIMELINE_MOMENT = 20,
-    CODE_COUNT = 21,
+    TIMELINE_CREATE = 20,
+    TIMELINE_BEGIN_STEP = 21,
+    TIMELINE_STEP = 22,
+    TIMELINE_MOMENT = 23,
+    CODE_COUNT = 24,
 };
 
 // The names of its global variable and of the function it calls.

@@ -11,11 +11,13 @@
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
-#include "core/services/Input.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/services/Simulation.h"
 #include "core/timelines/TimeLineEvents.h"
+#include "input/InputUpdate.h"
+#include "input/KeyboardEvents.h"
+#include "input/MouseEvents.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/instances/Instance.h"
@@ -134,7 +136,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {IO_KeyboardEvents}, {IO_MouseEvents}, {Step}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {EndStep},
 };
 
 }  // namespace

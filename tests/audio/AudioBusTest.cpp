@@ -244,7 +244,8 @@ TEST_F(AudioBuses, TheGraphChangesSafelyWhileTheMixerRuns) {
         done = true;
     });
     AudioBus* bus = manager->CreateBus();
-    for (int32_t round = 0; !done; ++round) {
+    // At least two buses are collected, whatever the scheduling.
+    for (int32_t round = 0; round < 32 || !done; ++round) {
         bus->SetGain(float(round % 3));
         bus->bypass = round % 2 == 0;
         bus->SetEffect(uint64_t(round % 8), gain);

@@ -614,7 +614,8 @@ void alBufferData(int32_t id, int32_t format, const void* data, int32_t size, in
     ContextLock lock;
     if (!lock.context()) return;
     MixerBuffer* buffer = FindBuffer(lock.context(), id);
-    if (!buffer || size <= 0) {
+    // A rate of 0 or below would never move a source on, so its voice would never end.
+    if (!buffer || size <= 0 || frequency <= 0) {
         alSetError(AL_INVALID_VALUE);
         return;
     }

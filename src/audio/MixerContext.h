@@ -138,6 +138,7 @@ void alGenBuffers(int32_t n, int32_t* ids);
 // AL_INVALID_OPERATION and nothing is deleted: the mixer may be reading it, and a recycled source
 // comes back with its buffer and queue.
 void alDeleteBuffers(int32_t n, const int32_t* ids);
+// A rate of 0 or below is refused with AL_INVALID_VALUE, like a bad size.
 void alBufferData(int32_t id, int32_t format, const void* data, int32_t size, int32_t frequency);
 void alGetBufferi(int32_t id, int32_t param, int32_t* value);
 bool alIsBuffer(int32_t id);

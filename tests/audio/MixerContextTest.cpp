@@ -161,17 +161,19 @@ TEST_F(MixerContext, BufferDataRefusesUnmixableFormatsAndPartialFrames) {
         int32_t id;
         int32_t format;
         int32_t size;
+        int32_t frequency;
         int32_t error;
     };
     const Case cases[] = {
-        {"quad is no buffer format", buffer, AL_FORMAT_QUAD16, 8, AL_INVALID_ENUM},
-        {"6 bytes are no whole stereo16 frames", buffer, AL_FORMAT_STEREO16, 6, AL_INVALID_VALUE},
-        {"size 0", buffer, AL_FORMAT_MONO16, 0, AL_INVALID_VALUE},
-        {"no such buffer", 999, AL_FORMAT_MONO16, 8, AL_INVALID_VALUE},
-        {"double formats are stored", buffer, AL_FORMAT_STEREO_DOUBLE_EXT, 16, AL_NO_ERROR},
+        {"quad is no buffer format", buffer, AL_FORMAT_QUAD16, 8, 44100, AL_INVALID_ENUM},
+        {"6 bytes are no whole stereo16 frames", buffer, AL_FORMAT_STEREO16, 6, 44100, AL_INVALID_VALUE},
+        {"size 0", buffer, AL_FORMAT_MONO16, 0, 44100, AL_INVALID_VALUE},
+        {"no such buffer", 999, AL_FORMAT_MONO16, 8, 44100, AL_INVALID_VALUE},
+        {"rate 0 would never end", buffer, AL_FORMAT_MONO16, 8, 0, AL_INVALID_VALUE},
+        {"double formats are stored", buffer, AL_FORMAT_STEREO_DOUBLE_EXT, 16, 44100, AL_NO_ERROR},
     };
     for (const Case& c : cases) {
-        alBufferData(c.id, c.format, samples.data(), c.size, 44100);
+        alBufferData(c.id, c.format, samples.data(), c.size, c.frequency);
         EXPECT_EQ(alGetError(), c.error) << c.name;
     }
     int32_t value = 0;

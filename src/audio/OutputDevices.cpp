@@ -35,8 +35,9 @@ constexpr int32_t k8BitFormats[6] = {AL_FORMAT_STEREO8, AL_FORMAT_QUAD8,  AL_FOR
 // mixer does not write (no context or bus graph) goes out as silence, never as stale memory.
 void MixIntoOutput(void* user, float* samples, int32_t frames) {
     auto* device = static_cast<ALCdevice_output*>(user);
-    std::memset(samples, 0, sizeof(float) * size_t(frames) * size_t(device->channelCount));
-    Mixer_MixBlock(device, samples, frames);
+    std::memset(samples, 0, sizeof(float) * size_t(frames) * size_t(device->streamChannels));
+    // A stream whose layout the mixer cannot write stays silent, but playback still advances.
+    if (Mixer_FormatChannels(device->format) == device->streamChannels) Mixer_MixBlock(device, samples, frames);
     Mixer_Advance(device, frames);
 }
 
@@ -77,6 +78,7 @@ void ALCdevice_output::OpenPlayback(const char*) {
     }
     frequency = obtained.frequency;
     channelCount = obtained.channels;
+    streamChannels = obtained.channels;
     format = Audio_MixFormatFor(true, 32, obtained.channels);
 }
 

@@ -22,6 +22,8 @@ struct ALCdevice_output final : ALCdevice_struct {
     void StartPlayback() override;
 
     platform::AudioDevice* stream = nullptr;
+    // The channels of the system's buffers, which the panning layout may count differently.
+    int32_t streamChannels = 2;
 };
 
 // The device without output: its own thread mixes 1600 frames every 33333 us by the clock and

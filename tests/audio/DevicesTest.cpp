@@ -14,16 +14,19 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using Devices = AudioTest;
 
 constexpr const char* kFallbackLine = "Could not initialize audio output device.  Falling back to use dummy output.\n";
 
-// A file in the system's temporary folder, removed at the end.
+// A file of this process in the system's temporary folder, removed at the end.
 class TempFile {
 public:
-    explicit TempFile(const char* name) : path_(std::string(::testing::TempDir()) + name) {}
+    explicit TempFile(const char* name)
+        : path_(std::string(::testing::TempDir()) + std::to_string(getpid()) + "_" + name) {}
     ~TempFile() { std::remove(path_.c_str()); }
     const char* Path() const { return path_.c_str(); }
 

@@ -248,8 +248,11 @@ void MixSource(ALCdevice_struct* device, ALCcontext* context, AudioBusManager* m
     int32_t count = frames;
     source->framesMixedLastBlock = 0;
     const int64_t lastMix = s_lastMixTime.load(std::memory_order_relaxed);
-    if (source->sampleOffset == 0 && lastMix > 0) {
-        const int64_t late = (source->playTime - lastMix) * int64_t(buffer->frequency) / 1000000;
+    // Only a start within the last ten seconds can fall inside this block; the bound also keeps
+    // the product below representable for any buffer rate.
+    const int64_t since = source->playTime - lastMix;
+    if (source->sampleOffset == 0 && lastMix > 0 && since > 0 && since < 10000000) {
+        const int64_t late = since * int64_t(buffer->frequency) / 1000000;
         if (late > 0 && late < frames) {
             destination += late * outputChannels;
             count = frames - int32_t(late);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The mixer's programming interface: enumeration values and error codes of the OpenAL 1.1 style
-// that every caller uses, plus the runner's additions (bus routing, loop regions, fade models).
+// The mixer's programming interface: the enumeration values and error codes that every caller
+// uses, with the runner's additions (bus routing, loop regions, fade models).
 
 inline constexpr int32_t AL_NONE = 0;
 inline constexpr int32_t AL_FALSE = 0;

@@ -26,7 +26,14 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
-    CODE_COUNT = 17,
+    // obj_mover: its Create sets gravity 0.5; obj_pather: its Create puts it on a closed square
+    // path (side 40, path speed 40, end action 1), whose end-of-path event says so. Their End Step
+    // prints the step's number and y, and ends the game at MOTION_LAST_STEP.
+    MOVER_CREATE = 17,
+    PATHER_CREATE = 18,
+    PATHER_END_OF_PATH = 19,
+    MOTION_END_STEP = 20,
+    CODE_COUNT = 21,
 };
 
 // The names of its global variable and of the function it calls.
@@ -36,5 +43,6 @@ inline constexpr const char* HELLO_SCRIPT = "ovl_Script_probe_hello";
 inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 // The step at which obj_clock ends the game.
 inline constexpr int CLOCK_LAST_STEP = 10;
+inline constexpr int MOTION_LAST_STEP = 5;
 
 }  // namespace probe

@@ -11,6 +11,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct AssetSearch {
 };
 const AssetSearch kAssetSearches[] = {
     {ASSET_OBJECT, Object_FindByName},
+    {ASSET_SPRITE, Sprite_Find},
     {ASSET_SCRIPT, Script_FindWithPrefix},
     {ASSET_ROOM, Room_Find},
 };

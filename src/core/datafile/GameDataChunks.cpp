@@ -6,6 +6,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
+#include "core/services/Paths.h"
 #include "core/services/Timelines.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -17,6 +18,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <vector>
@@ -58,6 +60,8 @@ bool ReadTexturePageTable(GameDataChunk& chunk) {
     return true;
 }
 
+bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
+
 bool ReportNineSlice(GameDataChunk&) {
     g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
@@ -78,7 +82,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), nullptr},
     {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("SPRT"), nullptr},
+    {ChunkTag("SPRT"), ReadSprites},
     {ChunkTag("BGND"), nullptr},
     {ChunkTag("PATH"), nullptr},
     {ChunkTag("SCPT"), Script_Load},
@@ -217,6 +221,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     TimeLine_InitTable();
     Object_InitTable();
     Room_Init();
+    Sprite_Init();
+    Path_FreeAll();
     GameOptions_Reset();
 
     LinkTable_BindGlobalVariables();

@@ -2,6 +2,7 @@
 
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/EventPasses.h"
+#include "core/instances/MotionPass.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
@@ -126,7 +127,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {Run_AlarmEvents}, {IO_KeyboardEvents}, {IO_MouseEvents}, {Step}, {EndStep},
+    {BeginStep}, {Run_AlarmEvents}, {IO_KeyboardEvents}, {IO_MouseEvents}, {Step}, {Run_MotionPass}, {EndStep},
 };
 
 }  // namespace

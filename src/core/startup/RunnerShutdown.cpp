@@ -7,6 +7,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "core/services/Paths.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
@@ -17,6 +18,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
+#include "sprites/SpriteTable.h"
 
 // Input recording and the profiler dump have nothing to close in this build.
 void Runner_EndCapture() {}
@@ -32,6 +34,8 @@ void Runner_Shutdown() {
     Run_FreePersistentInstances();
     Object_FreeEventLists();
     Object_FreeAll();
+    Sprite_Free();
+    Path_FreeAll();
     DS_DestroyAll();
     GC_ResetGlobals();
     GC_CollectAll();

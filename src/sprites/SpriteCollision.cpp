@@ -1,5 +1,6 @@
 #include "sprites/Sprite.h"
 
+#include "runtime/instances/MotionMath.h"
 #include "runtime/values/Double.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr float kRadiansPerDegree = 3.1415927f / 180.0f;
 // Angles this close to 0 test without rotation.
 constexpr float kNoAngle = 0.0001f;
 constexpr float kEpsilon = 0.00001f;
@@ -34,7 +34,7 @@ struct FrameMapping {
     FrameMapping(const CSprite& sprite, float atX, float atY, float sx, float sy, float angle, bool rotate)
         : x(atX), y(atY), xscale(sx), yscale(sy), originX(float(sprite.originX)), originY(float(sprite.originY)),
           rotated(rotate) {
-        const float a = -angle * kRadiansPerDegree;
+        const float a = -angle * kMotionRadiansPerDegree;
         s = std::sin(a);
         c = std::cos(a);
     }

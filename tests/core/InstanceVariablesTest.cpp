@@ -52,7 +52,9 @@ protected:
         return id;
     }
     const RValue& Get(const char* name, int32_t index = ARRAY_NO_INDEX, TVObjectBase* self = nullptr) {
-        EXPECT_TRUE(Variable_BuiltIn_Get(static_cast<CInstance*>(self ? self : self_), Id(name), index, &result_))
+        // Compiled code hands any self over as it is, a struct too.
+        CInstance* as = self ? reinterpret_cast<CInstance*>(self) : self_;
+        EXPECT_TRUE(Variable_BuiltIn_Get(as, Id(name), index, &result_))
             << name;
         return result_;
     }

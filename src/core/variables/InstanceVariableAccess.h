@@ -8,10 +8,12 @@
 // What the rows of the instance variables share: self as an instance, the number a setter takes,
 // and getters and setters over plain fields and flags.
 
-// Self when it is an instance. Compiled code may read a builtin of any self (a struct's method);
-// such a self has no instance fields, so its rows read and write nothing.
+// Self when it is an instance. Compiled code may read a builtin of any self (a struct's method)
+// and hands it over as it is; such a self has no instance fields, so its rows read and write
+// nothing. The object is looked at as the object base it surely is before it is trusted.
 inline CInstance* Variable_Instance(CInstance* self) {
-    return self && TVObjectBase::IsInstance(self) ? self : nullptr;
+    const auto* object = reinterpret_cast<const TVObjectBase*>(self);
+    return object && TVObjectBase::IsInstance(object) ? self : nullptr;
 }
 
 // A setter's number: a real as it is, any other kind converted.

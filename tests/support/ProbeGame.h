@@ -26,14 +26,19 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
+    // obj_typist: its Step synthesises a Space key press at its third step and the release at its
+    // fourth; its Key Press and Key Release handlers of Space say that they ran.
+    TYPIST_STEP = 17,
+    TYPIST_KEY_PRESS = 18,
+    TYPIST_KEY_RELEASE = 19,
     // obj_mover: its Create sets gravity 0.5; obj_pather: its Create puts it on a closed square
     // path (side 40, path speed 40, end action 1), whose end-of-path event says so. Their End Step
     // prints the step's number and y, and ends the game at MOTION_LAST_STEP.
-    MOVER_CREATE = 17,
-    PATHER_CREATE = 18,
-    PATHER_END_OF_PATH = 19,
-    MOTION_END_STEP = 20,
-    CODE_COUNT = 21,
+    MOVER_CREATE = 20,
+    PATHER_CREATE = 21,
+    PATHER_END_OF_PATH = 22,
+    MOTION_END_STEP = 23,
+    CODE_COUNT = 24,
 };
 
 // The names of its global variable and of the function it calls.

@@ -1,6 +1,7 @@
 #include "support/ProbeGame.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "core/services/Paths.h"
 #include "input/DirectKeys.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
@@ -159,6 +160,26 @@ void TimelineMoment(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: moment %d in step %d\n", Event_Context.number, s_timelineStep);
 }
 
+void MoverCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_mover_Create_0");
+    static_cast<CInstance*>(self)->gravity = 0.5f;
+}
+
+void PatherCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_pather_Create_0");
+    const int32_t path = Path_Add(new CPath({{0, 0, 100}, {40, 0, 100}, {40, 40, 100}, {0, 40, 100}}, true));
+    static_cast<CInstance*>(self)->StartPath(path, 40, 1, 0, true, PATH_END_RESTART);
+}
+
+constexpr char kEndOfPathName[] = "ovl_Object_obj_pather_Other_8", kEndOfPath[] = "end of path";
+
+void MotionEndStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_mover_Step_2");
+    static int step = 0;
+    g_DebugConsole->Output("probe: end step %d y=%g\n", ++step, double(static_cast<CInstance*>(self)->y));
+    if (step == probe::MOTION_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -184,6 +205,12 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_timeline_Step_1", reinterpret_cast<CodeFunction>(TimelineBeginStep), nullptr},
     {"ovl_Object_obj_timeline_Step_0", reinterpret_cast<CodeFunction>(TimelineStep), nullptr},
     {"ovl_Object_obj_timeline_Moment_0", reinterpret_cast<CodeFunction>(TimelineMoment), nullptr},
+}
+
+    {"ovl_Object_obj_mover_Create_0", reinterpret_cast<CodeFunction>(MoverCreate), nullptr},
+    {"ovl_Object_obj_pather_Create_0", reinterpret_cast<CodeFunction>(PatherCreate), nullptr},
+    {kEndOfPathName, reinterpret_cast<CodeFunction>(Announce<kEndOfPathName, kEndOfPath>), nullptr},
+    {"ovl_Object_obj_mover_Step_2", reinterpret_cast<CodeFunction>(MotionEndStep), nullptr},
 };
 
 }  // namespace

@@ -38,7 +38,14 @@ enum CodeIndex : int {
     TIMELINE_BEGIN_STEP = 21,
     TIMELINE_STEP = 22,
     TIMELINE_MOMENT = 23,
-    CODE_COUNT = 24,
+    // obj_mover: its Create sets gravity 0.5; obj_pather: its Create puts it on a closed square
+    // path (side 40, path speed 40, end action 1), whose end-of-path event says so. Their End Step
+    // prints the step's number and y, and ends the game at MOTION_LAST_STEP.
+    MOVER_CREATE = 24,
+    PATHER_CREATE = 25,
+    PATHER_END_OF_PATH = 26,
+    MOTION_END_STEP = 27,
+    CODE_COUNT = 28,
 };
 
 // The names of its global variable and of the function it calls.
@@ -49,5 +56,6 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 // The step at which obj_clock ends the game.
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
+inline constexpr int MOTION_LAST_STEP = 5;
 
 }  // namespace probe

@@ -346,4 +346,57 @@ void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImage
     for (const EmbeddedImageDef& image : images) c.String(image.name).RefTo(image.entry);
 }
 
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2) {
+    Chunk& c = writer.Add("SPRT");
+    c.U32(uint32_t(sprites.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < sprites.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const SpriteDef& s = sprites[i];
+        if (s.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(s.name).I32(s.width).I32(s.height);
+        c.I32(s.bboxLeft).I32(s.bboxRight).I32(s.bboxBottom).I32(s.bboxTop);
+        c.U32(s.transparent).U32(s.smooth).U32(s.preload).I32(s.bboxMode).I32(s.collisionKind);
+        c.I32(s.originX).I32(s.originY);
+        uint32_t nineSliceSlot = 0;
+        bool frameCountWord = false;
+        if (!s.extended) {
+            c.I32(s.frameCount);
+        } else {
+            c.I32(-1).I32(s.version).I32(s.type);
+            if (format2) {
+                c.F32(s.playbackSpeed).I32(s.playbackSpeedType);
+                if (s.version >= 2) c.U32(0);  // no sequence
+                if (s.version >= 3) nineSliceSlot = c.Reserve();
+                frameCountWord = true;
+            }
+            if (s.type != 0) continue;
+        }
+        if (frameCountWord) c.I32(s.frameCount);
+        const int32_t frames = s.extended && !format2 ? 0 : s.frameCount;
+        for (int32_t f = 0; f < frames; ++f) c.U32(0);
+        c.U32(uint32_t(s.masks.size()));
+        for (const std::vector<uint8_t>& mask : s.masks) c.Bytes(mask.data(), mask.size());
+        if (nineSliceSlot && s.hasNineSlice) {
+            c.SetRef(nineSliceSlot, c.Here());
+            const NineSliceDef& n = s.nineSlice;
+            c.I32(n.left).I32(n.top).I32(n.right).I32(n.bottom).U32(n.enabled);
+            for (int32_t mode : n.tileModes) c.I32(mode);
+        }
+    }
+}
+
+std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows) {
+    const size_t width = rows.empty() ? 0 : rows[0].size();
+    const size_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> mask(rows.size() * rowBytes, 0);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < width && x < rows[y].size(); ++x) {
+            if (rows[y][x] == '#') mask[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return mask;
+}
+
 }  // namespace datafile

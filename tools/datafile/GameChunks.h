@@ -154,6 +154,37 @@ struct OptionsDef {
 // layout (only show cursor set).
 void WriteOptions(DataFileWriter& writer, const OptionsDef& options);
 
+struct NineSliceDef {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    int32_t tileModes[5] = {};
+};
+struct SpriteDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t width = 16, height = 16;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 15, bboxBottom = 15;
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 0;  // 1 precise, 2 rotated rectangle
+    int32_t originX = 0, originY = 0;
+    bool extended = true;  // the extended layout; else the plain one
+    int32_t version = 3;   // of an extended record
+    int32_t type = 0;      // of an extended record; only bitmap sprites carry frames and masks
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = 0;
+    int32_t frameCount = 1;  // frame list entries, written without page entries
+    std::vector<std::vector<uint8_t>> masks;
+    bool hasNineSlice = false;
+    NineSliceDef nineSlice;
+};
+// "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
+// version-2 games (speeds, sequence and nine-slice words, the frame-count word).
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true);
+// A mask in the data file's bit layout from rows of text, '#' solid: rows of (width + 7) / 8
+// bytes, the leftmost pixel in the high bit.
+std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows);
+
 struct CodeDef {
     std::string name;
     std::vector<uint32_t> words;  // the bytecode

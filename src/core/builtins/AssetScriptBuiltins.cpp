@@ -15,6 +15,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +36,7 @@ struct AssetSearch {
 };
 const AssetSearch kAssetSearches[] = {
     {ASSET_OBJECT, Object_FindByName, Object_Exists, Object_GetName},
-    // Sprites come here, with their reader.
+    {ASSET_SPRITE, Sprite_Find, Sprite_Exists, Sprite_GetName},
     {ASSET_SOUND, Sound_FindByName, Sound_Exists, Sound_GetName},
     {ASSET_BACKGROUND, Background_Find, Background_Exists, Background_GetName},
     {ASSET_PATH, Path_Find, Path_Exists, Path_GetName},

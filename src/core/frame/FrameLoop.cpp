@@ -2,6 +2,7 @@
 
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/EventPasses.h"
+#include "core/instances/MotionPass.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
@@ -136,7 +137,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {EndStep},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/textures/TextureTable.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
+#include "core/services/Paths.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
@@ -21,6 +22,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
+#include "sprites/SpriteTable.h"
 
 // The record or playback file is closed; the profiler dump has nothing to write in this build.
 void Runner_EndCapture() { IO_Shutdown(); }
@@ -38,6 +40,8 @@ void Runner_Shutdown() {
     Object_FreeAll();
     TimeLine_FreeAll();
     TagManager_Free();
+    Sprite_Free();
+    Path_FreeAll();
     DS_DestroyAll();
     GC_ResetGlobals();
     GC_CollectAll();

@@ -1,6 +1,7 @@
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
+#include "gamedata/Locales.h"
 #include "gamedata/SourceError.h"
 #include "support/RunnerProcess.h"
 
@@ -44,6 +45,7 @@ instance obj_player 16 0
 instance obj_door_big 32 0 cc
 instance obj_door_big 48 0 cc
 )"},
+    {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta
 ovl_Object_obj_door_big_Step_2
 ovl_GlobalScript_alpha
@@ -179,6 +181,23 @@ TEST(GameDataTool, TwoRunsOnTheGameAreByteIdentical) {
     }
     EXPECT_FALSE(outputs[0].empty());
     EXPECT_EQ(outputs[0], outputs[1]);
+    for (const char* locale : {"en", "ger", "chi_t"}) {
+        const std::string file = std::string("/i18n/") + locale + ".json";
+        EXPECT_FALSE(probe::ReadText(folder + "/a" + file).empty()) << file;
+        EXPECT_EQ(probe::ReadText(folder + "/a" + file), probe::ReadText(folder + "/b" + file)) << file;
+    }
+}
+
+TEST(GameDataTool, LocaleCopiesPrefixEveryText) {
+    const std::string folder = WriteSources("locales");
+    const auto files = gamedata::BuildLocaleFiles(folder);
+    ASSERT_EQ(files.size(), 10u);
+    EXPECT_EQ(files[0].first, "en.json");
+    EXPECT_EQ(files[0].second, kFixture.at("i18n/en.json"));  // copied as written
+    EXPECT_EQ(files[9].first, "chi_t.json");
+    EXPECT_NE(files[9].second.find(R"("play": "[chi_t] Play")"), std::string::npos) << files[9].second;
+    EXPECT_NE(files[9].second.find(R"("[chi_t] a")"), std::string::npos) << files[9].second;
+    EXPECT_NE(files[9].second.find("2"), std::string::npos) << "numbers stay as they are";
 }
 
 TEST(GameDataTool, GameRunnerLoadsTheGamesDataFile) {

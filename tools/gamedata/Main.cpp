@@ -1,8 +1,9 @@
 // The game-data tool. "gamedata build SOURCES LISTING OUTPUT" compiles the text sources of a game
-// into OUTPUT/data.win; "gamedata dump FILE" prints a data file.
+// into OUTPUT/data.win and OUTPUT/i18n/; "gamedata dump FILE" prints a data file.
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
+#include "gamedata/Locales.h"
 #include "gamedata/SourceError.h"
 
 #include <cstdio>
@@ -27,12 +28,18 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 int Build(const std::string& sources, const std::string& listing, const std::filesystem::path& output) {
     try {
         const gamedata::GameSource game = gamedata::LoadGameSource(sources, listing);
-        const std::vector<uint8_t> bytes = gamedata::CompileGame(game);
-        std::error_code error;
-        std::filesystem::create_directories(output, error);
-        if (!WriteFile(output / "data.win", bytes)) {
-            std::fprintf(stderr, "%s: cannot write\n", (output / "data.win").c_str());
-            return 1;
+        std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
+            {output / "data.win", gamedata::CompileGame(game)}};
+        for (const auto& [name, text] : gamedata::BuildLocaleFiles(sources)) {
+            files.push_back({output / "i18n" / name, std::vector<uint8_t>(text.begin(), text.end())});
+        }
+        for (const auto& [path, bytes] : files) {
+            std::error_code error;
+            std::filesystem::create_directories(path.parent_path(), error);
+            if (!WriteFile(path, bytes)) {
+                std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+                return 1;
+            }
         }
         return 0;
     } catch (const gamedata::SourceError& fault) {

@@ -7,6 +7,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/textures/TextureTable.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
@@ -40,7 +41,7 @@ void Runner_Shutdown() {
     Variable_BuiltIn_Free();
     Buffer_FreeAll();
     File_CloseAll();
-    GR_Texture_FreeAll();
+    GR_Texture_Free_All();
     Script_Free();
     LinkTable_Free();
     GameData_Free();

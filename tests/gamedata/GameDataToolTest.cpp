@@ -30,7 +30,9 @@ const std::map<std::string, std::string> kFixture = {
   {"index": 0, "name": "obj_base"},
   {"index": 1, "name": "obj_wall", "parent": "obj_base"},
   {"index": 2, "name": "obj_player", "depth": -5},
-  {"index": 4, "name": "obj_door_big"}
+  {"index": 4, "name": "obj_door_big", "parent": "obj_door"},
+  {"index": 5, "name": "obj_door", "variables": ["target"]},
+  {"index": 6, "name": "obj_mover", "variables": ["speed"]}
 ])"},
     {"rooms/rm_start.room", R"(room 0 rm_start
 size 64 32
@@ -46,6 +48,7 @@ instance obj_door_big 32 0 cc
 instance obj_door_big 48 0 cc
 )"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
+    {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta
 ovl_Object_obj_door_big_Step_2
 ovl_GlobalScript_alpha
@@ -60,7 +63,8 @@ ovl_RoomCC_rm_stub_0_Create
 // Writes the fixture, with each (file, from, to) edit applied, into a fresh folder.
 std::string WriteSources(const std::string& name,
                          const std::vector<std::tuple<std::string, std::string, std::string>>& edits = {}) {
-    const std::string folder = probe::MakeTestFolder("gamedata-" + name);
+    // The sources sit in data/, the room creation code beside them in levels/.
+    const std::string folder = probe::MakeTestFolder("gamedata-" + name) + "/data";
     std::map<std::string, std::string> files = kFixture;
     for (const auto& [file, from, to] : edits) {
         std::string& text = files[file];
@@ -101,7 +105,7 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "  tiles 2",
         "room 1 rm_stub 640x360",                   // no file: built from the level template
         "object 1 at 0,0",
-        "object 4 at 64,64 create 7\n",
+        "object 6 at 64,64 create 7\n",  // the object that declares the routine's variable
     }, &missing)) << "missing: " << missing << "\n" << dump;
     EXPECT_EQ(dump.find("object 3 "), std::string::npos) << "the hole at object 3 is an empty slot";
 }
@@ -129,6 +133,12 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "rm_start.room:1: room rm_start marks 2 instances with creation code, the listing has routines for 3"},
         {"room-code-without-room", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_RoomCC_rm_gone_0_Create"}},
          "script_table.txt:7: room creation code ovl_RoomCC_rm_gone_0_Create: no room rm_gone"},
+        {"undeclared-variable", {{"../levels/roomcc.txt", "target=2", "target=2 colour=4"}},
+         "levels/roomcc.txt:2: object obj_door_big does not declare colour"},
+        {"room-code-not-listed", {{"../levels/roomcc.txt", "rm_start 1 Create", "rm_start 0 Create"}},
+         "levels/roomcc.txt:2: room rm_start has no routine 0 in the listing"},
+        {"room-code-unknown-room", {{"../levels/roomcc.txt", "rm_stub 0", "rm_elsewhere 0"}},
+         "levels/roomcc.txt:3: no room rm_elsewhere"},
         {"missing-template-layer", {{"rooms/rm_start.room", "layer Instances 0\n", ""}},
          "rm_start.room:1: room rm_start lacks layer Instances of template meta"},
         {"bad-json", {{"objects.json", "\"obj_player\",", "\"obj_player\" \"depth\""}},
@@ -158,7 +168,7 @@ TEST(GameDataTool, RefusesBrokenSources) {
         const std::string expected = c.message;
         EXPECT_TRUE(message.size() >= expected.size() && message.compare(message.size() - expected.size(), expected.size(), expected) == 0)
             << c.name << ": got \"" << message << "\", expected it to end with \"" << expected << "\"";
-        EXPECT_EQ(message.rfind(folder, 0), 0u) << c.name << ": " << message;
+        EXPECT_EQ(message.rfind(folder.substr(0, folder.size() - 4), 0), 0u) << c.name << ": " << message;
     }
 }
 

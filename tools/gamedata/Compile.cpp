@@ -162,7 +162,27 @@ const TemplateSource* FindTemplate(const GameSource& game, const RoomSource& roo
 
 // A room without a file: a meta room holds its template's layers; a level room is walled, with a
 // floor, the player's spawn, a goal and one instance for each of its creation-code routines.
-RoomSource StubRoom(const RoomSource& listed, const TemplateSource* t, int32_t routines) {
+// The object a stub gives to a creation-code routine: the first that declares all its variables.
+std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const std::string& fallback) {
+    if (code == nullptr || code->variables.empty()) return fallback;
+    for (const ObjectSource& o : game.objects) {
+        if (std::all_of(code->variables.begin(), code->variables.end(), [&](const std::string& v) {
+                return std::find(o.variables.begin(), o.variables.end(), v) != o.variables.end();
+            })) {
+            return o.name;
+        }
+    }
+    return fallback;
+}
+
+const RoomCodeSource* FindRoomCode(const GameSource& game, const std::string& room, int32_t number) {
+    for (const RoomCodeSource& code : game.roomCode) {
+        if (code.room == room && code.number == number) return &code;
+    }
+    return nullptr;
+}
+
+RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const TemplateSource* t, int32_t routines) {
     RoomSource room = listed;
     if (t == nullptr) return room;
     for (const std::string& name : t->layers) room.layers.push_back({name, 0, -1, {}, 0});
@@ -179,10 +199,52 @@ RoomSource StubRoom(const RoomSource& listed, const TemplateSource* t, int32_t r
     if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, 0});
     if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, 0});
     for (int32_t k = 0; k < routines; ++k) {
-        room.instances.push_back({t->creationCodeObject, 4 * kCell + (k % 8) * 4 * kCell,
+        room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject), 4 * kCell + (k % 8) * 4 * kCell,
                                   4 * kCell + (k / 8) * 4 * kCell, true, 0});
     }
     return room;
+}
+
+std::string ObjectName(const GameSource& game, int32_t object) {
+    for (const ObjectSource& o : game.objects) {
+        if (o.index == object) return o.name;
+    }
+    return std::to_string(object);
+}
+
+// Whether the object, or an object it inherits from, declares the variable.
+bool Declares(const GameSource& game, int32_t object, const std::string& variable) {
+    for (size_t steps = 0; object >= 0 && steps <= game.objects.size(); ++steps) {
+        const auto o = std::find_if(game.objects.begin(), game.objects.end(), [&](const auto& s) { return s.index == object; });
+        if (o == game.objects.end()) return false;
+        if (std::find(o->variables.begin(), o->variables.end(), variable) != o->variables.end()) return true;
+        if (o->parent.empty()) return false;
+        const auto parent = std::find_if(game.objects.begin(), game.objects.end(), [&](const auto& s) { return s.name == o->parent; });
+        object = parent == game.objects.end() ? -1 : parent->index;
+    }
+    return false;
+}
+
+// Every assignment of the room's creation code names a routine of the listing and a variable that
+// the object of its instance declares.
+void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::map<int32_t, Routine>& routines,
+                   const std::vector<int32_t>& markedObjects) {
+    for (const RoomCodeSource& code : game.roomCode) {
+        if (code.room != room.name) continue;
+        const auto routine = routines.find(code.number);
+        if (routine == routines.end() || (code.preCreate ? routine->second.preCreate : routine->second.create) < 0) {
+            throw SourceError(game.roomCodePath, code.line, "room " + room.name + " has no routine " +
+                                                                std::to_string(code.number) + " in the listing");
+        }
+        const int32_t object = markedObjects[size_t(code.number)];
+        for (const std::string& variable : code.variables) {
+            if (!Declares(game, object, variable)) {
+                throw SourceError(game.roomCodePath, code.line,
+                                  "object " + ObjectName(game, object) +
+                                      " does not declare " + variable);
+            }
+        }
+    }
 }
 
 std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing& listing,
@@ -205,6 +267,9 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
                               "room creation code " + game.listing[size_t(code.codeIndex)] + ": no room " + code.room);
         }
     }
+    for (const RoomCodeSource& code : game.roomCode) {
+        if (indexOf.count(code.room) == 0) throw SourceError(game.roomCodePath, code.line, "no room " + code.room);
+    }
     std::vector<datafile::RoomDef> rooms{size_t(count)};
     for (size_t i = 0; i < rooms.size(); ++i) rooms[i].name = "rm_meta_" + std::to_string(i);
     int32_t nextInstance = kFirstInstanceId, nextTile = kFirstTileId;
@@ -212,7 +277,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         const std::string file = listed.file.empty() ? game.directory + "/game.json" : listed.file;
         const TemplateSource* t = FindTemplate(game, listed, file);
         const auto& own = routines[listed.name];
-        const RoomSource room = listed.file.empty() ? StubRoom(listed, t, int32_t(own.size())) : listed;
+        const RoomSource room = listed.file.empty() ? StubRoom(game, listed, t, int32_t(own.size())) : listed;
         if (t != nullptr) {
             for (const std::string& name : t->layers) {
                 if (std::none_of(room.layers.begin(), room.layers.end(), [&](const auto& l) { return l.name == name; })) {
@@ -226,6 +291,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         d.height = room.height;
         d.speed = room.speed;
         int32_t marked = 0;
+        std::vector<int32_t> markedObjects;
         for (const InstanceSource& in : room.instances) {
             const auto object = objects.find(in.object);
             if (object == objects.end()) throw SourceError(file, in.line, "room " + room.name + ": unknown object " + in.object);
@@ -235,6 +301,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
             def.object = object->second;
             def.id = nextInstance++;
             if (in.creationCode) {
+                markedObjects.push_back(def.object);
                 const auto bound = own.find(marked++);
                 if (bound != own.end()) {
                     def.preCreateCode = bound->second.preCreate;
@@ -248,6 +315,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
                                            " instances with creation code, the listing has routines for " +
                                            std::to_string(own.size()));
         }
+        CheckRoomCode(game, room, own, markedObjects);
         for (const TileLayerSource& layer : room.layers) {
             for (size_t r = 0; r < layer.grid.size(); ++r) {
                 for (size_t c = 0; c < layer.grid[r].size(); ++c) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace gamedata {
 
@@ -92,6 +93,12 @@ void LoadObjects(GameSource& game) {
         o.visible = file.Bool(row, "visible", true, o.name);
         o.persistent = file.Bool(row, "persistent", false, o.name);
         o.solid = file.Bool(row, "solid", false, o.name);
+        json_object* variables = file.Array(row, "variables", o.name);
+        for (size_t v = 0; variables != nullptr && v < json_object_array_length(variables); ++v) {
+            json_object* name = json_object_array_get_idx(variables, v);
+            if (!json_object_is_type(name, json_type_string)) file.Fail(o.name, "a variable name is not a string");
+            o.variables.emplace_back(json_object_get_string(name));
+        }
         for (const ObjectSource& other : game.objects) {
             if (other.index == o.index) file.Fail(o.name, "duplicate object index " + std::to_string(o.index));
             if (other.name == o.name) file.Fail(o.name, "duplicate object name " + o.name);
@@ -132,6 +139,34 @@ void LoadRooms(GameSource& game) {
     }
 }
 
+void LoadRoomCode(GameSource& game) {
+    std::ifstream in(game.roomCodePath, std::ios::binary);
+    if (!in) return;  // no room has creation code assignments yet
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        std::istringstream words(line);
+        RoomCodeSource code;
+        std::string number, kind;
+        if (!(words >> code.room) || code.room[0] == '#') continue;
+        code.line = lineNumber;
+        if (!(words >> number >> kind) || number.empty() || number.size() > 6 ||
+            number.find_first_not_of("0123456789") != std::string::npos || (kind != "PreCreate" && kind != "Create")) {
+            throw SourceError(game.roomCodePath, lineNumber, "expected ROOM NUMBER PreCreate|Create NAME=VALUE...");
+        }
+        code.number = std::stoi(number);
+        code.preCreate = kind == "PreCreate";
+        for (std::string assignment; words >> assignment;) {
+            const size_t equals = assignment.find('=');
+            if (equals == 0 || equals == std::string::npos) {
+                throw SourceError(game.roomCodePath, lineNumber, "\"" + assignment + "\" is not NAME=VALUE");
+            }
+            code.variables.push_back(assignment.substr(0, equals));
+        }
+        game.roomCode.push_back(code);
+    }
+}
+
 void LoadListing(GameSource& game) {
     std::ifstream in(game.listingPath, std::ios::binary);
     if (!in) throw SourceError(game.listingPath, 1, "cannot read the script listing");
@@ -147,11 +182,13 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     GameSource game;
     game.directory = directory;
     game.listingPath = listingPath;
+    game.roomCodePath = (std::filesystem::path(directory) / ".." / "levels" / "roomcc.txt").lexically_normal().string();
     LoadGame(game);
     LoadTemplates(game);
     LoadObjects(game);
     LoadRooms(game);
     LoadListing(game);
+    LoadRoomCode(game);
     return game;
 }
 

@@ -15,7 +15,17 @@ struct ObjectSource {
     std::string parent;  // empty for none
     int32_t sprite = -1, mask = -1, depth = 0;
     bool visible = true, persistent = false, solid = false;
+    std::vector<std::string> variables;  // that room creation code may assign
     int line = 1;  // of objects.json
+};
+
+// One line of the room creation code file: "ROOM NUMBER PreCreate|Create NAME=VALUE...".
+struct RoomCodeSource {
+    std::string room;
+    int32_t number = 0;
+    bool preCreate = false;
+    std::vector<std::string> variables;
+    int line = 0;
 };
 
 struct TileLayerSource {
@@ -58,6 +68,8 @@ struct GameSource {
     std::vector<ObjectSource> objects;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
+    std::vector<RoomCodeSource> roomCode;
+    std::string roomCodePath;          // ../levels/roomcc.txt beside the sources
     std::vector<std::string> listing;  // the script table, a name per code index
     std::string listingPath;
 };

@@ -31,7 +31,14 @@ enum CodeIndex : int {
     TYPIST_STEP = 17,
     TYPIST_KEY_PRESS = 18,
     TYPIST_KEY_RELEASE = 19,
-    CODE_COUNT = 20,
+    // obj_timeline: its Create starts timeline 0 from position 0 at speed 1, looping; its Begin
+    // Step counts the steps and its Step ends the game at TIMELINE_LAST_STEP; the moment prints its
+    // step and the step it runs in.
+    TIMELINE_CREATE = 20,
+    TIMELINE_BEGIN_STEP = 21,
+    TIMELINE_STEP = 22,
+    TIMELINE_MOMENT = 23,
+    CODE_COUNT = 24,
 };
 
 // The names of its global variable and of the function it calls.
@@ -41,5 +48,6 @@ inline constexpr const char* HELLO_SCRIPT = "ovl_Script_probe_hello";
 inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 // The step at which obj_clock ends the game.
 inline constexpr int CLOCK_LAST_STEP = 10;
+inline constexpr int TIMELINE_LAST_STEP = 22;
 
 }  // namespace probe

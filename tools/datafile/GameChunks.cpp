@@ -68,6 +68,15 @@ void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts)
 
 namespace {
 
+// An action list of one action, whose word at offset 32 is the code.
+void WriteActionList(Chunk& c, int32_t codeIndex) {
+    c.U32(1);
+    const uint32_t actionSlot = c.Reserve();
+    c.SetRef(actionSlot, c.Here());
+    for (int word = 0; word < 8; ++word) c.U32(0);
+    c.I32(codeIndex);
+}
+
 void WriteEventLists(Chunk& c, const std::vector<EventDef>& events) {
     int32_t types = 0;
     for (const EventDef& event : events) types = std::max(types, event.type + 1);
@@ -85,12 +94,8 @@ void WriteEventLists(Chunk& c, const std::vector<EventDef>& events) {
         for (size_t e = 0; e < ofType.size(); ++e) entrySlots.push_back(c.Reserve());
         for (size_t e = 0; e < ofType.size(); ++e) {
             c.SetRef(entrySlots[e], c.Here());
-            // The subtype, then the action list: one action whose word at offset 32 is the code.
-            c.I32(ofType[e]->subtype).U32(1);
-            const uint32_t actionSlot = c.Reserve();
-            c.SetRef(actionSlot, c.Here());
-            for (int word = 0; word < 8; ++word) c.U32(0);
-            c.I32(ofType[e]->codeIndex);
+            c.I32(ofType[e]->subtype);
+            WriteActionList(c, ofType[e]->codeIndex);
         }
     }
 }
@@ -115,6 +120,43 @@ void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects,
             for (const auto& [x, y] : o.physicsPoints) c.F32(x).F32(y);
         }
         WriteEventLists(c, o.events);
+    }
+}
+
+void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines) {
+    Chunk& c = writer.Add("TMLN");
+    c.U32(uint32_t(timelines.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < timelines.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < timelines.size(); ++i) {
+        const TimelineDef& t = timelines[i];
+        if (t.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(t.name).U32(uint32_t(t.moments.size()));
+        std::vector<uint32_t> listSlots;
+        for (const MomentDef& moment : t.moments) {
+            c.I32(moment.step);
+            listSlots.push_back(c.Reserve());
+        }
+        for (size_t m = 0; m < t.moments.size(); ++m) {
+            c.SetRef(listSlots[m], c.Here());
+            WriteActionList(c, t.moments[m].codeIndex);
+        }
+    }
+}
+
+void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
+    Chunk& c = writer.Add("TAGS");
+    c.U32(tags.version).U32(uint32_t(tags.tags.size()));
+    for (const std::string& tag : tags.tags) c.String(tag);
+    c.U32(uint32_t(tags.assets.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < tags.assets.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < tags.assets.size(); ++i) {
+        const AssetTagsDef& asset = tags.assets[i];
+        c.SetRef(slots[i], c.Here());
+        c.U32(asset.kind << 24 | (asset.index & 0xFFFFFF)).U32(uint32_t(asset.tags.size()));
+        for (const std::string& tag : asset.tags) c.String(tag);
     }
 }
 

@@ -68,6 +68,32 @@ struct ObjectDef {
 // awake and kinematic from version 9); event lists as many as the highest event type needs.
 void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects, uint8_t formatVersion);
 
+struct MomentDef {
+    int32_t step = 0;
+    int32_t codeIndex = 0;
+};
+struct TimelineDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    std::vector<MomentDef> moments;  // in ascending step order
+};
+// "TMLN": per timeline its name and {step, action list} pairs.
+void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines);
+
+struct AssetTagsDef {
+    uint32_t kind = 0;
+    uint32_t index = 0;
+    std::vector<std::string> tags;
+};
+struct TagsDef {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<AssetTagsDef> assets;
+};
+// "TAGS": the tag texts, then per asset its key (kind in the top 8 bits, index in the low 24) and
+// its tags, every text a reference into the string table.
+void WriteTags(DataFileWriter& writer, const TagsDef& tags);
+
 struct RoomInstanceDef {
     int32_t x = 0, y = 0;
     int32_t object = 0;

@@ -7,8 +7,9 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
-#include "core/services/Timelines.h"
 #include "graphics/textures/TexturePages.h"
+#include "core/tags/TagManager.h"
+#include "core/timelines/TimeLineTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -98,11 +99,11 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
     {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FONT"), nullptr},
-    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},
-    {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), nullptr},
     {ChunkTag("PSEM"), nullptr},
     {ChunkTag("PSYS"), nullptr},
@@ -225,6 +226,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
 
     Script_Init();
     TimeLine_InitTable();
+    TagManager_Init();
     Object_InitTable();
     Room_Init();
     GameOptions_Reset();

@@ -8,6 +8,8 @@
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
 #include "graphics/textures/TextureTable.h"
+#include "core/tags/TagManager.h"
+#include "core/timelines/TimeLineTable.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
@@ -34,6 +36,8 @@ void Runner_Shutdown() {
     Run_FreePersistentInstances();
     Object_FreeEventLists();
     Object_FreeAll();
+    TimeLine_FreeAll();
+    TagManager_Free();
     DS_DestroyAll();
     GC_ResetGlobals();
     GC_CollectAll();

@@ -1,3 +1,4 @@
+#include "audio/AudioBusManager.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "runtime/code/BuiltinVariables.h"
 
@@ -17,6 +18,7 @@ constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterGameState,
     Variable_RegisterRoomViewsBackgrounds,
     Variable_RegisterInputTimeEvents,
+    AudioBus_RegisterVariables,
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ inline constexpr uint32_t INSTANCE_FLAG_DESTROYING = 0x80;  // Destroy and Clean
 inline constexpr uint32_t INSTANCE_FLAG_PLACED_PERSISTENT = 0x100;
 inline constexpr uint32_t INSTANCE_FLAG_LAYER_ELEMENT = 0x400;
 inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_RUNNING = 0x800;
+inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_LOOP = 0x1000;
 inline constexpr uint32_t INSTANCE_FLAG_PHYSICS_PENDING = 0x8000;
 inline constexpr uint32_t INSTANCE_FLAGS_SEQUENCE = 0x830000;  // made and driven by a sequence instance
 inline constexpr uint32_t INSTANCE_FLAG_OBJECT_CHANGE = 0x40000;  // waits in ObjectChangeList

@@ -205,8 +205,6 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_timeline_Step_1", reinterpret_cast<CodeFunction>(TimelineBeginStep), nullptr},
     {"ovl_Object_obj_timeline_Step_0", reinterpret_cast<CodeFunction>(TimelineStep), nullptr},
     {"ovl_Object_obj_timeline_Moment_0", reinterpret_cast<CodeFunction>(TimelineMoment), nullptr},
-}
-
     {"ovl_Object_obj_mover_Create_0", reinterpret_cast<CodeFunction>(MoverCreate), nullptr},
     {"ovl_Object_obj_pather_Create_0", reinterpret_cast<CodeFunction>(PatherCreate), nullptr},
     {kEndOfPathName, reinterpret_cast<CodeFunction>(Announce<kEndOfPathName, kEndOfPath>), nullptr},

@@ -26,7 +26,16 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
-    CODE_COUNT = 17,
+    // obj_pace: its Step counts the frames and ends the game once current_time has moved on by a
+    // second since its first step, printing "probe: paced <frames> frames".
+    PACE_STEP = 17,
+    // obj_async: its Create starts a thread that posts a map {"source", "value"} as async event
+    // 69; its Other 69 handler prints the map's keys from async_load; the Step after that prints
+    // async_load and ends the game.
+    ASYNC_CREATE = 18,
+    ASYNC_OTHER_69 = 19,
+    ASYNC_STEP = 20,
+    CODE_COUNT = 21,
 };
 
 // The names of its global variable and of the function it calls.

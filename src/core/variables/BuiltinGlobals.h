@@ -7,6 +7,8 @@
 // The builtin variables of the call's arguments, constants, game state, input, time and events,
 // registered in runs that keep their place in the table's order.
 
+// Instance list: async_load.
+void Variable_RegisterAsyncLoad();
 // Instance list: delta_time, webgl_enabled.
 void Variable_RegisterFrameValues();
 // Global list: argument_relative, argument, argument0 .. argument15, argument_count.

@@ -9,7 +9,7 @@ namespace {
 // The rows of other modules join these lists where their rows belong: the instance variables of
 // position, motion, image, path and timeline around the frame values, the platform, rollback and
 // wallpaper variables at the end. The room rows come in two runs, split around the game state.
-constexpr BuiltinVariableRegistrar kInstanceLists[] = {Variable_RegisterFrameValues};
+constexpr BuiltinVariableRegistrar kInstanceLists[] = {Variable_RegisterAsyncLoad, Variable_RegisterFrameValues};
 constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterArguments,
     Variable_RegisterConstants,

@@ -112,6 +112,14 @@ void HTTP_RemoveRequest(HTTP_REQ_CONTEXT* record) {
     }
 }
 
+void Async_DiscardRequests() {
+    MutexLock lock(Async_HttpMutex());
+    while (HTTP_REQ_CONTEXT* record = AsyncRequestQueue) {
+        AsyncRequestQueue = record->next;
+        delete record;
+    }
+}
+
 void Async_DestroyResultsMap(int32_t mapId, const CDS_Map* delivered) {
     DsMutexLock lock;
     if (delivered && DS_MapTable.Get(mapId) == delivered) DS_MapTable.Destroy(mapId);

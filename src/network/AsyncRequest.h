@@ -80,6 +80,10 @@ HTTP_REQ_CONTEXT* Async_PostMapEventWithBuffer(int32_t mapId, int32_t bufferId, 
 // Unlinks and deletes the record without delivering it; a record not in the list is left alone.
 void HTTP_RemoveRequest(HTTP_REQ_CONTEXT* record);
 
+// Deletes every record undelivered (shutdown): nothing of this game reaches the next one. The
+// maps and buffers handed to posted events go with the data structures and buffers.
+void Async_DiscardRequests();
+
 // Destroys a delivered results map, unless its slot has been given to another map meanwhile (a
 // handler destroyed it and made a new one).
 void Async_DestroyResultsMap(int32_t mapId, const CDS_Map* delivered);

@@ -10,6 +10,7 @@
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
+#include "network/AsyncRequest.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -32,7 +33,9 @@ void Runner_Shutdown() {
     Run_FreePersistentInstances();
     Object_FreeEventLists();
     Object_FreeAll();
+    Async_DiscardRequests();
     DS_DestroyAll();
+    Async_LoadMap = -1;
     GC_ResetGlobals();
     GC_CollectAll();
     Code_Function_FreeAll();

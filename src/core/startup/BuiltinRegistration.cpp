@@ -1,5 +1,6 @@
 #include "core/startup/BuiltinRegistration.h"
 
+#include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
@@ -37,6 +38,7 @@ void Runner_RegisterBuiltins() {
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
+    Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

@@ -8,6 +8,8 @@
 #include "functions/DSBuiltins.h"
 #include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
+#include "functions/HighScore.h"
+#include "functions/InteractionBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -22,8 +24,8 @@ struct BuiltinModule {
 };
 
 const BuiltinModule kModules[] = {
-    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
-    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
+    {"HighScore", HighScore_Load}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},

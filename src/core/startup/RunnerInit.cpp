@@ -2,6 +2,7 @@
 #include "core/frame/ErrorReporting.h"
 #include "core/datafile/GameData.h"
 #include "core/startup/Runner.h"
+#include "functions/HighScore.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/rooms/RoomTransitions.h"
@@ -68,6 +69,7 @@ bool Runner_PreInit() {
     MemoryManager_Init();
     g_Runner.tempDirectory = FindTempDirectory();
     Runner_InitGameGlobals();
+    HighScore_Clear();
     Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;

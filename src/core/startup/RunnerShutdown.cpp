@@ -10,6 +10,7 @@
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
+#include "functions/HighScore.h"
 #include "network/AsyncRequest.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/gc/GCCollect.h"
@@ -36,6 +37,7 @@ void Runner_Shutdown() {
     Async_DiscardRequests();
     DS_DestroyAll();
     Async_LoadMap = -1;
+    HighScore_Save();
     GC_ResetGlobals();
     GC_CollectAll();
     Code_Function_FreeAll();

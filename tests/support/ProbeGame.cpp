@@ -4,6 +4,7 @@
 #include "data/CDSMap.h"
 #include "data/DSHandleTables.h"
 #include "data/DSMapServices.h"
+#include "input/DirectKeys.h"
 #include "network/AsyncRequest.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Array.h"
@@ -133,6 +134,17 @@ void GotoBeginStep(TVObjectBase* self, TVObjectBase*) {
 
 constexpr char kGotoLaterName[] = "ovl_Object_obj_goto_Later", kGotoLater[] = "goto later event";
 
+void TypistStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_typist_Step_0");
+    static int step = 0;
+    constexpr int32_t kSpace = 32;
+    if (++step == 3) IO_KeyboardKeyPress(kSpace);
+    if (step == 4) IO_KeyboardKeyRelease(kSpace);
+}
+
+constexpr char kTypistPressName[] = "ovl_Object_obj_typist_KeyPress_32", kTypistPress[] = "key press space";
+constexpr char kTypistReleaseName[] = "ovl_Object_obj_typist_KeyRelease_32", kTypistRelease[] = "key release space";
+
 // A builtin variable as a script reads it, as a number.
 double ReadVariable(const char* name) {
     RValue value;
@@ -207,6 +219,10 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {kClockEndName, reinterpret_cast<CodeFunction>(Announce<kClockEndName, kClockEnd>), nullptr},
     {"ovl_Object_obj_goto_Step_1", reinterpret_cast<CodeFunction>(GotoBeginStep), nullptr},
     {kGotoLaterName, reinterpret_cast<CodeFunction>(Announce<kGotoLaterName, kGotoLater>), nullptr},
+    {"ovl_Object_obj_typist_Step_0", reinterpret_cast<CodeFunction>(TypistStep), nullptr},
+    {kTypistPressName, reinterpret_cast<CodeFunction>(Announce<kTypistPressName, kTypistPress>), nullptr},
+    {kTypistReleaseName, reinterpret_cast<CodeFunction>(Announce<kTypistReleaseName, kTypistRelease>), nullptr},
+
     {"ovl_Object_obj_pace_Step_0", reinterpret_cast<CodeFunction>(PaceStep), nullptr},
     {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
     {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},

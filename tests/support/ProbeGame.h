@@ -26,16 +26,21 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
+    // obj_typist: its Step synthesises a Space key press at its third step and the release at its
+    // fourth; its Key Press and Key Release handlers of Space say that they ran.
+    TYPIST_STEP = 17,
+    TYPIST_KEY_PRESS = 18,
+    TYPIST_KEY_RELEASE = 19,
     // obj_pace: its Step counts the frames and ends the game once current_time has moved on by a
     // second since its first step, printing "probe: paced <frames> frames".
-    PACE_STEP = 17,
+    PACE_STEP = 20,
     // obj_async: its Create starts a thread that posts a map {"source", "value"} as async event
     // 69; its Other 69 handler prints the map's keys from async_load; the Step after that prints
     // async_load and ends the game.
-    ASYNC_CREATE = 18,
-    ASYNC_OTHER_69 = 19,
-    ASYNC_STEP = 20,
-    CODE_COUNT = 21,
+    ASYNC_CREATE = 21,
+    ASYNC_OTHER_69 = 22,
+    ASYNC_STEP = 23,
+    CODE_COUNT = 24,
 };
 
 // The names of its global variable and of the function it calls.

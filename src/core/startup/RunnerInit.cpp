@@ -9,6 +9,8 @@
 #include "core/services/Graphics.h"
 #include "core/frame/Window.h"
 #include "data/SavePaths.h"
+#include "input/InputUpdate.h"
+#include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
@@ -113,6 +115,8 @@ void Runner_Init() {
         return;
     }
     StartupLog->Output("IO Init\n");
+    IO_Init();
+    IO_ViewPortsReset();
     StartupLog->Output("Process Messages\n");
     Run_PumpMessages();
     StartupLog->Output("Splash!\n");

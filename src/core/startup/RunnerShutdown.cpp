@@ -12,6 +12,7 @@
 #include "functions/FileBuiltins.h"
 #include "functions/HighScore.h"
 #include "network/AsyncRequest.h"
+#include "input/InputUpdate.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -20,8 +21,8 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
 
-// Input recording and the profiler dump have nothing to close in this build.
-void Runner_EndCapture() {}
+// The record or playback file is closed; the profiler dump has nothing to write in this build.
+void Runner_EndCapture() { IO_Shutdown(); }
 
 // The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
 // instances and objects go before the builtin tables and the data structures: deleting a room

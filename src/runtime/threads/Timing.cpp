@@ -20,7 +20,12 @@ std::atomic<int64_t>& StartReading() {
 
 void Timing_Init() { StartReading(); }
 
-int64_t Timing_Now() { return s_read.load(std::memory_order_relaxed)() - StartReading().load(std::memory_order_relaxed); }
+// The start is read first: the first call of a process would otherwise be free to read the clock
+// before the start is taken, and answer a time below zero.
+int64_t Timing_Now() {
+    const int64_t start = StartReading().load(std::memory_order_relaxed);
+    return s_read.load(std::memory_order_relaxed)() - start;
+}
 
 int64_t Timing_StartCount() { return StartReading().load(std::memory_order_relaxed); }
 

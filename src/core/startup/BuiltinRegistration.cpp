@@ -8,7 +8,6 @@
 #include "functions/DSBuiltins.h"
 #include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
-#include "functions/HighScore.h"
 #include "functions/InteractionBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
@@ -24,7 +23,7 @@ struct BuiltinModule {
 };
 
 const BuiltinModule kModules[] = {
-    {"HighScore", HighScore_Load}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
+    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},

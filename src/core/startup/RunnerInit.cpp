@@ -52,8 +52,12 @@ void StartJobManager() {
     g_pJobManager->StartWorkers();
 }
 
-// The save area is named after the game.
-void SetSaveArea() { SavePaths_SetSavePrefix(SavePaths_UserSavePrefix(g_GameData.gameName)); }
+// The save area is named after the game. The high-score table is read from it as soon as it is
+// known: at the builtin registration of the header pass it is not set yet.
+void SetSaveArea() {
+    SavePaths_SetSavePrefix(SavePaths_UserSavePrefix(g_GameData.gameName));
+    HighScore_Load();
+}
 
 // The end of a failed start-up: the game is not started and the process reports the failure.
 void FailStartup() {

@@ -1,11 +1,13 @@
 #include "input/InputRecorder.h"
 
+#include "data/DSMapServices.h"
 #include "data/BufferDataType.h"
 #include "data/BufferManager.h"
 #include "data/IBuffer.h"
 #include "data/LoadSave.h"
 #include "functions/Random.h"
 #include "input/InputState.h"
+#include "network/AsyncRequest.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
@@ -149,8 +151,10 @@ char* ReadRecordingFile(const char* fileName, int* size) {
 }
 
 // The game learns that the recording ran out through the system async event (subtype 75) with the
-// map {"type": "ReplayPlaybackStopped"}; it is posted here once the async event list exists.
-void PostPlaybackStopped() {}
+// map {"type": "ReplayPlaybackStopped"}.
+void PostPlaybackStopped() {
+    Async_PostMapEvent(DS_CreateMapFromPairs(1, "type", 0.0, "ReplayPlaybackStopped"), 75);
+}
 
 }  // namespace
 

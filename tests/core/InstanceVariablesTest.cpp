@@ -79,7 +79,7 @@ TEST_F(InstanceVariablesTest, RowsSitInTheirOrder) {
     EXPECT_EQ(Id("depth"), Id("x") + 21);
     EXPECT_EQ(Id("bbox_left"), Id("depth") + 1);
     EXPECT_EQ(Id("timeline_loop"), Id("bbox_left") + 30);
-    EXPECT_EQ(Id("delta_time"), Id("timeline_loop") + 1);
+    EXPECT_EQ(Id("async_load"), Id("timeline_loop") + 1);
     EXPECT_EQ(Id("layer"), Id("webgl_enabled") + 1);
     EXPECT_EQ(Id("drawn_by_sequence"), Id("layer") + 3);
     EXPECT_EQ(Variable_BuiltIn_InstanceCount(), Id("drawn_by_sequence") + 1);

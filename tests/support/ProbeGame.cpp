@@ -277,9 +277,6 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_pather_Create_0", reinterpret_cast<CodeFunction>(PatherCreate), nullptr},
     {kEndOfPathName, reinterpret_cast<CodeFunction>(Announce<kEndOfPathName, kEndOfPath>), nullptr},
     {"ovl_Object_obj_mover_Step_2", reinterpret_cast<CodeFunction>(MotionEndStep), nullptr},
-}
-
-
     {"ovl_Object_obj_pace_Step_0", reinterpret_cast<CodeFunction>(PaceStep), nullptr},
     {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
     {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},

@@ -40,6 +40,8 @@ protected:
 
     std::vector<Call> calls;
     std::function<void(TVObjectBase* self)> actions[kHandlerCount];
+    // Writes further chunks (texture page entries, tile sets) before the objects and rooms.
+    std::function<void(datafile::DataFileWriter&)> extraChunks;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -6,6 +6,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/RunnerSettings.h"
+#include "layers/Layers.h"
 #include "runtime/values/Array.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -65,11 +66,16 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {
     return instance;
 }
 
-CInstance* CRoom::AddInstance(float x, float y, int32_t objectIndex) { return CreateInstance(x, y, objectIndex); }
+CInstance* CRoom::AddInstance(float x, float y, int32_t objectIndex) {
+    CInstance* instance = CreateInstance(x, y, objectIndex);
+    Layer_AddInstance(this, instance);
+    return instance;
+}
 
 CInstance* CRoom::AddInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) {
     CInstance* instance = CreateInstance(x, y, objectIndex);
     instance->depth = depth;
+    Layer_AddInstance(this, instance);
     return instance;
 }
 

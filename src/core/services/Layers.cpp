@@ -4,8 +4,6 @@
 
 namespace {
 
-int32_t s_lastTileId = 0;
-
 constexpr int32_t kDrawEvent = 8;
 
 struct DrawPass {
@@ -30,6 +28,3 @@ void Draw_Screen() {
     for (const DrawPass& pass : kDrawPasses) Event_DispatchPass(kDrawEvent, pass.subtype);
 }
 
-void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
-
-const CBackground* Background_Get(int32_t /*index*/) { return nullptr; }

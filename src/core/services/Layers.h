@@ -11,16 +11,3 @@ bool Sequence_Prepare();
 // their order, as for one view: pre-draw, draw begin, draw, draw end, post-draw, draw GUI begin,
 // draw GUI, draw GUI end.
 void Draw_Screen();
-
-// The last tile id handed out, from the general header.
-void Tile_SetLastId(int32_t id);
-
-// A background (tile set) asset; the room variables read its size.
-struct CBackground {
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// The background of the index, null when there is none. Backgrounds are not read from the data
-// file yet, so there is none.
-const CBackground* Background_Get(int32_t index);

@@ -1,3 +1,6 @@
+#include "layers/Background.h"
+#include "layers/LayerPools.h"
+#include "layers/Layers.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/LinkTable.h"
 #include "core/startup/Runner.h"
@@ -30,6 +33,7 @@ void Runner_EndCapture() {}
 void Runner_Shutdown() {
     Room_FreeAll();
     Run_FreePersistentInstances();
+    Layer_DestroyScriptInstance();
     Object_FreeEventLists();
     Object_FreeAll();
     DS_DestroyAll();
@@ -42,6 +46,8 @@ void Runner_Shutdown() {
     GR_Texture_FreeAll();
     Script_Free();
     LinkTable_Free();
+    Background_Free();
+    Layer_FreePools();
     GameData_Free();
     Window_Destroy();
     GC_ResetGenerations();

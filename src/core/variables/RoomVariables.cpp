@@ -6,7 +6,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/services/Drawing.h"
-#include "core/services/Layers.h"
+#include "layers/Background.h"
 #include "core/services/Simulation.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/diagnostics/Console.h"

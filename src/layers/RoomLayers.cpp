@@ -207,10 +207,8 @@ bool ReadTiles(GameDataView& file, uint32_t block, CRoom* room, CLayer* layer) {
     if (tileSet < 0) return true;
     const int32_t width = file.I32(block + 4), height = file.I32(block + 8);
     const uint64_t cellsAt = uint64_t(block) + 12;
-    // The cells are used in place as 32-bit words, so they must be aligned as such.
     const uint64_t cellCount = width >= 0 && height >= 0 ? uint64_t(width) * uint64_t(height) : UINT64_MAX;
-    if (cellCount > uint64_t(INT32_MAX) / 4 || !file.Require(cellsAt, cellCount * 4) ||
-        (reinterpret_cast<uintptr_t>(file.Image() + cellsAt) % alignof(uint32_t)) != 0) {
+    if (cellCount > uint64_t(INT32_MAX) / 4 || !file.Require(cellsAt, cellCount * 4)) {
         file.Fail();
         return false;
     }
@@ -219,7 +217,16 @@ bool ReadTiles(GameDataView& file, uint32_t block, CRoom* room, CLayer* layer) {
     tilemap->tileSet = tileSet;
     tilemap->width = width;
     tilemap->height = height;
-    tilemap->cells = cellCount ? reinterpret_cast<uint32_t*>(file.Image() + cellsAt) : nullptr;
+    uint8_t* cells = file.Image() + cellsAt;
+    if (cellCount == 0) {
+        tilemap->cells = nullptr;
+    } else if (reinterpret_cast<uintptr_t>(cells) % alignof(uint32_t) == 0) {
+        tilemap->cells = reinterpret_cast<uint32_t*>(cells);
+    } else {
+        // Cells are read as 32-bit words: words that the data does not align get a copy of their own.
+        tilemap->cells = static_cast<uint32_t*>(MemoryManager_Alloc(size_t(cellCount) * 4, __FILE__, __LINE__, false));
+        std::memcpy(tilemap->cells, cells, size_t(cellCount) * 4);
+    }
     AddDataElement(room, layer, tilemap);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -123,6 +124,34 @@ TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
     EXPECT_EQ(run.exitCode, 1) << "the second game's failed load decides the exit code";
 }
 
+// The probe game with one tile set of four 16 x 16 tiles, changed by the edit.
+std::vector<uint8_t> WithTileSet(void (*edit)(datafile::TileSetDef&)) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [edit](datafile::DataFileWriter& writer) {
+        datafile::TileSetDef set;
+        set.name = "walls";
+        set.tileColumns = 2;
+        set.tileCount = 4;
+        set.frames = {0, 1, 2, 3};
+        edit(set);
+        datafile::WriteTileSets(writer, {set}, {});
+    };
+    return probe::BuildProbeData(changes);
+}
+
+// The probe game whose room has one instances layer, changed by the edit.
+std::vector<uint8_t> WithLayer(void (*edit)(datafile::RoomLayerDef&)) {
+    probe::FixtureChanges changes;
+    changes.edit = [edit](datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>& rooms) {
+        datafile::RoomLayerDef layer;
+        layer.name = "Instances";
+        layer.id = 1;
+        edit(layer);
+        rooms[0].layers.push_back(layer);
+    };
+    return probe::BuildProbeData(changes);
+}
+
 // Each case damages the probe's data file in one way; the runner must refuse it with exit code 1
 // and never crash.
 TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
@@ -174,6 +203,42 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              put32(b, header + 4, 60);
              std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
              put32(b, header + 8 + 64, length - 60 - 8);
+         }},
+        {"tile-set frame table past the end",
+         [](std::vector<uint8_t>& b) { b = WithTileSet([](datafile::TileSetDef& t) { t.frameCount = 100000; }); }},
+        {"tile set with zero columns", [](std::vector<uint8_t>& b) { b = WithTileSet([](datafile::TileSetDef& t) { t.tileColumns = 0; }); }},
+        {"absurd tile count", [](std::vector<uint8_t>& b) { b = WithTileSet([](datafile::TileSetDef& t) { t.tileCount = 0x7fffffff; }); }},
+        {"tiles layer cells past the end",
+         [](std::vector<uint8_t>& b) {
+             b = WithLayer([](datafile::RoomLayerDef& l) {
+                 l.type = datafile::RoomLayerDef::TILES;
+                 l.tileSet = 0;
+                 l.tilesWide = l.tilesHigh = 100000;
+             });
+         }},
+        {"tiles layer of negative width",
+         [](std::vector<uint8_t>& b) {
+             b = WithLayer([](datafile::RoomLayerDef& l) {
+                 l.type = datafile::RoomLayerDef::TILES;
+                 l.tileSet = 0;
+                 l.tilesWide = -1;
+                 l.tilesHigh = 1;
+             });
+         }},
+        {"absurd instance count of a layer",
+         [&](std::vector<uint8_t>& b) {
+             b = WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; });
+             const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
+             const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+             put32(b, size_t(at - b.begin()) - 4, 0x40000000);
+         }},
+        {"layer effect name past the end",
+         [&](std::vector<uint8_t>& b) {
+             b = WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; });
+             const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
+             const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+             // The layer record's effect-type word, 48 bytes before its block, now names no text.
+             put32(b, size_t(at - b.begin()) - 4 - 8, 0x7ffffff0);
          }},
     };
     for (const Case& c : cases) {

@@ -28,6 +28,8 @@ void AttachInstance(CRoom* room, CLayer* layer, CLayerInstanceElement* element) 
     element->instance = instance;
     instance->instanceFlags |= INSTANCE_FLAG_LAYER_ELEMENT;
     instance->layer = layer->id;
+    // Placed on the layer, the instance takes its depth, as every placement does.
+    instance->depth = float(layer->depth);
     element->runtimeAttached = true;
 }
 

@@ -185,6 +185,7 @@ CInstance* Command_InstanceCopy(CInstance* source, bool performEvents) {
     instance->instanceFlags &= ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROYING |
                                  INSTANCE_FLAG_OBJECT_CHANGE | INSTANCE_FLAG_IN_DEACTIVATED_LIST);
     Run_Room->AddExistingInstance(instance);
+    Layer_AddInstance(Run_Room, instance);
     if (performEvents) RunCreationEvents(instance, nullptr);
     return instance;
 }

@@ -251,11 +251,6 @@ void CRoom::CopyFrom(const CRoom& source, bool clear, bool create) {
             ApplyColour(instance, record.colour);
             instance->imageAngle = record.angle;
             AddExistingInstance(instance);
-            // A placed instance goes on the layer whose element the room data made for it.
-            if (g_GameData.version2) {
-                if (CLayer* layer = Layer_FindByID(this, Layer_GetInstanceLayerID(this, record.id)))
-                    Layer_AddInstanceToLayer(this, layer, instance);
-            }
             madeInstanceIds.push_back(record.id);
         }
     }

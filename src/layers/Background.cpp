@@ -47,7 +47,7 @@ bool CBackground::LoadFromChunk(GameDataChunk& chunk, uint32_t at) {
     preload = file.U32(at + kPreload) != 0;
     if (const uint32_t entry = file.U32(at + kPageEntry)) {
         if (!file.Require(entry, kPageEntryBytes)) return Refuse(file, "page entry outside the data");
-        pageEntry = reinterpret_cast<const TexturePageEntry*>(file.Image() + entry);
+        pageEntry = file.Image() + entry;
         width = file.I16(uint64_t(entry) + kEntryFullWidth);
         height = file.I16(uint64_t(entry) + kEntryFullHeight);
     }

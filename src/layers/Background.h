@@ -3,7 +3,6 @@
 #include <cstdint>
 
 struct GameDataChunk;
-struct TexturePageEntry;
 
 // A tile set: an image cut into tiles of equal size, each with a border that is never shown, and a
 // frame table that animates tiles. Read from the game data's "BGND" chunk.
@@ -21,8 +20,11 @@ public:
 
     int32_t GetWidth() const { return width; }
     int32_t GetHeight() const { return height; }
-    // The texture page entry when there is one (its address in the data), else the own texture id.
-    const TexturePageEntry* GetTexture() const { return pageEntry; }
+    // The tile set's texture handle: the address of its page entry record when it has one, else
+    // its own texture id.
+    int64_t GetTexture() const {
+        return pageEntry ? int64_t(reinterpret_cast<uintptr_t>(pageEntry)) : int64_t(texture);
+    }
 
     // The source rectangle of tile t in the image; false for a tile outside the set.
     bool TileRect(int32_t tile, int32_t* left, int32_t* top, int32_t* w, int32_t* h) const;
@@ -32,7 +34,7 @@ public:
     int32_t width = 0, height = 0;
     bool transparent = false, smooth = false, preload = false;
     int32_t texture = -1;
-    const TexturePageEntry* pageEntry = nullptr;  // in the game data
+    const uint8_t* pageEntry = nullptr;  // its page entry record in the game data
     int32_t tileWidth = 0, tileHeight = 0;
     int32_t tileHSeparator = 0, tileVSeparator = 0;
     int32_t tileColumns = 0;

@@ -6,6 +6,7 @@
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "layers/Background.h"
+#include "core/timelines/TimeLineTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -51,6 +52,7 @@ void GameWorld::SetUp() {
     Code_LinkTable = &s_linkTable;
     Object_InitTable();
     Room_Init();
+    TimeLine_InitTable();
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
 }
@@ -64,6 +66,7 @@ void GameWorld::TearDown() {
     Background_Clear();
     g_GameData.image = nullptr;
     g_GameData.size = 0;
+    TimeLine_FreeAll();
     Code_LinkTable = savedLinkTable_;
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
@@ -83,6 +86,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     if (extraChunks) extraChunks(writer);
     datafile::WriteObjects(writer, objects, formatVersion);
     datafile::WriteRooms(writer, rooms);
+    if (!timelines.empty()) datafile::WriteTimelines(writer, timelines);
     bytes_ = writer.Build();
     // Records read in place belong to the game data, as they do in a running game.
     g_GameData.image = bytes_.data();
@@ -94,6 +98,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
         if (chunk.tag == ChunkTag("BGND") && !Background_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
+        if (chunk.tag == ChunkTag("TMLN") && !TimeLine_Load(chunk)) return false;
     }
     return !file.Failed();
 }

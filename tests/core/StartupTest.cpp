@@ -12,6 +12,25 @@ namespace {
 
 using probe::RunRunner;
 
+// The probe game with texture chunks: an entry on each of two pages (an embedded 2 x 1 "qoif" and
+// an external 64 x 64 file) and the first entry named as the fallback image.
+probe::FixtureChanges WithTexturePages() {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::PageEntryDef onEmbedded, onExternal;
+        onEmbedded.width = onEmbedded.height = onEmbedded.cropWidth = onEmbedded.cropHeight = 1;
+        onExternal = onEmbedded;
+        onExternal.texturePage = 1;
+        const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, {onEmbedded, onExternal});
+        datafile::TexturePageDef embedded, external;
+        embedded.image = {0x66, 0x69, 0x6F, 0x71, 2, 0, 1, 0, 0, 0, 0, 0, 0xBF, 0x40};
+        external.width = external.height = 64;
+        datafile::WriteTexturePages(writer, {embedded, external});
+        datafile::WriteEmbeddedImages(writer, {{"__fallbacktexture__", entries[0]}});
+    };
+    return changes;
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,6 +86,13 @@ TEST_F(StartupTest, WithoutDebugOutputTheStartupLogIsSilent) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.find("Process Chunk"), std::string::npos);
     EXPECT_NE(run.output.find("Run_Start\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, TexturePagesLoadWithTheGame) {
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(WithTexturePages())), "-headless"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Run_Start\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("what!!!!"), std::string::npos) << run.output;
 }
 
 TEST_F(StartupTest, MissingDataFileExitsWithOne) {
@@ -127,7 +153,7 @@ TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
 }
 
 // The probe game with one tile set of four 16 x 16 tiles, changed by the edit.
-std::vector<uint8_t> WithTileSet(void (*edit)(datafile::TileSetDef&)) {
+probe::FixtureChanges WithTileSet(void (*edit)(datafile::TileSetDef&)) {
     probe::FixtureChanges changes;
     changes.extraChunks = [edit](datafile::DataFileWriter& writer) {
         datafile::TileSetDef set;
@@ -138,12 +164,13 @@ std::vector<uint8_t> WithTileSet(void (*edit)(datafile::TileSetDef&)) {
         edit(set);
         datafile::WriteTileSets(writer, {set}, {});
     };
-    return probe::BuildProbeData(changes);
+    return changes;
 }
 
-// The probe game whose room has one instances layer, changed by the edit.
-std::vector<uint8_t> WithLayer(void (*edit)(datafile::RoomLayerDef&)) {
-    probe::FixtureChanges changes;
+// The probe game whose room has one instances layer, changed by the edit. A tile set comes along,
+// so that the game is built as written rather than with texture pages.
+probe::FixtureChanges WithLayer(void (*edit)(datafile::RoomLayerDef&)) {
+    probe::FixtureChanges changes = WithTileSet([](datafile::TileSetDef&) {});
     changes.edit = [edit](datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>& rooms) {
         datafile::RoomLayerDef layer;
         layer.name = "Instances";
@@ -151,11 +178,9 @@ std::vector<uint8_t> WithLayer(void (*edit)(datafile::RoomLayerDef&)) {
         edit(layer);
         rooms[0].layers.push_back(layer);
     };
-    return probe::BuildProbeData(changes);
+    return changes;
 }
 
-// Each case damages the probe's data file in one way; the runner must refuse it with exit code 1
-// and never crash.
 // Window sides from the header feed the centring and fitting arithmetic: any 32-bit value starts.
 TEST_F(StartupTest, AnyHeaderWindowSizeStarts) {
     for (const uint32_t side : {0x80000000u, 0xfffffffbu, 0u, 0x7fffffffu}) {
@@ -200,10 +225,13 @@ TEST_F(StartupTest, UnreadableGameFilesAreNamedAndRefused) {
     }
 }
 
+// Each case damages the probe's data file (with texture pages) in one way; the runner must refuse it
+// with exit code 1 and never crash.
 TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
     struct Case {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
+        probe::FixtureChanges changes = {};  // a game with more chunks to damage, or damaged as written
     };
     auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
@@ -214,6 +242,52 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
             at += 8 + (bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | size_t(bytes[at + 7]) << 24);
         }
         return size_t(0);
+    };
+    // A chunk written word by word, where kText stands for a reference to the text "x".
+    constexpr uint32_t kText = 0xfffffffe;
+    auto rawChunk = [](const char* tag, std::vector<uint32_t> words) {
+        probe::FixtureChanges changes;
+        changes.extraChunks = [tag, words](datafile::DataFileWriter& writer) {
+            datafile::Chunk& c = writer.Add(tag);
+            for (uint32_t word : words) {
+                if (word == kText) {
+                    c.String("x");
+                } else {
+                    c.U32(word);
+                }
+            }
+        };
+        return changes;
+    };
+    // A timeline whose moments are {step, code index} pairs, each with an action list of its own.
+    auto timeline = [](std::vector<datafile::MomentDef> moments) {
+        probe::FixtureChanges changes;
+        changes.extraChunks = [moments](datafile::DataFileWriter& writer) {
+            datafile::WriteTimelines(writer, {{"tl", false, moments}});
+        };
+        return changes;
+    };
+    auto tags = [](datafile::TagsDef def) {
+        probe::FixtureChanges changes;
+        changes.extraChunks = [def](datafile::DataFileWriter& writer) { datafile::WriteTags(writer, def); };
+        return changes;
+    };
+    auto noDamage = [](std::vector<uint8_t>&) {};
+    // Overwrites the moment count of the first timeline record.
+    auto momentCount = [&](uint32_t count) {
+        return [&, count](std::vector<uint8_t>& b) {
+            const size_t at = findChunk(b, "TMLN");
+            const uint32_t record = b[at + 12] | b[at + 13] << 8 | b[at + 14] << 16 | uint32_t(b[at + 15]) << 24;
+            put32(b, record + 4, count);
+        };
+    };
+    // Overwrites a word of the room's layer record, found from the one instance id it lists.
+    auto layerWord = [&](long fromInstanceId, uint32_t value) {
+        return [&, fromInstanceId, value](std::vector<uint8_t>& b) {
+            const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
+            const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+            put32(b, size_t(at - b.begin() + fromInstanceId), value);
+        };
     };
     const Case cases[] = {
         {"file cut inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
@@ -250,45 +324,69 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
              put32(b, header + 8 + 64, length - 60 - 8);
          }},
-        {"tile-set frame table past the end",
-         [](std::vector<uint8_t>& b) { b = WithTileSet([](datafile::TileSetDef& t) { t.frameCount = 100000; }); }},
-        {"tile set with zero columns", [](std::vector<uint8_t>& b) { b = WithTileSet([](datafile::TileSetDef& t) { t.tileColumns = 0; }); }},
-        {"absurd tile count", [](std::vector<uint8_t>& b) { b = WithTileSet([](datafile::TileSetDef& t) { t.tileCount = 0x7fffffff; }); }},
-        {"tiles layer cells past the end",
-         [](std::vector<uint8_t>& b) {
-             b = WithLayer([](datafile::RoomLayerDef& l) {
-                 l.type = datafile::RoomLayerDef::TILES;
-                 l.tileSet = 0;
-                 l.tilesWide = l.tilesHigh = 100000;
-             });
-         }},
-        {"tiles layer of negative width",
-         [](std::vector<uint8_t>& b) {
-             b = WithLayer([](datafile::RoomLayerDef& l) {
-                 l.type = datafile::RoomLayerDef::TILES;
-                 l.tileSet = 0;
-                 l.tilesWide = -1;
-                 l.tilesHigh = 1;
-             });
-         }},
-        {"absurd instance count of a layer",
+        {"tile-set frame table past the end", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.frameCount = 100000; })},
+        {"tile set with zero columns", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileColumns = 0; })},
+        {"absurd tile count", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileCount = 0x7fffffff; })},
+        {"tiles layer cells past the end", noDamage,
+         WithLayer([](datafile::RoomLayerDef& l) {
+             l.type = datafile::RoomLayerDef::TILES;
+             l.tileSet = 0;
+             l.tilesWide = l.tilesHigh = 100000;
+         })},
+        {"tiles layer of negative width", noDamage,
+         WithLayer([](datafile::RoomLayerDef& l) {
+             l.type = datafile::RoomLayerDef::TILES;
+             l.tileSet = 0;
+             l.tilesWide = -1;
+             l.tilesHigh = 1;
+         })},
+        {"absurd instance count of a layer", layerWord(-4, 0x40000000),
+         WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
+        // The layer record's effect-type word, 12 bytes before its instance list, names no text.
+        {"layer effect name past the end", layerWord(-12, 0x7ffffff0),
+         WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
+        {"absurd texture page count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 8, 0x40000000); }},
+        {"texture page record past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 12, uint32_t(b.size() - 4)); }},
+        {"embedded page image runs past the end",
          [&](std::vector<uint8_t>& b) {
-             b = WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; });
-             const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
-             const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
-             put32(b, size_t(at - b.begin()) - 4, 0x40000000);
+             const size_t record = b[findChunk(b, "TXTR") + 12] | b[findChunk(b, "TXTR") + 13] << 8 |
+                                   b[findChunk(b, "TXTR") + 14] << 16 | size_t(b[findChunk(b, "TXTR") + 15]) << 24;
+             put32(b, record + 8, 0x7ffffff0);
          }},
-        {"layer effect name past the end",
+        {"absurd page entry count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TPAG") + 8, 0x40000000); }},
+        {"page entry past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TPAG") + 12, uint32_t(b.size() - 10)); }},
+        {"absurd embedded image count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 12, 0x40000000); }},
+        {"embedded image entry past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
+        {"timeline moment with code the game does not have", noDamage, timeline({{0, 999}})},
+        {"timeline moment with a room's creation code", noDamage, timeline({{0, probe::ROOM_CREATE}})},
+        {"timeline moments out of step order", noDamage, timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
+        {"timeline record offset past the end", noDamage, rawChunk("TMLN", {1, 0x7ffffff0})},
+        {"absurd timeline count", noDamage, rawChunk("TMLN", {0x40000000})},
+        {"absurd timeline moment count", momentCount(0x10000000), timeline({{0, probe::OBJECT_CREATE}})},
+        {"negative timeline moment count", momentCount(0xffffffff), timeline({{0, probe::OBJECT_CREATE}})},
+        {"tag text offset past the end", noDamage, rawChunk("TAGS", {1, 1, 0x7ffffff0, 0})},
+        {"absurd tag count", noDamage, rawChunk("TAGS", {1, 0x40000000})},
+        {"absurd asset entry count", noDamage, rawChunk("TAGS", {1, 1, kText, 0x40000000})},
+        {"asset entry offset past the end", noDamage, rawChunk("TAGS", {1, 1, kText, 1, 0x7ffffff0})},
+        {"absurd asset tag count",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TAGS") + 8 + 24, 0x40000000); },
+         tags({1, {"red"}, {{0, 0, {"red"}}}})},
+        {"asset tag that is not one of the tag texts", noDamage, tags({1, {"red"}, {{0, 0, {"blue"}}}})},
+        {"tag text without an end",
          [&](std::vector<uint8_t>& b) {
-             b = WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; });
-             const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
-             const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
-             // The layer record's effect-type word, 48 bytes before its block, now names no text.
-             put32(b, size_t(at - b.begin()) - 4 - 8, 0x7ffffff0);
-         }},
+             // The text becomes the chunk's last bytes, with no terminator before the file ends.
+             const size_t at = findChunk(b, "TAGS");
+             for (size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 'x';
+             put32(b, at + 8 + 8, uint32_t(b.size() - 4));
+         },
+         rawChunk("TAGS", {1, 1, 1, 0, 0x01010101})},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = probe::BuildProbeData();
+        // Cases without chunks of their own damage the game with texture pages.
+        std::vector<uint8_t> bytes = probe::BuildProbeData(c.changes.extraChunks ? c.changes : WithTexturePages());
         c.damage(bytes);
         const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
         EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;

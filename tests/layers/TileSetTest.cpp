@@ -17,11 +17,11 @@ protected:
     // Writes the sets, each pointing at a page entry of 128 x 64 (the first) or 32 x 16.
     void LoadSets(std::vector<TileSetDef> sets) {
         extraChunks = [sets](datafile::DataFileWriter& writer) {
-            datafile::TexturePageEntryDef big, small;
-            big.fullWidth = 128;
-            big.fullHeight = 64;
-            small.fullWidth = 32;
-            small.fullHeight = 16;
+            datafile::PageEntryDef big, small;
+            big.originalWidth = 128;
+            big.originalHeight = 64;
+            small.originalWidth = 32;
+            small.originalHeight = 16;
             const auto entries = datafile::WriteTexturePageEntries(writer, {big, small});
             datafile::WriteTileSets(writer, sets, entries);
         };

@@ -68,6 +68,32 @@ struct ObjectDef {
 // awake and kinematic from version 9); event lists as many as the highest event type needs.
 void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects, uint8_t formatVersion);
 
+struct MomentDef {
+    int32_t step = 0;
+    int32_t codeIndex = 0;
+};
+struct TimelineDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    std::vector<MomentDef> moments;  // in ascending step order
+};
+// "TMLN": per timeline its name and {step, action list} pairs.
+void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines);
+
+struct AssetTagsDef {
+    uint32_t kind = 0;
+    uint32_t index = 0;
+    std::vector<std::string> tags;
+};
+struct TagsDef {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<AssetTagsDef> assets;
+};
+// "TAGS": the tag texts, then per asset its key (kind in the top 8 bits, index in the low 24) and
+// its tags, every text a reference into the string table.
+void WriteTags(DataFileWriter& writer, const TagsDef& tags);
+
 struct RoomInstanceDef {
     int32_t x = 0, y = 0;
     int32_t object = 0;
@@ -167,16 +193,6 @@ struct RoomDef {
 // "ROOM": records with their background, view, instance, tile and layer tables.
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);
 
-// A texture page entry: where an image lies on a texture page, with its cropped and full sizes.
-struct TexturePageEntryDef {
-    uint16_t x = 0, y = 0, width = 0, height = 0;
-    uint16_t xOffset = 0, yOffset = 0, cropWidth = 0, cropHeight = 0;
-    uint16_t fullWidth = 0, fullHeight = 0;
-    int16_t page = 0;
-};
-// "TPAG": a count, the entry offsets, then the 22-byte entries. Returns each entry's place.
-std::vector<Ref> WriteTexturePageEntries(DataFileWriter& writer, const std::vector<TexturePageEntryDef>& entries);
-
 struct TileSetDef {
     std::string name;
     bool empty = false;  // a hole in the table
@@ -203,6 +219,37 @@ struct OptionsDef {
 // layout (only show cursor set).
 void WriteOptions(DataFileWriter& writer, const OptionsDef& options);
 
+struct NineSliceDef {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    int32_t tileModes[5] = {};
+};
+struct SpriteDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t width = 16, height = 16;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 15, bboxBottom = 15;
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 0;  // 1 precise, 2 rotated rectangle
+    int32_t originX = 0, originY = 0;
+    bool extended = true;  // the extended layout; else the plain one
+    int32_t version = 3;   // of an extended record
+    int32_t type = 0;      // of an extended record; only bitmap sprites carry frames and masks
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = 0;
+    int32_t frameCount = 1;  // frame list entries, written without page entries
+    std::vector<std::vector<uint8_t>> masks;
+    bool hasNineSlice = false;
+    NineSliceDef nineSlice;
+};
+// "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
+// version-2 games (speeds, sequence and nine-slice words, the frame-count word).
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true);
+// A mask in the data file's bit layout from rows of text, '#' solid: rows of (width + 7) / 8
+// bytes, the leftmost pixel in the high bit.
+std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows);
+
 struct CodeDef {
     std::string name;
     std::vector<uint32_t> words;  // the bytecode
@@ -222,5 +269,32 @@ void WriteVariables(DataFileWriter& writer, const std::vector<ReferenceDef>& var
 // "FUNC": version 15 and later a count, the entries and an empty code-locals section; before that
 // the entries alone.
 void WriteFunctions(DataFileWriter& writer, const std::vector<ReferenceDef>& functions, uint8_t formatVersion);
+
+// One "TPAG" record: the rectangle of a page that a frame, glyph or tile draws from.
+struct PageEntryDef {
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t xOffset = 0, yOffset = 0, cropWidth = 0, cropHeight = 0;
+    int16_t originalWidth = 0, originalHeight = 0;
+    int16_t texturePage = 0;
+};
+// "TPAG": a count, the record offsets, then the 22-byte records; returns where each record is.
+std::vector<Ref> WriteTexturePageEntries(DataFileWriter& writer, const std::vector<PageEntryDef>& entries);
+
+struct TexturePageDef {
+    uint32_t flags = 0;  // bit 0: apply the global texture scale
+    int32_t mipLevels = 0;
+    std::vector<uint8_t> image;  // the embedded image; empty for a page kept in an external file
+    int32_t width = 0, height = 0;  // read for external pages only
+    int32_t fileIndex = 0;
+};
+// "TXTR": a count, the offsets of the 28-byte page records, then the records and the images.
+void WriteTexturePages(DataFileWriter& writer, const std::vector<TexturePageDef>& pages);
+
+struct EmbeddedImageDef {
+    std::string name;
+    Ref entry;  // its "TPAG" record
+};
+// "EMBI": the version, a count, then {name, page entry} pairs.
+void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
 
 }  // namespace datafile

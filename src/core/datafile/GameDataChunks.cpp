@@ -7,7 +7,10 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
-#include "core/services/Timelines.h"
+#include "graphics/textures/TexturePages.h"
+#include "core/tags/TagManager.h"
+#include "core/timelines/TimeLineTable.h"
+#include "core/services/Paths.h"
 #include "layers/Background.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -19,6 +22,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,11 +72,7 @@ bool ReadFeatures(GameDataChunk& chunk) {
     return true;
 }
 
-bool ReadTexturePageTable(GameDataChunk& chunk) {
-    chunk.TableCount(0);
-    g_GameData.texturePageTableOffset = chunk.offset;
-    return true;
-}
+bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
 
 bool ReportNineSlice(GameDataChunk&) {
     g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
@@ -94,29 +94,29 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), nullptr},
     {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("SPRT"), nullptr},
+    {ChunkTag("SPRT"), ReadSprites},
     {ChunkTag("BGND"), Background_Load},
     {ChunkTag("PATH"), nullptr},
     {ChunkTag("SCPT"), Script_Load},
     {ChunkTag("GLOB"), ReadGlobalInitList},
     {ChunkTag("GMEN"), ReadGameEndList},
     {ChunkTag("FEAT"), ReadFeatures},
-    {ChunkTag("TPAG"), ReadTexturePageTable},
+    {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
     {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FONT"), nullptr},
-    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},
-    {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), nullptr},
     {ChunkTag("PSEM"), nullptr},
     {ChunkTag("PSYS"), nullptr},
     {ChunkTag("ROOM"), Room_LoadChunk},
     {ChunkTag("TGIN"), nullptr},
-    {ChunkTag("TXTR"), TexturePage_Load},
+    {ChunkTag("TXTR"), Texture_LoadChunk},
     {ChunkTag("AUDO"), nullptr},
-    {ChunkTag("EMBI"), nullptr},
+    {ChunkTag("EMBI"), EmbeddedImage_Load},
     {ChunkTag("CODE"), nullptr},
     {ChunkTag("FUNC"), Code_ResolveFunctionChunk},
     {ChunkTag("NINE"), ReportNineSlice},
@@ -232,8 +232,11 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
 
     Script_Init();
     TimeLine_InitTable();
+    TagManager_Init();
     Object_InitTable();
     Room_Init();
+    Sprite_Init();
+    Path_FreeAll();
     GameOptions_Reset();
 
     LinkTable_BindGlobalVariables();
@@ -246,6 +249,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     GameDataView file(image, size);
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
+    GR_Texture_Find_Fallback_Image();
     if (result) result = Room_CheckOrder();
 
     LinkTable_ResolveReferences();

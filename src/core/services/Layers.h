@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layers/Background.h"
+
 #include <cstdint>
 
 // The least of the sequences that game preparation calls, until layers and sequences are built.
@@ -11,3 +13,10 @@ bool Sequence_Prepare();
 // their order, as for one view: pre-draw, draw begin, draw, draw end, post-draw, draw GUI begin,
 // draw GUI, draw GUI end.
 void Draw_Screen();
+
+struct RValue;
+struct TVObjectBase;
+// The tile-set texture builtins, registered with the layer builtins: texture_get_uvs of the tile
+// set's texture handle, and the handle itself as a pointer value. A missing tile set is reported.
+void tileset_get_uvs(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
+void tileset_get_texture(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);

@@ -5,6 +5,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/Background.h"
 #include "core/timelines/TimeLineTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
@@ -62,6 +63,9 @@ void GameWorld::TearDown() {
     Object_FreeEventLists();
     Object_FreeAll();
     Room_FreeAll();
+    Background_Clear();
+    g_GameData.image = nullptr;
+    g_GameData.size = 0;
     TimeLine_FreeAll();
     Code_LinkTable = savedLinkTable_;
     NewRoom = NEW_ROOM_NONE;
@@ -79,14 +83,19 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     for (size_t i = 0; i < rooms.size(); ++i) header.roomOrder.push_back(int32_t(i));
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
+    if (extraChunks) extraChunks(writer);
     datafile::WriteObjects(writer, objects, formatVersion);
     datafile::WriteRooms(writer, rooms);
     if (!timelines.empty()) datafile::WriteTimelines(writer, timelines);
     bytes_ = writer.Build();
+    // Records read in place belong to the game data, as they do in a running game.
+    g_GameData.image = bytes_.data();
+    g_GameData.size = uint32_t(bytes_.size());
     GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
     uint64_t at = 8;
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
         if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
+        if (chunk.tag == ChunkTag("BGND") && !Background_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
         if (chunk.tag == ChunkTag("TMLN") && !TimeLine_Load(chunk)) return false;

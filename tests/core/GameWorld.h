@@ -44,6 +44,8 @@ protected:
     std::function<void(TVObjectBase* self)> actions[kHandlerCount];
     // Timelines that Load writes and reads along with the objects and rooms.
     std::vector<datafile::TimelineDef> timelines;
+    // Writes further chunks (texture page entries, tile sets) before the objects and rooms.
+    std::function<void(datafile::DataFileWriter&)> extraChunks;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -151,6 +152,35 @@ TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
     EXPECT_EQ(run.exitCode, 1) << "the second game's failed load decides the exit code";
 }
 
+// The probe game with one tile set of four 16 x 16 tiles, changed by the edit.
+probe::FixtureChanges WithTileSet(void (*edit)(datafile::TileSetDef&)) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [edit](datafile::DataFileWriter& writer) {
+        datafile::TileSetDef set;
+        set.name = "walls";
+        set.tileColumns = 2;
+        set.tileCount = 4;
+        set.frames = {0, 1, 2, 3};
+        edit(set);
+        datafile::WriteTileSets(writer, {set}, {});
+    };
+    return changes;
+}
+
+// The probe game whose room has one instances layer, changed by the edit. A tile set comes along,
+// so that the game is built as written rather than with texture pages.
+probe::FixtureChanges WithLayer(void (*edit)(datafile::RoomLayerDef&)) {
+    probe::FixtureChanges changes = WithTileSet([](datafile::TileSetDef&) {});
+    changes.edit = [edit](datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>& rooms) {
+        datafile::RoomLayerDef layer;
+        layer.name = "Instances";
+        layer.id = 1;
+        edit(layer);
+        rooms[0].layers.push_back(layer);
+    };
+    return changes;
+}
+
 // Window sides from the header feed the centring and fitting arithmetic: any 32-bit value starts.
 TEST_F(StartupTest, AnyHeaderWindowSizeStarts) {
     for (const uint32_t side : {0x80000000u, 0xfffffffbu, 0u, 0x7fffffffu}) {
@@ -251,6 +281,14 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
             put32(b, record + 4, count);
         };
     };
+    // Overwrites a word of the room's layer record, found from the one instance id it lists.
+    auto layerWord = [&](long fromInstanceId, uint32_t value) {
+        return [&, fromInstanceId, value](std::vector<uint8_t>& b) {
+            const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
+            const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+            put32(b, size_t(at - b.begin() + fromInstanceId), value);
+        };
+    };
     const Case cases[] = {
         {"file cut inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
         {"FORM size disagrees with the file",
@@ -286,6 +324,27 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
              put32(b, header + 8 + 64, length - 60 - 8);
          }},
+        {"tile-set frame table past the end", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.frameCount = 100000; })},
+        {"tile set with zero columns", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileColumns = 0; })},
+        {"absurd tile count", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileCount = 0x7fffffff; })},
+        {"tiles layer cells past the end", noDamage,
+         WithLayer([](datafile::RoomLayerDef& l) {
+             l.type = datafile::RoomLayerDef::TILES;
+             l.tileSet = 0;
+             l.tilesWide = l.tilesHigh = 100000;
+         })},
+        {"tiles layer of negative width", noDamage,
+         WithLayer([](datafile::RoomLayerDef& l) {
+             l.type = datafile::RoomLayerDef::TILES;
+             l.tileSet = 0;
+             l.tilesWide = -1;
+             l.tilesHigh = 1;
+         })},
+        {"absurd instance count of a layer", layerWord(-4, 0x40000000),
+         WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
+        // The layer record's effect-type word, 12 bytes before its instance list, names no text.
+        {"layer effect name past the end", layerWord(-12, 0x7ffffff0),
+         WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
         {"absurd texture page count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 8, 0x40000000); }},
         {"texture page record past the end",
          [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 12, uint32_t(b.size() - 4)); }},

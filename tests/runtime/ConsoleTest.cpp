@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -81,12 +84,20 @@ TEST_F(ConsoleRouting, CallbackReceivesTheFormattedLine) {
     EXPECT_EQ(s_callbackText, "value 7\n");
 }
 
+// Older game data prints to standard output straight from the format; everything else takes the
+// line cut to its buffer.
 TEST_F(ConsoleRouting, LongLineIsCut) {
     const std::string longText(5000, 'x');
-    ::testing::internal::CaptureStdout();
-    g_DebugConsole->Output("%s", longText.c_str());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), longText.substr(0, 4095));
-    EXPECT_EQ(ReadFile(debugFile), longText.substr(0, 4095));
+    for (bool version2 : {false, true}) {
+        SCOPED_TRACE(version2 ? "newer game data" : "older game data");
+        RemoveFiles();
+        Console_SetGameDataVersion2(version2);
+        ::testing::internal::CaptureStdout();
+        g_DebugConsole->Output("%s", longText.c_str());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), version2 ? longText.substr(0, 4095) : longText);
+        EXPECT_EQ(ReadFile(debugFile), longText.substr(0, 4095));
+    }
+    Console_SetGameDataVersion2(false);
 }
 
 TEST_F(ConsoleRouting, NullFormatWritesNothing) {
@@ -140,6 +151,64 @@ TEST(TErrStreamConsole, GrowsByEachPiecePlus1024AndKeepsAllText) {
     }
     EXPECT_EQ(console.text, expected);
     EXPECT_EQ(firstGrowth, 102400 + firstGrownPiece + 1024);
+}
+
+// Newer game data folds CR LF and LF CR into LF on standard output; the file keeps the text.
+TEST_F(ConsoleRouting, NewerGameDataFoldsLineEndPairsOnStandardOutput) {
+    Console_SetGameDataVersion2(true);
+    ::testing::internal::CaptureStdout();
+    g_DebugConsole->Output("one\r\ntwo\n\rthree\n\nfour %d%%\n", 5);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    Console_SetGameDataVersion2(false);
+    EXPECT_EQ(out, "one\ntwo\nthree\n\nfour 5%\n");
+    EXPECT_EQ(ReadFile(debugFile), "one\r\ntwo\n\rthree\n\nfour 5%\n");
+}
+
+TEST_F(ConsoleRouting, WithoutEitherOptionNoFileIsWritten) {
+    Console_SetLogFile(ConsoleLog::DebugOutput, nullptr);
+    Console_SetLogFile(ConsoleLog::Output, nullptr);
+    ::testing::internal::CaptureStdout();
+    g_DebugConsole->Output("debug\n");
+    g_ReleaseConsole->Output("release\n");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(std::ifstream(debugFile).good());
+    EXPECT_FALSE(std::ifstream(outputFile).good());
+}
+
+// Four threads log at once: every line reaches the file whole, and the hook is never entered by
+// two of them together.
+std::atomic<int> s_inHook{0};
+std::atomic<bool> s_hookOverlapped{false};
+void ExclusiveHook(const char*) {
+    if (s_inHook.fetch_add(1) != 0) s_hookOverlapped = true;
+    std::this_thread::yield();
+    s_inHook.fetch_sub(1);
+}
+
+TEST_F(ConsoleRouting, LinesOfFourThreadsArriveWhole) {
+    Console_SetStdoutEnabled(false);
+    Console_SetGameDataVersion2(true);
+    Console_SetOutputCallback(ExclusiveHook);
+    constexpr int kLines = 200;
+    const std::string body(300, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &body] {
+            for (int i = 0; i < kLines; ++i) g_DebugConsole->Output("thread %d line %d %s end\n", t, i, body.c_str());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    Console_SetGameDataVersion2(false);
+    EXPECT_FALSE(s_hookOverlapped);
+    std::istringstream lines(ReadFile(debugFile));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        int thread = -1, number = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &thread, &number), 2) << line;
+        const std::string expected = "thread " + std::to_string(thread) + " line " + std::to_string(number) + " " + body + " end";
+        ASSERT_EQ(line, expected);
+    }
+    EXPECT_EQ(count, 4 * kLines);
 }
 
 TEST(TErrStreamConsole, LongPieceIsCutTo16383Bytes) {

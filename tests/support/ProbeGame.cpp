@@ -1,6 +1,8 @@
 #include "support/ProbeGame.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
 #include "core/services/Paths.h"
 #include "data/CDSMap.h"
 #include "data/DSHandleTables.h"
@@ -89,6 +91,24 @@ void ObjectCreate(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: object create\n");
 }
 
+// Room Start: each layer of the running room in list order, with its elements counted by kind.
+void RoomStart(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_probe_Other_4");
+    g_DebugConsole->Output("probe: room start\n");
+    static constexpr const char* kKinds[] = {"", "background", "instance", "oldtiles", "sprite",
+                                             "tilemap", "particles", "tile", "sequence"};
+    for (const CLayer* layer = Run_Room ? Run_Room->layers.head : nullptr; layer; layer = layer->next) {
+        int counts[LAYER_ELEMENT_KIND_COUNT + 1] = {};
+        for (const CLayerElement* element = layer->elements.head; element; element = element->next) ++counts[element->kind];
+        std::string kinds;
+        for (int kind = 1; kind <= LAYER_ELEMENT_KIND_COUNT; ++kind) {
+            if (counts[kind]) kinds += std::string(" ") + kKinds[kind] + " " + std::to_string(counts[kind]);
+        }
+        g_DebugConsole->Output("probe: layer %d depth %d %s:%s\n", layer->id, layer->depth,
+                               layer->name ? layer->name : "-", kinds.c_str());
+    }
+}
+
 void RoomCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_RoomCC_rm_probe_0_Create");
     g_DebugConsole->Output("probe: room create\n");
@@ -103,7 +123,7 @@ void Announce(TVObjectBase* self, TVObjectBase*) {
 
 constexpr char kPreCreateName[] = "ovl_Object_obj_probe_PreCreate_0", kPreCreate[] = "object precreate";
 constexpr char kGameStartName[] = "ovl_Object_obj_probe_Other_2", kGameStart[] = "game start";
-constexpr char kRoomStartName[] = "ovl_Object_obj_probe_Other_4", kRoomStart[] = "room start";
+constexpr char kRoomStartName[] = "ovl_Object_obj_probe_Other_4";
 constexpr char kInstancePreName[] = "ovl_RoomCC_rm_probe_1_PreCreate", kInstancePre[] = "instance precreate code";
 constexpr char kInstanceName[] = "ovl_RoomCC_rm_probe_1_Create", kInstance[] = "instance creation code";
 
@@ -255,7 +275,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_RoomCC_rm_probe_0_Create", reinterpret_cast<CodeFunction>(RoomCreate), nullptr},
     {kPreCreateName, reinterpret_cast<CodeFunction>(Announce<kPreCreateName, kPreCreate>), nullptr},
     {kGameStartName, reinterpret_cast<CodeFunction>(Announce<kGameStartName, kGameStart>), nullptr},
-    {kRoomStartName, reinterpret_cast<CodeFunction>(Announce<kRoomStartName, kRoomStart>), nullptr},
+    {kRoomStartName, reinterpret_cast<CodeFunction>(RoomStart), nullptr},
     {"ovl_Object_obj_probe_CleanUp_0", reinterpret_cast<CodeFunction>(ObjectCleanUp), nullptr},
     {kInstancePreName, reinterpret_cast<CodeFunction>(Announce<kInstancePreName, kInstancePre>), nullptr},
     {kInstanceName, reinterpret_cast<CodeFunction>(Announce<kInstanceName, kInstance>), nullptr},

@@ -177,6 +177,53 @@ void WriteRoomTable(Chunk& c, uint32_t slot, const std::vector<T>& records, Writ
 
 }  // namespace
 
+namespace {
+
+// A list {count; offsets} of asset records, each written by write; its place goes to slot.
+void WriteAssetList(Chunk& c, uint32_t slot, const std::vector<LayerAssetDef>& assets, bool particle) {
+    if (assets.empty()) return;
+    WriteRoomTable(c, slot, assets, [&](const LayerAssetDef& a) {
+        c.String(a.name).I32(a.asset).I32(a.x).I32(a.y).F32(a.xscale).F32(a.yscale).U32(a.colour);
+        if (!particle) c.F32(a.speed).I32(a.speedType).F32(a.position);
+        c.F32(a.angle);
+    });
+}
+
+void WriteLayer(Chunk& c, const RoomLayerDef& l) {
+    if (l.name.empty()) c.U32(0); else c.String(l.name);
+    c.I32(l.id).I32(l.type).I32(l.depth).F32(l.x).F32(l.y).F32(l.hspeed).F32(l.vspeed);
+    c.U32(l.visible).U32(l.effectEnabled);
+    if (l.effectType.empty()) c.U32(0); else c.String(l.effectType);
+    c.U32(uint32_t(l.properties.size()));
+    for (const LayerPropertyDef& p : l.properties) c.I32(p.type).String(p.name).String(p.value);
+    switch (l.type) {
+        case RoomLayerDef::BACKGROUND:
+            c.U32(l.backgroundVisible).U32(l.foreground).I32(l.sprite).U32(l.htiled).U32(l.vtiled).U32(l.stretch);
+            c.U32(l.colour).F32(l.imageIndex).F32(l.imageSpeed).I32(l.speedType);
+            break;
+        case RoomLayerDef::INSTANCES:
+            c.U32(uint32_t(l.instances.size()));
+            for (int32_t id : l.instances) c.I32(id);
+            break;
+        case RoomLayerDef::ASSETS: {
+            c.U32(0);  // no old-style tiles
+            const uint32_t sprites = c.Reserve(), sequences = c.Reserve(), particles = c.Reserve();
+            WriteAssetList(c, sprites, l.sprites, false);
+            WriteAssetList(c, sequences, l.sequences, false);
+            WriteAssetList(c, particles, l.particleSystems, true);
+            break;
+        }
+        case RoomLayerDef::TILES:
+            c.I32(l.tileSet).I32(l.tilesWide).I32(l.tilesHigh);
+            for (uint32_t cell : l.cells) c.U32(cell);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
     Chunk& c = writer.Add("ROOM");
     c.U32(uint32_t(rooms.size()));
@@ -189,7 +236,7 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         c.String(r.name);
         if (r.caption.empty()) c.U32(0); else c.String(r.caption);
         c.I32(r.width).I32(r.height).I32(r.speed).U32(r.persistent).U32(r.colour).U32(r.showColour);
-        c.I32(r.creationCode).U32(r.flags);
+        c.I32(r.creationCode).U32(r.layers.empty() ? r.flags : (r.flags & 0xffff) | 2u << 16);
         const uint32_t backgrounds = c.Reserve();
         const uint32_t views = c.Reserve();
         const uint32_t instances = c.Reserve();
@@ -197,7 +244,8 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         c.U32(0);                           // no physics world
         for (int word = 0; word < 4; ++word) c.U32(0);
         c.F32(0).F32(10).F32(0.1f);         // gravity x, y, pixels-to-metres
-        c.U32(0).U32(0);                    // no layers, no sequences
+        const uint32_t layers = c.Reserve();
+        c.U32(0);                           // no sequences
         WriteRoomTable(c, backgrounds, r.backgrounds, [&](const RoomBackgroundDef& b) {
             c.U32(b.visible).U32(b.foreground).I32(b.index).I32(b.x).I32(b.y).U32(b.htiled).U32(b.vtiled);
             c.I32(b.hspeed).I32(b.vspeed).U32(b.stretch);
@@ -216,6 +264,26 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
             c.I32(t.x).I32(t.y).I32(t.background).I32(t.sourceLeft).I32(t.sourceTop).I32(t.width).I32(t.height);
             c.I32(t.depth).I32(t.id).F32(t.xscale).F32(t.yscale).U32(t.colour);
         });
+        if (!r.layers.empty()) WriteRoomTable(c, layers, r.layers, [&](const RoomLayerDef& l) { WriteLayer(c, l); });
+    }
+}
+
+void WriteTileSets(DataFileWriter& writer, const std::vector<TileSetDef>& tileSets, const std::vector<Ref>& pageEntries) {
+    Chunk& c = writer.Add("BGND");
+    c.U32(uint32_t(tileSets.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < tileSets.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < tileSets.size(); ++i) {
+        const TileSetDef& t = tileSets[i];
+        if (t.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(t.name).U32(t.transparent).U32(t.smooth).U32(t.preload);
+        if (t.pageEntry >= 0) c.RefTo(pageEntries[size_t(t.pageEntry)]); else c.U32(0);
+        c.I32(t.version);
+        if (t.version < 2) continue;
+        c.I32(t.tileWidth).I32(t.tileHeight).I32(t.tileHSeparator).I32(t.tileVSeparator).I32(t.tileColumns);
+        c.I32(t.frameCount).I32(t.tileCount).U32(0).U64(uint64_t(t.frameLength));
+        for (uint32_t frame : t.frames) c.U32(frame);
     }
 }
 

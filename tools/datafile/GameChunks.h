@@ -127,6 +127,52 @@ struct RoomTileDef {
     float xscale = 1, yscale = 1;
     uint32_t colour = 0xffffffff;
 };
+// An effect property of a layer: type 0 number, 1 colour ("#AARRGGBB"), 2 text.
+struct LayerPropertyDef {
+    int32_t type = 0;
+    std::string name;
+    std::string value;
+};
+// A sprite, sequence or particle system placed on an assets layer. Sprites and sequences write
+// every field; particle systems the name, asset, position, scales, colour and angle.
+struct LayerAssetDef {
+    std::string name;
+    int32_t asset = 0;
+    int32_t x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xffffffff;
+    float speed = 1;  // image speed or speed scale
+    int32_t speedType = 0;
+    float position = 0;  // image index or head position
+    float angle = 0;
+};
+// A layer of a room record; the fields of its type are written after the effect properties.
+struct RoomLayerDef {
+    enum Type : int32_t { BACKGROUND = 1, INSTANCES = 2, ASSETS = 3, TILES = 4, NONE = 5, EFFECT = 6 };
+    std::string name;
+    int32_t id = 0;
+    int32_t type = INSTANCES;
+    int32_t depth = 0;
+    float x = 0, y = 0, hspeed = 0, vspeed = 0;
+    bool visible = true;
+    bool effectEnabled = true;
+    std::string effectType;  // empty: no effect
+    std::vector<LayerPropertyDef> properties;
+    // Background layers.
+    bool backgroundVisible = true, foreground = false;
+    int32_t sprite = -1;
+    bool htiled = false, vtiled = false, stretch = false;
+    uint32_t colour = 0xffffffff;
+    float imageIndex = 0, imageSpeed = 1;
+    int32_t speedType = 0;
+    // Instances layers.
+    std::vector<int32_t> instances;
+    // Assets layers.
+    std::vector<LayerAssetDef> sprites, sequences, particleSystems;
+    // Tiles layers: cells row by row, width x height of them.
+    int32_t tileSet = -1, tilesWide = 0, tilesHigh = 0;
+    std::vector<uint32_t> cells;
+};
 struct RoomDef {
     std::string name;
     std::string caption;
@@ -141,9 +187,28 @@ struct RoomDef {
     std::vector<RoomViewDef> views;
     std::vector<RoomInstanceDef> instances;
     std::vector<RoomTileDef> tiles;
+    // A room with layers declares record format version 2 in the upper half of its flags.
+    std::vector<RoomLayerDef> layers;
 };
-// "ROOM": records with their background, view, instance and tile tables.
+// "ROOM": records with their background, view, instance, tile and layer tables.
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);
+
+struct TileSetDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    bool transparent = false, smooth = false, preload = false;
+    int32_t pageEntry = -1;  // index into the places WriteTexturePageEntries returned; -1 for none
+    int32_t version = 2;     // the tile fields are written from version 2
+    int32_t tileWidth = 16, tileHeight = 16;
+    int32_t tileHSeparator = 0, tileVSeparator = 0;
+    int32_t tileColumns = 1;
+    int32_t frameCount = 1;
+    int32_t tileCount = 0;
+    int64_t frameLength = 0;      // microseconds
+    std::vector<uint32_t> frames;  // tileCount x frameCount words
+};
+// "BGND": a count, the record offsets, then the tile-set records.
+void WriteTileSets(DataFileWriter& writer, const std::vector<TileSetDef>& tileSets, const std::vector<Ref>& pageEntries);
 
 struct OptionsDef {
     bool newLayout = true;

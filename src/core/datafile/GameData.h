@@ -67,6 +67,13 @@ inline constexpr uint32_t HEADER_FLAG_SAFE_EXTERNALS = 0x1000;
 
 extern GameDataState g_GameData;
 
+// The memory lies inside the loaded game data (such records are used in place, never freed).
+inline bool GameData_Contains(const void* memory) {
+    const auto address = reinterpret_cast<uintptr_t>(memory);
+    const auto start = reinterpret_cast<uintptr_t>(g_GameData.image);
+    return g_GameData.image && address >= start && address - start < g_GameData.size;
+}
+
 // Finds and reads the data file, "options.ini" and the debug-symbol file. Ends the process with
 // exit code 1 when there is no data file to read.
 uint8_t* RunnerLoadGame();

@@ -11,6 +11,7 @@
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
 #include "core/services/Paths.h"
+#include "layers/Background.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -94,7 +95,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("SOND"), nullptr},
     {ChunkTag("AGRP"), nullptr},
     {ChunkTag("SPRT"), ReadSprites},
-    {ChunkTag("BGND"), nullptr},
+    {ChunkTag("BGND"), Background_Load},
     {ChunkTag("PATH"), nullptr},
     {ChunkTag("SCPT"), Script_Load},
     {ChunkTag("GLOB"), ReadGlobalInitList},
@@ -169,6 +170,7 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
 
 bool WalkChunks(GameDataView& file) {
     bool result = true;
+    Background_Clear();
     uint64_t at = 8;
     // Readers patch the image and fill tables once: a chunk met a second time would patch words
     // that already hold ids, or load its tables over the first ones.

@@ -7,7 +7,7 @@
 #include "core/startup/RunnerSettings.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/rooms/RoomTable.h"
-#include "core/services/Layers.h"
+#include "layers/Layers.h"
 #include "runtime/diagnostics/Console.h"
 
 namespace {
@@ -90,6 +90,7 @@ void GameData_ReadHeader(GameDataChunk& chunk) {
     g.version15 = v >= 15;
     StartupLog->Output("InitOVLFunctions\n");
     g.version2 = chunk.I32(kMajorVersion) >= 2;
+    Console_SetGameDataVersion2(g.version2);
     Runner_RegisterBuiltins();
 }
 

@@ -6,6 +6,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/RunnerSettings.h"
+#include "layers/Layers.h"
 #include "runtime/values/Array.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -65,11 +66,16 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {
     return instance;
 }
 
-CInstance* CRoom::AddInstance(float x, float y, int32_t objectIndex) { return CreateInstance(x, y, objectIndex); }
+CInstance* CRoom::AddInstance(float x, float y, int32_t objectIndex) {
+    CInstance* instance = CreateInstance(x, y, objectIndex);
+    Layer_AddInstance(this, instance);
+    return instance;
+}
 
 CInstance* CRoom::AddInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) {
     CInstance* instance = CreateInstance(x, y, objectIndex);
     instance->depth = depth;
+    Layer_AddInstance(this, instance);
     return instance;
 }
 
@@ -179,6 +185,7 @@ CInstance* Command_InstanceCopy(CInstance* source, bool performEvents) {
     instance->instanceFlags &= ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DESTROYING |
                                  INSTANCE_FLAG_OBJECT_CHANGE | INSTANCE_FLAG_IN_DEACTIVATED_LIST);
     Run_Room->AddExistingInstance(instance);
+    Layer_AddInstance(Run_Room, instance);
     if (performEvents) RunCreationEvents(instance, nullptr);
     return instance;
 }

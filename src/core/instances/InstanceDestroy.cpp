@@ -1,4 +1,5 @@
 #include "core/objects/Event.h"
+#include "layers/Layers.h"
 #include "core/objects/EventDispatch.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/objects/ObjectClass.h"
@@ -34,6 +35,7 @@ void Instance_Release(CInstance* instance) {
 }
 
 void CRoom::RemoveInstance(CInstance* instance, bool drop) {
+    Layer_RemoveInstance(this, instance);
     Instance_RemoveFromIdMap(instance);
     if (!drop && g_RunnerSettings.garbageCollectorEnabled) {
         instance->Unlink();

@@ -2,12 +2,17 @@
 
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/Layers.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceRefList.h"
 
 void Run_ApplyActivationChanges() {
     if (ActivationChangeList.count == 0) return;
-    if (Run_Room) Run_Room->UpdateActiveLists();
+    if (Run_Room) {
+        Run_Room->UpdateActiveLists();
+        for (int32_t i = 0; i < ActivationChangeList.count; ++i)
+            Layer_InstanceActivationChanged(Run_Room, ActivationChangeList.items[i]);
+    }
     ActivationChangeList.Clear();
 }
 
@@ -19,7 +24,7 @@ void Run_ApplyDeferredChanges() {
         instance->instanceFlags &= ~INSTANCE_FLAG_OBJECT_CHANGE;
     }
     ObjectChangeList.Clear();
-    // Layers take the depth changes once they exist; until then there is nothing to move.
+    for (int32_t i = 0; i < DepthChangeList.count; ++i) Layer_InstanceDepthChanged(Run_Room, DepthChangeList.items[i]);
     DepthChangeList.Clear();
 }
 

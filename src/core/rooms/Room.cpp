@@ -7,6 +7,7 @@
 #include "core/instances/InstanceCommands.h"
 #include "core/objects/ObjectClass.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/Layers.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
@@ -22,7 +23,10 @@ namespace {
 constexpr uint32_t kCaption = 4, kWidth = 8, kHeight = 12, kSpeed = 16, kPersistent = 20, kColour = 24;
 constexpr uint32_t kShowColour = 28, kCreationCode = 32, kFlags = 36, kBackgrounds = 40, kViews = 44;
 constexpr uint32_t kInstances = 48, kTiles = 52, kPhysicsWorld = 56, kGravityX = 76, kGravityY = 80;
-constexpr uint32_t kPixelsToMetres = 84;
+constexpr uint32_t kPixelsToMetres = 84, kLayers = 88;
+// The room record's format version sits in the upper half of its flags word; records above
+// version 1 carry a layer list.
+constexpr uint32_t kFlagsVersionShift = 16;
 constexpr uint32_t kFlagEnableViews = 0x1, kFlagClearBeforeViews = 0x2, kFlagKeepDisplay = 0x4;
 constexpr uint32_t kInstanceRecordSize = 48, kTileRecordSize = 48;
 constexpr int32_t kBackgroundRecordWords = 10, kViewRecordWords = 14;
@@ -86,6 +90,8 @@ CRoom::~CRoom() {
 }
 
 void CRoom::Clear() {
+    // The layers go first: their instance elements still reach the instances they hold.
+    Layer_ClearRoom(this);
     lastTileIndex = -1;
     MemoryManager_Free(caption);
     caption = nullptr;
@@ -199,6 +205,10 @@ bool CRoom::LoadFromChunk(GameDataView& file, uint32_t at) {
                          file.I32(r + 32), file.F32(r + 36), file.F32(r + 40), tileColour & 0xffffff,
                          float(tileColour >> 24) / 255.0f, 1});
     }
+    if ((flags >> kFlagsVersionShift) > 1 && !Layer_BuildRoomFromData(this, file, file.U32(at + kLayers))) {
+        g_DebugConsole->Output("Room %s has a damaged layer list\n", name ? name : "");
+        return false;
+    }
     return !file.Failed();
 }
 
@@ -225,6 +235,7 @@ void CRoom::CopyFrom(const CRoom& source, bool clear, bool create) {
     // Every room keeps its own copy of the records, so that changing one room's never reaches another.
     instanceRecords = source.instanceRecords;
     tiles = source.tiles;
+    Layer_CopyRoom(this, &source);
 
     if (create) {
         madeInstanceIds.reserve(instanceRecords.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layers/LayerTypes.h"
+#include "runtime/containers/HashMap.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceList.h"
 
@@ -136,8 +138,18 @@ public:
     std::vector<int32_t> madeInstanceIds;
     std::vector<RoomInstanceRecord> instanceRecords;
     std::vector<RoomTile> tiles;
+    // The room's layers from the smallest depth to the largest, and the maps that find layers,
+    // elements and instance elements by id. The maps have no entries after Layer_ClearRoom until
+    // something is entered again.
+    LayerList layers;
+    HashMap<int32_t, CLayer*> layerIdMap{kLayerMapCapacity};
+    HashMap<int32_t, CLayerElement*> elementIdMap{kLayerMapCapacity};
+    CLayerElement* elementCache = nullptr;  // the element last found by id
+    HashMap<int32_t, CLayerInstanceElement*> instanceIdMap{kLayerMapCapacity};
+    // Ids of the sequence elements whose sequence instance exists.
     std::vector<int32_t> sequenceElements;
     std::vector<int32_t> effectLayers;
+    static constexpr int32_t kLayerMapCapacity = 128;
 
 private:
     void DeleteInstances(InstanceLinkList& list, uint32_t onlyWithFlags);

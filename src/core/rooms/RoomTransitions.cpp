@@ -16,6 +16,8 @@
 #include "core/frame/Window.h"
 #include "core/services/Networking.h"
 #include "simulation/FrameClock.h"
+#include "core/services/Simulation.h"
+#include "layers/Layers.h"
 #include "runtime/code/Code.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/EventContext.h"
@@ -215,6 +217,7 @@ void Run_RoomStart(int32_t roomIndex, bool gameStart) {
     }
     CRoom* room = Run_Room;
     BringInPersistentInstances(room);
+    Layer_PrepareRoom(room);
     if (newRoom) CreatePlacedInstances(room);
     ApplyAndSweep(room, false);
     if (gameStart) {
@@ -241,6 +244,7 @@ void Run_RoomEnd(bool gameEnd) {
     }
     NewRoom = pending;
     Run_ApplyActivationChanges();
+    Layer_DetachRoomRuntime(room);
 
     s_persistentInstances.clear();
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-int32_t s_lastTileId = 0;
-
 constexpr int32_t kDrawEvent = 8;
 
 struct DrawPass {
@@ -32,12 +30,6 @@ bool Sequence_Prepare() { return true; }
 void Draw_Screen() {
     for (const DrawPass& pass : kDrawPasses) Event_DispatchPass(kDrawEvent, pass.subtype);
 }
-
-void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
-
-const CBackground* Background_Get(int32_t /*index*/) { return nullptr; }
-
-bool Background_Exists(int32_t index) { return Background_Get(index) != nullptr; }
 
 namespace {
 constexpr const char* kMissingTileSet = "Trying to get texture from non-existing background.";
@@ -63,5 +55,3 @@ void tileset_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RVal
     result.flags = 0;
     result.kind = VALUE_PTR;
 }
-int32_t Background_Find(const char* /*name*/) { return -1; }
-const char* Background_GetName(int32_t /*index*/) { return "<undefined>"; }

@@ -3,6 +3,7 @@
 #include "core/variables/DecimalText.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/services/Simulation.h"
+#include "data/LoadSave.h"
 #include "data/Parameters.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -113,6 +114,8 @@ void ApplyConsoleSettings() {
     Console_SetLogFile(ConsoleLog::DebugOutput, s.debugOutput ? s.debugOutputFile.c_str() : nullptr);
     Console_SetLogFile(ConsoleLog::Output, s.output ? s.outputFile.c_str() : nullptr);
     Console_SetStartupLogEnabled(s.debugOutput);
+    Console_SetSystemDebugOutput(s.outputDebugString);
+    Console_SetFileOpener(LoadSave_OpenFile);
 }
 
 }  // namespace

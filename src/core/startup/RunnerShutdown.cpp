@@ -1,3 +1,6 @@
+#include "layers/Background.h"
+#include "layers/LayerPools.h"
+#include "layers/Layers.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/LinkTable.h"
 #include "core/startup/Runner.h"
@@ -38,6 +41,7 @@ void Runner_EndCapture() { IO_Shutdown(); }
 void Runner_Shutdown() {
     Room_FreeAll();
     Run_FreePersistentInstances();
+    Layer_DestroyScriptInstance();
     Object_FreeEventLists();
     Object_FreeAll();
     TimeLine_FreeAll();
@@ -57,6 +61,8 @@ void Runner_Shutdown() {
     GR_Texture_Free_All();
     Script_Free();
     LinkTable_Free();
+    Background_Free();
+    Layer_FreePools();
     GameData_Free();
     Window_Destroy();
     GC_ResetGenerations();

@@ -1,6 +1,7 @@
 #include "runtime/diagnostics/Console.h"
 
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/threads/Mutex.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -17,6 +18,10 @@ constexpr int kErrStreamPieceBytes = 16384;
 char* s_logFiles[2] = {};
 std::atomic<bool> s_stdoutEnabled{true};
 std::atomic<ConsoleOutputCallback> s_outputCallback{nullptr};
+std::atomic<ConsoleOutputCallback> s_debuggerRelay{nullptr};
+std::atomic<ConsoleFileOpener> s_fileOpener{nullptr};
+std::atomic<bool> s_gameDataVersion2{false};
+std::atomic<bool> s_systemDebugOutput{false};
 
 // Shared by every memory console: the pieces are formatted here before they are appended.
 char s_errStreamPiece[kErrStreamPieceBytes];
@@ -27,9 +32,20 @@ constinit TConsole s_releaseConsole(ConsoleLog::Output);
 constinit TConsole s_startupConsole(ConsoleLog::DebugOutput);
 constinit DummyConsole s_silentStartupLog;
 
+// Made on first use, so that a line logged before main already finds it.
+Mutex* ConsoleLock() {
+    static Mutex lock = [] {
+        Mutex made;
+        Mutex_Create(&made, "ConsoleMutex");
+        return made;
+    }();
+    return &lock;
+}
+
 void AppendToFile(const char* path, const char* text) {
     // Opened and closed for every line: the file is complete whenever the process ends.
-    std::FILE* file = std::fopen(path, "a+");
+    const ConsoleFileOpener opener = s_fileOpener.load(std::memory_order_acquire);
+    std::FILE* file = opener ? opener(path, "a+") : std::fopen(path, "a+");
     if (!file) return;
     std::fputs(text, file);
     std::fclose(file);
@@ -43,17 +59,37 @@ tagIConsole* StartupLog = &s_silentStartupLog;
 
 int TConsole::Output(const char* format, ...) {
     if (!format) return 0;
-    char line[kLineBytes];
+    const bool version2 = s_gameDataVersion2.load(std::memory_order_relaxed);
+    const bool toStdout = s_stdoutEnabled.load(std::memory_order_relaxed);
     va_list args;
+    if (!version2 && toStdout) {
+        va_start(args, format);
+        std::vprintf(format, args);
+        va_end(args);
+    }
+    char line[kLineBytes];
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
 
-    if (s_stdoutEnabled.load(std::memory_order_relaxed)) std::fputs(line, stdout);
-    // The debugger link's relay and the system debugger output join the destinations here.
+    MutexLock lock(ConsoleLock());
+    if (ConsoleOutputCallback relay = s_debuggerRelay.load(std::memory_order_acquire)) relay(line);
     if (ConsoleOutputCallback callback = s_outputCallback.load(std::memory_order_acquire)) callback(line);
+    if (s_systemDebugOutput.load(std::memory_order_relaxed)) std::fputs(line, stderr);
     if (const char* path = s_logFiles[static_cast<int>(log_)]) AppendToFile(path, line);
+    if (version2 && toStdout) std::fputs(Console_FoldLineEnds(line), stdout);
     return std::fflush(stdout);
+}
+
+char* Console_FoldLineEnds(char* text) {
+    char* out = text;
+    for (const char* in = text; *in; ++in) {
+        const bool pair = (in[0] == '\r' && in[1] == '\n') || (in[0] == '\n' && in[1] == '\r');
+        *out++ = pair ? '\n' : *in;
+        if (pair) ++in;
+    }
+    *out = '\0';
+    return text;
 }
 
 TErrStreamConsole::TErrStreamConsole()
@@ -92,6 +128,14 @@ void Console_SetStdoutEnabled(bool enabled) { s_stdoutEnabled.store(enabled, std
 void Console_SetOutputCallback(ConsoleOutputCallback callback) {
     s_outputCallback.store(callback, std::memory_order_release);
 }
+
+void Console_SetGameDataVersion2(bool enabled) { s_gameDataVersion2.store(enabled, std::memory_order_relaxed); }
+
+void Console_SetSystemDebugOutput(bool enabled) { s_systemDebugOutput.store(enabled, std::memory_order_relaxed); }
+
+void Console_SetDebuggerRelay(ConsoleOutputCallback relay) { s_debuggerRelay.store(relay, std::memory_order_release); }
+
+void Console_SetFileOpener(ConsoleFileOpener opener) { s_fileOpener.store(opener, std::memory_order_release); }
 
 void Console_SetStartupLogEnabled(bool enabled) {
     StartupLog = enabled ? static_cast<tagIConsole*>(&s_startupConsole) : &s_silentStartupLog;

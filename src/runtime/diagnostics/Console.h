@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Every log line of the runner goes through a console: printf-style output routed to the
 // console's destinations.
@@ -17,8 +18,10 @@ enum class ConsoleLog : int {
     Output,       // the release console's file
 };
 
-// A runner console: each line goes to standard output, the output callback and the console's log
-// file, as far as each is enabled. Callable from any thread; takes no lock.
+// A runner console: each line goes to standard output, the debugger relay, the output callback,
+// the system debug output and the console's log file, as far as each is enabled. Callable from any
+// thread: one console lock keeps the lines of two threads from tearing and the hooks from being
+// entered twice at once.
 class TConsole final : public tagIConsole {
 public:
     constexpr explicit TConsole(ConsoleLog log) : log_(log) {}
@@ -68,3 +71,16 @@ void Console_SetLogFile(ConsoleLog log, const char* path);
 void Console_SetStdoutEnabled(bool enabled);
 void Console_SetOutputCallback(ConsoleOutputCallback callback);
 void Console_SetStartupLogEnabled(bool enabled);
+// Newer game data: lines are formatted once and reach standard output with CR LF and LF CR folded
+// into LF. Older game data prints them to standard output as they are formatted.
+void Console_SetGameDataVersion2(bool enabled);
+// Turns every CR LF and LF CR pair of the text into one LF, in place; returns the text.
+char* Console_FoldLineEnds(char* text);
+// "-outputdebugstring": every line also goes to standard error, the system debug output here.
+void Console_SetSystemDebugOutput(bool enabled);
+// Where the remote debugger takes its copy of the log lines; null while no debugger relays.
+void Console_SetDebuggerRelay(ConsoleOutputCallback relay);
+// Opens a log file for appending. The consoles sit below the file layer, which installs its own
+// opener; until then the C library's is used.
+using ConsoleFileOpener = std::FILE* (*)(const char* path, const char* mode);
+void Console_SetFileOpener(ConsoleFileOpener opener);

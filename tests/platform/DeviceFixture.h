@@ -66,6 +66,8 @@ protected:
     void DrawVertices(const std::vector<V>& vertices, D3D11_PRIMITIVE_TOPOLOGY topology);
     void SetViewport(float x, float y, float width, float height);
     void SetBlend(const D3D11_RENDER_TARGET_BLEND_DESC& target);
+    // The next draw makes a new dynamic buffer (after the upload way changed).
+    void ResetVertexBuffer() { SafeRelease(vertices_); }
 
     ID3D11Device* device_ = nullptr;
     ID3D11DeviceContext* context_ = nullptr;

@@ -73,6 +73,28 @@ TEST_F(DeviceTest, PointSampledTextureKeepsItsTopLeftThroughAnOrthographicMatrix
     texture->Release();
 }
 
+TEST_F(DeviceTest, BothVertexUploadWaysDrawTheSameFromAppendedVertices) {
+    UsePair(BuiltinShader::Untextured, With(Identity()));
+    testimage::Image images[2];
+    for (VertexUpload upload : {VertexUpload::MapBuffer, VertexUpload::CpuShadow}) {
+        DisplayDevice_SetVertexUpload(upload);
+        ResetVertexBuffer();
+        const float black[4] = {0, 0, 0, 1};
+        context_->ClearRenderTargetView(targetView_, black);
+        // Three quads appended to one buffer, the later ones after the earlier were drawn.
+        DrawVertices(Quad2D(-1, 1, 0, 0, 0.5f, kRed), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        DrawVertices(Quad2D(0, 1, 1, 0, 0.5f, kGreen), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        DrawVertices(Quad2D(-1, 0, 0, -1, 0.5f, kBlue), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        images[int(upload)] = ReadBack(target_);
+        EXPECT_EQ(images[int(upload)].At(8, 8), kRed);
+        EXPECT_EQ(images[int(upload)].At(56, 8), kGreen);
+        EXPECT_EQ(images[int(upload)].At(8, 56), kBlue);
+        EXPECT_EQ(images[int(upload)].At(56, 56), 0xff000000u);
+    }
+    DisplayDevice_SetVertexUpload(VertexUpload::CpuShadow);
+    EXPECT_TRUE(testimage::Matches(images[1], images[0], {}, "upload_ways"));
+}
+
 struct PairCase {
     const char* name;
     BuiltinShader pair;

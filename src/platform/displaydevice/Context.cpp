@@ -137,17 +137,23 @@ struct ID3D11DeviceContext::State {
     GLuint attributeBuffer = 0;
     UINT attributeStride = 0, attributeBase = 0;
     GLuint program = 0;
+    // What each texture unit holds in GL, so unchanged units are not bound again (GL drivers
+    // revalidate on every bind).
+    std::array<GLuint, kTextureSlots> unitTextures{}, unitSamplers{};
 
     void MarkAllDirty() {
         targetsDirty = blendDirty = depthDirty = rasterDirty = viewportDirty = true;
         texturesDirty = constantsDirty = attributesDirty = true;
         attributeLayout = nullptr;
+        unitTextures.fill(~0u);
+        unitSamplers.fill(~0u);
     }
 };
 
 ID3D11DeviceContext::ID3D11DeviceContext(std::shared_ptr<DeviceRecord> record)
     : DeviceObject(std::move(record)), state_(std::make_unique<State>()) {
     glGenFramebuffers(1, &state_->framebuffer);
+    state_->MarkAllDirty();
 }
 
 void ID3D11DeviceContext::FreeGl() {
@@ -315,13 +321,16 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     if (s.targetsDirty) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
         GLenum buffers[kTargets];
+        GLsizei used = 0;  // up to the last target bound, so the rasteriser keeps no empty ones
         for (UINT i = 0; i < kTargets; ++i) {
             ID3D11RenderTargetView* view = s.targets[i];
             Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, view ? view->texture_ : nullptr, view ? view->mip_ : 0);
             buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            if (view) used = GLsizei(i + 1);
         }
         Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, s.depth ? s.depth->texture_ : nullptr, 0);
-        glDrawBuffers(GLsizei(kTargets), buffers);
+        if (used) glDrawBuffers(used, buffers);
+        else glDrawBuffer(GL_NONE);
         s.targetsDirty = false;
     }
     if (!s.targets[0] && !s.depth) return;
@@ -403,12 +412,20 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     }
     if (s.texturesDirty) {
         for (UINT i = 0; i < kTextureSlots; ++i) {
-            glActiveTexture(GL_TEXTURE0 + i);
             ID3D11ShaderResourceView* view = s.textures[i];
             // Multisampled textures are only read through a resolve.
             const bool plain = view && DeviceAccess::TextureTarget(view->texture_) == GL_TEXTURE_2D;
-            glBindTexture(GL_TEXTURE_2D, plain ? TextureName(view->texture_) : 0);
-            glBindSampler(i, s.samplers[i] ? s.samplers[i]->name_ : 0);
+            const GLuint texture = plain ? TextureName(view->texture_) : 0;
+            const GLuint sampler = s.samplers[i] ? s.samplers[i]->name_ : 0;
+            if (texture != s.unitTextures[i]) {
+                glActiveTexture(GL_TEXTURE0 + i);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                s.unitTextures[i] = texture;
+            }
+            if (sampler != s.unitSamplers[i]) {
+                glBindSampler(i, sampler);
+                s.unitSamplers[i] = sampler;
+            }
         }
         s.texturesDirty = false;
     }
@@ -441,6 +458,22 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         s.attributeBase = base;
         s.attributesDirty = false;
     }
+    if (!buffer->shadow_.empty() && buffer->desc_.Usage == D3D11_USAGE_DYNAMIC) {
+        // A CPU-copied buffer sends the bytes this draw reads: a no-overwrite map leaves what
+        // was drawn before as it was, so nothing else can be stale.
+        const size_t from = size_t(first) * s.stride + base;
+        const size_t bytes = std::min(size_t(count) * s.stride, buffer->shadow_.size() - std::min(from, buffer->shadow_.size()));
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->name_);
+        // An unsynchronised map of just these bytes: a plain sub-data write into a buffer that
+        // drawing still reads makes GL copy the whole store.
+        void* at = bytes ? glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(from), GLsizeiptr(bytes),
+                                            GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT)
+                         : nullptr;
+        if (at) {
+            std::memcpy(at, buffer->shadow_.data() + from, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        }
+    }
     glDrawArrays(mode, GLint(first), GLsizei(count));
     ++counters.draws;
     counters.topology = s.topology;
@@ -468,6 +501,11 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D
     buffer->mapped_ = true;
     mapped->RowPitch = mapped->DepthPitch = buffer->desc_.ByteWidth;
     if (!buffer->shadow_.empty()) {
+        // The CPU copy goes to GL range by range as draws read it; a discard orphans the store.
+        if (kind == D3D11_MAP_WRITE_DISCARD) {
+            glBindBuffer(buffer->target_, buffer->name_);
+            glBufferData(buffer->target_, GLsizeiptr(buffer->desc_.ByteWidth), nullptr, GL_DYNAMIC_DRAW);
+        }
         mapped->pData = buffer->shadow_.data();
         return S_OK;
     }
@@ -494,13 +532,9 @@ void ID3D11DeviceContext::Unmap(ID3D11Resource* resource, UINT) {
     auto* buffer = dynamic_cast<ID3D11Buffer*>(resource);
     if (!buffer || !buffer->mapped_) return;
     buffer->mapped_ = false;
-    if (!Usable()) return;
+    if (!Usable() || !buffer->shadow_.empty()) return;
     glBindBuffer(buffer->target_, buffer->name_);
-    // The CPU copy does not say which bytes changed: all of it goes.
-    if (!buffer->shadow_.empty())
-        glBufferSubData(buffer->target_, 0, GLsizeiptr(buffer->shadow_.size()), buffer->shadow_.data());
-    else
-        glUnmapBuffer(buffer->target_);
+    glUnmapBuffer(buffer->target_);
 }
 
 void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
@@ -539,15 +573,25 @@ namespace {
 // Clears and copies work on scratch framebuffers with every mask open and no scissor; the
 // context's own GL state is set again before its next draw.
 struct ScratchPass {
-    ScratchPass() { glDisable(GL_SCISSOR_TEST); }
-    ~ScratchPass() { glEnable(GL_SCISSOR_TEST); }
+    explicit ScratchPass(DeviceRecord& record) : record_(record) { glDisable(GL_SCISSOR_TEST); }
+    ~ScratchPass() {
+        glEnable(GL_SCISSOR_TEST);
+        // Attachments left on the scratch framebuffers would tie their textures to them.
+        for (GLuint framebuffer : record_.scratchFramebuffers) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    DeviceRecord& record_;
 };
 
 }  // namespace
 
 void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
     if (!view || !colour || !Usable() || record_->lost) return;
-    ScratchPass pass;
+    ScratchPass pass(*record_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
     Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, view->texture_, view->mip_);
     Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
@@ -559,7 +603,7 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
 
 void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil) {
     if (!view || !Usable() || record_->lost) return;
-    ScratchPass pass;
+    ScratchPass pass(*record_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
     Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr, 0);
     Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, view->texture_, 0);
@@ -594,7 +638,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     bottom = std::min(bottom, top + (th - y));
     const PixelFormat* f = PixelFormat_Find(fd.Format);
     if (!f || f->depth) return;
-    ScratchPass pass;
+    ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
     Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, sourceSubresource);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -619,7 +663,7 @@ void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* dest, UINT, ID3D11R
     const D3D11_TEXTURE2D_DESC& fd = from->desc_;
     const D3D11_TEXTURE2D_DESC& td = to->desc_;
     if (fd.Width != td.Width || fd.Height != td.Height || td.SampleDesc.Count != 1) return;
-    ScratchPass pass;
+    ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
     Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);

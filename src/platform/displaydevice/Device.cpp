@@ -197,8 +197,10 @@ HRESULT ID3D11Device::GetDeviceRemovedReason() { return record_->lost ? record_-
 ID3D11Texture2D::ID3D11Texture2D(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc)
     : ID3D11Resource(std::move(record)), desc_(desc) {}
 
+// A deleted name may come back for a new object: the context forgets what its units hold.
 void ID3D11Texture2D::FreeGl() {
     if (name_) glDeleteTextures(1, &name_);
+    DeviceAccess::MarkContextDirty(record_->immediate);
 }
 
 HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
@@ -411,6 +413,7 @@ ID3D11SamplerState::ID3D11SamplerState(std::shared_ptr<DeviceRecord> record, con
 
 void ID3D11SamplerState::FreeGl() {
     if (name_) glDeleteSamplers(1, &name_);
+    DeviceAccess::MarkContextDirty(record_->immediate);
 }
 
 HRESULT ID3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** out) {

@@ -17,7 +17,8 @@ struct LayerState {
     DeviceRecord* current = nullptr;  // whose context is current on the owner thread
     bool debugChecks = false;
     DrawCounters counters{};
-    VertexUpload upload = VertexUpload::MapBuffer;
+    // Measured: sending each draw's bytes from a CPU copy beats mapping whole buffers on llvmpipe.
+    VertexUpload upload = VertexUpload::CpuShadow;
     std::pair<HRESULT, HRESULT> injectedLoss{S_OK, S_OK};
 };
 LayerState s_state;

@@ -357,7 +357,8 @@ public:
 void DisplayDevice_SetRefreshClock(RefreshClock* clock);
 
 // How dynamic vertex buffers take their bytes: mapped GL buffers (a discard orphans the store, a
-// no-overwrite map is unsynchronised), or a CPU copy sent to GL when unmapped.
+// no-overwrite map is unsynchronised), or a CPU copy whose bytes each draw sends as it reads them.
+// Buffers keep the way they were made with.
 enum class VertexUpload : uint8_t { MapBuffer, CpuShadow };
 void DisplayDevice_SetVertexUpload(VertexUpload upload);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace devicetest {
 namespace {
@@ -93,6 +94,21 @@ TEST_F(DeviceTest, BothVertexUploadWaysDrawTheSameFromAppendedVertices) {
     }
     DisplayDevice_SetVertexUpload(VertexUpload::CpuShadow);
     EXPECT_TRUE(testimage::Matches(images[1], images[0], {}, "upload_ways"));
+}
+
+TEST_F(DeviceTest, AReleaseOnAnotherThreadWaitsForTheDeviceThread) {
+    const uint32_t texel = kGreen;
+    ID3D11Texture2D* texture = MakeTexture(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, &texel, D3D11_BIND_SHADER_RESOURCE);
+    ID3D11ShaderResourceView* view = nullptr;
+    ASSERT_EQ(device_->CreateShaderResourceView(texture, nullptr, &view), S_OK);
+    // GL calls off the device's thread would fail with no context there (and stop this test).
+    std::thread([&] {
+        view->Release();
+        texture->Release();
+    }).join();
+    const float blue[4] = {0, 0, 1, 1};
+    context_->ClearRenderTargetView(targetView_, blue);
+    EXPECT_EQ(ReadBack(target_).At(0, 0), kBlue);
 }
 
 struct PairCase {

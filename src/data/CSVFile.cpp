@@ -3,7 +3,9 @@
 #include "data/CDSGrid.h"
 #include "data/DSHandleTables.h"
 #include "data/LoadSave.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/values/ScopedValue.h"
 
 namespace {
 
@@ -64,16 +66,42 @@ const std::string& CSVTable::Cell(int32_t x, int32_t y) const {
 
 namespace {
 
-int32_t GridOf(const CSVTable& table) {
-    if (!DS_GridSizeFits(table.width, table.height)) return -1;
+// A wide first line over many short lines makes a table far larger than its text: the cells
+// beyond the text's own fields are padding. A table may hold this many cells plus a few per byte
+// of its text, so that a small file can never claim gigabytes.
+constexpr int64_t kCSVPaddingCells = int64_t(1) << 20;
+constexpr int64_t kCSVCellsPerByte = 16;
+
+bool CSV_TableFits(const CSVTable& table, size_t textBytes) {
+    const int64_t cells = int64_t(table.width) * int64_t(table.height);
+    return DS_GridSizeFits(table.width, table.height) &&
+           cells <= kCSVPaddingCells + kCSVCellsPerByte * int64_t(textBytes);
+}
+
+int32_t GridOf(const CSVTable& table, size_t textBytes) {
+    if (!CSV_TableFits(table, textBytes)) {
+        g_DebugConsole->Output("load_csv: a table of %d x %d cells is too large for its file\n", table.width,
+                                 table.height);
+        return -1;
+    }
     auto* grid = new CDS_Grid(table.width, table.height);
     if (grid->CellCount() != table.width * table.height) {
         delete grid;
         return -1;
     }
-    for (int32_t y = 0; y < table.height; ++y)
-        for (int32_t x = 0; x < table.width; ++x)
-            Value_SetString(grid->Cell(x, y), table.Cell(x, y).c_str());
+    // Every empty cell shares one text record: padding costs no allocation of its own.
+    ScopedValue empty;
+    Value_SetString(empty.get(), "");
+    for (int32_t y = 0; y < table.height; ++y) {
+        for (int32_t x = 0; x < table.width; ++x) {
+            const std::string& field = table.Cell(x, y);
+            if (field.empty()) {
+                Value_SetStringFromRecord(grid->Cell(x, y), empty.get()->str);
+            } else {
+                Value_SetString(grid->Cell(x, y), field.c_str());
+            }
+        }
+    }
     return DS_GridTable.Add(grid);
 }
 
@@ -88,5 +116,5 @@ int32_t Support_LoadCSV(const char* name) {
     CSVTable table;
     const bool parsed = CSV_Parse(std::string_view(block, size_t(size)), &table);
     MemoryManager_Free(block);
-    return parsed ? GridOf(table) : -1;
+    return parsed ? GridOf(table, size_t(size)) : -1;
 }

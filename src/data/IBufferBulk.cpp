@@ -36,9 +36,6 @@ bool IsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
-// The size of the first inflate output block.
-int64_t InflateFirstBlock(int64_t usedSize) { return std::max<int64_t>(2 * usedSize, 8192); }
-
 }  // namespace
 
 void IBuffer::UsedRange(int offset, int size, int64_t* from, int64_t* count) const {
@@ -240,39 +237,59 @@ uint8_t* IBuffer::Compress(int offset, int size, int* compressedSize) {
     return static_cast<uint8_t*>(MemoryManager_Realloc(block.release(), length, __FILE__, __LINE__));
 }
 
-uint8_t* IBuffer::Decompress(int* decompressedSize) {
-    if (!data || usedSize <= 0) return nullptr;
+namespace {
+
+// Inflates the whole stream: into `output` when given, else into a scratch piece that is thrown
+// away, which measures the output. The inflate status at the end, and the bytes produced.
+int InflateAll(const uint8_t* input, int32_t length, uint8_t* output, int64_t capacity, int64_t* produced) {
     z_stream stream = {};
-    stream.next_in = data;
-    stream.avail_in = uInt(usedSize);
+    stream.next_in = const_cast<uint8_t*>(input);
+    stream.avail_in = uInt(length);
     if (int status = inflateInit(&stream); status != Z_OK) {
         g_DebugConsole->Output("inflateInit failed with error:%d\n", status);
-        return nullptr;
+        return status;
     }
-    int64_t capacity = std::min<int64_t>(InflateFirstBlock(usedSize), Buffer_MaxSize);
-    Block output = NewBlock(capacity, false);
+    uint8_t scratch[16384];
     int status = Z_OK;
-    while (output && status == Z_OK) {
-        if (int64_t(stream.total_out) == capacity) {
-            if (capacity == Buffer_MaxSize) break;
-            // Doubling keeps the copying linear in the output however well the input compresses;
-            // the new bytes stay uncleared, as inflate writes them before anything reads them.
-            capacity = std::min<int64_t>(capacity * 2, Buffer_MaxSize);
-            Block grown = NewBlock(capacity, false);
-            if (!grown) break;
-            std::memcpy(grown.get(), output.get(), size_t(stream.total_out));
-            output = std::move(grown);
+    while (status == Z_OK) {
+        if (output) {
+            stream.next_out = output + stream.total_out;
+            stream.avail_out = uInt(std::min<int64_t>(capacity - int64_t(stream.total_out), UINT32_MAX));
+            // A stream that outgrows what was measured (or the limit) ends here as damaged.
+            if (stream.avail_out == 0) break;
+        } else {
+            stream.next_out = scratch;
+            stream.avail_out = sizeof scratch;
+            if (int64_t(stream.total_out) > capacity) break;
         }
-        stream.next_out = output.get() + stream.total_out;
-        stream.avail_out = uInt(capacity - int64_t(stream.total_out));
         status = inflate(&stream, Z_NO_FLUSH);
     }
-    const int64_t produced = int64_t(stream.total_out);
+    *produced = int64_t(stream.total_out);
     if (status != Z_OK && status != Z_STREAM_END) {
         g_DebugConsole->Output("inflate failed with error:%d %s\n", status, stream.msg ? stream.msg : "");
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END || produced == 0) return nullptr;
+    return status;
+}
+
+}  // namespace
+
+// Two passes: the first measures the output, so that an output past the buffer limit is refused
+// before any block is made, and the second inflates into a block of exactly that size. A highly
+// compressible stream then costs its output size in memory, never a multiple of it.
+uint8_t* IBuffer::Decompress(int* decompressedSize) {
+    if (!data || usedSize <= 0) return nullptr;
+    int64_t measured = 0;
+    if (InflateAll(data, usedSize, nullptr, Buffer_MaxSize, &measured) != Z_STREAM_END || measured == 0 ||
+        measured > Buffer_MaxSize) {
+        return nullptr;
+    }
+    Block output = NewBlock(measured, false);
+    int64_t produced = 0;
+    if (!output || InflateAll(data, usedSize, output.get(), measured, &produced) != Z_STREAM_END ||
+        produced != measured) {
+        return nullptr;
+    }
     *decompressedSize = int(produced);
-    return static_cast<uint8_t*>(MemoryManager_Realloc(output.release(), size_t(produced), __FILE__, __LINE__));
+    return output.release();
 }

@@ -156,10 +156,12 @@ std::string LoadSave_ExistingPath(const char* name) {
 }
 
 bool LoadSave_FileExists(const char* path) {
+    // Folders and pipes are no files to read, and opening a pipe would block.
+    if (path && platform::FileSystem_CheckPlainFile(path) == platform::FileProblem::NotAFile) return false;
     FILE* stream = LoadSave_OpenFile(path, "rb");
     if (!stream) return false;
     std::fclose(stream);
-    return !Directory_Exists(path);
+    return true;
 }
 
 bool LoadSave_BundleFileExists(const char* name) {
@@ -171,12 +173,10 @@ bool LoadSave_SaveFileExists(const char* name) {
 }
 
 char* LoadSave_ReadFile(const char* path, int* size) {
+    // Only plain files are read whole: opening a pipe would block until a writer comes.
+    if (path && platform::FileSystem_CheckPlainFile(path) == platform::FileProblem::NotAFile) return nullptr;
     FILE* stream = LoadSave_OpenFile(path, "rb");
     if (!stream) return nullptr;
-    if (Directory_Exists(path)) {
-        std::fclose(stream);
-        return nullptr;
-    }
     std::setvbuf(stream, nullptr, _IOFBF, kReadStreamBuffer);
     char* block = nullptr;
     long length = std::fseek(stream, 0, SEEK_END) == 0 ? std::ftell(stream) : -1;

@@ -9,8 +9,11 @@
 void Result_InitText(RValue* value, std::string_view text) {
     text = text.substr(0, text.find('\0'));
     auto* record = new CountedString(static_cast<int32_t>(text.size()));
-    text.copy(record->text, text.size());
-    record->text[text.size()] = '\0';
+    // Without room (reported by the memory manager) the result is a string without text.
+    if (record->text) {
+        text.copy(record->text, text.size());
+        record->text[text.size()] = '\0';
+    }
     value->str = record;
     value->flags = 0;
     value->kind = VALUE_STRING;

@@ -32,6 +32,14 @@ bool FileSystem_IsDirectory(const char* path) {
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+FileProblem FileSystem_CheckPlainFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FileProblem::Missing : FileProblem::NotReadable;
+    // Folders, pipes, sockets and devices: a pipe would block its reader for ever.
+    if (!S_ISREG(info.st_mode)) return FileProblem::NotAFile;
+    return access(path, R_OK) == 0 ? FileProblem::None : FileProblem::NotReadable;
+}
+
 bool FileSystem_IsRealDirectory(const char* path) {
     struct stat info;
     return lstat(path, &info) == 0 && S_ISDIR(info.st_mode);

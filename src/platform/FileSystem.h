@@ -23,6 +23,10 @@ bool FileSystem_IsRealDirectory(const char* path);
 // unreadable, or the link chain is broken.
 bool FileSystem_RealPath(const char* path, std::string* out);
 
+// Why a path cannot be read whole as a plain file, links followed.
+enum class FileProblem { None, Missing, NotAFile, NotReadable };
+FileProblem FileSystem_CheckPlainFile(const char* path);
+
 // Creates one folder whose parent exists; false when it was not created (also when it exists).
 bool FileSystem_MakeDirectory(const char* path);
 

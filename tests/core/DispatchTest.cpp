@@ -125,7 +125,7 @@ TEST_F(DispatchTest, PersistentInstancesMoveToTheNextRoomWithoutCreation) {
 
 TEST_F(DispatchTest, RecordsAddedAtRunTimeRunNoCode) {
     RoomDef room = RoomOf({0});
-    room.instances[0].creationCode = 7;
+    room.instances[0].creationCode = world::kRoomCodeHandler;
     ASSERT_TRUE(Load({ObjectOf("plain", {})}, {room}));
     const int32_t id = Room_Get(0)->AddInstanceRecord(10.7, -3.2, 0);
     EXPECT_EQ(id, LastInstanceId);
@@ -133,7 +133,7 @@ TEST_F(DispatchTest, RecordsAddedAtRunTimeRunNoCode) {
     EXPECT_EQ(added.x, 10);
     EXPECT_EQ(added.y, -3);
     Start();
-    EXPECT_EQ(Codes(), std::vector<int>({7})) << "only the placed instance's own creation code runs";
+    EXPECT_EQ(Codes(), std::vector<int>({world::kRoomCodeHandler})) << "only the placed instance's own creation code runs";
     EXPECT_NE(Instance_FindById(id), nullptr);
 }
 

@@ -22,8 +22,11 @@ std::vector<Call>* s_calls = nullptr;
 std::function<void(TVObjectBase*)>* s_actions = nullptr;
 
 template <int kCode>
+constexpr const char* kHandlerName = kCode == kRoomCodeHandler ? "ovl_RoomCC_world_0_Create" : "ovl_Object_test";
+
+template <int kCode>
 void Handler(TVObjectBase* self, TVObjectBase* other) {
-    CodeFrame frame(self, "ovl_Object_test");
+    CodeFrame frame(self, kHandlerName<kCode>);
     s_calls->push_back({kCode, self, other, Event_Context.objectIndex, Event_Context.type, Event_Context.number});
     if (s_actions[kCode]) s_actions[kCode](self);
 }
@@ -31,7 +34,7 @@ void Handler(TVObjectBase* self, TVObjectBase* other) {
 template <int... kCodes>
 constexpr auto MakeScriptTable(std::integer_sequence<int, kCodes...>) {
     return std::array<ScriptTableEntry, sizeof...(kCodes)>{
-        ScriptTableEntry{"ovl_Object_test", reinterpret_cast<CodeFunction>(Handler<kCodes>), nullptr}...};
+        ScriptTableEntry{kHandlerName<kCodes>, reinterpret_cast<CodeFunction>(Handler<kCodes>), nullptr}...};
 }
 
 auto s_scriptTable = MakeScriptTable(std::make_integer_sequence<int, kHandlerCount>());

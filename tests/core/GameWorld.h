@@ -17,6 +17,8 @@ struct TVObjectBase;
 namespace world {
 
 inline constexpr int kHandlerCount = 16;
+// The last handler is compiled as room creation code; the others as object event handlers.
+inline constexpr int kRoomCodeHandler = kHandlerCount - 1;
 
 struct Call {
     int code;

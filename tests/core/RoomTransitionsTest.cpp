@@ -105,6 +105,12 @@ TEST_F(RoomTransitionsTest, ImpossibleObjectsAndRoomsFailTheLoad) {
         {"placed instance's code past the script table",
          [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].instances[0].preCreateCode = probe::CODE_COUNT; },
          "Room rm_probe refers to code that does not exist\n"},
+        {"an object's handler as room creation code",
+         [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].creationCode = probe::OBJECT_CREATE; },
+         "Room rm_probe refers to code that does not exist\n"},
+        {"room code as an object's handler",
+         [](GeneralHeader&, std::vector<ObjectDef>& o, std::vector<RoomDef>&) { o[0].events[1].codeIndex = probe::ROOM_CREATE; },
+         "Object 0 refers to code that does not exist\n"},
         {"nine backgrounds",
          [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].backgrounds.resize(9); },
          "Room rm_probe has more than 8 backgrounds or views\n"},
@@ -134,6 +140,13 @@ TEST_F(RoomTransitionsTest, ImpossibleObjectsAndRoomsFailTheLoad) {
         EXPECT_NE(run.output.find(c.reason), std::string::npos) << c.name << "\n" << run.output;
         EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos) << c.name;
     }
+    // Global initialisation code runs with the global object as self: an object's handler there
+    // would write instance slots past it.
+    probe::FixtureChanges changes;
+    changes.globalScripts = {probe::OBJECT_CREATE};
+    const probe::RunResult run = Run(changes);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Code 2 is no script's global code\n"), std::string::npos) << run.output;
 }
 
 // Up to eight backgrounds and views, and tiles, are a room the runner accepts.

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 using probe::RunRunner;
@@ -125,6 +127,50 @@ TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
 
 // Each case damages the probe's data file in one way; the runner must refuse it with exit code 1
 // and never crash.
+// Window sides from the header feed the centring and fitting arithmetic: any 32-bit value starts.
+TEST_F(StartupTest, AnyHeaderWindowSizeStarts) {
+    for (const uint32_t side : {0x80000000u, 0xfffffffbu, 0u, 0x7fffffffu}) {
+        std::vector<uint8_t> bytes = probe::BuildProbeData();
+        size_t header = 8;
+        while (!std::equal(bytes.begin() + long(header), bytes.begin() + long(header) + 4, "GEN8")) {
+            header += 8 + (bytes[header + 4] | bytes[header + 5] << 8 | bytes[header + 6] << 16 |
+                           size_t(bytes[header + 7]) << 24);
+        }
+        for (const size_t field : {60u, 64u}) {
+            for (int i = 0; i < 4; ++i) bytes[header + 8 + field + size_t(i)] = uint8_t(side >> (8 * i));
+        }
+        const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
+        EXPECT_TRUE(run.exited) << side << " crashed:\n" << run.output;
+        EXPECT_EQ(run.exitCode, 0) << side << "\n" << run.output;
+    }
+}
+
+// A game file that cannot be read is refused with what is wrong with it, never a wait.
+TEST_F(StartupTest, UnreadableGameFilesAreNamedAndRefused) {
+    std::filesystem::create_directory(folder_ + "/folder.win");
+    const std::string fifo = folder_ + "/pipe.win";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"-game", folder_ + "/missing.win"}, "The game file " + folder_ + "/missing.win does not exist\n"},
+        {{"-game", folder_ + "/folder.win"}, "The game file " + folder_ + "/folder.win is not a plain file\n"},
+        {{"-game", fifo}, "The game file " + fifo + " is not a plain file\n"},
+        {{"-game", Write("empty.win", {})}, "is empty\n"},
+        {{"-headless", "-game"}, "-game needs a value. Usage: runner -game <data file> [options]\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.front() != "-headless") arguments.push_back("-headless");
+        const probe::RunResult run = RunRunner(arguments);
+        EXPECT_TRUE(run.exited) << c.line << run.output;
+        EXPECT_EQ(run.exitCode, 1) << c.line << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+    }
+}
+
 TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
     struct Case {
         const char* name;

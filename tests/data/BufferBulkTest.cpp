@@ -7,6 +7,7 @@
 #include "data/SandboxFixture.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstring>
@@ -239,6 +240,40 @@ TEST(BufferCompression, InflatesFarPastItsFirstOutputBlock) {
     ASSERT_NE(inflated, nullptr);
     ASSERT_EQ(inflatedSize, size);
     EXPECT_EQ(std::memcmp(inflated, bytes.data(), bytes.size()), 0);
+    MemoryManager_Free(inflated);
+}
+
+// A zlib stream of `size` zero bytes, made piece by piece so that no block of that size exists.
+std::vector<uint8_t> DeflatedZeros(int size) {
+    std::vector<uint8_t> zeros(1 << 16, 0), out(size_t(size / 500 + 1024));
+    z_stream z = {};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    for (int left = size; left > 0; left -= int(zeros.size())) {
+        z.next_in = zeros.data();
+        z.avail_in = uInt(std::min<int>(left, int(zeros.size())));
+        deflate(&z, left <= int(zeros.size()) ? Z_FINISH : Z_NO_FLUSH);
+    }
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(BufferCompression, InflatingTakesNoMoreMemoryThanItsOutput) {
+    // Zeros compress about a thousandfold: growing the output block as it fills would hold the
+    // old and the new block at once, half again the output or more.
+    const int size = 32 << 20;
+    const std::vector<uint8_t> stream = DeflatedZeros(size);
+    Buffer_Standard packed(int(stream.size()), buffer_fixed, 1);
+    Put(packed, stream);
+    const int64_t before = MemoryManager_GetCounters().heapBytes;
+    ASSERT_LT(MemoryManager_GetCounters().peakBytes, before + size) << "the test itself made a large block";
+    int inflatedSize = 0;
+    uint8_t* inflated = packed.Decompress(&inflatedSize);
+    ASSERT_NE(inflated, nullptr);
+    EXPECT_EQ(inflatedSize, size);
+    EXPECT_LE(MemoryManager_GetCounters().peakBytes, before + size + (1 << 20));
     MemoryManager_Free(inflated);
 }
 

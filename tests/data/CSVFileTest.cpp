@@ -59,4 +59,22 @@ TEST_F(Sandbox, LoadCSVMakesAGridOfTheFieldTexts) {
     EXPECT_EQ(Support_LoadCSV("huge.csv"), -1);
 }
 
+TEST_F(Sandbox, LoadCSVRefusesATableFarLargerThanItsFile) {
+    // 8 KB of commas and line ends that would make 16 million padding cells.
+    WriteText(game / "padded.csv", std::string(3999, ',') + std::string(4000, '\n'));
+    EXPECT_EQ(Support_LoadCSV("padded.csv"), -1);
+    EXPECT_NE(console.text.find("load_csv: a table of 4000 x 4000 cells is too large for its file\n"), std::string::npos)
+        << console.text;
+
+    // Padding within the bound shares one empty text.
+    WriteText(game / "sparse.csv", std::string(99, ',') + std::string(100, '\n'));
+    const int32_t handle = Support_LoadCSV("sparse.csv");
+    CDS_Grid* grid = DS_GridTable.Get(handle);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(Value_Kind(grid->Cell(99, 99)), VALUE_STRING);
+    EXPECT_EQ(grid->Cell(99, 99)->str, grid->Cell(0, 0)->str);
+    EXPECT_STREQ(grid->Cell(99, 99)->str->text, "");
+    DS_GridTable.Destroy(handle);
+}
+
 }  // namespace

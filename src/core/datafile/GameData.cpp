@@ -8,6 +8,7 @@
 #include "core/services/Dialogs.h"
 #include "data/LoadSave.h"
 #include "data/SavePaths.h"
+#include "platform/FileSystem.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
@@ -78,6 +79,25 @@ void SetGameFolders(const std::string& gamePath) {
     SavePaths_SetGameDirectory(Run_GetGameDirectory());
 }
 
+// Names what is wrong with a game file that cannot be read, before any reader tries it: the
+// sandbox would otherwise take the blame, and opening a pipe would block the runner for ever.
+bool ExplainUnreadableGameFile(const std::string& path) {
+    char resolved[PATH_MAX];
+    LoadSave_ResolveBundlePath(resolved, sizeof resolved, path.c_str());
+    static constexpr const char* kReasons[] = {nullptr, "does not exist", "is not a plain file", "cannot be read"};
+    const char* reason = kReasons[int(platform::FileSystem_CheckPlainFile(resolved))];
+    if (reason) g_ReleaseConsole->Output("The game file %s %s\n", path.c_str(), reason);
+    return reason != nullptr;
+}
+
+[[noreturn]] void FailToFindGame() {
+    g_ReleaseConsole->Output("FAILED to load File %s\n", g_GameFilePath.c_str());
+    char text[PATH_MAX + 64];
+    std::snprintf(text, sizeof text, "Unable to find game!!: %s", g_GameFilePath.c_str());
+    Win32_MessageBoxTopmost(text);
+    Runner_ExitProcess(1);
+}
+
 }  // namespace
 
 uint8_t* RunnerLoadGame() {
@@ -91,6 +111,7 @@ uint8_t* RunnerLoadGame() {
     bool inBundle = true;
     if (!g_GameFilePath.empty()) {
         SetGameFolders(g_GameFilePath);
+        if (ExplainUnreadableGameFile(g_GameFilePath)) FailToFindGame();
         inBundle = LoadSave_BundleFileExists(g_GameFilePath.c_str());
         if (!inBundle) StartupLog->Output("not in bundle\n");
     } else {
@@ -110,11 +131,9 @@ uint8_t* RunnerLoadGame() {
     int size = 0;
     char* image = inBundle ? LoadSave_ReadBundleFile(g_GameFilePath.c_str(), &size)
                            : LoadSave_ReadSaveFile(g_GameFilePath.c_str(), &size);
-    if (!image) {
-        g_ReleaseConsole->Output("FAILED to load File %s\n", g_GameFilePath.c_str());
-        char text[PATH_MAX + 64];
-        std::snprintf(text, sizeof text, "Unable to find game!!: %s", g_GameFilePath.c_str());
-        Win32_MessageBoxTopmost(text);
+    if (!image) FailToFindGame();
+    if (size == 0) {
+        g_ReleaseConsole->Output("The game file %s is empty\n", g_GameFilePath.c_str());
         Runner_ExitProcess(1);
     }
     StartupLog->Output("Loaded File %s(%d)\n", g_GameFilePath.c_str(), size);

@@ -1,5 +1,6 @@
 #include "core/datafile/GameData.h"
 
+#include "core/datafile/CodeReference.h"
 #include "core/datafile/GameOptions.h"
 #include "core/datafile/LinkTable.h"
 #include "core/startup/Runner.h"
@@ -33,14 +34,28 @@ std::vector<int32_t> ReadWordList(GameDataChunk& chunk) {
     return words;
 }
 
+// Global initialisation and game-end code runs with the global object as self: only script
+// assets' top-level code may be listed. Anything else fails the load.
+std::vector<int32_t> ReadGlobalScriptList(GameDataChunk& chunk) {
+    std::vector<int32_t> codeIndices = ReadWordList(chunk);
+    for (const int32_t index : codeIndices) {
+        if (index == -1 || !Code_IsValidReference(index, CodeKind::GlobalScript)) {
+            g_DebugConsole->Output("Code %d is no script's global code\n", index);
+            chunk.file->Fail();
+            return {};
+        }
+    }
+    return codeIndices;
+}
+
 bool ReadGlobalInitList(GameDataChunk& chunk) {
-    Script_SetGlobalCode(ReadWordList(chunk));
-    return true;
+    Script_SetGlobalCode(ReadGlobalScriptList(chunk));
+    return !chunk.file->Failed();
 }
 
 bool ReadGameEndList(GameDataChunk& chunk) {
-    g_GameData.gameEndCode = ReadWordList(chunk);
-    return true;
+    g_GameData.gameEndCode = ReadGlobalScriptList(chunk);
+    return !chunk.file->Failed();
 }
 
 bool ReadFeatures(GameDataChunk& chunk) {

@@ -1,5 +1,7 @@
 #include "core/datafile/GameData.h"
 
+#include <algorithm>
+
 #include "core/startup/BuiltinRegistration.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/startup/RunnerSettings.h"
@@ -47,10 +49,18 @@ std::string CopyString(GameDataChunk& chunk, uint32_t at, const char* fallback) 
 
 uint64_t ReadU64(GameDataChunk& chunk, uint32_t at) { return chunk.U32(at) | uint64_t(chunk.U32(at + 4)) << 32; }
 
+// The largest window side: the largest texture a device takes, since the back buffer and the
+// application surface are made at the window's size.
+constexpr int32_t kMaxWindowSide = 16384;
+
+// Window sides come from outside: every later computation (centring, fitting, surfaces) may
+// then assume a positive size that leaves room for arithmetic.
+int32_t WindowSide(int32_t side) { return std::clamp(side, 1, kMaxWindowSide); }
+
 void ReadWindow(GameDataChunk& chunk) {
     GameDataState& g = g_GameData;
-    g.windowWidth = chunk.I32(kWindowWidth);
-    g.windowHeight = chunk.I32(kWindowHeight);
+    g.windowWidth = WindowSide(chunk.I32(kWindowWidth));
+    g.windowHeight = WindowSide(chunk.I32(kWindowHeight));
     g.infoFlags = chunk.U32(kInfoFlags);
     if (g_RunnerSettings.inAWindow) g.infoFlags &= ~HEADER_FLAG_FULLSCREEN;
 }

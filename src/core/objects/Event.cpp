@@ -18,7 +18,7 @@ bool CEvent::Load(GameDataView& file, uint32_t actionListOffset) {
     if (file.U32(actionListOffset) == 0) return !file.Failed();
     const uint32_t action = file.U32(uint64_t(actionListOffset) + 4);
     const int32_t codeIndex = file.I32(uint64_t(action) + kActionCodeIndex);
-    if (file.Failed() || !Code_IsValidReference(codeIndex)) return false;
+    if (file.Failed() || !Code_IsValidReference(codeIndex, CodeKind::ObjectEvent)) return false;
     if (codeIndex != -1 && (g_GameData.hasCodeChunk || Code_LinkTable)) code = new CCode(codeIndex, 0);
     return true;
 }

@@ -144,10 +144,10 @@ bool CRoom::LoadFromChunk(GameDataView& file, uint32_t at) {
         g_DebugConsole->Output("Room %s has more than %d backgrounds or views\n", name ? name : "", ROOM_VIEW_COUNT);
         return false;
     }
-    bool codeValid = Code_IsValidReference(codeIndex);
+    bool codeValid = Code_IsValidReference(codeIndex, CodeKind::RoomCode);
     for (uint32_t record : instanceOffsets) {
-        codeValid = codeValid && Code_IsValidReference(file.I32(record + 16)) &&
-                    Code_IsValidReference(file.I32(record + 44));
+        codeValid = codeValid && Code_IsValidReference(file.I32(record + 16), CodeKind::RoomCode) &&
+                    Code_IsValidReference(file.I32(record + 44), CodeKind::RoomCode);
     }
     if (!codeValid) {
         g_DebugConsole->Output("Room %s refers to code that does not exist\n", name ? name : "");

@@ -157,6 +157,9 @@ void Runner_ParseArguments(const std::vector<std::string>& tokens) {
         const CommandLineOption* option = FindOption(tokens[i++]);
         if (!option) continue;
         std::string arguments[kMostArguments];
+        if (tokens.size() - i < size_t(option->argumentCount)) {
+            g_ReleaseConsole->Output("%s needs a value. Usage: runner -game <data file> [options]\n", option->name);
+        }
         for (int a = 0; a < option->argumentCount && i < tokens.size(); ++a) arguments[a] = tokens[i++].substr(0, COMMANDLINE_TOKEN_MAX);
         option->apply(arguments);
     }

@@ -76,7 +76,9 @@ void ShrinkRememberedSets(int32_t generation) {
 }
 
 int64_t SaturatingAdd(int64_t time, int64_t budget) {
-    return budget > std::numeric_limits<int64_t>::max() - time ? std::numeric_limits<int64_t>::max() : time + budget;
+    int64_t sum;
+    if (!__builtin_add_overflow(time, budget, &sum)) return sum;
+    return budget > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 // Starts marking generation g over the slots that generations 0..g occupy, from g's remembered set.

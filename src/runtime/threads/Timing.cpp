@@ -11,6 +11,11 @@ int64_t StartCount() {
 
 void Timing_Init() { StartCount(); }
 
-int64_t Timing_Now() { return platform::Clock_Microseconds() - StartCount(); }
+// The start is read first: the first call of a process would otherwise be free to read the clock
+// before the start is taken, and answer a time below zero.
+int64_t Timing_Now() {
+    const int64_t start = StartCount();
+    return platform::Clock_Microseconds() - start;
+}
 
 int64_t Timing_StartCount() { return StartCount(); }

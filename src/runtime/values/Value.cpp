@@ -40,6 +40,8 @@ CountedString::CountedString(const char* source) : text(nullptr), refs(1), lengt
     if (!source) return;
     const size_t size = std::strlen(source);
     text = static_cast<char*>(MemoryManager_Alloc(size + 1, __FILE__, __LINE__, false));
+    // A failed allocation was reported by the memory manager; the string stays without text.
+    if (!text) return;
     std::memcpy(text, source, size + 1);
     length = static_cast<int32_t>(size);
 }
@@ -47,7 +49,7 @@ CountedString::CountedString(const char* source) : text(nullptr), refs(1), lengt
 CountedString::CountedString(int32_t room)
     : text(static_cast<char*>(MemoryManager_Alloc(static_cast<size_t>(room) + 1, __FILE__, __LINE__, false))),
       refs(1),
-      length(room) {}
+      length(text ? room : 0) {}
 
 Mutex* Value_StringMutex() {
     static Mutex mutex = [] {

@@ -102,6 +102,33 @@ const KeyLookup& Keys() {
     return lookup;
 }
 
+// The left- and right-hand modifier keys by their own codes, which the table above folds into one.
+struct SidedKey {
+    SDL_Scancode scancode;
+    uint8_t key;
+};
+constexpr SidedKey kSidedKeys[] = {
+    {SDL_SCANCODE_LSHIFT, KEY_LEFT_SHIFT}, {SDL_SCANCODE_RSHIFT, KEY_RIGHT_SHIFT}, {SDL_SCANCODE_LCTRL, KEY_LEFT_CONTROL},
+    {SDL_SCANCODE_RCTRL, KEY_RIGHT_CONTROL}, {SDL_SCANCODE_LALT, KEY_LEFT_ALT},   {SDL_SCANCODE_RALT, KEY_RIGHT_ALT},
+};
+
+// The first scancode that gives the key code; SDL_SCANCODE_UNKNOWN for none.
+SDL_Scancode ScancodeOf(int32_t key) {
+    if (key <= KEY_NONE || key > 0xff) return SDL_SCANCODE_UNKNOWN;
+    for (const SidedKey& sided : kSidedKeys) {
+        if (sided.key == key) return sided.scancode;
+    }
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+        if (Keys().key[size_t(i)] == key) return SDL_Scancode(i);
+    }
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+// Keys that type no text still give their control character: backspace, tab, enter and escape.
+bool IsControlCharacterKey(uint8_t key) {
+    return key == KEY_BACKSPACE || key == KEY_TAB || key == KEY_ENTER || key == KEY_ESCAPE;
+}
+
 void Push(WindowMessage message, uint64_t wParam = 0, int64_t lParam = 0) {
     s_layer.pending.push_back({message, wParam, lParam});
 }
@@ -156,6 +183,7 @@ void TranslateKey(const SDL_KeyboardEvent& event) {
                                          : (down ? WindowMessage::KeyDown : WindowMessage::KeyUp);
     Push(message, key, lParam);
     if (down && system && key == KEY_ENTER && !event.repeat) Push(WindowMessage::SysCommand, SYS_COMMAND_KEY_MENU, 13);
+    if (down && IsControlCharacterKey(key)) Push(WindowMessage::Char, key);
 }
 
 // One Char message per code point of the UTF-8 text; malformed bytes are dropped.
@@ -404,6 +432,50 @@ uint32_t Keyboard_GetModifiers() {
     if (mods & KMOD_ALT) bits |= MODIFIER_ALT;
     if (mods & KMOD_CTRL) bits |= MODIFIER_CONTROL;
     return bits;
+}
+
+bool Keyboard_ShiftSideHeld(bool right) { return SDL_GetModState() & (right ? KMOD_RSHIFT : KMOD_LSHIFT); }
+
+bool Keyboard_KeyHeldNow(int32_t key) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || key <= KEY_NONE || key > 0xff) return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (const SidedKey& sided : kSidedKeys) {
+        if (sided.key == key) return sided.scancode < count && state[sided.scancode];
+    }
+    for (int i = 0; i < count && i < SDL_NUM_SCANCODES; ++i) {
+        if (state[i] && Keys().key[size_t(i)] == key) return true;
+    }
+    return false;
+}
+
+bool Keyboard_PostKey(int32_t key, bool down) {
+    const SDL_Scancode scancode = ScancodeOf(key);
+    if (scancode == SDL_SCANCODE_UNKNOWN || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
+    event.key.windowID = s_layer.window ? SDL_GetWindowID(s_layer.window) : 0;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool Keyboard_NumLockOn() { return SDL_GetModState() & KMOD_NUM; }
+
+void Keyboard_SetNumLock(bool on) {
+    Keyboard_PostKey(KEY_NUM_LOCK, true);
+    Keyboard_PostKey(KEY_NUM_LOCK, false);
+    const SDL_Keymod mods = SDL_GetModState();
+    SDL_SetModState(SDL_Keymod(on ? (mods | KMOD_NUM) : (mods & ~KMOD_NUM)));
+}
+
+void Mouse_GetScreenPosition(int32_t* x, int32_t* y) {
+    int px = 0, py = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&px, &py);
+    *x = px;
+    *y = py;
 }
 
 void Cursor_Show(SystemCursor cursor) {

@@ -68,6 +68,20 @@ bool GameWindow_PollMessage(WindowMessageRecord* record);
 
 // The modifier keys held now (ModifierBits).
 uint32_t Keyboard_GetModifiers();
+// Whether the system holds the left (or right) Shift key now.
+bool Keyboard_ShiftSideHeld(bool right);
+// Whether a key code is down at the system now; the sided codes 160-165 ask for one side. The
+// display server tells keys only to the focused window, so without focus every key reads up.
+bool Keyboard_KeyHeldNow(int32_t key);
+// Queues a key-down or key-up of the key code among this window's own events, as if typed; false
+// for a key without a scancode or without the video layer.
+bool Keyboard_PostKey(int32_t key, bool down);
+// The Num Lock toggle as the system keeps it, and a change of it (a Num Lock press and release is
+// queued as well).
+bool Keyboard_NumLockOn();
+void Keyboard_SetNumLock(bool on);
+// The cursor's position on the desktop.
+void Mouse_GetScreenPosition(int32_t* x, int32_t* y);
 
 enum class SystemCursor : uint8_t {
     Arrow,

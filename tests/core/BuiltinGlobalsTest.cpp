@@ -1,6 +1,6 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "core/variables/RunnerGlobals.h"
-#include "core/services/Input.h"
+#include "input/InputState.h"
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/ReportCapture.h"

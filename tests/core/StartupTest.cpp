@@ -11,6 +11,25 @@ namespace {
 
 using probe::RunRunner;
 
+// The probe game with texture chunks: an entry on each of two pages (an embedded 2 x 1 "qoif" and
+// an external 64 x 64 file) and the first entry named as the fallback image.
+probe::FixtureChanges WithTexturePages() {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::PageEntryDef onEmbedded, onExternal;
+        onEmbedded.width = onEmbedded.height = onEmbedded.cropWidth = onEmbedded.cropHeight = 1;
+        onExternal = onEmbedded;
+        onExternal.texturePage = 1;
+        const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, {onEmbedded, onExternal});
+        datafile::TexturePageDef embedded, external;
+        embedded.image = {0x66, 0x69, 0x6F, 0x71, 2, 0, 1, 0, 0, 0, 0, 0, 0xBF, 0x40};
+        external.width = external.height = 64;
+        datafile::WriteTexturePages(writer, {embedded, external});
+        datafile::WriteEmbeddedImages(writer, {{"__fallbacktexture__", entries[0]}});
+    };
+    return changes;
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,6 +85,13 @@ TEST_F(StartupTest, WithoutDebugOutputTheStartupLogIsSilent) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.find("Process Chunk"), std::string::npos);
     EXPECT_NE(run.output.find("Run_Start\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, TexturePagesLoadWithTheGame) {
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(WithTexturePages())), "-headless"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Run_Start\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("what!!!!"), std::string::npos) << run.output;
 }
 
 TEST_F(StartupTest, MissingDataFileExitsWithOne) {
@@ -125,8 +151,6 @@ TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
     EXPECT_EQ(run.exitCode, 1) << "the second game's failed load decides the exit code";
 }
 
-// Each case damages the probe's data file in one way; the runner must refuse it with exit code 1
-// and never crash.
 // Window sides from the header feed the centring and fitting arithmetic: any 32-bit value starts.
 TEST_F(StartupTest, AnyHeaderWindowSizeStarts) {
     for (const uint32_t side : {0x80000000u, 0xfffffffbu, 0u, 0x7fffffffu}) {
@@ -171,6 +195,8 @@ TEST_F(StartupTest, UnreadableGameFilesAreNamedAndRefused) {
     }
 }
 
+// Each case damages the probe's data file (with texture pages) in one way; the runner must refuse it
+// with exit code 1 and never crash.
 TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
     struct Case {
         const char* name;
@@ -221,9 +247,24 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
              put32(b, header + 8 + 64, length - 60 - 8);
          }},
+        {"absurd texture page count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 8, 0x40000000); }},
+        {"texture page record past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 12, uint32_t(b.size() - 4)); }},
+        {"embedded page image runs past the end",
+         [&](std::vector<uint8_t>& b) {
+             const size_t record = b[findChunk(b, "TXTR") + 12] | b[findChunk(b, "TXTR") + 13] << 8 |
+                                   b[findChunk(b, "TXTR") + 14] << 16 | size_t(b[findChunk(b, "TXTR") + 15]) << 24;
+             put32(b, record + 8, 0x7ffffff0);
+         }},
+        {"absurd page entry count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TPAG") + 8, 0x40000000); }},
+        {"page entry past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TPAG") + 12, uint32_t(b.size() - 10)); }},
+        {"absurd embedded image count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 12, 0x40000000); }},
+        {"embedded image entry past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = probe::BuildProbeData();
+        std::vector<uint8_t> bytes = probe::BuildProbeData(WithTexturePages());
         c.damage(bytes);
         const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
         EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;

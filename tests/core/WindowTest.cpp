@@ -2,7 +2,9 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
 #include "core/frame/Window.h"
-#include "core/services/Input.h"
+#include "input/DirectKeys.h"
+#include "input/InputState.h"
+#include "input/InputUpdate.h"
 #include "platform/KeyCodes.h"
 #include "runtime/ReportCapture.h"
 
@@ -41,7 +43,8 @@ protected:
     void SetUp() override {
         Window_State = WindowState();
         g_GameOptions = GameOptions();
-        IO_ClearKeyboard();
+        IO_Init();
+        IO_Update();  // the first poll seeds the pending side
         g_Runner.running = 1;
         g_Runner.quitReceived = false;
     }
@@ -54,19 +57,24 @@ protected:
 
 TEST_F(WindowProcedureTest, ControlAndAltAlsoPressTheirSidedKeysShiftOnlyItself) {
     Send(WindowMessage::KeyDown, platform::KEY_CONTROL, platform::LPARAM_EXTENDED_KEY);
+    EXPECT_FALSE(IO_KeyDown(platform::KEY_CONTROL)) << "the frame sees keys from its next poll";
+    IO_PollPending();
     EXPECT_TRUE(IO_KeyDown(platform::KEY_CONTROL));
     EXPECT_TRUE(IO_KeyDown(platform::KEY_RIGHT_CONTROL));
     EXPECT_FALSE(IO_KeyDown(platform::KEY_LEFT_CONTROL));
 
     Send(WindowMessage::SysKeyDown, platform::KEY_ALT, 0);
+    IO_PollPending();
     EXPECT_TRUE(IO_KeyDown(platform::KEY_ALT));
     EXPECT_TRUE(IO_KeyDown(platform::KEY_LEFT_ALT));
 
     Send(WindowMessage::KeyDown, platform::KEY_SHIFT, platform::LPARAM_EXTENDED_KEY);
+    IO_PollPending();
     EXPECT_TRUE(IO_KeyDown(platform::KEY_SHIFT));
     EXPECT_FALSE(IO_KeyDown(platform::KEY_RIGHT_SHIFT));
 
     Send(WindowMessage::KeyUp, platform::KEY_CONTROL, platform::LPARAM_EXTENDED_KEY);
+    IO_PollPending();
     EXPECT_FALSE(IO_KeyDown(platform::KEY_CONTROL));
     EXPECT_FALSE(IO_KeyDown(platform::KEY_RIGHT_CONTROL));
 }
@@ -113,15 +121,35 @@ TEST_F(WindowProcedureTest, CloseAndAltF4EndTheLoopOnceTheQueueIsDrained) {
 
 TEST_F(WindowProcedureTest, MouseCaptureFollowsTheButtonsHeldAndNeverGoesNegative) {
     const int64_t at = platform::PackPoint(-5, 7);
+    Send(WindowMessage::MouseMove, 0, at);
     Send(WindowMessage::LeftButtonDown, 0, at);
     Send(WindowMessage::ExtraButtonDown, uint64_t(2) << 16, at);
     EXPECT_EQ(Window_State.captureCount, 2);
-    EXPECT_EQ(IO_GetMouseLastButton(0), 5);
-    EXPECT_EQ(IO_GetMouseX(0), -5);
+    IO_PollPending();
+    EXPECT_EQ(IO_GetLastButton(0), 5u);
+    EXPECT_EQ(Window_GetMouseX(), -5) << "client coordinates, not the room's";
+    EXPECT_EQ(Window_GetMouseY(), 7);
     Send(WindowMessage::LeftButtonUp, 0, at);
     Send(WindowMessage::ExtraButtonUp, uint64_t(2) << 16, at);
     Send(WindowMessage::RightButtonUp, 0, at);
     EXPECT_EQ(Window_State.captureCount, 0);
+}
+
+TEST_F(WindowProcedureTest, WheelIsAlwaysTakenAndActivationForgetsKeysAndButtonsButNotTheText) {
+    EXPECT_EQ(Send(WindowMessage::MouseWheel, uint64_t(uint16_t(-120)) << 16), 0);
+    EXPECT_EQ(Send(WindowMessage::MouseWheel, 0), 0) << "a zero delta is taken too";
+    Send(WindowMessage::KeyDown, 'A', 0);
+    Send(WindowMessage::Char, 'a');
+    Send(WindowMessage::LeftButtonDown, 0, 0);
+    IO_PollPending();
+    EXPECT_EQ(IO_WheelDown(0), 1);
+    EXPECT_EQ(IO_WheelUp(0), 0);
+    Send(WindowMessage::ActivateApp, 0);
+    IO_Update();
+    EXPECT_EQ(IO_KeyDown('A'), 0);
+    EXPECT_EQ(IO_ButtonDown(1, 0), 0);
+    EXPECT_EQ(IO_GetMouseButton(0), 0u);
+    EXPECT_STREQ(IO_GetKeyString(), "a");
 }
 
 TEST_F(WindowProcedureTest, UnknownCursorKindsAreRememberedButChangeNothing) {
@@ -185,6 +213,53 @@ TEST_F(OffscreenWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroye
     EXPECT_FALSE(Window_State.exists);
     Run_PumpMessages();
     EXPECT_EQ(g_Runner.running, 0) << "a destroyed window posts a quit";
+}
+
+TEST_F(OffscreenWindowTest, SynthesisedKeysArriveThroughTheProcedureAndKeysThatTypeNothingMakeTheirCharacter) {
+    Window_Create(320, 200);
+    ASSERT_TRUE(Window_State.exists);
+    IO_Init();
+    IO_Update();  // the first poll seeds the pending side
+    struct Case {
+        const char* name;
+        int32_t key;
+        int32_t lastChar;
+    };
+    const Case cases[] = {
+        {"backspace", platform::KEY_BACKSPACE, 8},
+        {"tab", platform::KEY_TAB, 9},
+        {"enter", platform::KEY_ENTER, 13},
+        {"escape", platform::KEY_ESCAPE, 27},
+    };
+    for (const Case& c : cases) {
+        IO_SetLastChar(0);
+        IO_KeyboardKeyPress(c.key);
+        Run_PumpMessages();
+        IO_Update();
+        EXPECT_EQ(IO_KeyPressed(c.key), 1) << c.name;
+        EXPECT_EQ(IO_GetLastChar(), c.lastChar) << c.name;
+        IO_KeyboardKeyRelease(c.key);
+        Run_PumpMessages();
+        IO_Update();
+        EXPECT_EQ(IO_KeyReleased(c.key), 1) << c.name;
+    }
+    EXPECT_STREQ(IO_GetKeyString(), "") << "none of them is text";
+
+    IO_KeyboardKeyPress(platform::KEY_RIGHT_CONTROL);
+    Run_PumpMessages();
+    IO_Update();
+    EXPECT_EQ(IO_KeyDown(platform::KEY_CONTROL), 1);
+    EXPECT_EQ(IO_KeyDown(platform::KEY_RIGHT_CONTROL), 1) << "a sided key comes back as its side";
+
+    EXPECT_FALSE(IO_KeyboardCheckDirect(platform::KEY_CONTROL)) << "synthesised keys never reach the system";
+    EXPECT_FALSE(IO_KeyboardCheckDirect(-5) || IO_KeyboardCheckDirect(300));
+
+    const bool numLock = IO_KeyboardGetNumLock();
+    IO_KeyboardSetNumLock(!numLock);
+    EXPECT_EQ(IO_KeyboardGetNumLock(), !numLock);
+    IO_KeyboardSetNumLock(numLock);
+    EXPECT_EQ(IO_KeyboardGetNumLock(), numLock);
+    Run_PumpMessages();
 }
 
 TEST_F(OffscreenWindowTest, VisibleRectsGiveThePartOnEachDisplayAndAWindowOffScreenIsBroughtBack) {

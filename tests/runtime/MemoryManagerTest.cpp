@@ -856,6 +856,36 @@ TEST_F(MemoryManagerTest, ThePageTableGrowsWhileOtherThreadsFree) {
     EXPECT_EQ(InUse(big), inUse - int32_t(bigElements.size())) << "each element found its pool's page";
 }
 
+// Elements freed into a thread's own cache are counted free while that thread still runs, and an
+// element freed on another thread than its own is counted free at once.
+TEST_F(MemoryManagerTest, CountsStayExactWhileThreadsKeepFreedElements) {
+    // The 512-byte pool: nothing the test's own threads and promises allocate is that large.
+    const int index = MemoryManager_PoolIndexForSize(400);
+    const MemoryManagerPoolInfo before = PoolInfo(index);
+    void* kept[40];
+    std::promise<void> counted;
+    std::shared_future<void> release = counted.get_future().share();
+    std::promise<void> ready;
+    std::thread worker([&] {
+        void* blocks[100];
+        for (void*& block : blocks) block = Alloc(400);
+        for (int i = 0; i < 60; ++i) MemoryManager_Free(blocks[i]);
+        std::copy(blocks + 60, blocks + 100, kept);
+        ready.set_value();
+        release.wait();
+    });
+    ready.get_future().wait();
+    EXPECT_EQ(InUse(index), before.elementsInUse + 40);
+    const MemoryManagerPoolInfo during = PoolInfo(index);
+    EXPECT_EQ(during.elementsInUse + during.freeElements, before.elementsInUse + before.freeElements +
+                                                              (during.pages - before.pages) * (during.pageSize / 512 - 1));
+    for (void* p : kept) MemoryManager_Free(p);
+    EXPECT_EQ(InUse(index), before.elementsInUse);
+    counted.set_value();
+    worker.join();
+    EXPECT_EQ(InUse(index), before.elementsInUse);
+}
+
 TEST_F(MemoryManagerTest, ManyThreadsAllocateFreeAndReallocWithoutLosingBytes) {
     constexpr int kThreads = 8;
     constexpr int kOperations = 20000;

@@ -1,6 +1,7 @@
 #include "support/ProbeGame.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "input/DirectKeys.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
@@ -121,6 +122,17 @@ void GotoBeginStep(TVObjectBase* self, TVObjectBase*) {
 
 constexpr char kGotoLaterName[] = "ovl_Object_obj_goto_Later", kGotoLater[] = "goto later event";
 
+void TypistStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_typist_Step_0");
+    static int step = 0;
+    constexpr int32_t kSpace = 32;
+    if (++step == 3) IO_KeyboardKeyPress(kSpace);
+    if (step == 4) IO_KeyboardKeyRelease(kSpace);
+}
+
+constexpr char kTypistPressName[] = "ovl_Object_obj_typist_KeyPress_32", kTypistPress[] = "key press space";
+constexpr char kTypistReleaseName[] = "ovl_Object_obj_typist_KeyRelease_32", kTypistRelease[] = "key release space";
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -139,6 +151,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {kClockEndName, reinterpret_cast<CodeFunction>(Announce<kClockEndName, kClockEnd>), nullptr},
     {"ovl_Object_obj_goto_Step_1", reinterpret_cast<CodeFunction>(GotoBeginStep), nullptr},
     {kGotoLaterName, reinterpret_cast<CodeFunction>(Announce<kGotoLaterName, kGotoLater>), nullptr},
+    {"ovl_Object_obj_typist_Step_0", reinterpret_cast<CodeFunction>(TypistStep), nullptr},
+    {kTypistPressName, reinterpret_cast<CodeFunction>(Announce<kTypistPressName, kTypistPress>), nullptr},
+    {kTypistReleaseName, reinterpret_cast<CodeFunction>(Announce<kTypistReleaseName, kTypistRelease>), nullptr},
 };
 
 }  // namespace

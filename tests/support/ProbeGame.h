@@ -26,7 +26,12 @@ enum CodeIndex : int {
     // obj_goto: its Begin Step goes to room 1; every later event of its frame says that it ran.
     GOTO_BEGIN_STEP = 15,
     GOTO_LATER_EVENT = 16,
-    CODE_COUNT = 17,
+    // obj_typist: its Step synthesises a Space key press at its third step and the release at its
+    // fourth; its Key Press and Key Release handlers of Space say that they ran.
+    TYPIST_STEP = 17,
+    TYPIST_KEY_PRESS = 18,
+    TYPIST_KEY_RELEASE = 19,
+    CODE_COUNT = 20,
 };
 
 // The names of its global variable and of the function it calls.

@@ -259,4 +259,49 @@ void WriteFunctions(DataFileWriter& writer, const std::vector<ReferenceDef>& fun
     if (formatVersion >= 15) c.U32(0);
 }
 
+std::vector<Ref> WriteTexturePageEntries(DataFileWriter& writer, const std::vector<PageEntryDef>& entries) {
+    Chunk& c = writer.Add("TPAG");
+    c.U32(uint32_t(entries.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < entries.size(); ++i) slots.push_back(c.Reserve());
+    std::vector<Ref> places;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const PageEntryDef& e = entries[i];
+        places.push_back(c.Here());
+        c.SetRef(slots[i], c.Here());
+        for (int16_t field : {e.x, e.y, e.width, e.height, e.xOffset, e.yOffset, e.cropWidth, e.cropHeight,
+                              e.originalWidth, e.originalHeight, e.texturePage})
+            c.U16(uint16_t(field));
+    }
+    return places;
+}
+
+void WriteTexturePages(DataFileWriter& writer, const std::vector<TexturePageDef>& pages) {
+    Chunk& c = writer.Add("TXTR");
+    c.U32(uint32_t(pages.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < pages.size(); ++i) slots.push_back(c.Reserve());
+    std::vector<uint32_t> imageSlots;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const TexturePageDef& p = pages[i];
+        c.SetRef(slots[i], c.Here());
+        c.U32(p.flags).I32(p.mipLevels).U32(uint32_t(p.image.size())).I32(p.width).I32(p.height).I32(p.fileIndex);
+        imageSlots.push_back(c.Reserve());
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].image.empty()) {
+            c.SetU32(imageSlots[i], 0);
+            continue;
+        }
+        c.SetRef(imageSlots[i], c.Here());
+        c.Bytes(pages[i].image.data(), pages[i].image.size());
+    }
+}
+
+void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImageDef>& images, uint32_t version) {
+    Chunk& c = writer.Add("EMBI");
+    c.U32(version).U32(uint32_t(images.size()));
+    for (const EmbeddedImageDef& image : images) c.String(image.name).RefTo(image.entry);
+}
+
 }  // namespace datafile

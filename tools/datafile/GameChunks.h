@@ -148,4 +148,31 @@ void WriteVariables(DataFileWriter& writer, const std::vector<ReferenceDef>& var
 // the entries alone.
 void WriteFunctions(DataFileWriter& writer, const std::vector<ReferenceDef>& functions, uint8_t formatVersion);
 
+// One "TPAG" record: the rectangle of a page that a frame, glyph or tile draws from.
+struct PageEntryDef {
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t xOffset = 0, yOffset = 0, cropWidth = 0, cropHeight = 0;
+    int16_t originalWidth = 0, originalHeight = 0;
+    int16_t texturePage = 0;
+};
+// "TPAG": a count, the record offsets, then the 22-byte records; returns where each record is.
+std::vector<Ref> WriteTexturePageEntries(DataFileWriter& writer, const std::vector<PageEntryDef>& entries);
+
+struct TexturePageDef {
+    uint32_t flags = 0;  // bit 0: apply the global texture scale
+    int32_t mipLevels = 0;
+    std::vector<uint8_t> image;  // the embedded image; empty for a page kept in an external file
+    int32_t width = 0, height = 0;  // read for external pages only
+    int32_t fileIndex = 0;
+};
+// "TXTR": a count, the offsets of the 28-byte page records, then the records and the images.
+void WriteTexturePages(DataFileWriter& writer, const std::vector<TexturePageDef>& pages);
+
+struct EmbeddedImageDef {
+    std::string name;
+    Ref entry;  // its "TPAG" record
+};
+// "EMBI": the version, a count, then {name, page entry} pairs.
+void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
+
 }  // namespace datafile

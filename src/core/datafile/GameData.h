@@ -42,8 +42,6 @@ struct GameDataState {
     bool hasCodeChunk = false;
     uint32_t variableChunkOffset = 0;
     uint32_t variableChunkWords = 0;
-    uint32_t texturePageTableOffset = 0;  // the "TPAG" payload: count, then the entry offsets
-    std::vector<int32_t> textureIds;      // engine texture of each "TXTR" page
     std::vector<int32_t> gameEndCode;     // "GMEN"
     std::vector<std::string> featureNames;
 
@@ -94,9 +92,6 @@ void GameData_ReadHeader(GameDataChunk& chunk);
 
 // The walk's reader of the general header.
 bool GameData_ReadGeneral(GameDataChunk& chunk);
-
-// The "TXTR" reader: an engine texture per page, then the "TPAG" entries point at them.
-bool TexturePage_Load(GameDataChunk& chunk);
 
 // Audio, game, scripts, timelines, objects, rooms and sequences, each announced on the release
 // console; a failing step shows its text and gives false.

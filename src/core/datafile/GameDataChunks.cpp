@@ -8,6 +8,7 @@
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
 #include "core/services/Timelines.h"
+#include "graphics/textures/TexturePages.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -67,12 +68,6 @@ bool ReadFeatures(GameDataChunk& chunk) {
     return true;
 }
 
-bool ReadTexturePageTable(GameDataChunk& chunk) {
-    chunk.TableCount(0);
-    g_GameData.texturePageTableOffset = chunk.offset;
-    return true;
-}
-
 bool ReportNineSlice(GameDataChunk&) {
     g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
@@ -100,7 +95,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GLOB"), ReadGlobalInitList},
     {ChunkTag("GMEN"), ReadGameEndList},
     {ChunkTag("FEAT"), ReadFeatures},
-    {ChunkTag("TPAG"), ReadTexturePageTable},
+    {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
     {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FONT"), nullptr},
     {ChunkTag("TMLN"), nullptr},
@@ -113,9 +108,9 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("PSYS"), nullptr},
     {ChunkTag("ROOM"), Room_LoadChunk},
     {ChunkTag("TGIN"), nullptr},
-    {ChunkTag("TXTR"), TexturePage_Load},
+    {ChunkTag("TXTR"), Texture_LoadChunk},
     {ChunkTag("AUDO"), nullptr},
-    {ChunkTag("EMBI"), nullptr},
+    {ChunkTag("EMBI"), EmbeddedImage_Load},
     {ChunkTag("CODE"), nullptr},
     {ChunkTag("FUNC"), Code_ResolveFunctionChunk},
     {ChunkTag("NINE"), ReportNineSlice},
@@ -244,6 +239,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     GameDataView file(image, size);
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
+    GR_Texture_Find_Fallback_Image();
     if (result) result = Room_CheckOrder();
 
     LinkTable_ResolveReferences();

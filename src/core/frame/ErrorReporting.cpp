@@ -3,7 +3,7 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/frame/Window.h"
-#include "core/services/Input.h"
+#include "input/InputState.h"
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/instances/NewRoom.h"
 

@@ -11,10 +11,12 @@
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
-#include "core/services/Input.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/services/Simulation.h"
+#include "input/InputUpdate.h"
+#include "input/KeyboardEvents.h"
+#include "input/MouseEvents.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/instances/Instance.h"
@@ -126,7 +128,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {Run_AlarmEvents}, {IO_KeyboardEvents}, {IO_MouseEvents}, {Step}, {EndStep},
+    {BeginStep}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {EndStep},
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
-#include "core/services/Input.h"
+#include "input/InputState.h"
+#include "input/ViewPorts.h"
 #include "platform/Display.h"
 #include "platform/GameWindow.h"
 #include "platform/MessageDialog.h"
@@ -279,8 +280,8 @@ void Window_SetMaxHeight(int32_t height) {
 
 void Window_SetColour(uint32_t colour) { Window_State.colour = 0xff000000 | (colour & 0xffffff); }
 uint32_t Window_GetColour() { return Window_State.colour & 0xffffff; }
-double Window_GetMouseX() { return IO_GetMouseX(0); }
-double Window_GetMouseY() { return IO_GetMouseY(0); }
+double Window_GetMouseX() { return IO_GetWindowMouseX(0); }
+double Window_GetMouseY() { return IO_GetWindowMouseY(0); }
 int32_t Window_GetInitialWidth() { return Window_State.initialWidth; }
 int32_t Window_GetInitialHeight() { return Window_State.initialHeight; }
 
@@ -305,22 +306,18 @@ void Window_KeepOnScreen() {
     int32_t x, y, width, height;
     if (!platform::GameWindow_GetClientSize(&width, &height)) return;
     platform::GameWindow_GetClientPosition(&x, &y);
-    const platform::ScreenRect* overlapping = nullptr;
-    const std::vector<platform::ScreenRect> displays = platform::Display_GetAll();
-    for (const platform::ScreenRect& d : displays) {
-        const bool inside = x >= d.x && y >= d.y && x + width <= d.x + d.width && y + height <= d.y + d.height;
-        if (inside) return;
-        const bool overlaps = x < d.x + d.width && x + width > d.x && y < d.y + d.height && y + height > d.y;
-        if (overlaps && !overlapping) overlapping = &d;
-    }
-    if (!overlapping) return;
-    const platform::ScreenRect& d = *overlapping;
-    width = std::min(width, d.width);
-    height = std::min(height, d.height);
-    x = std::clamp(x, d.x, d.x + d.width - width);
-    y = std::clamp(y, d.y, d.y + d.height - height);
-    platform::GameWindow_SetClientSize(width, height);
-    platform::GameWindow_SetClientPosition(x, y);
+    std::vector<double> rects;
+    const int32_t count = Window_GetVisibleRects(x, y, x + width, y + height, &rects);
+    int32_t best = Display_FindBestRect(x, y, width, height, count, rects.data(), false);
+    if (best < 0) best = Display_FindBestRect(x, y, width, height, count, rects.data(), true);
+    if (best < 0) return;
+    const double* d = rects.data() + size_t(best) * 8;
+    const int32_t left = int32_t(d[4]), top = int32_t(d[5]), right = int32_t(d[6]), bottom = int32_t(d[7]);
+    const int32_t keptWidth = std::min(width, right - left), keptHeight = std::min(height, bottom - top);
+    const int32_t keptX = std::clamp(x, left, right - keptWidth), keptY = std::clamp(y, top, bottom - keptHeight);
+    if (keptX == x && keptY == y && keptWidth == width && keptHeight == height) return;
+    platform::GameWindow_SetClientSize(keptWidth, keptHeight);
+    platform::GameWindow_SetClientPosition(keptX, keptY);
 }
 
 void Window_ApplyRequestedSize() {

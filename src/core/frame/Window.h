@@ -36,7 +36,6 @@ struct WindowState {
     int32_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
     int32_t cursorKind = 0;     // the last kind set
     int32_t currentCursor = 0;  // index into the cursor table
-    int16_t mouseX = 0, mouseY = 0;
     bool quitPosted = false;
 };
 
@@ -71,10 +70,6 @@ int64_t Window_DefaultProcedure(platform::WindowMessage message, uint64_t wParam
 // last message's result.
 int64_t Run_PumpMessages();
 void Run_PostQuit();
-
-// The input layer's key down and up, with the modifier keys held now.
-void Window_KeyDown(int32_t key, bool repeat);
-void Window_KeyUp(int32_t key);
 
 // A top-most message box captioned with the window caption. Without a display, under -headless or
 // -noerrors the text goes to the release console instead.
@@ -115,7 +110,7 @@ double Window_GetMouseY();
 // For every display: the part of the rectangle (x1, y1)-(x2, y2) on it (zeros when they do not
 // overlap) and the display's own left, top, right and bottom, 8 values each; returns the count.
 int32_t Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<double>* rects);
-// After a resize: a window that no display holds whole but one overlaps is moved onto that one,
+// After a resize: the window is moved onto the display it overlaps most, or else the nearest one,
 // keeping its size where it fits.
 void Window_KeepOnScreen();
 int32_t Window_GetInitialWidth();

@@ -2,8 +2,9 @@
 
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
-#include "core/services/Input.h"
 #include "core/services/PauseEvent.h"
+#include "input/InputHooks.h"
+#include "input/InputState.h"
 #include "platform/GameWindow.h"
 #include "platform/KeyCodes.h"
 #include "runtime/diagnostics/Console.h"
@@ -60,11 +61,11 @@ void ModifierAwareKey(uint64_t wParam, int64_t lParam, bool down) {
     if (key == platform::KEY_ALT) sided = right ? platform::KEY_RIGHT_ALT : platform::KEY_LEFT_ALT;
     if (key == platform::KEY_CONTROL) sided = right ? platform::KEY_RIGHT_CONTROL : platform::KEY_LEFT_CONTROL;
     if (down) {
-        Window_KeyDown(key, repeat);
-        if (sided) Window_KeyDown(sided, repeat);
+        IO_OnKeyDown(key, repeat);
+        if (sided) IO_OnKeyDown(sided, repeat);
     } else {
-        Window_KeyUp(key);
-        if (sided) Window_KeyUp(sided);
+        IO_OnKeyUp(key);
+        if (sided) IO_OnKeyUp(sided);
     }
 }
 
@@ -85,17 +86,12 @@ int64_t Size(uint64_t wParam, int64_t lParam) {
     return 0;
 }
 
-int64_t Wheel(uint64_t wParam, int64_t lParam) {
-    const uint32_t state = uint32_t(wParam & 0xffff);
+// The wheel's delta sits in the high word; the message is always taken.
+int64_t Wheel(uint64_t wParam) {
     const int16_t delta = int16_t(uint16_t((wParam >> 16) & 0xffff));
-    uint32_t modifiers = platform::Keyboard_GetModifiers() & platform::MODIFIER_ALT;
-    if (state & platform::KEY_STATE_SHIFT) modifiers |= platform::MODIFIER_SHIFT;
-    if (state & platform::KEY_STATE_CONTROL) modifiers |= platform::MODIFIER_CONTROL;
-    const int32_t x = platform::PointX(lParam), y = platform::PointY(lParam);
-    bool handled = false;
-    if (delta > 0) handled = IO_OnWheelUp(x, y, modifiers);
-    if (delta < 0) handled = IO_OnWheelDown(x, y, modifiers);
-    return handled ? 0 : 1;
+    if (delta > 0) IO_OnWheelUp();
+    if (delta < 0) IO_OnWheelDown();
+    return 0;
 }
 
 }  // namespace
@@ -129,8 +125,8 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         Run_PostQuit();
         return 0;
     case WindowMessage::ActivateApp:
-        IO_ClearKeyboard();
-        IO_ClearMouseButtons(0);
+        IO_ClearKeys();
+        IO_ClearDevice(0);
         w.focus = wParam != 0;
         break;
     case WindowMessage::KeyDown:
@@ -152,11 +148,10 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         }
         break;
     case WindowMessage::MouseMove:
-        w.mouseX = platform::PointX(lParam);
-        w.mouseY = platform::PointY(lParam);
+        IO_OnMouseMove(platform::PointX(lParam), platform::PointY(lParam));
         break;
     case WindowMessage::MouseWheel:
-        return Wheel(wParam, lParam);
+        return Wheel(wParam);
     default:
         if (const MouseButtonMessage* entry = FindMouseButton(message)) MouseButton(*entry, wParam, lParam);
         break;
@@ -185,7 +180,3 @@ int64_t Run_PumpMessages() {
 }
 
 void Run_PostQuit() { Window_State.quitPosted = true; }
-
-void Window_KeyDown(int32_t key, bool repeat) { IO_OnKeyDown(key, platform::Keyboard_GetModifiers(), repeat); }
-
-void Window_KeyUp(int32_t key) { IO_OnKeyUp(key, platform::Keyboard_GetModifiers()); }

@@ -1,18 +1,12 @@
 #include "core/services/Graphics.h"
 
 #include "core/frame/Window.h"
+#include "graphics/textures/TextureTable.h"
 
-namespace {
-int32_t s_textureCount = 0;
+bool GR_D3D_Init(int /*width*/, int /*height*/, uint32_t /*flags*/) {
+    GR_Texture_Table_Clear();
+    return Window_State.exists;
 }
-
-bool GR_D3D_Init(int /*width*/, int /*height*/, uint32_t /*flags*/) { return Window_State.exists; }
-
-int32_t GR_Texture_Create_From_Page(const uint8_t* /*imageData*/, uint32_t /*count*/, bool /*flag*/) {
-    return s_textureCount++;
-}
-
-void GR_Texture_FreeAll() { s_textureCount = 0; }
 
 void GR_D3D_Start_Frame() {}
 

@@ -1,6 +1,9 @@
 #include "core/services/Layers.h"
 
 #include "core/objects/EventDispatch.h"
+#include "graphics/textures/TextureBuiltins.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 namespace {
 
@@ -33,3 +36,30 @@ void Draw_Screen() {
 void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
 
 const CBackground* Background_Get(int32_t /*index*/) { return nullptr; }
+
+bool Background_Exists(int32_t index) { return Background_Get(index) != nullptr; }
+
+namespace {
+constexpr const char* kMissingTileSet = "Trying to get texture from non-existing background.";
+}  // namespace
+
+void tileset_get_uvs(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t index = Value_GetArgInt32(args, 0);
+    if (!Background_Exists(index)) {
+        Error_Report("%s", kMissingTileSet);
+        return;
+    }
+    Texture_GetUVs(result, Background_Get(index)->GetTexture());
+}
+
+void tileset_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t index = Value_GetArgInt32(args, 0);
+    if (!Background_Exists(index)) {
+        Error_Report("%s", kMissingTileSet);
+        return;
+    }
+    Value_Free(&result);
+    result.v64 = Background_Get(index)->GetTexture();
+    result.flags = 0;
+    result.kind = VALUE_PTR;
+}

@@ -9,6 +9,7 @@
 #include "functions/GameBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
+#include "graphics/GraphicsModule.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
@@ -21,7 +22,7 @@ struct BuiltinModule {
 };
 
 const BuiltinModule kModules[] = {
-    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", nullptr},
+    {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},

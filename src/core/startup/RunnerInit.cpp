@@ -8,6 +8,10 @@
 #include "core/services/Graphics.h"
 #include "core/frame/Window.h"
 #include "data/SavePaths.h"
+#include "graphics/bitmaps/EmbeddedImageTable.h"
+#include "graphics/bitmaps/EmbeddedImages.h"
+#include "input/InputUpdate.h"
+#include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
@@ -67,6 +71,7 @@ bool Runner_PreInit() {
     CRC32_InitTable();
     MemoryManager_Init();
     g_Runner.tempDirectory = FindTempDirectory();
+    EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();
     Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
@@ -111,6 +116,8 @@ void Runner_Init() {
         return;
     }
     StartupLog->Output("IO Init\n");
+    IO_Init();
+    IO_ViewPortsReset();
     StartupLog->Output("Process Messages\n");
     Run_PumpMessages();
     StartupLog->Output("Splash!\n");

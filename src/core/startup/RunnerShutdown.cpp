@@ -7,9 +7,11 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/textures/TextureTable.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
+#include "input/InputUpdate.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -18,8 +20,8 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
 
-// Input recording and the profiler dump have nothing to close in this build.
-void Runner_EndCapture() {}
+// The record or playback file is closed; the profiler dump has nothing to write in this build.
+void Runner_EndCapture() { IO_Shutdown(); }
 
 // The teardown of the parts of the runner that this build has, in their fixed order. Rooms,
 // instances and objects go before the builtin tables and the data structures: deleting a room
@@ -39,7 +41,7 @@ void Runner_Shutdown() {
     Variable_BuiltIn_Free();
     Buffer_FreeAll();
     File_CloseAll();
-    GR_Texture_FreeAll();
+    GR_Texture_Free_All();
     Script_Free();
     LinkTable_Free();
     GameData_Free();

@@ -2,7 +2,7 @@
 #include "core/frame/FrameLoop.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/services/Date.h"
-#include "core/services/Input.h"
+#include "input/InputState.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/instances/EventContext.h"
@@ -38,22 +38,22 @@ bool GetMouseX(CInstance*, int32_t, RValue* result) { return Variable_ResultReal
 bool GetMouseY(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseY(0)); }
 bool GetMouseButton(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseButton(0)); }
 bool SetMouseButton(CInstance*, int32_t, const RValue* value) {
-    IO_SetMouseButton(Rounded(value), 0);
+    IO_SetMouseButton(0, Rounded(value));
     return true;
 }
-bool GetMouseLastButton(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetMouseLastButton(0)); }
+bool GetMouseLastButton(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetLastButton(0)); }
 bool SetMouseLastButton(CInstance*, int32_t, const RValue* value) {
-    IO_SetMouseLastButton(Rounded(value), 0);
+    IO_SetLastButton(0, Rounded(value));
     return true;
 }
 bool GetKey(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetKey()); }
 bool SetKey(CInstance*, int32_t, const RValue* value) {
-    IO_SetKey(Rounded(value));
+    IO_SetKey(uint32_t(Rounded(value)));
     return true;
 }
 bool GetLastKey(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, IO_GetLastKey()); }
 bool SetLastKey(CInstance*, int32_t, const RValue* value) {
-    IO_SetLastKey(Rounded(value));
+    IO_SetLastKey(uint32_t(Rounded(value)));
     return true;
 }
 
@@ -68,9 +68,9 @@ bool SetLastChar(CInstance*, int32_t, const RValue* value) {
     return true;
 }
 
-bool GetKeyboardString(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, IO_GetKeyboardString().c_str()); }
+bool GetKeyboardString(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, IO_GetKeyString()); }
 bool SetKeyboardString(CInstance*, int32_t, const RValue* value) {
-    if (Value_Kind(value) == VALUE_STRING) IO_SetKeyboardString(value->str ? value->str->text : nullptr);
+    if (Value_Kind(value) == VALUE_STRING) IO_SetKeyString(value->str ? value->str->text : nullptr);
     return true;
 }
 

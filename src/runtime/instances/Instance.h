@@ -90,6 +90,8 @@ public:
     InstancePathState* pathState = nullptr;
     int32_t layer = -1;
     int32_t maskIndex = -1;
+    // The mouse enter and leave pass's record of whether the mouse was over the instance.
+    uint16_t hoverState = 0;
     InstanceLink collisionCheckLink{this, this};
     InstanceLink collisionUpdateLink{this, this};
     InstanceLink withLink{this, this};

@@ -76,6 +76,29 @@ void* CBucketBase::Alloc(bool clear) {
     return element;
 }
 
+int32_t CBucketBase::TakeFree(void** out, int32_t count) {
+    MutexLock lock(&m_lock);
+    int32_t taken = 0;
+    for (; taken < count; ++taken) {
+        if (!m_freeList && !AddPageLocked()) break;
+        out[taken] = m_freeList;
+        std::memcpy(&m_freeList, m_freeList, sizeof m_freeList);
+    }
+    m_inUse += taken;
+    m_free -= taken;
+    return taken;
+}
+
+void CBucketBase::PutFree(void* const* elements, int32_t count) {
+    MutexLock lock(&m_lock);
+    for (int32_t i = 0; i < count; ++i) {
+        std::memcpy(elements[i], &m_freeList, sizeof m_freeList);
+        m_freeList = elements[i];
+    }
+    m_inUse -= count;
+    m_free += count;
+}
+
 bool CBucketBase::Free(void* element) {
     MutexLock lock(&m_lock);
     if (m_flag == 0 && !ContainsLocked(element)) return false;

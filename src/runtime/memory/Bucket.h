@@ -36,6 +36,12 @@ public:
     // asked. Null when no page could be had; nothing is reported (the caller decides).
     void* Alloc(bool clear);
 
+    // Moves up to `count` elements off the free list into `out` (adding pages as needed) and counts
+    // them in use; how many were moved. For the per-thread caches, which trade in batches.
+    int32_t TakeFree(void** out, int32_t count);
+    // Puts elements of this pool back on the free list and counts them free.
+    void PutFree(void* const* elements, int32_t count);
+
     // Whether the pointer lies inside the element area of one of the pool's pages.
     bool Contains(const void* pointer) const;
 
@@ -45,6 +51,8 @@ public:
     int64_t FreeBytes() const;
     int32_t PageCount() const;
 
+    // The element size without a virtual call, for the allocation fast path.
+    uint32_t ElementSize() const { return m_elementSize; }
     uint32_t PageSize() const { return m_pageSize; }
     uint32_t ElementsPerPage() const { return m_pageSize / m_elementSize - 1; }
     int Flag() const { return m_flag; }

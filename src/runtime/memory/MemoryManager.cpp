@@ -5,6 +5,7 @@
 #include "runtime/memory/Bucket.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManagerInternal.h"
+#include "runtime/memory/PoolCache.h"
 #include "runtime/threads/Mutex.h"
 
 #include <algorithm>
@@ -125,6 +126,8 @@ constinit CBucket<256, 1024 * 1024, 1> s_pool256;
 constinit CBucket<512, 2 * 1024 * 1024, 1> s_pool512;
 constinit CBucket<16384, 256 * 1024, 1> s_pool16384;
 
+static_assert(kPoolCacheSlots == kMemoryManagerPoolCount);
+
 CBucketBase* const s_pools[kMemoryManagerPoolCount] = {
     &s_pool8, &s_pool16, &s_pool32, &s_pool64, &s_pool128, &s_pool256, &s_pool512, &s_pool16384,
 };
@@ -180,9 +183,18 @@ void StoreEntry(uintptr_t& field, uintptr_t value) {
     std::atomic_ref<uintptr_t>(field).store(value, std::memory_order_release);
 }
 
+// The page each thread found last: pages are never removed, so it stays right, and most frees
+// land on the page of the one before.
+struct FoundPage {
+    uintptr_t first = 0, last = 0;
+    CBucketBase* pool = nullptr;
+};
+constinit thread_local FoundPage t_lastPage;
+
 // The pool whose page holds the pointer, or null.
 CBucketBase* FindPagePool(const void* pointer) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    if (address - t_lastPage.first <= t_lastPage.last - t_lastPage.first && t_lastPage.pool) return t_lastPage.pool;
     for (;;) {
         const uint32_t sequence = s_pageSequence.load(std::memory_order_acquire);
         if (sequence & 1) continue;
@@ -201,6 +213,7 @@ CBucketBase* FindPagePool(const void* pointer) {
         if (!page) return nullptr;
         CBucketBase* pool;
         std::memcpy(&pool, reinterpret_cast<const char*>(page) + sizeof(char*), sizeof pool);
+        t_lastPage = {page, LoadEntry(ranges[low - 1].last), pool};
         return pool;
     }
 }
@@ -237,7 +250,9 @@ void* AllocUnreported(size_t size, bool clear) {
         const int index = PoolIndexForSize(size);
         if (index >= 0) {
             EnsurePools();
-            return s_pools[index]->Alloc(clear);
+            void* element = PoolCache_Alloc(s_pools[index], index);
+            if (element && clear) std::memset(element, 0, s_pools[index]->ElementSize());
+            return element;
         }
     }
     return HeapAlloc(size, clear);
@@ -310,9 +325,21 @@ void FreeNonPooled(void* pointer) {
     std::free(block ? block : pointer);
 }
 
-// The pointer's realloc lock is held.
+// The slot of one of the manager's own pools, or -1 for a pool registered by someone else.
+int OwnPoolSlot(const CBucketBase* pool) {
+    for (int slot = 0; slot < kMemoryManagerPoolCount; ++slot) {
+        if (s_pools[slot] == pool) return slot;
+    }
+    return -1;
+}
+
+// Pool elements go to the thread's cache; anything else takes the pointer's realloc lock.
 void FreeLocked(void* pointer) {
     if (CBucketBase* pool = FindPagePool(pointer)) {
+        if (const int slot = OwnPoolSlot(pool); slot >= 0) {
+            PoolCache_Free(pool, slot, pointer);
+            return;
+        }
         if (pool->Free(pointer)) return;
     }
     FreeNonPooled(pointer);
@@ -405,8 +432,16 @@ void* MemoryManager_Alloc(size_t size, const char* /*file*/, int /*line*/, bool 
     return result;
 }
 
+// A pool element is freed without any lock: freeing a block while another thread reallocates it
+// is the caller's fault whatever the manager does, and the thread's cache needs no lock.
 void MemoryManager_Free(void* pointer) {
     if (!pointer) return;
+    if (CBucketBase* pool = FindPagePool(pointer)) {
+        if (const int slot = OwnPoolSlot(pool); slot >= 0) {
+            PoolCache_Free(pool, slot, pointer);
+            return;
+        }
+    }
     MutexLock lock(ReallocLockFor(pointer));
     FreeLocked(pointer);
 }
@@ -515,7 +550,10 @@ void MemoryManager_GetMemoryInfo(int64_t* used, int64_t* free, int64_t* peak) {
 int64_t MemoryManager_BucketFreeBytes() {
     int64_t total = 0;
     if (PoolsCreated()) {
-        for (CBucketBase* pool : s_pools) total += pool->FreeBytes();
+        for (int slot = 0; slot < kMemoryManagerPoolCount; ++slot) {
+            CBucketBase* pool = s_pools[slot];
+            total += pool->FreeBytes() + PoolCache_CachedCount(slot) * pool->GetElementSize();
+        }
     }
     for (auto& slot : s_registeredBuckets) {
         if (CBucketBase* bucket = slot.load()) total += bucket->FreeBytes();
@@ -557,8 +595,10 @@ bool MemoryManager_GetPoolInfo(int index, MemoryManagerPoolInfo* info) {
     info->elementSize = pool->GetElementSize();
     info->pageSize = pool->PageSize();
     const bool created = PoolsCreated();
-    info->elementsInUse = created ? pool->ElementsInUse() : 0;
-    info->freeElements = created ? pool->FreeElements() : 0;
+    // Elements waiting in the threads' caches are free.
+    const int32_t cached = created ? int32_t(PoolCache_CachedCount(index)) : 0;
+    info->elementsInUse = created ? pool->ElementsInUse() - cached : 0;
+    info->freeElements = created ? pool->FreeElements() + cached : 0;
     info->pages = created ? pool->PageCount() : 0;
     return true;
 }

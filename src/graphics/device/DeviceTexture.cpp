@@ -1,0 +1,201 @@
+#include "graphics/device/DeviceTexture.h"
+
+#include "graphics/bitmaps/EmbeddedImages.h"
+#include "graphics/images/GifImage.h"
+#include "graphics/images/JpegImage.h"
+#include "graphics/images/PngImage.h"
+#include "graphics/images/QoiImage.h"
+#include "graphics/textures/TexturePages.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/memory/MemoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Every record, newest first, so that the display device can reach them all (after a device loss).
+DeviceTexture* s_records = nullptr;
+
+// The largest side a texture may have until a device tells its own limit.
+constexpr int32_t kMaxTextureSize = 2048;
+
+constexpr uint32_t kRawMagic = 0x20574152;  // "RAW "
+constexpr uint32_t kPngMagic = 0x474E5089;
+constexpr uint32_t kGifMagic = 0x38464947;  // "GIF8"
+constexpr uint32_t kRawHeaderBytes = 16;
+
+struct FormatEntry {
+    int32_t format;
+    const char* name;
+    int32_t pixelSize;
+    bool supportedWithoutDevice;
+};
+constexpr FormatEntry kFormats[] = {
+    {SURFACE_RGBA8, "surface_rgba8unorm", 4, true},    {SURFACE_R16F, "surface_r16float", 2, true},
+    {SURFACE_R32F, "surface_r32float", 4, true},       {SURFACE_RGBA4, "surface_rgba4unorm", 2, false},
+    {SURFACE_R8, "surface_r8unorm", 1, true},          {SURFACE_RG8, "surface_rg8unorm", 2, true},
+    {SURFACE_RGBA16F, "surface_rgba16float", 8, true}, {SURFACE_RGBA32F, "surface_rgba32float", 16, true},
+};
+
+const FormatEntry* FindFormat(int32_t format) {
+    for (const FormatEntry& entry : kFormats)
+        if (entry.format == format) return &entry;
+    return nullptr;
+}
+
+uint32_t ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The size probe of the image's kind; false when it cannot read the image.
+bool Measure(const uint8_t* image, int32_t size, uint32_t magic, int32_t* width, int32_t* height) {
+    if (magic == kPngMagic) return PNG_GetSize(image, size, width, height);
+    if (magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC) return QOI_GetSize(image, uint32_t(size), width, height);
+    if (magic == kGifMagic) return GIF_GetSize(image, size, width, height);
+    return JPEG_GetSize(image, size, width, height);
+}
+
+bool IsEncodedImage(uint32_t magic) {
+    return magic == kPngMagic || magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC || magic == kGifMagic ||
+           (magic & 0xFFFFFF) == 0xFFD8FF;
+}
+
+}  // namespace
+
+DeviceTexture::DeviceTexture(int32_t width, int32_t height, int32_t mipLimit)
+    : width(width), height(height), mipLimit(mipLimit), next(s_records) {
+    s_records = this;
+}
+
+int32_t GR_Surface_Format_Size(int32_t format) {
+    const FormatEntry* entry = FindFormat(format);
+    return entry ? entry->pixelSize : 1;
+}
+
+const char* GR_Surface_Format_Name(int32_t format) {
+    const FormatEntry* entry = FindFormat(format);
+    return entry ? entry->name : "surface_unknown";
+}
+
+bool GR_D3D_Is_Format_Supported(int32_t format) {
+    const FormatEntry* entry = FindFormat(format);
+    return entry && entry->supportedWithoutDevice;
+}
+
+DeviceTexture* GR_D3D_Create_Empty_Texture(int32_t width, int32_t height, int32_t mipLimit, uint32_t createFlags,
+                                           int32_t format) {
+    if (width <= 0 || height <= 0) {
+        auto* bare = new DeviceTexture(0, 0, 0);
+        bare->format = format;
+        return bare;
+    }
+    DeviceTexture* texture;
+    if (createFlags & TEXTURE_CREATE_TARGET) {
+        texture = new DeviceTexture(width, height, 0);
+        if (createFlags & TEXTURE_CREATE_DEPTH) texture->flags |= DEVICE_TEXTURE_DEPTH;
+    } else {
+        texture = new DeviceTexture(std::min(width, kMaxTextureSize), std::min(height, kMaxTextureSize), mipLimit);
+        texture->pixels = static_cast<uint8_t*>(MemoryManager_Alloc(
+            size_t(texture->width) * size_t(texture->height) * size_t(GR_Surface_Format_Size(format)), __FILE__, __LINE__, true));
+    }
+    texture->format = format;
+    if (createFlags & TEXTURE_CREATE_MIPS) texture->flags |= DEVICE_TEXTURE_WANTS_MIPS;
+    if (createFlags & TEXTURE_CREATE_KEEP) texture->flags |= DEVICE_TEXTURE_KEEP;
+    return texture;
+}
+
+DeviceTexture* GR_D3D_Create_Texture_From_Pixels(const uint8_t* pixels, int32_t byteCount, int32_t width,
+                                                 int32_t height, TextureInfo* info, int32_t format) {
+    *info = {std::min(width, kMaxTextureSize), std::min(height, kMaxTextureSize), 8 * GR_Surface_Format_Size(format), 0, format};
+    DeviceTexture* texture = GR_D3D_Create_Empty_Texture(width, height, 0, 0, format);
+    Graphics::CopySurface(texture, width, height, pixels, byteCount, format);
+    return texture;
+}
+
+DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t size, TextureInfo* info, bool applyScale) {
+    if (!image || size < 4) return nullptr;
+    const uint32_t magic = ReadU32(image);
+    if (magic == kRawMagic) {
+        // A raw block whose pixels would run past its bytes is measured as nothing.
+        const bool header = size >= int32_t(kRawHeaderBytes);
+        const uint32_t width = header ? ReadU32(image + 4) : 0, height = header ? ReadU32(image + 8) : 0;
+        const bool small = header && ReadU32(image + 12) == 1;
+        const uint64_t needed = uint64_t(width) * height * (small ? 2 : 4) + kRawHeaderBytes;
+        const bool fits = header && width <= uint32_t(INT32_MAX) && height <= uint32_t(INT32_MAX) && needed <= uint64_t(size);
+        auto* texture = new DeviceTexture(fits ? int32_t(width) : 0, fits ? int32_t(height) : 0, 0);
+        texture->format = small ? SURFACE_RGBA4 : SURFACE_RGBA8;
+        texture->image = image;
+        texture->imageSize = size;
+        *info = {texture->width, texture->height, small ? 16 : 32, 0, texture->format};
+        return texture;
+    }
+    if (!IsEncodedImage(magic)) return nullptr;
+    auto* texture = new DeviceTexture(1, 1, 0);
+    texture->image = image;
+    texture->imageSize = size;
+    if (!applyScale) texture->flags |= DEVICE_TEXTURE_FULL_SIZE;
+    int32_t width = 0, height = 0;
+    if (Measure(image, size, magic, &width, &height)) {
+        texture->width = width;
+        texture->height = height;
+        texture->format = SURFACE_RGBA8;
+    } else {
+        g_DebugConsole->Output("an error occured");
+    }
+    *info = {texture->width, texture->height, 32, 0, texture->format};
+    return texture;
+}
+
+void GR_D3D_Delete_Texture(DeviceTexture* texture) {
+    if (!texture) return;
+    if (texture->image && !EmbeddedImages_Contains(texture->image) && !TexturePages_InDataFile(texture->image))
+        MemoryManager_Free(const_cast<uint8_t*>(texture->image));
+    MemoryManager_Free(texture->pixels);
+    for (DeviceTexture** link = &s_records; *link; link = &(*link)->next) {
+        if (*link == texture) {
+            *link = texture->next;
+            break;
+        }
+    }
+    delete texture;
+}
+
+namespace Graphics {
+
+bool CopySurface(DeviceTexture* texture, int32_t sourceWidth, int32_t sourceHeight, const uint8_t* pixels, int32_t size,
+                 int32_t format) {
+    const int32_t width = texture->width, height = texture->height;
+    if (width == 0 || height == 0 || sourceWidth <= 0 || sourceHeight <= 0) return true;
+    if (format != texture->format || !texture->pixels) {
+        g_DebugConsole->Output("Graphics::CopySurface - source buffer does not match format of destination texture\n");
+        return false;
+    }
+    const int32_t rows = std::min(sourceHeight, height), columns = std::min(sourceWidth, width);
+    const size_t b = size_t(GR_Surface_Format_Size(format));
+    if (!pixels || size < 0 || uint64_t(rows) * b * uint64_t(sourceWidth) > uint64_t(size)) {
+        g_DebugConsole->Output("Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
+        return false;
+    }
+    uint8_t* out = texture->pixels;
+    for (int32_t r = 0; r < rows; ++r) {
+        std::memcpy(out + size_t(r) * size_t(width) * b, pixels + size_t(r) * size_t(sourceWidth) * b, size_t(columns) * b);
+        if (sourceWidth < width)
+            std::memcpy(out + (size_t(r) * size_t(width) + size_t(sourceWidth)) * b,
+                        pixels + (size_t(r) * size_t(sourceWidth) + size_t(sourceWidth) - 1) * b, b);
+    }
+    if (sourceHeight < height) {
+        std::memcpy(out + size_t(sourceHeight) * size_t(width) * b, out + size_t(sourceHeight - 1) * size_t(width) * b,
+                    size_t(columns) * b);
+        if (sourceWidth < width)
+            std::memcpy(out + (size_t(sourceHeight) * size_t(width) + size_t(sourceWidth)) * b,
+                        pixels + (size_t(sourceHeight - 1) * size_t(sourceWidth) + size_t(sourceWidth) - 1) * b, b);
+    }
+    return true;
+}
+
+}  // namespace Graphics
+
+uint8_t* GR_D3D_Read_Render_Target_Pixels(int32_t, int32_t, int32_t, int32_t, int32_t*) { return nullptr; }

@@ -1,0 +1,125 @@
+#include "core/GameWorld.h"
+
+#include "core/frame/Window.h"
+#include "core/instances/InstanceCommands.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
+#include "input/InputHooks.h"
+#include "input/InputState.h"
+#include "input/InputUpdate.h"
+#include "input/KeyboardEvents.h"
+#include "input/MouseEvents.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using world::ObjectOf;
+using world::RoomOf;
+
+// A room whose window shows it one to one; each frame runs the input update and both passes.
+class InputEventsTest : public world::GameWorld {
+protected:
+    void SetUp() override {
+        GameWorld::SetUp();
+        IO_Init();
+        IO_Update();  // the first poll seeds the pending side
+        Window_State.exists = true;
+    }
+    void TearDown() override {
+        IO_Shutdown();
+        Window_State = WindowState();
+        GameWorld::TearDown();
+    }
+
+    void StartRoom() {
+        Start();
+        Window_State.clientWidth = Run_Room->width;
+        Window_State.clientHeight = Run_Room->height;
+    }
+
+    // Instance 100001 covers (0, 0)-(10, 10), instance 100002 (100, 100)-(110, 110).
+    static void PlaceBoxes() {
+        for (int32_t i = 0; i < 2; ++i) {
+            CInstance* instance = Instance_FindById(100001 + i);
+            if (!instance) continue;
+            instance->bboxLeft = instance->bboxTop = float(100 * i);
+            instance->bboxRight = instance->bboxBottom = float(100 * i + 10);
+        }
+    }
+
+    // The handlers that ran in one frame, as "code:instance" sorted, instances counted from 1.
+    std::string Frame() {
+        calls.clear();
+        IO_Update();
+        KeyboardEvents_Dispatch();
+        MouseEvents_Dispatch();
+        std::vector<std::string> ran;
+        for (const world::Call& call : calls)
+            ran.push_back(std::to_string(call.code) + ":" + std::to_string(static_cast<CInstance*>(call.self)->id - 100000));
+        std::sort(ran.begin(), ran.end());
+        std::string text;
+        for (const std::string& entry : ran) text += (text.empty() ? "" : " ") + entry;
+        return text;
+    }
+};
+
+TEST_F(InputEventsTest, ButtonEventsRunUnderTheMouseOrOnAllInTheirFrames) {
+    ASSERT_TRUE(Load({ObjectOf("clicker", {{6, 0, 0}, {6, 50, 1}, {6, 4, 2}, {6, 12, 3}, {6, 53, 4}, {6, 3, 5},
+                                           {6, 7, 6}, {6, 56, 7}})},
+                     {RoomOf({0, 0})}));
+    StartRoom();
+    PlaceBoxes();
+    IO_OnMouseMove(5, 5);
+    EXPECT_EQ(Frame(), "5:1") << "No Button under the mouse only";
+    IO_OnMouseDown(1, 5, 5);
+    EXPECT_EQ(Frame(), "0:1 1:1 1:2 2:1 3:1 3:2 4:1 4:2") << "held, pressed, any pressed, global forms";
+    EXPECT_EQ(Frame(), "0:1 1:1 1:2") << "held only";
+    IO_OnMouseUp(1, 5, 5);
+    EXPECT_EQ(Frame(), "5:1 6:1 7:1 7:2") << "released, and no button again";
+    EXPECT_EQ(Frame(), "5:1");
+
+    Window_State.exists = false;
+    EXPECT_EQ(Frame(), "") << "no mouse events without a window";
+}
+
+TEST_F(InputEventsTest, EnterAndLeaveFireOnceEachTime) {
+    ASSERT_TRUE(Load({ObjectOf("hover", {{6, 10, 8}, {6, 11, 9}})}, {RoomOf({0})}));
+    StartRoom();
+    PlaceBoxes();
+    IO_OnMouseMove(50, 50);
+    EXPECT_EQ(Frame(), "9:1") << "a new instance not under the mouse has just left";
+    EXPECT_EQ(Frame(), "");
+    IO_OnMouseMove(5, 5);
+    EXPECT_EQ(Frame(), "8:1");
+    EXPECT_EQ(Frame(), "");
+    IO_OnMouseMove(50, 50);
+    EXPECT_EQ(Frame(), "9:1");
+    EXPECT_EQ(Frame(), "");
+}
+
+TEST_F(InputEventsTest, KeyEventsSkipInstancesMadeInTheirDispatchAndNoKeyRunsEveryIdleFrame) {
+    ASSERT_TRUE(Load({ObjectOf("keys", {{5, 0, 9}, {9, 0, 10}, {5, 'A', 11}, {9, 'A', 12}, {10, 'A', 13},
+                                        {5, 1, 14}})},
+                     {RoomOf({0})}));
+    StartRoom();
+    actions[12] = [](TVObjectBase*) { Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr); };
+    EXPECT_EQ(Frame(), "10:1 9:1");
+    EXPECT_EQ(Frame(), "10:1 9:1") << "every frame without a key";
+    IO_OnKeyDown('A', false);
+    const std::string pressed = Frame();
+    EXPECT_EQ(std::count(pressed.begin(), pressed.end(), ' ') + 1, 4) << pressed;
+    EXPECT_EQ(pressed.find("12:"), pressed.rfind("12:")) << "the new instance misses the press it was made in";
+    EXPECT_NE(pressed.find("14:"), pressed.rfind("14:")) << "but takes part in the later any-key dispatch";
+    IO_OnKeyUp('A');
+    const std::string released = Frame();
+    EXPECT_NE(released.find("13:"), std::string::npos);
+    EXPECT_EQ(released.find("11:"), std::string::npos) << "released is not held";
+}
+
+}  // namespace

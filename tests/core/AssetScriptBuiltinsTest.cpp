@@ -59,6 +59,7 @@ protected:
         RoomDef room;
         room.name = "rm_start";
         room.views.resize(8);
+        timelines = {{"tl_walk", false, {}}};
         ASSERT_TRUE(Load({player, shared}, {room}));
         scripts.Add("ovl_Script_walk", ovl_Script_walk);
         scripts.Add("ovl_Script_jump", ovl_Script_walk);
@@ -104,11 +105,46 @@ TEST_F(AssetScriptBuiltinsTest, NamesAreFoundByKindInOrder) {
         {"jump", CALLABLE_SCRIPT_BASE + 1, ASSET_SCRIPT},
         {"ovl_Script_jump", CALLABLE_SCRIPT_BASE + 1, ASSET_SCRIPT},
         {"rm_start", 0, ASSET_ROOM},
+        {"tl_walk", 0, ASSET_TIMELINE},
         {"Player", -1, ASSET_NONE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Call("asset_get_index", nullptr, {StringValue(c.name)}).real, c.index) << c.name;
         EXPECT_EQ(Call("asset_get_type", nullptr, {StringValue(c.name)}).real, c.kind) << c.name;
+    }
+}
+
+TEST_F(AssetScriptBuiltinsTest, AssetsAreNamedByIndexAndKind) {
+    const struct {
+        int32_t index, kind;
+        const char* name;  // null: no such asset
+    } cases[] = {
+        {0, ASSET_OBJECT, "player"},
+        {5, ASSET_OBJECT, nullptr},
+        {0, ASSET_ROOM, "rm_start"},
+        {0, ASSET_SCRIPT, "walk"},
+        {CALLABLE_SCRIPT_BASE + 1, ASSET_SCRIPT, "jump"},
+        {2, ASSET_SCRIPT, nullptr},
+        {0, ASSET_TIMELINE, "tl_walk"},
+        {1, ASSET_TIMELINE, nullptr},
+        {0, ASSET_SOUND, nullptr},
+        {0, ASSET_BACKGROUND, nullptr},
+        {0, ASSET_TILESET, nullptr},
+        {0, ASSET_PARTICLE_SYSTEM, nullptr},
+        {0, -1, nullptr},
+        {0, 14, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* name = Asset_GetName(c.index, c.kind);
+        EXPECT_STREQ(name, c.name) << c.index << " of kind " << c.kind;
+    }
+}
+
+TEST_F(AssetScriptBuiltinsTest, CacheControlsAnswerZero) {
+    for (const char* name : {"sprite_set_cache_size", "sprite_set_cache_size_ext", "font_set_cache_size", "sprite_get_tpe"}) {
+        const RValue& answer = Call(name, {1, 2, 3});
+        ASSERT_EQ(Value_Kind(&answer), VALUE_REAL) << name;
+        EXPECT_EQ(answer.real, 0) << name;
     }
 }
 

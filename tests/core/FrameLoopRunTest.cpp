@@ -92,4 +92,32 @@ TEST_F(FrameLoopRunTest, ARoomChangeInBeginStepSkipsTheRestOfThatFrame) {
     EXPECT_EQ(run.output.find("probe: goto later event"), std::string::npos) << run.output;
 }
 
+TEST_F(FrameLoopRunTest, ALoopingTimelineRunsItsMomentsAndStartsAgain) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef runner;
+        runner.name = "obj_timeline";
+        runner.events = {{0, 0, probe::TIMELINE_CREATE}, {3, 1, probe::TIMELINE_BEGIN_STEP}, {3, 0, probe::TIMELINE_STEP}};
+        objects = {runner};
+        rooms = {RoomWith("rm_timeline", 0, 60)};
+    };
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        const int32_t moment = probe::TIMELINE_MOMENT;
+        datafile::WriteTimelines(writer, {{"tl_probe", false, {{0, moment}, {10, moment}, {20, moment}}}});
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: moment 0 in step 1\n", "probe: moment 10 in step 11\n",
+                                "probe: moment 20 in step 21\n", "probe: moment 0 in step 22\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+    size_t lines = 0;
+    for (size_t at = run.output.find("probe: moment"); at != std::string::npos; at = run.output.find("probe: moment", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 4u) << run.output;
+}
+
 }  // namespace

@@ -81,6 +81,21 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
         {"room_instance_clear", 1},
     };
     ExpectRegisteredOnceInOrder(resource);
+    const Registration resourceBefore[] = {
+        {"script_execute_ext", -1},        {"sprite_set_cache_size", 2}, {"sprite_set_cache_size_ext", 3},
+        {"font_set_cache_size", 2},        {"sprite_get_tpe", 2},        {"asset_add_tags", 2},
+        {"asset_remove_tags", 2},          {"asset_has_tags", 2},        {"asset_has_any_tag", 2},
+        {"asset_clear_tags", 1},           {"asset_get_tags", 1},        {"tag_get_asset_ids", 2},
+        {"tag_get_assets", 1},             {"object_exists", 1},
+    };
+    ExpectRegisteredOnceInOrder(resourceBefore);
+    const Registration timelines[] = {
+        {"room_instance_clear", 1},     {"timeline_exists", 1},          {"timeline_get_name", 1},
+        {"timeline_add", 0},            {"timeline_delete", 1},          {"timeline_clear", 1},
+        {"timeline_moment_clear", 2},   {"timeline_moment_add_script", 3}, {"timeline_moment_add", 3},
+        {"timeline_size", 1},           {"timeline_max_moment", 1},
+    };
+    ExpectRegisteredOnceInOrder(timelines);
     const Registration views[] = {
         {"room_set_viewport", 7}, {"room_get_viewport", 2}, {"room_get_camera", 2}, {"room_set_camera", 3},
     };

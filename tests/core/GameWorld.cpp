@@ -5,6 +5,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/timelines/TimeLineTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -50,6 +51,7 @@ void GameWorld::SetUp() {
     Code_LinkTable = &s_linkTable;
     Object_InitTable();
     Room_Init();
+    TimeLine_InitTable();
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
 }
@@ -60,6 +62,7 @@ void GameWorld::TearDown() {
     Object_FreeEventLists();
     Object_FreeAll();
     Room_FreeAll();
+    TimeLine_FreeAll();
     Code_LinkTable = savedLinkTable_;
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
@@ -78,6 +81,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     writer.PlaceStrings();
     datafile::WriteObjects(writer, objects, formatVersion);
     datafile::WriteRooms(writer, rooms);
+    if (!timelines.empty()) datafile::WriteTimelines(writer, timelines);
     bytes_ = writer.Build();
     GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
     uint64_t at = 8;
@@ -85,6 +89,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
         if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
+        if (chunk.tag == ChunkTag("TMLN") && !TimeLine_Load(chunk)) return false;
     }
     return !file.Failed();
 }

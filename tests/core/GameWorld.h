@@ -42,6 +42,8 @@ protected:
 
     std::vector<Call> calls;
     std::function<void(TVObjectBase* self)> actions[kHandlerCount];
+    // Timelines that Load writes and reads along with the objects and rooms.
+    std::vector<datafile::TimelineDef> timelines;
 
 private:
     std::vector<uint8_t> bytes_;

@@ -201,6 +201,7 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
     struct Case {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
+        probe::FixtureChanges changes = {};  // a game with more chunks to damage, or damaged as written
     };
     auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
@@ -211,6 +212,44 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
             at += 8 + (bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | size_t(bytes[at + 7]) << 24);
         }
         return size_t(0);
+    };
+    // A chunk written word by word, where kText stands for a reference to the text "x".
+    constexpr uint32_t kText = 0xfffffffe;
+    auto rawChunk = [](const char* tag, std::vector<uint32_t> words) {
+        probe::FixtureChanges changes;
+        changes.extraChunks = [tag, words](datafile::DataFileWriter& writer) {
+            datafile::Chunk& c = writer.Add(tag);
+            for (uint32_t word : words) {
+                if (word == kText) {
+                    c.String("x");
+                } else {
+                    c.U32(word);
+                }
+            }
+        };
+        return changes;
+    };
+    // A timeline whose moments are {step, code index} pairs, each with an action list of its own.
+    auto timeline = [](std::vector<datafile::MomentDef> moments) {
+        probe::FixtureChanges changes;
+        changes.extraChunks = [moments](datafile::DataFileWriter& writer) {
+            datafile::WriteTimelines(writer, {{"tl", false, moments}});
+        };
+        return changes;
+    };
+    auto tags = [](datafile::TagsDef def) {
+        probe::FixtureChanges changes;
+        changes.extraChunks = [def](datafile::DataFileWriter& writer) { datafile::WriteTags(writer, def); };
+        return changes;
+    };
+    auto noDamage = [](std::vector<uint8_t>&) {};
+    // Overwrites the moment count of the first timeline record.
+    auto momentCount = [&](uint32_t count) {
+        return [&, count](std::vector<uint8_t>& b) {
+            const size_t at = findChunk(b, "TMLN");
+            const uint32_t record = b[at + 12] | b[at + 13] << 8 | b[at + 14] << 16 | uint32_t(b[at + 15]) << 24;
+            put32(b, record + 4, count);
+        };
     };
     const Case cases[] = {
         {"file cut inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
@@ -262,9 +301,33 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
         {"absurd embedded image count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 12, 0x40000000); }},
         {"embedded image entry past the end",
          [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
+        {"timeline moment with code the game does not have", noDamage, timeline({{0, 999}})},
+        {"timeline moment with a room's creation code", noDamage, timeline({{0, probe::ROOM_CREATE}})},
+        {"timeline moments out of step order", noDamage, timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
+        {"timeline record offset past the end", noDamage, rawChunk("TMLN", {1, 0x7ffffff0})},
+        {"absurd timeline count", noDamage, rawChunk("TMLN", {0x40000000})},
+        {"absurd timeline moment count", momentCount(0x10000000), timeline({{0, probe::OBJECT_CREATE}})},
+        {"negative timeline moment count", momentCount(0xffffffff), timeline({{0, probe::OBJECT_CREATE}})},
+        {"tag text offset past the end", noDamage, rawChunk("TAGS", {1, 1, 0x7ffffff0, 0})},
+        {"absurd tag count", noDamage, rawChunk("TAGS", {1, 0x40000000})},
+        {"absurd asset entry count", noDamage, rawChunk("TAGS", {1, 1, kText, 0x40000000})},
+        {"asset entry offset past the end", noDamage, rawChunk("TAGS", {1, 1, kText, 1, 0x7ffffff0})},
+        {"absurd asset tag count",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TAGS") + 8 + 24, 0x40000000); },
+         tags({1, {"red"}, {{0, 0, {"red"}}}})},
+        {"asset tag that is not one of the tag texts", noDamage, tags({1, {"red"}, {{0, 0, {"blue"}}}})},
+        {"tag text without an end",
+         [&](std::vector<uint8_t>& b) {
+             // The text becomes the chunk's last bytes, with no terminator before the file ends.
+             const size_t at = findChunk(b, "TAGS");
+             for (size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 'x';
+             put32(b, at + 8 + 8, uint32_t(b.size() - 4));
+         },
+         rawChunk("TAGS", {1, 1, 1, 0, 0x01010101})},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = probe::BuildProbeData(WithTexturePages());
+        // Cases without chunks of their own damage the game with texture pages.
+        std::vector<uint8_t> bytes = probe::BuildProbeData(c.changes.extraChunks ? c.changes : WithTexturePages());
         c.damage(bytes);
         const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
         EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;

@@ -1,12 +1,14 @@
 #include "support/ProbeGame.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "core/services/Paths.h"
 #include "input/DirectKeys.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/EventContext.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/objects/NativeMethod.h"
 #include "runtime/objects/ScriptRef.h"
@@ -133,6 +135,51 @@ void TypistStep(TVObjectBase* self, TVObjectBase*) {
 constexpr char kTypistPressName[] = "ovl_Object_obj_typist_KeyPress_32", kTypistPress[] = "key press space";
 constexpr char kTypistReleaseName[] = "ovl_Object_obj_typist_KeyRelease_32", kTypistRelease[] = "key release space";
 
+int s_timelineStep = 0;
+
+void TimelineCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_timeline_Create_0");
+    auto* instance = static_cast<CInstance*>(self);
+    if (!instance->pathState) instance->pathState = new InstancePathState();
+    instance->pathState->timelineIndex = 0;
+    instance->instanceFlags |= INSTANCE_FLAG_TIMELINE_RUNNING | INSTANCE_FLAG_TIMELINE_LOOP;
+}
+
+void TimelineBeginStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_timeline_Step_1");
+    ++s_timelineStep;
+}
+
+void TimelineStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_timeline_Step_0");
+    if (s_timelineStep == probe::TIMELINE_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+void TimelineMoment(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_timeline_Moment_0");
+    g_DebugConsole->Output("probe: moment %d in step %d\n", Event_Context.number, s_timelineStep);
+}
+
+void MoverCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_mover_Create_0");
+    static_cast<CInstance*>(self)->gravity = 0.5f;
+}
+
+void PatherCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_pather_Create_0");
+    const int32_t path = Path_Add(new CPath({{0, 0, 100}, {40, 0, 100}, {40, 40, 100}, {0, 40, 100}}, true));
+    static_cast<CInstance*>(self)->StartPath(path, 40, 1, 0, true, PATH_END_RESTART);
+}
+
+constexpr char kEndOfPathName[] = "ovl_Object_obj_pather_Other_8", kEndOfPath[] = "end of path";
+
+void MotionEndStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_mover_Step_2");
+    static int step = 0;
+    g_DebugConsole->Output("probe: end step %d y=%g\n", ++step, double(static_cast<CInstance*>(self)->y));
+    if (step == probe::MOTION_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -154,6 +201,16 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_typist_Step_0", reinterpret_cast<CodeFunction>(TypistStep), nullptr},
     {kTypistPressName, reinterpret_cast<CodeFunction>(Announce<kTypistPressName, kTypistPress>), nullptr},
     {kTypistReleaseName, reinterpret_cast<CodeFunction>(Announce<kTypistReleaseName, kTypistRelease>), nullptr},
+    {"ovl_Object_obj_timeline_Create_0", reinterpret_cast<CodeFunction>(TimelineCreate), nullptr},
+    {"ovl_Object_obj_timeline_Step_1", reinterpret_cast<CodeFunction>(TimelineBeginStep), nullptr},
+    {"ovl_Object_obj_timeline_Step_0", reinterpret_cast<CodeFunction>(TimelineStep), nullptr},
+    {"ovl_Object_obj_timeline_Moment_0", reinterpret_cast<CodeFunction>(TimelineMoment), nullptr},
+}
+
+    {"ovl_Object_obj_mover_Create_0", reinterpret_cast<CodeFunction>(MoverCreate), nullptr},
+    {"ovl_Object_obj_pather_Create_0", reinterpret_cast<CodeFunction>(PatherCreate), nullptr},
+    {kEndOfPathName, reinterpret_cast<CodeFunction>(Announce<kEndOfPathName, kEndOfPath>), nullptr},
+    {"ovl_Object_obj_mover_Step_2", reinterpret_cast<CodeFunction>(MotionEndStep), nullptr},
 };
 
 }  // namespace

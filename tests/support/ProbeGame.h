@@ -31,7 +31,21 @@ enum CodeIndex : int {
     TYPIST_STEP = 17,
     TYPIST_KEY_PRESS = 18,
     TYPIST_KEY_RELEASE = 19,
-    CODE_COUNT = 20,
+    // obj_timeline: its Create starts timeline 0 from position 0 at speed 1, looping; its Begin
+    // Step counts the steps and its Step ends the game at TIMELINE_LAST_STEP; the moment prints its
+    // step and the step it runs in.
+    TIMELINE_CREATE = 20,
+    TIMELINE_BEGIN_STEP = 21,
+    TIMELINE_STEP = 22,
+    TIMELINE_MOMENT = 23,
+    // obj_mover: its Create sets gravity 0.5; obj_pather: its Create puts it on a closed square
+    // path (side 40, path speed 40, end action 1), whose end-of-path event says so. Their End Step
+    // prints the step's number and y, and ends the game at MOTION_LAST_STEP.
+    MOVER_CREATE = 24,
+    PATHER_CREATE = 25,
+    PATHER_END_OF_PATH = 26,
+    MOTION_END_STEP = 27,
+    CODE_COUNT = 28,
 };
 
 // The names of its global variable and of the function it calls.
@@ -41,5 +55,7 @@ inline constexpr const char* HELLO_SCRIPT = "ovl_Script_probe_hello";
 inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 // The step at which obj_clock ends the game.
 inline constexpr int CLOCK_LAST_STEP = 10;
+inline constexpr int TIMELINE_LAST_STEP = 22;
+inline constexpr int MOTION_LAST_STEP = 5;
 
 }  // namespace probe

@@ -68,6 +68,15 @@ void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts)
 
 namespace {
 
+// An action list of one action, whose word at offset 32 is the code.
+void WriteActionList(Chunk& c, int32_t codeIndex) {
+    c.U32(1);
+    const uint32_t actionSlot = c.Reserve();
+    c.SetRef(actionSlot, c.Here());
+    for (int word = 0; word < 8; ++word) c.U32(0);
+    c.I32(codeIndex);
+}
+
 void WriteEventLists(Chunk& c, const std::vector<EventDef>& events) {
     int32_t types = 0;
     for (const EventDef& event : events) types = std::max(types, event.type + 1);
@@ -85,12 +94,8 @@ void WriteEventLists(Chunk& c, const std::vector<EventDef>& events) {
         for (size_t e = 0; e < ofType.size(); ++e) entrySlots.push_back(c.Reserve());
         for (size_t e = 0; e < ofType.size(); ++e) {
             c.SetRef(entrySlots[e], c.Here());
-            // The subtype, then the action list: one action whose word at offset 32 is the code.
-            c.I32(ofType[e]->subtype).U32(1);
-            const uint32_t actionSlot = c.Reserve();
-            c.SetRef(actionSlot, c.Here());
-            for (int word = 0; word < 8; ++word) c.U32(0);
-            c.I32(ofType[e]->codeIndex);
+            c.I32(ofType[e]->subtype);
+            WriteActionList(c, ofType[e]->codeIndex);
         }
     }
 }
@@ -115,6 +120,43 @@ void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects,
             for (const auto& [x, y] : o.physicsPoints) c.F32(x).F32(y);
         }
         WriteEventLists(c, o.events);
+    }
+}
+
+void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines) {
+    Chunk& c = writer.Add("TMLN");
+    c.U32(uint32_t(timelines.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < timelines.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < timelines.size(); ++i) {
+        const TimelineDef& t = timelines[i];
+        if (t.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(t.name).U32(uint32_t(t.moments.size()));
+        std::vector<uint32_t> listSlots;
+        for (const MomentDef& moment : t.moments) {
+            c.I32(moment.step);
+            listSlots.push_back(c.Reserve());
+        }
+        for (size_t m = 0; m < t.moments.size(); ++m) {
+            c.SetRef(listSlots[m], c.Here());
+            WriteActionList(c, t.moments[m].codeIndex);
+        }
+    }
+}
+
+void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
+    Chunk& c = writer.Add("TAGS");
+    c.U32(tags.version).U32(uint32_t(tags.tags.size()));
+    for (const std::string& tag : tags.tags) c.String(tag);
+    c.U32(uint32_t(tags.assets.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < tags.assets.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < tags.assets.size(); ++i) {
+        const AssetTagsDef& asset = tags.assets[i];
+        c.SetRef(slots[i], c.Here());
+        c.U32(asset.kind << 24 | (asset.index & 0xFFFFFF)).U32(uint32_t(asset.tags.size()));
+        for (const std::string& tag : asset.tags) c.String(tag);
     }
 }
 
@@ -302,6 +344,59 @@ void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImage
     Chunk& c = writer.Add("EMBI");
     c.U32(version).U32(uint32_t(images.size()));
     for (const EmbeddedImageDef& image : images) c.String(image.name).RefTo(image.entry);
+}
+
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2) {
+    Chunk& c = writer.Add("SPRT");
+    c.U32(uint32_t(sprites.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < sprites.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const SpriteDef& s = sprites[i];
+        if (s.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(s.name).I32(s.width).I32(s.height);
+        c.I32(s.bboxLeft).I32(s.bboxRight).I32(s.bboxBottom).I32(s.bboxTop);
+        c.U32(s.transparent).U32(s.smooth).U32(s.preload).I32(s.bboxMode).I32(s.collisionKind);
+        c.I32(s.originX).I32(s.originY);
+        uint32_t nineSliceSlot = 0;
+        bool frameCountWord = false;
+        if (!s.extended) {
+            c.I32(s.frameCount);
+        } else {
+            c.I32(-1).I32(s.version).I32(s.type);
+            if (format2) {
+                c.F32(s.playbackSpeed).I32(s.playbackSpeedType);
+                if (s.version >= 2) c.U32(0);  // no sequence
+                if (s.version >= 3) nineSliceSlot = c.Reserve();
+                frameCountWord = true;
+            }
+            if (s.type != 0) continue;
+        }
+        if (frameCountWord) c.I32(s.frameCount);
+        const int32_t frames = s.extended && !format2 ? 0 : s.frameCount;
+        for (int32_t f = 0; f < frames; ++f) c.U32(0);
+        c.U32(uint32_t(s.masks.size()));
+        for (const std::vector<uint8_t>& mask : s.masks) c.Bytes(mask.data(), mask.size());
+        if (nineSliceSlot && s.hasNineSlice) {
+            c.SetRef(nineSliceSlot, c.Here());
+            const NineSliceDef& n = s.nineSlice;
+            c.I32(n.left).I32(n.top).I32(n.right).I32(n.bottom).U32(n.enabled);
+            for (int32_t mode : n.tileModes) c.I32(mode);
+        }
+    }
+}
+
+std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows) {
+    const size_t width = rows.empty() ? 0 : rows[0].size();
+    const size_t rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> mask(rows.size() * rowBytes, 0);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < width && x < rows[y].size(); ++x) {
+            if (rows[y][x] == '#') mask[y * rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return mask;
 }
 
 }  // namespace datafile

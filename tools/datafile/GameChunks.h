@@ -68,6 +68,32 @@ struct ObjectDef {
 // awake and kinematic from version 9); event lists as many as the highest event type needs.
 void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects, uint8_t formatVersion);
 
+struct MomentDef {
+    int32_t step = 0;
+    int32_t codeIndex = 0;
+};
+struct TimelineDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    std::vector<MomentDef> moments;  // in ascending step order
+};
+// "TMLN": per timeline its name and {step, action list} pairs.
+void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines);
+
+struct AssetTagsDef {
+    uint32_t kind = 0;
+    uint32_t index = 0;
+    std::vector<std::string> tags;
+};
+struct TagsDef {
+    uint32_t version = 1;
+    std::vector<std::string> tags;
+    std::vector<AssetTagsDef> assets;
+};
+// "TAGS": the tag texts, then per asset its key (kind in the top 8 bits, index in the low 24) and
+// its tags, every text a reference into the string table.
+void WriteTags(DataFileWriter& writer, const TagsDef& tags);
+
 struct RoomInstanceDef {
     int32_t x = 0, y = 0;
     int32_t object = 0;
@@ -127,6 +153,37 @@ struct OptionsDef {
 // "OPTN" in the newer layout (marker -1, version 2, option bits) or the older one-word-per-option
 // layout (only show cursor set).
 void WriteOptions(DataFileWriter& writer, const OptionsDef& options);
+
+struct NineSliceDef {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    int32_t tileModes[5] = {};
+};
+struct SpriteDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t width = 16, height = 16;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 15, bboxBottom = 15;
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 0;  // 1 precise, 2 rotated rectangle
+    int32_t originX = 0, originY = 0;
+    bool extended = true;  // the extended layout; else the plain one
+    int32_t version = 3;   // of an extended record
+    int32_t type = 0;      // of an extended record; only bitmap sprites carry frames and masks
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = 0;
+    int32_t frameCount = 1;  // frame list entries, written without page entries
+    std::vector<std::vector<uint8_t>> masks;
+    bool hasNineSlice = false;
+    NineSliceDef nineSlice;
+};
+// "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
+// version-2 games (speeds, sequence and nine-slice words, the frame-count word).
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true);
+// A mask in the data file's bit layout from rows of text, '#' solid: rows of (width + 7) / 8
+// bytes, the leftmost pixel in the high bit.
+std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows);
 
 struct CodeDef {
     std::string name;

@@ -1,7 +1,11 @@
 #include "core/builtins/ResourceBuiltins.h"
 
+#include "core/datafile/GameData.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
+#include "core/services/AssetNames.h"
+#include "core/services/Layers.h"
+#include "core/timelines/TimeLineTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -11,6 +15,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,16 +26,34 @@ namespace {
 constexpr char kNoScript[] = "Trying to execute non-existing script.";
 
 // The kinds an asset name can be found as, in the order they are tried; the first that knows the
-// name wins. Kinds whose assets this runner does not load yet know no names.
+// name wins. Each also names its assets by index. Kinds whose assets this runner does not load yet
+// know no names.
 struct AssetSearch {
-    AssetKind kind;
+    AssetKind kind;  // ASSET_BACKGROUND stands for ASSET_TILESET in version-2 games
     int32_t (*find)(const char* name);
+    bool (*exists)(int32_t index);
+    const char* (*name)(int32_t index);
 };
 const AssetSearch kAssetSearches[] = {
-    {ASSET_OBJECT, Object_FindByName},
-    {ASSET_SCRIPT, Script_FindWithPrefix},
-    {ASSET_ROOM, Room_Find},
+    {ASSET_OBJECT, Object_FindByName, Object_Exists, Object_GetName},
+    {ASSET_SPRITE, Sprite_Find, Sprite_Exists, Sprite_GetName},
+    {ASSET_SOUND, Sound_FindByName, Sound_Exists, Sound_GetName},
+    {ASSET_BACKGROUND, Background_Find, Background_Exists, Background_GetName},
+    {ASSET_PATH, Path_Find, Path_Exists, Path_GetName},
+    {ASSET_FONT, Font_Find, Font_Exists, Font_GetName},
+    {ASSET_TIMELINE, TimeLine_FindByName, TimeLine_Exists, TimeLine_GetName},
+    {ASSET_SCRIPT, Script_FindWithPrefix, Script_Exists, Script_GetName},
+    {ASSET_ROOM, Room_Find, Room_Exists, Room_GetName},
+    {ASSET_SHADER, Shader_Find, Shader_Exists, Shader_GetName},
+    {ASSET_SEQUENCE, Sequence_FindByName, Sequence_Exists, Sequence_GetName},
+    {ASSET_ANIMCURVE, AnimCurve_Find, AnimCurve_Exists, AnimCurve_GetName},
+    {ASSET_PARTICLE_SYSTEM, ParticleSystemAsset_Find, ParticleSystemAsset_Exists, ParticleSystemAsset_GetName},
 };
+
+// Tile sets are kind 9 in version-2 games and kind 4 (background) before.
+AssetKind KindFound(AssetKind kind) {
+    return kind == ASSET_BACKGROUND && g_GameData.version2 ? ASSET_TILESET : kind;
+}
 
 // Builtins are numbered from 0, scripts from 100000 (or, as Script_Exists allows, from 200000).
 bool IsBuiltin(int32_t f) { return uint32_t(f) < uint32_t(CALLABLE_SCRIPT_BASE) && f < Builtin_Count(); }
@@ -135,17 +158,33 @@ constexpr BuiltinFunctionRecord kAssetScriptBuiltins[] = {
     {"script_execute_ext", script_execute_ext, -1},
 };
 
+constexpr BuiltinFunctionRecord kZeroResultBuiltins[] = {
+    {"sprite_set_cache_size", Builtin_StubZero, 2},
+    {"sprite_set_cache_size_ext", Builtin_StubZero, 3},
+    {"font_set_cache_size", Builtin_StubZero, 2},
+    {"sprite_get_tpe", Builtin_StubZero, 2},
+};
+
 }  // namespace
 
 const std::span<const BuiltinFunctionRecord> Resource_AssetScriptBuiltins{kAssetScriptBuiltins};
+const std::span<const BuiltinFunctionRecord> Resource_ZeroResultBuiltins{kZeroResultBuiltins};
 
 int32_t Asset_FindByName(const char* name, AssetKind* kind) {
     for (const AssetSearch& search : kAssetSearches) {
         if (const int32_t index = search.find(name); index >= 0) {
-            *kind = search.kind;
+            *kind = KindFound(search.kind);
             return index;
         }
     }
     *kind = ASSET_NONE;
     return -1;
+}
+
+const char* Asset_GetName(int32_t index, int32_t kind) {
+    if (kind == ASSET_TILESET) kind = ASSET_BACKGROUND;
+    for (const AssetSearch& search : kAssetSearches) {
+        if (search.kind == kind) return search.exists(index) ? search.name(index) : nullptr;
+    }
+    return nullptr;
 }

@@ -12,8 +12,11 @@ struct Family {
 // Families in registration order.
 const Family kFamilies[] = {
     {&Resource_AssetScriptBuiltins, false},
+    {&Resource_ZeroResultBuiltins, false},
+    {&Resource_TagBuiltins, false},
     {&Resource_ObjectRoomBuiltins, false},
     {&Resource_RoomViewBuiltins, true},
+    {&Resource_TimelineBuiltins, false},
 };
 
 }  // namespace

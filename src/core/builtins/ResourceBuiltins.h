@@ -30,14 +30,23 @@ enum AssetKind : int32_t {
 // shared by two kinds always finds the same one; a script is answered as 100000 + its index.
 // -1 and ASSET_NONE when nothing has the name.
 int32_t Asset_FindByName(const char* name, AssetKind* kind);
+// The name of the asset of that index and kind (a script's without its "ovl_Script_" prefix; kinds
+// 4 and 9 both name tile sets); null when the asset does not exist or the kind is not one above.
+const char* Asset_GetName(int32_t index, int32_t kind);
 
 // Finding assets by name, and calling builtins and scripts by their function index.
 extern const std::span<const BuiltinFunctionRecord> Resource_AssetScriptBuiltins;
+// Cache controls and queries that this platform answers with 0.
+extern const std::span<const BuiltinFunctionRecord> Resource_ZeroResultBuiltins;
+// Asset tags.
+extern const std::span<const BuiltinFunctionRecord> Resource_TagBuiltins;
 
 // Objects and rooms, in registration order.
 extern const std::span<const BuiltinFunctionRecord> Resource_ObjectRoomBuiltins;
 // The views and cameras of rooms, which only version-2 games have.
 extern const std::span<const BuiltinFunctionRecord> Resource_RoomViewBuiltins;
+// Creating, editing and querying timelines.
+extern const std::span<const BuiltinFunctionRecord> Resource_TimelineBuiltins;
 
 // Registers every family of the module that the game's version has.
 void Resource_RegisterBuiltins();

@@ -7,8 +7,10 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
-#include "core/services/Timelines.h"
 #include "graphics/textures/TexturePages.h"
+#include "core/tags/TagManager.h"
+#include "core/timelines/TimeLineTable.h"
+#include "core/services/Paths.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -19,6 +21,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,6 +71,8 @@ bool ReadFeatures(GameDataChunk& chunk) {
     return true;
 }
 
+bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
+
 bool ReportNineSlice(GameDataChunk&) {
     g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
@@ -88,7 +93,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), nullptr},
     {ChunkTag("AGRP"), nullptr},
-    {ChunkTag("SPRT"), nullptr},
+    {ChunkTag("SPRT"), ReadSprites},
     {ChunkTag("BGND"), nullptr},
     {ChunkTag("PATH"), nullptr},
     {ChunkTag("SCPT"), Script_Load},
@@ -98,11 +103,11 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
     {ChunkTag("SHDR"), nullptr},
     {ChunkTag("FONT"), nullptr},
-    {ChunkTag("TMLN"), nullptr},
+    {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},
-    {ChunkTag("TAGS"), nullptr},
+    {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), nullptr},
     {ChunkTag("PSEM"), nullptr},
     {ChunkTag("PSYS"), nullptr},
@@ -225,8 +230,11 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
 
     Script_Init();
     TimeLine_InitTable();
+    TagManager_Init();
     Object_InitTable();
     Room_Init();
+    Sprite_Init();
+    Path_FreeAll();
     GameOptions_Reset();
 
     LinkTable_BindGlobalVariables();

@@ -2,6 +2,7 @@
 
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/EventPasses.h"
+#include "core/instances/MotionPass.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
@@ -14,6 +15,7 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/services/Simulation.h"
+#include "core/timelines/TimeLineEvents.h"
 #include "input/InputUpdate.h"
 #include "input/KeyboardEvents.h"
 #include "input/MouseEvents.h"
@@ -42,6 +44,8 @@ constexpr int32_t kDefaultRate = 60;
 constexpr int64_t kSecond = 1000000;
 
 Mutex s_gameLock;
+// Whether some instance had a running timeline when the step began.
+bool s_timelineRuns = false;
 
 // A clock rate as a whole number of frames, never beyond an int32.
 int32_t TruncateRate(double rate) {
@@ -108,11 +112,13 @@ bool DeferredPoint() {
 
 // Every active instance remembers where it was before the step moves it.
 void SavePreviousPositions(CRoom* room) {
+    s_timelineRuns = false;
     for (CInstance* instance = room->activeList.head; instance;) {
         CInstance* next = instance->roomLink.next;
         instance->xPrevious = instance->x;
         instance->yPrevious = instance->y;
         if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
+        if (instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) s_timelineRuns = true;
         instance = next;
     }
 }
@@ -120,6 +126,9 @@ void SavePreviousPositions(CRoom* room) {
 void BeginStep() { Run_StepEvents(STEP_BEGIN); }
 void Step() { Run_StepEvents(STEP_NORMAL); }
 void EndStep() { Run_StepEvents(STEP_END); }
+void TimelineEvents() {
+    if (s_timelineRuns) Run_TimelineEvents();
+}
 
 // The passes of the step in their order. Networking, timelines and time sources come between the
 // begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
@@ -128,7 +137,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {EndStep},
 };
 
 }  // namespace

@@ -32,27 +32,6 @@ private:
     ObjectDeleteHold hold_;
 };
 
-// The event context of one handler, the outer one given back afterwards.
-class ContextScope {
-public:
-    ContextScope(int32_t objectIndex, int32_t type, int32_t number) : saved_(Event_Context) {
-        Event_Context.objectIndex = objectIndex;
-        Event_Context.type = type;
-        Event_Context.number = number;
-    }
-    ~ContextScope() {
-        Event_Context.objectIndex = saved_.objectIndex;
-        Event_Context.type = saved_.type;
-        Event_Context.number = saved_.number;
-    }
-    ContextScope(const ContextScope&) = delete;
-    ContextScope& operator=(const ContextScope&) = delete;
-
-private:
-    EventContext saved_;
-};
-
-
 bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
     const bool persistent =
         (self && TVObjectBase::IsInstance(self) &&
@@ -73,7 +52,7 @@ void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t object
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
-    ContextScope context(event->objectIndex, type, subtype);
+    EventContextScope context(event->objectIndex, type, subtype);
     event->Execute(self, other);
 }
 

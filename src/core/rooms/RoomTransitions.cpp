@@ -70,10 +70,10 @@ void TakeBackStoredRoom(CRoom* room) {
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {
         if (CObjectClass* object = Relink(instance)) object->AddInstance(instance);
         Instance_AddToIdMap(instance);
-        instance->instanceFlags &= ~INSTANCE_FLAG_PHYSICS_PENDING;
+        instance->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
     }
     for (CInstance* instance = room->deactivatedList.head; instance; instance = instance->roomLink.next)
-        instance->instanceFlags &= ~INSTANCE_FLAG_PHYSICS_PENDING;
+        instance->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
 }
 
 void BringInPersistentInstances(CRoom* room) {
@@ -81,7 +81,7 @@ void BringInPersistentInstances(CRoom* room) {
         if (CInstance* placed = FindActiveById(room, carried->id)) {
             // The room's own instance of that id takes the carried state; the carried one goes.
             placed->CopyFrom(carried, true);
-            placed->instanceFlags = (placed->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_PHYSICS_PENDING)) |
+            placed->instanceFlags = (placed->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_IN_COLLISION_TREE)) |
                                     INSTANCE_FLAG_PLACED_PERSISTENT;
             Instance_Release(carried);
             continue;
@@ -100,7 +100,7 @@ void BringInPersistentInstances(CRoom* room) {
         carried->QueueCollisionUpdate();
         room->activeList.Append(carried);
         Instance_AddToIdMap(carried);
-        carried->instanceFlags = (carried->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_PHYSICS_PENDING)) |
+        carried->instanceFlags = (carried->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_IN_COLLISION_TREE)) |
                                  INSTANCE_FLAG_PLACED_PERSISTENT;
     }
     s_persistentInstances.clear();

@@ -63,3 +63,5 @@ void tileset_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RVal
     result.flags = 0;
     result.kind = VALUE_PTR;
 }
+int32_t Background_Find(const char* /*name*/) { return -1; }
+const char* Background_GetName(int32_t /*index*/) { return "<undefined>"; }

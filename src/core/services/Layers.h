@@ -29,7 +29,7 @@ struct CBackground {
 };
 
 // The background of the index, null when there is none. Backgrounds are not read from the data
-// file yet, so there is none.
+// file yet, so there is none, no name finds one, and every name reads "<undefined>".
 const CBackground* Background_Get(int32_t index);
 bool Background_Exists(int32_t index);
 
@@ -39,3 +39,5 @@ struct TVObjectBase;
 // set's texture handle, and the handle itself as a pointer value. A missing tile set is reported.
 void tileset_get_uvs(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
 void tileset_get_texture(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
+int32_t Background_Find(const char* name);
+const char* Background_GetName(int32_t index);

@@ -3,7 +3,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Layers.h"
-#include "core/services/Timelines.h"
+#include "core/timelines/TimeLineTable.h"
 #include "core/frame/Window.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/code/Script.h"

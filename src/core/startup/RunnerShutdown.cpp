@@ -8,6 +8,9 @@
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
 #include "graphics/textures/TextureTable.h"
+#include "core/tags/TagManager.h"
+#include "core/timelines/TimeLineTable.h"
+#include "core/services/Paths.h"
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
@@ -19,6 +22,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
+#include "sprites/SpriteTable.h"
 
 // The record or playback file is closed; the profiler dump has nothing to write in this build.
 void Runner_EndCapture() { IO_Shutdown(); }
@@ -34,6 +38,10 @@ void Runner_Shutdown() {
     Run_FreePersistentInstances();
     Object_FreeEventLists();
     Object_FreeAll();
+    TimeLine_FreeAll();
+    TagManager_Free();
+    Sprite_Free();
+    Path_FreeAll();
     DS_DestroyAll();
     GC_ResetGlobals();
     GC_CollectAll();

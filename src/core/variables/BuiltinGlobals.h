@@ -7,8 +7,14 @@
 // The builtin variables of the call's arguments, constants, game state, input, time and events,
 // registered in runs that keep their place in the table's order.
 
+// Instance list: x .. depth (position, motion, alarms, flags and identity).
+void Variable_RegisterInstanceMotion();
+// Instance list: bbox_left .. timeline_loop (sprite, image, mask, bounding box, path, timeline).
+void Variable_RegisterInstanceImage();
 // Instance list: delta_time, webgl_enabled.
 void Variable_RegisterFrameValues();
+// Instance list: layer, in_sequence, sequence_instance, drawn_by_sequence.
+void Variable_RegisterInstanceLayer();
 // Global list: argument_relative, argument, argument0 .. argument15, argument_count.
 void Variable_RegisterArguments();
 // Global list: debug_mode, pointer_invalid, pointer_null, undefined, NaN, infinity.

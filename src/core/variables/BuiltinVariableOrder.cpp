@@ -1,3 +1,4 @@
+#include "audio/AudioBusManager.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "runtime/code/BuiltinVariables.h"
 
@@ -9,7 +10,12 @@ namespace {
 // The rows of other modules join these lists where their rows belong: the instance variables of
 // position, motion, image, path and timeline around the frame values, the platform, rollback and
 // wallpaper variables at the end. The room rows come in two runs, split around the game state.
-constexpr BuiltinVariableRegistrar kInstanceLists[] = {Variable_RegisterFrameValues};
+constexpr BuiltinVariableRegistrar kInstanceLists[] = {
+    Variable_RegisterInstanceMotion,
+    Variable_RegisterInstanceImage,
+    Variable_RegisterFrameValues,
+    Variable_RegisterInstanceLayer,
+};
 constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterArguments,
     Variable_RegisterConstants,
@@ -17,6 +23,7 @@ constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterGameState,
     Variable_RegisterRoomViewsBackgrounds,
     Variable_RegisterInputTimeEvents,
+    AudioBus_RegisterVariables,
 };
 
 }  // namespace

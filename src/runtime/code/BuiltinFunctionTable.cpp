@@ -3,6 +3,7 @@
 #include "runtime/code/ExtensionFunctions.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/code/Script.h"
+#include "runtime/values/Value.h"
 
 #include <cstring>
 
@@ -68,3 +69,5 @@ void Code_Function_FreeAll() {
 }
 
 void Runner_DoNothing(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {}
+
+void Builtin_StubZero(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 0); }

@@ -50,3 +50,5 @@ void Code_Function_FreeAll();
 // The one empty body behind every builtin that does nothing on this platform, and behind empty
 // hooks elsewhere. Leaves the result as it is (undefined, after VM_CallBuiltin).
 void Runner_DoNothing(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);
+// The one body behind every builtin that only answers the real 0 on this platform.
+void Builtin_StubZero(RValue& result, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args);

@@ -21,3 +21,24 @@ struct EventContext {
 };
 
 extern EventContext Event_Context;
+
+// Runs one handler (or moment) inside its own context: sets the object, type and number, and gives
+// the outer ones back on every way out, exceptions included.
+class EventContextScope {
+public:
+    EventContextScope(int32_t objectIndex, int32_t type, int32_t number) : saved_(Event_Context) {
+        Event_Context.objectIndex = objectIndex;
+        Event_Context.type = type;
+        Event_Context.number = number;
+    }
+    ~EventContextScope() {
+        Event_Context.objectIndex = saved_.objectIndex;
+        Event_Context.type = saved_.type;
+        Event_Context.number = saved_.number;
+    }
+    EventContextScope(const EventContextScope&) = delete;
+    EventContextScope& operator=(const EventContextScope&) = delete;
+
+private:
+    EventContext saved_;
+};

@@ -9,6 +9,7 @@ class CCode;
 class CObjectClass;
 class CPhysicsObject;
 class CSkeletonInstance;
+struct RotatedBox;
 
 // Bits of CInstance::instanceFlags.
 inline constexpr uint32_t INSTANCE_FLAG_DESTROYED = 0x1;
@@ -21,10 +22,16 @@ inline constexpr uint32_t INSTANCE_FLAG_PERSISTENT = 0x40;
 inline constexpr uint32_t INSTANCE_FLAG_DESTROYING = 0x80;  // Destroy and CleanUp are under way or done
 // A persistent instance that room start placed over the room's own instance of the same id.
 inline constexpr uint32_t INSTANCE_FLAG_PLACED_PERSISTENT = 0x100;
+// The mask sprite's collision kind is precise.
+inline constexpr uint32_t INSTANCE_FLAG_PRECISE = 0x200;
 inline constexpr uint32_t INSTANCE_FLAG_LAYER_ELEMENT = 0x400;
 inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_RUNNING = 0x800;
-inline constexpr uint32_t INSTANCE_FLAG_PHYSICS_PENDING = 0x8000;
+inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_LOOP = 0x1000;
+// Unscaled, unrotated, untinted and opaque: drawn without a transform.
+inline constexpr uint32_t INSTANCE_FLAG_SIMPLE_DRAW = 0x4000;
+inline constexpr uint32_t INSTANCE_FLAG_IN_COLLISION_TREE = 0x8000;
 inline constexpr uint32_t INSTANCE_FLAGS_SEQUENCE = 0x830000;  // made and driven by a sequence instance
+inline constexpr uint32_t INSTANCE_FLAG_IN_SEQUENCE = 0x20000;
 inline constexpr uint32_t INSTANCE_FLAG_OBJECT_CHANGE = 0x40000;  // waits in ObjectChangeList
 inline constexpr uint32_t INSTANCE_FLAG_IN_DEACTIVATED_LIST = 0x80000;
 inline constexpr uint32_t INSTANCE_FLAG_ROLLBACK_DESTROYED = 0x100000;
@@ -33,6 +40,17 @@ inline constexpr uint32_t INSTANCE_FLAG_MANAGED = 0x200000;
 inline constexpr uint32_t INSTANCE_FLAGS_NOT_LIVE = 0x100003;
 // Set at construction; layer drawing draws an instance only while it is set.
 inline constexpr uint32_t INSTANCE_FLAG_DRAWABLE = 0x1000000;
+
+// The number of alarms of an instance.
+inline constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+
+// What a path does when its position passes an end.
+enum PathEndAction : int32_t {
+    PATH_END_STOP = 0,
+    PATH_END_RESTART = 1,   // from the other end
+    PATH_END_CONTINUE = 2,  // from the end point: the path is shifted
+    PATH_END_REVERSE = 3,
+};
 
 // Path and timeline state of an instance, made by the first path or timeline setter.
 struct InstancePathState {
@@ -86,7 +104,7 @@ public:
     float hspeed = 0;
     float vspeed = 0;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
-    int32_t alarm[12];
+    int32_t alarm[INSTANCE_ALARM_COUNT];
     InstancePathState* pathState = nullptr;
     int32_t layer = -1;
     int32_t maskIndex = -1;
@@ -130,7 +148,88 @@ public:
     void AddMotion(float motionDirection, float amount);
     // Direction and speed from hspeed and vspeed.
     void UpdateSpeedDirection();
+    // hspeed and vspeed from direction and speed.
+    void UpdateHVSpeed();
+    // One step of friction and gravity.
+    void ApplyFrictionGravity();
+    // Aims the motion at the point and gives it that speed.
+    void MoveTowardsPoint(float targetX, float targetY, float newSpeed);
+    // Rounds the position to multiples of the snaps (a snap of 0 or less leaves its axis).
+    void MoveSnap(float hsnap, float vsnap);
     void QueueCollisionUpdate();
+    void RemoveFromCollision();
+
+    // The setters of the motion state: each keeps the derived values, the bounding-box flag and the
+    // collision index up to date, and does nothing when the value does not change.
+    void SetPosition(float newX, float newY);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    void SetSpeed(float value);
+    // Wrapped into [0, 360); hspeed and vspeed are recomputed even when it does not change.
+    void SetDirection(float value);
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    void SetMaskIndex(int32_t value);
+    // Alarms 0 .. 11; other indices are ignored, and read -1.
+    void SetAlarm(int32_t index, int32_t value);
+    int32_t GetAlarm(int32_t index) const;
+    void UpdateSimpleDrawFlag();
+
+    // The path and timeline state, made with its defaults on first use.
+    InstancePathState& PathState();
+    void SetPathIndex(int32_t value) { PathState().pathIndex = value; }
+    void SetPathSpeed(float value) { PathState().pathSpeed = value; }
+    void SetPathScale(float value) { PathState().pathScale = value; }
+    void SetPathOrientation(float value) { PathState().pathOrientation = value; }
+    void SetPathEndAction(int32_t value) { PathState().pathEndAction = value; }
+    void SetPathXStart(float value) { PathState().pathOriginX = value; }
+    void SetPathYStart(float value) { PathState().pathOriginY = value; }
+    // Clamped to [0, 1].
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    void SetTimelineIndex(int32_t value) { PathState().timelineIndex = value; }
+    void SetTimelinePosition(float value) { PathState().timelinePosition = value; }
+    void SetTimelinePrevPosition(float value) { PathState().timelinePreviousPosition = value; }
+    void SetTimelineSpeed(float value) { PathState().timelineSpeed = value; }
+
+    // The routines below need sprites, paths or the room and are defined with the runner's
+    // instance code above the script runtime.
+    // Queue the instance's move between the room's active and deactivated lists.
+    void Activate();
+    void Deactivate();
+    // Sets or clears the deactivated flag without touching the activation-change list.
+    void SetDeactivated(bool deactivated);
+    void SetSpriteIndex(int32_t value);
+    // The frame, rescaled when the sprite's frame count changed since the last read.
+    float GetImageIndex();
+    // Frames of the sprite; 0 without one.
+    int32_t GetImageNumber() const;
+    // Puts the instance on a path (a negative path turns it off); a negative scale, a missing or an
+    // empty path leaves it off.
+    void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);
+    // One step along the path; true when an end was reached.
+    bool StepPath();
+
+    // The bounding box from the mask sprite (mask_index, else sprite_index), its position, scale
+    // and angle; computed only when flag 0x8 says it is out of date. updateTree moves the
+    // instance's entry in the collision index with it.
+    void ComputeBoundingBox(bool updateTree);
+    void UpdateBoundingBox(bool updateTree);
+    // The mask sprite's box turned with image_angle about the instance's position.
+    void GetRotatedBox(RotatedBox* out) const;
+    // Collisions with another instance or a shape: the bounding boxes first, then the rotated box
+    // of a rotated-rectangle sprite, then, when precise is asked (always for a pair), the masks.
+    // refresh brings both boxes up to date first.
+    bool CollideInstance(CInstance* other, bool refresh);
+    bool CollidePoint(float px, float py, bool precise);
+    bool CollideRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollideLine(float x1, float y1, float x2, float y2, bool precise);
+    // The ellipse inside the box (x1, y1) .. (x2, y2).
+    bool CollideEllipse(float x1, float y1, float x2, float y2, bool precise);
+    // Whether the instance collides through a skeleton's shapes; no instance holds a skeleton until
+    // skeletal sprites are built.
+    bool HasSkeletonMask() const { return false; }
 
     // Leaves the object's instance lists and drops the object link.
     void LeaveObject();

@@ -32,6 +32,8 @@ void CInstance::ReleaseSkeleton() { skeleton = nullptr; }
 
 void CInstance::QueueCollisionUpdate() {}
 
+void CInstance::RemoveFromCollision() {}
+
 void Instance_RemoveFromDeferredLists(CInstance* instance) {
     ObjectChangeList.Remove(instance);
     ActivationChangeList.Remove(instance);

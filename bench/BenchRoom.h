@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/datafile/GameData.h"
+#include "core/objects/EventLists.h"
+#include "core/objects/ObjectTable.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTable.h"
+#include "core/rooms/RoomTransitions.h"
+#include "datafile/GameChunks.h"
+#include "runtime/containers/GameDataView.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/NewRoom.h"
+#include "sprites/SpriteTable.h"
+
+#include <vector>
+
+// A game of one object without events, its sprites and one room of `count` instances of it,
+// started in-process; the data file stays loaded while the room lives.
+struct BenchRoom {
+    std::vector<uint8_t> bytes;
+    std::vector<CInstance*> instances;
+
+    BenchRoom(int32_t count, const std::vector<datafile::SpriteDef>& sprites = {}) {
+        Object_InitTable();
+        Room_Init();
+        Sprite_Init();
+        NewRoom = NEW_ROOM_NONE;
+        datafile::GeneralHeader header;
+        header.lastInstanceId = 100000 + count;
+        header.roomOrder = {0};
+        datafile::ObjectDef object;
+        object.name = "obj_bench";
+        datafile::RoomDef room;
+        room.name = "rm_bench";
+        for (int32_t i = 0; i < count; ++i) {
+            datafile::RoomInstanceDef instance;
+            instance.id = 100001 + i;
+            room.instances.push_back(instance);
+        }
+        datafile::DataFileWriter writer;
+        datafile::WriteGeneralHeader(writer, header);
+        writer.PlaceStrings();
+        if (!sprites.empty()) datafile::WriteSprites(writer, sprites);
+        datafile::WriteObjects(writer, {object}, header.formatVersion);
+        datafile::WriteRooms(writer, {room});
+        bytes = writer.Build();
+        GameDataView file(bytes.data(), uint32_t(bytes.size()));
+        uint64_t at = 8;
+        for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+            if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
+            if (chunk.tag == ChunkTag("SPRT")) Sprite_Load(chunk, true);
+            if (chunk.tag == ChunkTag("OBJT")) Object_Load(chunk);
+            if (chunk.tag == ChunkTag("ROOM")) Room_LoadChunk(chunk);
+        }
+        // The room's instances stay alive through the global object, as in a loaded game.
+        if (!g_GlobalObject) GameData_CreateGlobalObject();
+        Object_BuildEventLists();
+        Run_RoomStart(0, true);
+        for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
+            instances.push_back(instance);
+    }
+
+    ~BenchRoom() {
+        Run_FreeRunningRooms();
+        Object_FreeEventLists();
+        Object_FreeAll();
+        Room_FreeAll();
+        Sprite_Free();
+    }
+};

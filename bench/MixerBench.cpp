@@ -1,0 +1,154 @@
+#include "BenchSupport.h"
+
+#include "audio/ALCDevice.h"
+#include "audio/AudioBus.h"
+#include "audio/AudioBusManager.h"
+#include "audio/AudioEffectStruct.h"
+#include "audio/Mixer.h"
+#include "audio/MixerContext.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct SourceFormat {
+    const char* name;
+    int32_t format;
+};
+constexpr SourceFormat kFormats[] = {
+    {"mono16", AL_FORMAT_MONO16}, {"stereo16", AL_FORMAT_STEREO16}, {"stereoF32", AL_FORMAT_STEREO_FLOAT32}};
+constexpr int32_t kRates[] = {22050, 44100, 48000};
+constexpr int32_t kDeviceRate = 48000;
+
+// A context on a device of the output format, the bus graph, and sources playing looping noise.
+class MixerSetup {
+public:
+    MixerSetup(int32_t outputFormat, int32_t sourceFormat, int32_t rate, int32_t sources, bool gainEffect) {
+        device_.format = outputFormat;
+        device_.frequency = kDeviceRate;
+        Mixer_BuildPanningTable(&device_);
+        context_ = alcCreateContext(&device_);
+        alcMakeContextCurrent(context_);
+        AudioBusManager_Create();
+        if (gainEffect) {
+            effect_ = AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr);
+            AudioBusManager_Get()->GetMainBus()->SetEffect(0, effect_);
+        }
+        const int32_t frameBytes = Mixer_FormatBytesPerSample(sourceFormat) * Mixer_FormatChannels(sourceFormat);
+        data_.resize(size_t(rate) * size_t(frameBytes));
+        for (size_t i = 0; i < data_.size(); ++i) data_[i] = uint8_t((i * 2654435761u) >> 24);
+        if (Mixer_FormatBytesPerSample(sourceFormat) == 4) {
+            auto* floats = reinterpret_cast<float*>(data_.data());
+            for (size_t i = 0; i < data_.size() / 4; ++i) floats[i] = std::sin(float(i) * 0.01f) * 0.1f;
+        }
+        int32_t buffer = 0;
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, sourceFormat, data_.data(), int32_t(data_.size()), rate);
+        for (int32_t i = 0; i < sources; ++i) {
+            int32_t source = 0;
+            alGenSources(1, &source);
+            alSourcei(source, AL_BUFFER, buffer);
+            alSourcei(source, AL_LOOPING, 1);
+            alSource3f(source, AL_POSITION, float(i % 7) - 3.0f, 0.0f, -2.0f);
+            alSourcef(source, AL_GAIN, 0.05f);
+            alSourcePlay(source);
+        }
+        output_.resize(size_t(1600) * 2 * 4);
+    }
+    ~MixerSetup() {
+        AudioBusManager_Destroy();
+        alcDestroyContext(context_);
+    }
+
+    void Block(int32_t frames) {
+        Mixer_MixBlock(&device_, output_.data(), frames);
+        Mixer_Advance(&device_, frames);
+    }
+
+private:
+    ALCdevice_struct device_;
+    ALCcontext* context_;
+    AudioEffectStruct* effect_ = nullptr;
+    std::vector<uint8_t> data_;
+    std::vector<uint8_t> output_;
+};
+
+// Audio seconds mixed per CPU second, and voices that one core mixes in real time.
+void SetCounters(benchmark::State& state, int32_t sources, int32_t frames) {
+    const double seconds = double(frames) / kDeviceRate;
+    state.counters["realtime_x"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["voices_per_core"] = benchmark::Counter(seconds * sources, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Mix(benchmark::State& state, int32_t sources, int32_t frames, int32_t format, int32_t rate, int32_t output,
+            bool gainEffect) {
+    MixerSetup setup(output, format, rate, sources, gainEffect);
+    for (auto _ : state) setup.Block(frames);
+    SetCounters(state, sources, frames);
+}
+
+// The baseline: the same 128 voices of 16-bit samples at the device rate, converted and summed into
+// a float block with a plain loop (no resampling, panning, ramps or buses).
+void BM_PlainSum(benchmark::State& state) {
+    constexpr int32_t kVoices = 128;
+    constexpr int32_t kFrames = 1600;
+    std::vector<int16_t> samples(size_t(kVoices) * kFrames);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 2654435761u >> 16);
+    std::vector<float> block(size_t(kFrames) * 2);
+    for (auto _ : state) {
+        std::fill(block.begin(), block.end(), 0.0f);
+        for (int32_t v = 0; v < kVoices; ++v) {
+            const int16_t* voice = samples.data() + size_t(v) * kFrames;
+            for (int32_t f = 0; f < kFrames; ++f) {
+                const float sample = float(voice[f]) * (1.0f / 32768.0f) * 0.05f;
+                block[size_t(f) * 2] += sample;
+                block[size_t(f) * 2 + 1] += sample;
+            }
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    SetCounters(state, kVoices, kFrames);
+}
+
+std::string MixName(int32_t sources, int32_t frames, const char* format, int32_t rate, const char* output, bool gain) {
+    return "Mix/" + std::to_string(sources) + "voices/" + std::to_string(frames) + "frames/" + format + "@" +
+           std::to_string(rate) + "/" + output + (gain ? "/gain_effect" : "/plain");
+}
+
+void Register(int32_t sources, int32_t frames, const SourceFormat& format, int32_t rate, bool floatOutput, bool gain) {
+    const int32_t output = floatOutput ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_STEREO16;
+    benchmark::RegisterBenchmark(MixName(sources, frames, format.name, rate, floatOutput ? "F32" : "S16", gain).c_str(),
+                                 [=](benchmark::State& state) { BM_Mix(state, sources, frames, format.format, rate, output, gain); });
+}
+
+// Blocks allocated over 1,000 blocks once the lists have grown: the mixer should allocate none.
+void ReportAllocations() {
+    MixerSetup setup(AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_MONO16, 44100, 128, true);
+    for (int32_t i = 0; i < 10; ++i) setup.Block(1600);
+    const int64_t before = Bench_LiveBlocks();
+    for (int32_t i = 0; i < 1000; ++i) setup.Block(1600);
+    std::printf("live blocks over 1000 mixed blocks: %lld\n", static_cast<long long>(Bench_LiveBlocks() - before));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const int32_t sources : {1, 16, 64, 128}) {
+        for (const int32_t frames : {480, 1600}) Register(sources, frames, kFormats[0], 44100, true, false);
+    }
+    for (const SourceFormat& format : kFormats) {
+        for (const int32_t rate : kRates) Register(64, 1600, format, rate, true, false);
+    }
+    for (const bool floatOutput : {false, true}) {
+        for (const bool gain : {false, true}) Register(128, 1600, kFormats[0], 48000, floatOutput, gain);
+    }
+    benchmark::RegisterBenchmark("PlainSum/128voices/1600frames", BM_PlainSum);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Bench_RatioReporter reporter({{"128 voices at 48 kHz, 1600 frames: mixer / plain sum",
+                                   MixName(128, 1600, "mono16", 48000, "F32", false), "PlainSum/128voices/1600frames"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ReportAllocations();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+// The name lookups of the asset kinds that this build does not load yet, which the resource module
+// asks by name and by index: each finds nothing (-1), no index exists, and names read
+// "<undefined>" (null where the kind's own lookup gives null). Each kind's owner replaces its
+// three with the real ones.
+
+int32_t Sound_FindByName(const char* name);  // the last sound of that name
+bool Sound_Exists(int32_t index);
+const char* Sound_GetName(int32_t index);
+
+int32_t Path_Find(const char* name);
+bool Path_Exists(int32_t index);
+const char* Path_GetName(int32_t index);
+
+int32_t Font_Find(const char* name);
+bool Font_Exists(int32_t index);
+const char* Font_GetName(int32_t index);
+
+int32_t Shader_Find(const char* name);
+bool Shader_Exists(int32_t index);
+const char* Shader_GetName(int32_t index);
+
+int32_t Sequence_FindByName(const char* name);  // the sequence's id
+bool Sequence_Exists(int32_t id);
+const char* Sequence_GetName(int32_t id);  // null when none
+
+int32_t AnimCurve_Find(const char* name);  // the curve's id
+bool AnimCurve_Exists(int32_t id);
+const char* AnimCurve_GetName(int32_t id);  // null when none
+
+// The particle-system assets of the data file, in index order.
+int32_t ParticleSystemAsset_Find(const char* name);
+bool ParticleSystemAsset_Exists(int32_t index);
+const char* ParticleSystemAsset_GetName(int32_t index);  // null when none

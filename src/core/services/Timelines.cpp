@@ -1,5 +1,0 @@
-#include "core/services/Timelines.h"
-
-void TimeLine_InitTable() {}
-
-bool TimeLine_Prepare() { return true; }

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+
+class GameDataView;
+
+// Kinds of sprite.
+enum SpriteType : int32_t {
+    SPRITE_TYPE_BITMAP = 0,
+    SPRITE_TYPE_VECTOR = 1,
+    SPRITE_TYPE_SKELETON = 2,
+};
+
+// How instances collide with a sprite.
+enum SpriteCollisionKind : int32_t {
+    SPRITE_COLLISION_BOX = 0,
+    SPRITE_COLLISION_PRECISE = 1,
+    SPRITE_COLLISION_ROTATED = 2,
+    SPRITE_COLLISION_SKELETON = 3,
+};
+
+// Bounding-box modes.
+enum SpriteBBoxMode : int32_t {
+    SPRITE_BBOX_AUTOMATIC = 0,
+    SPRITE_BBOX_FULL = 1,
+    SPRITE_BBOX_MANUAL = 2,
+};
+
+// Playback speed types.
+inline constexpr int32_t SPRITE_SPEED_FRAMES_PER_SECOND = 0;
+inline constexpr int32_t SPRITE_SPEED_FRAMES_PER_GAME_FRAME = 1;
+
+// The frame count a skeleton sprite reports: its frames come from its animations.
+inline constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
+
+// Nine-slice settings: the widths of the four border slices and whether they stretch the sprite.
+struct CNineSliceData {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = false;
+    int32_t tileModes[5] = {};  // left, top, right, bottom and centre regions
+};
+
+// A box of four floats: left, top, right, bottom.
+struct SpriteBox {
+    float left, top, right, bottom;
+};
+
+class CSprite;
+
+// A sprite's frame as an instance places it in the room, for the sprite-against-sprite tests.
+struct SpriteInstance {
+    const CSprite* sprite;
+    int32_t frame;  // the image index truncated toward zero
+    SpriteBox box;  // the instance's bounding box
+    float x, y;
+    float xscale, yscale, angle;
+};
+
+// An animated image asset: frames of equal size with an origin, a bounding box and collision
+// masks. Data-file sprites keep their mask bits in place in the loaded data file.
+class CSprite {
+public:
+    CSprite() = default;
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Fills the sprite from its record at `record`. format2 is set for version-2 games, whose
+    // records carry playback speeds and frame-count words. False, with the view failed, when the
+    // record or anything it names does not lie within the file or its version is unknown.
+    bool LoadFromChunk(GameDataView& file, uint32_t record, bool format2);
+    // Frees what the sprite owns and returns it to the defaults (the name and index stay with the
+    // table; the data-file mask fields and playback speed stay as they were).
+    void Clear();
+
+    // The mask bytes of a frame; null when the sprite has none (every pixel of the frame solid).
+    const uint8_t* GetMaskBits(int32_t frame) const;
+    // Bytes of one mask row.
+    int32_t MaskRowBytes() const { return (width + 7) / 8; }
+    // Whether pixel (u, v) of a frame's mask is solid: always inside a frame without mask, never
+    // outside the frame, so that no box, however damaged, reads beyond the mask.
+    bool TestMaskBit(int64_t u, int64_t v, const uint8_t* mask) const;
+
+    // The box relative to the origin for a scale, stretched by an enabled nine-slice and flipped
+    // for negative scales; with whole pixels its right and bottom are inclusive.
+    SpriteBox GetScaledBBox(float xscale, float yscale, bool wholePixel) const;
+
+    // Per-pixel tests of a frame placed at whole (x, y) with a scale and an angle (degrees),
+    // against a shape; box is the instance's bounding box. The point and the line's ends are whole
+    // room pixels; the line's ends are ordered so that x1 <= x2 and clipped to the box.
+    bool CollidePoint(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                      float angle, int32_t px, int32_t py) const;
+    bool CollideRectangle(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                          float angle, const SpriteBox& rectangle) const;
+    bool CollideEllipse(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                        float angle, const SpriteBox& ellipse) const;
+    bool CollideLine(int32_t frame, const SpriteBox& box, int32_t x, int32_t y, float xscale, float yscale,
+                     float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    // Whether the solid pixels of two placed frames meet: sampled at pixel centres with exact
+    // boxes, or at whole pixels (CollideSpriteInteger) when boxes are whole numbers. False when
+    // the second has no sprite.
+    static bool CollideSprite(const SpriteInstance& a, const SpriteInstance& b);
+    static bool CollideSpriteInteger(const SpriteInstance& a, const SpriteInstance& b);
+
+    const char* name = nullptr;  // the text belongs to the sprite table
+    CNineSliceData* nineSlice = nullptr;  // owned; null when the sprite has none
+    const uint8_t* fileMasks = nullptr;   // inside the loaded data file
+    int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
+    float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // frame pixels, inclusive
+    int32_t frameCount = 0;
+    int32_t width = 1, height = 1;
+    int32_t originX = 0, originY = 0;
+    int32_t index = 0;
+    int32_t fileMaskCount = 0;
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = SPRITE_SPEED_FRAMES_PER_SECOND;
+    int32_t type = SPRITE_TYPE_BITMAP;
+    int32_t collisionKind = SPRITE_COLLISION_PRECISE;
+    bool fromDataFile = false;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool masksPerFrame = true;
+
+    bool NineSliceEnabled() const { return nineSlice && nineSlice->enabled; }
+
+private:
+    bool ReadFrameList(GameDataView& file, uint64_t at, int32_t frames);
+    bool ReadNineSlice(GameDataView& file, uint32_t offset);
+};

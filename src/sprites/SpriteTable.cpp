@@ -1,0 +1,92 @@
+#include "sprites/SpriteTable.h"
+
+#include "sprites/Sprite.h"
+#include "runtime/containers/GameDataView.h"
+#include "runtime/containers/HashMap.h"
+#include "runtime/memory/MemoryManager.h"
+
+#include <vector>
+
+namespace {
+
+// One slot: the sprite and its name (a memory-manager string owned by the table).
+struct SpriteSlot {
+    CSprite* sprite = nullptr;
+    char* name = nullptr;
+};
+
+// Owned by this module, main thread only.
+std::vector<SpriteSlot> s_slots;
+HashMap<const char*, int>* s_names = nullptr;
+
+constexpr int32_t kNameMapCapacity = 128;
+
+void FreeSlots() {
+    for (SpriteSlot& slot : s_slots) {
+        delete slot.sprite;
+        MemoryManager_Free(slot.name);
+    }
+    s_slots.clear();
+    delete s_names;
+    s_names = nullptr;
+}
+
+}  // namespace
+
+void Sprite_Init() {
+    FreeSlots();
+    s_names = new HashMap<const char*, int>(kNameMapCapacity);
+}
+
+bool Sprite_Load(GameDataChunk& chunk, bool format2) {
+    GameDataView& file = *chunk.file;
+    const uint32_t count = chunk.TableCount(0);
+    if (file.Failed()) return false;
+    Sprite_Init();
+    s_slots.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = chunk.U32(4 + uint64_t(i) * 4);
+        if (record == 0) continue;
+        auto* sprite = new CSprite;
+        s_slots[i].sprite = sprite;
+        if (!sprite->LoadFromChunk(file, record, format2)) return false;
+        const char* name = file.String(file.U32(record));
+        if (file.Failed()) return false;
+        s_slots[i].name = MemoryManager_StrDup(name ? name : "", __FILE__, __LINE__);
+        s_names->Insert(s_slots[i].name, int32_t(i));
+        sprite->index = int32_t(i);
+        sprite->name = s_slots[i].name;
+    }
+    return true;
+}
+
+void Sprite_Free() { FreeSlots(); }
+
+CSprite* Sprite_Get(int32_t index) {
+    return index >= 0 && size_t(index) < s_slots.size() ? s_slots[size_t(index)].sprite : nullptr;
+}
+
+bool Sprite_Exists(int32_t index) { return Sprite_Get(index) != nullptr; }
+
+int32_t Sprite_Find(const char* name) {
+    if (!s_names || !name) return -1;
+    const auto* found = s_names->Find(name);
+    return found ? found->value : -1;
+}
+
+const char* Sprite_GetName(int32_t index) {
+    const CSprite* sprite = Sprite_Get(index);
+    return sprite && sprite->name ? sprite->name : "<undefined>";
+}
+
+int32_t Sprite_Count() {
+    int32_t count = 0;
+    for (const SpriteSlot& slot : s_slots) count += slot.sprite ? 1 : 0;
+    return count;
+}
+
+int32_t Sprite_GetFrameCount(int32_t index) {
+    const CSprite* sprite = Sprite_Get(index);
+    if (!sprite) return 0;
+    return sprite->type == SPRITE_TYPE_SKELETON ? 1 : sprite->frameCount;
+}

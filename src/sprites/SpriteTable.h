@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+class CSprite;
+struct GameDataChunk;
+
+// The sprite table: sprites by index, with their names and a map from name to index. Empty slots
+// hold no sprite; slots are never removed.
+
+// Deletes every sprite and name and empties the table (the chunk walk begins).
+void Sprite_Init();
+// Reads the "SPRT" chunk: a slot count, then one record offset per slot (0 leaves the slot empty).
+// format2 is set for version-2 games. False, with the file failed, when a record is damaged.
+bool Sprite_Load(GameDataChunk& chunk, bool format2);
+// Frees everything at shutdown.
+void Sprite_Free();
+
+// The sprite of an index; null when the index is out of range or the slot is empty.
+CSprite* Sprite_Get(int32_t index);
+bool Sprite_Exists(int32_t index);
+// The index of the sprite of that name; -1 when none has it.
+int32_t Sprite_Find(const char* name);
+// The slot's name, "<undefined>" for an empty or missing slot.
+const char* Sprite_GetName(int32_t index);
+// Non-empty slots.
+int32_t Sprite_Count();
+// Frames of the sprite; 0 for a missing sprite. A skeleton sprite, which holds no skeleton data
+// yet, reports 1.
+int32_t Sprite_GetFrameCount(int32_t index);

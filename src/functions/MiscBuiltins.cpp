@@ -3,7 +3,12 @@
 #include "functions/GCBuiltins.h"
 #include "functions/VariableBuiltins.h"
 
+MiscRunnerFamilies Misc_RunnerFamilies;
+
 void Function_Misc_Init() {
+    Code_Function_AddAll(Misc_RunnerFamilies.events);
+    Code_Function_AddAll(Misc_RunnerFamilies.alarms);
     Function_Variable_Init();
     Function_GC_Init();
+    Code_Function_AddAll(Misc_RunnerFamilies.gameSpeed);
 }

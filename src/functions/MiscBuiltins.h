@@ -1,5 +1,18 @@
 #pragma once
 
-// Registers the miscellaneous module's builtins, family by family: variables and structs (with
-// static structs), then the collector's (VariableBuiltins.h, GCBuiltins.h).
+#include "runtime/code/BuiltinFunctionTable.h"
+
+#include <span>
+
+// The families that act on the running game (events, alarms, the game speed) belong to the runner
+// core, which hands them in before the builtins are registered. Empty until then.
+struct MiscRunnerFamilies {
+    std::span<const BuiltinFunctionRecord> events;
+    std::span<const BuiltinFunctionRecord> alarms;
+    std::span<const BuiltinFunctionRecord> gameSpeed;
+};
+extern MiscRunnerFamilies Misc_RunnerFamilies;
+
+// Registers the miscellaneous module's builtins, family by family: events, alarms, variables and
+// structs (with static structs), the collector's (VariableBuiltins.h, GCBuiltins.h), game speed.
 void Function_Misc_Init();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -118,6 +119,46 @@ TEST_F(FrameLoopRunTest, ALoopingTimelineRunsItsMomentsAndStartsAgain) {
     for (size_t at = run.output.find("probe: moment"); at != std::string::npos; at = run.output.find("probe: moment", at + 1))
         ++lines;
     EXPECT_EQ(lines, 4u) << run.output;
+}
+
+// The one test that runs in real time, since pacing is what it checks: a second of current_time
+// at room speed 60 holds about 60 frames, with nothing to block on in the present.
+TEST_F(FrameLoopRunTest, ARoomAtSpeedSixtyRunsAboutSixtyFramesASecond) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        header.majorVersion = 1;
+        ObjectDef pace;
+        pace.name = "obj_pace";
+        pace.events = {{3, 0, probe::PACE_STEP}};
+        objects = {pace};
+        rooms = {RoomWith("rm_pace", 0, 60)};
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find("probe: paced ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const int frames = std::atoi(run.output.c_str() + at + std::strlen("probe: paced "));
+    EXPECT_GE(frames, 50);
+    EXPECT_LE(frames, 70);
+}
+
+TEST_F(FrameLoopRunTest, AMapPostedFromAnotherThreadArrivesAsAnAsyncEvent) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef async;
+        async.name = "obj_async";
+        async.events = {{0, 0, probe::ASYNC_CREATE}, {7, 69, probe::ASYNC_OTHER_69}, {3, 0, probe::ASYNC_STEP}};
+        objects = {async};
+        rooms = {RoomWith("rm_async", 0, 60)};
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: async 69 keys: source value\n", "probe: step after async, async_load=-1\n"},
+                               &missing))
+        << missing << "\n" << run.output;
 }
 
 }  // namespace

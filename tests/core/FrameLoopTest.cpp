@@ -9,10 +9,14 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/Runner.h"
 #include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GCThread.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
+#include "runtime/threads/Timing.h"
+#include "core/startup/RunnerSettings.h"
+#include "simulation/FrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,60 @@ TEST_F(FrameLoopTest, GameEndAndAbortStopTheLoopRestartStartsAgain) {
         EXPECT_EQ(g_Runner.running, 0);
     }
     NewRoom = NEW_ROOM_NONE;
+}
+
+TEST_F(FrameLoopTest, TheCollectorPacesToTheRateEachFrameWasPacedTo) {
+    struct Case {
+        const char* name;
+        bool version2;
+        double gameSpeed;
+        int32_t roomSpeed;
+        double rate;
+    };
+    const Case cases[] = {
+        {"a room at speed 60", false, 0, 60, 60},
+        {"a room at speed 25", false, 0, 25, 25},
+        {"the game-speed clock of a version-2 game", true, 45, 60, 45},
+    };
+    ASSERT_TRUE(Load({}, {RoomOf({})}));
+    Start();
+    for (const Case& c : cases) {
+        Run_Room->speed = c.roomSpeed;
+        g_GameData.version2 = c.version2;
+        GameSpeedClock.SetFPS(c.gameSpeed);
+        Run_ResetFrameClocks();
+        Run_FrameClock.waitEnabled = false;
+        Run_Frame();
+        EXPECT_EQ(GC_ThreadFrameRate(), c.rate) << c.name;
+        g_GameData.version2 = false;
+        GameSpeedClock = CFrameClock();
+        Run_FrameClock = FrameClockState();
+        GC_SetFrameRateSource(nullptr);
+    }
+}
+
+// A clock that moves only when the thread waits, and a timer that always wakes 2 ms late.
+int64_t s_steppedNow = 0;
+int64_t ReadSteppedClock() { return s_steppedNow; }
+void WakeLate(int64_t due) { s_steppedNow = std::max(s_steppedNow, due + 2000); }
+
+TEST_F(FrameLoopTest, LateWakesDoNotSlowTheRateDown) {
+    ASSERT_TRUE(Load({}, {RoomOf({})}));
+    Start();
+    const int32_t margin = g_RunnerSettings.sleepMargin;
+    g_RunnerSettings.sleepMargin = 1;
+    s_steppedNow = 1000000;
+    Timing_SetDevice({ReadSteppedClock, WakeLate});
+    Run_ResetFrameClocks();
+    Run_Frame();
+    Run_Frame();
+    const int64_t second = Run_FrameClock.lastFrameStart;
+    for (int i = 0; i < 9; ++i) Run_Frame();
+    EXPECT_EQ(Run_FrameClock.lastFrameStart - second, 9 * 16666) << "each frame is due a period after the last was";
+    Timing_SetDevice({nullptr, nullptr});
+    g_RunnerSettings.sleepMargin = margin;
+    Run_FrameClock = FrameClockState();
+    GC_SetFrameRateSource(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ class FramePacingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Run_FrameClock = FrameClockState();
+        Run_FrameClock.presentBlocks = true;
         TimingMethod = 1;
         SwapInterval = 0;
     }
@@ -65,6 +66,14 @@ TEST_F(FramePacingTest, SleepPacingWhenMatchingIsOffOrUnavailable) {
     EXPECT_EQ(pacing.swapInterval, 1);
 
     EXPECT_EQ(Run_ComputePacing(60, 0, false, false).wait, 0) << "no fixed rate: no wait at all";
+}
+
+TEST_F(FramePacingTest, OnlyAPresentThatBlocksLetsVerticalSyncPace) {
+    Run_FrameClock.displayRefreshRate = 60.0f;
+    EXPECT_EQ(Run_ComputePacing(60, 0, true, true).wait, 0);
+    Run_FrameClock.presentBlocks = false;
+    EXPECT_EQ(Run_ComputePacing(60, 0, true, true).wait, 16666) << "no device, a dummy display or a refused interval";
+    EXPECT_EQ(Run_ComputePacing(30, 0, true, true).wait, 33333);
 }
 
 }  // namespace

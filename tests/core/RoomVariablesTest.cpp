@@ -7,7 +7,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/services/Drawing.h"
-#include "core/services/Simulation.h"
+#include "simulation/FrameClock.h"
 #include "runtime/values/Array.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/instances/NewRoom.h"

@@ -271,3 +271,26 @@ TEST(JobManagerWorkers, MainThreadJobWaitsForAWorkerJobsToken) {
     EXPECT_EQ(probe.seen, 42);
     EXPECT_EQ(manager.tokens.Find(token), nullptr);
 }
+
+// Idle workers sleep until they are signalled: a job queued while they sleep, and a job that
+// waited on a token once the token is gone, must still run. Without the signals this test hangs.
+TEST(JobManagerWorkers, SleepingWorkersWakeForNewJobsAndReleasedTokens) {
+    WorkerProbe probe;
+    WorkerStep step{&probe, 0};
+    JobManager manager;
+    manager.Init(3);
+    manager.StartWorkers();
+    const int32_t token = manager.CreateTaskToken();
+    manager.SubmitJob(RecordThread, 0, &step, -1, &token, 1);
+    while (manager.workerQueues[0]->state != JobQueue::Idle) std::this_thread::yield();
+    EXPECT_EQ(probe.done, 0) << "the job waits on the token";
+    manager.ReleaseTaskToken(token);
+    probe.done.wait(0);
+    EXPECT_EQ(probe.done, 1);
+
+    WorkerStep second{&probe, 1};
+    while (manager.workerQueues[0]->state != JobQueue::Idle) std::this_thread::yield();
+    manager.SubmitJob(RecordThread, 0, &second);
+    probe.done.wait(1);
+    EXPECT_EQ(probe.ranOn[1], probe.ranOn[0]);
+}

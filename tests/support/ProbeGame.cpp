@@ -2,7 +2,14 @@
 
 #include "core/datafile/CompiledGame.h"
 #include "core/services/Paths.h"
+#include "data/CDSMap.h"
+#include "data/DSHandleTables.h"
+#include "data/DSMapServices.h"
 #include "input/DirectKeys.h"
+#include "network/AsyncRequest.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/Conversions.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
@@ -15,6 +22,11 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/values/Value.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -180,6 +192,62 @@ void MotionEndStep(TVObjectBase* self, TVObjectBase*) {
     if (step == probe::MOTION_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+// A builtin variable as a script reads it, as a number.
+double ReadVariable(const char* name) {
+    RValue value;
+    Value_InitUnset(&value);
+    Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find(name), ARRAY_NO_INDEX, &value);
+    const double number = Value_ToReal(&value);
+    Value_Free(&value);
+    return number;
+}
+
+void PaceStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_pace_Step_0");
+    static int frames = 0;
+    static double start = -1;
+    const double now = ReadVariable("current_time");
+    if (start < 0) start = now;
+    ++frames;
+    if (now - start < 1000) return;
+    g_DebugConsole->Output("probe: paced %d frames\n", frames);
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
+// The thread of obj_async: a producer of results on a thread of its own, as an extension is.
+std::thread s_producer;
+bool s_asyncDelivered = false;
+
+void AsyncCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_async_Create_0");
+    s_producer = std::thread([] {
+        const int32_t map = DS_CreateMapFromPairs(2, "source", 0.0, "thread", "value", 42.0, nullptr);
+        Async_PostMapEvent(map, 69);
+    });
+}
+
+void AsyncOther69(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_async_Other_69");
+    if (s_producer.joinable()) s_producer.join();
+    std::vector<std::string> keys;
+    if (const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load"))))
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) == VALUE_STRING) keys.push_back(entry->key.str->text);
+        });
+    std::sort(keys.begin(), keys.end());
+    std::string line;
+    for (const std::string& key : keys) line += " " + key;
+    g_DebugConsole->Output("probe: async 69 keys:%s\n", line.c_str());
+    s_asyncDelivered = true;
+}
+
+void AsyncStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_async_Step_0");
+    if (!s_asyncDelivered) return;
+    g_DebugConsole->Output("probe: step after async, async_load=%g\n", ReadVariable("async_load"));
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -205,12 +273,17 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_timeline_Step_1", reinterpret_cast<CodeFunction>(TimelineBeginStep), nullptr},
     {"ovl_Object_obj_timeline_Step_0", reinterpret_cast<CodeFunction>(TimelineStep), nullptr},
     {"ovl_Object_obj_timeline_Moment_0", reinterpret_cast<CodeFunction>(TimelineMoment), nullptr},
-}
-
     {"ovl_Object_obj_mover_Create_0", reinterpret_cast<CodeFunction>(MoverCreate), nullptr},
     {"ovl_Object_obj_pather_Create_0", reinterpret_cast<CodeFunction>(PatherCreate), nullptr},
     {kEndOfPathName, reinterpret_cast<CodeFunction>(Announce<kEndOfPathName, kEndOfPath>), nullptr},
     {"ovl_Object_obj_mover_Step_2", reinterpret_cast<CodeFunction>(MotionEndStep), nullptr},
+}
+
+
+    {"ovl_Object_obj_pace_Step_0", reinterpret_cast<CodeFunction>(PaceStep), nullptr},
+    {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
+    {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},
+    {"ovl_Object_obj_async_Step_0", reinterpret_cast<CodeFunction>(AsyncStep), nullptr},
 };
 
 }  // namespace

@@ -45,7 +45,16 @@ enum CodeIndex : int {
     PATHER_CREATE = 25,
     PATHER_END_OF_PATH = 26,
     MOTION_END_STEP = 27,
-    CODE_COUNT = 28,
+    // obj_pace: its Step counts the frames and ends the game once current_time has moved on by a
+    // second since its first step, printing "probe: paced <frames> frames".
+    PACE_STEP = 28,
+    // obj_async: its Create starts a thread that posts a map {"source", "value"} as async event
+    // 69; its Other 69 handler prints the map's keys from async_load; the Step after that prints
+    // async_load and ends the game.
+    ASYNC_CREATE = 29,
+    ASYNC_OTHER_69 = 30,
+    ASYNC_STEP = 31,
+    CODE_COUNT = 32,
 };
 
 // The names of its global variable and of the function it calls.

@@ -21,9 +21,13 @@ std::string Quote(const std::string& text) {
 }  // namespace
 
 RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder) {
+    return RunProgram(PROBE_RUNNER, arguments, folder);
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder) {
     std::string command;
     if (!folder.empty()) command = "cd " + Quote(folder) + " && ";
-    command += Quote(PROBE_RUNNER);
+    command += Quote(program);
     for (const std::string& argument : arguments) command += " " + Quote(argument);
     command += " 2>&1";
     RunResult result;

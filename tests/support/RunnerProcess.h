@@ -14,6 +14,9 @@ struct RunResult {
 
 // Runs the probe runner with the arguments, in the folder when one is given.
 RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder = "");
+// Runs any program the same way.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& folder = "");
 
 // A new empty folder for one test, under the system's temporary folder.
 std::string MakeTestFolder(const std::string& name);

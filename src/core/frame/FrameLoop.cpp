@@ -1,6 +1,7 @@
 #include "core/frame/FrameLoop.h"
 
 #include "core/rooms/DeferredChanges.h"
+#include "core/objects/AsyncEvents.h"
 #include "core/objects/EventPasses.h"
 #include "core/instances/MotionPass.h"
 #include "core/datafile/GameData.h"
@@ -21,14 +22,17 @@
 #include "input/MouseEvents.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCThread.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/threads/JobManager.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/memory/ScratchArena.h"
 #include "runtime/threads/Timing.h"
+#include "simulation/FrameClock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -46,6 +50,7 @@ constexpr int64_t kSecond = 1000000;
 Mutex s_gameLock;
 // Whether some instance had a running timeline when the step began.
 bool s_timelineRuns = false;
+std::atomic<double> s_publishedRate{kDefaultRate};
 
 // A clock rate as a whole number of frames, never beyond an int32.
 int32_t TruncateRate(double rate) {
@@ -58,7 +63,7 @@ int32_t TargetRate(bool* fixedRate, bool* matchingAllowed) {
     *fixedRate = true;
     *matchingAllowed = true;
     if (g_GameData.version2) {
-        if (GameSpeedClock.fixedRate > 0) return TruncateRate(GameSpeedClock.GetFPS());
+        if (GameSpeedClock.fps > 0) return TruncateRate(GameSpeedClock.GetFPS());
         *fixedRate = false;
         *matchingAllowed = false;
         return kDefaultRate;
@@ -89,7 +94,7 @@ void CountFrameSecond(int64_t now) {
 void Wait(const FramePacing& pacing) {
     int64_t wait = Run_RunQueuedTasks(pacing.wait);
     if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
-    Timing_SleepMicroseconds(wait, true);
+    Timing_Wait(wait, true);
 }
 
 // Pending window size: applied every frame of the countdown, the device reset at its end.
@@ -137,7 +142,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Async_ProcessRequests}, {EndStep},
 };
 
 }  // namespace
@@ -155,7 +160,8 @@ FramePacing Run_ComputePacing(int32_t targetRate, int64_t used, bool fixedRate, 
         wait = std::clamp(wait, 0.0f, float(kSecond));
         pacing.wait = int64_t(wait);
     }
-    if (TimingMethod == 0 || clock.sleepTimingFallback) return pacing;
+    // A present that does not block cannot pace anything: the wait does, as after the fallback.
+    if (TimingMethod == 0 || clock.sleepTimingFallback || !clock.presentBlocks) return pacing;
     pacing.swapInterval = clock.verticalSync ? 1 : 0;
     if (!matchingAllowed || targetRate < 1) return pacing;
     const double ratio = double(clock.displayRefreshRate) / double(targetRate);
@@ -177,9 +183,12 @@ void Run_ResetFrameClocks() {
     FrameClockState& clock = Run_FrameClock;
     const int64_t now = Timing_Now();
     WaitingForDebugger = 0;
-    clock.frameWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
+    clock.frameWorkStart = clock.pacedWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
     clock.fps = clock.fpsCount = 0;
+    GC_SetFrameRateSource(Run_PublishedFrameRate);
 }
+
+double Run_PublishedFrameRate() { return s_publishedRate.load(std::memory_order_relaxed); }
 
 int32_t Run_Frame() {
     FrameClockState& clock = Run_FrameClock;
@@ -188,19 +197,27 @@ int32_t Run_Frame() {
     const int64_t now = Timing_Now();
     clock.lastFrameStart = now;
     clock.frameWorkStart = std::min(clock.frameWorkStart, now);
+    clock.pacedWorkStart = std::min(clock.pacedWorkStart, now);
 
-    if (g_GameData.version2) GameSpeedClock.Tick(now);
+    if (g_GameData.version2) GameSpeedClock.Tick();
     bool fixedRate, matchingAllowed;
     FrameTargetRate = TargetRate(&fixedRate, &matchingAllowed);
+    s_publishedRate.store(g_GameData.version2 ? GameSpeedClock.GetFPS() : double(FrameTargetRate),
+                          std::memory_order_relaxed);
+    clock.presentBlocks = GR_D3D_PresentBlocks();
+    int64_t due = now;
     if (clock.waitEnabled) {
-        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.frameWorkStart, fixedRate, matchingAllowed);
+        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.pacedWorkStart, fixedRate, matchingAllowed);
         SwapInterval = pacing.swapInterval;
+        due = now + pacing.wait;
         Wait(pacing);
     }
     if (g_Runner.running == 0) return kDefaultRate;
 
-    // The game work begins after the wait: the next frame's wait counts from here.
+    // The game work begins after the wait: the next frame's wait counts from here, or from when
+    // this one was due if the thread woke late (by at most a frame: the wait never goes below 0).
     clock.frameWorkStart = Timing_Now();
+    clock.pacedWorkStart = std::min(clock.frameWorkStart, due);
     CountFrameSecond(clock.frameWorkStart);
 
     MutexLock lock(Run_GetGameLock());

@@ -20,6 +20,9 @@ extern uint8_t WaitingForDebugger;
 // The frame loop's clocks and counters.
 struct FrameClockState {
     int64_t frameWorkStart = 0;      // when the previous frame's game work began, microseconds
+    // What the next wait counts from: the previous game work's start, or the end its wait was due
+    // at when the thread woke late, so that late wakes do not add up to a slower rate.
+    int64_t pacedWorkStart = 0;
     int64_t lastFrameStart = 0;      // start of the previous Run_Frame
     int64_t lastGameWorkStart = 0;   // start of the previous game work, for delta_time
     int64_t deltaTime = 0;           // microseconds between the starts of the last two game works
@@ -29,6 +32,7 @@ struct FrameClockState {
     int32_t drawnFrameCounter = 0;   // raised by every scroll phase
     bool verticalSync = true;
     bool sleepTimingFallback = false;  // the display gave up pacing by vertical sync
+    bool presentBlocks = false;  // the present waits for vertical blanks (asked every frame)
     float displayRefreshRate = 60.0f;
     bool waitEnabled = true;  // a debugger command can switch the wait off
 };
@@ -47,8 +51,8 @@ struct FramePacing {
 
 // The wait is the target period less the time used since the previous game work began, clamped to
 // 0 .. 1 s (single precision, truncated); none for a game without a fixed rate. Unless matching is
-// off or the display fell back to sleeping, a refresh rate within 0.1 of a multiple below 5 of the
-// target rate lets vertical sync pace the frame instead.
+// off, the display fell back to sleeping or the present does not block, a refresh rate within 0.1
+// of a multiple below 5 of the target rate lets vertical sync pace the frame instead.
 FramePacing Run_ComputePacing(int32_t targetRate, int64_t used, bool fixedRate, bool matchingAllowed);
 
 // Paces, then runs one frame of game work; returns the next target rate.
@@ -68,3 +72,7 @@ int64_t Run_RunQueuedTasks(int64_t budget);
 
 // The frame clocks start now (game start).
 void Run_ResetFrameClocks();
+
+// The rate the last frame was paced to, published once a frame for other threads (the collector
+// paces its sleeps by it); 60 before the first frame.
+double Run_PublishedFrameRate();

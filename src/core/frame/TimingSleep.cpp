@@ -2,24 +2,36 @@
 
 #include "core/startup/RunnerSettings.h"
 #include "core/frame/Window.h"
-#include "platform/Sleep.h"
 #include "runtime/threads/Timing.h"
 
-void Timing_SleepMicroseconds(int64_t microseconds, bool pump) {
-    constexpr int64_t kLongest = 3000000;
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kLongestSleep = 3000000;
+// The spin sleeps on the timer between pumps, never longer than this: the window still sees its
+// messages several times a millisecond, and the processor is not kept busy for the margin.
+constexpr int64_t kSpinSlice = 200;
+
+}  // namespace
+
+void Timing_SleepMicroseconds(int64_t microseconds, bool precise) {
     if (microseconds <= 0) return;
-    if (microseconds > kLongest) microseconds = kLongest;
-    if (!pump) {
-        platform::Sleep_Microseconds(microseconds);
+    microseconds = std::min(microseconds, kLongestSleep);
+    const int64_t start = Timing_Now();
+    const int64_t due = start + microseconds;
+    if (!precise) {
+        Timing_TimerWaitUntil(due);
         return;
     }
-    const int64_t start = Timing_Now();
-    // The sleep itself is whole milliseconds.
-    const int64_t sleepMilliseconds = (microseconds - int64_t(g_RunnerSettings.sleepMargin) * 1000) / 1000;
-    if (sleepMilliseconds > 0) platform::Sleep_Microseconds(sleepMilliseconds * 1000);
+    // A negative margin would sleep past the due time.
+    const int64_t margin = std::max<int64_t>(0, int64_t(g_RunnerSettings.sleepMargin) * 1000);
+    if (microseconds > margin) Timing_TimerWaitUntil(due - margin);
     for (;;) {
         Run_PumpMessages();
-        const int64_t elapsed = Timing_Now() - start;
-        if (elapsed >= microseconds || elapsed < 0) return;
+        const int64_t now = Timing_Now();
+        // A clock read before the start ends the spin as well as one at the due time.
+        if (now < start || now >= due) return;
+        Timing_TimerWaitUntil(std::min(now + kSpinSlice, due));
     }
 }

@@ -15,7 +15,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/frame/Window.h"
 #include "core/services/Networking.h"
-#include "core/services/Simulation.h"
+#include "simulation/FrameClock.h"
 #include "runtime/code/Code.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/EventContext.h"

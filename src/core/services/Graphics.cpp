@@ -12,6 +12,8 @@ void GR_D3D_Start_Frame() {}
 
 bool GR_D3D_Finish_Frame(bool /*present*/) { return false; }
 
+bool GR_D3D_PresentBlocks() { return false; }
+
 void GR_Apply_Window_Size() {
     Window_ApplyRequestedSize();
     Window_KeepOnScreen();

@@ -13,6 +13,9 @@ bool GR_D3D_Init(int width, int height, uint32_t flags);
 // with nothing to present. Finishing answers false: there is no device.
 void GR_D3D_Start_Frame();
 bool GR_D3D_Finish_Frame(bool present);
+// Whether the present blocks until the vertical blanks of its swap interval, so that vertical
+// sync can pace the frames. Without a device nothing blocks: false.
+bool GR_D3D_PresentBlocks();
 // The window-size countdown: the requested size and mode are applied to the window; the device
 // reset after the last one has nothing to reset (true).
 void GR_Apply_Window_Size();

@@ -1,5 +1,6 @@
 #include "core/startup/BuiltinRegistration.h"
 
+#include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
@@ -7,6 +8,7 @@
 #include "functions/DSBuiltins.h"
 #include "functions/FileBuiltins.h"
 #include "functions/GameBuiltins.h"
+#include "functions/InteractionBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
 #include "graphics/GraphicsModule.h"
@@ -23,7 +25,7 @@ struct BuiltinModule {
 
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
-    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", nullptr},
+    {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
@@ -38,6 +40,7 @@ void Runner_RegisterBuiltins() {
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
+    Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

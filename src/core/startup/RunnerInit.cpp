@@ -2,6 +2,7 @@
 #include "core/frame/ErrorReporting.h"
 #include "core/datafile/GameData.h"
 #include "core/startup/Runner.h"
+#include "functions/HighScore.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/rooms/RoomTransitions.h"
@@ -53,8 +54,12 @@ void StartJobManager() {
     g_pJobManager->StartWorkers();
 }
 
-// The save area is named after the game.
-void SetSaveArea() { SavePaths_SetSavePrefix(SavePaths_UserSavePrefix(g_GameData.gameName)); }
+// The save area is named after the game. The high-score table is read from it as soon as it is
+// known: at the builtin registration of the header pass it is not set yet.
+void SetSaveArea() {
+    SavePaths_SetSavePrefix(SavePaths_UserSavePrefix(g_GameData.gameName));
+    HighScore_Load();
+}
 
 // The end of a failed start-up: the game is not started and the process reports the failure.
 void FailStartup() {
@@ -73,6 +78,7 @@ bool Runner_PreInit() {
     g_Runner.tempDirectory = FindTempDirectory();
     EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();
+    HighScore_Clear();
     Runner_SetBuiltinVariableLists();
     Variable_BuiltIn_Init();
     g_GC.settings.automaticCollection = g_RunnerSettings.garbageCollectorEnabled;

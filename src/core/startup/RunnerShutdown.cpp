@@ -14,6 +14,8 @@
 #include "data/BufferManager.h"
 #include "data/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
+#include "functions/HighScore.h"
+#include "network/AsyncRequest.h"
 #include "input/InputUpdate.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/gc/GCCollect.h"
@@ -42,7 +44,10 @@ void Runner_Shutdown() {
     TagManager_Free();
     Sprite_Free();
     Path_FreeAll();
+    Async_DiscardRequests();
     DS_DestroyAll();
+    Async_LoadMap = -1;
+    HighScore_Save();
     GC_ResetGlobals();
     GC_CollectAll();
     Code_Function_FreeAll();

@@ -11,6 +11,8 @@
 void Variable_RegisterInstanceMotion();
 // Instance list: bbox_left .. timeline_loop (sprite, image, mask, bounding box, path, timeline).
 void Variable_RegisterInstanceImage();
+// Instance list: async_load.
+void Variable_RegisterAsyncLoad();
 // Instance list: delta_time, webgl_enabled.
 void Variable_RegisterFrameValues();
 // Instance list: layer, in_sequence, sequence_instance, drawn_by_sequence.

@@ -13,6 +13,7 @@ namespace {
 constexpr BuiltinVariableRegistrar kInstanceLists[] = {
     Variable_RegisterInstanceMotion,
     Variable_RegisterInstanceImage,
+    Variable_RegisterAsyncLoad,
     Variable_RegisterFrameValues,
     Variable_RegisterInstanceLayer,
 };

@@ -7,7 +7,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/services/Drawing.h"
 #include "core/services/Layers.h"
-#include "core/services/Simulation.h"
+#include "simulation/FrameClock.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/values/Conversions.h"

@@ -55,11 +55,6 @@ bool StopRequested(Thread* thread) {
     return thread->stopRequest != 0;
 }
 
-double FrameRate() {
-    const GCFrameRateSource source = s_collector.frameRate.load(std::memory_order_relaxed);
-    return source ? source() : kDefaultFrameRate;
-}
-
 // Deletes the arrays that an earlier batch handed over, whose values the main thread has
 // released by now.
 void DeleteHandedOverArrays() {
@@ -102,7 +97,7 @@ void GC_ThreadMain(Thread* thread) {
         }
         // Sleep a share of what is left of the frame, shorter while batches keep coming.
         if (previousPass >= 0) {
-            double fps = FrameRate();
+            double fps = GC_ThreadFrameRate();
             if (fps < 2.0) fps = 1.0;
             const double period = 1000000.0 / fps;
             const double sincePrevious = double(now - previousPass);
@@ -211,4 +206,9 @@ int64_t GC_LastBatchTime() { return s_collector.lastBatchTime.load(std::memory_o
 
 void GC_SetFrameRateSource(GCFrameRateSource source) {
     s_collector.frameRate.store(source, std::memory_order_relaxed);
+}
+
+double GC_ThreadFrameRate() {
+    const GCFrameRateSource source = s_collector.frameRate.load(std::memory_order_relaxed);
+    return source ? source() : kDefaultFrameRate;
 }

@@ -39,3 +39,5 @@ int64_t GC_LastBatchTime();
 // paces itself to the clock's rate before its first frame, 30 per second.
 using GCFrameRateSource = double (*)();
 void GC_SetFrameRateSource(GCFrameRateSource source);
+// The rate the thread paces to now: the source's answer, else 30.
+double GC_ThreadFrameRate();

@@ -1,6 +1,5 @@
 #include "runtime/threads/JobManager.h"
 
-#include "platform/Sleep.h"
 #include "platform/SystemInfo.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
@@ -21,9 +20,6 @@ namespace {
 
 std::atomic<int64_t> s_NextJobId{0};
 
-// Long enough to leave the processor to others, short enough that a job queued to an idle worker
-// starts well within a frame.
-constexpr int64_t kWorkerIdleSleepMicroseconds = 250;
 constexpr int32_t kInitialRingCapacity = 8;
 // Submission looks at no more queues than this, so that its cost does not grow with the workers.
 constexpr int32_t kMaxSampledQueues = 8;
@@ -84,6 +80,24 @@ JobQueue::JobQueue(JobManager* owner, int32_t index)
     Mutex_Create(thread->termMutex, "TermMutex");
 }
 
+uint64_t JobQueue::SignalCount() {
+    std::lock_guard<std::mutex> guard(wakeLock);
+    return signals;
+}
+
+void JobQueue::Signal() {
+    {
+        std::lock_guard<std::mutex> guard(wakeLock);
+        ++signals;
+    }
+    wake.notify_one();
+}
+
+void JobQueue::WaitForSignal(uint64_t seen) {
+    std::unique_lock<std::mutex> guard(wakeLock);
+    wake.wait(guard, [&] { return signals != seen; });
+}
+
 // The worker, if any, has been joined by the manager.
 JobQueue::~JobQueue() {
     for (int32_t left = queuedCount, slot = head; left > 0; --left, slot = (slot + 1) & (capacity - 1))
@@ -104,6 +118,7 @@ JobManager::~JobManager() {
         MutexLock stopLock(thread->termMutex);
         thread->stopRequest = 1;
     }
+    for (int32_t i = 0; i < workerCount; ++i) workerQueues[i]->Signal();
     for (int32_t i = 0; i < workerCount; ++i) workerQueues[i]->thread->Join();
     for (int32_t i = 0; i < workerCount; ++i) delete workerQueues[i];
     MemoryManager_Free(workerQueues);
@@ -179,6 +194,8 @@ int64_t JobManager::QueueJob(JobQueue* queue, JobCallback callback, uint64_t tag
     queue->tail = (queue->tail + 1) & (queue->capacity - 1);
     const int32_t queued = ++queue->queuedCount;
     queue->peakQueued = std::max(queue->peakQueued, queued);
+    queueLock.MutexLock_Release();
+    queue->Signal();
     return job->id;
 }
 
@@ -205,6 +222,7 @@ void JobManager::AcquireTaskToken(int32_t token) {
 void JobManager::ReleaseTaskToken(int32_t token) {
     bool missing = false;
     bool invalid = false;
+    bool released = false;
     int32_t count = 0;
     {
         MutexLock managerLock(&lock);
@@ -213,6 +231,7 @@ void JobManager::ReleaseTaskToken(int32_t token) {
             missing = true;
         } else if (element->value == 1) {
             tokens.Delete(token);
+            released = true;
         } else if (element->value <= 0) {
             invalid = true;
             count = element->value;
@@ -220,6 +239,9 @@ void JobManager::ReleaseTaskToken(int32_t token) {
             --element->value;
         }
     }
+    // Jobs that waited on the token may run now, on any worker.
+    if (released)
+        for (int32_t i = 0; i < workerCount; ++i) workerQueues[i]->Signal();
     if (missing) JobManager_Report("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     if (invalid)
         JobManager_Report(
@@ -279,6 +301,7 @@ int64_t JobManager::RunMainThreadJobs(int64_t budget) {
 void JobManager::WorkerLoop(Thread* thread) {
     JobQueue* queue = static_cast<JobQueue*>(thread->data);
     for (;;) {
+        const uint64_t seen = queue->SignalCount();
         {
             MutexLock stopLock(thread->termMutex);
             if (thread->stopRequest) return;
@@ -288,6 +311,6 @@ void JobManager::WorkerLoop(Thread* thread) {
             if (queue->manager->RunNextJob(queue)) continue;
         }
         queue->state = JobQueue::Idle;
-        platform::Sleep_Microseconds(kWorkerIdleSleepMicroseconds);
+        queue->WaitForSignal(seen);
     }
 }

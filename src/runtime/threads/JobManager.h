@@ -4,7 +4,9 @@
 #include "runtime/threads/Mutex.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 struct Thread;
 class JobManager;
@@ -41,9 +43,21 @@ struct JobQueue {
     JobManager* manager;   // lets the worker loop reach the token map
 
     JobQueue(JobManager* owner, int32_t index);
+
+    // An idle worker sleeps until something may have changed for it: a job pushed, a task token
+    // gone or a stop requested. It reads the signal count before it looks at its queue, so that
+    // no signal between the look and the wait is lost.
+    uint64_t SignalCount();
+    void Signal();
+    void WaitForSignal(uint64_t seen);
     ~JobQueue();
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
+
+private:
+    std::mutex wakeLock;
+    std::condition_variable wake;
+    uint64_t signals = 0;  // under wakeLock
 };
 
 // Token reference counts, keyed by task token.

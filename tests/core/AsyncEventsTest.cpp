@@ -1,0 +1,215 @@
+#include "GameWorld.h"
+
+#include "core/objects/AsyncEvents.h"
+#include "core/objects/EventPasses.h"
+#include "core/variables/BuiltinGlobals.h"
+#include "data/BufferManager.h"
+#include "data/CDSMap.h"
+#include "data/DSHandleTables.h"
+#include "data/DSMapServices.h"
+#include "network/AsyncRequest.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/instances/NewRoom.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/Conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using world::GameWorld;
+using world::ObjectOf;
+using world::RoomOf;
+
+// Handler codes of the listening object.
+enum Code : int { OTHER_69, OTHER_62, OTHER_65, OTHER_76, STEP };
+
+// What one delivered event showed its handler.
+struct Seen {
+    int32_t subtype;
+    int32_t map;
+};
+
+bool MapExists(int32_t map) { return DS_MapTable.Get(map) != nullptr; }
+
+int32_t MapCount() {
+    int32_t highest, slots;
+    return DS_GetMapUsage(&highest, &slots);
+}
+
+int32_t NewMap() { return DS_CreateMapFromPairs(1, "key", 1.0, nullptr); }
+
+// A request record of the kind that is pushed at the head (an HTTP request): its results map is
+// made when it is processed, and remembered here.
+std::vector<int32_t>* s_processedMaps = nullptr;
+int32_t ProcessRequest(HTTP_REQ_CONTEXT*, void*, int32_t* map) {
+    *map = NewMap();
+    s_processedMaps->push_back(*map);
+    return 62;
+}
+
+class AsyncEventsTest : public GameWorld {
+protected:
+    void SetUp() override {
+        GameWorld::SetUp();
+        Runner_SetBuiltinVariableLists();
+        Variable_BuiltIn_Init();
+        s_processedMaps = &processedMaps;
+        ASSERT_TRUE(Load({ObjectOf("listener", {{7, 69, OTHER_69}, {7, 62, OTHER_62}, {7, 65, OTHER_65},
+                                                {7, 76, OTHER_76}, {3, 0, STEP}})},
+                         {RoomOf({0})}));
+        Start();
+        for (int code : {OTHER_69, OTHER_62, OTHER_65, OTHER_76, STEP})
+            actions[code] = [this, code](TVObjectBase*) { seen.push_back({code, AsyncLoad()}); };
+        mapsBefore = MapCount();
+    }
+    void TearDown() override {
+        Async_ProcessRequests();
+        EXPECT_EQ(AsyncRequestQueue, nullptr);
+        EXPECT_EQ(MapCount(), mapsBefore) << "every results and header map is gone";
+        s_processedMaps = nullptr;
+        Variable_BuiltIn_Free();
+        GameWorld::TearDown();
+    }
+
+    // async_load as a script reads it.
+    static int32_t AsyncLoad() {
+        RValue value;
+        Value_InitUnset(&value);
+        EXPECT_TRUE(Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("async_load"), ARRAY_NO_INDEX, &value));
+        const int32_t map = int32_t(Value_ToReal(&value));
+        Value_Free(&value);
+        return map;
+    }
+
+    std::vector<Seen> seen;
+    std::vector<int32_t> processedMaps;
+    int32_t mapsBefore = 0;
+};
+
+bool operator==(const Seen& a, const Seen& b) { return a.subtype == b.subtype && a.map == b.map; }
+void PrintTo(const Seen& s, std::ostream* out) { *out << "{" << s.subtype << ", map " << s.map << "}"; }
+
+TEST_F(AsyncEventsTest, PostedEventsArriveInPostingOrderBehindRecordsPushedAtTheHead) {
+    const int32_t first = NewMap();
+    Async_PostMapEvent(first, 69);
+    (new HTTP_REQ_CONTEXT("http://a", 0, ProcessRequest, nullptr, nullptr, false))->state = ASYNC_STATE_FINISHED;
+    const int32_t second = NewMap();
+    Async_PostMapEvent(second, 69);
+    (new HTTP_REQ_CONTEXT("http://b", 16, ProcessRequest, nullptr, nullptr, false))->state = ASYNC_STATE_FINISHED;
+
+    Async_ProcessRequests();
+    ASSERT_EQ(processedMaps.size(), 2u);
+    const std::vector<Seen> expected = {{OTHER_62, processedMaps[0]}, {OTHER_62, processedMaps[1]},
+                                        {OTHER_69, first}, {OTHER_69, second}};
+    EXPECT_EQ(seen, expected) << "the newer head record first, then the posted events in order";
+    for (int32_t map : {first, second, processedMaps[0], processedMaps[1]}) EXPECT_FALSE(MapExists(map)) << map;
+    EXPECT_EQ(Async_LoadMap, -1);
+}
+
+TEST_F(AsyncEventsTest, AnEventPostedByAHandlerArrivesInTheSamePass) {
+    const int32_t first = NewMap();
+    int32_t second = -1;
+    actions[OTHER_69] = [&](TVObjectBase*) {
+        seen.push_back({OTHER_69, AsyncLoad()});
+        if (second < 0) Async_PostMapEvent(second = NewMap(), 69);
+    };
+    Async_PostMapEvent(first, 69);
+    Async_ProcessRequests();
+    EXPECT_EQ(seen, (std::vector<Seen>{{OTHER_69, first}, {OTHER_69, second}}));
+}
+
+TEST_F(AsyncEventsTest, AsyncLoadNamesTheMapOnlyWhileItsEventRuns) {
+    int32_t kept = -1;
+    actions[OTHER_69] = [&](TVObjectBase*) { kept = AsyncLoad(); };
+    const int32_t map = NewMap();
+    Async_PostMapEvent(map, 69);
+    Run_StepEvents(STEP_NORMAL);
+    Async_ProcessRequests();
+    Run_StepEvents(STEP_NORMAL);
+    EXPECT_EQ(kept, map);
+    EXPECT_FALSE(MapExists(kept)) << "a kept id names nothing after its event";
+    EXPECT_EQ(seen, (std::vector<Seen>{{STEP, -1}, {STEP, -1}}));
+}
+
+TEST_F(AsyncEventsTest, SubtypesThatAreNotEventsStillDestroyTheirMap) {
+    for (int32_t subtype : {65, 76, 59, 81}) {
+        const int32_t map = NewMap();
+        Async_PostMapEvent(map, subtype);
+        Async_ProcessRequests();
+        EXPECT_FALSE(MapExists(map)) << subtype;
+    }
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(AsyncEventsTest, APerFrameCallbackRunsOnEveryWalkOfThePass) {
+    static int walks;
+    walks = 0;
+    HTTP_REQ_CONTEXT* waiting = new HTTP_REQ_CONTEXT(nullptr, 0, ProcessRequest, nullptr, nullptr, false);
+    waiting->perFrame = [](HTTP_REQ_CONTEXT*) { ++walks; };
+    Async_ProcessRequests();
+    EXPECT_EQ(walks, 1);
+    Async_PostMapEvent(NewMap(), 69);
+    Async_ProcessRequests();
+    EXPECT_EQ(walks, 3) << "the walk starts again after a delivery";
+    HTTP_RemoveRequest(waiting);
+    HTTP_RemoveRequest(waiting);  // no longer listed: left alone
+}
+
+TEST_F(AsyncEventsTest, AReceivingRequestReportsItsProgressAndStaysListed) {
+    HTTP_REQ_CONTEXT* request = new HTTP_REQ_CONTEXT("http://x", 0, ProcessRequest, nullptr, nullptr, false);
+    request->state = ASYNC_STATE_RECEIVING;
+    request->bytesReceived = 10;
+    int32_t progress = -1;
+    actions[OTHER_62] = [&](TVObjectBase*) {
+        progress = AsyncLoad();
+        CDS_Map* map = DS_MapTable.Get(progress);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->Size(), 5);
+    };
+    Async_ProcessRequests();
+    EXPECT_GE(progress, 0);
+    EXPECT_FALSE(MapExists(progress));
+    EXPECT_EQ(AsyncRequestQueue, request);
+    HTTP_RemoveRequest(request);
+}
+
+TEST_F(AsyncEventsTest, APostedBufferBelongsToTheEvent) {
+    Buffer_FreeAll();
+    const int32_t zero = Buffer_Create(8, 1, 1);
+    ASSERT_EQ(zero, 0);
+    Async_PostMapEventWithBuffer(NewMap(), zero, 69);
+    Async_ProcessRequests();
+    EXPECT_EQ(Buffer_Get(0), nullptr) << "buffer 0 is a real buffer";
+    const int32_t kept = Buffer_Create(8, 1, 1);
+    Async_PostMapEventWithBuffer(NewMap(), -1, 69);
+    Async_ProcessRequests();
+    EXPECT_NE(Buffer_Get(kept), nullptr) << "-1 hands no buffer over";
+    Buffer_FreeAll();
+}
+
+TEST_F(AsyncEventsTest, AMapThatAHandlerReplacedInItsSlotIsNotDestroyed) {
+    int32_t replacement = -1;
+    actions[OTHER_69] = [&](TVObjectBase*) {
+        DS_DestroyMapByIndex(AsyncLoad());
+        replacement = NewMap();
+    };
+    const int32_t map = NewMap();
+    Async_PostMapEvent(map, 69);
+    Async_ProcessRequests();
+    ASSERT_EQ(replacement, map) << "the freed slot is taken again";
+    EXPECT_TRUE(MapExists(replacement));
+    DS_DestroyMapByIndex(replacement);
+}
+
+TEST_F(AsyncEventsTest, HandlersRunWhileARoomChangeIsPending) {
+    Async_PostMapEvent(NewMap(), 69);
+    NewRoom = 0;
+    Async_ProcessRequests();
+    NewRoom = NEW_ROOM_NONE;
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+}  // namespace

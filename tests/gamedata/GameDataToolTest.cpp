@@ -1,0 +1,233 @@
+#include "gamedata/Compile.h"
+#include "gamedata/Dump.h"
+#include "gamedata/GameSource.h"
+#include "gamedata/Locales.h"
+#include "gamedata/SourceError.h"
+#include "support/RunnerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+// A small game: a parent chain, a hole at object 3, an object whose name holds underscores, a room
+// with a tile grid and two instances marked for creation code, and a level room left to its stub.
+const std::map<std::string, std::string> kFixture = {
+    {"game.json", R"({
+  "name": "fixture",
+  "rooms": [{"name": "rm_start", "template": "meta"}, {"name": "rm_stub", "template": "level"}],
+  "room_order": ["rm_start", "rm_stub"]
+})"},
+    {"templates.json", R"({
+  "meta": {"layers": ["Instances"]},
+  "level": {"layers": ["Instances"], "wall": "obj_wall", "player": "obj_player", "goal": "obj_player",
+            "creation_code_object": "obj_door_big"}
+})"},
+    {"objects.json", R"([
+  {"index": 0, "name": "obj_base"},
+  {"index": 1, "name": "obj_wall", "parent": "obj_base"},
+  {"index": 2, "name": "obj_player", "depth": -5},
+  {"index": 4, "name": "obj_door_big", "parent": "obj_door"},
+  {"index": 5, "name": "obj_door", "variables": ["target"]},
+  {"index": 6, "name": "obj_mover", "variables": ["speed"]}
+])"},
+    {"rooms/rm_start.room", R"(room 0 rm_start
+size 64 32
+template meta
+layer Instances 0
+tiles Ground 100 0
+....
+##..
+end
+legend # 7
+instance obj_player 16 0
+instance obj_door_big 32 0 cc
+instance obj_door_big 48 0 cc
+)"},
+    {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
+    {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
+    {"script_table.txt", R"(ovl_GlobalScript_zeta
+ovl_Object_obj_door_big_Step_2
+ovl_GlobalScript_alpha
+ovl_RoomCC_rm_start_1_Create
+ovl_RoomCC_rm_start_0_PreCreate
+ovl_Object_obj_player_Create_0
+ovl_Script_scr_jump
+ovl_RoomCC_rm_stub_0_Create
+)"},
+};
+
+// Writes the fixture, with each (file, from, to) edit applied, into a fresh folder.
+std::string WriteSources(const std::string& name,
+                         const std::vector<std::tuple<std::string, std::string, std::string>>& edits = {}) {
+    // The sources sit in data/, the room creation code beside them in levels/.
+    const std::string folder = probe::MakeTestFolder("gamedata-" + name) + "/data";
+    std::map<std::string, std::string> files = kFixture;
+    for (const auto& [file, from, to] : edits) {
+        std::string& text = files[file];
+        const size_t at = text.find(from);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << name << ": fixture text not found: " << from;
+            continue;
+        }
+        text.replace(at, from.size(), to);
+    }
+    for (const auto& [file, text] : files) {
+        const std::filesystem::path path = std::filesystem::path(folder) / file;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    return folder;
+}
+
+std::vector<uint8_t> Compile(const std::string& folder) {
+    return gamedata::CompileGame(gamedata::LoadGameSource(folder, folder + "/script_table.txt"));
+}
+
+TEST(GameDataTool, BindsNamesFromTheListing) {
+    const std::string folder = WriteSources("binds");
+    std::string dump, error;
+    ASSERT_TRUE(gamedata::DumpDataFile(Compile(folder), dump, error)) << error;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(dump, {
+        "script 0 ovl_Script_scr_jump code 6",
+        "global scripts 0 2",                       // listing order, not name order
+        "object 1 obj_wall parent 0",
+        "object 2 obj_player parent -1 sprite -1 depth -5", "  event 0:0 code 5",
+        "object 4 obj_door_big", "  event 3:2 code 1",
+        "room 0 rm_start 64x32",
+        "  instance 100001 object 2 at 16,0\n",
+        "  instance 100002 object 4 at 32,0 precreate 4\n",  // the first marked instance is routine 0
+        "  instance 100003 object 4 at 48,0 create 3\n",
+        "  tiles 2",
+        "room 1 rm_stub 640x360",                   // no file: built from the level template
+        "object 1 at 0,0",
+        "object 6 at 64,64 create 7\n",  // the object that declares the routine's variable
+    }, &missing)) << "missing: " << missing << "\n" << dump;
+    EXPECT_EQ(dump.find("object 3 "), std::string::npos) << "the hole at object 3 is an empty slot";
+}
+
+TEST(GameDataTool, RefusesBrokenSources) {
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<std::string, std::string, std::string>> edits;
+        const char* message;  // the expected "file:line: message" ends with this
+    };
+    const Case cases[] = {
+        {"handler-without-object", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_Object_obj_ghost_Create_0"}},
+         "script_table.txt:7: handler ovl_Object_obj_ghost_Create_0: no object obj_ghost"},
+        {"unknown-event-word", {{"script_table.txt", "obj_player_Create_0", "obj_player_Jump_0"}},
+         "script_table.txt:6: handler ovl_Object_obj_player_Jump_0: unknown event word \"Jump\""},
+        {"parent-cycle", {{"objects.json", R"("name": "obj_base")", R"("name": "obj_base", "parent": "obj_wall")"}},
+         "objects.json:2: object obj_base: parent cycle"},
+        {"unknown-parent", {{"objects.json", R"("parent": "obj_base")", R"("parent": "obj_nothing")"}},
+         "objects.json:3: object obj_wall: unknown parent obj_nothing"},
+        {"duplicate-index", {{"objects.json", R"("index": 4)", R"("index": 2)"}},
+         "objects.json:5: duplicate object index 2"},
+        {"duplicate-name", {{"objects.json", "obj_door_big", "obj_player"}},
+         "objects.json:4: duplicate object name obj_player"},
+        {"room-code-count", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_RoomCC_rm_start_2_Create"}},
+         "rm_start.room:1: room rm_start marks 2 instances with creation code, the listing has routines for 3"},
+        {"room-code-without-room", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_RoomCC_rm_gone_0_Create"}},
+         "script_table.txt:7: room creation code ovl_RoomCC_rm_gone_0_Create: no room rm_gone"},
+        {"undeclared-variable", {{"../levels/roomcc.txt", "target=2", "target=2 colour=4"}},
+         "levels/roomcc.txt:2: object obj_door_big does not declare colour"},
+        {"room-code-not-listed", {{"../levels/roomcc.txt", "rm_start 1 Create", "rm_start 0 Create"}},
+         "levels/roomcc.txt:2: room rm_start has no routine 0 in the listing"},
+        {"room-code-unknown-room", {{"../levels/roomcc.txt", "rm_stub 0", "rm_elsewhere 0"}},
+         "levels/roomcc.txt:3: no room rm_elsewhere"},
+        {"missing-template-layer", {{"rooms/rm_start.room", "layer Instances 0\n", ""}},
+         "rm_start.room:1: room rm_start lacks layer Instances of template meta"},
+        {"bad-json", {{"objects.json", "\"obj_player\",", "\"obj_player\" \"depth\""}},
+         "objects.json:4: bad JSON: object value separator ',' expected"},
+        {"unknown-legend-letter", {{"rooms/rm_start.room", "##..", "#x.."}},
+         "rm_start.room:7: unknown legend letter 'x'"},
+        {"grid-width", {{"rooms/rm_start.room", "##..", "##..."}},
+         "rm_start.room:7: the row is 5 cells wide, the room needs 4"},
+        {"grid-rows", {{"rooms/rm_start.room", "##..\n", ""}},
+         "rm_start.room:5: tile grid Ground has 1 rows, the room needs 2"},
+        {"absurd-size", {{"rooms/rm_start.room", "size 64 32", "size 64 99999999999"}},
+         "rm_start.room:2: 99999999999 is out of range (16 to 65536)"},
+        {"unclosed-grid", {{"rooms/rm_start.room", "end\n", ""}}, "rm_start.room:5: tile grid Ground has no \"end\""},
+        {"empty-room-order", {{"game.json", R"("room_order": ["rm_start", "rm_stub"])", R"("room_order": [])"}},
+         "game.json:4: the room order is empty"},
+        {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
+         "game.json:3: room rm_stub: unknown template arena"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = WriteSources(c.name, c.edits);
+        std::string message = "no error";
+        try {
+            Compile(folder);
+        } catch (const gamedata::SourceError& error) {
+            message = error.what();
+        }
+        const std::string expected = c.message;
+        EXPECT_TRUE(message.size() >= expected.size() && message.compare(message.size() - expected.size(), expected.size(), expected) == 0)
+            << c.name << ": got \"" << message << "\", expected it to end with \"" << expected << "\"";
+        EXPECT_EQ(message.rfind(folder.substr(0, folder.size() - 4), 0), 0u) << c.name << ": " << message;
+    }
+}
+
+TEST(GameDataTool, ProgramReportsAFaultAndExitsNonZero) {
+    const std::string folder = WriteSources("program", {{"rooms/rm_start.room", "##..", "#x.."}});
+    const probe::RunResult run = probe::RunProgram(
+        GAMEDATA_TOOL, {"build", folder, folder + "/script_table.txt", folder + "/out"});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, folder + "/rooms/rm_start.room:7: unknown legend letter 'x'\n");
+}
+
+TEST(GameDataTool, TwoRunsOnTheGameAreByteIdentical) {
+    const std::string folder = probe::MakeTestFolder("gamedata-twice");
+    std::vector<std::string> outputs;
+    for (const char* name : {"/a", "/b"}) {
+        const probe::RunResult run = probe::RunProgram(GAMEDATA_TOOL, {"build", GAME_SOURCES, GAME_LISTING, folder + name});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        outputs.push_back(probe::ReadText(folder + name + "/data.win"));
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(outputs[0], outputs[1]);
+    for (const char* locale : {"en", "ger", "chi_t"}) {
+        const std::string file = std::string("/i18n/") + locale + ".json";
+        EXPECT_FALSE(probe::ReadText(folder + "/a" + file).empty()) << file;
+        EXPECT_EQ(probe::ReadText(folder + "/a" + file), probe::ReadText(folder + "/b" + file)) << file;
+    }
+}
+
+TEST(GameDataTool, LocaleCopiesPrefixEveryText) {
+    const std::string folder = WriteSources("locales");
+    const auto files = gamedata::BuildLocaleFiles(folder);
+    ASSERT_EQ(files.size(), 10u);
+    EXPECT_EQ(files[0].first, "en.json");
+    EXPECT_EQ(files[0].second, kFixture.at("i18n/en.json"));  // copied as written
+    EXPECT_EQ(files[9].first, "chi_t.json");
+    EXPECT_NE(files[9].second.find(R"("play": "[chi_t] Play")"), std::string::npos) << files[9].second;
+    EXPECT_NE(files[9].second.find(R"("[chi_t] a")"), std::string::npos) << files[9].second;
+    EXPECT_NE(files[9].second.find("2"), std::string::npos) << "numbers stay as they are";
+}
+
+TEST(GameDataTool, GameRunnerLoadsTheGamesDataFile) {
+    const probe::RunResult run = probe::RunProgram(GAME_RUNNER, {"-game", GAME_DATA, "-headless"});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output, {"Object_Prepare()", "Room_Prepare()", "Entering main loop."}, &missing))
+        << missing << "\n" << run.output;
+}
+
+TEST(GameDataTool, DumpRefusesADamagedFile) {
+    const std::vector<uint8_t> good = Compile(WriteSources("damaged"));
+    // Every cut of the file is refused with a message, never read past its end.
+    for (size_t size = 0; size < good.size(); size += 7) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(size));
+        std::string out, error;
+        EXPECT_FALSE(gamedata::DumpDataFile(cut, out, error)) << size;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+#include "gamedata/Compile.h"
+
+#include "gamedata/SourceError.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace gamedata {
+
+namespace {
+
+constexpr int32_t kCell = 16;
+constexpr int32_t kTilesPerRow = 40;
+constexpr int32_t kFirstInstanceId = 100001;
+constexpr int32_t kFirstTileId = 10000001;
+
+// The event words of handler names and the event types they stand for.
+constexpr std::pair<const char*, int32_t> kEventWords[] = {
+    {"Create", 0}, {"Destroy", 1},  {"Alarm", 2},     {"Step", 3},        {"Collision", 4},
+    {"Keyboard", 5}, {"Mouse", 6},  {"Other", 7},     {"Draw", 8},        {"KeyPress", 9},
+    {"KeyRelease", 10}, {"CleanUp", 12}, {"Gesture", 13}, {"PreCreate", 14},
+};
+
+constexpr const char* kObjectPrefix = "ovl_Object_";
+constexpr const char* kGlobalPrefix = "ovl_GlobalScript_";
+constexpr const char* kScriptPrefix = "ovl_Script_";
+constexpr const char* kRoomCodePrefix = "ovl_RoomCC_";
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+struct Handler {
+    std::string object;
+    int32_t type = 0, subtype = 0, codeIndex = 0;
+};
+
+struct RoomCode {
+    std::string room;
+    int32_t number = 0;
+    bool preCreate = false;
+    int32_t codeIndex = 0;
+};
+
+// The code of one marked instance: its pre-create and create routines, -1 for none.
+struct Routine {
+    int32_t preCreate = -1, create = -1;
+};
+
+struct Listing {
+    std::vector<Handler> handlers;
+    std::vector<int32_t> globalScripts;
+    std::vector<datafile::ScriptDef> scripts;
+    std::vector<RoomCode> roomCode;
+};
+
+// Splits the last "_<part>" off the text; false when there is none.
+bool SplitRight(std::string& text, std::string& part) {
+    const size_t at = text.rfind('_');
+    if (at == std::string::npos || at == 0) return false;
+    part = text.substr(at + 1);
+    text.resize(at);
+    return true;
+}
+
+bool ParseNumber(const std::string& text, int32_t& value) {
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+    value = std::stoi(text);
+    return true;
+}
+
+Listing ReadListing(const GameSource& game) {
+    Listing listing;
+    for (size_t i = 0; i < game.listing.size(); ++i) {
+        const std::string& name = game.listing[i];
+        const int32_t code = int32_t(i);
+        auto fail = [&](const std::string& message) { throw SourceError(game.listingPath, code + 1, message); };
+        if (StartsWith(name, kObjectPrefix)) {
+            // Taken apart from the right: object names may hold underscores, the last two parts cannot.
+            std::string rest = name.substr(std::string(kObjectPrefix).size()), subtype, word;
+            Handler handler;
+            handler.codeIndex = code;
+            if (!SplitRight(rest, subtype) || !ParseNumber(subtype, handler.subtype) || !SplitRight(rest, word)) {
+                fail("handler " + name + " is not ovl_Object_<object>_<Event>_<n>");
+            }
+            const auto known = std::find_if(std::begin(kEventWords), std::end(kEventWords),
+                                             [&](const auto& entry) { return word == entry.first; });
+            if (known == std::end(kEventWords)) fail("handler " + name + ": unknown event word \"" + word + "\"");
+            handler.type = known->second;
+            handler.object = rest;
+            listing.handlers.push_back(handler);
+        } else if (StartsWith(name, kGlobalPrefix)) {
+            listing.globalScripts.push_back(code);
+        } else if (StartsWith(name, kScriptPrefix)) {
+            listing.scripts.push_back({name, code, false});
+        } else if (StartsWith(name, kRoomCodePrefix)) {
+            std::string rest = name.substr(std::string(kRoomCodePrefix).size()), kind, number;
+            RoomCode roomCode;
+            roomCode.codeIndex = code;
+            if (!SplitRight(rest, kind) || (kind != "PreCreate" && kind != "Create") || !SplitRight(rest, number) ||
+                !ParseNumber(number, roomCode.number)) {
+                fail("room creation code " + name + " is not ovl_RoomCC_<room>_<n>_<PreCreate|Create>");
+            }
+            roomCode.preCreate = kind == "PreCreate";
+            roomCode.room = rest;
+            listing.roomCode.push_back(roomCode);
+        }
+    }
+    return listing;
+}
+
+// Every slot from 0 to the highest index; a slot without a row stays empty.
+std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const Listing& listing,
+                                              std::map<std::string, int32_t>& indexOf) {
+    const std::string file = game.directory + "/objects.json";
+    int32_t count = 0;
+    for (const ObjectSource& o : game.objects) {
+        indexOf[o.name] = o.index;
+        count = std::max(count, o.index + 1);
+    }
+    std::vector<datafile::ObjectDef> objects{size_t(count)};
+    for (datafile::ObjectDef& slot : objects) slot.empty = true;
+    for (const ObjectSource& o : game.objects) {
+        datafile::ObjectDef& d = objects[size_t(o.index)];
+        d.empty = false;
+        d.name = o.name;
+        d.sprite = o.sprite;
+        d.mask = o.mask;
+        d.depth = o.depth;
+        d.visible = o.visible;
+        d.persistent = o.persistent;
+        d.solid = o.solid;
+        if (!o.parent.empty()) {
+            const auto parent = indexOf.find(o.parent);
+            if (parent == indexOf.end()) throw SourceError(file, o.line, "object " + o.name + ": unknown parent " + o.parent);
+            d.parent = parent->second;
+        }
+    }
+    // A parent chain longer than the table has gone round.
+    for (const ObjectSource& o : game.objects) {
+        int32_t at = objects[size_t(o.index)].parent;
+        for (size_t steps = 0; at >= 0; ++steps, at = objects[size_t(at)].parent) {
+            if (steps > objects.size()) throw SourceError(file, o.line, "object " + o.name + ": parent cycle");
+        }
+    }
+    for (const Handler& h : listing.handlers) {
+        const auto object = indexOf.find(h.object);
+        if (object == indexOf.end()) {
+            throw SourceError(game.listingPath, h.codeIndex + 1,
+                              "handler " + game.listing[size_t(h.codeIndex)] + ": no object " + h.object);
+        }
+        objects[size_t(object->second)].events.push_back({h.type, h.subtype, h.codeIndex});
+    }
+    return objects;
+}
+
+const TemplateSource* FindTemplate(const GameSource& game, const RoomSource& room, const std::string& file) {
+    if (room.templateName.empty()) return nullptr;
+    const auto found = game.templates.find(room.templateName);
+    if (found == game.templates.end()) throw SourceError(file, room.line, "room " + room.name + ": unknown template " + room.templateName);
+    return &found->second;
+}
+
+// A room without a file: a meta room holds its template's layers; a level room is walled, with a
+// floor, the player's spawn, a goal and one instance for each of its creation-code routines.
+// The object a stub gives to a creation-code routine: the first that declares all its variables.
+std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const std::string& fallback) {
+    if (code == nullptr || code->variables.empty()) return fallback;
+    for (const ObjectSource& o : game.objects) {
+        if (std::all_of(code->variables.begin(), code->variables.end(), [&](const std::string& v) {
+                return std::find(o.variables.begin(), o.variables.end(), v) != o.variables.end();
+            })) {
+            return o.name;
+        }
+    }
+    return fallback;
+}
+
+const RoomCodeSource* FindRoomCode(const GameSource& game, const std::string& room, int32_t number) {
+    for (const RoomCodeSource& code : game.roomCode) {
+        if (code.room == room && code.number == number) return &code;
+    }
+    return nullptr;
+}
+
+RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const TemplateSource* t, int32_t routines) {
+    RoomSource room = listed;
+    if (t == nullptr) return room;
+    for (const std::string& name : t->layers) room.layers.push_back({name, 0, -1, {}, 0});
+    if (t->wall.empty()) return room;
+    const int32_t right = (room.width / kCell - 1) * kCell, floor = (room.height / kCell - 1) * kCell;
+    for (int32_t x = 0; x < room.width; x += kCell) {
+        room.instances.push_back({t->wall, x, 0, false, 0});
+        room.instances.push_back({t->wall, x, floor, false, 0});
+    }
+    for (int32_t y = kCell; y < floor; y += kCell) {
+        room.instances.push_back({t->wall, 0, y, false, 0});
+        room.instances.push_back({t->wall, right, y, false, 0});
+    }
+    if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, 0});
+    if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, 0});
+    for (int32_t k = 0; k < routines; ++k) {
+        room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject), 4 * kCell + (k % 8) * 4 * kCell,
+                                  4 * kCell + (k / 8) * 4 * kCell, true, 0});
+    }
+    return room;
+}
+
+std::string ObjectName(const GameSource& game, int32_t object) {
+    for (const ObjectSource& o : game.objects) {
+        if (o.index == object) return o.name;
+    }
+    return std::to_string(object);
+}
+
+// Whether the object, or an object it inherits from, declares the variable.
+bool Declares(const GameSource& game, int32_t object, const std::string& variable) {
+    for (size_t steps = 0; object >= 0 && steps <= game.objects.size(); ++steps) {
+        const auto o = std::find_if(game.objects.begin(), game.objects.end(), [&](const auto& s) { return s.index == object; });
+        if (o == game.objects.end()) return false;
+        if (std::find(o->variables.begin(), o->variables.end(), variable) != o->variables.end()) return true;
+        if (o->parent.empty()) return false;
+        const auto parent = std::find_if(game.objects.begin(), game.objects.end(), [&](const auto& s) { return s.name == o->parent; });
+        object = parent == game.objects.end() ? -1 : parent->index;
+    }
+    return false;
+}
+
+// Every assignment of the room's creation code names a routine of the listing and a variable that
+// the object of its instance declares.
+void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::map<int32_t, Routine>& routines,
+                   const std::vector<int32_t>& markedObjects) {
+    for (const RoomCodeSource& code : game.roomCode) {
+        if (code.room != room.name) continue;
+        const auto routine = routines.find(code.number);
+        if (routine == routines.end() || (code.preCreate ? routine->second.preCreate : routine->second.create) < 0) {
+            throw SourceError(game.roomCodePath, code.line, "room " + room.name + " has no routine " +
+                                                                std::to_string(code.number) + " in the listing");
+        }
+        const int32_t object = markedObjects[size_t(code.number)];
+        for (const std::string& variable : code.variables) {
+            if (!Declares(game, object, variable)) {
+                throw SourceError(game.roomCodePath, code.line,
+                                  "object " + ObjectName(game, object) +
+                                      " does not declare " + variable);
+            }
+        }
+    }
+}
+
+std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing& listing,
+                                          const std::map<std::string, int32_t>& objects,
+                                          std::map<std::string, int32_t>& indexOf) {
+    // The routines of each room, by number.
+    std::map<std::string, std::map<int32_t, Routine>> routines;
+    for (const RoomCode& code : listing.roomCode) {
+        Routine& slot = routines[code.room][code.number];
+        (code.preCreate ? slot.preCreate : slot.create) = code.codeIndex;
+    }
+    int32_t count = 0;
+    for (const RoomSource& room : game.rooms) {
+        indexOf[room.name] = room.index;
+        count = std::max(count, room.index + 1);
+    }
+    for (const RoomCode& code : listing.roomCode) {
+        if (indexOf.count(code.room) == 0) {
+            throw SourceError(game.listingPath, code.codeIndex + 1,
+                              "room creation code " + game.listing[size_t(code.codeIndex)] + ": no room " + code.room);
+        }
+    }
+    for (const RoomCodeSource& code : game.roomCode) {
+        if (indexOf.count(code.room) == 0) throw SourceError(game.roomCodePath, code.line, "no room " + code.room);
+    }
+    std::vector<datafile::RoomDef> rooms{size_t(count)};
+    for (size_t i = 0; i < rooms.size(); ++i) rooms[i].name = "rm_meta_" + std::to_string(i);
+    int32_t nextInstance = kFirstInstanceId, nextTile = kFirstTileId;
+    for (const RoomSource& listed : game.rooms) {
+        const std::string file = listed.file.empty() ? game.directory + "/game.json" : listed.file;
+        const TemplateSource* t = FindTemplate(game, listed, file);
+        const auto& own = routines[listed.name];
+        const RoomSource room = listed.file.empty() ? StubRoom(game, listed, t, int32_t(own.size())) : listed;
+        if (t != nullptr) {
+            for (const std::string& name : t->layers) {
+                if (std::none_of(room.layers.begin(), room.layers.end(), [&](const auto& l) { return l.name == name; })) {
+                    throw SourceError(file, room.line, "room " + room.name + " lacks layer " + name + " of template " + room.templateName);
+                }
+            }
+        }
+        datafile::RoomDef& d = rooms[size_t(room.index)];
+        d.name = room.name;
+        d.width = room.width;
+        d.height = room.height;
+        d.speed = room.speed;
+        int32_t marked = 0;
+        std::vector<int32_t> markedObjects;
+        for (const InstanceSource& in : room.instances) {
+            const auto object = objects.find(in.object);
+            if (object == objects.end()) throw SourceError(file, in.line, "room " + room.name + ": unknown object " + in.object);
+            datafile::RoomInstanceDef def;
+            def.x = in.x;
+            def.y = in.y;
+            def.object = object->second;
+            def.id = nextInstance++;
+            if (in.creationCode) {
+                markedObjects.push_back(def.object);
+                const auto bound = own.find(marked++);
+                if (bound != own.end()) {
+                    def.preCreateCode = bound->second.preCreate;
+                    def.creationCode = bound->second.create;
+                }
+            }
+            d.instances.push_back(def);
+        }
+        if (marked != int32_t(own.size()) || (!own.empty() && own.rbegin()->first != marked - 1)) {
+            throw SourceError(file, room.line, "room " + room.name + " marks " + std::to_string(marked) +
+                                           " instances with creation code, the listing has routines for " +
+                                           std::to_string(own.size()));
+        }
+        CheckRoomCode(game, room, own, markedObjects);
+        for (const TileLayerSource& layer : room.layers) {
+            for (size_t r = 0; r < layer.grid.size(); ++r) {
+                for (size_t c = 0; c < layer.grid[r].size(); ++c) {
+                    if (layer.grid[r][c] == '.') continue;
+                    const int32_t tile = room.legend.at(layer.grid[r][c]);
+                    datafile::RoomTileDef def;
+                    def.x = int32_t(c) * kCell;
+                    def.y = int32_t(r) * kCell;
+                    def.background = layer.tileset;
+                    def.sourceLeft = (tile % kTilesPerRow) * kCell;
+                    def.sourceTop = (tile / kTilesPerRow) * kCell;
+                    def.depth = layer.depth;
+                    def.id = nextTile++;
+                    d.tiles.push_back(def);
+                }
+            }
+        }
+    }
+    return rooms;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompileGame(const GameSource& game) {
+    const Listing listing = ReadListing(game);
+    std::map<std::string, int32_t> objectIndex, roomIndex;
+    const std::vector<datafile::ObjectDef> objects = BuildObjects(game, listing, objectIndex);
+    const std::vector<datafile::RoomDef> rooms = BuildRooms(game, listing, objectIndex, roomIndex);
+
+    datafile::GeneralHeader header = game.header;
+    for (const std::string& name : game.roomOrder) {
+        const auto room = roomIndex.find(name);
+        if (room == roomIndex.end()) throw SourceError(game.directory + "/game.json", 1, "room order: no room " + name);
+        header.roomOrder.push_back(room->second);
+    }
+    datafile::DataFileWriter writer;
+    datafile::WriteGeneralHeader(writer, header);
+    writer.PlaceStrings();
+    datafile::WriteOptions(writer, {});
+    datafile::WriteScripts(writer, listing.scripts);
+    datafile::WriteWordList(writer, "GLOB", listing.globalScripts);
+    datafile::WriteObjects(writer, objects, header.formatVersion);
+    datafile::WriteRooms(writer, rooms);
+    return writer.Build();
+}
+
+}  // namespace gamedata

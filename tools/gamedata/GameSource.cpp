@@ -1,0 +1,195 @@
+#include "gamedata/GameSource.h"
+
+#include "gamedata/Json.h"
+#include "gamedata/SourceError.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace gamedata {
+
+namespace {
+
+// Highest asset index accepted: tables are dense, so a huge index would claim a huge table.
+constexpr int32_t kMaxIndex = 65535;
+
+void LoadGame(GameSource& game) {
+    const JsonFile file(game.directory + "/game.json");
+    json_object* root = file.Root();
+    if (!json_object_is_type(root, json_type_object)) file.Fail("", "game.json holds an object");
+    datafile::GeneralHeader& h = game.header;
+    h.gameName = file.Text(root, "name", nullptr, "name");
+    h.fileName = h.gameName;
+    h.displayName = file.Text(root, "display_name", h.gameName.c_str(), "display_name");
+    h.gameId = file.Int(root, "game_id", 0, 0, INT32_MAX, "game_id");
+    h.windowWidth = file.Int(root, "window_width", 640, 1, 16384, "window_width");
+    h.windowHeight = file.Int(root, "window_height", 360, 1, 16384, "window_height");
+    h.majorVersion = 2;
+    h.gameSpeed = file.Int(root, "game_speed", 60, 1, 1000, "game_speed");
+    json_object* rooms = file.Array(root, "rooms", "rooms");
+    for (size_t i = 0; rooms != nullptr && i < json_object_array_length(rooms); ++i) {
+        json_object* row = json_object_array_get_idx(rooms, i);
+        if (!json_object_is_type(row, json_type_object)) file.Fail("rooms", "a room row is not an object");
+        RoomSource room;
+        room.index = int32_t(i);
+        room.name = file.Text(row, "name", nullptr, "rooms");
+        room.templateName = file.Text(row, "template", "meta", room.name);
+        room.line = file.LineNear(room.name);
+        room.width = h.windowWidth;
+        room.height = h.windowHeight;
+        game.rooms.push_back(room);
+    }
+    json_object* order = file.Array(root, "room_order", "room_order");
+    for (size_t i = 0; order != nullptr && i < json_object_array_length(order); ++i) {
+        json_object* name = json_object_array_get_idx(order, i);
+        if (!json_object_is_type(name, json_type_string)) file.Fail("room_order", "a room name is not a string");
+        game.roomOrder.emplace_back(json_object_get_string(name));
+    }
+    if (game.roomOrder.empty()) file.Fail("room_order", "the room order is empty");
+}
+
+// Templates name the layers every room of their kind has, and the objects a stub room is built from.
+void LoadTemplates(GameSource& game) {
+    const std::string path = game.directory + "/templates.json";
+    if (!std::filesystem::exists(path)) return;
+    const JsonFile file(path);
+    json_object* root = file.Root();
+    if (!json_object_is_type(root, json_type_object)) file.Fail("", "templates.json holds an object");
+    json_object_object_foreach(root, name, row) {
+        if (!json_object_is_type(row, json_type_object)) file.Fail(name, "template " + std::string(name) + " is not an object");
+        TemplateSource t;
+        json_object* layers = file.Array(row, "layers", name);
+        for (size_t i = 0; layers != nullptr && i < json_object_array_length(layers); ++i) {
+            json_object* layer = json_object_array_get_idx(layers, i);
+            if (!json_object_is_type(layer, json_type_string)) file.Fail(name, "a layer name is not a string");
+            t.layers.emplace_back(json_object_get_string(layer));
+        }
+        t.wall = file.Text(row, "wall", "", name);
+        t.player = file.Text(row, "player", "", name);
+        t.goal = file.Text(row, "goal", "", name);
+        t.creationCodeObject = file.Text(row, "creation_code_object", "", name);
+        game.templates[name] = t;
+    }
+}
+
+void LoadObjects(GameSource& game) {
+    const JsonFile file(game.directory + "/objects.json");
+    json_object* root = file.Root();
+    if (!json_object_is_type(root, json_type_array)) file.Fail("", "objects.json holds a list of objects");
+    for (size_t i = 0; i < json_object_array_length(root); ++i) {
+        json_object* row = json_object_array_get_idx(root, i);
+        if (!json_object_is_type(row, json_type_object)) file.Fail("", "an object row is not an object");
+        ObjectSource o;
+        o.name = file.Text(row, "name", nullptr, "");
+        o.index = file.Int(row, "index", -1, 0, kMaxIndex, o.name);
+        if (o.index < 0) file.Fail(o.name, "object " + o.name + " has no index");
+        o.line = file.LineNear(o.name);
+        o.parent = file.Text(row, "parent", "", o.name);
+        o.sprite = file.Int(row, "sprite", -1, -1, kMaxIndex, o.name);
+        o.mask = file.Int(row, "mask", -1, -1, kMaxIndex, o.name);
+        o.depth = file.Int(row, "depth", 0, -1000000, 1000000, o.name);
+        o.visible = file.Bool(row, "visible", true, o.name);
+        o.persistent = file.Bool(row, "persistent", false, o.name);
+        o.solid = file.Bool(row, "solid", false, o.name);
+        json_object* variables = file.Array(row, "variables", o.name);
+        for (size_t v = 0; variables != nullptr && v < json_object_array_length(variables); ++v) {
+            json_object* name = json_object_array_get_idx(variables, v);
+            if (!json_object_is_type(name, json_type_string)) file.Fail(o.name, "a variable name is not a string");
+            o.variables.emplace_back(json_object_get_string(name));
+        }
+        for (const ObjectSource& other : game.objects) {
+            if (other.index == o.index) file.Fail(o.name, "duplicate object index " + std::to_string(o.index));
+            if (other.name == o.name) file.Fail(o.name, "duplicate object name " + o.name);
+        }
+        game.objects.push_back(o);
+    }
+}
+
+void LoadRooms(GameSource& game) {
+    const std::filesystem::path folder = std::filesystem::path(game.directory) / "rooms";
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".room") paths.push_back(entry.path().string());
+    }
+    // Directory order depends on the file system: sort for the same output everywhere.
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        RoomSource room = LoadRoomFile(path);
+        auto listed = std::find_if(game.rooms.begin(), game.rooms.end(),
+                                   [&](const RoomSource& r) { return r.name == room.name; });
+        for (const RoomSource& other : game.rooms) {
+            if (other.index == room.index && other.name != room.name) {
+                throw SourceError(path, room.line, "duplicate room index " + std::to_string(room.index) + " (" + other.name + ")");
+            }
+        }
+        if (listed == game.rooms.end()) {
+            game.rooms.push_back(room);
+        } else if (!listed->file.empty()) {
+            throw SourceError(path, room.line, "duplicate room name " + room.name + " (" + listed->file + ")");
+        } else if (listed->index != room.index) {
+            throw SourceError(path, room.line, "room " + room.name + " is index " + std::to_string(listed->index) +
+                                                   " in game.json");
+        } else {
+            if (room.templateName.empty()) room.templateName = listed->templateName;
+            *listed = room;
+        }
+    }
+}
+
+void LoadRoomCode(GameSource& game) {
+    std::ifstream in(game.roomCodePath, std::ios::binary);
+    if (!in) return;  // no room has creation code assignments yet
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        std::istringstream words(line);
+        RoomCodeSource code;
+        std::string number, kind;
+        if (!(words >> code.room) || code.room[0] == '#') continue;
+        code.line = lineNumber;
+        if (!(words >> number >> kind) || number.empty() || number.size() > 6 ||
+            number.find_first_not_of("0123456789") != std::string::npos || (kind != "PreCreate" && kind != "Create")) {
+            throw SourceError(game.roomCodePath, lineNumber, "expected ROOM NUMBER PreCreate|Create NAME=VALUE...");
+        }
+        code.number = std::stoi(number);
+        code.preCreate = kind == "PreCreate";
+        for (std::string assignment; words >> assignment;) {
+            const size_t equals = assignment.find('=');
+            if (equals == 0 || equals == std::string::npos) {
+                throw SourceError(game.roomCodePath, lineNumber, "\"" + assignment + "\" is not NAME=VALUE");
+            }
+            code.variables.push_back(assignment.substr(0, equals));
+        }
+        game.roomCode.push_back(code);
+    }
+}
+
+void LoadListing(GameSource& game) {
+    std::ifstream in(game.listingPath, std::ios::binary);
+    if (!in) throw SourceError(game.listingPath, 1, "cannot read the script listing");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        game.listing.push_back(line);
+    }
+}
+
+}  // namespace
+
+GameSource LoadGameSource(const std::string& directory, const std::string& listingPath) {
+    GameSource game;
+    game.directory = directory;
+    game.listingPath = listingPath;
+    game.roomCodePath = (std::filesystem::path(directory) / ".." / "levels" / "roomcc.txt").lexically_normal().string();
+    LoadGame(game);
+    LoadTemplates(game);
+    LoadObjects(game);
+    LoadRooms(game);
+    LoadListing(game);
+    LoadRoomCode(game);
+    return game;
+}
+
+}  // namespace gamedata

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "datafile/GameChunks.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The game's sources read from game/data/ and the script listing, before they become chunks.
+namespace gamedata {
+
+struct ObjectSource {
+    int32_t index = 0;
+    std::string name;
+    std::string parent;  // empty for none
+    int32_t sprite = -1, mask = -1, depth = 0;
+    bool visible = true, persistent = false, solid = false;
+    std::vector<std::string> variables;  // that room creation code may assign
+    int line = 1;  // of objects.json
+};
+
+// One line of the room creation code file: "ROOM NUMBER PreCreate|Create NAME=VALUE...".
+struct RoomCodeSource {
+    std::string room;
+    int32_t number = 0;
+    bool preCreate = false;
+    std::vector<std::string> variables;
+    int line = 0;
+};
+
+struct TileLayerSource {
+    std::string name;
+    int32_t depth = 0;
+    int32_t tileset = -1;          // -1: a layer without tiles
+    std::vector<std::string> grid;  // a character per 16-pixel cell
+    int line = 0;
+};
+
+struct InstanceSource {
+    std::string object;
+    int32_t x = 0, y = 0;
+    bool creationCode = false;
+    int line = 0;
+};
+
+struct RoomSource {
+    std::string file;  // empty for a stub
+    int line = 1;      // of the file, or of game.json for a stub
+    int32_t index = 0;
+    std::string name;
+    int32_t width = 640, height = 360, speed = 60;
+    std::string templateName;
+    std::vector<TileLayerSource> layers;
+    std::map<char, int32_t> legend;
+    std::vector<InstanceSource> instances;
+};
+
+struct TemplateSource {
+    std::vector<std::string> layers;
+    // The objects a stub level room is built from; empty in a meta template.
+    std::string wall, player, goal, creationCodeObject;
+};
+
+struct GameSource {
+    std::string directory;
+    datafile::GeneralHeader header;
+    std::vector<std::string> roomOrder;
+    std::vector<ObjectSource> objects;
+    std::map<std::string, TemplateSource> templates;
+    std::vector<RoomSource> rooms;
+    std::vector<RoomCodeSource> roomCode;
+    std::string roomCodePath;          // ../levels/roomcc.txt beside the sources
+    std::vector<std::string> listing;  // the script table, a name per code index
+    std::string listingPath;
+};
+
+// Reads game.json, objects.json, templates.json, rooms/*.room and the listing; every fault is a
+// SourceError.
+GameSource LoadGameSource(const std::string& directory, const std::string& listingPath);
+RoomSource LoadRoomFile(const std::string& path);
+
+}  // namespace gamedata

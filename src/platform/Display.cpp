@@ -13,4 +13,6 @@ bool IsSet(const char* name) {
 
 bool Display_IsAvailable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
 
+bool Display_IsInteractive() { return Display_IsAvailable() && !IsSet("CI"); }
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/GameWindow.h"
 
+#include "platform/GameWindowNative.h"
 #include "platform/KeyCodes.h"
 
 #include <SDL.h>
@@ -275,7 +276,8 @@ void Translate(const SDL_Event& event) {
 bool Video_Start(bool headless) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     const char* named = std::getenv("SDL_VIDEODRIVER");
-    if (headless && !(named && *named)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // The offscreen driver renders with GL through EGL and needs no display; the dummy one has no GL.
+    if (headless && !(named && *named)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // The window's Close message ends the game; a second one from the last window closing would
     // repeat it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -323,9 +325,20 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     if (info.mode == WindowMode::Borderless) flags |= SDL_WINDOW_BORDERLESS;
     if (info.mode == WindowMode::Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (info.sizeable) flags |= SDL_WINDOW_RESIZABLE;
-    s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);
+    // The display device draws with a 3.3 core context; the frame goes to the window at present, so
+    // the window needs neither depth nor stencil of its own.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
+    // A driver without GL still gives a window; the device then fails to start and says so.
+    if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);
     return s_layer.window != nullptr;
 }
+
+SDL_Window* GameWindow_Native() { return s_layer.window; }
 
 void GameWindow_Destroy() {
     if (!s_layer.window) return;

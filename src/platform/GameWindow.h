@@ -10,8 +10,8 @@
 // mouse cursor. Nothing above this layer sees the system library.
 namespace platform {
 
-// Starts the video layer. A headless run takes the dummy driver unless the environment names one
-// (SDL_VIDEODRIVER), so that it never needs a display. False when no driver starts.
+// Starts the video layer. A headless run takes the offscreen driver unless the environment names
+// one (SDL_VIDEODRIVER), so that it never needs a display. False when no driver starts.
 bool Video_Start(bool headless);
 // Stops the video layer; the window must be gone.
 void Video_Stop();

@@ -10,7 +10,7 @@
 namespace platform {
 
 int MessageDialog_Show(const char* caption, const char* text, const DialogButton* buttons, int count) {
-    if (!Display_IsAvailable()) return -1;
+    if (!Display_IsInteractive()) return -1;
     std::string shown;
     for (const char* c = text; *c; ++c) {
         if (*c != '\r') shown += *c;

@@ -13,11 +13,11 @@ using datafile::GeneralHeader;
 using datafile::ObjectDef;
 using datafile::RoomDef;
 
-// The probe runner on a game of its own, running real frames in a window of the dummy video driver.
+// The probe runner on a game of its own, running real frames in a window of the offscreen video driver.
 class FrameLoopRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 

@@ -15,11 +15,11 @@ using datafile::ObjectDef;
 using datafile::RoomDef;
 using datafile::SpriteDef;
 
-// The probe runner on games of its own, running real frames under the dummy video driver.
+// The probe runner on games of its own, running real frames under the offscreen video driver.
 class MotionRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 

@@ -177,11 +177,11 @@ TEST_F(WindowProcedureTest, SizeRequestsWaitForTheCountdownAndLeaveALastFrameAlo
 
 namespace {
 
-// A real window of the dummy video driver, made from the header as start-up makes it.
-class DummyWindowTest : public ::testing::Test {
+// A real window of the offscreen video driver, made from the header as start-up makes it.
+class OffscreenWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         g_GameOptions = GameOptions();
         g_GameData.infoFlags = HEADER_FLAG_SIZEABLE | HEADER_FLAG_SHOW_CURSOR;
         g_GameData.displayName = "Probe Window";
@@ -194,7 +194,7 @@ protected:
     }
 };
 
-TEST_F(DummyWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroyedWithAQuit) {
+TEST_F(OffscreenWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroyedWithAQuit) {
     Window_Create(640, 480);
     ASSERT_TRUE(Window_State.exists);
     EXPECT_EQ(Window_GetCaption(), "Probe Window");
@@ -215,7 +215,7 @@ TEST_F(DummyWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroyedWit
     EXPECT_EQ(g_Runner.running, 0) << "a destroyed window posts a quit";
 }
 
-TEST_F(DummyWindowTest, SynthesisedKeysArriveThroughTheProcedureAndKeysThatTypeNothingMakeTheirCharacter) {
+TEST_F(OffscreenWindowTest, SynthesisedKeysArriveThroughTheProcedureAndKeysThatTypeNothingMakeTheirCharacter) {
     Window_Create(320, 200);
     ASSERT_TRUE(Window_State.exists);
     IO_Init();
@@ -262,7 +262,7 @@ TEST_F(DummyWindowTest, SynthesisedKeysArriveThroughTheProcedureAndKeysThatTypeN
     Run_PumpMessages();
 }
 
-TEST_F(DummyWindowTest, VisibleRectsGiveThePartOnEachDisplayAndAWindowOffScreenIsBroughtBack) {
+TEST_F(OffscreenWindowTest, VisibleRectsGiveThePartOnEachDisplayAndAWindowOffScreenIsBroughtBack) {
     Window_Create(320, 200);
     ASSERT_TRUE(Window_State.exists);
     std::vector<double> rects;

@@ -139,7 +139,7 @@ void Window_TakeFocus() {
 
 void Win32_MessageBoxTopmost(const char* text) {
     static constexpr platform::DialogButton kOk[] = {{1, "OK", true}};
-    const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors || !platform::Display_IsAvailable();
+    const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors || !platform::Display_IsInteractive();
     if (!quiet && platform::MessageDialog_Show(Window_State.caption.c_str(), text ? text : "", kOk, 1) >= 0) return;
     g_ReleaseConsole->Output("%s\n", text ? text : "");
 }

@@ -59,7 +59,7 @@ bool ErrorDialog_Show(const char* text, bool allowIgnore) {
 }
 
 int ErrorDialog_Run(ErrorDialogRequest* request) {
-    if (!platform::Display_IsAvailable()) return ERROR_DIALOG_RESULT_ABORT;
+    if (!platform::Display_IsInteractive()) return ERROR_DIALOG_RESULT_ABORT;
     Settle();
     const platform::DialogButton withIgnore[] = {{ERROR_DIALOG_ABORT, "Abort", true},
                                                  {ERROR_DIALOG_IGNORE, "Ignore", false},

@@ -1,0 +1,688 @@
+#include "platform/displaydevice/DeviceRecord.h"
+#include "platform/displaydevice/PixelFormats.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr UINT kConstantSlots = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
+// Pixel-stage constant buffer n sits at uniform binding 14 + n, after the vertex stage's 14.
+constexpr UINT kPixelBindingBase = kConstantSlots;
+constexpr UINT kTextureSlots = D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT;
+constexpr UINT kTargets = 4;
+constexpr UINT kAttributes = 16;
+constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
+
+// Holds one reference to a bound object and swaps it for another.
+template <class T>
+void Hold(T*& slot, T* object) {
+    if (slot == object) return;
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+
+GLenum BlendFactor(D3D11_BLEND blend) {
+    switch (blend) {
+    case D3D11_BLEND_ZERO: return GL_ZERO;
+    case D3D11_BLEND_ONE: return GL_ONE;
+    case D3D11_BLEND_SRC_COLOR: return GL_SRC_COLOR;
+    case D3D11_BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3D11_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+    case D3D11_BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3D11_BLEND_DEST_ALPHA: return GL_DST_ALPHA;
+    case D3D11_BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3D11_BLEND_DEST_COLOR: return GL_DST_COLOR;
+    case D3D11_BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3D11_BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
+    case D3D11_BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
+    case D3D11_BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    default: return GL_ZERO;
+    }
+}
+
+GLenum BlendOp(D3D11_BLEND_OP op) {
+    switch (op) {
+    case D3D11_BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3D11_BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3D11_BLEND_OP_MIN: return GL_MIN;
+    case D3D11_BLEND_OP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum Comparison(D3D11_COMPARISON_FUNC func) {
+    static constexpr GLenum kFuncs[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func >= 1 && func <= 8 ? kFuncs[func - 1] : GL_ALWAYS;
+}
+
+// Saturating increments become GL's clamping ones, wrapping ones GL's wrapping ones.
+GLenum StencilOp(D3D11_STENCIL_OP op) {
+    switch (op) {
+    case D3D11_STENCIL_OP_ZERO: return GL_ZERO;
+    case D3D11_STENCIL_OP_REPLACE: return GL_REPLACE;
+    case D3D11_STENCIL_OP_INCR_SAT: return GL_INCR;
+    case D3D11_STENCIL_OP_DECR_SAT: return GL_DECR;
+    case D3D11_STENCIL_OP_INVERT: return GL_INVERT;
+    case D3D11_STENCIL_OP_INCR: return GL_INCR_WRAP;
+    case D3D11_STENCIL_OP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum Topology(D3D11_PRIMITIVE_TOPOLOGY topology) {
+    switch (topology) {
+    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST: return GL_TRIANGLES;
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    default: return GL_NONE;
+    }
+}
+
+constexpr D3D11_BLEND_DESC kDefaultBlend = {
+    0, 0, {{0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}}};
+constexpr D3D11_DEPTH_STENCIL_DESC kDefaultDepthStencil = {
+    1, D3D11_DEPTH_WRITE_MASK_ALL, D3D11_COMPARISON_LESS, 0, 0xff, 0xff,
+    {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS},
+    {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS}};
+constexpr D3D11_RASTERIZER_DESC kDefaultRasterizer = {D3D11_FILL_SOLID, D3D11_CULL_BACK, 0, 0, 0, 0, 1, 0, 0, 0};
+
+GLuint TextureName(ID3D11Texture2D* texture) { return DeviceAccess::TextureName(texture); }
+
+// Attaches a texture level as the colour (or depth-stencil) of the framebuffer bound at `target`.
+void Attach(GLenum target, GLenum attachment, ID3D11Texture2D* texture, UINT mip) {
+    if (!texture) {
+        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, 0, 0);
+        return;
+    }
+    glFramebufferTexture2D(target, attachment, DeviceAccess::TextureTarget(texture), TextureName(texture),
+                           DeviceAccess::TextureTarget(texture) == GL_TEXTURE_2D ? GLint(mip) : 0);
+}
+
+}  // namespace
+
+// Everything bound to the context, each with one reference held, and which GL state is stale.
+struct ID3D11DeviceContext::State {
+    std::array<ID3D11RenderTargetView*, kTargets> targets{};
+    ID3D11DepthStencilView* depth = nullptr;
+    ID3D11BlendState* blend = nullptr;
+    std::array<float, 4> blendFactor{};
+    ID3D11DepthStencilState* depthStencil = nullptr;
+    UINT stencilRef = 0;
+    ID3D11RasterizerState* rasterizer = nullptr;
+    D3D11_VIEWPORT viewport{};
+    D3D11_RECT scissor{};
+    std::array<ID3D11ShaderResourceView*, kTextureSlots> textures{};
+    std::array<ID3D11SamplerState*, kTextureSlots> samplers{};
+    ID3D11VertexShader* vertexShader = nullptr;
+    ID3D11PixelShader* pixelShader = nullptr;
+    std::array<ID3D11Buffer*, kConstantSlots> vertexConstants{};
+    std::array<ID3D11Buffer*, kConstantSlots> pixelConstants{};
+    ID3D11InputLayout* layout = nullptr;
+    ID3D11Buffer* vertexBuffer = nullptr;
+    UINT stride = 0, offset = 0;
+    D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+
+    GLuint framebuffer = 0;
+    bool targetsDirty = true, blendDirty = true, depthDirty = true, rasterDirty = true, viewportDirty = true;
+    bool texturesDirty = true, constantsDirty = true, attributesDirty = true;
+    // The attribute set-up last made: layout, buffer, stride and the byte base of vertex 0.
+    const ID3D11InputLayout* attributeLayout = nullptr;
+    GLuint attributeBuffer = 0;
+    UINT attributeStride = 0, attributeBase = 0;
+    GLuint program = 0;
+    // What each texture unit holds in GL, so unchanged units are not bound again (GL drivers
+    // revalidate on every bind).
+    std::array<GLuint, kTextureSlots> unitTextures{}, unitSamplers{};
+
+    void MarkAllDirty() {
+        targetsDirty = blendDirty = depthDirty = rasterDirty = viewportDirty = true;
+        texturesDirty = constantsDirty = attributesDirty = true;
+        attributeLayout = nullptr;
+        unitTextures.fill(~0u);
+        unitSamplers.fill(~0u);
+    }
+};
+
+ID3D11DeviceContext::ID3D11DeviceContext(std::shared_ptr<DeviceRecord> record)
+    : DeviceObject(std::move(record)), state_(std::make_unique<State>()) {
+    glGenFramebuffers(1, &state_->framebuffer);
+    state_->MarkAllDirty();
+}
+
+void ID3D11DeviceContext::FreeGl() {
+    if (state_->framebuffer) glDeleteFramebuffers(1, &state_->framebuffer);
+}
+
+ID3D11DeviceContext::~ID3D11DeviceContext() {
+    State& s = *state_;
+    for (auto*& view : s.targets) SafeRelease(view);
+    SafeRelease(s.depth);
+    SafeRelease(s.blend);
+    SafeRelease(s.depthStencil);
+    SafeRelease(s.rasterizer);
+    for (auto*& view : s.textures) SafeRelease(view);
+    for (auto*& sampler : s.samplers) SafeRelease(sampler);
+    SafeRelease(s.vertexShader);
+    SafeRelease(s.pixelShader);
+    for (auto*& buffer : s.vertexConstants) SafeRelease(buffer);
+    for (auto*& buffer : s.pixelConstants) SafeRelease(buffer);
+    SafeRelease(s.layout);
+    SafeRelease(s.vertexBuffer);
+    if (record_->immediate == this) record_->immediate = nullptr;
+}
+
+void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                             ID3D11DepthStencilView* depth) {
+    State& s = *state_;
+    for (UINT i = 0; i < kTargets; ++i) Hold(s.targets[i], i < count && views ? views[i] : nullptr);
+    Hold(s.depth, depth);
+    s.targetsDirty = true;
+}
+
+void ID3D11DeviceContext::OMSetBlendState(ID3D11BlendState* state, const float factor[4], UINT) {
+    State& s = *state_;
+    Hold(s.blend, state);
+    s.blendFactor = factor ? std::array<float, 4>{factor[0], factor[1], factor[2], factor[3]} : std::array<float, 4>{1, 1, 1, 1};
+    s.blendDirty = true;
+}
+
+void ID3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) {
+    Hold(state_->depthStencil, state);
+    state_->stencilRef = stencilRef;
+    state_->depthDirty = true;
+}
+
+void ID3D11DeviceContext::RSSetState(ID3D11RasterizerState* state) {
+    Hold(state_->rasterizer, state);
+    state_->rasterDirty = true;
+    state_->viewportDirty = true;  // the scissor follows the rasterizer's scissor enable
+}
+
+void ID3D11DeviceContext::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) {
+    if (count == 0 || !viewports) return;
+    state_->viewport = viewports[0];
+    state_->viewportDirty = true;
+}
+
+void ID3D11DeviceContext::RSSetScissorRects(UINT count, const D3D11_RECT* rects) {
+    if (count == 0 || !rects) return;
+    state_->scissor = rects[0];
+    state_->viewportDirty = true;
+}
+
+void ID3D11DeviceContext::PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views) {
+    for (UINT i = 0; i < count && slot + i < kTextureSlots; ++i) Hold(state_->textures[slot + i], views ? views[i] : nullptr);
+    state_->texturesDirty = true;
+}
+
+void ID3D11DeviceContext::PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* samplers) {
+    for (UINT i = 0; i < count && slot + i < kTextureSlots; ++i)
+        Hold(state_->samplers[slot + i], samplers ? samplers[i] : nullptr);
+    state_->texturesDirty = true;
+}
+
+void ID3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader, void* const*, UINT) {
+    Hold(state_->vertexShader, shader);
+}
+
+void ID3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader, void* const*, UINT) { Hold(state_->pixelShader, shader); }
+
+void ID3D11DeviceContext::VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+    for (UINT i = 0; i < count && slot + i < kConstantSlots; ++i)
+        Hold(state_->vertexConstants[slot + i], buffers ? buffers[i] : nullptr);
+    state_->constantsDirty = true;
+}
+
+void ID3D11DeviceContext::PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers) {
+    for (UINT i = 0; i < count && slot + i < kConstantSlots; ++i)
+        Hold(state_->pixelConstants[slot + i], buffers ? buffers[i] : nullptr);
+    state_->constantsDirty = true;
+}
+
+void ID3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
+    if (state_->layout == layout) return;
+    Hold(state_->layout, layout);
+    state_->attributesDirty = true;
+}
+
+void ID3D11DeviceContext::IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                                             const UINT* offsets) {
+    if (slot != 0 || count == 0) return;
+    Hold(state_->vertexBuffer, buffers ? buffers[0] : nullptr);
+    state_->stride = strides ? strides[0] : 0;
+    state_->offset = offsets ? offsets[0] : 0;
+}
+
+void ID3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) { state_->topology = topology; }
+
+namespace {
+
+// Links (once) the program of a vertex and pixel shader pair: attributes at the vertex inputs'
+// locations, vertex constant buffer n at binding n, pixel one at 14 + n, texture n on unit n.
+GLuint Program(DeviceRecord& record, GLuint vsName, uint64_t vsId, const std::vector<ShaderInput>& inputs,
+               GLuint psName, uint64_t psId) {
+    const auto key = std::make_pair(vsId, psId);
+    if (auto found = record.programs.find(key); found != record.programs.end()) return found->second;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vsName);
+    glAttachShader(program, psName);
+    for (const ShaderInput& input : inputs) glBindAttribLocation(program, input.location, input.name.c_str());
+    GLint ok = 0;
+    glLinkProgram(program);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        record.programs[key] = 0;
+        return 0;
+    }
+    GLint blocks = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint b = 0; b < blocks; ++b) {
+        char name[64] = {};
+        glGetActiveUniformBlockName(program, GLuint(b), sizeof name, nullptr, name);
+        unsigned reg = 0;
+        if (std::sscanf(name, "VSConstants%u", &reg) == 1 && reg < kConstantSlots)
+            glUniformBlockBinding(program, GLuint(b), reg);
+        else if (std::sscanf(name, "PSConstants%u", &reg) == 1 && reg < kConstantSlots)
+            glUniformBlockBinding(program, GLuint(b), kPixelBindingBase + reg);
+    }
+    glUseProgram(program);
+    GLint uniforms = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+    for (GLint u = 0; u < uniforms; ++u) {
+        char name[64] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(u), sizeof name, nullptr, &size, &type, name);
+        unsigned reg = 0;
+        if (type == GL_SAMPLER_2D && std::sscanf(name, "PSTexture%u", &reg) == 1 && reg < kTextureSlots)
+            glUniform1i(glGetUniformLocation(program, name), GLint(reg));
+    }
+    record.programs[key] = program;
+    return program;
+}
+
+}  // namespace
+
+void ID3D11DeviceContext::Draw(UINT count, UINT start) {
+    if (!Usable() || record_->lost) return;
+    State& s = *state_;
+    DrawCounters& counters = DeviceRecord_Counters();
+    const GLenum mode = Topology(s.topology);
+    if (!s.vertexShader || !s.pixelShader || mode == GL_NONE || count == 0) return;
+
+    if (s.targetsDirty) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+        GLenum buffers[kTargets];
+        GLsizei used = 0;  // up to the last target bound, so the rasteriser keeps no empty ones
+        for (UINT i = 0; i < kTargets; ++i) {
+            ID3D11RenderTargetView* view = s.targets[i];
+            Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, view ? view->texture_ : nullptr, view ? view->mip_ : 0);
+            buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            if (view) used = GLsizei(i + 1);
+        }
+        Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, s.depth ? s.depth->texture_ : nullptr, 0);
+        if (used) glDrawBuffers(used, buffers);
+        else glDrawBuffer(GL_NONE);
+        s.targetsDirty = false;
+    }
+    if (!s.targets[0] && !s.depth) return;
+
+    if (s.blendDirty) {
+        const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
+        if (b.BlendEnable) glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        glBlendFuncSeparate(BlendFactor(b.SrcBlend), BlendFactor(b.DestBlend), BlendFactor(b.SrcBlendAlpha),
+                            BlendFactor(b.DestBlendAlpha));
+        glBlendEquationSeparate(BlendOp(b.BlendOp), BlendOp(b.BlendOpAlpha));
+        glColorMask(b.RenderTargetWriteMask & 1, (b.RenderTargetWriteMask >> 1) & 1, (b.RenderTargetWriteMask >> 2) & 1,
+                    (b.RenderTargetWriteMask >> 3) & 1);
+        glBlendColor(s.blendFactor[0], s.blendFactor[1], s.blendFactor[2], s.blendFactor[3]);
+        s.blendDirty = false;
+    }
+    if (s.depthDirty) {
+        const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
+        if (d.DepthEnable) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        glDepthMask(d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL ? GL_TRUE : GL_FALSE);
+        glDepthFunc(Comparison(d.DepthFunc));
+        if (d.StencilEnable) glEnable(GL_STENCIL_TEST);
+        else glDisable(GL_STENCIL_TEST);
+        glStencilMask(d.StencilWriteMask);
+        const std::pair<GLenum, const D3D11_DEPTH_STENCILOP_DESC*> faces[] = {{GL_FRONT, &d.FrontFace},
+                                                                              {GL_BACK, &d.BackFace}};
+        for (const auto& [face, op] : faces) {
+            glStencilFuncSeparate(face, Comparison(op->StencilFunc), GLint(s.stencilRef), d.StencilReadMask);
+            glStencilOpSeparate(face, StencilOp(op->StencilFailOp), StencilOp(op->StencilDepthFailOp),
+                                StencilOp(op->StencilPassOp));
+        }
+        s.depthDirty = false;
+    }
+    const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
+    if (s.rasterDirty) {
+        glPolygonMode(GL_FRONT_AND_BACK, r.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
+        if (r.CullMode == D3D11_CULL_FRONT || r.CullMode == D3D11_CULL_BACK) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(r.CullMode == D3D11_CULL_FRONT ? GL_FRONT : GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        // With clip control the winding is seen as the device sees it; the epilogue mirrors it.
+        const bool clockwiseFront = !r.FrontCounterClockwise;
+        glFrontFace(clockwiseFront == record_->clipControl ? GL_CW : GL_CCW);
+        if (r.DepthClipEnable) glDisable(GL_DEPTH_CLAMP);
+        else glEnable(GL_DEPTH_CLAMP);
+        s.rasterDirty = false;
+    }
+    if (s.viewportDirty) {
+        const D3D11_VIEWPORT& v = s.viewport;
+        glViewport(GLint(v.TopLeftX), GLint(v.TopLeftY), GLsizei(v.Width), GLsizei(v.Height));
+        glDepthRangef(v.MinDepth, v.MaxDepth);
+        // The scissor test stays on: without the rasterizer's scissor it spans every target.
+        if (r.ScissorEnable)
+            glScissor(s.scissor.left, s.scissor.top, std::max(s.scissor.right - s.scissor.left, 0),
+                      std::max(s.scissor.bottom - s.scissor.top, 0));
+        else
+            glScissor(0, 0, 16384, 16384);
+        s.viewportDirty = false;
+    }
+
+    const GLuint program = Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_,
+                                   s.pixelShader->name_, s.pixelShader->id_);
+    if (!program) return;
+    if (program != s.program) {
+        glUseProgram(program);
+        s.program = program;
+    }
+    if (s.constantsDirty) {
+        for (UINT i = 0; i < kConstantSlots; ++i) {
+            ID3D11Buffer* vb = s.vertexConstants[i];
+            ID3D11Buffer* pb = s.pixelConstants[i];
+            glBindBufferBase(GL_UNIFORM_BUFFER, i, vb ? vb->name_ : 0);
+            glBindBufferBase(GL_UNIFORM_BUFFER, kPixelBindingBase + i, pb ? pb->name_ : 0);
+        }
+        s.constantsDirty = false;
+    }
+    if (s.texturesDirty) {
+        for (UINT i = 0; i < kTextureSlots; ++i) {
+            ID3D11ShaderResourceView* view = s.textures[i];
+            // Multisampled textures are only read through a resolve.
+            const bool plain = view && DeviceAccess::TextureTarget(view->texture_) == GL_TEXTURE_2D;
+            const GLuint texture = plain ? TextureName(view->texture_) : 0;
+            const GLuint sampler = s.samplers[i] ? s.samplers[i]->name_ : 0;
+            if (texture != s.unitTextures[i]) {
+                glActiveTexture(GL_TEXTURE0 + i);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                s.unitTextures[i] = texture;
+            }
+            if (sampler != s.unitSamplers[i]) {
+                glBindSampler(i, sampler);
+                s.unitSamplers[i] = sampler;
+            }
+        }
+        s.texturesDirty = false;
+    }
+
+    ID3D11Buffer* buffer = s.vertexBuffer;
+    if (!s.layout || !buffer || s.stride == 0) return;
+    // Offsets that are whole vertices become the first vertex, so the attribute set-up is reused
+    // while a ring buffer is filled.
+    const UINT base = s.offset % s.stride;
+    const UINT first = start + s.offset / s.stride;
+    if (s.attributesDirty || s.attributeLayout != s.layout || s.attributeBuffer != buffer->name_ ||
+        s.attributeStride != s.stride || s.attributeBase != base) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->name_);
+        uint32_t used = 0;
+        for (const auto& attribute : s.layout->attributes_) {
+            AttributeFormat f;
+            if (!AttributeFormat_Find(attribute.format, &f) || attribute.location >= kAttributes) continue;
+            const auto* at = reinterpret_cast<const void*>(uintptr_t(base + attribute.offset));
+            if (f.integer) glVertexAttribIPointer(attribute.location, f.components, f.type, GLsizei(s.stride), at);
+            else glVertexAttribPointer(attribute.location, f.components, f.type, f.normalised, GLsizei(s.stride), at);
+            used |= 1u << attribute.location;
+        }
+        for (UINT i = 0; i < kAttributes; ++i) {
+            if (used & (1u << i)) glEnableVertexAttribArray(i);
+            else glDisableVertexAttribArray(i);
+        }
+        s.attributeLayout = s.layout;
+        s.attributeBuffer = buffer->name_;
+        s.attributeStride = s.stride;
+        s.attributeBase = base;
+        s.attributesDirty = false;
+    }
+    if (!buffer->shadow_.empty() && buffer->desc_.Usage == D3D11_USAGE_DYNAMIC) {
+        // A CPU-copied buffer sends the bytes this draw reads: a no-overwrite map leaves what
+        // was drawn before as it was, so nothing else can be stale.
+        const size_t from = size_t(first) * s.stride + base;
+        const size_t bytes = std::min(size_t(count) * s.stride, buffer->shadow_.size() - std::min(from, buffer->shadow_.size()));
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->name_);
+        // An unsynchronised map of just these bytes: a plain sub-data write into a buffer that
+        // drawing still reads makes GL copy the whole store.
+        void* at = bytes ? glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(from), GLsizeiptr(bytes),
+                                            GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT)
+                         : nullptr;
+        if (at) {
+            std::memcpy(at, buffer->shadow_.data() + from, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+        }
+    }
+    glDrawArrays(mode, GLint(first), GLsizei(count));
+    ++counters.draws;
+    counters.topology = s.topology;
+    counters.vertexCount = count;
+}
+
+HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP kind, UINT,
+                                 D3D11_MAPPED_SUBRESOURCE* mapped) {
+    if (!mapped || subresource != 0) return E_INVALIDARG;
+    *mapped = {};
+    if (!Usable()) return DXGI_ERROR_DEVICE_REMOVED;
+    if (record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
+    if (auto* texture = dynamic_cast<ID3D11Texture2D*>(resource)) {
+        if (texture->staging_.empty() || texture->mapped_) return E_INVALIDARG;
+        const PixelFormat* f = PixelFormat_Find(texture->desc_.Format);
+        texture->mapped_ = true;
+        mapped->pData = texture->staging_.data();
+        mapped->RowPitch = texture->desc_.Width * f->bytes;
+        mapped->DepthPitch = mapped->RowPitch * texture->desc_.Height;
+        return S_OK;
+    }
+    auto* buffer = dynamic_cast<ID3D11Buffer*>(resource);
+    if (!buffer || buffer->mapped_ || buffer->desc_.Usage != D3D11_USAGE_DYNAMIC) return E_INVALIDARG;
+    if (kind != D3D11_MAP_WRITE_DISCARD && kind != D3D11_MAP_WRITE_NO_OVERWRITE) return E_INVALIDARG;
+    buffer->mapped_ = true;
+    mapped->RowPitch = mapped->DepthPitch = buffer->desc_.ByteWidth;
+    if (!buffer->shadow_.empty()) {
+        // The CPU copy goes to GL range by range as draws read it; a discard orphans the store.
+        if (kind == D3D11_MAP_WRITE_DISCARD) {
+            glBindBuffer(buffer->target_, buffer->name_);
+            glBufferData(buffer->target_, GLsizeiptr(buffer->desc_.ByteWidth), nullptr, GL_DYNAMIC_DRAW);
+        }
+        mapped->pData = buffer->shadow_.data();
+        return S_OK;
+    }
+    glBindBuffer(buffer->target_, buffer->name_);
+    GLbitfield access = GL_MAP_WRITE_BIT;
+    // A discard orphans the store, so drawing still reading the old one is not waited for; a
+    // no-overwrite map promises not to touch what was drawn from, so GL need not wait either.
+    access |= kind == D3D11_MAP_WRITE_DISCARD ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT;
+    if (kind == D3D11_MAP_WRITE_DISCARD)
+        glBufferData(buffer->target_, GLsizeiptr(buffer->desc_.ByteWidth), nullptr, GL_DYNAMIC_DRAW);
+    mapped->pData = glMapBufferRange(buffer->target_, 0, GLsizeiptr(buffer->desc_.ByteWidth), access);
+    if (!mapped->pData) {
+        buffer->mapped_ = false;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void ID3D11DeviceContext::Unmap(ID3D11Resource* resource, UINT) {
+    if (auto* texture = dynamic_cast<ID3D11Texture2D*>(resource)) {
+        texture->mapped_ = false;
+        return;
+    }
+    auto* buffer = dynamic_cast<ID3D11Buffer*>(resource);
+    if (!buffer || !buffer->mapped_) return;
+    buffer->mapped_ = false;
+    if (!Usable() || !buffer->shadow_.empty()) return;
+    glBindBuffer(buffer->target_, buffer->name_);
+    glUnmapBuffer(buffer->target_);
+}
+
+void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                                            const void* data, UINT rowPitch, UINT) {
+    if (!data || !Usable() || record_->lost) return;
+    if (auto* buffer = dynamic_cast<ID3D11Buffer*>(resource)) {
+        const UINT size = buffer->desc_.ByteWidth;
+        const UINT from = box ? std::min(box->left, size) : 0;
+        const UINT to = box ? std::min(box->right, size) : size;
+        if (to <= from) return;
+        if (!buffer->shadow_.empty()) std::memcpy(buffer->shadow_.data() + from, data, to - from);
+        glBindBuffer(buffer->target_, buffer->name_);
+        glBufferSubData(buffer->target_, GLintptr(from), GLsizeiptr(to - from), data);
+        return;
+    }
+    auto* texture = dynamic_cast<ID3D11Texture2D*>(resource);
+    if (!texture || !texture->name_ || texture->target_ != GL_TEXTURE_2D) return;
+    const D3D11_TEXTURE2D_DESC& d = texture->desc_;
+    if (subresource >= d.MipLevels) return;
+    const UINT w = std::max(d.Width >> subresource, 1u), h = std::max(d.Height >> subresource, 1u);
+    const UINT left = box ? box->left : 0, top = box ? box->top : 0;
+    const UINT right = box ? std::min(box->right, w) : w, bottom = box ? std::min(box->bottom, h) : h;
+    if (right <= left || bottom <= top) return;
+    const PixelFormat* f = PixelFormat_Find(d.Format);
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, texture->name_);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowPitch / f->bytes));
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(subresource), GLint(left), GLint(top), GLsizei(right - left),
+                    GLsizei(bottom - top), f->layout, f->type, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+namespace {
+
+// Clears and copies work on scratch framebuffers with every mask open and no scissor; the
+// context's own GL state is set again before its next draw.
+struct ScratchPass {
+    explicit ScratchPass(DeviceRecord& record) : record_(record) { glDisable(GL_SCISSOR_TEST); }
+    ~ScratchPass() {
+        glEnable(GL_SCISSOR_TEST);
+        // Attachments left on the scratch framebuffers would tie their textures to them.
+        for (GLuint framebuffer : record_.scratchFramebuffers) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    DeviceRecord& record_;
+};
+
+}  // namespace
+
+void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
+    if (!view || !colour || !Usable() || record_->lost) return;
+    ScratchPass pass(*record_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, view->texture_, view->mip_);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearBufferfv(GL_COLOR, 0, colour);
+    state_->targetsDirty = state_->blendDirty = true;
+}
+
+void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil) {
+    if (!view || !Usable() || record_->lost) return;
+    ScratchPass pass(*record_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr, 0);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, view->texture_, 0);
+    glDrawBuffer(GL_NONE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
+    if ((flags & D3D11_CLEAR_DEPTH) && (flags & D3D11_CLEAR_STENCIL)) {
+        glClearBufferfi(GL_DEPTH_STENCIL, 0, depth, GLint(stencil));
+    } else if (flags & D3D11_CLEAR_DEPTH) {
+        glClearBufferfv(GL_DEPTH, 0, &depth);
+    } else if (flags & D3D11_CLEAR_STENCIL) {
+        const GLint value = stencil;
+        glClearBufferiv(GL_STENCIL, 0, &value);
+    }
+    state_->targetsDirty = state_->depthDirty = true;
+}
+
+void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destSubresource, UINT x, UINT y, UINT,
+                                                ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* box) {
+    auto* to = dynamic_cast<ID3D11Texture2D*>(dest);
+    auto* from = dynamic_cast<ID3D11Texture2D*>(source);
+    if (!to || !from || !from->name_ || from->target_ != GL_TEXTURE_2D || !Usable() || record_->lost) return;
+    const D3D11_TEXTURE2D_DESC& fd = from->desc_;
+    const D3D11_TEXTURE2D_DESC& td = to->desc_;
+    if (sourceSubresource >= fd.MipLevels || destSubresource >= td.MipLevels || fd.Format != td.Format) return;
+    const UINT fw = std::max(fd.Width >> sourceSubresource, 1u), fh = std::max(fd.Height >> sourceSubresource, 1u);
+    const UINT tw = std::max(td.Width >> destSubresource, 1u), th = std::max(td.Height >> destSubresource, 1u);
+    UINT left = box ? box->left : 0, top = box ? box->top : 0;
+    UINT right = box ? std::min(box->right, fw) : fw, bottom = box ? std::min(box->bottom, fh) : fh;
+    if (right <= left || bottom <= top || x >= tw || y >= th) return;
+    right = std::min(right, left + (tw - x));
+    bottom = std::min(bottom, top + (th - y));
+    const PixelFormat* f = PixelFormat_Find(fd.Format);
+    if (!f || f->depth) return;
+    ScratchPass pass(*record_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
+    Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, sourceSubresource);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    if (!to->staging_.empty()) {
+        glPixelStorei(GL_PACK_ROW_LENGTH, GLint(td.Width));
+        glReadPixels(GLint(left), GLint(top), GLsizei(right - left), GLsizei(bottom - top), f->layout, f->type,
+                     &to->staging_[(size_t(y) * td.Width + x) * f->bytes]);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    } else if (to->name_ && to->target_ == GL_TEXTURE_2D) {
+        glActiveTexture(kUploadUnit);
+        glBindTexture(GL_TEXTURE_2D, to->name_);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, GLint(destSubresource), GLint(x), GLint(y), GLint(left), GLint(top),
+                            GLsizei(right - left), GLsizei(bottom - top));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* dest, UINT, ID3D11Resource* source, UINT, DXGI_FORMAT) {
+    auto* to = dynamic_cast<ID3D11Texture2D*>(dest);
+    auto* from = dynamic_cast<ID3D11Texture2D*>(source);
+    if (!to || !from || !to->name_ || !from->name_ || !Usable() || record_->lost) return;
+    const D3D11_TEXTURE2D_DESC& fd = from->desc_;
+    const D3D11_TEXTURE2D_DESC& td = to->desc_;
+    if (fd.Width != td.Width || fd.Height != td.Height || td.SampleDesc.Count != 1) return;
+    ScratchPass pass(*record_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
+    Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, to, 0);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, GLint(fd.Width), GLint(fd.Height), 0, 0, GLint(td.Width), GLint(td.Height),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    state_->targetsDirty = state_->blendDirty = true;
+}
+
+void ID3D11DeviceContext::Flush() {
+    if (Usable()) glFlush();
+}
+
+void DeviceAccess::MarkContextDirty(ID3D11DeviceContext* context) {
+    if (context) context->state_->MarkAllDirty();
+}
+
+}  // namespace platform

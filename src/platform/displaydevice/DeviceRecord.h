@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/displaydevice/DisplayDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// What the display device's objects share, inside the layer only: the GL context, whether the
+// device is lost, deletions queued from other threads and the linked programs.
+namespace platform {
+
+struct DeviceRecord {
+    void* context = nullptr;  // SDL_GLContext
+    bool alive = true;  // false once the device is released and its context destroyed
+    bool lost = false;
+    HRESULT removedReason = S_OK;
+    D3D_FEATURE_LEVEL featureLevel = D3D_FEATURE_LEVEL_11_1;
+    std::thread::id owner;
+    bool clipControl = false;  // GL_ARB_clip_control: otherwise vertex shaders get an epilogue
+    float maxAnisotropy = 0;  // 0 without the anisotropic filtering extension
+    GLuint scratchFramebuffers[2] = {};  // draw and read, for clears, copies and resolves
+    GLuint vertexArray = 0;
+    uint64_t nextShaderId = 1;
+    // Programs by (vertex shader id, pixel shader id); 0 when the pair failed to link.
+    std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
+    ID3D11DeviceContext* immediate = nullptr;  // not a reference: the context's owner holds it
+
+    std::mutex queueLock;
+    std::vector<DeviceObject*> queued;  // released on other threads, freed on the owner's
+
+    // Makes this device's context current on the calling (owner) thread and frees what other
+    // threads released. False when the device is gone.
+    bool Enter();
+    // Frees an object whose count reached 0: at once on the owner thread, else queued.
+    void Dispose(DeviceObject* object);
+    // Forgets programs that use the shader.
+    void ForgetShader(uint64_t id);
+    // Destroys the context; objects still held afterwards free nothing on GL.
+    void Close();
+};
+
+// The device that draws now (null before the first and after its release).
+std::shared_ptr<DeviceRecord>& DeviceRecord_Live();
+// Whether the layer was asked to stop on GL errors.
+bool DeviceRecord_DebugChecks();
+// The counters of the live device's draws.
+DrawCounters& DeviceRecord_Counters();
+// The way dynamic vertex buffers are filled.
+VertexUpload DeviceRecord_VertexUpload();
+// A loss injected for the next Present or ResizeBuffers; S_OK when none. Taking it clears it.
+std::pair<HRESULT, HRESULT> DeviceRecord_TakeInjectedLoss();
+
+// Reaches the private parts of the objects from the layer's own files.
+struct DeviceAccess {
+    static GLuint TextureName(ID3D11Texture2D* texture) { return texture->name_; }
+    static GLenum TextureTarget(ID3D11Texture2D* texture) { return texture->target_; }
+    static const D3D11_TEXTURE2D_DESC& TextureDesc(ID3D11Texture2D* texture) { return texture->desc_; }
+    static ID3D11Texture2D* NewTexture(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc) {
+        return new ID3D11Texture2D(std::move(record), desc);
+    }
+    // Present and other work outside the context leave GL state the context must set again.
+    static void MarkContextDirty(ID3D11DeviceContext* context);
+};
+
+}  // namespace platform

@@ -1,0 +1,396 @@
+#pragma once
+
+#include "platform/displaydevice/DeviceTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The display device: a device, an immediate context, a swap chain and its outputs, textures,
+// views, buffers, state objects, shaders and input layouts, in the shape the graphics code was
+// written against, drawn with OpenGL 3.3 core on the game window.
+//
+// Objects are reference-counted (every Create and Get hands out one reference) and the context
+// holds a reference to whatever is bound. GL runs on the thread that made the device; a release
+// from another thread queues the deletion for that thread. Shader "bytecode" is GLSL 330 core
+// text; the input names are the semantics (POSITION0, COLOR0, ...).
+namespace platform {
+
+struct DeviceRecord;
+class ID3D11Device;
+
+// What every device object shares: its reference count and the device it belongs to.
+class DeviceObject {
+public:
+    DeviceObject(const DeviceObject&) = delete;
+    DeviceObject& operator=(const DeviceObject&) = delete;
+    UINT AddRef();
+    UINT Release();
+
+protected:
+    explicit DeviceObject(std::shared_ptr<DeviceRecord> record);
+    virtual ~DeviceObject();
+    // Deletes the GL objects; runs with the device's context current, or never when it is gone.
+    virtual void FreeGl() {}
+    // True when the object belongs to the device that is live now; a debug assertion otherwise.
+    bool Usable() const;
+
+    std::shared_ptr<DeviceRecord> record_;
+
+private:
+    std::atomic<UINT> refs_{1};
+    friend struct DeviceRecord;
+};
+
+class ID3D11Resource : public DeviceObject {
+protected:
+    using DeviceObject::DeviceObject;
+};
+
+class ID3D11Texture2D : public ID3D11Resource {
+public:
+    void GetDesc(D3D11_TEXTURE2D_DESC* desc) const { *desc = desc_; }
+
+private:
+    ID3D11Texture2D(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc);
+    void FreeGl() override;
+    D3D11_TEXTURE2D_DESC desc_;
+    uint32_t name_ = 0;  // GL texture; 0 for staging textures, which live in staging_
+    uint32_t target_ = 0;
+    std::vector<uint8_t> staging_;
+    bool mapped_ = false;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+    friend class IDXGISwapChain;
+    friend struct DeviceAccess;
+};
+
+class ID3D11Buffer : public ID3D11Resource {
+public:
+    void GetDesc(D3D11_BUFFER_DESC* desc) const { *desc = desc_; }
+
+private:
+    ID3D11Buffer(std::shared_ptr<DeviceRecord> record, const D3D11_BUFFER_DESC& desc);
+    void FreeGl() override;
+    D3D11_BUFFER_DESC desc_;
+    uint32_t name_ = 0;
+    uint32_t target_ = 0;
+    // Constant buffers and CPU-shadowed vertex buffers keep their bytes here.
+    std::vector<uint8_t> shadow_;
+    bool mapped_ = false;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+
+// A view names its texture and holds a reference to it.
+class ID3D11View : public DeviceObject {
+public:
+    void GetResource(ID3D11Resource** resource);
+
+protected:
+    ID3D11View(std::shared_ptr<DeviceRecord> record, ID3D11Texture2D* texture, DXGI_FORMAT format, UINT mip);
+    ~ID3D11View() override;
+    ID3D11Texture2D* texture_;
+    DXGI_FORMAT format_;
+    UINT mip_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+class ID3D11ShaderResourceView : public ID3D11View {
+    using ID3D11View::ID3D11View;
+    friend class ID3D11Device;
+};
+class ID3D11RenderTargetView : public ID3D11View {
+    using ID3D11View::ID3D11View;
+    friend class ID3D11Device;
+};
+class ID3D11DepthStencilView : public ID3D11View {
+    using ID3D11View::ID3D11View;
+    friend class ID3D11Device;
+};
+
+class ID3D11BlendState : public DeviceObject {
+    ID3D11BlendState(std::shared_ptr<DeviceRecord> record, const D3D11_BLEND_DESC& desc)
+        : DeviceObject(std::move(record)), desc_(desc) {}
+    D3D11_BLEND_DESC desc_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+class ID3D11DepthStencilState : public DeviceObject {
+    ID3D11DepthStencilState(std::shared_ptr<DeviceRecord> record, const D3D11_DEPTH_STENCIL_DESC& desc)
+        : DeviceObject(std::move(record)), desc_(desc) {}
+    D3D11_DEPTH_STENCIL_DESC desc_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+class ID3D11RasterizerState : public DeviceObject {
+    ID3D11RasterizerState(std::shared_ptr<DeviceRecord> record, const D3D11_RASTERIZER_DESC& desc)
+        : DeviceObject(std::move(record)), desc_(desc) {}
+    D3D11_RASTERIZER_DESC desc_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+class ID3D11SamplerState : public DeviceObject {
+    ID3D11SamplerState(std::shared_ptr<DeviceRecord> record, const D3D11_SAMPLER_DESC& desc);
+    void FreeGl() override;
+    D3D11_SAMPLER_DESC desc_;
+    uint32_t name_ = 0;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+
+// One vertex-shader input: its declared name, the semantic it carries and its attribute location.
+struct ShaderInput {
+    std::string name;
+    std::string semantic;
+    UINT index;
+    UINT location;
+};
+
+// A compiled stage. Programs are linked per vertex and pixel pair when first drawn.
+class ID3D11DeviceChildShader : public DeviceObject {
+protected:
+    ID3D11DeviceChildShader(std::shared_ptr<DeviceRecord> record, uint32_t name, uint64_t id)
+        : DeviceObject(std::move(record)), name_(name), id_(id) {}
+    void FreeGl() override;
+    uint32_t name_;
+    uint64_t id_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+class ID3D11VertexShader : public ID3D11DeviceChildShader {
+    using ID3D11DeviceChildShader::ID3D11DeviceChildShader;
+    std::vector<ShaderInput> inputs_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+class ID3D11PixelShader : public ID3D11DeviceChildShader {
+    using ID3D11DeviceChildShader::ID3D11DeviceChildShader;
+    friend class ID3D11Device;
+};
+
+class ID3D11InputLayout : public DeviceObject {
+    struct Attribute {
+        UINT location;
+        DXGI_FORMAT format;
+        UINT offset;
+    };
+    ID3D11InputLayout(std::shared_ptr<DeviceRecord> record, std::vector<Attribute> attributes)
+        : DeviceObject(std::move(record)), attributes_(std::move(attributes)) {}
+    std::vector<Attribute> attributes_;
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+};
+
+class ID3D11ClassLinkage;
+class IDXGIDevice;
+class IDXGIAdapter;
+class IDXGIFactory;
+class IDXGIOutput;
+class IDXGISwapChain;
+class ID3D11DeviceContext;
+
+class ID3D11Device : public DeviceObject {
+public:
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial, ID3D11Buffer** out);
+    HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
+                            ID3D11Texture2D** out);
+    HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
+                                     ID3D11ShaderResourceView** out);
+    HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
+                                   ID3D11RenderTargetView** out);
+    HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
+                                   ID3D11DepthStencilView** out);
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** out);
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** out);
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** out);
+    HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** out);
+    HRESULT CreateVertexShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                               ID3D11VertexShader** out);
+    HRESULT CreatePixelShader(const void* bytecode, size_t length, ID3D11ClassLinkage* linkage,
+                              ID3D11PixelShader** out);
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* bytecode,
+                              size_t length, ID3D11InputLayout** out);
+    HRESULT CheckFormatSupport(DXGI_FORMAT format, UINT* support);
+    HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, UINT samples, UINT* levels);
+    HRESULT GetDeviceRemovedReason();
+    D3D_FEATURE_LEVEL GetFeatureLevel() const;
+    HRESULT QueryInterface(IDXGIDevice** out);
+
+private:
+    using DeviceObject::DeviceObject;
+    ~ID3D11Device() override;
+    HRESULT Check() const;
+    friend HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE, void*, UINT, const D3D_FEATURE_LEVEL*, UINT,
+                                     UINT, ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
+};
+
+// The immediate context: what is bound, and the operations that draw, clear and copy.
+class ID3D11DeviceContext : public DeviceObject {
+public:
+    void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views, ID3D11DepthStencilView* depth);
+    void OMSetBlendState(ID3D11BlendState* state, const float factor[4], UINT sampleMask);
+    void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
+    void RSSetState(ID3D11RasterizerState* state);
+    void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports);
+    void RSSetScissorRects(UINT count, const D3D11_RECT* rects);
+    void PSSetShaderResources(UINT slot, UINT count, ID3D11ShaderResourceView* const* views);
+    void PSSetSamplers(UINT slot, UINT count, ID3D11SamplerState* const* samplers);
+    void VSSetShader(ID3D11VertexShader* shader, void* const* instances, UINT instanceCount);
+    void PSSetShader(ID3D11PixelShader* shader, void* const* instances, UINT instanceCount);
+    void VSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers);
+    void PSSetConstantBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers);
+    void IASetInputLayout(ID3D11InputLayout* layout);
+    void IASetVertexBuffers(UINT slot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                            const UINT* offsets);
+    void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
+    HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP kind, UINT flags,
+                D3D11_MAPPED_SUBRESOURCE* mapped);
+    void Unmap(ID3D11Resource* resource, UINT subresource);
+    void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                           UINT rowPitch, UINT depthPitch);
+    void Draw(UINT count, UINT start);
+    void ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]);
+    void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil);
+    void CopySubresourceRegion(ID3D11Resource* dest, UINT destSubresource, UINT x, UINT y, UINT z,
+                               ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* box);
+    void ResolveSubresource(ID3D11Resource* dest, UINT destSubresource, ID3D11Resource* source,
+                            UINT sourceSubresource, DXGI_FORMAT format);
+    void Flush();
+
+private:
+    explicit ID3D11DeviceContext(std::shared_ptr<DeviceRecord> record);
+    ~ID3D11DeviceContext() override;
+    void FreeGl() override;
+    struct State;
+    std::unique_ptr<State> state_;
+    friend HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE, void*, UINT, const D3D_FEATURE_LEVEL*, UINT,
+                                     UINT, ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
+    friend struct DeviceAccess;
+};
+
+class ID3D11ClassLinkage {};
+
+// Creates the device and its immediate context on the game window, which must exist.
+HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driver, void* software, UINT flags,
+                          const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion, ID3D11Device** device,
+                          D3D_FEATURE_LEVEL* granted, ID3D11DeviceContext** context);
+
+// The presentation side: the device's adapter, its factory, the outputs and the swap chain.
+class IDXGIDevice : public DeviceObject {
+public:
+    HRESULT GetAdapter(IDXGIAdapter** out);
+
+private:
+    using DeviceObject::DeviceObject;
+    friend class ID3D11Device;
+};
+
+class IDXGIAdapter : public DeviceObject {
+public:
+    HRESULT GetParent(IDXGIFactory** out);
+    HRESULT GetDesc(DXGI_ADAPTER_DESC* desc);
+    HRESULT EnumOutputs(UINT index, IDXGIOutput** out);
+
+private:
+    using DeviceObject::DeviceObject;
+    friend class IDXGIDevice;
+};
+
+class IDXGIFactory : public DeviceObject {
+public:
+    HRESULT CreateSwapChain(ID3D11Device* device, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** out);
+    HRESULT MakeWindowAssociation(void* window, UINT flags);
+
+private:
+    using DeviceObject::DeviceObject;
+    friend class IDXGIAdapter;
+};
+
+class IDXGIOutput : public DeviceObject {
+public:
+    HRESULT GetDesc(DXGI_OUTPUT_DESC* desc);
+    // Returns at the next tick of the refresh clock.
+    HRESULT WaitForVBlank();
+
+private:
+    IDXGIOutput(std::shared_ptr<DeviceRecord> record, int display) : DeviceObject(std::move(record)), display_(display) {}
+    int display_;
+    friend class IDXGIAdapter;
+    friend class IDXGISwapChain;
+};
+
+// One RGBA8 back buffer, a framebuffer texture that stays readable; Present blits it to the window.
+class IDXGISwapChain : public DeviceObject {
+public:
+    HRESULT GetBuffer(UINT index, ID3D11Texture2D** out);
+    HRESULT ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags);
+    HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput* output);
+    HRESULT Present(UINT syncInterval, UINT flags);
+    HRESULT GetContainingOutput(IDXGIOutput** out);
+    HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC* desc);
+
+private:
+    IDXGISwapChain(std::shared_ptr<DeviceRecord> record, ID3D11Device* device, const DXGI_SWAP_CHAIN_DESC& desc);
+    ~IDXGISwapChain() override;
+    void FreeGl() override;
+    HRESULT MakeBackBuffer();
+    DXGI_SWAP_CHAIN_DESC desc_;
+    ID3D11Device* device_ = nullptr;  // held, as the swap chain makes its buffers on it
+    ID3D11Texture2D* backBuffer_ = nullptr;
+    uint32_t readFramebuffer_ = 0;
+    friend class IDXGIFactory;
+    friend bool SwapChain_ReadBackBuffer(IDXGISwapChain*, std::vector<uint8_t>*, UINT*, UINT*);
+    friend struct DeviceAccess;
+};
+
+// The clock that WaitForVBlank waits for; the default ticks at the display's refresh rate (60 Hz when
+// the display does not tell) on the monotonic clock. Tests put in one that does not sleep.
+class RefreshClock {
+public:
+    virtual ~RefreshClock() = default;
+    virtual void WaitForVBlank(float hertz) = 0;
+};
+// Null restores the default clock. The clock must outlive its use.
+void DisplayDevice_SetRefreshClock(RefreshClock* clock);
+
+// How dynamic vertex buffers take their bytes: mapped GL buffers (a discard orphans the store, a
+// no-overwrite map is unsynchronised), or a CPU copy whose bytes each draw sends as it reads them.
+// Buffers keep the way they were made with.
+enum class VertexUpload : uint8_t { MapBuffer, CpuShadow };
+void DisplayDevice_SetVertexUpload(VertexUpload upload);
+
+// Draws made since the device was created, and the last one's topology and vertex count.
+struct DrawCounters {
+    uint64_t draws;
+    D3D11_PRIMITIVE_TOPOLOGY topology;
+    UINT vertexCount;
+};
+DrawCounters DisplayDevice_GetDrawCounters();
+
+// Test hooks. The next Present or ResizeBuffers fails with `code` (DEVICE_REMOVED or DEVICE_RESET)
+// and the device is lost, its removed reason `reason`, until a new one is made.
+void DisplayDevice_InjectLoss(HRESULT code, HRESULT reason);
+// Device creation fails with `code` while it is a failure; S_OK creates again.
+void DisplayDevice_FailCreation(HRESULT code);
+// Creation grants `level` when the caller asks for it; 0 grants the first level asked.
+void DisplayDevice_GrantFeatureLevel(D3D_FEATURE_LEVEL level);
+// Devices made from now on use a GL debug context and stop the process on any GL error.
+void DisplayDevice_SetDebugChecks(bool on);
+
+// The back buffer's pixels as RGBA rows from the top; false when there is none.
+bool SwapChain_ReadBackBuffer(IDXGISwapChain* swapChain, std::vector<uint8_t>* rgba, UINT* width, UINT* height);
+// Writes the back buffer to a PNG file; false on failure. RUNNER_DUMP_FRAME=<n>:<file.png> in the
+// environment has the n-th Present (from 1) do this first.
+bool SwapChain_WriteBackBufferPng(IDXGISwapChain* swapChain, const char* path);
+
+// Releases a device object and nulls the pointer.
+template <class T>
+void SafeRelease(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+}  // namespace platform

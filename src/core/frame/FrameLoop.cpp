@@ -15,7 +15,6 @@
 #include "core/services/Graphics.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
-#include "core/services/Simulation.h"
 #include "core/timelines/TimeLineEvents.h"
 #include "input/InputUpdate.h"
 #include "input/KeyboardEvents.h"

@@ -16,7 +16,6 @@
 #include "core/frame/Window.h"
 #include "core/services/Networking.h"
 #include "simulation/FrameClock.h"
-#include "core/services/Simulation.h"
 #include "layers/Layers.h"
 #include "runtime/code/Code.h"
 #include "runtime/diagnostics/Console.h"

@@ -9,7 +9,6 @@
 #include "core/services/Layers.h"
 #include "simulation/FrameClock.h"
 #include "layers/Background.h"
-#include "core/services/Simulation.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/values/Conversions.h"

@@ -333,15 +333,19 @@ int OwnPoolSlot(const CBucketBase* pool) {
     return -1;
 }
 
-// Pool elements go to the thread's cache; anything else takes the pointer's realloc lock.
+// An element of one of the manager's own pools goes to the thread's cache; false for any other
+// pointer.
+bool FreeToThreadCache(void* pointer, CBucketBase* pool) {
+    const int slot = pool ? OwnPoolSlot(pool) : -1;
+    if (slot < 0) return false;
+    PoolCache_Free(pool, slot, pointer);
+    return true;
+}
+
+// The pointer's realloc lock is held.
 void FreeLocked(void* pointer) {
-    if (CBucketBase* pool = FindPagePool(pointer)) {
-        if (const int slot = OwnPoolSlot(pool); slot >= 0) {
-            PoolCache_Free(pool, slot, pointer);
-            return;
-        }
-        if (pool->Free(pointer)) return;
-    }
+    CBucketBase* pool = FindPagePool(pointer);
+    if (FreeToThreadCache(pointer, pool) || (pool && pool->Free(pointer))) return;
     FreeNonPooled(pointer);
 }
 
@@ -435,13 +439,7 @@ void* MemoryManager_Alloc(size_t size, const char* /*file*/, int /*line*/, bool 
 // A pool element is freed without any lock: freeing a block while another thread reallocates it
 // is the caller's fault whatever the manager does, and the thread's cache needs no lock.
 void MemoryManager_Free(void* pointer) {
-    if (!pointer) return;
-    if (CBucketBase* pool = FindPagePool(pointer)) {
-        if (const int slot = OwnPoolSlot(pool); slot >= 0) {
-            PoolCache_Free(pool, slot, pointer);
-            return;
-        }
-    }
+    if (!pointer || FreeToThreadCache(pointer, FindPagePool(pointer))) return;
     MutexLock lock(ReallocLockFor(pointer));
     FreeLocked(pointer);
 }

@@ -1,3 +1,4 @@
+#include "core/collision/CollisionPass.h"
 #include "core/frame/FrameLoop.h"
 
 #include "core/rooms/DeferredChanges.h"
@@ -141,7 +142,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Async_ProcessRequests}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Async_ProcessRequests}, {Collision_EventPass}, {EndStep},
 };
 
 }  // namespace

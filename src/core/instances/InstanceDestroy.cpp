@@ -1,3 +1,4 @@
+#include "core/collision/CollisionTree.h"
 #include "core/objects/Event.h"
 #include "layers/Layers.h"
 #include "core/objects/EventDispatch.h"
@@ -45,6 +46,10 @@ void CRoom::RemoveInstance(CInstance* instance, bool drop) {
 }
 
 void CRoom::RemoveDestroyedInstances(bool /*includeCurrentFrame*/) {
+    // Past this many, one rebuild costs less than taking each instance out of the tree.
+    constexpr int32_t kRebuildAbove = 250;
+    const bool rebuild = Instance_DestroyedCount > kRebuildAbove;
+    if (rebuild) Collision_DropTree();
     for (InstanceLinkList* list : {&activeList, &deactivatedList}) {
         for (CInstance* instance = list->head; instance;) {
             CInstance* next = instance->roomLink.next;
@@ -52,6 +57,7 @@ void CRoom::RemoveDestroyedInstances(bool /*includeCurrentFrame*/) {
             instance = next;
         }
     }
+    if (rebuild) Collision_RebuildTree(false);
     Instance_DestroyedCount = 0;
 }
 

@@ -112,6 +112,8 @@ public:
     uint16_t hoverState = 0;
     InstanceLink collisionCheckLink{this, this};
     InstanceLink collisionUpdateLink{this, this};
+    // The collision pass in which the instance last queried the collision index.
+    uint32_t collisionCheckStamp = UINT32_MAX;
     InstanceLink withLink{this, this};
     float depth = 0;
     float cachedFrameCount = -1;  // frame count seen by the last image_index read
@@ -156,6 +158,8 @@ public:
     void MoveTowardsPoint(float targetX, float targetY, float newSpeed);
     // Rounds the position to multiples of the snaps (a snap of 0 or less leaves its axis).
     void MoveSnap(float hsnap, float vsnap);
+    // The collision index: queue the box for an update (and, with collision events, a query in
+    // the next collision pass); leave the index and both queues.
     void QueueCollisionUpdate();
     void RemoveFromCollision();
 
@@ -231,6 +235,23 @@ public:
     // skeletal sprites are built.
     bool HasSkeletonMask() const { return false; }
 
+    // The collision index and its queries, defined with the collision module above the runtime.
+    void QueueCollisionCheck();
+    // Moves the instance's entry in the collision index from the old box to its current one.
+    void UpdateTreeEntry(float oldLeft, float oldTop, float oldRight, float oldBottom);
+    // Whether the instance placed at (px, py) meets an instance of the target; position and box are
+    // left as they were.
+    bool PlaceMeeting(float px, float py, int32_t target);
+    bool PlaceEmpty(float px, float py, int32_t target);
+    // Whether no solid instance is met at (px, py).
+    bool PlaceFree(float px, float py);
+    // Steps of one pixel along the direction (degrees) while free, up to the distance (1000 for
+    // none); against all instances or only solid ones.
+    void MoveContact(float moveDirection, float distance, bool againstAll);
+    // Steps along the direction until free, up to the distance.
+    void MoveOutside(float moveDirection, float distance, bool againstAll);
+    void MoveBounce(bool advanced, bool againstAll);
+
     // Leaves the object's instance lists and drops the object link.
     void LeaveObject();
 
@@ -249,6 +270,8 @@ public:
 
 private:
     void Destroy(bool destroyEvent);
+    // The box alone, without the collision index.
+    void ComputeBox();
     void ReleaseSkeleton();
 };
 
@@ -261,6 +284,14 @@ struct InstanceObjectHooks {
     void (*leave)(CInstance* instance);
 };
 extern InstanceObjectHooks Instance_ObjectHooks;
+
+// How an instance meets the collision index, which is built above the runtime: the collision
+// module installs these when rooms start up; until then nothing is indexed.
+struct InstanceCollisionHooks {
+    void (*queueUpdate)(CInstance* instance);
+    void (*remove)(CInstance* instance);
+};
+extern InstanceCollisionHooks Instance_CollisionHooks;
 
 // The instances a with statement visits, in order.
 extern InstanceLinkList g_WithList;

@@ -220,6 +220,8 @@ public:
     // instance's entry in the collision index with it.
     void ComputeBoundingBox(bool updateTree);
     void UpdateBoundingBox(bool updateTree);
+    // The box alone, leaving the collision index as it is.
+    void ComputeBox();
     // The mask sprite's box turned with image_angle about the instance's position.
     void GetRotatedBox(RotatedBox* out) const;
     // Collisions with another instance or a shape: the bounding boxes first, then the rotated box
@@ -270,8 +272,6 @@ public:
 
 private:
     void Destroy(bool destroyEvent);
-    // The box alone, without the collision index.
-    void ComputeBox();
     void ReleaseSkeleton();
 };
 

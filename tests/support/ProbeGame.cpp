@@ -212,6 +212,26 @@ void MotionEndStep(TVObjectBase* self, TVObjectBase*) {
     if (step == probe::MOTION_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+int s_bumperStep = 0;
+
+void BumperCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_bumper_Create_0");
+    static_cast<CInstance*>(self)->SetHSpeed(2);
+}
+
+void BumperCollision(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_bumper_Collision_0");
+    const CInstance* bumper = static_cast<CInstance*>(self);
+    g_DebugConsole->Output("probe: collision in step %d x=%g xprevious=%g\n", s_bumperStep + 1, double(bumper->x),
+                           double(bumper->xPrevious));
+}
+
+void BumperEndStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_bumper_Step_2");
+    g_DebugConsole->Output("probe: bumper end step %d x=%g\n", ++s_bumperStep, double(static_cast<CInstance*>(self)->x));
+    if (s_bumperStep == probe::BUMPER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 // A builtin variable as a script reads it, as a number.
 double ReadVariable(const char* name) {
     RValue value;
@@ -301,6 +321,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
     {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},
     {"ovl_Object_obj_async_Step_0", reinterpret_cast<CodeFunction>(AsyncStep), nullptr},
+    {"ovl_Object_obj_bumper_Create_0", reinterpret_cast<CodeFunction>(BumperCreate), nullptr},
+    {"ovl_Object_obj_bumper_Collision_0", reinterpret_cast<CodeFunction>(BumperCollision), nullptr},
+    {"ovl_Object_obj_bumper_Step_2", reinterpret_cast<CodeFunction>(BumperEndStep), nullptr},
 };
 
 }  // namespace

@@ -54,7 +54,12 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_bumper: its Create sets hspeed 2; its collision event with the wall prints the step, x and
+    // xprevious; its End Step prints the step and x and ends the game at BUMPER_LAST_STEP.
+    BUMPER_CREATE = 32,
+    BUMPER_COLLISION = 33,
+    BUMPER_END_STEP = 34,
+    CODE_COUNT = 35,
 };
 
 // The names of its global variable and of the function it calls.
@@ -66,5 +71,6 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
+inline constexpr int BUMPER_LAST_STEP = 15;
 
 }  // namespace probe

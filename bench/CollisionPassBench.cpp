@@ -1,0 +1,225 @@
+// The collision index and the collision pass: box movers at a fixed density (half of an object
+// with a collision event with the other, solid, half), the motion and collision passes of a frame
+// against the motion pass alone, with the candidate pairs and collisions per frame as counters;
+// the tree's search against a brute-force scan of the same boxes; and a placement test against
+// 1,000 static solids through the tree against the direct scan of them.
+#include "core/collision/CollisionPass.h"
+#include "core/collision/CollisionTree.h"
+#include "core/collision/TemporaryPlacement.h"
+#include "core/instances/MotionPass.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/InstanceLists.h"
+#include "sprites/Sprite.h"
+
+#include "BenchRoom.h"
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A 16 x 16 box sprite.
+std::vector<datafile::SpriteDef> Sprites() {
+    datafile::SpriteDef box;
+    box.name = "spr_box";
+    box.width = box.height = 16;
+    box.bboxRight = box.bboxBottom = 15;
+    return {box};
+}
+
+// obj_a has a collision event with obj_b, which is solid.
+std::vector<datafile::ObjectDef> Objects() {
+    datafile::ObjectDef a, b;
+    a.name = "obj_a";
+    a.sprite = 0;
+    a.events = {{4, 1, 0}};
+    b.name = "obj_b";
+    b.sprite = 0;
+    b.solid = true;
+    return {a, b};
+}
+
+// One box per 48 x 48 pixels.
+constexpr float kCell = 48;
+
+float Side(int64_t count) { return std::ceil(std::sqrt(float(count))) * kCell; }
+
+void Scatter(BenchRoom& room, bool moving) {
+    std::mt19937 random(7);
+    const float side = Side(int64_t(room.instances.size()));
+    std::uniform_real_distribution<float> position(0, side), speed(-1, 1);
+    for (CInstance* instance : room.instances) {
+        instance->SetPosition(position(random), position(random));
+        if (moving) {
+            instance->SetHSpeed(speed(random));
+            instance->SetVSpeed(speed(random));
+        }
+    }
+    Collision_EventPass();
+}
+
+// What the step does before the passes: remember the position, and wrap the room's edges.
+void BeginFrame(BenchRoom& room, float side) {
+    for (CInstance* instance : room.instances) {
+        if (instance->x < 0 || instance->x > side) instance->SetPosition(std::fmod(instance->x + side, side), instance->y);
+        if (instance->y < 0 || instance->y > side) instance->SetPosition(instance->x, std::fmod(instance->y + side, side));
+        instance->xPrevious = instance->x;
+        instance->yPrevious = instance->y;
+    }
+}
+
+void BM_MotionPass(benchmark::State& state) {
+    BenchRoom room(int32_t(state.range(0)), Sprites(), Objects());
+    Scatter(room, true);
+    const float side = Side(state.range(0));
+    for (auto _ : state) {
+        BeginFrame(room, side);
+        Run_MotionPass();
+    }
+}
+
+void BM_MotionAndCollisionPass(benchmark::State& state) {
+    BenchRoom room(int32_t(state.range(0)), Sprites(), Objects());
+    Scatter(room, true);
+    const float side = Side(state.range(0));
+    int64_t candidates = 0, collided = 0;
+    for (auto _ : state) {
+        BeginFrame(room, side);
+        Run_MotionPass();
+        Collision_EventPass();
+        candidates += Collision_Stats.candidates;
+        collided += Collision_Stats.collided;
+    }
+    state.counters["pairs/frame"] = benchmark::Counter(double(candidates) / double(state.iterations()));
+    state.counters["collisions/frame"] = benchmark::Counter(double(collided) / double(state.iterations()));
+}
+
+BENCHMARK(BM_MotionPass)->Arg(500)->Arg(2000)->Arg(5000);
+BENCHMARK(BM_MotionAndCollisionPass)->Arg(500)->Arg(2000)->Arg(5000);
+
+// 5,000 boxes; each query is a 64 x 64 rectangle.
+constexpr int kSearchBoxes = 5000;
+
+struct Boxes {
+    std::vector<CollisionTree::Rect> rects;
+    CollisionTree tree{COLLISION_TREE_BLOCK};
+    std::vector<CollisionTree::Rect> queries;
+    Boxes() {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> position(0, Side(kSearchBoxes));
+        for (int i = 0; i < kSearchBoxes; ++i) {
+            const float x = position(random), y = position(random);
+            rects.push_back({{x, y}, {x + 16, y + 16}});
+            tree.Insert(rects.back(), reinterpret_cast<CInstance*>(intptr_t(i + 1)));
+        }
+        for (int i = 0; i < 256; ++i) {
+            const float x = position(random), y = position(random);
+            queries.push_back({{x, y}, {x + 64, y + 64}});
+        }
+    }
+};
+
+void BM_TreeSearch(benchmark::State& state) {
+    static Boxes boxes;
+    size_t next = 0;
+    for (auto _ : state) {
+        int found = 0;
+        boxes.tree.Search(boxes.queries[next++ & 255], [&](CInstance*) {
+            ++found;
+            return true;
+        });
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void BM_BruteForceSearch(benchmark::State& state) {
+    static Boxes boxes;
+    size_t next = 0;
+    for (auto _ : state) {
+        const CollisionTree::Rect& query = boxes.queries[next++ & 255];
+        int found = 0;
+        for (const CollisionTree::Rect& rect : boxes.rects) found += CollisionTree::Overlap(rect, query);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+BENCHMARK(BM_TreeSearch);
+BENCHMARK(BM_BruteForceSearch);
+
+// Instance 0 is placed in turn at 256 places over 1,000 static solids spread over the room.
+constexpr int32_t kSolids = 1000;
+
+void PlaceSolids(BenchRoom& room) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> position(0, Side(kSolids));
+    for (size_t i = 0; i < room.instances.size(); ++i) {
+        room.instances[i]->SetSpriteIndex(0);
+        if (i == 0) continue;
+        room.instances[i]->instanceFlags |= INSTANCE_FLAG_SOLID;
+        room.instances[i]->SetPosition(position(random), position(random));
+    }
+    Collision_FlushDirtyInstances();
+}
+
+void BM_PlaceMeetingTree(benchmark::State& state) {
+    BenchRoom room(kSolids + 1, Sprites());
+    PlaceSolids(room);
+    CInstance* mover = room.instances[0];
+    const float side = Side(kSolids);
+    int64_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            mover->PlaceMeeting(float(i * 37 % 256) / 256 * side, float(i * 91 % 256) / 256 * side, INSTANCE_TARGET_ALL));
+        ++i;
+    }
+}
+
+void BM_PlaceMeetingScan(benchmark::State& state) {
+    BenchRoom room(kSolids + 1, Sprites());
+    PlaceSolids(room);
+    CInstance* mover = room.instances[0];
+    const float side = Side(kSolids);
+    int64_t i = 0;
+    for (auto _ : state) {
+        bool met = false;
+        Collision_WithInstanceAt(mover, float(i * 37 % 256) / 256 * side, float(i * 91 % 256) / 256 * side, [&] {
+            for (size_t j = 1; j < room.instances.size() && !met; ++j) met = room.instances[j]->CollideInstance(mover, true);
+        });
+        benchmark::DoNotOptimize(met);
+        ++i;
+    }
+}
+
+BENCHMARK(BM_PlaceMeetingTree);
+BENCHMARK(BM_PlaceMeetingScan);
+
+void Nothing(TVObjectBase*, TVObjectBase*) {}
+
+}  // namespace
+
+// The collision event's handler does nothing.
+void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
+    static NameIdRecord* none[] = {nullptr};
+    static ScriptTableEntry scripts[] = {{"ovl_Object_obj_a_Collision_0", reinterpret_cast<CodeFunction>(Nothing), nullptr}};
+    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 1, none, none, scripts, &StackTrace_Head};
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Bench_RatioReporter reporter({
+        {"motion+collision / motion, 500 movers", "BM_MotionAndCollisionPass/500", "BM_MotionPass/500"},
+        {"motion+collision / motion, 2000 movers", "BM_MotionAndCollisionPass/2000", "BM_MotionPass/2000"},
+        {"motion+collision / motion, 5000 movers", "BM_MotionAndCollisionPass/5000", "BM_MotionPass/5000"},
+        {"tree search / brute-force scan, 5000 boxes", "BM_TreeSearch", "BM_BruteForceSearch"},
+        {"place_free through the tree / direct scan, 1000 solids", "BM_PlaceMeetingTree", "BM_PlaceMeetingScan"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,5 @@
 // The collision index and the collision pass: box movers at a fixed density (half of an object
-// with a collision event with the other, solid, half), the motion and collision passes of a frame
+// with a collision event with the other, solid, half; the event turns the mover back), the motion and collision passes of a frame
 // against the motion pass alone, with the candidate pairs and collisions per frame as counters;
 // the tree's search against a brute-force scan of the same boxes; and a placement test against
 // 1,000 static solids through the tree against the direct scan of them.
@@ -50,12 +50,18 @@ constexpr float kCell = 48;
 
 float Side(int64_t count) { return std::ceil(std::sqrt(float(count))) * kCell; }
 
+// One instance per cell, shifted a little within it, so that no two start overlapping.
 void Scatter(BenchRoom& room, bool moving) {
     std::mt19937 random(7);
-    const float side = Side(int64_t(room.instances.size()));
-    std::uniform_real_distribution<float> position(0, side), speed(-1, 1);
+    const int64_t columns = int64_t(Side(int64_t(room.instances.size())) / kCell);
+    std::uniform_real_distribution<float> jitter(0, kCell - 20), speed(-1, 1);
+    int64_t cell = 0;
     for (CInstance* instance : room.instances) {
-        instance->SetPosition(position(random), position(random));
+        instance->SetPosition(float(cell % columns) * kCell + jitter(random), float(cell / columns) * kCell + jitter(random));
+        ++cell;
+        // A solid pair goes back to its previous positions, which must not be the placement's.
+        instance->xPrevious = instance->x;
+        instance->yPrevious = instance->y;
         if (moving) {
             instance->SetHSpeed(speed(random));
             instance->SetVSpeed(speed(random));
@@ -199,14 +205,19 @@ void BM_PlaceMeetingScan(benchmark::State& state) {
 BENCHMARK(BM_PlaceMeetingTree);
 BENCHMARK(BM_PlaceMeetingScan);
 
-void Nothing(TVObjectBase*, TVObjectBase*) {}
+// The mover turns back, so that pairs part again as they do in a game.
+void TurnBack(TVObjectBase* self, TVObjectBase*) {
+    auto* mover = static_cast<CInstance*>(self);
+    mover->SetHSpeed(-mover->hspeed);
+    mover->SetVSpeed(-mover->vspeed);
+}
 
 }  // namespace
 
-// The collision event's handler does nothing.
+// The collision event's handler.
 void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
     static NameIdRecord* none[] = {nullptr};
-    static ScriptTableEntry scripts[] = {{"ovl_Object_obj_a_Collision_0", reinterpret_cast<CodeFunction>(Nothing), nullptr}};
+    static ScriptTableEntry scripts[] = {{"ovl_Object_obj_a_Collision_0", reinterpret_cast<CodeFunction>(TurnBack), nullptr}};
     *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 1, none, none, scripts, &StackTrace_Head};
 }
 
@@ -216,8 +227,8 @@ int main(int argc, char** argv) {
         {"motion+collision / motion, 500 movers", "BM_MotionAndCollisionPass/500", "BM_MotionPass/500"},
         {"motion+collision / motion, 2000 movers", "BM_MotionAndCollisionPass/2000", "BM_MotionPass/2000"},
         {"motion+collision / motion, 5000 movers", "BM_MotionAndCollisionPass/5000", "BM_MotionPass/5000"},
-        {"tree search / brute-force scan, 5000 boxes", "BM_TreeSearch", "BM_BruteForceSearch"},
-        {"place_free through the tree / direct scan, 1000 solids", "BM_PlaceMeetingTree", "BM_PlaceMeetingScan"},
+        {"brute-force scan / tree search, 5000 boxes", "BM_BruteForceSearch", "BM_TreeSearch"},
+        {"place_meeting by direct scan / through the tree, 1000 solids", "BM_PlaceMeetingScan", "BM_PlaceMeetingTree"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

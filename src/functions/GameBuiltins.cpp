@@ -115,6 +115,8 @@ constexpr const char* kRegistrationOrder[] = {
 const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
     &Game_RunnerFamilies.instances,
     &Game_RunnerFamilies.roomsAndGame,
+    &Game_RunnerFamilies.collisions,
+    &Game_RunnerFamilies.movement,
     &Game_ShapeTestBuiltins,
 };
 

@@ -58,3 +58,48 @@ TEST(CollisionRunTest, AMoverThatMeetsASolidWallEndsTheStepAtItsPreviousPosition
 }
 
 }  // namespace
+
+namespace {
+
+// Compiled code calls place_meeting, instance_place_list and move_and_collide by their resolved
+// ids in a room with two walls; the nearer wall (placed second) comes first in the ordered list.
+TEST(CollisionRunTest, CompiledCodeCallsThePlacementBuiltinsByTheirResolvedIds) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string folder = probe::MakeTestFolder("CollisionBuiltinsRunTest");
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) { datafile::WriteSprites(writer, {BoxSprite("spr_box", 16)}); };
+    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef prober;
+        prober.name = "obj_prober";
+        prober.sprite = 0;
+        prober.events = {{3, 0, probe::PROBER_STEP}};
+        ObjectDef wall;
+        wall.name = "obj_wall";
+        wall.sprite = 0;
+        wall.solid = true;
+        objects = {prober, wall};
+        RoomDef room;
+        room.name = "rm_walls";
+        datafile::RoomInstanceDef far, near;
+        far.object = near.object = 1;
+        far.x = 40;
+        far.id = 100002;
+        near.x = 24;
+        near.id = 100003;
+        room.instances = {datafile::RoomInstanceDef{}, far, near};
+        rooms = {room};
+    };
+    const std::string game = folder + "/data.win";
+    ASSERT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+    const probe::RunResult run = probe::RunRunner({"-game", game});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: place_meeting 1\n", "probe: instance_place_list 2: 100003 100002\n",
+                                "probe: move_and_collide 100003"},
+                               &missing))
+        << missing << "\n" << run.output;
+}
+
+}  // namespace

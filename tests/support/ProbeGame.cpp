@@ -4,6 +4,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Paths.h"
+#include "data/CDSList.h"
 #include "data/CDSMap.h"
 #include "data/DSHandleTables.h"
 #include "data/DSMapServices.h"
@@ -14,6 +15,7 @@
 #include "runtime/values/Conversions.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
+#include "runtime/code/VMCall.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -37,7 +39,12 @@ NameIdRecord s_builtinX{"x", -1};
 NameIdRecord* s_variables[] = {&s_counter, &s_builtinX, nullptr};
 
 NameIdRecord s_helloRef{probe::HELLO_SCRIPT, 0};
-NameIdRecord* s_functions[] = {&s_helloRef, nullptr};
+NameIdRecord s_placeMeetingRef{"place_meeting", -1};
+NameIdRecord s_placeListRef{"instance_place_list", -1};
+NameIdRecord s_moveAndCollideRef{"move_and_collide", -1};
+NameIdRecord s_listCreateRef{"ds_list_create", -1};
+NameIdRecord* s_functions[] = {&s_helloRef,    &s_placeMeetingRef, &s_placeListRef, &s_moveAndCollideRef,
+                               &s_listCreateRef, nullptr};
 
 NameIdRecord s_initRecord{"ovl_GlobalScript_probe_init", 100000 + probe::GLOBAL_SCRIPT};
 NameIdRecord s_helloRecord{probe::HELLO_SCRIPT, 100000 + probe::SCRIPT_HELLO};
@@ -232,6 +239,41 @@ void BumperEndStep(TVObjectBase* self, TVObjectBase*) {
     if (s_bumperStep == probe::BUMPER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+// Calls a builtin by its resolved id with real arguments, as compiled code does.
+RValue& CallByReference(TVObjectBase* self, RValue& result, const NameIdRecord& function, std::vector<double> reals) {
+    std::vector<RValue> args(reals.size());
+    std::vector<RValue*> pointers;
+    for (size_t i = 0; i < reals.size(); ++i) {
+        Value_InitReal(&args[i], reals[i]);
+        pointers.push_back(&args[i]);
+    }
+    return VM_CallBuiltin(self, self, result, int(args.size()), function.id, pointers.data());
+}
+
+void ProberStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_prober_Step_0");
+    RValue result;
+    Value_InitUnset(&result);
+    CallByReference(self, result, s_placeMeetingRef, {30, 0, 1});
+    g_DebugConsole->Output("probe: place_meeting %g\n", Value_ToReal(&result));
+    const double list = Value_ToReal(&CallByReference(self, result, s_listCreateRef, {}));
+    CallByReference(self, result, s_placeListRef, {30, 0, 1, list, 1});
+    std::string ids;
+    if (const CDS_List* hits = DS_GetList(int32_t(list))) {
+        for (int32_t i = 0; i < hits->count; ++i) ids += " " + std::to_string(uint32_t(hits->items[i].v64));
+    }
+    g_DebugConsole->Output("probe: instance_place_list %g:%s\n", Value_ToReal(&result), ids.c_str());
+    CallByReference(self, result, s_moveAndCollideRef, {100, 0, 1});
+    std::string hit;
+    if (Value_Kind(&result) == VALUE_ARRAY) {
+        for (int32_t i = 0; i < result.array->length; ++i) hit += " " + std::to_string(uint32_t(result.array->items[i].v64));
+    }
+    const auto* prober = static_cast<const CInstance*>(self);
+    g_DebugConsole->Output("probe: move_and_collide%s x=%g y=%g\n", hit.c_str(), double(prober->x), double(prober->y));
+    Value_Free(&result);
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
 // A builtin variable as a script reads it, as a number.
 double ReadVariable(const char* name) {
     RValue value;
@@ -324,6 +366,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_bumper_Create_0", reinterpret_cast<CodeFunction>(BumperCreate), nullptr},
     {"ovl_Object_obj_bumper_Collision_0", reinterpret_cast<CodeFunction>(BumperCollision), nullptr},
     {"ovl_Object_obj_bumper_Step_2", reinterpret_cast<CodeFunction>(BumperEndStep), nullptr},
+    {"ovl_Object_obj_prober_Step_0", reinterpret_cast<CodeFunction>(ProberStep), nullptr},
 };
 
 }  // namespace

@@ -59,7 +59,11 @@ enum CodeIndex : int {
     BUMPER_CREATE = 32,
     BUMPER_COLLISION = 33,
     BUMPER_END_STEP = 34,
-    CODE_COUNT = 35,
+    // obj_prober: its Step calls place_meeting(30, 0, 1), instance_place_list(30, 0, 1, list, true)
+    // and move_and_collide(100, 0, 1) through the builtins' resolved ids, prints the answers and
+    // ends the game.
+    PROBER_STEP = 35,
+    CODE_COUNT = 36,
 };
 
 // The names of its global variable and of the function it calls.

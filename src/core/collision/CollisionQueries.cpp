@@ -2,6 +2,7 @@
 
 #include "core/collision/CollisionTree.h"
 #include "core/collision/TemporaryPlacement.h"
+#include "core/datafile/GameOptions.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
@@ -14,6 +15,7 @@
 #include "runtime/values/Value.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -149,7 +151,21 @@ CInstance* Command_InstancePosition(float x, float y, int32_t target, CDS_List* 
     return Scan(nullptr, target, false, list, [&](CInstance* c) { return c->CollidePoint(x, y, true); });
 }
 
-bool Command_PositionMeeting(float x, float y, int32_t target) { return Command_InstancePosition(x, y, target, nullptr); }
+bool Command_PositionMeeting(float x, float y, int32_t target) {
+    switch (Collision_PrepareTree(target)) {
+        case NOTHING: return false;
+        case USE_TREE: {
+            Collision_FlushDirtyInstances();
+            if (g_GameOptions.wholePixelCollision) {
+                x = std::trunc(x);
+                y = std::trunc(y);
+            }
+            auto covers = [&](CInstance* c) { return c->CollidePoint(x, y, true); };
+            return SearchTree({{x, y}, {x, y}}, nullptr, target, false, nullptr, covers) != nullptr;
+        }
+        default: return Command_InstancePosition(x, y, target, nullptr) != nullptr;
+    }
+}
 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notMe, CDS_List* list) {

@@ -1,5 +1,6 @@
 #include "core/startup/BuiltinRegistration.h"
 
+#include "core/builtins/CollisionBuiltins.h"
 #include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
@@ -39,7 +40,7 @@ void Runner_RegisterBuiltins() {
     // the library modules; they have no progress text of their own.
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
-    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
+    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
     Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);

@@ -2,11 +2,17 @@
 // with a collision event with the other, solid, half; the event turns the mover back), the motion and collision passes of a frame
 // against the motion pass alone, with the candidate pairs and collisions per frame as counters;
 // the tree's search against a brute-force scan of the same boxes; and a placement test against
-// 1,000 static solids through the tree against the direct scan of them.
+// 1,000 static solids through the tree against the direct scan of them; the same for the
+// instance_place and collision_rectangle_list builtins called as compiled code calls them.
 #include "core/collision/CollisionPass.h"
 #include "core/collision/CollisionTree.h"
 #include "core/collision/TemporaryPlacement.h"
 #include "core/instances/MotionPass.h"
+#include "core/startup/BuiltinRegistration.h"
+#include "data/CDSList.h"
+#include "data/DSHandleTables.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/VMCall.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -205,6 +211,99 @@ void BM_PlaceMeetingScan(benchmark::State& state) {
 BENCHMARK(BM_PlaceMeetingTree);
 BENCHMARK(BM_PlaceMeetingScan);
 
+// The builtins as compiled code calls them, against the same questions asked by a direct scan.
+struct BuiltinRoom {
+    BenchRoom room{kSolids + 1, Sprites()};
+    int32_t instancePlace = -1, rectangleList = -1, list = -1;
+    BuiltinRoom() {
+        Runner_RegisterBuiltins();
+        PlaceSolids(room);
+        Code_Function_IndexOf("instance_place", &instancePlace);
+        Code_Function_IndexOf("collision_rectangle_list", &rectangleList);
+        int32_t create = -1;
+        Code_Function_IndexOf("ds_list_create", &create);
+        RValue handle;
+        Value_InitUnset(&handle);
+        list = int32_t(Call(create, {}, handle).real);
+    }
+    ~BuiltinRoom() { Code_Function_FreeAll(); }
+    RValue& Call(int32_t id, const std::vector<double>& reals, RValue& result) {
+        RValue args[9];
+        RValue* pointers[9];
+        for (size_t i = 0; i < reals.size(); ++i) {
+            Value_InitReal(&args[i], reals[i]);
+            pointers[i] = &args[i];
+        }
+        return VM_CallBuiltin(room.instances[0], room.instances[0], result, int(reals.size()), id, pointers);
+    }
+};
+
+float PlaceX(int64_t i) { return float(i * 37 % 256) / 256 * Side(kSolids); }
+float PlaceY(int64_t i) { return float(i * 91 % 256) / 256 * Side(kSolids); }
+
+void BM_InstancePlaceBuiltin(benchmark::State& state) {
+    BuiltinRoom world;
+    RValue result;
+    Value_InitUnset(&result);
+    int64_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(world.Call(world.instancePlace, {PlaceX(i), PlaceY(i), INSTANCE_TARGET_ALL}, result));
+        ++i;
+    }
+    Value_Free(&result);
+}
+
+void BM_InstancePlaceScan(benchmark::State& state) {
+    BuiltinRoom world;
+    CInstance* mover = world.room.instances[0];
+    int64_t i = 0;
+    for (auto _ : state) {
+        CInstance* found = nullptr;
+        Collision_WithInstanceAt(mover, PlaceX(i), PlaceY(i), [&] {
+            for (size_t j = 1; j < world.room.instances.size() && !found; ++j)
+                if (world.room.instances[j]->CollideInstance(mover, true)) found = world.room.instances[j];
+        });
+        benchmark::DoNotOptimize(found);
+        ++i;
+    }
+}
+
+// A 64 x 64 rectangle; the list is emptied after each call.
+void BM_CollisionRectangleListBuiltin(benchmark::State& state) {
+    BuiltinRoom world;
+    RValue result;
+    Value_InitUnset(&result);
+    CDS_List* list = DS_GetList(world.list);
+    int64_t i = 0;
+    for (auto _ : state) {
+        const double x = PlaceX(i), y = PlaceY(i);
+        benchmark::DoNotOptimize(
+            world.Call(world.rectangleList, {x, y, x + 64, y + 64, INSTANCE_TARGET_ALL, 0, 0, double(world.list), 1}, result));
+        list->Clear();
+        ++i;
+    }
+    Value_Free(&result);
+}
+
+void BM_CollisionRectangleListScan(benchmark::State& state) {
+    BuiltinRoom world;
+    std::vector<CInstance*> hits;
+    int64_t i = 0;
+    for (auto _ : state) {
+        const float x = PlaceX(i), y = PlaceY(i);
+        hits.clear();
+        for (CInstance* instance : world.room.instances)
+            if (instance->CollideRectangle(x, y, x + 64, y + 64, false)) hits.push_back(instance);
+        benchmark::DoNotOptimize(hits.data());
+        ++i;
+    }
+}
+
+BENCHMARK(BM_InstancePlaceBuiltin);
+BENCHMARK(BM_InstancePlaceScan);
+BENCHMARK(BM_CollisionRectangleListBuiltin);
+BENCHMARK(BM_CollisionRectangleListScan);
+
 // The mover turns back, so that pairs part again as they do in a game.
 void TurnBack(TVObjectBase* self, TVObjectBase*) {
     auto* mover = static_cast<CInstance*>(self);
@@ -229,6 +328,9 @@ int main(int argc, char** argv) {
         {"motion+collision / motion, 5000 movers", "BM_MotionAndCollisionPass/5000", "BM_MotionPass/5000"},
         {"brute-force scan / tree search, 5000 boxes", "BM_BruteForceSearch", "BM_TreeSearch"},
         {"place_meeting by direct scan / through the tree, 1000 solids", "BM_PlaceMeetingScan", "BM_PlaceMeetingTree"},
+        {"instance_place builtin / direct scan, 1000 solids", "BM_InstancePlaceBuiltin", "BM_InstancePlaceScan"},
+        {"collision_rectangle_list builtin / direct scan, 1000 solids", "BM_CollisionRectangleListBuiltin",
+         "BM_CollisionRectangleListScan"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -108,9 +108,9 @@ void Single(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue
 
 template <ShapeQuery kQuery, int kTargetArg, int kListArg, OrderingPoint kOrder>
 void ListForm(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    // A handle that names no list is reported by the lookup.
     CDS_List* destination = DS_GetList(Value_GetArgInt32(args, kListArg));
     if (!destination) {
-        Error_ReportText(DS_NO_STRUCTURE);
         Value_SetUndefined(&result);
         return;
     }

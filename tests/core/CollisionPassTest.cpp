@@ -128,4 +128,24 @@ TEST_F(CollisionPassTest, DestroyingMoreThan250InstancesInOneStepRebuildsTheTree
     }
 }
 
+TEST_F(CollisionPassTest, APersistentInstanceCarriedToTheNextRoomIsInTheTreeOnce) {
+    ObjectDef carried = Boxed("carried", {{4, 0, A_HITS_B}});
+    carried.persistent = true;
+    RoomDef first = world::RoomOf({0}), second = world::RoomOf({});
+    second.name = "rm_next";
+    ASSERT_TRUE(Load({carried}, {first, second}));
+    Start();
+    Run_SwitchRoom(1);
+    CInstance* instance = Run_Room->activeList.head;
+    ASSERT_NE(instance, nullptr);
+    instance->SetPosition(40, 40);
+    Collision_EventPass();
+    int found = 0;
+    Collision_Tree()->Search(Collision_Tree()->RootCover(), [&](CInstance* entry) {
+        found += entry == instance;
+        return true;
+    });
+    EXPECT_EQ(found, 1);
+}
+
 }  // namespace

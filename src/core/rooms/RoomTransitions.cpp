@@ -251,7 +251,10 @@ void Run_RoomEnd(bool gameEnd) {
 
     s_persistentInstances.clear();
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {
-        if ((instance->instanceFlags & kCarriedMask) == INSTANCE_FLAG_PERSISTENT) s_persistentInstances.push_back(instance);
+        if ((instance->instanceFlags & kCarriedMask) != INSTANCE_FLAG_PERSISTENT) continue;
+        s_persistentInstances.push_back(instance);
+        // The tree outlives a room that is not persistent: a carried instance must not stay in it.
+        instance->RemoveFromCollision();
     }
     if (room->persistent && !s_persistentInstances.empty()) {
         for (CInstance* instance : s_persistentInstances) room->DetachInstance(instance);

@@ -47,6 +47,11 @@ instance obj_player 16 0
 instance obj_door_big 32 0 cc
 instance obj_door_big 48 0 cc
 )"},
+    {"sprites.json", R"([
+  {"index": 0, "name": "spr_block", "recipe": "block", "width": 4, "height": 3, "origin": [2, 1]},
+  {"index": 2, "name": "spr_dot", "recipe": "circle", "width": 5, "height": 5, "frames": 2, "collision": "precise"}
+])"},
+    {"tilesets.json", R"([{"index": 0, "name": "ts_ground", "tiles": 8}])"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
     {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta
@@ -102,7 +107,8 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "  instance 100001 object 2 at 16,0\n",
         "  instance 100002 object 4 at 32,0 precreate 4\n",  // the first marked instance is routine 0
         "  instance 100003 object 4 at 48,0 create 3\n",
-        "  tiles 2",
+        "  layer Instances id 1 depth 0 instances 100001 100002 100003\n",
+        "  layer Ground id 2 depth 100 tiles set 0 4x2 filled 2\n",
         "room 1 rm_stub 640x360",                   // no file: built from the level template
         "object 1 at 0,0",
         "object 6 at 64,64 create 7\n",  // the object that declares the routine's variable

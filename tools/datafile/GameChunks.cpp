@@ -414,7 +414,8 @@ void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImage
     for (const EmbeddedImageDef& image : images) c.String(image.name).RefTo(image.entry);
 }
 
-void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2) {
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2,
+                  const std::vector<Ref>& pageEntries) {
     Chunk& c = writer.Add("SPRT");
     c.U32(uint32_t(sprites.size()));
     std::vector<uint32_t> slots;
@@ -443,7 +444,10 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
         }
         if (frameCountWord) c.I32(s.frameCount);
         const int32_t frames = s.extended && !format2 ? 0 : s.frameCount;
-        for (int32_t f = 0; f < frames; ++f) c.U32(0);
+        for (int32_t f = 0; f < frames; ++f) {
+            const int32_t entry = size_t(f) < s.frameEntries.size() ? s.frameEntries[size_t(f)] : -1;
+            if (entry >= 0 && size_t(entry) < pageEntries.size()) c.RefTo(pageEntries[size_t(entry)]); else c.U32(0);
+        }
         c.U32(uint32_t(s.masks.size()));
         for (const std::vector<uint8_t>& mask : s.masks) c.Bytes(mask.data(), mask.size());
         if (nineSliceSlot && s.hasNineSlice) {

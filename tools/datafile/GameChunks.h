@@ -238,14 +238,19 @@ struct SpriteDef {
     int32_t type = 0;      // of an extended record; only bitmap sprites carry frames and masks
     float playbackSpeed = 30;
     int32_t playbackSpeedType = 0;
-    int32_t frameCount = 1;  // frame list entries, written without page entries
+    int32_t frameCount = 1;  // frame list entries
+    // Per frame, an index into the page entries given to WriteSprites; frames past the list, or
+    // with -1, are written without one.
+    std::vector<int32_t> frameEntries;
     std::vector<std::vector<uint8_t>> masks;
     bool hasNineSlice = false;
     NineSliceDef nineSlice;
 };
 // "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
-// version-2 games (speeds, sequence and nine-slice words, the frame-count word).
-void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true);
+// version-2 games (speeds, sequence and nine-slice words, the frame-count word). pageEntries are
+// the places WriteTexturePageEntries returned, which frameEntries index.
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true,
+                  const std::vector<Ref>& pageEntries = {});
 // A mask in the data file's bit layout from rows of text, '#' solid: rows of (width + 7) / 8
 // bytes, the leftmost pixel in the high bit.
 std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows);

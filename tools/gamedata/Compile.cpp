@@ -1,6 +1,7 @@
 #include "gamedata/Compile.h"
 
 #include "gamedata/SourceError.h"
+#include "gamedata/TextureAssets.h"
 
 #include <algorithm>
 #include <map>
@@ -11,9 +12,7 @@ namespace gamedata {
 namespace {
 
 constexpr int32_t kCell = 16;
-constexpr int32_t kTilesPerRow = 40;
 constexpr int32_t kFirstInstanceId = 100001;
-constexpr int32_t kFirstTileId = 10000001;
 
 // The event words of handler names and the event types they stand for.
 constexpr std::pair<const char*, int32_t> kEventWords[] = {
@@ -109,7 +108,7 @@ Listing ReadListing(const GameSource& game) {
 }
 
 // Every slot from 0 to the highest index; a slot without a row stays empty.
-std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const Listing& listing,
+std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const Listing& listing, int32_t spriteCount,
                                               std::map<std::string, int32_t>& indexOf) {
     const std::string file = game.directory + "/objects.json";
     int32_t count = 0;
@@ -125,6 +124,9 @@ std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const List
         d.name = o.name;
         d.sprite = o.sprite;
         d.mask = o.mask;
+        for (int32_t sprite : {o.sprite, o.mask}) {
+            if (sprite >= spriteCount) throw SourceError(file, o.line, "object " + o.name + ": no sprite " + std::to_string(sprite));
+        }
         d.depth = o.depth;
         d.visible = o.visible;
         d.persistent = o.persistent;
@@ -247,7 +249,48 @@ void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::ma
     }
 }
 
+// The cells of a tile layer: its legend's tile for each letter, 0 (no tile) for '.'.
+std::vector<uint32_t> TileCells(const RoomSource& room, const TileLayerSource& layer, const datafile::TileSetDef& set,
+                                const std::string& file) {
+    std::vector<uint32_t> cells;
+    for (const std::string& row : layer.grid) {
+        for (char c : row) {
+            const int32_t tile = c == '.' ? 0 : room.legend.at(c);
+            if (tile >= set.tileCount) {
+                throw SourceError(file, layer.line, "tile set " + set.name + " has no tile " + std::to_string(tile));
+            }
+            cells.push_back(uint32_t(tile));
+        }
+    }
+    return cells;
+}
+
+// The room's layers in file order: instance layers, and tile layers holding their grids.
+std::vector<datafile::RoomLayerDef> BuildLayers(const RoomSource& room, const std::vector<datafile::TileSetDef>& tileSets,
+                                                const std::string& file, int32_t& nextLayerId) {
+    std::vector<datafile::RoomLayerDef> layers;
+    for (const TileLayerSource& layer : room.layers) {
+        datafile::RoomLayerDef d;
+        d.name = layer.name;
+        d.id = nextLayerId++;
+        d.depth = layer.depth;
+        if (layer.tileset >= 0) {
+            if (size_t(layer.tileset) >= tileSets.size() || tileSets[size_t(layer.tileset)].empty) {
+                throw SourceError(file, layer.line, "tile layer " + layer.name + ": no tile set " + std::to_string(layer.tileset));
+            }
+            d.type = datafile::RoomLayerDef::TILES;
+            d.tileSet = layer.tileset;
+            d.tilesWide = (room.width + kCell - 1) / kCell;
+            d.tilesHigh = (room.height + kCell - 1) / kCell;
+            d.cells = TileCells(room, layer, tileSets[size_t(layer.tileset)], file);
+        }
+        layers.push_back(d);
+    }
+    return layers;
+}
+
 std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing& listing,
+                                          const std::vector<datafile::TileSetDef>& tileSets,
                                           const std::map<std::string, int32_t>& objects,
                                           std::map<std::string, int32_t>& indexOf) {
     // The routines of each room, by number.
@@ -272,7 +315,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
     }
     std::vector<datafile::RoomDef> rooms{size_t(count)};
     for (size_t i = 0; i < rooms.size(); ++i) rooms[i].name = "rm_meta_" + std::to_string(i);
-    int32_t nextInstance = kFirstInstanceId, nextTile = kFirstTileId;
+    int32_t nextInstance = kFirstInstanceId, nextLayerId = 1;
     for (const RoomSource& listed : game.rooms) {
         const std::string file = listed.file.empty() ? game.directory + "/game.json" : listed.file;
         const TemplateSource* t = FindTemplate(game, listed, file);
@@ -290,6 +333,8 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         d.width = room.width;
         d.height = room.height;
         d.speed = room.speed;
+        d.layers = BuildLayers(room, tileSets, file, nextLayerId);
+        const auto firstInstanceLayer = std::find_if(room.layers.begin(), room.layers.end(), [](const auto& l) { return l.tileset < 0; });
         int32_t marked = 0;
         std::vector<int32_t> markedObjects;
         for (const InstanceSource& in : room.instances) {
@@ -300,6 +345,11 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
             def.y = in.y;
             def.object = object->second;
             def.id = nextInstance++;
+            const int32_t layer = in.layer >= 0 ? in.layer : int32_t(firstInstanceLayer - room.layers.begin());
+            if (size_t(layer) >= room.layers.size()) {
+                throw SourceError(file, in.line, "room " + room.name + " has no instance layer for " + in.object);
+            }
+            d.layers[size_t(layer)].instances.push_back(def.id);
             if (in.creationCode) {
                 markedObjects.push_back(def.object);
                 const auto bound = own.find(marked++);
@@ -316,23 +366,6 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
                                            std::to_string(own.size()));
         }
         CheckRoomCode(game, room, own, markedObjects);
-        for (const TileLayerSource& layer : room.layers) {
-            for (size_t r = 0; r < layer.grid.size(); ++r) {
-                for (size_t c = 0; c < layer.grid[r].size(); ++c) {
-                    if (layer.grid[r][c] == '.') continue;
-                    const int32_t tile = room.legend.at(layer.grid[r][c]);
-                    datafile::RoomTileDef def;
-                    def.x = int32_t(c) * kCell;
-                    def.y = int32_t(r) * kCell;
-                    def.background = layer.tileset;
-                    def.sourceLeft = (tile % kTilesPerRow) * kCell;
-                    def.sourceTop = (tile / kTilesPerRow) * kCell;
-                    def.depth = layer.depth;
-                    def.id = nextTile++;
-                    d.tiles.push_back(def);
-                }
-            }
-        }
     }
     return rooms;
 }
@@ -342,10 +375,15 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
 std::vector<uint8_t> CompileGame(const GameSource& game) {
     const Listing listing = ReadListing(game);
     std::map<std::string, int32_t> objectIndex, roomIndex;
-    const std::vector<datafile::ObjectDef> objects = BuildObjects(game, listing, objectIndex);
-    const std::vector<datafile::RoomDef> rooms = BuildRooms(game, listing, objectIndex, roomIndex);
+    const TextureAssets textures = BuildTextureAssets(game);
+    const std::vector<datafile::ObjectDef> objects = BuildObjects(game, listing, int32_t(textures.sprites.size()), objectIndex);
+    const std::vector<datafile::RoomDef> rooms = BuildRooms(game, listing, textures.tileSets, objectIndex, roomIndex);
 
     datafile::GeneralHeader header = game.header;
+    // Instances made while the game runs get ids above every id the rooms place.
+    for (const datafile::RoomDef& room : rooms) {
+        for (const datafile::RoomInstanceDef& in : room.instances) header.lastInstanceId = std::max(header.lastInstanceId, in.id);
+    }
     for (const std::string& name : game.roomOrder) {
         const auto room = roomIndex.find(name);
         if (room == roomIndex.end()) throw SourceError(game.directory + "/game.json", 1, "room order: no room " + name);
@@ -355,10 +393,16 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
     datafile::WriteOptions(writer, {});
+    // Page entries come first: sprites, tile sets and embedded images point at them.
+    const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, textures.entries);
+    datafile::WriteSprites(writer, textures.sprites, true, entries);
+    datafile::WriteTileSets(writer, textures.tileSets, entries);
     datafile::WriteScripts(writer, listing.scripts);
     datafile::WriteWordList(writer, "GLOB", listing.globalScripts);
     datafile::WriteObjects(writer, objects, header.formatVersion);
     datafile::WriteRooms(writer, rooms);
+    datafile::WriteTexturePages(writer, textures.pages);
+    datafile::WriteEmbeddedImages(writer, {{kFallbackImageName, entries[size_t(textures.fallbackEntry)]}});
     return writer.Build();
 }
 

@@ -186,6 +186,8 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadGame(game);
     LoadTemplates(game);
     LoadObjects(game);
+    LoadSprites(game);
+    LoadTileSets(game);
     LoadRooms(game);
     LoadListing(game);
     LoadRoomCode(game);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafile/GameChunks.h"
+#include "gamedata/Images.h"
 
 #include <map>
 #include <string>
@@ -40,6 +41,7 @@ struct InstanceSource {
     std::string object;
     int32_t x = 0, y = 0;
     bool creationCode = false;
+    int32_t layer = -1;  // the room's instance layer declared last above it; -1: the first one
     int line = 0;
 };
 
@@ -55,6 +57,31 @@ struct RoomSource {
     std::vector<InstanceSource> instances;
 };
 
+// A sprite drawn from a recipe: every frame the recipe's image of the sprite's size.
+struct SpriteSource {
+    int32_t index = 0;
+    std::string name;
+    Recipe recipe = Recipe::BLOCK;
+    int32_t width = 16, height = 16, frames = 1;
+    int32_t originX = 0, originY = 0;
+    uint32_t colour = 0;
+    std::string text;  // of the glyph recipe
+    int32_t collisionKind = 0;
+    int32_t bboxMode = 0;  // automatic, full image, manual
+    int32_t bbox[4] = {};  // manual: left, top, right, bottom
+    int32_t speed = 15;    // frames per second
+    int line = 1;
+};
+
+// A tile set of 16-pixel tiles, each showing its index.
+struct TileSetSource {
+    int32_t index = 0;
+    std::string name;
+    int32_t tiles = 1;
+    uint32_t colour = 0;
+    int line = 1;
+};
+
 struct TemplateSource {
     std::vector<std::string> layers;
     // The objects a stub level room is built from; empty in a meta template.
@@ -66,6 +93,8 @@ struct GameSource {
     datafile::GeneralHeader header;
     std::vector<std::string> roomOrder;
     std::vector<ObjectSource> objects;
+    std::vector<SpriteSource> sprites;
+    std::vector<TileSetSource> tileSets;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
     std::vector<RoomCodeSource> roomCode;
@@ -78,5 +107,8 @@ struct GameSource {
 // SourceError.
 GameSource LoadGameSource(const std::string& directory, const std::string& listingPath);
 RoomSource LoadRoomFile(const std::string& path);
+// sprites.json and tilesets.json, when present.
+void LoadSprites(GameSource& game);
+void LoadTileSets(GameSource& game);
 
 }  // namespace gamedata

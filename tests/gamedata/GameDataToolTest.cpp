@@ -1,3 +1,5 @@
+#include "gamedata/FixtureSources.h"
+
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
@@ -13,84 +15,9 @@
 
 namespace {
 
-// A small game: a parent chain, a hole at object 3, an object whose name holds underscores, a room
-// with a tile grid and two instances marked for creation code, and a level room left to its stub.
-const std::map<std::string, std::string> kFixture = {
-    {"game.json", R"({
-  "name": "fixture",
-  "rooms": [{"name": "rm_start", "template": "meta"}, {"name": "rm_stub", "template": "level"}],
-  "room_order": ["rm_start", "rm_stub"]
-})"},
-    {"templates.json", R"({
-  "meta": {"layers": ["Instances"]},
-  "level": {"layers": ["Instances"], "wall": "obj_wall", "player": "obj_player", "goal": "obj_player",
-            "creation_code_object": "obj_door_big"}
-})"},
-    {"objects.json", R"([
-  {"index": 0, "name": "obj_base"},
-  {"index": 1, "name": "obj_wall", "parent": "obj_base"},
-  {"index": 2, "name": "obj_player", "depth": -5},
-  {"index": 4, "name": "obj_door_big", "parent": "obj_door"},
-  {"index": 5, "name": "obj_door", "variables": ["target"]},
-  {"index": 6, "name": "obj_mover", "variables": ["speed"]}
-])"},
-    {"rooms/rm_start.room", R"(room 0 rm_start
-size 64 32
-template meta
-layer Instances 0
-tiles Ground 100 0
-....
-##..
-end
-legend # 7
-instance obj_player 16 0
-instance obj_door_big 32 0 cc
-instance obj_door_big 48 0 cc
-)"},
-    {"sprites.json", R"([
-  {"index": 0, "name": "spr_block", "recipe": "block", "width": 4, "height": 3, "origin": [2, 1]},
-  {"index": 2, "name": "spr_dot", "recipe": "circle", "width": 5, "height": 5, "frames": 2, "collision": "precise"}
-])"},
-    {"tilesets.json", R"([{"index": 0, "name": "ts_ground", "tiles": 8}])"},
-    {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
-    {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
-    {"script_table.txt", R"(ovl_GlobalScript_zeta
-ovl_Object_obj_door_big_Step_2
-ovl_GlobalScript_alpha
-ovl_RoomCC_rm_start_1_Create
-ovl_RoomCC_rm_start_0_PreCreate
-ovl_Object_obj_player_Create_0
-ovl_Script_scr_jump
-ovl_RoomCC_rm_stub_0_Create
-)"},
-};
-
-// Writes the fixture, with each (file, from, to) edit applied, into a fresh folder.
-std::string WriteSources(const std::string& name,
-                         const std::vector<std::tuple<std::string, std::string, std::string>>& edits = {}) {
-    // The sources sit in data/, the room creation code beside them in levels/.
-    const std::string folder = probe::MakeTestFolder("gamedata-" + name) + "/data";
-    std::map<std::string, std::string> files = kFixture;
-    for (const auto& [file, from, to] : edits) {
-        std::string& text = files[file];
-        const size_t at = text.find(from);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << name << ": fixture text not found: " << from;
-            continue;
-        }
-        text.replace(at, from.size(), to);
-    }
-    for (const auto& [file, text] : files) {
-        const std::filesystem::path path = std::filesystem::path(folder) / file;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    return folder;
-}
-
-std::vector<uint8_t> Compile(const std::string& folder) {
-    return gamedata::CompileGame(gamedata::LoadGameSource(folder, folder + "/script_table.txt"));
-}
+using fixture::Compile;
+using fixture::kFixture;
+using fixture::WriteSources;
 
 TEST(GameDataTool, BindsNamesFromTheListing) {
     const std::string folder = WriteSources("binds");
@@ -160,6 +87,18 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"unclosed-grid", {{"rooms/rm_start.room", "end\n", ""}}, "rm_start.room:5: tile grid Ground has no \"end\""},
         {"empty-room-order", {{"game.json", R"("room_order": ["rm_start", "rm_stub"])", R"("room_order": [])"}},
          "game.json:4: the room order is empty"},
+        {"unknown-recipe", {{"sprites.json", "\"circle\"", "\"star\""}}, "sprites.json:3: spr_dot: unknown recipe \"star\""},
+        {"bad-colour", {{"sprites.json", R"("recipe": "block")", R"("recipe": "block", "colour": "red")"}},
+         "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB"},
+        {"object-without-sprite", {{"objects.json", R"("depth": -5)", R"("depth": -5, "sprite": 3)"}},
+         "objects.json:4: object obj_player: no sprite 3"},
+        {"tile-outside-set", {{"rooms/rm_start.room", "legend # 7", "legend # 8"}},
+         "rm_start.room:5: tile set ts_ground has no tile 8"},
+        {"no-tile-set", {{"rooms/rm_start.room", "tiles Ground 100 0", "tiles Ground 100 3"}},
+         "rm_start.room:5: tile layer Ground: no tile set 3"},
+        {"no-instance-layer",
+         {{"rooms/rm_start.room", "layer Instances 0\n", ""}, {"templates.json", R"({"layers": ["Instances"]})", R"({"layers": []})"}},
+         "rm_start.room:9: room rm_start has no instance layer for obj_player"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
     };

@@ -54,6 +54,10 @@ instance obj_door_big 48 0 cc
   {"index": 2, "name": "spr_dot", "recipe": "circle", "width": 5, "height": 5, "frames": 2, "collision": "precise"}
 ])"},
     {"tilesets.json", R"([{"index": 0, "name": "ts_ground", "tiles": 8}])"},
+    {"sounds.json", R"([
+  {"index": 0, "name": "snd_beep", "recipe": "tone", "frequency": 1000, "length": 10, "volume": 50},
+  {"index": 2, "name": "snd_hiss", "recipe": "noise", "length": 20}
+])"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
     {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta

@@ -111,4 +111,18 @@ void LoadTileSets(GameSource& game) {
     });
 }
 
+void LoadSounds(GameSource& game) {
+    LoadTable(game.directory + "/sounds.json", game.sounds, [](const JsonFile& file, json_object* row, SoundSource& s) {
+        static constexpr std::pair<const char*, SoundRecipe> kRecipes[] = {
+            {"tone", SoundRecipe::TONE}, {"noise", SoundRecipe::NOISE}, {"silence", SoundRecipe::SILENCE}};
+        const std::string recipe = file.Text(row, "recipe", nullptr, s.name);
+        const auto known = std::find_if(std::begin(kRecipes), std::end(kRecipes), [&](const auto& r) { return recipe == r.first; });
+        if (known == std::end(kRecipes)) file.Fail(s.name, s.name + ": unknown recipe \"" + recipe + "\"");
+        s.recipe = known->second;
+        s.frequency = file.Int(row, "frequency", 440, 20, 20000, s.name);
+        s.length = file.Int(row, "length", 100, 1, 10000, s.name);
+        s.volume = file.Int(row, "volume", 100, 0, 100, s.name);
+    });
+}
+
 }  // namespace gamedata

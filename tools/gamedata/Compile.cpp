@@ -1,5 +1,6 @@
 #include "gamedata/Compile.h"
 
+#include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
 #include "gamedata/TextureAssets.h"
 
@@ -393,6 +394,8 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
     datafile::WriteOptions(writer, {});
+    const SoundAssets sounds = BuildSounds(game);
+    datafile::WriteSounds(writer, sounds.sounds);
     // Page entries come first: sprites, tile sets and embedded images point at them.
     const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, textures.entries);
     datafile::WriteSprites(writer, textures.sprites, true, entries);
@@ -402,6 +405,7 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteObjects(writer, objects, header.formatVersion);
     datafile::WriteRooms(writer, rooms);
     datafile::WriteTexturePages(writer, textures.pages);
+    datafile::WriteAudioEntries(writer, sounds.entries);
     datafile::WriteEmbeddedImages(writer, {{kFallbackImageName, entries[size_t(textures.fallbackEntry)]}});
     return writer.Build();
 }

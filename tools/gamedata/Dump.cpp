@@ -1,6 +1,7 @@
 #include "gamedata/Dump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -154,6 +155,35 @@ void DumpEmbeddedImages(const View& v, uint32_t at, std::string& out) {
     }
 }
 
+void DumpSounds(const View& v, uint32_t at, std::string& out) {
+    const uint32_t count = v.Count(at, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t r = v.U32(at + 4 + 4 * i);
+        if (r == 0) continue;
+        const uint32_t volume = v.U32(r + 20);
+        float gain = 0;
+        std::memcpy(&gain, &volume, 4);
+        Line(out, "sound " + std::to_string(i) + " " + v.String(v.U32(r)) + " kind " + std::to_string(v.I32(r + 4)) + " file " +
+                      v.String(v.U32(r + 12)) + " volume " + std::to_string(int(std::lround(gain * 100))) + "% audio " +
+                      std::to_string(v.I32(r + 32)));
+    }
+}
+
+// Each entry: its size and, for WAV data, the format's channels, rate and bits.
+void DumpAudio(const View& v, uint32_t at, std::string& out) {
+    const uint32_t count = v.Count(at, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t e = v.U32(at + 4 + 4 * i);
+        const uint32_t size = v.Count(e, 1);
+        std::string line = "audio " + std::to_string(i) + " " + std::to_string(size) + " bytes";
+        if (size >= 44 && v.Tag(e + 4) == "RIFF" && v.Tag(e + 12) == "WAVE") {
+            line += " wav " + std::to_string(v.U32(e + 26) & 0xffff) + " channel " + std::to_string(v.U32(e + 28)) + " Hz " +
+                    std::to_string(v.U32(e + 38) & 0xffff) + " bit";
+        }
+        Line(out, line);
+    }
+}
+
 void DumpLayers(const View& v, uint32_t at, std::string& out) {
     const uint32_t count = v.Count(at, 4);
     for (uint32_t i = 0; i < count; ++i) {
@@ -256,6 +286,10 @@ bool DumpDataFile(const std::vector<uint8_t>& bytes, std::string& out, std::stri
                 Line(out, "page entries " + std::to_string(v.Count(body, 4)));
             } else if (tag == "TXTR") {
                 DumpTexturePages(v, body, out);
+            } else if (tag == "SOND") {
+                DumpSounds(v, body, out);
+            } else if (tag == "AUDO") {
+                DumpAudio(v, body, out);
             } else if (tag == "EMBI") {
                 DumpEmbeddedImages(v, body, out);
             }

@@ -188,6 +188,7 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadObjects(game);
     LoadSprites(game);
     LoadTileSets(game);
+    LoadSounds(game);
     LoadRooms(game);
     LoadListing(game);
     LoadRoomCode(game);

@@ -82,6 +82,18 @@ struct TileSetSource {
     int line = 1;
 };
 
+// A sound generated as 16-bit mono WAV data.
+enum class SoundRecipe { TONE, NOISE, SILENCE };
+struct SoundSource {
+    int32_t index = 0;
+    std::string name;
+    SoundRecipe recipe = SoundRecipe::SILENCE;
+    int32_t frequency = 440;  // of a tone, Hz
+    int32_t length = 100;     // milliseconds
+    int32_t volume = 100;     // percent
+    int line = 1;
+};
+
 struct TemplateSource {
     std::vector<std::string> layers;
     // The objects a stub level room is built from; empty in a meta template.
@@ -95,6 +107,7 @@ struct GameSource {
     std::vector<ObjectSource> objects;
     std::vector<SpriteSource> sprites;
     std::vector<TileSetSource> tileSets;
+    std::vector<SoundSource> sounds;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
     std::vector<RoomCodeSource> roomCode;
@@ -110,5 +123,6 @@ RoomSource LoadRoomFile(const std::string& path);
 // sprites.json and tilesets.json, when present.
 void LoadSprites(GameSource& game);
 void LoadTileSets(GameSource& game);
+void LoadSounds(GameSource& game);
 
 }  // namespace gamedata

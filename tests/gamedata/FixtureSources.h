@@ -58,6 +58,11 @@ instance obj_door_big 48 0 cc
   {"index": 0, "name": "snd_beep", "recipe": "tone", "frequency": 1000, "length": 10, "volume": 50},
   {"index": 2, "name": "snd_hiss", "recipe": "noise", "length": 20}
 ])"},
+    {"extensions.json", R"([{"name": "ext_store", "version": "2.1.0",
+  "files": [{"name": "libstore.so", "init": "store_init", "functions": [
+    {"name": "store_open", "arguments": ["string", "number"], "result": "string"},
+    {"name": "store_close", "external": "store_close_all"}]}],
+  "options": [{"name": "key", "value": "ab", "type": "string"}]}])"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
     {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta

@@ -25,6 +25,10 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
     ASSERT_TRUE(gamedata::DumpDataFile(Compile(folder), dump, error)) << error;
     std::string missing;
     EXPECT_TRUE(probe::InOrder(dump, {
+        "extension ext_store version 2.1.0\n", "  file libstore.so init store_init final \n",
+        "  function store_open id 0 result 1 external store_open arguments 1 2\n",
+        "  function store_close id 1 result 2 external store_close_all arguments\n",
+        "  option key type 2 value YWI=\n",  // the value in Base64
         "script 0 ovl_Script_scr_jump code 6",
         "global scripts 0 2",                       // listing order, not name order
         "object 1 obj_wall parent 0",
@@ -99,6 +103,8 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"no-instance-layer",
          {{"rooms/rm_start.room", "layer Instances 0\n", ""}, {"templates.json", R"({"layers": ["Instances"]})", R"({"layers": []})"}},
          "rm_start.room:9: room rm_start has no instance layer for obj_player"},
+        {"duplicate-extension-function", {{"extensions.json", "store_close\"", "store_open\""}},
+         "extensions.json:3: duplicate extension function store_open"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
     };

@@ -497,4 +497,53 @@ void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uin
     }
 }
 
+namespace {
+
+void OptionalString(Chunk& c, const std::string& text) {
+    if (text.empty()) c.U32(0); else c.String(text);
+}
+
+// A count and the offsets of its records, each written by write where its offset points.
+template <typename T, typename Write>
+void WriteRecordList(Chunk& c, const std::vector<T>& records, Write&& write) {
+    c.U32(uint32_t(records.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < records.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < records.size(); ++i) {
+        c.SetRef(slots[i], c.Here());
+        write(records[i]);
+    }
+}
+
+}  // namespace
+
+void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageDef>& packages) {
+    Chunk& c = writer.Add("EXTN");
+    WriteRecordList(c, packages, [&](const ExtensionPackageDef& p) {
+        OptionalString(c, p.tag);
+        OptionalString(c, p.name);
+        OptionalString(c, p.version);
+        OptionalString(c, p.fourth);
+        const uint32_t files = c.Reserve(), options = c.Reserve();
+        c.SetRef(files, c.Here());
+        WriteRecordList(c, p.files, [&](const ExtensionFileDef& f) {
+            OptionalString(c, f.fileName);
+            OptionalString(c, f.finalFunction);
+            OptionalString(c, f.initFunction);
+            c.I32(f.kind);
+            WriteRecordList(c, f.functions, [&](const ExtensionFunctionDef& fn) {
+                OptionalString(c, fn.name);
+                c.I32(fn.id).I32(fn.callKind).I32(fn.resultKind);
+                OptionalString(c, fn.externalName);
+                c.U32(uint32_t(fn.argumentKinds.size()));
+                for (int32_t kind : fn.argumentKinds) c.I32(kind);
+            });
+        });
+        c.SetRef(options, c.Here());
+        WriteRecordList(c, p.options, [&](const ExtensionOptionDef& o) {
+            c.String(o.name).String(o.value).I32(o.type);
+        });
+    });
+}
+
 }  // namespace datafile

@@ -316,4 +316,29 @@ void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds);
 // "AUDO": a count, the entry offsets, then each entry as its byte count and its bytes.
 void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries);
 
+struct ExtensionFunctionDef {
+    std::string name, externalName;
+    int32_t id = 0;         // the script sees id + 500000
+    int32_t callKind = 12;
+    int32_t resultKind = 2;  // 1 string, 2 number
+    std::vector<int32_t> argumentKinds;
+};
+struct ExtensionFileDef {
+    std::string fileName, initFunction, finalFunction;
+    int32_t kind = 1;
+    std::vector<ExtensionFunctionDef> functions;
+};
+struct ExtensionOptionDef {
+    std::string name;
+    std::string value;  // Base64 text
+    int32_t type = 2;   // 0 bool, 1 number, 2 string
+};
+struct ExtensionPackageDef {
+    std::string tag, name, version, fourth;  // an empty text is written as no text
+    std::vector<ExtensionFileDef> files;
+    std::vector<ExtensionOptionDef> options;
+};
+// "EXTN": the packages with their files, functions and options.
+void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageDef>& packages);
+
 }  // namespace datafile

@@ -394,6 +394,7 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
     datafile::WriteOptions(writer, {});
+    datafile::WriteExtensions(writer, game.extensions);
     const SoundAssets sounds = BuildSounds(game);
     datafile::WriteSounds(writer, sounds.sounds);
     // Page entries come first: sprites, tile sets and embedded images point at them.

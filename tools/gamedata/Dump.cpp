@@ -184,6 +184,32 @@ void DumpAudio(const View& v, uint32_t at, std::string& out) {
     }
 }
 
+void DumpExtensions(const View& v, uint32_t at, std::string& out) {
+    const uint32_t count = v.Count(at, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t p = v.U32(at + 4 + 4 * i);
+        if (p == 0) continue;
+        Line(out, "extension " + v.String(v.U32(p + 4)) + " version " + v.String(v.U32(p + 8)));
+        const uint32_t files = v.U32(p + 16);
+        for (uint32_t f = 0, n = v.Count(files, 4); f < n; ++f) {
+            const uint32_t r = v.U32(files + 4 + 4 * f);
+            Line(out, "  file " + v.String(v.U32(r)) + " init " + v.String(v.U32(r + 8)) + " final " + v.String(v.U32(r + 4)));
+            for (uint32_t k = 0, m = v.Count(r + 16, 4); k < m; ++k) {
+                const uint32_t fn = v.U32(r + 20 + 4 * k);
+                std::string line = "  function " + v.String(v.U32(fn)) + " id " + std::to_string(v.I32(fn + 4)) + " result " +
+                                   std::to_string(v.I32(fn + 12)) + " external " + v.String(v.U32(fn + 16)) + " arguments";
+                for (uint32_t a = 0, args = v.Count(fn + 20, 4); a < args; ++a) line += " " + std::to_string(v.I32(fn + 24 + 4 * a));
+                Line(out, line);
+            }
+        }
+        const uint32_t options = v.U32(p + 20);
+        for (uint32_t o = 0, n = v.Count(options, 4); o < n; ++o) {
+            const uint32_t r = v.U32(options + 4 + 4 * o);
+            Line(out, "  option " + v.String(v.U32(r)) + " type " + std::to_string(v.I32(r + 8)) + " value " + v.String(v.U32(r + 4)));
+        }
+    }
+}
+
 void DumpLayers(const View& v, uint32_t at, std::string& out) {
     const uint32_t count = v.Count(at, 4);
     for (uint32_t i = 0; i < count; ++i) {
@@ -290,6 +316,8 @@ bool DumpDataFile(const std::vector<uint8_t>& bytes, std::string& out, std::stri
                 DumpSounds(v, body, out);
             } else if (tag == "AUDO") {
                 DumpAudio(v, body, out);
+            } else if (tag == "EXTN") {
+                DumpExtensions(v, body, out);
             } else if (tag == "EMBI") {
                 DumpEmbeddedImages(v, body, out);
             }

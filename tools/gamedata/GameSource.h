@@ -108,6 +108,7 @@ struct GameSource {
     std::vector<SpriteSource> sprites;
     std::vector<TileSetSource> tileSets;
     std::vector<SoundSource> sounds;
+    std::vector<datafile::ExtensionPackageDef> extensions;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
     std::vector<RoomCodeSource> roomCode;
@@ -124,5 +125,7 @@ RoomSource LoadRoomFile(const std::string& path);
 void LoadSprites(GameSource& game);
 void LoadTileSets(GameSource& game);
 void LoadSounds(GameSource& game);
+// extensions.json, when present: packages of library files with the functions they give scripts.
+void LoadExtensions(GameSource& game);
 
 }  // namespace gamedata

@@ -63,6 +63,7 @@ instance obj_door_big 48 0 cc
     {"name": "store_open", "arguments": ["string", "number"], "result": "string"},
     {"name": "store_close", "external": "store_close_all"}]}],
   "options": [{"name": "key", "value": "ab", "type": "string"}]}])"},
+    {"fonts.json", R"([{"index": 0, "name": "fnt_small", "size": 8}, {"index": 2, "name": "fnt_big", "size": 10, "bold": true}])"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
     {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta

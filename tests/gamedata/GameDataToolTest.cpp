@@ -30,6 +30,10 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "  function store_close id 1 result 2 external store_close_all arguments\n",
         "  option key type 2 value YWI=\n",  // the value in Base64
         "script 0 ovl_Script_scr_jump code 6",
+        // ASCII and Latin-1 from DejaVu Sans; the hole at 1 is a copy of font 0.
+        "font 0 fnt_small \"DejaVu Sans\" size 8 chars 32-255 ", " glyphs 191 ",
+        "font 1 fnt_placeholder_1 \"DejaVu Sans\" size 8 chars 32-255 ",
+        "font 2 fnt_big \"DejaVu Sans\" size 10 bold chars 32-255 ",
         "global scripts 0 2",                       // listing order, not name order
         "object 1 obj_wall parent 0",
         "object 2 obj_player parent -1 sprite -1 depth -5", "  event 0:0 code 5",

@@ -546,4 +546,33 @@ void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageD
     });
 }
 
+void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const std::vector<Ref>& pageEntries) {
+    Chunk& c = writer.Add("FONT");
+    c.U32(uint32_t(fonts.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < fonts.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const FontDef& f = fonts[i];
+        if (f.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        // The range word: first character, character set, antialiasing level plus one.
+        const uint32_t range = (uint32_t(f.first) & 0xffff) | (uint32_t(f.charset) & 0xff) << 16 |
+                               (uint32_t(f.antialias + 1) & 0xff) << 24;
+        c.String(f.name).String(f.typeface).F32(f.size).U32(f.bold).U32(f.italic).U32(range).I32(f.last);
+        if (f.pageEntry >= 0 && size_t(f.pageEntry) < pageEntries.size()) c.RefTo(pageEntries[size_t(f.pageEntry)]); else c.U32(0);
+        c.F32(f.scaleX).F32(f.scaleY).I32(f.ascenderOffset).I32(f.ascender).I32(f.sdfSpread).I32(f.lineHeight);
+        c.U32(uint32_t(f.glyphs.size()));
+        std::vector<uint32_t> glyphSlots;
+        for (size_t g = 0; g < f.glyphs.size(); ++g) glyphSlots.push_back(c.Reserve());
+        for (size_t g = 0; g < f.glyphs.size(); ++g) {
+            const FontGlyphDef& glyph = f.glyphs[g];
+            c.SetRef(glyphSlots[g], c.Here());
+            c.U16(glyph.character);
+            for (int16_t field : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset}) c.U16(uint16_t(field));
+            c.U16(uint16_t(glyph.kerning.size()));
+            for (const auto& [character, amount] : glyph.kerning) c.U16(character).U16(uint16_t(amount));
+        }
+    }
+}
+
 }  // namespace datafile

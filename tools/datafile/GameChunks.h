@@ -341,4 +341,26 @@ struct ExtensionPackageDef {
 // "EXTN": the packages with their files, functions and options.
 void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageDef>& packages);
 
+struct FontGlyphDef {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;  // the glyph's image on the font's page entry
+    int16_t shift = 0;   // pen advance
+    int16_t offset = 0;  // from the pen to the image's left edge
+    std::vector<std::pair<uint16_t, int16_t>> kerning;  // {preceding character, amount}, ascending
+};
+struct FontDef {
+    std::string name, typeface;
+    bool empty = false;  // a hole in the table
+    float size = 12;
+    bool bold = false, italic = false;
+    int32_t first = 32, last = 128;
+    int32_t charset = 0, antialias = 1;
+    int32_t pageEntry = -1;  // index into the page entries given to WriteFonts
+    float scaleX = 1, scaleY = 1;
+    int32_t ascenderOffset = 0, ascender = 0, sdfSpread = 0, lineHeight = 0;
+    std::vector<FontGlyphDef> glyphs;  // in ascending character order
+};
+// "FONT" in the record layout of format version 17 and later.
+void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const std::vector<Ref>& pageEntries);
+
 }  // namespace datafile

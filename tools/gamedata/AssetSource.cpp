@@ -125,4 +125,11 @@ void LoadSounds(GameSource& game) {
     });
 }
 
+void LoadFonts(GameSource& game) {
+    LoadTable(game.directory + "/fonts.json", game.fonts, [](const JsonFile& file, json_object* row, FontSource& f) {
+        f.size = file.Int(row, "size", 12, 4, 96, f.name);
+        f.bold = file.Bool(row, "bold", false, f.name);
+    });
+}
+
 }  // namespace gamedata

@@ -402,6 +402,7 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteSprites(writer, textures.sprites, true, entries);
     datafile::WriteTileSets(writer, textures.tileSets, entries);
     datafile::WriteScripts(writer, listing.scripts);
+    datafile::WriteFonts(writer, textures.fonts, entries);
     datafile::WriteWordList(writer, "GLOB", listing.globalScripts);
     datafile::WriteObjects(writer, objects, header.formatVersion);
     datafile::WriteRooms(writer, rooms);

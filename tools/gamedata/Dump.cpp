@@ -25,6 +25,12 @@ public:
         return value;
     }
     int32_t I32(uint32_t at) const { return int32_t(U32(at)); }
+    float F32(uint32_t at) const {
+        const uint32_t bits = U32(at);
+        float value = 0;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
     int16_t I16(uint32_t at) const {
         Need(at, 2);
         return int16_t(bytes_[at] | bytes_[size_t(at) + 1] << 8);
@@ -160,9 +166,7 @@ void DumpSounds(const View& v, uint32_t at, std::string& out) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t r = v.U32(at + 4 + 4 * i);
         if (r == 0) continue;
-        const uint32_t volume = v.U32(r + 20);
-        float gain = 0;
-        std::memcpy(&gain, &volume, 4);
+        const float gain = v.F32(r + 20);
         Line(out, "sound " + std::to_string(i) + " " + v.String(v.U32(r)) + " kind " + std::to_string(v.I32(r + 4)) + " file " +
                       v.String(v.U32(r + 12)) + " volume " + std::to_string(int(std::lround(gain * 100))) + "% audio " +
                       std::to_string(v.I32(r + 32)));
@@ -207,6 +211,23 @@ void DumpExtensions(const View& v, uint32_t at, std::string& out) {
             const uint32_t r = v.U32(options + 4 + 4 * o);
             Line(out, "  option " + v.String(v.U32(r)) + " type " + std::to_string(v.I32(r + 8)) + " value " + v.String(v.U32(r + 4)));
         }
+    }
+}
+
+void DumpFonts(const View& v, uint32_t at, std::string& out) {
+    const uint32_t count = v.Count(at, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t r = v.U32(at + 4 + 4 * i);
+        if (r == 0) continue;
+        const uint32_t glyphs = v.Count(r + 56, 4);
+        uint32_t pairs = 0;
+        for (uint32_t g = 0; g < glyphs; ++g) pairs += uint32_t(uint16_t(v.I16(v.U32(r + 60 + 4 * g) + 14)));
+        const uint32_t range = v.U32(r + 20);
+        Line(out, "font " + std::to_string(i) + " " + v.String(v.U32(r)) + " \"" + v.String(v.U32(r + 4)) + "\" size " +
+                      std::to_string(int(std::lround(std::abs(double(v.F32(r + 8)))))) + (v.I32(r + 12) ? " bold" : "") + " chars " +
+                      std::to_string(range & 0xffff) + "-" + std::to_string(v.I32(r + 24)) + " line " +
+                      std::to_string(v.I32(r + 52)) + " ascender " + std::to_string(v.I32(r + 44)) + " glyphs " +
+                      std::to_string(glyphs) + " kerning " + std::to_string(pairs) + " image " + Entry(v, v.U32(r + 28)));
     }
 }
 
@@ -318,6 +339,8 @@ bool DumpDataFile(const std::vector<uint8_t>& bytes, std::string& out, std::stri
                 DumpAudio(v, body, out);
             } else if (tag == "EXTN") {
                 DumpExtensions(v, body, out);
+            } else if (tag == "FONT") {
+                DumpFonts(v, body, out);
             } else if (tag == "EMBI") {
                 DumpEmbeddedImages(v, body, out);
             }

@@ -189,6 +189,7 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadSprites(game);
     LoadTileSets(game);
     LoadSounds(game);
+    LoadFonts(game);
     LoadExtensions(game);
     LoadRooms(game);
     LoadListing(game);

@@ -82,6 +82,15 @@ struct TileSetSource {
     int line = 1;
 };
 
+// A font rasterised from the system's DejaVu Sans at a pixel size.
+struct FontSource {
+    int32_t index = 0;
+    std::string name;
+    int32_t size = 12;
+    bool bold = false;
+    int line = 1;
+};
+
 // A sound generated as 16-bit mono WAV data.
 enum class SoundRecipe { TONE, NOISE, SILENCE };
 struct SoundSource {
@@ -108,6 +117,7 @@ struct GameSource {
     std::vector<SpriteSource> sprites;
     std::vector<TileSetSource> tileSets;
     std::vector<SoundSource> sounds;
+    std::vector<FontSource> fonts;
     std::vector<datafile::ExtensionPackageDef> extensions;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
@@ -125,6 +135,7 @@ RoomSource LoadRoomFile(const std::string& path);
 void LoadSprites(GameSource& game);
 void LoadTileSets(GameSource& game);
 void LoadSounds(GameSource& game);
+void LoadFonts(GameSource& game);
 // extensions.json, when present: packages of library files with the functions they give scripts.
 void LoadExtensions(GameSource& game);
 

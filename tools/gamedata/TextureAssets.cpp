@@ -1,5 +1,6 @@
 #include "gamedata/TextureAssets.h"
 
+#include "gamedata/Fonts.h"
 #include "gamedata/SourceError.h"
 #include "gamedata/TexturePacker.h"
 
@@ -118,6 +119,17 @@ TextureAssets BuildTextureAssets(const GameSource& game) {
         d.tileCount = t->tiles;
         for (int32_t tile = 0; tile < t->tiles; ++tile) d.frames.push_back(uint32_t(tile));
         d.pageEntry = packer.Add(DrawTileSet(t->tiles, kTileColumns, kTileSize, t->colour));
+    }
+    const std::string fontFile = game.directory + "/fonts.json";
+    const auto fontZero = std::find_if(game.fonts.begin(), game.fonts.end(), [](const auto& f) { return f.index == 0; });
+    for (int32_t i = 0; i < TableSize(game.fonts); ++i) {
+        const auto row = std::find_if(game.fonts.begin(), game.fonts.end(), [&](const auto& f) { return f.index == i; });
+        FontSource font = row != game.fonts.end() ? *row : fontZero != game.fonts.end() ? *fontZero : FontSource{};
+        if (row == game.fonts.end()) font.name = "fnt_placeholder_" + std::to_string(i);
+        datafile::FontDef d;
+        d.pageEntry = packer.Add(RasteriseFont(font, d, fontFile));
+        if (d.pageEntry < 0) throw SourceError(fontFile, font.line, "font " + font.name + " does not fit a texture page");
+        out.fonts.push_back(d);
     }
     out.fallbackEntry = packer.Add(FallbackImage());
     out.entries = packer.Entries();

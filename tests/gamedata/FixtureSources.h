@@ -26,7 +26,8 @@ inline const std::map<std::string, std::string> kFixture = {
     {"templates.json", R"({
   "meta": {"layers": ["Instances"]},
   "level": {"layers": ["Instances"], "wall": "obj_wall", "player": "obj_player", "goal": "obj_player",
-            "creation_code_object": "obj_door_big"}
+            "creation_code_object": "obj_door_big", "requires": ["obj_base"]},
+  "intro": {"layers": ["Instances"], "requires": ["obj_player"]}
 })"},
     {"objects.json", R"([
   {"index": 0, "name": "obj_base"},
@@ -34,7 +35,10 @@ inline const std::map<std::string, std::string> kFixture = {
   {"index": 2, "name": "obj_player", "depth": -5},
   {"index": 4, "name": "obj_door_big", "parent": "obj_door"},
   {"index": 5, "name": "obj_door", "variables": ["target"]},
-  {"index": 6, "name": "obj_mover", "variables": ["speed"]}
+  {"index": 6, "name": "obj_mover", "variables": ["speed"]},
+  {"index": 7, "name": "Obj_Tavi_text"},
+  {"index": 8, "name": "Obj_Tavi_textbox", "parent": "Obj_Tavi_text", "sprite": 0},
+  {"index": 9, "name": "Obj_Steam_Goto", "parent": "Obj_Tavi_text"}
 ])"},
     {"rooms/rm_start.room", R"(room 0 rm_start
 size 64 32

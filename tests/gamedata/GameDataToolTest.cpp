@@ -47,6 +47,7 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "room 1 rm_stub 640x360",                   // no file: built from the level template
         "object 1 at 0,0",
         "object 6 at 64,64 create 7\n",  // the object that declares the routine's variable
+        "object 0 at 16,16\n",          // the template's required object
     }, &missing)) << "missing: " << missing << "\n" << dump;
     EXPECT_EQ(dump.find("object 3 "), std::string::npos) << "the hole at object 3 is an empty slot";
 }
@@ -109,6 +110,13 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "rm_start.room:9: room rm_start has no instance layer for obj_player"},
         {"duplicate-extension-function", {{"extensions.json", "store_close\"", "store_open\""}},
          "extensions.json:3: duplicate extension function store_open"},
+        {"navigation-button-without-code", {{"rooms/rm_start.room", "instance obj_player", "instance Obj_Steam_Goto"}},
+         "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code"},
+        {"text-box-without-sprite", {{"objects.json", R"("parent": "Obj_Tavi_text", "sprite": 0)", R"("parent": "Obj_Tavi_text")"}},
+         "objects.json:9: text box Obj_Tavi_textbox has no sprite"},
+        {"room-without-required-object",
+         {{"rooms/rm_start.room", "template meta", "template intro"}, {"rooms/rm_start.room", "instance obj_player 16 0\n", ""}},
+         "rm_start.room:1: room rm_start lacks an instance of obj_player (template intro)"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
     };

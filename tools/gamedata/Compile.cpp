@@ -29,6 +29,11 @@ constexpr const char* kRoomCodePrefix = "ovl_RoomCC_";
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Game objects with placement rules: the navigation button goes where its room creation code
+// (which sets its target room) sends it, and a text box draws its sprite without a test.
+constexpr const char* kNavigationButton = "Obj_Steam_Goto";
+constexpr const char* kTextBox = "Obj_Tavi_textbox";
+
 struct Handler {
     std::string object;
     int32_t type = 0, subtype = 0, codeIndex = 0;
@@ -108,6 +113,18 @@ Listing ReadListing(const GameSource& game) {
     return listing;
 }
 
+// Whether the object is the ancestor or inherits from it; parent cycles are refused before this runs.
+bool IsA(const GameSource& game, const std::string& object, const std::string& ancestor) {
+    std::string at = object;
+    for (size_t steps = 0; !at.empty() && steps <= game.objects.size(); ++steps) {
+        if (at == ancestor) return true;
+        const auto o = std::find_if(game.objects.begin(), game.objects.end(), [&](const auto& s) { return s.name == at; });
+        if (o == game.objects.end()) return false;
+        at = o->parent;
+    }
+    return false;
+}
+
 // Every slot from 0 to the highest index; a slot without a row stays empty.
 std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const Listing& listing, int32_t spriteCount,
                                               std::map<std::string, int32_t>& indexOf) {
@@ -144,6 +161,9 @@ std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const List
         for (size_t steps = 0; at >= 0; ++steps, at = objects[size_t(at)].parent) {
             if (steps > objects.size()) throw SourceError(file, o.line, "object " + o.name + ": parent cycle");
         }
+    }
+    for (const ObjectSource& o : game.objects) {
+        if (o.sprite < 0 && IsA(game, o.name, kTextBox)) throw SourceError(file, o.line, "text box " + o.name + " has no sprite");
     }
     for (const Handler& h : listing.handlers) {
         const auto object = indexOf.find(h.object);
@@ -185,26 +205,35 @@ const RoomCodeSource* FindRoomCode(const GameSource& game, const std::string& ro
     return nullptr;
 }
 
+// The template's required objects, placed at (at, at) on the first instance layer.
+void AddRequired(RoomSource& room, const TemplateSource& t, int32_t at) {
+    for (const std::string& object : t.requiredObjects) room.instances.push_back({object, at, at, false, -1, 0});
+}
+
 RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const TemplateSource* t, int32_t routines) {
     RoomSource room = listed;
     if (t == nullptr) return room;
     for (const std::string& name : t->layers) room.layers.push_back({name, 0, -1, {}, 0});
-    if (t->wall.empty()) return room;
+    if (t->wall.empty()) {
+        AddRequired(room, *t, 0);
+        return room;
+    }
     const int32_t right = (room.width / kCell - 1) * kCell, floor = (room.height / kCell - 1) * kCell;
     for (int32_t x = 0; x < room.width; x += kCell) {
-        room.instances.push_back({t->wall, x, 0, false, 0});
-        room.instances.push_back({t->wall, x, floor, false, 0});
+        room.instances.push_back({t->wall, x, 0, false, -1, 0});
+        room.instances.push_back({t->wall, x, floor, false, -1, 0});
     }
     for (int32_t y = kCell; y < floor; y += kCell) {
-        room.instances.push_back({t->wall, 0, y, false, 0});
-        room.instances.push_back({t->wall, right, y, false, 0});
+        room.instances.push_back({t->wall, 0, y, false, -1, 0});
+        room.instances.push_back({t->wall, right, y, false, -1, 0});
     }
-    if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, 0});
-    if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, 0});
+    if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, -1, 0});
+    if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, -1, 0});
     for (int32_t k = 0; k < routines; ++k) {
         room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject), 4 * kCell + (k % 8) * 4 * kCell,
-                                  4 * kCell + (k / 8) * 4 * kCell, true, 0});
+                                  4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
     }
+    AddRequired(room, *t, kCell);
     return room;
 }
 
@@ -328,6 +357,12 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
                     throw SourceError(file, room.line, "room " + room.name + " lacks layer " + name + " of template " + room.templateName);
                 }
             }
+            for (const std::string& object : t->requiredObjects) {
+                if (std::none_of(room.instances.begin(), room.instances.end(), [&](const auto& in) { return in.object == object; })) {
+                    throw SourceError(file, room.line, "room " + room.name + " lacks an instance of " + object + " (template " +
+                                                           room.templateName + ")");
+                }
+            }
         }
         datafile::RoomDef& d = rooms[size_t(room.index)];
         d.name = room.name;
@@ -341,6 +376,10 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         for (const InstanceSource& in : room.instances) {
             const auto object = objects.find(in.object);
             if (object == objects.end()) throw SourceError(file, in.line, "room " + room.name + ": unknown object " + in.object);
+            if (!in.creationCode && IsA(game, in.object, kNavigationButton)) {
+                throw SourceError(file, in.line, "navigation button " + in.object + " at " + std::to_string(in.x) + "," +
+                                                     std::to_string(in.y) + " has no creation code");
+            }
             datafile::RoomInstanceDef def;
             def.x = in.x;
             def.y = in.y;

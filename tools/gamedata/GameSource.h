@@ -107,6 +107,8 @@ struct TemplateSource {
     std::vector<std::string> layers;
     // The objects a stub level room is built from; empty in a meta template.
     std::string wall, player, goal, creationCodeObject;
+    // Objects every room of the template places (the intro cutscene's room its cutscene object).
+    std::vector<std::string> requiredObjects;
 };
 
 struct GameSource {

@@ -68,6 +68,21 @@ instance obj_door_big 48 0 cc
     {"name": "store_close", "external": "store_close_all"}]}],
   "options": [{"name": "key", "value": "ab", "type": "string"}]}])"},
     {"fonts.json", R"([{"index": 0, "name": "fnt_small", "size": 8}, {"index": 2, "name": "fnt_big", "size": 10, "bold": true}])"},
+    {"shaders/1-shd_tint.vsh", R"(#version 330 core
+layout(std140) uniform VSConstants0 { mat4 ov_Matrices[5]; };
+in vec3 POSITION0;
+in vec2 TEXCOORD0;
+out vec2 vUv;
+void main() { gl_Position = ov_Matrices[4] * vec4(POSITION0, 1.0); vUv = TEXCOORD0; }
+)"},
+    {"shaders/1-shd_tint.fsh", R"(#version 330 core
+#define ov_BaseTexture PSTexture0
+layout(std140) uniform PSConstants1 { float u_amount; vec3 u_tint; vec2 u_steps[3]; };
+uniform sampler2D ov_BaseTexture;
+in vec2 vUv;
+out vec4 outColour;
+void main() { outColour = texture(ov_BaseTexture, vUv) * vec4(u_tint * u_amount, 1.0); }
+)"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
     {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta

@@ -35,6 +35,15 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "font 1 fnt_placeholder_1 \"DejaVu Sans\" size 8 chars 32-255 ",
         "font 2 fnt_big \"DejaVu Sans\" size 10 bold chars 32-255 ",
         "global scripts 0 2",                       // listing order, not name order
+        // The hole at 0 passes positions and colours on; std140 places vec3 on 16 bytes and
+        // every array element on 16 bytes; the base texture is named through its #define.
+        "shader 0 shd_placeholder_0 type 2 attributes POSITION0 COLOR0\n",
+        "shader 1 shd_tint type 2 attributes POSITION0 TEXCOORD0\n",
+        "  vertex buffer VSConstants0 b0 320 bytes; uniform ov_Matrices 0+0 320 bytes type 5 4x4 [5]; input POSITION0; "
+        "input TEXCOORD0;\n",
+        "  pixel buffer PSConstants1 b1 80 bytes; uniform u_amount 0+0 4 bytes type 3 1x1 [0]; "
+        "uniform u_tint 0+16 12 bytes type 3 3x1 [0]; uniform u_steps 0+32 48 bytes type 3 2x1 [3]; sampler ov_BaseTexture t0;\n",
+        "    code ",
         "object 1 obj_wall parent 0",
         "object 2 obj_player parent -1 sprite -1 depth -5", "  event 0:0 code 5",
         "object 4 obj_door_big", "  event 3:2 code 1",
@@ -117,6 +126,12 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"room-without-required-object",
          {{"rooms/rm_start.room", "template meta", "template intro"}, {"rooms/rm_start.room", "instance obj_player 16 0\n", ""}},
          "rm_start.room:1: room rm_start lacks an instance of obj_player (template intro)"},
+        {"uniform-outside-block", {{"shaders/1-shd_tint.fsh", "uniform sampler2D ov_BaseTexture;", "uniform float u_loose;"}},
+         "1-shd_tint.fsh:4: uniform u_loose lies outside a PSConstants<register> block"},
+        {"uniform-block-name", {{"shaders/1-shd_tint.fsh", "PSConstants1", "Params"}},
+         "1-shd_tint.fsh:3: uniform block Params is not named PSConstants<register>"},
+        {"shader-without-pixel-stage", {{"shaders/1-shd_tint.fsh", "#version", "#version 100\n#version"}},
+         "1-shd_tint.fsh:1: the source does not begin with #version 330 core"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
     };

@@ -575,4 +575,31 @@ void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const
     }
 }
 
+void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders) {
+    Chunk& c = writer.Add("SHDR");
+    c.U32(uint32_t(shaders.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < shaders.size(); ++i) slots.push_back(c.Reserve());
+    std::vector<std::pair<uint32_t, const std::vector<uint8_t>*>> blobs;
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const ShaderDef& s = shaders[i];
+        if (s.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(s.name).U32(uint32_t(s.type) & 0x7fffffff);
+        for (int word = 0; word < 6; ++word) c.U32(0);
+        for (const std::vector<uint8_t>* blob : {&s.vertexBlob, &s.pixelBlob}) {
+            const uint32_t slot = c.Reserve();
+            if (!blob->empty()) blobs.push_back({slot, blob});
+        }
+        c.U32(uint32_t(s.attributes.size()));
+        for (const std::string& attribute : s.attributes) c.String(attribute);
+    }
+    // The blobs follow the records, each on a word boundary.
+    for (const auto& [slot, blob] : blobs) {
+        while (c.Size() % 4) c.U8(0);
+        c.SetRef(slot, c.Here());
+        c.Bytes(blob->data(), blob->size());
+    }
+}
+
 }  // namespace datafile

@@ -363,4 +363,14 @@ struct FontDef {
 // "FONT" in the record layout of format version 17 and later.
 void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const std::vector<Ref>& pageEntries);
 
+struct ShaderDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t type = 0;
+    std::vector<uint8_t> vertexBlob, pixelBlob;  // empty: absent
+    std::vector<std::string> attributes;
+};
+// "SHDR": records of name, type, the two blobs and the attribute names, without the extended tail.
+void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders);
+
 }  // namespace datafile

@@ -1,5 +1,6 @@
 #include "gamedata/Compile.h"
 
+#include "gamedata/Shaders.h"
 #include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
 #include "gamedata/TextureAssets.h"
@@ -443,6 +444,7 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteScripts(writer, listing.scripts);
     datafile::WriteFonts(writer, textures.fonts, entries);
     datafile::WriteWordList(writer, "GLOB", listing.globalScripts);
+    datafile::WriteShaders(writer, BuildShaders(game));
     datafile::WriteObjects(writer, objects, header.formatVersion);
     datafile::WriteRooms(writer, rooms);
     datafile::WriteTexturePages(writer, textures.pages);

@@ -46,6 +46,19 @@ public:
         Need(at, 4);
         return std::string(reinterpret_cast<const char*>(&bytes_[at]), 4);
     }
+    // Zero-terminated text without a length word.
+    std::string CString(uint32_t at) const {
+        std::string text;
+        for (uint64_t i = at;; ++i) {
+            Need(i, 1);
+            if (bytes_[i] == 0) return text;
+            text += char(bytes_[i]);
+        }
+    }
+    std::string Bytes(uint32_t at, uint32_t size) const {
+        Need(at, size);
+        return std::string(reinterpret_cast<const char*>(&bytes_[at]), size);
+    }
     // A string reference points at the text; its length word sits just before it.
     std::string String(uint32_t at) const {
         if (at == 0) return "";
@@ -231,6 +244,57 @@ void DumpFonts(const View& v, uint32_t at, std::string& out) {
     }
 }
 
+// A stage's reflection blob: its buffers, uniforms, samplers and inputs, and the code's first line.
+void DumpShaderStage(const View& v, const char* stage, uint32_t blob, std::string& out) {
+    if (blob == 0) {
+        Line(out, std::string("  ") + stage + " none");
+        return;
+    }
+    auto at = [&](uint32_t relative) {
+        if (uint64_t(blob) + relative > UINT32_MAX) throw Damaged("a shader blob runs past the end of the file");
+        return blob + relative;
+    };
+    auto name = [&](uint32_t entry) { return v.U32(entry) ? v.CString(at(v.U32(entry))) : std::string(); };
+    std::string line = std::string("  ") + stage;
+    const uint32_t buffers = v.U32(at(4)), uniforms = v.U32(at(8)), samplers = v.U32(at(12)), inputs = v.U32(at(20));
+    for (uint32_t i = 0; i < buffers && i < 64; ++i) {
+        const uint32_t e = at(v.U32(at(28)) + 20 * i);
+        line += " buffer " + name(e) + " b" + std::to_string(v.U32(e + 4)) + " " + std::to_string(v.U32(e + 16)) + " bytes;";
+    }
+    for (uint32_t i = 0; i < uniforms && i < 256; ++i) {
+        const uint32_t e = at(v.U32(at(32)) + 32 * i);
+        line += " uniform " + name(e) + " " + std::to_string(v.U32(e + 4)) + "+" + std::to_string(v.U32(e + 8)) + " " +
+                std::to_string(v.U32(e + 12)) + " bytes type " + std::to_string(v.U32(e + 16)) + " " +
+                std::to_string(v.U32(e + 20)) + "x" + std::to_string(v.U32(e + 24)) + " [" + std::to_string(v.U32(e + 28)) + "];";
+    }
+    for (uint32_t i = 0; i < samplers && i < 64; ++i) {
+        const uint32_t e = at(v.U32(at(36)) + 12 * i);
+        line += " sampler " + name(e) + " t" + std::to_string(v.U32(e + 4)) + ";";
+    }
+    for (uint32_t i = 0; i < inputs && i < 64; ++i) {
+        const uint32_t e = at(v.U32(at(44)) + 20 * i);
+        line += " input " + name(e) + std::to_string(v.U32(e + 4)) + ";";
+    }
+    Line(out, line);
+    const uint32_t code = at(v.U32(at(48))), size = v.U32(at(24));
+    std::string text = v.Bytes(code, size);
+    Line(out, "    code " + std::to_string(size) + " bytes: " + text.substr(0, text.find('\n')));
+}
+
+void DumpShaders(const View& v, uint32_t at, std::string& out) {
+    const uint32_t count = v.Count(at, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t r = v.U32(at + 4 + 4 * i);
+        if (r == 0) continue;
+        std::string line = "shader " + std::to_string(i) + " " + v.String(v.U32(r)) + " type " + std::to_string(v.U32(r + 4) & 0x7fffffff) +
+                           " attributes";
+        for (uint32_t a = 0, n = v.Count(r + 40, 4); a < n; ++a) line += " " + v.String(v.U32(r + 44 + 4 * a));
+        Line(out, line);
+        DumpShaderStage(v, "vertex", v.U32(r + 32), out);
+        DumpShaderStage(v, "pixel", v.U32(r + 36), out);
+    }
+}
+
 void DumpLayers(const View& v, uint32_t at, std::string& out) {
     const uint32_t count = v.Count(at, 4);
     for (uint32_t i = 0; i < count; ++i) {
@@ -341,6 +405,8 @@ bool DumpDataFile(const std::vector<uint8_t>& bytes, std::string& out, std::stri
                 DumpExtensions(v, body, out);
             } else if (tag == "FONT") {
                 DumpFonts(v, body, out);
+            } else if (tag == "SHDR") {
+                DumpShaders(v, body, out);
             } else if (tag == "EMBI") {
                 DumpEmbeddedImages(v, body, out);
             }

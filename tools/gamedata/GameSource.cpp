@@ -196,6 +196,7 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadTileSets(game);
     LoadSounds(game);
     LoadFonts(game);
+    LoadShaders(game);
     LoadExtensions(game);
     LoadRooms(game);
     LoadListing(game);

@@ -91,6 +91,13 @@ struct FontSource {
     int line = 1;
 };
 
+// A shader of shaders/<index>-<name>.vsh and .fsh: GLSL 330 core text of each stage.
+struct ShaderSource {
+    int32_t index = 0;
+    std::string name;
+    std::string vertexPath, pixelPath, vertex, pixel;
+};
+
 // A sound generated as 16-bit mono WAV data.
 enum class SoundRecipe { TONE, NOISE, SILENCE };
 struct SoundSource {
@@ -120,6 +127,7 @@ struct GameSource {
     std::vector<TileSetSource> tileSets;
     std::vector<SoundSource> sounds;
     std::vector<FontSource> fonts;
+    std::vector<ShaderSource> shaders;
     std::vector<datafile::ExtensionPackageDef> extensions;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
@@ -138,6 +146,7 @@ void LoadSprites(GameSource& game);
 void LoadTileSets(GameSource& game);
 void LoadSounds(GameSource& game);
 void LoadFonts(GameSource& game);
+void LoadShaders(GameSource& game);
 // extensions.json, when present: packages of library files with the functions they give scripts.
 void LoadExtensions(GameSource& game);
 

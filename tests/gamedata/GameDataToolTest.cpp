@@ -130,7 +130,7 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "1-shd_tint.fsh:4: uniform u_loose lies outside a PSConstants<register> block"},
         {"uniform-block-name", {{"shaders/1-shd_tint.fsh", "PSConstants1", "Params"}},
          "1-shd_tint.fsh:3: uniform block Params is not named PSConstants<register>"},
-        {"shader-without-pixel-stage", {{"shaders/1-shd_tint.fsh", "#version", "#version 100\n#version"}},
+        {"shader-not-glsl-330", {{"shaders/1-shd_tint.fsh", "#version", "#version 100\n#version"}},
          "1-shd_tint.fsh:1: the source does not begin with #version 330 core"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},

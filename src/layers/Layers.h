@@ -78,6 +78,10 @@ void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance);
 void Layer_InstanceActivationChanged(CRoom* room, CInstance* instance);
 void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 
+// Once per step of a version-2 game: layers scroll by their speeds, and their backgrounds,
+// sprites and tilemaps animate.
+void Room_UpdateLayers(CRoom* room);
+
 // Rooms. The layer list of a room record is a count and that many offsets of layer records;
 // false for a record that does not lie in the data.
 bool Layer_BuildRoomFromData(CRoom* room, GameDataView& file, uint32_t listOffset);

@@ -17,6 +17,7 @@
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
 #include "input/InputUpdate.h"
+#include "layers/Layers.h"
 #include "input/KeyboardEvents.h"
 #include "input/MouseEvents.h"
 #include "runtime/diagnostics/Exception.h"
@@ -127,7 +128,10 @@ void SavePreviousPositions(CRoom* room) {
     }
 }
 
-void BeginStep() { Run_StepEvents(STEP_BEGIN); }
+void BeginStep() {
+    Room_UpdateLayers(Run_Room);
+    Run_StepEvents(STEP_BEGIN);
+}
 void Step() { Run_StepEvents(STEP_NORMAL); }
 void EndStep() { Run_StepEvents(STEP_END); }
 void TimelineEvents() {

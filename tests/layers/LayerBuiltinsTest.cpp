@@ -204,6 +204,8 @@ TEST_F(LayerBuiltins, ACallableScriptMakesTheSharedScriptInstanceOnce) {
     EXPECT_EQ(Layer_ScriptInstance, shared);
     EXPECT_EQ(Value_Kind(&Call("layer_get_script_begin", {Num(1)})), VALUE_OBJECT);
     EXPECT_EQ(Real("layer_get_script_end", {1}), -1);
+    // It goes before the objects it belongs to.
+    Layer_DestroyScriptInstance();
 }
 
 TEST_F(LayerBuiltins, MovingAnElementTakesALayerIdOnly) {

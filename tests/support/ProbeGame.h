@@ -54,7 +54,12 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_walls: its Create makes an 8 x 6 tilemap of tile set 0 on the room's "Walls" layer and
+    // writes a ring of wall cells (tile 1) round it; its Step reads one point a step with
+    // tilemap_get_at_pixel, prints what it finds, and ends the game after the last point.
+    WALLS_CREATE = 32,
+    WALLS_STEP = 33,
+    CODE_COUNT = 34,
 };
 
 // The names of its global variable and of the function it calls.

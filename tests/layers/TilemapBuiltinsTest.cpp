@@ -3,6 +3,7 @@
 #include "LayerBuiltinWorld.h"
 
 #include "layers/LayerPools.h"
+#include "simulation/FrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,23 @@ TEST_F(TilemapBuiltins, MissingTilemapsAndTileSetsAreReportedOnTheirChannels) {
                                    "ERROR!!! :: tilemap_get_at_pixel() - could not find tileset for this map\n",
                                    "ERROR!!! :: tilemap_get_tile_width() - could not find tileset for this map\n",
                                }));
+}
+
+// The frame advances by the frame length at the game's speed and wraps by the frame count; a
+// tile set without a frame length leaves it where it is.
+TEST_F(TilemapBuiltins, TheStepAnimatesTilemapsByTheirTileSetsTiming) {
+    TileSetDef animated = TileSet(16, 2);
+    animated.frameCount = 4;
+    animated.frameLength = 100000;
+    animated.frames = {0, 0, 0, 0, 1, 1, 1, 1};
+    UseTileSets({animated, TileSet(16, 2)});
+    Enter({TilesLayer("Walls", 1, 0, 1, 1), TilesLayer("Still", 2, 1, 1, 1)});
+    const double animatedMap = Layer_FindByID(Run_Room, 1)->elements.head->id;
+    const double stillMap = Layer_FindByID(Run_Room, 2)->elements.head->id;
+    const double fps = GameSpeedClock.GetFPS();
+    for (int step = 0; step < 3; ++step) Room_UpdateLayers(Run_Room);
+    EXPECT_FLOAT_EQ(float(Real("tilemap_get_frame", {animatedMap})), float(std::fmod(3 * 10 / fps, 4)));
+    EXPECT_EQ(Real("tilemap_get_frame", {stillMap}), 0);
 }
 
 }  // namespace

@@ -244,4 +244,35 @@ TEST_F(TilemapBuiltins, TheStepAnimatesTilemapsByTheirTileSetsTiming) {
     EXPECT_EQ(Real("tilemap_get_frame", {stillMap}), 0);
 }
 
+TEST_F(TilemapBuiltins, TileSetsAnswerTheirNameAndLayout) {
+    TileSetDef animated = TileSet(24, 3);
+    animated.name = "ts_lava";
+    animated.frameCount = 3;
+    animated.frameLength = 250000;
+    animated.frames = {0, 0, 0, 1, 1, 1, 2, 4, 0};  // only tile 2 animates
+    UseTileSets({animated});
+    Enter();
+    const RValue& name = Call("tileset_get_name", {Num(0)});
+    ASSERT_EQ(Value_Kind(&name), VALUE_STRING);
+    EXPECT_STREQ(name.str->text, "ts_lava");
+    EXPECT_STREQ(Call("tileset_get_name", {Num(5)}).str->text, "<undefined>");
+    EXPECT_EQ(Value_Kind(&Call("tileset_get_info", {Num(5)})), VALUE_UNDEFINED);
+
+    const RValue& info = Call("tileset_get_info", {Num(0)});
+    ASSERT_EQ(Value_Kind(&info), VALUE_OBJECT);
+    const auto member = [&](TVObjectBase* object, const char* key) { return object->FindMemberByName(key); };
+    EXPECT_EQ(member(info.object, "tile_width")->real, 24);
+    EXPECT_EQ(member(info.object, "tile_count")->real, 3);
+    EXPECT_EQ(member(info.object, "frame_length_ms")->real, 250);
+    EXPECT_EQ(member(info.object, "texture")->real, -1) << "no page entry and no texture of its own";
+    TVObjectBase* frames = member(info.object, "frames")->object;
+    ASSERT_NE(frames, nullptr);
+    const RValue* row = member(frames, "2");
+    ASSERT_TRUE(row && Value_Kind(row) == VALUE_ARRAY);
+    EXPECT_EQ(row->array->length, 2) << "up to the first 0";
+    EXPECT_EQ(row->array->items[1].real, 4);
+    EXPECT_FALSE(frames->HasMemberByName("1")) << "a tile that does not animate has no member";
+    EXPECT_FALSE(frames->HasMemberByName("0"));
+}
+
 }  // namespace

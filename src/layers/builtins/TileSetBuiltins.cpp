@@ -58,7 +58,6 @@ void TileSetGetInfo(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* a
     SetMember(info, "frame_count", set->frameCount);
     SetMember(info, "frame_length_ms", double(set->frameLength) / kMicrosecondsPerMillisecond);
     RValue* frames = info->GetOrAddMemberByName("frames");
-    Value_Free(frames);
     Struct_Create(frames);
     SetFrames(frames->object, *set);
 }

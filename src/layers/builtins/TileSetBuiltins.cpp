@@ -26,16 +26,15 @@ void SetMember(TVObjectBase* object, const char* name, double value) {
 // The animated tiles: a member per tile whose row differs from the tile itself, holding the row up
 // to its first 0.
 void SetFrames(TVObjectBase* frames, const CBackground& set) {
-    if (!set.frames || set.frameCount <= 0) return;
     for (int32_t tile = 0; tile < set.tileCount; ++tile) {
-        const uint32_t* row = set.frames + int64_t(tile) * set.frameCount;
         int32_t length = 0;
         bool animated = false;
-        while (length < set.frameCount && row[length] != 0) animated |= row[length++] != uint32_t(tile);
+        for (uint32_t shown; length < set.frameCount && (shown = set.FrameTile(uint32_t(tile), length)) != 0; ++length)
+            animated |= shown != uint32_t(tile);
         if (length == 0 || !animated) continue;
         RValue* member = frames->GetOrAddMemberByName(std::to_string(tile).c_str());
         RValue* items = Result_NewArray(*member, length);
-        for (int32_t i = 0; i < length; ++i) Value_SetReal(&items[i], row[i]);
+        for (int32_t i = 0; i < length; ++i) Value_SetReal(&items[i], set.FrameTile(uint32_t(tile), i));
     }
 }
 

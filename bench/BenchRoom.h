@@ -6,6 +6,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/Background.h"
 #include "datafile/GameChunks.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -23,7 +24,8 @@ struct BenchRoom {
     std::vector<CInstance*> instances;
 
     BenchRoom(int32_t count, const std::vector<datafile::SpriteDef>& sprites = {},
-              std::vector<datafile::ObjectDef> objects = {}) {
+              std::vector<datafile::ObjectDef> objects = {},
+              const std::vector<datafile::TileSetDef>& tileSets = {}) {
         Object_InitTable();
         Room_Init();
         Sprite_Init();
@@ -47,6 +49,7 @@ struct BenchRoom {
         datafile::WriteGeneralHeader(writer, header);
         writer.PlaceStrings();
         if (!sprites.empty()) datafile::WriteSprites(writer, sprites);
+        if (!tileSets.empty()) datafile::WriteTileSets(writer, tileSets, {});
         datafile::WriteObjects(writer, objects, header.formatVersion);
         datafile::WriteRooms(writer, {room});
         bytes = writer.Build();
@@ -55,6 +58,7 @@ struct BenchRoom {
         for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
             if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
             if (chunk.tag == ChunkTag("SPRT")) Sprite_Load(chunk, true);
+            if (chunk.tag == ChunkTag("BGND")) Background_Load(chunk);
             if (chunk.tag == ChunkTag("OBJT")) Object_Load(chunk);
             if (chunk.tag == ChunkTag("ROOM")) Room_LoadChunk(chunk);
         }
@@ -72,5 +76,6 @@ struct BenchRoom {
         Object_FreeAll();
         Room_FreeAll();
         Sprite_Free();
+        Background_Clear();
     }
 };

@@ -330,6 +330,65 @@ void AsyncStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+// A builtin called by name as compiled code calls it; the answer as a number (-1 when the name is
+// not registered).
+double CallBuiltin(const char* name, std::vector<RValue> args) {
+    int32_t id = -1;
+    double answer = -1;
+    if (Code_Function_IndexOf(name, &id)) {
+        std::vector<RValue*> pointers;
+        for (RValue& arg : args) pointers.push_back(&arg);
+        RValue result;
+        Value_InitUnset(&result);
+        VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), id, pointers.data());
+        answer = Value_ToReal(&result);
+        Value_Free(&result);
+    }
+    for (RValue& arg : args) Value_Free(&arg);
+    return answer;
+}
+
+RValue Number(double real) {
+    RValue value;
+    Value_InitReal(&value, real);
+    return value;
+}
+
+constexpr int32_t kWallColumns = 8, kWallRows = 6;
+constexpr uint32_t kWallTile = 1;
+double s_wallMap = -1;
+
+void WallsCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_walls_Create_0");
+    RValue name;
+    Value_InitString(&name, "Walls");
+    const double layer = CallBuiltin("layer_get_id", {name});
+    s_wallMap = CallBuiltin("layer_tilemap_create",
+                            {Number(layer), Number(0), Number(0), Number(0), Number(kWallColumns), Number(kWallRows)});
+    int written = 0;
+    for (int32_t row = 0; row < kWallRows; ++row) {
+        for (int32_t column = 0; column < kWallColumns; ++column) {
+            if (row != 0 && row != kWallRows - 1 && column != 0 && column != kWallColumns - 1) continue;
+            written += CallBuiltin("tilemap_set", {Number(s_wallMap), Number(kWallTile), Number(column), Number(row)}) != 0;
+        }
+    }
+    g_DebugConsole->Output("probe: walls built %d cells on layer %g\n", written, layer);
+}
+
+// Points in room pixels: a corner wall, the open middle, the far corner wall, a top wall, outside.
+constexpr struct {
+    double x, y;
+} kWallProbes[] = {{8, 8}, {40, 40}, {120, 88}, {72, 8}, {200, 200}};
+
+void WallsStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_walls_Step_0");
+    static size_t step = 0;
+    const auto& point = kWallProbes[step];
+    const double cell = CallBuiltin("tilemap_get_at_pixel", {Number(s_wallMap), Number(point.x), Number(point.y)});
+    g_DebugConsole->Output("probe: walls at (%g, %g): %g\n", point.x, point.y, cell);
+    if (++step == std::size(kWallProbes)) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -367,6 +426,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_bumper_Collision_0", reinterpret_cast<CodeFunction>(BumperCollision), nullptr},
     {"ovl_Object_obj_bumper_Step_2", reinterpret_cast<CodeFunction>(BumperEndStep), nullptr},
     {"ovl_Object_obj_prober_Step_0", reinterpret_cast<CodeFunction>(ProberStep), nullptr},
+    {"ovl_Object_obj_walls_Create_0", reinterpret_cast<CodeFunction>(WallsCreate), nullptr},
+    {"ovl_Object_obj_walls_Step_0", reinterpret_cast<CodeFunction>(WallsStep), nullptr},
 };
 
 }  // namespace

@@ -63,7 +63,12 @@ enum CodeIndex : int {
     // and move_and_collide(100, 0, 1) through the builtins' resolved ids, prints the answers and
     // ends the game.
     PROBER_STEP = 35,
-    CODE_COUNT = 36,
+    // obj_walls: its Create makes an 8 x 6 tilemap of tile set 0 on the room's "Walls" layer and
+    // writes a ring of wall cells (tile 1) round it; its Step reads one point a step with
+    // tilemap_get_at_pixel, prints what it finds, and ends the game after the last point.
+    WALLS_CREATE = 36,
+    WALLS_STEP = 37,
+    CODE_COUNT = 38,
 };
 
 // The names of its global variable and of the function it calls.

@@ -20,6 +20,7 @@
 #include "input/InputUpdate.h"
 #include "input/KeyboardEvents.h"
 #include "input/MouseEvents.h"
+#include "layers/Layers.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -128,7 +129,10 @@ void SavePreviousPositions(CRoom* room) {
     }
 }
 
-void BeginStep() { Run_StepEvents(STEP_BEGIN); }
+void BeginStep() {
+    Room_UpdateLayers(Run_Room);
+    Run_StepEvents(STEP_BEGIN);
+}
 void Step() { Run_StepEvents(STEP_NORMAL); }
 void EndStep() { Run_StepEvents(STEP_END); }
 void TimelineEvents() {

@@ -13,6 +13,7 @@
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
 #include "graphics/GraphicsModule.h"
+#include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
@@ -29,7 +30,7 @@ const BuiltinModule kModules[] = {
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", Layer_RegisterBuiltins},
     {"Multiplayer", nullptr},
 };
 

@@ -54,7 +54,11 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_painter: its Draw writes through the vertex batch a per-vertex-coloured triangle and a
+    // white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
+    PAINTER_DRAW = 32,
+    PAINTER_STEP = 33,
+    CODE_COUNT = 34,
 };
 
 // The names of its global variable and of the function it calls.
@@ -66,5 +70,6 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
+inline constexpr int PAINTER_LAST_STEP = 5;
 
 }  // namespace probe

@@ -13,6 +13,7 @@
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/state/RenderStateManager.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
@@ -103,7 +104,7 @@ void WindowSizeCountdown() {
         GR_Apply_Window_Size();
         --countdown;
     } else if (countdown == 1) {
-        GR_D3D_ResetDevice();
+        GR_Display_Full_Reset();
         countdown = 0;
     }
 }
@@ -224,6 +225,7 @@ int32_t Run_Frame() {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
+        g_RenderStates.ApplyAll();
         Run_GameWork();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();

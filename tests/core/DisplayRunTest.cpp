@@ -51,19 +51,25 @@ protected:
     std::string folder_;
 };
 
-TEST_F(DisplayRunTest, StartUpOpensTheDeviceAndTheThirdFrameShowsWhatTheDrawHandlerWrote) {
+TEST_F(DisplayRunTest, HeadlessStartUpOpensTheDevice) {
     const std::string game = WritePainterGame();
-    const std::string dump = folder_ + "/frame3.png";
     const std::string log = folder_ + "/debug.log";
-    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
     const probe::RunResult run = probe::RunRunner({"-game", game, "-headless", "-debugoutput", log});
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::ifstream file(log);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::string missing;
-    EXPECT_TRUE(probe::InOrder(text + run.output, {"GR_D3D_Init()\n", "DirectX11: Using hardware device\n"}, &missing))
-        << missing << "\n" << text << run.output;
+    EXPECT_TRUE(probe::InOrder(text, {"GR_D3D_Init()\n", "DirectX11: Using hardware device\n"}, &missing))
+        << missing << "\n" << text;
+}
+
+TEST_F(DisplayRunTest, TheThirdFrameShowsWhatTheDrawHandlerWrote) {
+    const std::string game = WritePainterGame();
+    const std::string dump = folder_ + "/frame3.png";
+    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
+    const probe::RunResult run = probe::RunRunner({"-game", game});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
     EXPECT_TRUE(testimage::MatchesGolden(image, "probe_painter"));

@@ -236,9 +236,11 @@ void PaceStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
-// A triangle with a red, a green and a blue corner, and a white quad drawn with the white texture.
+// On a dark blue target, a triangle with a red, a green and a blue corner, and a white quad drawn
+// with the white texture.
 void PainterDraw(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_painter_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
     auto* triangle = reinterpret_cast<VertexColour*>(
         GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
     triangle[0] = {8, 40, 0, 0xFF0000FFu};

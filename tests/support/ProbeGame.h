@@ -54,8 +54,8 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    // obj_painter: its Draw writes through the vertex batch a per-vertex-coloured triangle and a
-    // white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
+    // obj_painter: its Draw clears the target to dark blue and writes through the vertex batch a
+    // per-vertex-coloured triangle and a white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
     PAINTER_DRAW = 32,
     PAINTER_STEP = 33,
     CODE_COUNT = 34,

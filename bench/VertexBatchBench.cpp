@@ -74,11 +74,9 @@ void BM_QuadsCopiedAndDrawnOnce(benchmark::State& state) {
     GR_DeviceVertexBuffer_Create(&buffer, VERTEX_FORMAT_TEXTURED, kQuads * 6, DEVICE_VERTEX_BUFFER_DYNAMIC);
     for (auto _ : state) {
         GR_D3D_Start_Frame();
-        std::vector<VertexTextured> written(vertices.size());
-        std::memcpy(written.data(), vertices.data(), vertices.size() * sizeof(VertexTextured));
         D3D11_MAPPED_SUBRESOURCE mapped{};
         g_Display.context->Map(buffer.buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
-        std::memcpy(mapped.pData, written.data(), written.size() * sizeof(VertexTextured));
+        std::memcpy(mapped.pData, vertices.data(), vertices.size() * sizeof(VertexTextured));
         g_Display.context->Unmap(buffer.buffer, 0);
         GR_D3D_Draw(PRIMITIVE_TRIANGLE_LIST, kQuads * 6, 0, VERTEX_FORMAT_TEXTURED, buffer.buffer);
         GR_D3D_Finish_Frame(false);

@@ -6,6 +6,8 @@
 #include "core/services/Paths.h"
 #include "data/CDSList.h"
 #include "data/CDSMap.h"
+#include "graphics/batch/VertexBatch.h"
+#include "graphics/device/Display.h"
 #include "data/DSHandleTables.h"
 #include "data/DSMapServices.h"
 #include "input/DirectKeys.h"
@@ -296,6 +298,30 @@ void PaceStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+// On a dark blue target, a triangle with a red, a green and a blue corner, and a white quad drawn
+// with the white texture.
+void PainterDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_painter_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    auto* triangle = reinterpret_cast<VertexColour*>(
+        GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
+    triangle[0] = {8, 40, 0, 0xFF0000FFu};
+    triangle[1] = {28, 8, 0, 0xFF00FF00u};
+    triangle[2] = {48, 40, 0, 0xFFFF0000u};
+    auto* quad = reinterpret_cast<VertexTextured*>(
+        GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_STRIP, GR_White_Texture(), VERTEX_FORMAT_TEXTURED, 4));
+    quad[0] = {0, 0, 0xFFFFFFFFu, 44, 4, 0};
+    quad[1] = {1, 0, 0xFFFFFFFFu, 60, 4, 0};
+    quad[2] = {0, 1, 0xFFFFFFFFu, 44, 20, 0};
+    quad[3] = {1, 1, 0xFFFFFFFFu, 60, 20, 0};
+}
+
+void PainterStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_painter_Step_0");
+    static int steps = 0;
+    if (++steps == probe::PAINTER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 // The thread of obj_async: a producer of results on a thread of its own, as an extension is.
 std::thread s_producer;
 bool s_asyncDelivered = false;
@@ -428,6 +454,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_prober_Step_0", reinterpret_cast<CodeFunction>(ProberStep), nullptr},
     {"ovl_Object_obj_walls_Create_0", reinterpret_cast<CodeFunction>(WallsCreate), nullptr},
     {"ovl_Object_obj_walls_Step_0", reinterpret_cast<CodeFunction>(WallsStep), nullptr},
+    {"ovl_Object_obj_painter_Draw_0", reinterpret_cast<CodeFunction>(PainterDraw), nullptr},
+    {"ovl_Object_obj_painter_Step_0", reinterpret_cast<CodeFunction>(PainterStep), nullptr},
 };
 
 }  // namespace

@@ -68,7 +68,11 @@ enum CodeIndex : int {
     // tilemap_get_at_pixel, prints what it finds, and ends the game after the last point.
     WALLS_CREATE = 36,
     WALLS_STEP = 37,
-    CODE_COUNT = 38,
+    // obj_painter: its Draw clears the target to dark blue and writes through the vertex batch a
+    // per-vertex-coloured triangle and a white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
+    PAINTER_DRAW = 38,
+    PAINTER_STEP = 39,
+    CODE_COUNT = 40,
 };
 
 // The names of its global variable and of the function it calls.
@@ -81,5 +85,6 @@ inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
 inline constexpr int BUMPER_LAST_STEP = 15;
+inline constexpr int PAINTER_LAST_STEP = 5;
 
 }  // namespace probe

@@ -14,6 +14,7 @@
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/state/RenderStateManager.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
@@ -105,7 +106,7 @@ void WindowSizeCountdown() {
         GR_Apply_Window_Size();
         --countdown;
     } else if (countdown == 1) {
-        GR_D3D_ResetDevice();
+        GR_Display_Full_Reset();
         countdown = 0;
     }
 }
@@ -229,6 +230,7 @@ int32_t Run_Frame() {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
+        g_RenderStates.ApplyAll();
         Run_GameWork();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();

@@ -58,6 +58,7 @@ void Runner_Shutdown() {
     Variable_BuiltIn_Free();
     Buffer_FreeAll();
     File_CloseAll();
+    GR_D3D_Terminate();
     GR_Texture_Free_All();
     Script_Free();
     LinkTable_Free();

@@ -54,7 +54,10 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_dialog: its Create shows a message, asks a question and for a string, shows an async
+    // message, and prints the answers as "probe: dialogs question=<q> string='<s>' async=<id>".
+    DIALOG_CREATE = 32,
+    CODE_COUNT = 33,
 };
 
 // The names of its global variable and of the function it calls.

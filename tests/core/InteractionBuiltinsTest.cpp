@@ -6,6 +6,7 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "data/CDSMap.h"
 #include "data/DSHandleTables.h"
+#include "data/LoadSaveAllowList.h"
 #include "functions/BuiltinCalls.h"
 #include "input/InputCheckBuiltins.h"
 #include "input/InputState.h"
@@ -34,6 +35,7 @@ struct Script {
     std::vector<std::string> shown;
     bool confirm = false;
     std::string typed;
+    std::string picked;  // the path a file dialog chooses; empty cancels it
 };
 Script* s_script = nullptr;
 
@@ -49,7 +51,10 @@ const DialogService kScripted = {
         return s_script->confirm;
     },
     [](const char*, const char*, std::string*, std::string*) { return false; },
-    [](bool, const char*, const char*, const char*, const char*, std::string*) { return false; },
+    [](bool, const char*, const char*, const char*, const char*, std::string* path) {
+        *path = s_script->picked;
+        return !path->empty();
+    },
 };
 
 class InteractionBuiltinsTest : public world::BuiltinWorld {
@@ -223,6 +228,22 @@ TEST_F(InteractionBuiltinsTest, TheModuleRegistersItsNamesInOrder) {
                                         {"keyboard_virtual_hide", 0}, {"keyboard_virtual_status", 0},
                                         {"keyboard_virtual_height", 0}, {"keyboard_clear", 1}};
     ExpectRegisteredOnceInOrder(virtualKeys);
+}
+
+// A chosen file may be read (open) or written (save) wherever it lies; a cancelled picker allows
+// nothing.
+TEST_F(InteractionBuiltinsTest, ChosenFilesJoinTheSandboxAllowLists) {
+    const char* kOpened = "/picked/elsewhere/level.txt";
+    const char* kSaved = "/picked/elsewhere/save.txt";
+    EXPECT_STREQ(Call("get_open_filename", {0, 0}).str->text, "") << "cancelled";
+    EXPECT_FALSE(LoadSave_IsPathAllowed(LoadSave_ReadAllowList(), ""));
+    script.picked = kOpened;
+    EXPECT_STREQ(Call("get_open_filename", {0, 0}).str->text, kOpened);
+    script.picked = kSaved;
+    EXPECT_STREQ(Call("get_save_filename_ext", {0, 0, 0, 0}).str->text, kSaved);
+    EXPECT_TRUE(LoadSave_IsPathAllowed(LoadSave_ReadAllowList(), kOpened));
+    EXPECT_FALSE(LoadSave_IsPathAllowed(LoadSave_ReadAllowList(), kSaved)) << "saving allows writing only";
+    EXPECT_TRUE(LoadSave_IsPathAllowed(LoadSave_WriteAllowList(), kSaved));
 }
 
 }  // namespace

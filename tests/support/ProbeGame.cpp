@@ -349,6 +349,33 @@ void AsyncOther69(TVObjectBase* self, TVObjectBase*) {
     s_asyncDelivered = true;
 }
 
+// Calls the builtin with string arguments, as compiled code would; the answer is the caller's.
+void CallWithTexts(TVObjectBase* self, const char* name, std::vector<const char*> texts, RValue* result) {
+    int32_t id = -1;
+    if (!Code_Function_IndexOf(name, &id)) return;
+    std::vector<RValue> args(texts.size());
+    std::vector<RValue*> pointers;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Value_InitString(&args[i], texts[i]);
+        pointers.push_back(&args[i]);
+    }
+    VM_CallBuiltin(self, self, *result, int(texts.size()), id, pointers.data());
+    for (RValue& arg : args) Value_Free(&arg);
+}
+
+void DialogCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_dialog_Create_0");
+    RValue ignored, question, text, async;
+    for (RValue* value : {&ignored, &question, &text, &async}) Value_InitUnset(value);
+    CallWithTexts(self, "show_message", {"probe message"}, &ignored);
+    CallWithTexts(self, "show_question", {"probe question?"}, &question);
+    CallWithTexts(self, "get_string", {"probe prompt", "probe default"}, &text);
+    CallWithTexts(self, "show_message_async", {"probe async message"}, &async);
+    g_DebugConsole->Output("probe: dialogs question=%g string='%s' async=%g\n", Value_ToReal(&question),
+                           Value_Kind(&text) == VALUE_STRING ? text.str->text : "?", Value_ToReal(&async));
+    for (RValue* value : {&ignored, &question, &text, &async}) Value_Free(value);
+}
+
 void AsyncStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_async_Step_0");
     if (!s_asyncDelivered) return;
@@ -456,6 +483,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_walls_Step_0", reinterpret_cast<CodeFunction>(WallsStep), nullptr},
     {"ovl_Object_obj_painter_Draw_0", reinterpret_cast<CodeFunction>(PainterDraw), nullptr},
     {"ovl_Object_obj_painter_Step_0", reinterpret_cast<CodeFunction>(PainterStep), nullptr},
+    {"ovl_Object_obj_dialog_Create_0", reinterpret_cast<CodeFunction>(DialogCreate), nullptr},
 };
 
 }  // namespace

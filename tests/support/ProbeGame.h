@@ -72,7 +72,10 @@ enum CodeIndex : int {
     // per-vertex-coloured triangle and a white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
     PAINTER_DRAW = 38,
     PAINTER_STEP = 39,
-    CODE_COUNT = 40,
+    // obj_dialog: its Create shows a message, asks a question and for a string, shows an async
+    // message, and prints the answers as "probe: dialogs question=<q> string='<s>' async=<id>".
+    DIALOG_CREATE = 40,
+    CODE_COUNT = 41,
 };
 
 // The names of its global variable and of the function it calls.

@@ -27,6 +27,8 @@ inline constexpr uint32_t INSTANCE_FLAG_PRECISE = 0x200;
 inline constexpr uint32_t INSTANCE_FLAG_LAYER_ELEMENT = 0x400;
 inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_RUNNING = 0x800;
 inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_LOOP = 0x1000;
+// Outside the room at the last Outside Room test: the event fires again only after it was back in.
+inline constexpr uint32_t INSTANCE_FLAG_OUTSIDE_ROOM = 0x2000;
 // Unscaled, unrotated, untinted and opaque: drawn without a transform.
 inline constexpr uint32_t INSTANCE_FLAG_SIMPLE_DRAW = 0x4000;
 inline constexpr uint32_t INSTANCE_FLAG_IN_COLLISION_TREE = 0x8000;
@@ -209,6 +211,9 @@ public:
     float GetImageIndex();
     // Frames of the sprite; 0 without one.
     int32_t GetImageNumber() const;
+    // The step's image advance by image_speed (scaled by the sprite's playback speed in version-2
+    // games), wrapped once into the frames with an Animation End event when it wraps.
+    void AdvanceImage();
     // Puts the instance on a path (a negative path turns it off); a negative scale, a missing or an
     // empty path leaves it off.
     void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);

@@ -230,14 +230,14 @@ TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
 
 TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
     ASSERT_TRUE(Load({ObjectOf("thing", {{0, 0, 1}})}, {RoomOf({{0, 5, 6}})}));
-    EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 0}).v64, -1) << "no room: the reference of id -1";
+    EXPECT_EQ(ReferencedId(Call("instance_create_depth", {0, 0, 0, 0})), -1) << "no room: the reference of id -1";
     EXPECT_EQ(Real("instance_copy", {1}), -1);
 
     Start();
     calls.clear();
     {
         ReportCapture capture;
-        EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 9}).v64, -1);
+        EXPECT_EQ(ReferencedId(Call("instance_create_depth", {0, 0, 0, 9})), -1);
         EXPECT_TRUE(Contains(capture.Lines(), "Creating instance for non-existing object: 9"));
         const int32_t made = ReferencedId(Call("instance_create_depth", {1, 2, 3, 0, 4}));
         EXPECT_TRUE(Contains(capture.Lines(), "argument 5 needs to be a struct"));

@@ -59,8 +59,11 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
     const Registration game[] = {
         {"instance_find", 2},       {"instance_exists", 1},          {"instance_number", 1},
         {"instance_nearest", 3},    {"instance_furthest", 3},        {"instance_create_depth", 4},
-        {"instance_copy", 1},       {"instance_change", 2},          {"instance_destroy", -1},
-        {"instance_id_get", 1},     {"room_goto", 1},                {"room_goto_previous", 0},
+        {"instance_create_layer", 4}, {"instance_copy", 1},          {"instance_change", 2},
+        {"instance_destroy", -1},   {"position_destroy", 2},         {"position_change", 4},
+        {"instance_id_get", 1},     {"instance_deactivate_all", 1},  {"instance_deactivate_object", 1},
+        {"instance_deactivate_region", 6}, {"instance_activate_all", 0}, {"instance_activate_object", 1},
+        {"instance_activate_region", 5}, {"room_goto", 1},           {"room_goto_previous", 0},
         {"room_goto_next", 0},      {"room_previous", 1},            {"room_next", 1},
         {"room_restart", 0},        {"game_end", -1},                {"game_restart", 0},
         {"transition_define", 2},   {"transition_exists", 1},        {"scheduler_resolution_set", 1},

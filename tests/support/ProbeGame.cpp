@@ -1,6 +1,7 @@
 #include "support/ProbeGame.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Paths.h"
@@ -14,6 +15,7 @@
 #include "runtime/values/Conversions.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
+#include "runtime/code/VMCall.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -26,6 +28,7 @@
 #include "runtime/values/Value.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +271,50 @@ void AsyncStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+// A builtin called by id with real arguments, as compiled code calls it.
+void CallBuiltin(const char* name, TVObjectBase* self, std::initializer_list<double> reals) {
+    int32_t id = -1;
+    if (!Code_Function_IndexOf(name, &id)) return;
+    std::vector<RValue> args(reals.size());
+    std::vector<RValue*> pointers;
+    size_t i = 0;
+    for (double real : reals) {
+        Value_InitReal(&args[i], real);
+        pointers.push_back(&args[i++]);
+    }
+    RValue result;
+    Value_InitUnset(&result);
+    VM_CallBuiltin(self, self, result, int(args.size()), id, pointers.data());
+    Value_Free(&result);
+}
+
+void KeeperStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_keeper_Step_0");
+    static int step = 0;
+    const int32_t target = probe::KEEPER_TARGET_OBJECT;
+    switch (++step) {
+    case 1:
+        g_DebugConsole->Output("probe: keeper sees %d targets\n", Instance_Exists(self, self, target));
+        CallBuiltin("instance_deactivate_region", self, {0, 0, 100, 100, 1, 1});
+        g_DebugConsole->Output("probe: deactivated region, %d targets live\n", Instance_Exists(self, self, target));
+        break;
+    case 2:
+        CallBuiltin("instance_activate_region", self, {0, 0, 100, 100, 1});
+        g_DebugConsole->Output("probe: activated region, %d targets live\n", Instance_Exists(self, self, target));
+        break;
+    case 3: {
+        RValue argument;
+        Value_InitReal(&argument, target);
+        Instance_Destroy(self, self, 1, &argument);
+        g_DebugConsole->Output("probe: destroyed targets, %d live, keeper %s\n", Instance_Exists(self, self, target),
+                               Instance_Exists(self, self, -1) ? "live" : "gone");
+        NewRoom = NEW_ROOM_GAME_END;
+        break;
+    }
+    default: break;
+    }
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -301,6 +348,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
     {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},
     {"ovl_Object_obj_async_Step_0", reinterpret_cast<CodeFunction>(AsyncStep), nullptr},
+    {"ovl_Object_obj_keeper_Step_0", reinterpret_cast<CodeFunction>(KeeperStep), nullptr},
 };
 
 }  // namespace

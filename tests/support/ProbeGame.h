@@ -54,7 +54,11 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_keeper: its Step works on the instances of object KEEPER_TARGET_OBJECT as compiled code
+    // does, one thing a step, printing what each did: it deactivates the region (0, 0, 100, 100)
+    // at step 1, activates it again at step 2, destroys every target at step 3 and ends the game.
+    KEEPER_STEP = 32,
+    CODE_COUNT = 33,
 };
 
 // The names of its global variable and of the function it calls.
@@ -66,5 +70,6 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
+inline constexpr int KEEPER_TARGET_OBJECT = 1;
 
 }  // namespace probe

@@ -18,8 +18,6 @@ void VisitList(const InstanceLinkList& list, bool (*take)(const CInstance*), Ins
         if (take(instance)) visit(instance, context);
 }
 
-void AddTo(CInstance* instance, void* walk) { static_cast<std::vector<int32_t>*>(walk)->push_back(instance->id); }
-
 }  // namespace
 
 void Room_GetActiveInstances(InstanceVisitor visit, void* context) {
@@ -39,32 +37,41 @@ InstanceWalk InstanceWalk::OfTarget(int32_t target, TVObjectBase* self, TVObject
     InstanceIterator iterator;
     iterator.Init(target, self, other);
     for (TVObjectBase* candidate; (candidate = iterator.Next()); iterator.Advance())
-        if (TVObjectBase::IsInstance(candidate)) walk.Add(static_cast<CInstance*>(candidate));
+        if (TVObjectBase::IsInstance(candidate)) walk.Add(static_cast<CInstance*>(candidate)->id);
     return walk;
 }
 
 InstanceWalk InstanceWalk::OfActive() {
     InstanceWalk walk;
-    Room_GetActiveInstances(AddTo, &walk.ids_);
+    Room_GetActiveInstances(AddTo, &walk);
     return walk;
 }
 
 InstanceWalk InstanceWalk::OfDeactivated() {
     InstanceWalk walk;
-    Room_GetDeactivatedInstances(AddTo, &walk.ids_);
+    Room_GetDeactivatedInstances(AddTo, &walk);
     return walk;
 }
 
 InstanceWalk InstanceWalk::OfActiveList() {
     InstanceWalk walk;
-    if (Run_Room) VisitList(Run_Room->activeList, [](const CInstance*) { return true; }, AddTo, &walk.ids_);
+    if (Run_Room) VisitList(Run_Room->activeList, [](const CInstance*) { return true; }, AddTo, &walk);
     return walk;
 }
 
-void InstanceWalk::Add(const CInstance* instance) { ids_.push_back(instance->id); }
+void InstanceWalk::Add(int32_t id) {
+    if (count_++ == 0)
+        first_ = id;
+    else
+        rest_.push_back(id);
+}
+
+void InstanceWalk::AddTo(CInstance* instance, void* walk) { static_cast<InstanceWalk*>(walk)->Add(instance->id); }
 
 CInstance* InstanceWalk::Next() {
-    while (position_ < ids_.size())
-        if (CInstance* instance = Instance_FindById(ids_[position_++])) return instance;
+    while (position_ < count_) {
+        const size_t at = position_++;
+        if (CInstance* instance = Instance_FindById(at == 0 ? first_ : rest_[at - 1])) return instance;
+    }
     return nullptr;
 }

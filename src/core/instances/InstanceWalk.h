@@ -28,9 +28,13 @@ public:
     CInstance* Next();
 
 private:
-    void Add(const CInstance* instance);
+    void Add(int32_t id);
+    static void AddTo(CInstance* instance, void* walk);
 
-    std::vector<int32_t> ids_;
+    // The first id is held inline, so that the frequent walk over self alone allocates nothing.
+    int32_t first_ = 0;
+    std::vector<int32_t> rest_;
+    size_t count_ = 0;
     size_t position_ = 0;
 };
 

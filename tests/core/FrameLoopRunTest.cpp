@@ -161,4 +161,39 @@ TEST_F(FrameLoopRunTest, AMapPostedFromAnotherThreadArrivesAsAnAsyncEvent) {
         << missing << "\n" << run.output;
 }
 
+// Compiled code calls the instance entry points directly in a running room: a target of the region
+// is deactivated and activated again, then every target is destroyed.
+TEST_F(FrameLoopRunTest, CompiledCodeDeactivatesByRegionAndDestroysThroughTheEntryPoints) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef keeper;
+        keeper.name = "obj_keeper";
+        keeper.events = {{3, 0, probe::KEEPER_STEP}};
+        ObjectDef target;
+        target.name = "obj_target";
+        objects = {keeper, target};
+        RoomDef room = RoomWith("rm_keeper", 0, 60);
+        room.instances[0].x = room.instances[0].y = 300;
+        int32_t id = room.instances[0].id;
+        for (const int32_t at : {10, 200}) {
+            datafile::RoomInstanceDef instance;
+            instance.object = probe::KEEPER_TARGET_OBJECT;
+            instance.id = ++id;
+            instance.x = instance.y = at;
+            room.instances.push_back(instance);
+        }
+        rooms = {room};
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: keeper sees 2 targets\n", "probe: deactivated region, 1 targets live\n",
+                                "probe: activated region, 2 targets live\n",
+                                "probe: destroyed targets, 0 live, keeper live\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+}
+
 }  // namespace

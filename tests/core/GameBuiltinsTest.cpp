@@ -59,8 +59,11 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
     const Registration game[] = {
         {"instance_find", 2},       {"instance_exists", 1},          {"instance_number", 1},
         {"instance_nearest", 3},    {"instance_furthest", 3},        {"instance_create_depth", 4},
-        {"instance_copy", 1},       {"instance_change", 2},          {"instance_destroy", -1},
-        {"instance_id_get", 1},     {"room_goto", 1},                {"room_goto_previous", 0},
+        {"instance_create_layer", 4}, {"instance_copy", 1},          {"instance_change", 2},
+        {"instance_destroy", -1},   {"position_destroy", 2},         {"position_change", 4},
+        {"instance_id_get", 1},     {"instance_deactivate_all", 1},  {"instance_deactivate_object", 1},
+        {"instance_deactivate_region", 6}, {"instance_activate_all", 0}, {"instance_activate_object", 1},
+        {"instance_activate_region", 5}, {"room_goto", 1},           {"room_goto_previous", 0},
         {"room_goto_next", 0},      {"room_previous", 1},            {"room_next", 1},
         {"room_restart", 0},        {"game_end", -1},                {"game_restart", 0},
         {"transition_define", 2},   {"transition_exists", 1},        {"scheduler_resolution_set", 1},
@@ -230,14 +233,14 @@ TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
 
 TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
     ASSERT_TRUE(Load({ObjectOf("thing", {{0, 0, 1}})}, {RoomOf({{0, 5, 6}})}));
-    EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 0}).v64, -1) << "no room: the reference of id -1";
+    EXPECT_EQ(ReferencedId(Call("instance_create_depth", {0, 0, 0, 0})), -1) << "no room: the reference of id -1";
     EXPECT_EQ(Real("instance_copy", {1}), -1);
 
     Start();
     calls.clear();
     {
         ReportCapture capture;
-        EXPECT_EQ(Call("instance_create_depth", {0, 0, 0, 9}).v64, -1);
+        EXPECT_EQ(ReferencedId(Call("instance_create_depth", {0, 0, 0, 9})), -1);
         EXPECT_TRUE(Contains(capture.Lines(), "Creating instance for non-existing object: 9"));
         const int32_t made = ReferencedId(Call("instance_create_depth", {1, 2, 3, 0, 4}));
         EXPECT_TRUE(Contains(capture.Lines(), "argument 5 needs to be a struct"));

@@ -1,6 +1,7 @@
 #include "support/ProbeGame.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Paths.h"
@@ -30,6 +31,7 @@
 #include "runtime/values/Value.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -383,9 +385,9 @@ void AsyncStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
-// A builtin called by name as compiled code calls it; the answer as a number (-1 when the name is
-// not registered).
-double CallBuiltin(const char* name, std::vector<RValue> args) {
+// A builtin called by name as compiled code calls it, on `self` as self and other; the answer as a
+// number (-1 when the name is not registered).
+double CallBuiltin(const char* name, std::vector<RValue> args, TVObjectBase* self = nullptr) {
     int32_t id = -1;
     double answer = -1;
     if (Code_Function_IndexOf(name, &id)) {
@@ -393,7 +395,7 @@ double CallBuiltin(const char* name, std::vector<RValue> args) {
         for (RValue& arg : args) pointers.push_back(&arg);
         RValue result;
         Value_InitUnset(&result);
-        VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), id, pointers.data());
+        VM_CallBuiltin(self, self, result, int(args.size()), id, pointers.data());
         answer = Value_ToReal(&result);
         Value_Free(&result);
     }
@@ -440,6 +442,32 @@ void WallsStep(TVObjectBase* self, TVObjectBase*) {
     const double cell = CallBuiltin("tilemap_get_at_pixel", {Number(s_wallMap), Number(point.x), Number(point.y)});
     g_DebugConsole->Output("probe: walls at (%g, %g): %g\n", point.x, point.y, cell);
     if (++step == std::size(kWallProbes)) NewRoom = NEW_ROOM_GAME_END;
+
+void KeeperStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_keeper_Step_0");
+    static int step = 0;
+    const int32_t target = probe::KEEPER_TARGET_OBJECT;
+    switch (++step) {
+    case 1:
+        g_DebugConsole->Output("probe: keeper sees %d targets\n", Instance_Exists(self, self, target));
+        CallBuiltin("instance_deactivate_region", {Number(0), Number(0), Number(100), Number(100), Number(1), Number(1)}, self);
+        g_DebugConsole->Output("probe: deactivated region, %d targets live\n", Instance_Exists(self, self, target));
+        break;
+    case 2:
+        CallBuiltin("instance_activate_region", {Number(0), Number(0), Number(100), Number(100), Number(1)}, self);
+        g_DebugConsole->Output("probe: activated region, %d targets live\n", Instance_Exists(self, self, target));
+        break;
+    case 3: {
+        RValue argument;
+        Value_InitReal(&argument, target);
+        Instance_Destroy(self, self, 1, &argument);
+        g_DebugConsole->Output("probe: destroyed targets, %d live, keeper %s\n", Instance_Exists(self, self, target),
+                               Instance_Exists(self, self, -1) ? "live" : "gone");
+        NewRoom = NEW_ROOM_GAME_END;
+        break;
+    }
+    default: break;
+    }
 }
 
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
@@ -484,6 +512,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_painter_Draw_0", reinterpret_cast<CodeFunction>(PainterDraw), nullptr},
     {"ovl_Object_obj_painter_Step_0", reinterpret_cast<CodeFunction>(PainterStep), nullptr},
     {"ovl_Object_obj_dialog_Create_0", reinterpret_cast<CodeFunction>(DialogCreate), nullptr},
+    {"ovl_Object_obj_keeper_Step_0", reinterpret_cast<CodeFunction>(KeeperStep), nullptr},
 };
 
 }  // namespace

@@ -75,7 +75,11 @@ enum CodeIndex : int {
     // obj_dialog: its Create shows a message, asks a question and for a string, shows an async
     // message, and prints the answers as "probe: dialogs question=<q> string='<s>' async=<id>".
     DIALOG_CREATE = 40,
-    CODE_COUNT = 41,
+    // obj_keeper: its Step works on the instances of object KEEPER_TARGET_OBJECT as compiled code
+    // does, one thing a step, printing what each did: it deactivates the region (0, 0, 100, 100)
+    // at step 1, activates it again at step 2, destroys every target at step 3 and ends the game.
+    KEEPER_STEP = 41,
+    CODE_COUNT = 42,
 };
 
 // The names of its global variable and of the function it calls.
@@ -89,5 +93,6 @@ inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
 inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
+inline constexpr int KEEPER_TARGET_OBJECT = 1;
 
 }  // namespace probe

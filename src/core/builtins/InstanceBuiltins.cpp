@@ -3,12 +3,15 @@
 #include "core/instances/InstanceCommands.h"
 #include "core/instances/InstanceIterator.h"
 #include "core/instances/InstanceQueries.h"
+#include "core/instances/InstanceWalk.h"
+#include "core/objects/ObjectClass.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceLists.h"
+#include "network/RollbackState.h"
 #include "runtime/values/Value.h"
 
 namespace {
@@ -24,6 +27,11 @@ CInstance* AsInstance(TVObjectBase* object) {
 bool IsLiveInstance(TVObjectBase* object) {
     const CInstance* instance = AsInstance(object);
     return instance && Instance_IsLive(instance);
+}
+
+// A managed object's instance while the rollback session forbids changing managed objects.
+bool IsRestrictedManaged(const CInstance* instance) {
+    return g_RollbackState.managedRestricted && instance->object && (instance->object->flags & OBJECT_FLAG_MANAGED);
 }
 
 void SetInstanceOrNoOne(RValue& result, const CInstance* instance) {
@@ -77,19 +85,33 @@ void InstanceFurthest(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*
                                                         Value_GetArgInt32(args, 2)));
 }
 
-// A fifth argument is a struct of variables for the new instance.
+// A fifth argument is a struct of variables for the new instance; anything else is reported and
+// left out.
+TVObjectBase* CreationVariables(int argc, RValue* args) {
+    if (argc <= 4) return nullptr;
+    if (Value_Kind(&args[4]) == VALUE_OBJECT) return args[4].object;
+    Error_ReportText("argument 5 needs to be a struct");
+    return nullptr;
+}
+
 void InstanceCreateDepth(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
-    TVObjectBase* variables = nullptr;
-    if (argc > 4) {
-        if (Value_Kind(&args[4]) == VALUE_OBJECT)
-            variables = args[4].object;
-        else
-            Error_ReportText("argument 5 needs to be a struct");
-    }
+    TVObjectBase* variables = CreationVariables(argc, args);
     const CInstance* instance =
         Command_InstanceCreateDepth(Value_GetArgInt32(args, 3), Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
                                     float(Value_GetArgInt32(args, 2)), nullptr, variables);
     Value_SetInstanceRef(&result, instance ? instance->id : -1);
+}
+
+// A string names the layer; anything else is a layer id.
+void InstanceCreateLayer(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    TVObjectBase* variables = CreationVariables(argc, args);
+    const int32_t object = Value_GetArgInt32(args, 3);
+    const float x = Value_GetArgFloat(args, 0), y = Value_GetArgFloat(args, 1);
+    const CInstance* instance =
+        Value_Kind(&args[2]) == VALUE_STRING
+            ? Command_InstanceCreateLayerByName(object, x, y, Value_GetArgString(args, 2), nullptr, variables)
+            : Command_InstanceCreateLayer(object, x, y, Value_GetArgInt32(args, 2), nullptr, variables);
+    Value_SetInstanceRef(&result, instance ? instance->id : kNoOne);
 }
 
 void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
@@ -107,6 +129,9 @@ void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue
 }
 
 void InstanceChange(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    CInstance* instance = AsInstance(self);
+    if (instance && IsRestrictedManaged(instance))
+        Error_Report("Unable to change managed object: %s", g_RollbackState.restrictionReason);
     Command_InstanceChange(self, Value_GetArgInt32(args, 0), Value_GetArgBool(args, 1));
 }
 
@@ -124,6 +149,43 @@ void InstanceIdGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* ar
     Value_SetReal(&result, instance->id);
 }
 
+void PositionChange(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Command_PositionChange(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1), Value_GetArgInt32(args, 2),
+                           Value_GetArgBool(args, 3));
+}
+
+void PositionDestroy(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Command_PositionDestroy(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1));
+}
+
+// Arguments from the first on: left, top, width, height, inside.
+InstanceRegion RegionOf(RValue* args) {
+    const float left = Value_GetArgFloat(args, 0), top = Value_GetArgFloat(args, 1);
+    return {left, top, left + Value_GetArgFloat(args, 2), top + Value_GetArgFloat(args, 3), Value_GetArgBool(args, 4)};
+}
+
+void InstanceDeactivateAll(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Command_InstanceDeactivateAll(self, Value_GetArgBool(args, 0));
+}
+
+void InstanceDeactivateObject(RValue&, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    Command_InstanceDeactivateObject(self, other, Value_GetArgInt32(args, 0));
+}
+
+void InstanceDeactivateRegion(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Command_InstanceDeactivateRegion(self, RegionOf(args), Value_GetArgBool(args, 5));
+}
+
+void InstanceActivateAll(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_InstanceActivateAll(); }
+
+void InstanceActivateObject(RValue&, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    Command_InstanceActivateObject(self, other, Value_GetArgInt32(args, 0));
+}
+
+void InstanceActivateRegion(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Command_InstanceActivateRegion(RegionOf(args));
+}
+
 constexpr BuiltinFunctionRecord kInstanceBuiltins[] = {
     {"instance_find", InstanceFind, 2},
     {"instance_exists", InstanceExists, 1},
@@ -135,6 +197,15 @@ constexpr BuiltinFunctionRecord kInstanceBuiltins[] = {
     {"instance_change", InstanceChange, 2},
     {"instance_destroy", InstanceDestroy, -1},
     {"instance_id_get", InstanceIdGet, 1},
+    {"instance_create_layer", InstanceCreateLayer, 4},
+    {"position_change", PositionChange, 4},
+    {"position_destroy", PositionDestroy, 2},
+    {"instance_deactivate_all", InstanceDeactivateAll, 1},
+    {"instance_deactivate_object", InstanceDeactivateObject, 1},
+    {"instance_deactivate_region", InstanceDeactivateRegion, 6},
+    {"instance_activate_all", InstanceActivateAll, 0},
+    {"instance_activate_object", InstanceActivateObject, 1},
+    {"instance_activate_region", InstanceActivateRegion, 5},
 };
 
 }  // namespace
@@ -142,13 +213,12 @@ constexpr BuiltinFunctionRecord kInstanceBuiltins[] = {
 const std::span<const BuiltinFunctionRecord> Game_InstanceBuiltins{kInstanceBuiltins};
 
 void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t target, bool runEvent) {
-    InstanceIterator iterator;
-    iterator.Init(target, self, other);
-    // The cursor moves on before the events run, so that what they do to the lists cannot lose it.
-    while (TVObjectBase* candidate = iterator.Next()) {
-        iterator.Advance();
-        CInstance* instance = AsInstance(candidate);
-        if (!instance || (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED))) continue;
+    InstanceWalk walk = InstanceWalk::OfTarget(target, self, other);
+    while (CInstance* instance = walk.Next()) {
+        if (IsRestrictedManaged(instance))
+            Error_ReportText("Unable to destroy managed object during draw or destroy event and before the rollback "
+                             "start event.");
+        if (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) continue;
         if (runEvent)
             instance->DestroyWithEvent();
         else

@@ -206,13 +206,17 @@ void RoomAssign(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (!Room_Assign(Value_GetArgInt32(args, 0), Value_GetArgInt32(args, 1))) Error_ReportText("Error assigning a room.");
 }
 
-// The new placement takes the next instance id; a room that does not exist gives the id -1.
+// The new placement takes the next instance id; a room that does not exist gives a reference whose
+// payload bits are all set (the id -1 widened with its sign), which callers compare against.
 void RoomInstanceAdd(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     CRoom* room = ArgRoom(args);
-    const int32_t id = room ? room->AddInstanceRecord(Value_GetArgFloat(args, 1), Value_GetArgFloat(args, 2),
-                                                      Value_GetArgInt32(args, 3))
-                            : -1;
-    Value_SetInstanceRef(&result, id);
+    if (!room) {
+        Value_SetInstanceRef(&result, -1);
+        result.v64 = -1;
+        return;
+    }
+    Value_SetInstanceRef(&result, room->AddInstanceRecord(Value_GetArgFloat(args, 1), Value_GetArgFloat(args, 2),
+                                                           Value_GetArgInt32(args, 3)));
 }
 
 void RoomInstanceClear(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {

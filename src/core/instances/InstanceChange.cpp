@@ -2,10 +2,12 @@
 #include "core/objects/EventDispatch.h"
 #include "core/datafile/GameData.h"
 #include "core/instances/InstanceCommands.h"
+#include "core/instances/InstanceWalk.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceLists.h"
 #include "runtime/instances/InstanceRefList.h"
 
 void CInstance::QueueObjectChange(int32_t newObjectIndex) {
@@ -29,9 +31,13 @@ void CInstance::QueueObjectChange(int32_t newObjectIndex) {
 }
 
 void CInstance::ApplyObjectChange() {
-    if (previousObject) previousObject->RemoveInstance(this);
+    // Object lists hold active instances only: one in the deactivated list joins its new object's
+    // lists when it is activated.
+    if (!(instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST)) {
+        if (previousObject) previousObject->RemoveInstance(this);
+        if (object) object->AddInstance(this);
+    }
     previousObject = nullptr;
-    if (object) object->AddInstance(this);
 }
 
 void Command_InstanceChange(TVObjectBase* self, int32_t newObjectIndex, bool performEvents) {
@@ -56,4 +62,31 @@ void Command_InstanceChange(TVObjectBase* self, int32_t newObjectIndex, bool per
     instance->QueueObjectChange(newObjectIndex);
     Event_Perform(instance, instance, EVENT_PRECREATE, 0);
     Event_Perform(instance, instance, EVENT_CREATE, 0);
+}
+
+namespace {
+
+// Brings the box up to date and tests the point against the instance's shape, mask included.
+bool CoversPoint(CInstance* instance, float x, float y) {
+    if (!Instance_IsLive(instance)) return false;
+    instance->UpdateBoundingBox(true);
+    return instance->CollidePoint(x, y, true);
+}
+
+}  // namespace
+
+void Command_PositionChange(float x, float y, int32_t objectIndex, bool performEvents) {
+    if (!Object_Exists(objectIndex)) {
+        Error_Report("Asking to change into non-existing object: %d", objectIndex);
+        return;
+    }
+    InstanceWalk walk = InstanceWalk::OfActiveList();
+    while (CInstance* instance = walk.Next())
+        if (CoversPoint(instance, x, y)) Command_InstanceChange(instance, objectIndex, performEvents);
+}
+
+void Command_PositionDestroy(float x, float y) {
+    InstanceWalk walk = InstanceWalk::OfActiveList();
+    while (CInstance* instance = walk.Next())
+        if (CoversPoint(instance, x, y)) instance->DestroyWithEvent();
 }

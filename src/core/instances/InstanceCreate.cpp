@@ -9,6 +9,7 @@
 #include "core/startup/RunnerSettings.h"
 #include "layers/Layers.h"
 #include "runtime/values/Array.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -81,14 +82,24 @@ CInstance* CRoom::AddInstanceAtDepth(float x, float y, float depth, int32_t obje
     return instance;
 }
 
-CInstance* Command_InstanceCreateDepth(int32_t objectIndex, float x, float y, float depth,
-                                       TVObjectBase* sequenceInstance, TVObjectBase* variables) {
-    if (!Run_Room) return nullptr;
-    if (!Object_Exists(objectIndex)) {
-        Error_Report("Creating instance for non-existing object: %d", objectIndex);
-        return nullptr;
-    }
-    CInstance* instance = Run_Room->AddInstanceAtDepth(x, y, depth, objectIndex);
+CInstance* CRoom::AddInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex) {
+    CInstance* instance = CreateInstance(x, y, objectIndex);
+    Layer_AddInstanceToLayer(this, layer, instance);
+    return instance;
+}
+
+namespace {
+
+// The create commands' common start: a room and an object to make an instance of.
+bool CanCreate(int32_t objectIndex) {
+    if (!Run_Room) return false;
+    if (Object_Exists(objectIndex)) return true;
+    Error_Report("Creating instance for non-existing object: %d", objectIndex);
+    return false;
+}
+
+// The create commands' common end: the owning sequence, then the creation events.
+CInstance* FinishCreation(CInstance* instance, TVObjectBase* sequenceInstance, TVObjectBase* variables) {
     if (sequenceInstance) {
         instance->instanceFlags |= INSTANCE_FLAGS_SEQUENCE;
         instance->sequenceInstance = sequenceInstance;
@@ -96,6 +107,36 @@ CInstance* Command_InstanceCreateDepth(int32_t objectIndex, float x, float y, fl
     }
     RunCreationEvents(instance, variables);
     return instance;
+}
+
+}  // namespace
+
+CInstance* Command_InstanceCreateDepth(int32_t objectIndex, float x, float y, float depth,
+                                       TVObjectBase* sequenceInstance, TVObjectBase* variables) {
+    if (!CanCreate(objectIndex)) return nullptr;
+    return FinishCreation(Run_Room->AddInstanceAtDepth(x, y, depth, objectIndex), sequenceInstance, variables);
+}
+
+CInstance* Command_InstanceCreateLayer(int32_t objectIndex, float x, float y, int32_t layerId,
+                                       TVObjectBase* sequenceInstance, TVObjectBase* variables) {
+    if (!CanCreate(objectIndex)) return nullptr;
+    CLayer* layer = Layer_FindByID(Run_Room, layerId);
+    if (!layer) {
+        g_DebugConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    return FinishCreation(Run_Room->AddInstanceOnLayer(x, y, layer, objectIndex), sequenceInstance, variables);
+}
+
+CInstance* Command_InstanceCreateLayerByName(int32_t objectIndex, float x, float y, const char* layerName,
+                                             TVObjectBase* sequenceInstance, TVObjectBase* variables) {
+    if (!CanCreate(objectIndex)) return nullptr;
+    CLayer* layer = Layer_FindByName(Run_Room, layerName);
+    if (!layer) {
+        Error_Report("instance_create_layer :: specified layer \"%s\" does not exist", layerName);
+        return nullptr;
+    }
+    return FinishCreation(Run_Room->AddInstanceOnLayer(x, y, layer, objectIndex), sequenceInstance, variables);
 }
 
 void Instance_CopyObjectMembers(CInstance* instance, TVObjectBase* variables) {

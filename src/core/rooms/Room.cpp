@@ -296,13 +296,22 @@ void CRoom::CleanUpPersistentInstances() {
     }
 }
 
+namespace {
+
+// The object whose lists hold an active instance: while its object change waits, the old one.
+CObjectClass* ListedObject(const CInstance* instance) {
+    return instance->previousObject ? instance->previousObject : instance->object;
+}
+
+}  // namespace
+
 void CRoom::UpdateActiveLists() {
     for (CInstance* instance = deactivatedList.head; instance;) {
         CInstance* next = instance->roomLink.next;
         if (!(instance->instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
             activeList.Append(instance);
             instance->instanceFlags &= ~INSTANCE_FLAG_IN_DEACTIVATED_LIST;
-            if (instance->object) instance->object->AddInstance(instance);
+            if (CObjectClass* object = ListedObject(instance)) object->AddInstance(instance);
         }
         instance = next;
     }
@@ -310,7 +319,7 @@ void CRoom::UpdateActiveLists() {
         CInstance* next = instance->roomLink.next;
         if (instance->instanceFlags & INSTANCE_FLAG_DEACTIVATED) {
             deactivatedList.Append(instance);
-            if (instance->object) instance->object->RemoveInstance(instance);
+            if (CObjectClass* object = ListedObject(instance)) object->RemoveInstance(instance);
             instance->instanceFlags |= INSTANCE_FLAG_IN_DEACTIVATED_LIST;
         }
         instance = next;

@@ -105,6 +105,8 @@ public:
     // Instances of the room (defined with the instance commands).
     CInstance* AddInstance(float x, float y, int32_t objectIndex);
     CInstance* AddInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
+    // On that layer, at its depth.
+    CInstance* AddInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
     // Links an instance made elsewhere (a copy) into the active list.
     void AddExistingInstance(CInstance* instance);
     // Unlinks every destroyed instance.

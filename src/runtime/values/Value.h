@@ -210,9 +210,10 @@ inline void Value_SetBool(RValue* value, bool truth) {
 // An instance reference: the id in the low half of the payload under the tag 0x7FF80000. A
 // negative id is widened with its sign first, so the id -1 sets every bit.
 inline constexpr uint64_t VALUE_INSTANCE_REF_TAG = uint64_t(0x7FF80000) << 32;
+// The id sits in the low 32 bits as an unsigned value, so that a negative id keeps the tag.
 inline void Value_SetInstanceRef(RValue* value, int32_t id) {
     Value_Free(value);
-    value->v64 = int64_t(uint64_t(int64_t(id)) | VALUE_INSTANCE_REF_TAG);
+    value->v64 = int64_t(uint64_t(uint32_t(id)) | VALUE_INSTANCE_REF_TAG);
     value->kind = VALUE_REF;
 }
 

@@ -1,0 +1,3 @@
+#include "network/RollbackState.h"
+
+RollbackState g_RollbackState;

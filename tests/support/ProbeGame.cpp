@@ -1,5 +1,6 @@
 #include "support/ProbeGame.h"
 
+#include "audio/PlaySoundParams.h"
 #include "core/datafile/CompiledGame.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
@@ -268,6 +269,35 @@ void AsyncStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+void SoundCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sound_Create_0");
+    SPlaySoundParams params;
+    params.InitPlain(0, 1.0f, false);
+    g_DebugConsole->Output("probe: sound voice %d\n", SPlaySoundParams::Play(params));
+}
+
+void SoundStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sound_Step_0");
+    static int step = 0;
+    if (++step == probe::SOUND_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+void SoundOther80(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sound_Other_80");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    double values[3] = {-1.0, -1.0, -1.0};
+    const char* keys[3] = {"sound_id", "asset_id", "was_stopped"};
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING) return;
+            for (int i = 0; i < 3; ++i) {
+                if (std::string(entry->key.str->text) == keys[i]) values[i] = entry->value.real;
+            }
+        });
+    }
+    g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -301,6 +331,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
     {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},
     {"ovl_Object_obj_async_Step_0", reinterpret_cast<CodeFunction>(AsyncStep), nullptr},
+    {"ovl_Object_obj_sound_Create_0", reinterpret_cast<CodeFunction>(SoundCreate), nullptr},
+    {"ovl_Object_obj_sound_Step_0", reinterpret_cast<CodeFunction>(SoundStep), nullptr},
+    {"ovl_Object_obj_sound_Other_80", reinterpret_cast<CodeFunction>(SoundOther80), nullptr},
 };
 
 }  // namespace

@@ -54,7 +54,12 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_sound: its Create plays sound 0 and prints the voice id; its Step ends the game at
+    // SOUND_LAST_STEP; its Other 80 handler prints the end of playback it was told of.
+    SOUND_CREATE = 32,
+    SOUND_STEP = 33,
+    SOUND_OTHER_80 = 34,
+    CODE_COUNT = 35,
 };
 
 // The names of its global variable and of the function it calls.
@@ -66,5 +71,6 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
+inline constexpr int SOUND_LAST_STEP = 20;
 
 }  // namespace probe

@@ -467,4 +467,30 @@ std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows) {
     return mask;
 }
 
+void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds) {
+    Chunk& c = writer.Add("SOND");
+    c.U32(uint32_t(sounds.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < sounds.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const SoundDef& s = sounds[i];
+        if (s.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        // The words at 8, 16 and 24 are not read by the runner.
+        c.String(s.name).I32(s.kind).U32(0).String(s.fileName).U32(0).F32(s.volume).U32(0);
+        c.I32(s.group).I32(s.audioIndex);
+    }
+}
+
+void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries) {
+    Chunk& c = writer.Add("AUDO");
+    c.U32(uint32_t(entries.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < entries.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        c.SetRef(slots[i], c.Here());
+        c.U32(uint32_t(entries[i].size())).Bytes(entries[i].data(), entries[i].size());
+    }
+}
+
 }  // namespace datafile

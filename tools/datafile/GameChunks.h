@@ -297,4 +297,18 @@ struct EmbeddedImageDef {
 // "EMBI": the version, a count, then {name, page entry} pairs.
 void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
 
+struct SoundDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t kind = 0;    // storage: 0 uncompressed WAV data of "AUDO"
+    std::string fileName;
+    float volume = 1;
+    int32_t group = 0;
+    int32_t audioIndex = -1;  // its entry of "AUDO"
+};
+// "SOND": a count, the record offsets, then the 36-byte sound records.
+void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds);
+// "AUDO": a count, the entry offsets, then each entry as its byte count and its bytes.
+void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries);
+
 }  // namespace datafile

@@ -1,5 +1,7 @@
 #include "core/rooms/RoomTransitions.h"
 
+#include "audio/Voice.h"
+
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
@@ -275,6 +277,7 @@ void Run_SwitchRoom(int32_t roomIndex) {
 }
 
 void Run_GameEnd() {
+    Audio_StopAll(true);
     Run_RoomEnd(true);
     Run_FreeRunningRooms();
 }

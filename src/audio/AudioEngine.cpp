@@ -18,6 +18,9 @@ namespace {
 
 // The voice limit before start-up: one less than the sources start-up makes.
 constexpr int32_t kStartVoiceLimit = 127;
+// The most sources a script may ask for: far beyond what a mix block can carry, yet a bound on the
+// memory one call can claim (and on n + n mod 4).
+constexpr int32_t kMaxChannels = 65536;
 
 const bool s_noAudioOff = false;
 bool s_enabledOff = false;
@@ -88,8 +91,7 @@ void Audio_CreateSources(int32_t count) {
 void Audio_SetChannelCount(int32_t n) {
     if (!Audio_Enabled()) return;
     if (n < 2) n = 2;
-    // Past half the int range the count could not be made anyway.
-    if (n > 1 << 20) n = 1 << 20;
+    if (n > kMaxChannels) n = kMaxChannels;
     const int32_t count = n + n % 4;
     if (count == s_channelCount) return;
     g_DebugConsole->Output("Audio setting channel count to %d\n", count);

@@ -88,8 +88,6 @@ void Audio_SetFalloffModel(int32_t model) {
     if (Audio_Enabled()) alDistanceModel(kMixerModels[model]);
 }
 
-int32_t Audio_GetFalloffModel() { return s_falloffModel; }
-
 int32_t Audio_GetFalloffModelAL() {
     if (s_falloffModel < 0 || s_falloffModel >= kModelCount) {
         g_DebugConsole->Output("Audio falloff is an unknown model\n");

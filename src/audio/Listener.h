@@ -31,6 +31,5 @@ void Audio_SetDefaultListenerMask(int32_t mask);
 
 // The falloff model of positioned voices: 0 none, 1-8 the mixer's distance models in order.
 void Audio_SetFalloffModel(int32_t model);
-int32_t Audio_GetFalloffModel();
 // The mixer's model for the current one; -1 (logged) for an unknown model.
 int32_t Audio_GetFalloffModelAL();

@@ -56,8 +56,8 @@ void cAudio_Sound::Prepare(cAudio_Sound* sound, int32_t group) {
         sound->resolvedPath = nullptr;
         return;
     }
-    uint32_t size = 0;
-    std::memcpy(&size, sound->audioData, 4);
+    const uint8_t* d = sound->audioData;
+    const uint32_t size = d[0] | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
     if (sound->decompressOnLoad || sound->compressed) {
         // Ogg Vorbis data is not decoded in this build: the sound stays silent.
         g_DebugConsole->Output("Audio: %s is Ogg Vorbis data, which is not decoded yet; it stays silent\n",

@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/MixerContext.h"
+#include "data/DSMapServices.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <cmath>
@@ -74,6 +75,21 @@ void AudioListener::Update() const {
 AudioListener* Audio_GetListener() { return s_listener.get(); }
 void Audio_CreateListener() { s_listener = std::make_unique<AudioListener>(); }
 void Audio_DestroyListener() { s_listener.reset(); }
+
+int32_t Audio_GetListenerData(int32_t index) {
+    const AudioListener* l = s_listener.get();
+    if (index != 0 || !l) return -1;
+    return DS_CreateMapFromPairs(12, "x", double(l->x), nullptr, "y", double(l->y), nullptr, "z", double(l->z), nullptr,
+                                 "vx", double(l->vx), nullptr, "vy", double(l->vy), nullptr, "vz", double(l->vz), nullptr,
+                                 "lookat_x", double(l->atX), nullptr, "lookat_y", double(l->atY), nullptr, "lookat_z",
+                                 double(l->atZ), nullptr, "up_x", double(l->upX), nullptr, "up_y", double(l->upY),
+                                 nullptr, "up_z", double(l->upZ), nullptr);
+}
+
+int32_t Audio_GetListenerInfo(int32_t index) {
+    if (index != 0) return -1;
+    return DS_CreateMapFromPairs(3, "name", 0.0, "default", "mask", 1.0, nullptr, "index", 0.0, nullptr);
+}
 
 int32_t Audio_GetDefaultListenerMask() { return s_defaultListenerMask; }
 void Audio_SetDefaultListenerMask(int32_t mask) { s_defaultListenerMask = mask; }

@@ -25,6 +25,11 @@ AudioListener* Audio_GetListener();
 void Audio_CreateListener();
 void Audio_DestroyListener();
 
+// New maps of the listener's values ("x" ... "up_z") and of its description; -1 for any index but
+// 0 (there is one listener).
+int32_t Audio_GetListenerData(int32_t index);
+int32_t Audio_GetListenerInfo(int32_t index);
+
 // The mask new and reused emitters take (the output's mask is 1).
 int32_t Audio_GetDefaultListenerMask();
 void Audio_SetDefaultListenerMask(int32_t mask);

@@ -2,11 +2,30 @@
 
 #include "audio/AudioBusManager.h"
 #include "audio/Emitter.h"
+#include "data/CDSMap.h"
+#include "data/DSHandleTables.h"
+#include "data/DSMapServices.h"
+#include "runtime/values/Value.h"
+
+#include <map>
 #include "audio/Listener.h"
 
 namespace {
 
 using AudioStartup = AudioEngineTest;
+
+// The keys of a map with their real values (texts count as 0); the map is destroyed.
+std::map<std::string, double> MapValues(int32_t handle) {
+    std::map<std::string, double> values;
+    if (const CDS_Map* map = DS_MapTable.Get(handle)) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) == VALUE_STRING)
+                values[entry->key.str->text] = Value_Kind(&entry->value) == VALUE_REAL ? entry->value.real : 0.0;
+        });
+    }
+    DS_DestroyMapByIndex(handle);
+    return values;
+}
 
 TEST_F(AudioStartup, SoundIdsMapToTheirTables) {
     auto* buffer = new cAudio_Sound;
@@ -58,6 +77,20 @@ TEST_F(AudioStartup, StartUpMakesTheContextListenerBusesAndSources) {
     EXPECT_EQ(Audio_GetVoiceLimit(), 128);
     EXPECT_EQ(LiveSourceCount(), 128);
     EXPECT_EQ(alcGetCurrentContext()->distanceModel, AL_INVERSE_DISTANCE);
+
+    // The listener's maps: its values after start-up, and its one description.
+    Audio_GetListener()->SetPosition(1.0f, 2.0f, 3.0f);
+    const std::map<std::string, double> data = MapValues(Audio_GetListenerData(0));
+    EXPECT_EQ(data.size(), 12u);
+    EXPECT_EQ(data.at("z"), 3.0);
+    EXPECT_EQ(data.at("lookat_z"), 1.0);
+    EXPECT_EQ(data.at("up_y"), 1.0);
+    EXPECT_EQ(data.at("vx"), 0.0);
+    const std::map<std::string, double> info = MapValues(Audio_GetListenerInfo(0));
+    EXPECT_EQ(info.size(), 3u);
+    EXPECT_EQ(info.at("mask"), 1.0);
+    EXPECT_EQ(Audio_GetListenerData(1), -1);
+    EXPECT_EQ(Audio_GetListenerInfo(1), -1);
 }
 
 TEST_F(AudioStartup, TheChannelCountRoundsUpAndRemakesTheSources) {

@@ -90,7 +90,7 @@ void AudioBusManager::SetEmitterBus(CEmitter* emitter, AudioBus* bus) {
     }
     if (std::find(bus->emitters.begin(), bus->emitters.end(), emitter) == bus->emitters.end())
         bus->emitters.push_back(emitter);
-    emitter->SetBus(bus);
+    CEmitter::SetBus(emitter, bus);
 }
 
 void AudioBusManager::MoveEmitterToMainBus(CEmitter* emitter) {
@@ -102,14 +102,14 @@ void AudioBusManager::RemoveBus(AudioBus* bus) {
     if (!bus) return;
     MutexLock lock(AudioMixerMutex());
     if (bus == mainBus) {
-        for (CEmitter* emitter : bus->emitters) emitter->SetBus(nullptr);
+        for (CEmitter* emitter : bus->emitters) CEmitter::SetBus(emitter, nullptr);
         GC_RemoveFromGlobalContainer(mainBus);
         mainBus = nullptr;
     } else {
         auto found = std::find(buses.begin(), buses.end(), bus);
         if (found != buses.end()) {
             *found = nullptr;
-            for (CEmitter* emitter : bus->emitters) emitter->SetBus(mainBus);
+            for (CEmitter* emitter : bus->emitters) CEmitter::SetBus(emitter, mainBus);
         }
     }
     bus->emitters.clear();

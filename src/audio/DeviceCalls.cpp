@@ -4,14 +4,6 @@
 #include "audio/MixerContext.h"
 #include "runtime/diagnostics/Console.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<bool> s_initialised{false};
-
-}  // namespace
-
 const char* alcGetString(ALCdevice_struct* device, int32_t parameter) {
     switch (parameter) {
     case ALC_CAPTURE_DEVICE_SPECIFIER:
@@ -35,7 +27,9 @@ void alcGetIntegerv(ALCdevice_struct* device, int32_t parameter, int32_t size, i
 }
 
 bool alcInitialise() {
-    if (s_initialised.exchange(true)) return false;
+    // A process runs one game's audio at a time: a second start-up (the next game of "-exit")
+    // comes after the first one's shutdown destroyed its context.
+    if (alcGetCurrentContext()) return false;
     ALCdevice_struct* device = alcOpenDevice(nullptr);
     ALCcontext* context = alcCreateContext(device);
     if (context && alcMakeContextCurrent(context)) return true;

@@ -105,7 +105,7 @@ ALCcontext* alcCreateContext(ALCdevice_struct* device);
 void alcDestroyContext(ALCcontext* context);
 bool alcMakeContextCurrent(ALCcontext* context);
 ALCcontext* alcGetCurrentContext();
-// Opens the output device and makes a context on it current; once per process.
+// Opens the output device and makes a context on it current; refused while a context is current.
 bool alcInitialise();
 // The last error, cleared by the read.
 int32_t alGetError();

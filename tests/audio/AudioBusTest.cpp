@@ -2,7 +2,9 @@
 #include "runtime/ReportCapture.h"
 
 #include "audio/AudioEffectStruct.h"
+#include "audio/AudioEngine.h"
 #include "audio/Emitter.h"
+#include "audio/Voice.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/gc/GCDeferredList.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
@@ -11,7 +13,14 @@
 
 namespace {
 
-using AudioBuses = AudioTest;
+// Four voice slots with their sources, for voices on emitters.
+class AudioBuses : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        Audio_CreateSources(4);
+    }
+};
 
 // An effect that counts the blocks it processed.
 class CountingEffect final : public AudioEffect {
@@ -39,6 +48,21 @@ struct Level {
     explicit Level(int16_t value) : samples(48000, value) {}
     std::vector<int16_t> samples;
 };
+
+// A voice on the emitter in the slot, whose source plays the level (the test keeps both).
+int32_t PlayOnEmitter(CEmitter& emitter, CNoise& voice, const Level& level, int32_t slot = 0) {
+    voice.sourceSlot = slot;
+    voice.active = true;
+    CEmitter::AddVoice(&emitter, &voice);
+    int32_t buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, level.samples.data(), 96000, 48000);
+    const int32_t source = voice.Source();
+    alSourcei(source, AL_BUFFER, buffer);
+    alSourcei(source, AL_SOURCE_UNPANNED, 1);
+    alSourcePlay(source);
+    return source;
+}
 
 RValue StructValue(TVObjectBase* object) {
     RValue value;
@@ -118,8 +142,9 @@ TEST_F(AudioBuses, GainClampsAndABypassedBusPassesItsInputExactly) {
     AudioEffectStruct* half = Keep(AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr));
     bus->SetEffect(0, half);
     CEmitter emitter;
+    CNoise voice;
     const Level level(1000);
-    emitter.voiceSources.push_back(PlaySource(level.samples.data(), 96000, AL_FORMAT_MONO16, 48000));
+    PlayOnEmitter(emitter, voice, level);
     AudioBusManager_Get()->SetEmitterBus(&emitter, bus);
 
     EXPECT_EQ(MixFloats(32)[20], 0.0f) << "gain 0";
@@ -134,8 +159,9 @@ TEST_F(AudioBuses, EmittersMoveBetweenBusesAndTakeTheirVoicesAlong) {
     quiet->SetGain(0.0f);
     loud->SetGain(2.0f);
     CEmitter emitter;
+    CNoise voice;
     const Level level(1000);
-    emitter.voiceSources.push_back(PlaySource(level.samples.data(), 96000, AL_FORMAT_MONO16, 48000));
+    PlayOnEmitter(emitter, voice, level);
     AudioBusManager* manager = AudioBusManager_Get();
     manager->SetEmitterBus(&emitter, quiet);
     EXPECT_EQ(MixFloats(16)[10], 0.0f);
@@ -190,16 +216,22 @@ TEST_F(AudioBuses, AFreedBusLeavesAHoleThatTheNextBusFillsAndItsEmittersGoToTheM
     AudioBus* doomed = manager->CreateBus();
     AudioBus* third = NewBus();
     CEmitter emitter;
+    CNoise voice;
     const Level level(1000);
-    emitter.voiceSources.push_back(PlaySource(level.samples.data(), 96000, AL_FORMAT_MONO16, 48000));
+    const int32_t source = PlayOnEmitter(emitter, voice, level);
+    auto sourceBus = [&] {
+        MixerSource* s = context_->sourceHead;
+        while (s && s->id != source) s = s->next;
+        return s ? s->bus : nullptr;
+    };
     manager->SetEmitterBus(&emitter, doomed);
     MixFloats(8);
-    EXPECT_EQ(context_->sourceTail->bus, doomed);
+    EXPECT_EQ(sourceBus(), doomed);
 
     CollectBus(doomed);
     EXPECT_EQ(manager->buses[1], nullptr);
     EXPECT_EQ(emitter.bus, MainBus());
-    EXPECT_EQ(context_->sourceTail->bus, MainBus());
+    EXPECT_EQ(sourceBus(), MainBus());
     EXPECT_FLOAT_EQ(MixFloats(16)[10], 1000.0f / 32768.0f);
 
     AudioBus* fourth = NewBus();
@@ -229,11 +261,8 @@ TEST_F(AudioBuses, TheGraphChangesSafelyWhileTheMixerRuns) {
     AudioEffectStruct* gain = Keep(AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr));
     const Level level(500);
     std::vector<CEmitter> emitters(4);
-    for (CEmitter& emitter : emitters) {
-        const int32_t source = PlaySource(level.samples.data(), 96000, AL_FORMAT_MONO16, 48000);
-        alSourcei(source, AL_LOOPING, 1);
-        emitter.voiceSources.push_back(source);
-    }
+    std::vector<CNoise> voices(4);
+    for (size_t i = 0; i < emitters.size(); ++i) alSourcei(PlayOnEmitter(emitters[i], voices[i], level, int32_t(i)), AL_LOOPING, 1);
     std::atomic<bool> done{false};
     std::thread mixer([&] {
         std::vector<float> out(64 * 2);
@@ -250,7 +279,7 @@ TEST_F(AudioBuses, TheGraphChangesSafelyWhileTheMixerRuns) {
         bus->bypass = round % 2 == 0;
         bus->SetEffect(uint64_t(round % 8), gain);
         gain->ParameterChanged(1, float(round % 5) * 0.25f);
-        alSourcef(emitters[size_t(round % 4)].voiceSources[0], AL_GAIN, float(round % 2));
+        alSourcef(voices[size_t(round % 4)].Source(), AL_GAIN, float(round % 2));
         manager->SetEmitterBus(&emitters[size_t(round % 4)], bus);
         if (round % 16 == 15) {
             CollectBus(bus);

@@ -383,6 +383,20 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              put32(b, at + 8 + 8, uint32_t(b.size() - 4));
          },
          rawChunk("TAGS", {1, 1, 1, 0, 0x01010101})},
+        {"absurd sound count", noDamage, rawChunk("SOND", {0x40000000})},
+        {"sound record past the end", noDamage, rawChunk("SOND", {1, 0x7ffffff0})},
+        // One record after the offset word, whose offset the damage fills in.
+        {"sound name past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SOND") + 12, uint32_t(findChunk(b, "SOND") + 16)); },
+         rawChunk("SOND", {1, 0, 0x7ffffff0, 0, 0, kText, 0, 0, 0, 0, 0})},
+        {"absurd audio entry count", noDamage, rawChunk("AUDO", {0x40000000})},
+        {"audio entry past the end", noDamage, rawChunk("AUDO", {1, 0x7ffffff0})},
+        {"audio entry size past the end",
+         [&](std::vector<uint8_t>& b) {
+             put32(b, findChunk(b, "AUDO") + 12, uint32_t(findChunk(b, "AUDO") + 16));
+             put32(b, findChunk(b, "AUDO") + 16, 0x7ffffff0);
+         },
+         rawChunk("AUDO", {1, 0, 4, 0})},
     };
     for (const Case& c : cases) {
         // Cases without chunks of their own damage the game with texture pages.

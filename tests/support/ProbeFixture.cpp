@@ -32,7 +32,7 @@ std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes) {
 
     WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
-    WriteOptions(writer, {});
+    WriteOptions(writer, {true, changes.optionBits, {}});
     std::vector<ScriptDef> scripts = {{"probe_init", GLOBAL_SCRIPT}, {HELLO_SCRIPT, SCRIPT_HELLO}, {"probe_end", GAME_END_SCRIPT}};
     scripts.insert(scripts.end(), changes.extraScripts.begin(), changes.extraScripts.end());
     WriteScripts(writer, scripts);

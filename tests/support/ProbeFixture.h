@@ -22,6 +22,8 @@ struct FixtureChanges {
     std::vector<datafile::ScriptDef> extraScripts;
     // The scripts whose top-level code runs when the game is prepared.
     std::vector<int32_t> globalScripts = {GLOBAL_SCRIPT};
+    // The option bits of "OPTN" (new layout).
+    uint32_t optionBits = datafile::OptionsDef{}.optionBits;
 };
 
 std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes = {});

@@ -1,5 +1,6 @@
 #include "support/ProbeGame.h"
 
+#include "audio/PlaySoundParams.h"
 #include "core/datafile/CompiledGame.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
@@ -468,6 +469,33 @@ void KeeperStep(TVObjectBase* self, TVObjectBase*) {
     }
     default: break;
     }
+void SoundCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sound_Create_0");
+    SPlaySoundParams params;
+    params.InitPlain(0, 1.0f, false);
+    g_DebugConsole->Output("probe: sound voice %d\n", SPlaySoundParams::Play(params));
+}
+
+void SoundStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sound_Step_0");
+    static int step = 0;
+    if (++step == probe::SOUND_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+void SoundOther80(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sound_Other_80");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    double values[3] = {-1.0, -1.0, -1.0};
+    const char* keys[3] = {"sound_id", "asset_id", "was_stopped"};
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING) return;
+            for (int i = 0; i < 3; ++i) {
+                if (std::string(entry->key.str->text) == keys[i]) values[i] = entry->value.real;
+            }
+        });
+    }
+    g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
 }
 
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
@@ -513,6 +541,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_painter_Step_0", reinterpret_cast<CodeFunction>(PainterStep), nullptr},
     {"ovl_Object_obj_dialog_Create_0", reinterpret_cast<CodeFunction>(DialogCreate), nullptr},
     {"ovl_Object_obj_keeper_Step_0", reinterpret_cast<CodeFunction>(KeeperStep), nullptr},
+    {"ovl_Object_obj_sound_Create_0", reinterpret_cast<CodeFunction>(SoundCreate), nullptr},
+    {"ovl_Object_obj_sound_Step_0", reinterpret_cast<CodeFunction>(SoundStep), nullptr},
+    {"ovl_Object_obj_sound_Other_80", reinterpret_cast<CodeFunction>(SoundOther80), nullptr},
 };
 
 }  // namespace

@@ -79,7 +79,12 @@ enum CodeIndex : int {
     // does, one thing a step, printing what each did: it deactivates the region (0, 0, 100, 100)
     // at step 1, activates it again at step 2, destroys every target at step 3 and ends the game.
     KEEPER_STEP = 41,
-    CODE_COUNT = 42,
+    // obj_sound: its Create plays sound 0 and prints the voice id; its Step ends the game at
+    // SOUND_LAST_STEP; its Other 80 handler prints the end of playback it was told of.
+    SOUND_CREATE = 42,
+    SOUND_STEP = 43,
+    SOUND_OTHER_80 = 44,
+    CODE_COUNT = 45,
 };
 
 // The names of its global variable and of the function it calls.
@@ -94,5 +99,6 @@ inline constexpr int MOTION_LAST_STEP = 5;
 inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
+inline constexpr int SOUND_LAST_STEP = 20;
 
 }  // namespace probe

@@ -1,5 +1,8 @@
 #include "core/builtins/ResourceBuiltins.h"
 
+#include "audio/Sound.h"
+#include "audio/Voice.h"
+
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
@@ -37,7 +40,7 @@ struct AssetSearch {
 const AssetSearch kAssetSearches[] = {
     {ASSET_OBJECT, Object_FindByName, Object_Exists, Object_GetName},
     {ASSET_SPRITE, Sprite_Find, Sprite_Exists, Sprite_GetName},
-    {ASSET_SOUND, Sound_FindByName, Sound_Exists, Sound_GetName},
+    {ASSET_SOUND, Audio_FindSoundByName, Audio_Exists, Audio_GetName},
     {ASSET_BACKGROUND, Background_Find, Background_Exists, Background_GetName},
     {ASSET_PATH, Path_Find, Path_Exists, Path_GetName},
     {ASSET_FONT, Font_Find, Font_Exists, Font_GetName},

@@ -1,5 +1,7 @@
 #include "core/datafile/GameData.h"
 
+#include "audio/Sound.h"
+
 #include "core/datafile/CodeReference.h"
 #include "core/datafile/GameOptions.h"
 #include "core/datafile/LinkTable.h"
@@ -74,6 +76,9 @@ bool ReadFeatures(GameDataChunk& chunk) {
 
 bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
 
+bool ReadSounds(GameDataChunk& chunk) { return Audio_Load(*chunk.file, chunk.offset, chunk.length); }
+bool ReadAudioData(GameDataChunk& chunk) { return Audio_WAVs(*chunk.file, chunk.offset, chunk.length, 0); }
+
 bool ReportNineSlice(GameDataChunk&) {
     g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
@@ -92,7 +97,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("OPTN"), GameOptions_Load},
     {ChunkTag("LANG"), nullptr},
     {ChunkTag("EXTN"), nullptr},
-    {ChunkTag("SOND"), nullptr},
+    {ChunkTag("SOND"), ReadSounds},
     {ChunkTag("AGRP"), nullptr},
     {ChunkTag("SPRT"), ReadSprites},
     {ChunkTag("BGND"), Background_Load},
@@ -115,7 +120,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("ROOM"), Room_LoadChunk},
     {ChunkTag("TGIN"), nullptr},
     {ChunkTag("TXTR"), Texture_LoadChunk},
-    {ChunkTag("AUDO"), nullptr},
+    {ChunkTag("AUDO"), ReadAudioData},
     {ChunkTag("EMBI"), EmbeddedImage_Load},
     {ChunkTag("CODE"), nullptr},
     {ChunkTag("FUNC"), Code_ResolveFunctionChunk},

@@ -1,6 +1,8 @@
 #include "core/collision/CollisionPass.h"
 #include "core/frame/FrameLoop.h"
 
+#include "audio/AudioEngine.h"
+
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/AsyncEvents.h"
 #include "core/objects/EventPasses.h"
@@ -232,6 +234,7 @@ int32_t Run_Frame() {
     CountFrameSecond(clock.frameWorkStart);
 
     MutexLock lock(Run_GetGameLock());
+    Audio_Tick();
     const bool ended = Exception_GuardEntry([] {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();

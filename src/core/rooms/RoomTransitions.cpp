@@ -1,6 +1,8 @@
 #include "core/collision/CollisionTree.h"
 #include "core/rooms/RoomTransitions.h"
 
+#include "audio/Voice.h"
+
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
@@ -283,6 +285,7 @@ void Run_SwitchRoom(int32_t roomIndex) {
 }
 
 void Run_GameEnd() {
+    Audio_StopAll(true);
     Run_RoomEnd(true);
     Run_FreeRunningRooms();
 }

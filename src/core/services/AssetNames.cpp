@@ -4,10 +4,6 @@ namespace {
 constexpr char kUndefinedName[] = "<undefined>";
 }  // namespace
 
-int32_t Sound_FindByName(const char*) { return -1; }
-bool Sound_Exists(int32_t) { return false; }
-const char* Sound_GetName(int32_t) { return kUndefinedName; }
-
 int32_t Path_Find(const char*) { return -1; }
 bool Path_Exists(int32_t) { return false; }
 const char* Path_GetName(int32_t) { return kUndefinedName; }

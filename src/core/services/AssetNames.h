@@ -7,10 +7,6 @@
 // "<undefined>" (null where the kind's own lookup gives null). Each kind's owner replaces its
 // three with the real ones.
 
-int32_t Sound_FindByName(const char* name);  // the last sound of that name
-bool Sound_Exists(int32_t index);
-const char* Sound_GetName(int32_t index);
-
 int32_t Path_Find(const char* name);
 bool Path_Exists(int32_t index);
 const char* Path_GetName(int32_t index);

@@ -1,5 +1,12 @@
 #include "core/datafile/GameData.h"
 
+#include "audio/AudioEngine.h"
+#include "audio/EndOfPlaybackManager.h"
+#include "audio/Sound.h"
+#include "core/datafile/GameOptions.h"
+#include "core/startup/RunnerSettings.h"
+#include "network/AsyncRequest.h"
+
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Layers.h"
@@ -18,15 +25,30 @@ struct PrepareStep {
 
 bool AlwaysReady() { return true; }
 
+// The audio engine reads the runner's "-noaudio" flag and the game's audio option, and posts the
+// ends of playback as async events.
+bool StartAudio() {
+    Audio_BindSwitches(&g_RunnerSettings.noAudio, &g_GameOptions.audioGroupsEnabled);
+    EndOfPlayback_SetPoster([](int32_t map, int32_t subtype) { Async_PostMapEvent(map, subtype); });
+    Audio_Init();
+    return true;
+}
+
+bool PrepareSounds() {
+    Audio_PrepareSounds();
+    return true;
+}
+
 // Rooms need no preparation; a failure there would be reported like the objects'.
 const PrepareStep kSteps[] = {
-    {"Audio_Init()\n", AlwaysReady, nullptr},
+    {"Audio_Init()\n", StartAudio, nullptr},
     {"Game_Prepare()\n", Game_Prepare, nullptr},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Object_LogCount, "Failed to compile the actions in the objects."},
     {"Room_Prepare() \n", AlwaysReady, "Failed to compile the actions in the objects."},
     {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
+    {nullptr, PrepareSounds, nullptr},
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "audio/AudioEngine.h"
 #include "layers/Background.h"
 #include "layers/LayerPools.h"
 #include "layers/Layers.h"
@@ -40,6 +41,7 @@ void Runner_EndCapture() { IO_Shutdown(); }
 // runs before the builtins, scripts and game data go, since the dispose methods it runs may call
 // them.
 void Runner_Shutdown() {
+    Audio_Quit();
     Room_FreeAll();
     Run_FreePersistentInstances();
     Layer_DestroyScriptInstance();

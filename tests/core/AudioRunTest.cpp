@@ -1,0 +1,100 @@
+#include "support/ProbeFixture.h"
+#include "support/RunnerProcess.h"
+
+#include "datafile/WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace {
+
+using datafile::ObjectDef;
+using datafile::RoomDef;
+
+// The probe runner on a game whose object plays a sound at its creation, on SDL's disk output.
+class AudioRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", Output().c_str(), 1);
+    }
+
+    void TearDown() override {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    std::string Output() const { return folder_ + "/output.raw"; }
+
+    // Writes the game (audio option set) and runs it with the extra arguments.
+    probe::RunResult Run(const std::vector<std::string>& extra) {
+        probe::FixtureChanges changes;
+        changes.optionBits |= 1u << 2;  // audio enabled
+        changes.edit = [](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+            ObjectDef sound;
+            sound.name = "obj_sound";
+            sound.events = {{0, 0, probe::SOUND_CREATE}, {3, 0, probe::SOUND_STEP}, {7, 80, probe::SOUND_OTHER_80}};
+            objects = {sound};
+            RoomDef room;
+            room.name = "rm_sound";
+            room.speed = 30;
+            room.instances = {datafile::RoomInstanceDef{}};
+            rooms = {room};
+        };
+        changes.extraChunks = [](datafile::DataFileWriter& writer) {
+            datafile::WriteSounds(writer, {{"snd_tone", false, 0, "tone.wav", 1.0f, 0, 0}});
+            const auto tone = datafile::SineTone(48000 / 5, 1000.0, 0.5, 48000);
+            datafile::WriteAudioEntries(writer, {datafile::WaveFile16(tone, 1, 48000)});
+        };
+        const std::string game = folder_ + "/data.win";
+        EXPECT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+        std::vector<std::string> arguments = {"-game", game};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return probe::RunRunner(arguments);
+    }
+
+    std::string folder_;
+};
+
+TEST_F(AudioRunTest, ASoundPlaysToTheOutputAndItsEndReachesTheGame) {
+    const probe::RunResult run = Run({});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: sound voice 400001\n", "probe: playback ended voice 400001 sound 0 stopped 0\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+
+    // The disk output holds float stereo frames; the tone's peaks (0.5 of full scale) are there.
+    std::ifstream file(Output(), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 4u);
+    float peak = 0.0f;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        float sample;
+        std::memcpy(&sample, bytes.data() + at, 4);
+        if (std::isfinite(sample)) peak = std::fmax(peak, std::fabs(sample));
+    }
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LT(peak, 0.6f);
+}
+
+TEST_F(AudioRunTest, NoAudioOpensNoOutputAndPlaysNothing) {
+    const probe::RunResult run = Run({"-noaudio"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("probe: sound voice -1\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("probe: playback ended"), std::string::npos) << run.output;
+    struct stat info;
+    EXPECT_NE(stat(Output().c_str(), &info), 0) << "no output device was opened";
+}
+
+}  // namespace

@@ -387,7 +387,7 @@ void AsyncStep(TVObjectBase* self, TVObjectBase*) {
 }
 
 // A builtin called by name as compiled code calls it, on `self` as self and other; the answer as a
-// number (-1 when the name is not registered).
+// number (-1 when the name is not registered or the builtin answers undefined).
 double CallBuiltin(const char* name, std::vector<RValue> args, TVObjectBase* self = nullptr) {
     int32_t id = -1;
     double answer = -1;
@@ -397,7 +397,7 @@ double CallBuiltin(const char* name, std::vector<RValue> args, TVObjectBase* sel
         RValue result;
         Value_InitUnset(&result);
         VM_CallBuiltin(self, self, result, int(args.size()), id, pointers.data());
-        answer = Value_ToReal(&result);
+        if (result.kind != VALUE_UNDEFINED) answer = Value_ToReal(&result);
         Value_Free(&result);
     }
     for (RValue& arg : args) Value_Free(&arg);
@@ -443,6 +443,7 @@ void WallsStep(TVObjectBase* self, TVObjectBase*) {
     const double cell = CallBuiltin("tilemap_get_at_pixel", {Number(s_wallMap), Number(point.x), Number(point.y)});
     g_DebugConsole->Output("probe: walls at (%g, %g): %g\n", point.x, point.y, cell);
     if (++step == std::size(kWallProbes)) NewRoom = NEW_ROOM_GAME_END;
+}
 
 void KeeperStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_keeper_Step_0");
@@ -469,6 +470,8 @@ void KeeperStep(TVObjectBase* self, TVObjectBase*) {
     }
     default: break;
     }
+}
+
 void SoundCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_sound_Create_0");
     SPlaySoundParams params;

@@ -15,6 +15,7 @@
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/NewRoom.h"
@@ -24,6 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
+#include <cstdio>
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GarbageCollector.h"
 
 namespace {
 
@@ -84,6 +88,9 @@ struct SteppedRoom {
 
     ~SteppedRoom() {
         Run_FreeRunningRooms();
+        // The instances of this room are garbage now: a collection of every generation frees
+        // them, so that the next room's collections do not mark them again.
+        GC_Collect(GC_GENERATION_COUNT - 1);
         Object_FreeEventLists();
         Object_FreeAll();
         Room_FreeAll();
@@ -99,6 +106,13 @@ void BM_FrameOfSteppedInstances(benchmark::State& state) {
     SteppedRoom room(count);
     if (int32_t(room.instances.size()) != count) state.SkipWithError("the room did not get its instances");
     for (auto _ : state) Run_GameWork();
+    {
+        int gens[5] = {};
+        for (CInstance* i : room.instances) ++gens[i->generation];
+        fprintf(stderr, "gens %d %d %d %d %d; sets", gens[0], gens[1], gens[2], gens[3], gens[4]);
+        for (int g = 0; g < 5; ++g) fprintf(stderr, " %d", GC_Generations()[g].rememberedSet->count);
+        fprintf(stderr, " next=%d frame=%d visited0=%d gc=%d\n", g_GC.nextGeneration, g_GC.frameCounter, GC_Generations()[0].visited, g_GC.generationCollected);
+    }
 
     const float before = room.instances.front()->x;
     const int64_t runs = count >= 10000 ? 200 : 2000;

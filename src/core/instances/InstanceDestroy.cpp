@@ -45,6 +45,8 @@ void CRoom::RemoveInstance(CInstance* instance, bool drop) {
 }
 
 void CRoom::RemoveDestroyedInstances(bool /*includeCurrentFrame*/) {
+    // Every destruction is counted: with none since the last sweep there is nothing to unlink.
+    if (Instance_DestroyedCount == 0) return;
     for (InstanceLinkList* list : {&activeList, &deactivatedList}) {
         for (CInstance* instance = list->head; instance;) {
             CInstance* next = instance->roomLink.next;

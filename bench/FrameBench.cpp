@@ -25,9 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <vector>
-#include <cstdio>
-#include "runtime/gc/GCGeneration.h"
-#include "runtime/gc/GarbageCollector.h"
 
 namespace {
 
@@ -106,13 +103,6 @@ void BM_FrameOfSteppedInstances(benchmark::State& state) {
     SteppedRoom room(count);
     if (int32_t(room.instances.size()) != count) state.SkipWithError("the room did not get its instances");
     for (auto _ : state) Run_GameWork();
-    {
-        int gens[5] = {};
-        for (CInstance* i : room.instances) ++gens[i->generation];
-        fprintf(stderr, "gens %d %d %d %d %d; sets", gens[0], gens[1], gens[2], gens[3], gens[4]);
-        for (int g = 0; g < 5; ++g) fprintf(stderr, " %d", GC_Generations()[g].rememberedSet->count);
-        fprintf(stderr, " next=%d frame=%d visited0=%d gc=%d\n", g_GC.nextGeneration, g_GC.frameCounter, GC_Generations()[0].visited, g_GC.generationCollected);
-    }
 
     const float before = room.instances.front()->x;
     const int64_t runs = count >= 10000 ? 200 : 2000;

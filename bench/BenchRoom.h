@@ -6,6 +6,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/Background.h"
 #include "datafile/GameChunks.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -15,13 +16,16 @@
 
 #include <vector>
 
-// A game of one object without events, its sprites and one room of `count` instances of it,
-// started in-process; the data file stays loaded while the room lives.
+// A game of the objects (one without events when none are given), its sprites and one room of
+// `count` instances, of the objects in turn, started in-process; the data file stays loaded while
+// the room lives.
 struct BenchRoom {
     std::vector<uint8_t> bytes;
     std::vector<CInstance*> instances;
 
-    BenchRoom(int32_t count, const std::vector<datafile::SpriteDef>& sprites = {}) {
+    BenchRoom(int32_t count, const std::vector<datafile::SpriteDef>& sprites = {},
+              std::vector<datafile::ObjectDef> objects = {},
+              const std::vector<datafile::TileSetDef>& tileSets = {}) {
         Object_InitTable();
         Room_Init();
         Sprite_Init();
@@ -29,20 +33,24 @@ struct BenchRoom {
         datafile::GeneralHeader header;
         header.lastInstanceId = 100000 + count;
         header.roomOrder = {0};
-        datafile::ObjectDef object;
-        object.name = "obj_bench";
+        if (objects.empty()) {
+            objects.emplace_back();
+            objects.back().name = "obj_bench";
+        }
         datafile::RoomDef room;
         room.name = "rm_bench";
         for (int32_t i = 0; i < count; ++i) {
             datafile::RoomInstanceDef instance;
             instance.id = 100001 + i;
+            instance.object = i % int32_t(objects.size());
             room.instances.push_back(instance);
         }
         datafile::DataFileWriter writer;
         datafile::WriteGeneralHeader(writer, header);
         writer.PlaceStrings();
         if (!sprites.empty()) datafile::WriteSprites(writer, sprites);
-        datafile::WriteObjects(writer, {object}, header.formatVersion);
+        if (!tileSets.empty()) datafile::WriteTileSets(writer, tileSets, {});
+        datafile::WriteObjects(writer, objects, header.formatVersion);
         datafile::WriteRooms(writer, {room});
         bytes = writer.Build();
         GameDataView file(bytes.data(), uint32_t(bytes.size()));
@@ -50,6 +58,7 @@ struct BenchRoom {
         for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
             if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
             if (chunk.tag == ChunkTag("SPRT")) Sprite_Load(chunk, true);
+            if (chunk.tag == ChunkTag("BGND")) Background_Load(chunk);
             if (chunk.tag == ChunkTag("OBJT")) Object_Load(chunk);
             if (chunk.tag == ChunkTag("ROOM")) Room_LoadChunk(chunk);
         }
@@ -67,5 +76,6 @@ struct BenchRoom {
         Object_FreeAll();
         Room_FreeAll();
         Sprite_Free();
+        Background_Clear();
     }
 };

@@ -1,10 +1,12 @@
 // One frame of game work over a room of 1,000 or 10,000 instances whose object has a Step handler,
 // without drawing or pacing, against calling the same compiled handler on the same instances in a
 // plain loop, measured in the same run. The ratio is the frame's cost per instance over the bare
-// handler call's: what dispatch, the passes and the deferred points add.
+// handler call's: what dispatch, the passes and the deferred points add. The image advance, alarm
+// and boundary passes are then timed alone over such a room, as ratios to the plain Step pass.
 #include "core/datafile/CompiledGame.h"
 #include "core/objects/EventLists.h"
 #include "core/frame/FrameLoop.h"
+#include "core/objects/EventPasses.h"
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
@@ -24,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,7 +46,7 @@ struct SteppedRoom {
     std::vector<uint8_t> bytes;
     std::vector<CInstance*> instances;
 
-    explicit SteppedRoom(int32_t count) {
+    explicit SteppedRoom(int32_t count, std::vector<datafile::EventDef> events = {{3, 0, 0}}) {
         Code_LinkTable = &s_linkTable;
         Object_InitTable();
         Room_Init();
@@ -53,7 +57,7 @@ struct SteppedRoom {
         header.roomOrder = {0};
         datafile::ObjectDef object;
         object.name = "obj_bench";
-        object.events = {{3, 0, 0}};
+        object.events = std::move(events);
         datafile::RoomDef room;
         room.name = "rm_bench";
         for (int32_t i = 0; i < count; ++i) {
@@ -116,9 +120,58 @@ void BM_FrameOfSteppedInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfSteppedInstances)->Arg(1000)->Arg(10000);
 
+// The passes of the step over the same room, whose object also handles alarm 0, Outside Room and
+// Intersect Boundary. No handler but Step fires: alarm 0 counts down from far away and every
+// instance stays inside the room, so each pass costs its walk and its tests.
+enum class StepPassKind { Step, ImageAdvance, Alarm, Boundary };
+
+void BM_StepPassOf(benchmark::State& state, StepPassKind kind) {
+    const int32_t count = int32_t(state.range(0));
+    SteppedRoom room(count, {{3, 0, 0}, {2, 0, 0}, {7, 0, 0}, {7, 1, 0}});
+    for (CInstance* instance : room.instances) {
+        instance->SetPosition(10, 10);
+        instance->alarm[0] = 1 << 30;
+    }
+    for (auto _ : state) {
+        switch (kind) {
+        case StepPassKind::Step:
+            Run_StepEvents(STEP_NORMAL);
+            break;
+        case StepPassKind::ImageAdvance:
+            for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
+                instance->AdvanceImage();
+            break;
+        case StepPassKind::Alarm:
+            Run_AlarmEvents();
+            break;
+        case StepPassKind::Boundary:
+            Run_BoundaryEvents();
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_StepPassOf, step, StepPassKind::Step)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_StepPassOf, image, StepPassKind::ImageAdvance)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_StepPassOf, alarm, StepPassKind::Alarm)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(BM_StepPassOf, boundary, StepPassKind::Boundary)->Arg(1000)->Arg(10000);
+
 }  // namespace
 
 // The benchmark is the compiled game this program is linked with.
 void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) { *table = s_linkTable; }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::vector<Bench_Comparison> comparisons;
+    for (const char* count : {"1000", "10000"}) {
+        for (const char* pass : {"image", "alarm", "boundary"}) {
+            comparisons.push_back({std::string(pass) + " pass / step pass, " + count + " instances",
+                                   std::string("BM_StepPassOf/") + pass + "/" + count,
+                                   std::string("BM_StepPassOf/step/") + count});
+        }
+    }
+    Bench_RatioReporter reporter(std::move(comparisons));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,6 +8,7 @@
 #include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -76,7 +77,13 @@ int32_t DS_KeyHash(const RValue* key) {
     }
 }
 
-CDS_Map::CDS_Map(int32_t bucketCount) : hash(new CHash<DS_MapEntry>(std::clamp(bucketCount, 1, kMaxBuckets))) {}
+namespace {
+// Maps are made on any thread.
+std::atomic<uint64_t> s_nextMapSerial{1};
+}  // namespace
+
+CDS_Map::CDS_Map(int32_t bucketCount)
+    : hash(new CHash<DS_MapEntry>(std::clamp(bucketCount, 1, kMaxBuckets))), serial(s_nextMapSerial++) {}
 
 CDS_Map::~CDS_Map() {
     Clear();

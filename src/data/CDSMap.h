@@ -29,6 +29,9 @@ public:
 
     CHash<DS_MapEntry>* hash;
     uint32_t destroyStamp = 0;
+    // Numbers every map made, from 1: a map made later in a freed one's slot, even at the same
+    // address, is told from it by this.
+    const uint64_t serial;
     // Set while the map is cleared, so that a mark that leads back to it destroys nothing.
     bool clearing = false;
     DS_ProxyLink proxy{DS_TYPE_MAP, this};

@@ -33,4 +33,14 @@ constexpr BuiltinFunctionRecord kHighScoreBuiltins[] = {
 
 }  // namespace
 
-void Function_Interaction_Init() { Code_Function_AddAll(kHighScoreBuiltins); }
+InteractionRunnerFamilies Interaction_RunnerFamilies;
+
+void Function_Interaction_Init() {
+    const InteractionRunnerFamilies& families = Interaction_RunnerFamilies;
+    Code_Function_AddAll(families.messages);
+    Code_Function_AddAll(kHighScoreBuiltins);
+    Code_Function_AddAll(families.prompts);
+    Code_Function_AddAll(families.checks);
+    if (families.version2Header) Code_Function_AddAll(families.virtualKeyboard);
+    Code_Function_AddAll(families.clearing);
+}

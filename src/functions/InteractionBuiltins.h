@@ -1,4 +1,22 @@
 #pragma once
 
-// Registers the interaction module's builtins: for now the high-score family (HighScore.h).
+#include "runtime/code/BuiltinFunctionTable.h"
+
+#include <span>
+
+// The families of the interaction module that act on the running game (its dialogs and its input
+// state) belong to the runner, which hands them in before the builtins are registered. Empty until
+// then.
+struct InteractionRunnerFamilies {
+    std::span<const BuiltinFunctionRecord> messages;         // show_message to load_info
+    std::span<const BuiltinFunctionRecord> prompts;          // get_integer to the file pickers
+    std::span<const BuiltinFunctionRecord> checks;           // Num Lock, key maps, key and button checks
+    std::span<const BuiltinFunctionRecord> virtualKeyboard;  // registered only with the version-2 header
+    std::span<const BuiltinFunctionRecord> clearing;         // keyboard_clear to browser_input_capture
+    bool version2Header = false;
+};
+extern InteractionRunnerFamilies Interaction_RunnerFamilies;
+
+// Registers the interaction module's builtins in their order: the messages, the high-score table
+// (HighScore.h), the prompts, the input checks, the on-screen keyboard and the clearing calls.
 void Function_Interaction_Init();

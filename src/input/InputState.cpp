@@ -123,6 +123,10 @@ void IO_SetLastButton(int32_t device, int32_t button) {
 
 int32_t IO_MapKey(int32_t key) { return IsKey(key) ? IO_State.keyboard.keyMap[key] : key; }
 
+void IO_ResetKeyMap() {
+    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) IO_State.keyboard.keyMap[key] = key;
+}
+
 void IO_SetKeyMap(int32_t key, int32_t target) {
     if (IsKey(key)) IO_State.keyboard.keyMap[key] = target;
 }

@@ -103,6 +103,8 @@ void IO_SetLastButton(int32_t device, int32_t button);
 // The key map; a key above 255 maps to itself.
 int32_t IO_MapKey(int32_t key);
 void IO_SetKeyMap(int32_t key, int32_t target);
+// Every key is reported as itself again.
+void IO_ResetKeyMap();
 
 // The typed text as UTF-8 in a buffer of this module, valid until the next call. The buffer holds
 // four bytes per character, so no text of 1024 characters can overflow it.

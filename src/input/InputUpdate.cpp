@@ -56,7 +56,7 @@ void PollShiftSides(bool leftHeld, bool rightHeld) {
 
 void IO_Init() {
     IO_Clear();
-    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) IO_State.keyboard.keyMap[key] = key;
+    IO_ResetKeyMap();
     IO_State.pending.seed = true;
     RecordFile_Close();
     const RunnerSettings& settings = g_RunnerSettings;

@@ -19,6 +19,8 @@ int32_t Layer_LastLayerID = 0;
 int32_t Layer_HighestDataLayerID = 0;
 int32_t Layer_TargetRoom = -1;
 CInstance* Layer_ScriptInstance = nullptr;
+bool Layer_ForceDrawDepth = false;
+float Layer_ForcedDrawDepth = 0;
 bool Layer_PoolsReady = false;
 
 namespace {
@@ -26,13 +28,6 @@ namespace {
 int32_t s_lastTileId = 0;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (AsciiLower(*a) != AsciiLower(*b)) return false;
-    }
-    return *a == *b;
-}
 
 // Layers made at run time never reuse an id of the room data nor one issued before.
 int32_t TakeNewLayerId() {
@@ -60,6 +55,13 @@ bool IsActiveInstanceElement(const CLayerElement* element) {
 
 void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
 
+bool Layer_NameEquals(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (AsciiLower(*a) != AsciiLower(*b)) return false;
+    }
+    return *a == *b;
+}
+
 CRoom* Layer_GetTargetRoom() {
     if (Layer_TargetRoom == -1) return Run_Room;
     CRoom* room = Room_Get(Layer_TargetRoom);
@@ -71,7 +73,7 @@ CLayer* Layer_FindByID(CRoom* room, int32_t id) { return room ? LayerMap_Find(ro
 CLayer* Layer_FindByName(CRoom* room, const char* name) {
     if (!room || !name) return nullptr;
     for (CLayer* layer = room->layers.head; layer; layer = layer->next) {
-        if (layer->name && EqualsIgnoringCase(layer->name, name)) return layer;
+        if (layer->name && Layer_NameEquals(layer->name, name)) return layer;
     }
     return nullptr;
 }
@@ -165,7 +167,6 @@ void Layer_ReleaseElement(CRoom* room, CLayer* layer, CLayerElement* element, bo
             if (CInstance* instance = bound) {
                 instance->instanceFlags &= ~INSTANCE_FLAG_LAYER_ELEMENT;
                 instance->layer = -1;
-                if (destroyInstance) Command_InstanceDestroy(instance, instance, instance->id, true);
             }
             break;
         }
@@ -190,13 +191,19 @@ void Layer_ReleaseElement(CRoom* room, CLayer* layer, CLayerElement* element, bo
     CLayer* owner = layer ? layer : element->layer;
     if (owner && element->layer == owner) owner->elements.Remove(element);
     LayerElementPool_Free(element);
+    // The Destroy event runs last: its handler may destroy this layer or release other elements,
+    // and finds this element already gone.
+    if (bound && destroyInstance) Command_InstanceDestroy(bound, bound, bound->id, true);
 }
 
 void Layer_DeleteElement(CRoom* room, int32_t id, bool destroyEmptyDynamic, bool destroyInstance) {
     CLayer* layer = nullptr;
     CLayerElement* element = Layer_GetElement(room, id, &layer);
     if (!element) return;
+    const int32_t layerId = layer ? layer->id : -1;
     Layer_ReleaseElement(room, layer, element, destroyInstance);
+    // A Destroy event may have destroyed the layer: find it again by its id, never reused.
+    layer = Layer_FindByID(room, layerId);
     if (destroyEmptyDynamic && layer && layer->dynamic && layer->elements.count == 0) Layer_Destroy(room, layer->id);
 }
 

@@ -18,10 +18,17 @@ extern int32_t Layer_HighestDataLayerID;
 extern int32_t Layer_TargetRoom;
 // The shared self and other of layer scripts; null until a layer with a script needs it.
 extern CInstance* Layer_ScriptInstance;
+// While forced, room and tile drawing use the one forced depth instead of each layer's; the depth
+// stays readable when forcing is switched off.
+extern bool Layer_ForceDrawDepth;
+extern float Layer_ForcedDrawDepth;
 extern bool Layer_PoolsReady;
 
 // The last tile id handed out, from the general header.
 void Tile_SetLastId(int32_t id);
+
+// Layer and element names compare equal ignoring ASCII letter case.
+bool Layer_NameEquals(const char* a, const char* b);
 
 // Finding. A null room or argument finds nothing.
 CRoom* Layer_GetTargetRoom();
@@ -70,6 +77,10 @@ void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instan
 void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance);
 void Layer_InstanceActivationChanged(CRoom* room, CInstance* instance);
 void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
+
+// Once per step of a version-2 game: layers scroll by their speeds, and their backgrounds,
+// sprites and tilemaps animate.
+void Room_UpdateLayers(CRoom* room);
 
 // Rooms. The layer list of a room record is a count and that many offsets of layer records;
 // false for a record that does not lie in the data.

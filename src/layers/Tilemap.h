@@ -24,6 +24,10 @@ struct TileCell {
 // pools exist, so bit 31 never reaches drawing at first.
 extern uint32_t Tilemap_GlobalMask;
 
+// Whether a cell block of width x height words (both at least 0) can be held: its byte size must
+// fit a 32-bit count, so a product that a 32-bit multiply would wrap is refused.
+bool Tilemap_CellCountFits(int64_t width, int64_t height);
+
 // Gives the tilemap a new owned cell array of width x height (each below 1 becomes 1), keeping
 // the cells that lie in both sizes; new cells are empty. False, with the map unchanged, for a
 // size whose cell count does not fit a 32-bit count.

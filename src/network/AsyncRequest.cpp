@@ -83,7 +83,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* urlText, int32_t size, AsyncProce
     if (urlText) url = MemoryManager_StrDup(urlText, __FILE__, __LINE__);
     id = Async_RequestIdCounter++;
     headerMap = DS_CreateMapFromPairs(0);
-    headers_ = DS_MapTable.Get(headerMap);
+    headersSerial_ = Async_ResultsMapSerial(headerMap);
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
@@ -92,7 +92,7 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     MemoryManager_Free(url);
     if (headerMap != -1) {
         DsMutexLock dsLock;
-        Async_DestroyResultsMap(headerMap, headers_);
+        Async_DestroyResultsMap(headerMap, headersSerial_);
     }
 }
 
@@ -120,7 +120,13 @@ void Async_DiscardRequests() {
     }
 }
 
-void Async_DestroyResultsMap(int32_t mapId, const CDS_Map* delivered) {
+uint64_t Async_ResultsMapSerial(int32_t mapId) {
     DsMutexLock lock;
-    if (delivered && DS_MapTable.Get(mapId) == delivered) DS_MapTable.Destroy(mapId);
+    const CDS_Map* map = DS_MapTable.Get(mapId);
+    return map ? map->serial : 0;
+}
+
+void Async_DestroyResultsMap(int32_t mapId, uint64_t deliveredSerial) {
+    DsMutexLock lock;
+    if (deliveredSerial != 0 && Async_ResultsMapSerial(mapId) == deliveredSerial) DS_MapTable.Destroy(mapId);
 }

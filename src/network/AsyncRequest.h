@@ -53,7 +53,7 @@ public:
     int32_t contentLength = -1;  // -1 until a length is reported
 
 private:
-    CDS_Map* headers_ = nullptr;  // the map made for headerMap, to tell it from a later one in its slot
+    uint64_t headersSerial_ = 0;  // of the map made for headerMap, to tell it from a later one in its slot
 };
 
 // The payload of a posted event.
@@ -84,6 +84,8 @@ void HTTP_RemoveRequest(HTTP_REQ_CONTEXT* record);
 // maps and buffers handed to posted events go with the data structures and buffers.
 void Async_DiscardRequests();
 
+// The serial of the map in that slot, 0 for none: what Async_DestroyResultsMap is given.
+uint64_t Async_ResultsMapSerial(int32_t mapId);
 // Destroys a delivered results map, unless its slot has been given to another map meanwhile (a
-// handler destroyed it and made a new one).
-void Async_DestroyResultsMap(int32_t mapId, const CDS_Map* delivered);
+// handler destroyed it and made a new one, which may even sit at the freed one's address).
+void Async_DestroyResultsMap(int32_t mapId, uint64_t deliveredSerial);

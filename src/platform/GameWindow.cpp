@@ -266,6 +266,10 @@ void Translate(const SDL_Event& event) {
     case SDL_MOUSEWHEEL:
         TranslateWheel(event.wheel);
         break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+        Push(WindowMessage::DeviceChange);
+        break;
     default:
         break;
     }

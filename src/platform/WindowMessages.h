@@ -31,6 +31,7 @@ enum class WindowMessage : uint32_t {
     ExtraButtonUp,
     MouseWheel,     // wParam: KeyStateBits (low 16 bits), delta (high 16 bits, signed, 120 a notch);
                     // lParam as MouseMove
+    DeviceChange,   // an input device was plugged in or removed
 };
 
 enum SizeKind : uint32_t {

@@ -1,6 +1,7 @@
 #include "GameWorld.h"
 
 #include "core/objects/AsyncEvents.h"
+#include "core/instances/InstanceCommands.h"
 #include "core/objects/EventPasses.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "data/BufferManager.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,7 +26,7 @@ using world::ObjectOf;
 using world::RoomOf;
 
 // Handler codes of the listening object.
-enum Code : int { OTHER_69, OTHER_62, OTHER_65, OTHER_76, STEP };
+enum Code : int { OTHER_69, OTHER_62, OTHER_65, OTHER_76, STEP, OTHER_80 };
 
 // What one delivered event showed its handler.
 struct Seen {
@@ -58,10 +60,10 @@ protected:
         Variable_BuiltIn_Init();
         s_processedMaps = &processedMaps;
         ASSERT_TRUE(Load({ObjectOf("listener", {{7, 69, OTHER_69}, {7, 62, OTHER_62}, {7, 65, OTHER_65},
-                                                {7, 76, OTHER_76}, {3, 0, STEP}})},
+                                                {7, 76, OTHER_76}, {3, 0, STEP}, {7, 80, OTHER_80}})},
                          {RoomOf({0})}));
         Start();
-        for (int code : {OTHER_69, OTHER_62, OTHER_65, OTHER_76, STEP})
+        for (int code : {OTHER_69, OTHER_62, OTHER_65, OTHER_76, STEP, OTHER_80})
             actions[code] = [this, code](TVObjectBase*) { seen.push_back({code, AsyncLoad()}); };
         mapsBefore = MapCount();
     }
@@ -210,6 +212,67 @@ TEST_F(AsyncEventsTest, HandlersRunWhileARoomChangeIsPending) {
     Async_ProcessRequests();
     NewRoom = NEW_ROOM_NONE;
     EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(AsyncEventsTest, OnlyTheAsyncSubtypesAreDispatched) {
+    for (int32_t subtype : {77, 78, 79, 81}) EXPECT_FALSE(Async_FireEvent(subtype)) << subtype;
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(Async_FireEvent(80));
+    EXPECT_EQ(seen, (std::vector<Seen>{{OTHER_80, -1}}));
+}
+
+TEST_F(AsyncEventsTest, AHandlerThatChangesTheRoomLetsTheOtherInstancesRun) {
+    ASSERT_NE(Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr), nullptr);
+    actions[OTHER_69] = [&](TVObjectBase*) {
+        seen.push_back({OTHER_69, AsyncLoad()});
+        if (seen.size() == 1) NewRoom = 0;  // as room_goto leaves it
+    };
+    const int32_t map = NewMap();
+    Async_PostMapEvent(map, 69);
+    Async_ProcessRequests();
+    NewRoom = NEW_ROOM_NONE;
+    EXPECT_EQ(seen, (std::vector<Seen>{{OTHER_69, map}, {OTHER_69, map}}));
+}
+
+// A download made by another thread: each pass while it receives is one progress event whose map
+// says status 1, until the pass that delivers it.
+TEST_F(AsyncEventsTest, ADownloadReportsProgressEveryPassUntilItFinishes) {
+    HTTP_REQ_CONTEXT* request = nullptr;
+    {
+        MutexLock lock(Async_HttpMutex());
+        request = new HTTP_REQ_CONTEXT("http://x", 0, ProcessRequest, nullptr, nullptr, false);
+    }
+    std::vector<double> statuses;
+    actions[OTHER_62] = [&](TVObjectBase*) {
+        const CDS_Map* map = DS_MapTable.Get(AsyncLoad());
+        ASSERT_NE(map, nullptr);
+        RValue key;
+        Value_InitUnset(&key);
+        Value_SetString(&key, "status");
+        const DS_MapEntry* entry = map->Find(&key);
+        statuses.push_back(entry ? Value_ToReal(&entry->value) : -1);
+        Value_Free(&key);
+    };
+    // The producer moves the record on between passes, under the list lock as producers do.
+    auto produce = [&](int32_t state, int32_t bytes) {
+        std::thread producer([&] {
+            MutexLock lock(Async_HttpMutex());
+            request->state = state;
+            request->bytesReceived = bytes;
+        });
+        producer.join();
+    };
+    Async_ProcessRequests();
+    EXPECT_TRUE(statuses.empty()) << "nothing before it receives";
+    for (int32_t bytes : {10, 20}) {
+        produce(ASYNC_STATE_RECEIVING, bytes);
+        Async_ProcessRequests();
+    }
+    EXPECT_EQ(statuses, (std::vector<double>{1, 1}));
+    produce(ASYNC_STATE_FINISHED, 30);
+    Async_ProcessRequests();
+    EXPECT_EQ(statuses.size(), 3u) << "the delivery";
+    EXPECT_EQ(AsyncRequestQueue, nullptr);
 }
 
 }  // namespace

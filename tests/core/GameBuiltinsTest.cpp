@@ -7,6 +7,8 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/Runner.h"
 #include "core/builtins/InstanceBuiltins.h"
+#include "core/builtins/RoomGameBuiltins.h"
+#include "functions/GameBuiltins.h"
 #include "functions/BuiltinCalls.h"
 #include "runtime/values/Array.h"
 #include "runtime/instances/Instance.h"
@@ -65,6 +67,16 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
         {"scheduler_resolution_get", 0}, {"point_in_rectangle", 6},
     };
     ExpectRegisteredOnceInOrder(game);
+
+    // A record that the one order does not name would never be registered.
+    const std::span<const BuiltinFunctionRecord> families[] = {Game_InstanceBuiltins, Game_RoomGameBuiltins,
+                                                                Game_ShapeTestBuiltins};
+    for (std::span<const BuiltinFunctionRecord> family : families)
+        for (const BuiltinFunctionRecord& record : family)
+            EXPECT_EQ(std::count_if(Game_RegistrationOrder.begin(), Game_RegistrationOrder.end(),
+                                    [&](const char* name) { return std::string(name) == record.name; }),
+                      1)
+                << record.name << " is not placed once in the registration order";
 
     const Registration resource[] = {
         {"object_exists", 1},         {"object_get_name", 1},        {"object_get_sprite", 1},

@@ -87,7 +87,11 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     datafile::WriteObjects(writer, objects, formatVersion);
     datafile::WriteRooms(writer, rooms);
     if (!timelines.empty()) datafile::WriteTimelines(writer, timelines);
-    bytes_ = writer.Build();
+    return LoadFile(writer.Build());
+}
+
+bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
+    bytes_ = std::move(bytes);
     // Records read in place belong to the game data, as they do in a running game.
     g_GameData.image = bytes_.data();
     g_GameData.size = uint32_t(bytes_.size());

@@ -1,3 +1,5 @@
+#include "gamedata/FixtureSources.h"
+
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
@@ -13,79 +15,9 @@
 
 namespace {
 
-// A small game: a parent chain, a hole at object 3, an object whose name holds underscores, a room
-// with a tile grid and two instances marked for creation code, and a level room left to its stub.
-const std::map<std::string, std::string> kFixture = {
-    {"game.json", R"({
-  "name": "fixture",
-  "rooms": [{"name": "rm_start", "template": "meta"}, {"name": "rm_stub", "template": "level"}],
-  "room_order": ["rm_start", "rm_stub"]
-})"},
-    {"templates.json", R"({
-  "meta": {"layers": ["Instances"]},
-  "level": {"layers": ["Instances"], "wall": "obj_wall", "player": "obj_player", "goal": "obj_player",
-            "creation_code_object": "obj_door_big"}
-})"},
-    {"objects.json", R"([
-  {"index": 0, "name": "obj_base"},
-  {"index": 1, "name": "obj_wall", "parent": "obj_base"},
-  {"index": 2, "name": "obj_player", "depth": -5},
-  {"index": 4, "name": "obj_door_big", "parent": "obj_door"},
-  {"index": 5, "name": "obj_door", "variables": ["target"]},
-  {"index": 6, "name": "obj_mover", "variables": ["speed"]}
-])"},
-    {"rooms/rm_start.room", R"(room 0 rm_start
-size 64 32
-template meta
-layer Instances 0
-tiles Ground 100 0
-....
-##..
-end
-legend # 7
-instance obj_player 16 0
-instance obj_door_big 32 0 cc
-instance obj_door_big 48 0 cc
-)"},
-    {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
-    {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
-    {"script_table.txt", R"(ovl_GlobalScript_zeta
-ovl_Object_obj_door_big_Step_2
-ovl_GlobalScript_alpha
-ovl_RoomCC_rm_start_1_Create
-ovl_RoomCC_rm_start_0_PreCreate
-ovl_Object_obj_player_Create_0
-ovl_Script_scr_jump
-ovl_RoomCC_rm_stub_0_Create
-)"},
-};
-
-// Writes the fixture, with each (file, from, to) edit applied, into a fresh folder.
-std::string WriteSources(const std::string& name,
-                         const std::vector<std::tuple<std::string, std::string, std::string>>& edits = {}) {
-    // The sources sit in data/, the room creation code beside them in levels/.
-    const std::string folder = probe::MakeTestFolder("gamedata-" + name) + "/data";
-    std::map<std::string, std::string> files = kFixture;
-    for (const auto& [file, from, to] : edits) {
-        std::string& text = files[file];
-        const size_t at = text.find(from);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << name << ": fixture text not found: " << from;
-            continue;
-        }
-        text.replace(at, from.size(), to);
-    }
-    for (const auto& [file, text] : files) {
-        const std::filesystem::path path = std::filesystem::path(folder) / file;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    return folder;
-}
-
-std::vector<uint8_t> Compile(const std::string& folder) {
-    return gamedata::CompileGame(gamedata::LoadGameSource(folder, folder + "/script_table.txt"));
-}
+using fixture::Compile;
+using fixture::kFixture;
+using fixture::WriteSources;
 
 TEST(GameDataTool, BindsNamesFromTheListing) {
     const std::string folder = WriteSources("binds");
@@ -93,8 +25,25 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
     ASSERT_TRUE(gamedata::DumpDataFile(Compile(folder), dump, error)) << error;
     std::string missing;
     EXPECT_TRUE(probe::InOrder(dump, {
+        "extension ext_store version 2.1.0\n", "  file libstore.so init store_init final \n",
+        "  function store_open id 0 result 1 external store_open arguments 1 2\n",
+        "  function store_close id 1 result 2 external store_close_all arguments\n",
+        "  option key type 2 value YWI=\n",  // the value in Base64
         "script 0 ovl_Script_scr_jump code 6",
+        // ASCII and Latin-1 from DejaVu Sans; the hole at 1 is a copy of font 0.
+        "font 0 fnt_small \"DejaVu Sans\" size 8 chars 32-255 ", " glyphs 191 ",
+        "font 1 fnt_placeholder_1 \"DejaVu Sans\" size 8 chars 32-255 ",
+        "font 2 fnt_big \"DejaVu Sans\" size 10 bold chars 32-255 ",
         "global scripts 0 2",                       // listing order, not name order
+        // The hole at 0 passes positions and colours on; std140 places vec3 on 16 bytes and
+        // every array element on 16 bytes; the base texture is named through its #define.
+        "shader 0 shd_placeholder_0 type 2 attributes POSITION0 COLOR0\n",
+        "shader 1 shd_tint type 2 attributes POSITION0 TEXCOORD0\n",
+        "  vertex buffer VSConstants0 b0 320 bytes; uniform ov_Matrices 0+0 320 bytes type 5 4x4 [5]; input POSITION0; "
+        "input TEXCOORD0;\n",
+        "  pixel buffer PSConstants1 b1 80 bytes; uniform u_amount 0+0 4 bytes type 3 1x1 [0]; "
+        "uniform u_tint 0+16 12 bytes type 3 3x1 [0]; uniform u_steps 0+32 48 bytes type 3 2x1 [3]; sampler ov_BaseTexture t0;\n",
+        "    code ",
         "object 1 obj_wall parent 0",
         "object 2 obj_player parent -1 sprite -1 depth -5", "  event 0:0 code 5",
         "object 4 obj_door_big", "  event 3:2 code 1",
@@ -102,10 +51,12 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "  instance 100001 object 2 at 16,0\n",
         "  instance 100002 object 4 at 32,0 precreate 4\n",  // the first marked instance is routine 0
         "  instance 100003 object 4 at 48,0 create 3\n",
-        "  tiles 2",
+        "  layer Instances id 1 depth 0 instances 100001 100002 100003\n",
+        "  layer Ground id 2 depth 100 tiles set 0 4x2 filled 2\n",
         "room 1 rm_stub 640x360",                   // no file: built from the level template
         "object 1 at 0,0",
         "object 6 at 64,64 create 7\n",  // the object that declares the routine's variable
+        "object 0 at 16,16\n",          // the template's required object
     }, &missing)) << "missing: " << missing << "\n" << dump;
     EXPECT_EQ(dump.find("object 3 "), std::string::npos) << "the hole at object 3 is an empty slot";
 }
@@ -154,6 +105,33 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"unclosed-grid", {{"rooms/rm_start.room", "end\n", ""}}, "rm_start.room:5: tile grid Ground has no \"end\""},
         {"empty-room-order", {{"game.json", R"("room_order": ["rm_start", "rm_stub"])", R"("room_order": [])"}},
          "game.json:4: the room order is empty"},
+        {"unknown-recipe", {{"sprites.json", "\"circle\"", "\"star\""}}, "sprites.json:3: spr_dot: unknown recipe \"star\""},
+        {"bad-colour", {{"sprites.json", R"("recipe": "block")", R"("recipe": "block", "colour": "red")"}},
+         "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB"},
+        {"object-without-sprite", {{"objects.json", R"("depth": -5)", R"("depth": -5, "sprite": 3)"}},
+         "objects.json:4: object obj_player: no sprite 3"},
+        {"tile-outside-set", {{"rooms/rm_start.room", "legend # 7", "legend # 8"}},
+         "rm_start.room:5: tile set ts_ground has no tile 8"},
+        {"no-tile-set", {{"rooms/rm_start.room", "tiles Ground 100 0", "tiles Ground 100 3"}},
+         "rm_start.room:5: tile layer Ground: no tile set 3"},
+        {"no-instance-layer",
+         {{"rooms/rm_start.room", "layer Instances 0\n", ""}, {"templates.json", R"({"layers": ["Instances"]})", R"({"layers": []})"}},
+         "rm_start.room:9: room rm_start has no instance layer for obj_player"},
+        {"duplicate-extension-function", {{"extensions.json", "store_close\"", "store_open\""}},
+         "extensions.json:3: duplicate extension function store_open"},
+        {"navigation-button-without-code", {{"rooms/rm_start.room", "instance obj_player", "instance Obj_Steam_Goto"}},
+         "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code"},
+        {"text-box-without-sprite", {{"objects.json", R"("parent": "Obj_Tavi_text", "sprite": 0)", R"("parent": "Obj_Tavi_text")"}},
+         "objects.json:9: text box Obj_Tavi_textbox has no sprite"},
+        {"room-without-required-object",
+         {{"rooms/rm_start.room", "template meta", "template intro"}, {"rooms/rm_start.room", "instance obj_player 16 0\n", ""}},
+         "rm_start.room:1: room rm_start lacks an instance of obj_player (template intro)"},
+        {"uniform-outside-block", {{"shaders/1-shd_tint.fsh", "uniform sampler2D ov_BaseTexture;", "uniform float u_loose;"}},
+         "1-shd_tint.fsh:4: uniform u_loose lies outside a PSConstants<register> block"},
+        {"uniform-block-name", {{"shaders/1-shd_tint.fsh", "PSConstants1", "Params"}},
+         "1-shd_tint.fsh:3: uniform block Params is not named PSConstants<register>"},
+        {"shader-not-glsl-330", {{"shaders/1-shd_tint.fsh", "#version", "#version 100\n#version"}},
+         "1-shd_tint.fsh:1: the source does not begin with #version 330 core"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
     };

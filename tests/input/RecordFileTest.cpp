@@ -50,7 +50,7 @@ TEST(RecordFileBlockTest, ABlockCarriesTheFrameAndReadsBackAsTruthValuesWithTheT
 class RecordFileRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         probe::FixtureChanges changes;
         changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {

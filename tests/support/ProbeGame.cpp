@@ -4,7 +4,10 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Paths.h"
+#include "data/CDSList.h"
 #include "data/CDSMap.h"
+#include "graphics/batch/VertexBatch.h"
+#include "graphics/device/Display.h"
 #include "data/DSHandleTables.h"
 #include "data/DSMapServices.h"
 #include "input/DirectKeys.h"
@@ -14,6 +17,7 @@
 #include "runtime/values/Conversions.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/CodeFrame.h"
+#include "runtime/code/VMCall.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -37,7 +41,12 @@ NameIdRecord s_builtinX{"x", -1};
 NameIdRecord* s_variables[] = {&s_counter, &s_builtinX, nullptr};
 
 NameIdRecord s_helloRef{probe::HELLO_SCRIPT, 0};
-NameIdRecord* s_functions[] = {&s_helloRef, nullptr};
+NameIdRecord s_placeMeetingRef{"place_meeting", -1};
+NameIdRecord s_placeListRef{"instance_place_list", -1};
+NameIdRecord s_moveAndCollideRef{"move_and_collide", -1};
+NameIdRecord s_listCreateRef{"ds_list_create", -1};
+NameIdRecord* s_functions[] = {&s_helloRef,    &s_placeMeetingRef, &s_placeListRef, &s_moveAndCollideRef,
+                               &s_listCreateRef, nullptr};
 
 NameIdRecord s_initRecord{"ovl_GlobalScript_probe_init", 100000 + probe::GLOBAL_SCRIPT};
 NameIdRecord s_helloRecord{probe::HELLO_SCRIPT, 100000 + probe::SCRIPT_HELLO};
@@ -212,6 +221,61 @@ void MotionEndStep(TVObjectBase* self, TVObjectBase*) {
     if (step == probe::MOTION_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+int s_bumperStep = 0;
+
+void BumperCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_bumper_Create_0");
+    static_cast<CInstance*>(self)->SetHSpeed(2);
+}
+
+void BumperCollision(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_bumper_Collision_0");
+    const CInstance* bumper = static_cast<CInstance*>(self);
+    g_DebugConsole->Output("probe: collision in step %d x=%g xprevious=%g\n", s_bumperStep + 1, double(bumper->x),
+                           double(bumper->xPrevious));
+}
+
+void BumperEndStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_bumper_Step_2");
+    g_DebugConsole->Output("probe: bumper end step %d x=%g\n", ++s_bumperStep, double(static_cast<CInstance*>(self)->x));
+    if (s_bumperStep == probe::BUMPER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+// Calls a builtin by its resolved id with real arguments, as compiled code does.
+RValue& CallByReference(TVObjectBase* self, RValue& result, const NameIdRecord& function, std::vector<double> reals) {
+    std::vector<RValue> args(reals.size());
+    std::vector<RValue*> pointers;
+    for (size_t i = 0; i < reals.size(); ++i) {
+        Value_InitReal(&args[i], reals[i]);
+        pointers.push_back(&args[i]);
+    }
+    return VM_CallBuiltin(self, self, result, int(args.size()), function.id, pointers.data());
+}
+
+void ProberStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_prober_Step_0");
+    RValue result;
+    Value_InitUnset(&result);
+    CallByReference(self, result, s_placeMeetingRef, {30, 0, 1});
+    g_DebugConsole->Output("probe: place_meeting %g\n", Value_ToReal(&result));
+    const double list = Value_ToReal(&CallByReference(self, result, s_listCreateRef, {}));
+    CallByReference(self, result, s_placeListRef, {30, 0, 1, list, 1});
+    std::string ids;
+    if (const CDS_List* hits = DS_GetList(int32_t(list))) {
+        for (int32_t i = 0; i < hits->count; ++i) ids += " " + std::to_string(uint32_t(hits->items[i].v64));
+    }
+    g_DebugConsole->Output("probe: instance_place_list %g:%s\n", Value_ToReal(&result), ids.c_str());
+    CallByReference(self, result, s_moveAndCollideRef, {100, 0, 1});
+    std::string hit;
+    if (Value_Kind(&result) == VALUE_ARRAY) {
+        for (int32_t i = 0; i < result.array->length; ++i) hit += " " + std::to_string(uint32_t(result.array->items[i].v64));
+    }
+    const auto* prober = static_cast<const CInstance*>(self);
+    g_DebugConsole->Output("probe: move_and_collide%s x=%g y=%g\n", hit.c_str(), double(prober->x), double(prober->y));
+    Value_Free(&result);
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
 // A builtin variable as a script reads it, as a number.
 double ReadVariable(const char* name) {
     RValue value;
@@ -232,6 +296,30 @@ void PaceStep(TVObjectBase* self, TVObjectBase*) {
     if (now - start < 1000) return;
     g_DebugConsole->Output("probe: paced %d frames\n", frames);
     NewRoom = NEW_ROOM_GAME_END;
+}
+
+// On a dark blue target, a triangle with a red, a green and a blue corner, and a white quad drawn
+// with the white texture.
+void PainterDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_painter_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    auto* triangle = reinterpret_cast<VertexColour*>(
+        GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_LIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
+    triangle[0] = {8, 40, 0, 0xFF0000FFu};
+    triangle[1] = {28, 8, 0, 0xFF00FF00u};
+    triangle[2] = {48, 40, 0, 0xFFFF0000u};
+    auto* quad = reinterpret_cast<VertexTextured*>(
+        GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_STRIP, GR_White_Texture(), VERTEX_FORMAT_TEXTURED, 4));
+    quad[0] = {0, 0, 0xFFFFFFFFu, 44, 4, 0};
+    quad[1] = {1, 0, 0xFFFFFFFFu, 60, 4, 0};
+    quad[2] = {0, 1, 0xFFFFFFFFu, 44, 20, 0};
+    quad[3] = {1, 1, 0xFFFFFFFFu, 60, 20, 0};
+}
+
+void PainterStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_painter_Step_0");
+    static int steps = 0;
+    if (++steps == probe::PAINTER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
 // The thread of obj_async: a producer of results on a thread of its own, as an extension is.
@@ -261,11 +349,97 @@ void AsyncOther69(TVObjectBase* self, TVObjectBase*) {
     s_asyncDelivered = true;
 }
 
+// Calls the builtin with string arguments, as compiled code would; the answer is the caller's.
+void CallWithTexts(TVObjectBase* self, const char* name, std::vector<const char*> texts, RValue* result) {
+    int32_t id = -1;
+    if (!Code_Function_IndexOf(name, &id)) return;
+    std::vector<RValue> args(texts.size());
+    std::vector<RValue*> pointers;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Value_InitString(&args[i], texts[i]);
+        pointers.push_back(&args[i]);
+    }
+    VM_CallBuiltin(self, self, *result, int(texts.size()), id, pointers.data());
+    for (RValue& arg : args) Value_Free(&arg);
+}
+
+void DialogCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_dialog_Create_0");
+    RValue ignored, question, text, async;
+    for (RValue* value : {&ignored, &question, &text, &async}) Value_InitUnset(value);
+    CallWithTexts(self, "show_message", {"probe message"}, &ignored);
+    CallWithTexts(self, "show_question", {"probe question?"}, &question);
+    CallWithTexts(self, "get_string", {"probe prompt", "probe default"}, &text);
+    CallWithTexts(self, "show_message_async", {"probe async message"}, &async);
+    g_DebugConsole->Output("probe: dialogs question=%g string='%s' async=%g\n", Value_ToReal(&question),
+                           Value_Kind(&text) == VALUE_STRING ? text.str->text : "?", Value_ToReal(&async));
+    for (RValue* value : {&ignored, &question, &text, &async}) Value_Free(value);
+}
+
 void AsyncStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_async_Step_0");
     if (!s_asyncDelivered) return;
     g_DebugConsole->Output("probe: step after async, async_load=%g\n", ReadVariable("async_load"));
     NewRoom = NEW_ROOM_GAME_END;
+}
+
+// A builtin called by name as compiled code calls it; the answer as a number (-1 when the name is
+// not registered).
+double CallBuiltin(const char* name, std::vector<RValue> args) {
+    int32_t id = -1;
+    double answer = -1;
+    if (Code_Function_IndexOf(name, &id)) {
+        std::vector<RValue*> pointers;
+        for (RValue& arg : args) pointers.push_back(&arg);
+        RValue result;
+        Value_InitUnset(&result);
+        VM_CallBuiltin(nullptr, nullptr, result, int(args.size()), id, pointers.data());
+        answer = Value_ToReal(&result);
+        Value_Free(&result);
+    }
+    for (RValue& arg : args) Value_Free(&arg);
+    return answer;
+}
+
+RValue Number(double real) {
+    RValue value;
+    Value_InitReal(&value, real);
+    return value;
+}
+
+constexpr int32_t kWallColumns = 8, kWallRows = 6;
+constexpr uint32_t kWallTile = 1;
+double s_wallMap = -1;
+
+void WallsCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_walls_Create_0");
+    RValue name;
+    Value_InitString(&name, "Walls");
+    const double layer = CallBuiltin("layer_get_id", {name});
+    s_wallMap = CallBuiltin("layer_tilemap_create",
+                            {Number(layer), Number(0), Number(0), Number(0), Number(kWallColumns), Number(kWallRows)});
+    int written = 0;
+    for (int32_t row = 0; row < kWallRows; ++row) {
+        for (int32_t column = 0; column < kWallColumns; ++column) {
+            if (row != 0 && row != kWallRows - 1 && column != 0 && column != kWallColumns - 1) continue;
+            written += CallBuiltin("tilemap_set", {Number(s_wallMap), Number(kWallTile), Number(column), Number(row)}) != 0;
+        }
+    }
+    g_DebugConsole->Output("probe: walls built %d cells on layer %g\n", written, layer);
+}
+
+// Points in room pixels: a corner wall, the open middle, the far corner wall, a top wall, outside.
+constexpr struct {
+    double x, y;
+} kWallProbes[] = {{8, 8}, {40, 40}, {120, 88}, {72, 8}, {200, 200}};
+
+void WallsStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_walls_Step_0");
+    static size_t step = 0;
+    const auto& point = kWallProbes[step];
+    const double cell = CallBuiltin("tilemap_get_at_pixel", {Number(s_wallMap), Number(point.x), Number(point.y)});
+    g_DebugConsole->Output("probe: walls at (%g, %g): %g\n", point.x, point.y, cell);
+    if (++step == std::size(kWallProbes)) NewRoom = NEW_ROOM_GAME_END;
 }
 
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
@@ -301,6 +475,15 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_async_Create_0", reinterpret_cast<CodeFunction>(AsyncCreate), nullptr},
     {"ovl_Object_obj_async_Other_69", reinterpret_cast<CodeFunction>(AsyncOther69), nullptr},
     {"ovl_Object_obj_async_Step_0", reinterpret_cast<CodeFunction>(AsyncStep), nullptr},
+    {"ovl_Object_obj_bumper_Create_0", reinterpret_cast<CodeFunction>(BumperCreate), nullptr},
+    {"ovl_Object_obj_bumper_Collision_0", reinterpret_cast<CodeFunction>(BumperCollision), nullptr},
+    {"ovl_Object_obj_bumper_Step_2", reinterpret_cast<CodeFunction>(BumperEndStep), nullptr},
+    {"ovl_Object_obj_prober_Step_0", reinterpret_cast<CodeFunction>(ProberStep), nullptr},
+    {"ovl_Object_obj_walls_Create_0", reinterpret_cast<CodeFunction>(WallsCreate), nullptr},
+    {"ovl_Object_obj_walls_Step_0", reinterpret_cast<CodeFunction>(WallsStep), nullptr},
+    {"ovl_Object_obj_painter_Draw_0", reinterpret_cast<CodeFunction>(PainterDraw), nullptr},
+    {"ovl_Object_obj_painter_Step_0", reinterpret_cast<CodeFunction>(PainterStep), nullptr},
+    {"ovl_Object_obj_dialog_Create_0", reinterpret_cast<CodeFunction>(DialogCreate), nullptr},
 };
 
 }  // namespace

@@ -54,7 +54,28 @@ enum CodeIndex : int {
     ASYNC_CREATE = 29,
     ASYNC_OTHER_69 = 30,
     ASYNC_STEP = 31,
-    CODE_COUNT = 32,
+    // obj_bumper: its Create sets hspeed 2; its collision event with the wall prints the step, x and
+    // xprevious; its End Step prints the step and x and ends the game at BUMPER_LAST_STEP.
+    BUMPER_CREATE = 32,
+    BUMPER_COLLISION = 33,
+    BUMPER_END_STEP = 34,
+    // obj_prober: its Step calls place_meeting(30, 0, 1), instance_place_list(30, 0, 1, list, true)
+    // and move_and_collide(100, 0, 1) through the builtins' resolved ids, prints the answers and
+    // ends the game.
+    PROBER_STEP = 35,
+    // obj_walls: its Create makes an 8 x 6 tilemap of tile set 0 on the room's "Walls" layer and
+    // writes a ring of wall cells (tile 1) round it; its Step reads one point a step with
+    // tilemap_get_at_pixel, prints what it finds, and ends the game after the last point.
+    WALLS_CREATE = 36,
+    WALLS_STEP = 37,
+    // obj_painter: its Draw clears the target to dark blue and writes through the vertex batch a
+    // per-vertex-coloured triangle and a white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
+    PAINTER_DRAW = 38,
+    PAINTER_STEP = 39,
+    // obj_dialog: its Create shows a message, asks a question and for a string, shows an async
+    // message, and prints the answers as "probe: dialogs question=<q> string='<s>' async=<id>".
+    DIALOG_CREATE = 40,
+    CODE_COUNT = 41,
 };
 
 // The names of its global variable and of the function it calls.
@@ -66,5 +87,7 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
+inline constexpr int BUMPER_LAST_STEP = 15;
+inline constexpr int PAINTER_LAST_STEP = 5;
 
 }  // namespace probe

@@ -414,7 +414,8 @@ void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImage
     for (const EmbeddedImageDef& image : images) c.String(image.name).RefTo(image.entry);
 }
 
-void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2) {
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2,
+                  const std::vector<Ref>& pageEntries) {
     Chunk& c = writer.Add("SPRT");
     c.U32(uint32_t(sprites.size()));
     std::vector<uint32_t> slots;
@@ -443,7 +444,10 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
         }
         if (frameCountWord) c.I32(s.frameCount);
         const int32_t frames = s.extended && !format2 ? 0 : s.frameCount;
-        for (int32_t f = 0; f < frames; ++f) c.U32(0);
+        for (int32_t f = 0; f < frames; ++f) {
+            const int32_t entry = size_t(f) < s.frameEntries.size() ? s.frameEntries[size_t(f)] : -1;
+            if (entry >= 0 && size_t(entry) < pageEntries.size()) c.RefTo(pageEntries[size_t(entry)]); else c.U32(0);
+        }
         c.U32(uint32_t(s.masks.size()));
         for (const std::vector<uint8_t>& mask : s.masks) c.Bytes(mask.data(), mask.size());
         if (nineSliceSlot && s.hasNineSlice) {
@@ -465,6 +469,137 @@ std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows) {
         }
     }
     return mask;
+}
+
+void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds) {
+    Chunk& c = writer.Add("SOND");
+    c.U32(uint32_t(sounds.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < sounds.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const SoundDef& s = sounds[i];
+        if (s.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        // The words at 8, 16 and 24 are not read by the runner.
+        c.String(s.name).I32(s.kind).U32(0).String(s.fileName).U32(0).F32(s.volume).U32(0);
+        c.I32(s.group).I32(s.audioIndex);
+    }
+}
+
+void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries) {
+    Chunk& c = writer.Add("AUDO");
+    c.U32(uint32_t(entries.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < entries.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        c.SetRef(slots[i], c.Here());
+        c.U32(uint32_t(entries[i].size())).Bytes(entries[i].data(), entries[i].size());
+    }
+}
+
+namespace {
+
+void OptionalString(Chunk& c, const std::string& text) {
+    if (text.empty()) c.U32(0); else c.String(text);
+}
+
+// A count and the offsets of its records, each written by write where its offset points.
+template <typename T, typename Write>
+void WriteRecordList(Chunk& c, const std::vector<T>& records, Write&& write) {
+    c.U32(uint32_t(records.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < records.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < records.size(); ++i) {
+        c.SetRef(slots[i], c.Here());
+        write(records[i]);
+    }
+}
+
+}  // namespace
+
+void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageDef>& packages) {
+    Chunk& c = writer.Add("EXTN");
+    WriteRecordList(c, packages, [&](const ExtensionPackageDef& p) {
+        OptionalString(c, p.tag);
+        OptionalString(c, p.name);
+        OptionalString(c, p.version);
+        OptionalString(c, p.fourth);
+        const uint32_t files = c.Reserve(), options = c.Reserve();
+        c.SetRef(files, c.Here());
+        WriteRecordList(c, p.files, [&](const ExtensionFileDef& f) {
+            OptionalString(c, f.fileName);
+            OptionalString(c, f.finalFunction);
+            OptionalString(c, f.initFunction);
+            c.I32(f.kind);
+            WriteRecordList(c, f.functions, [&](const ExtensionFunctionDef& fn) {
+                OptionalString(c, fn.name);
+                c.I32(fn.id).I32(fn.callKind).I32(fn.resultKind);
+                OptionalString(c, fn.externalName);
+                c.U32(uint32_t(fn.argumentKinds.size()));
+                for (int32_t kind : fn.argumentKinds) c.I32(kind);
+            });
+        });
+        c.SetRef(options, c.Here());
+        WriteRecordList(c, p.options, [&](const ExtensionOptionDef& o) {
+            c.String(o.name).String(o.value).I32(o.type);
+        });
+    });
+}
+
+void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const std::vector<Ref>& pageEntries) {
+    Chunk& c = writer.Add("FONT");
+    c.U32(uint32_t(fonts.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < fonts.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const FontDef& f = fonts[i];
+        if (f.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        // The range word: first character, character set, antialiasing level plus one.
+        const uint32_t range = (uint32_t(f.first) & 0xffff) | (uint32_t(f.charset) & 0xff) << 16 |
+                               (uint32_t(f.antialias + 1) & 0xff) << 24;
+        c.String(f.name).String(f.typeface).F32(f.size).U32(f.bold).U32(f.italic).U32(range).I32(f.last);
+        if (f.pageEntry >= 0 && size_t(f.pageEntry) < pageEntries.size()) c.RefTo(pageEntries[size_t(f.pageEntry)]); else c.U32(0);
+        c.F32(f.scaleX).F32(f.scaleY).I32(f.ascenderOffset).I32(f.ascender).I32(f.sdfSpread).I32(f.lineHeight);
+        c.U32(uint32_t(f.glyphs.size()));
+        std::vector<uint32_t> glyphSlots;
+        for (size_t g = 0; g < f.glyphs.size(); ++g) glyphSlots.push_back(c.Reserve());
+        for (size_t g = 0; g < f.glyphs.size(); ++g) {
+            const FontGlyphDef& glyph = f.glyphs[g];
+            c.SetRef(glyphSlots[g], c.Here());
+            c.U16(glyph.character);
+            for (int16_t field : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset}) c.U16(uint16_t(field));
+            c.U16(uint16_t(glyph.kerning.size()));
+            for (const auto& [character, amount] : glyph.kerning) c.U16(character).U16(uint16_t(amount));
+        }
+    }
+}
+
+void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders) {
+    Chunk& c = writer.Add("SHDR");
+    c.U32(uint32_t(shaders.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < shaders.size(); ++i) slots.push_back(c.Reserve());
+    std::vector<std::pair<uint32_t, const std::vector<uint8_t>*>> blobs;
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const ShaderDef& s = shaders[i];
+        if (s.empty) continue;
+        c.SetRef(slots[i], c.Here());
+        c.String(s.name).U32(uint32_t(s.type) & 0x7fffffff);
+        for (int word = 0; word < 6; ++word) c.U32(0);
+        for (const std::vector<uint8_t>* blob : {&s.vertexBlob, &s.pixelBlob}) {
+            const uint32_t slot = c.Reserve();
+            if (!blob->empty()) blobs.push_back({slot, blob});
+        }
+        c.U32(uint32_t(s.attributes.size()));
+        for (const std::string& attribute : s.attributes) c.String(attribute);
+    }
+    // The blobs follow the records, each on a word boundary.
+    for (const auto& [slot, blob] : blobs) {
+        while (c.Size() % 4) c.U8(0);
+        c.SetRef(slot, c.Here());
+        c.Bytes(blob->data(), blob->size());
+    }
 }
 
 }  // namespace datafile

@@ -238,14 +238,19 @@ struct SpriteDef {
     int32_t type = 0;      // of an extended record; only bitmap sprites carry frames and masks
     float playbackSpeed = 30;
     int32_t playbackSpeedType = 0;
-    int32_t frameCount = 1;  // frame list entries, written without page entries
+    int32_t frameCount = 1;  // frame list entries
+    // Per frame, an index into the page entries given to WriteSprites; frames past the list, or
+    // with -1, are written without one.
+    std::vector<int32_t> frameEntries;
     std::vector<std::vector<uint8_t>> masks;
     bool hasNineSlice = false;
     NineSliceDef nineSlice;
 };
 // "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
-// version-2 games (speeds, sequence and nine-slice words, the frame-count word).
-void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true);
+// version-2 games (speeds, sequence and nine-slice words, the frame-count word). pageEntries are
+// the places WriteTexturePageEntries returned, which frameEntries index.
+void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2 = true,
+                  const std::vector<Ref>& pageEntries = {});
 // A mask in the data file's bit layout from rows of text, '#' solid: rows of (width + 7) / 8
 // bytes, the leftmost pixel in the high bit.
 std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows);
@@ -296,5 +301,76 @@ struct EmbeddedImageDef {
 };
 // "EMBI": the version, a count, then {name, page entry} pairs.
 void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
+
+struct SoundDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t kind = 0;    // storage: 0 uncompressed WAV data of "AUDO"
+    std::string fileName;
+    float volume = 1;
+    int32_t group = 0;
+    int32_t audioIndex = -1;  // its entry of "AUDO"
+};
+// "SOND": a count, the record offsets, then the 36-byte sound records.
+void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds);
+// "AUDO": a count, the entry offsets, then each entry as its byte count and its bytes.
+void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries);
+
+struct ExtensionFunctionDef {
+    std::string name, externalName;
+    int32_t id = 0;         // the script sees id + 500000
+    int32_t callKind = 12;
+    int32_t resultKind = 2;  // 1 string, 2 number
+    std::vector<int32_t> argumentKinds;
+};
+struct ExtensionFileDef {
+    std::string fileName, initFunction, finalFunction;
+    int32_t kind = 1;
+    std::vector<ExtensionFunctionDef> functions;
+};
+struct ExtensionOptionDef {
+    std::string name;
+    std::string value;  // Base64 text
+    int32_t type = 2;   // 0 bool, 1 number, 2 string
+};
+struct ExtensionPackageDef {
+    std::string tag, name, version, fourth;  // an empty text is written as no text
+    std::vector<ExtensionFileDef> files;
+    std::vector<ExtensionOptionDef> options;
+};
+// "EXTN": the packages with their files, functions and options.
+void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageDef>& packages);
+
+struct FontGlyphDef {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;  // the glyph's image on the font's page entry
+    int16_t shift = 0;   // pen advance
+    int16_t offset = 0;  // from the pen to the image's left edge
+    std::vector<std::pair<uint16_t, int16_t>> kerning;  // {preceding character, amount}, ascending
+};
+struct FontDef {
+    std::string name, typeface;
+    bool empty = false;  // a hole in the table
+    float size = 12;
+    bool bold = false, italic = false;
+    int32_t first = 32, last = 128;
+    int32_t charset = 0, antialias = 1;
+    int32_t pageEntry = -1;  // index into the page entries given to WriteFonts
+    float scaleX = 1, scaleY = 1;
+    int32_t ascenderOffset = 0, ascender = 0, sdfSpread = 0, lineHeight = 0;
+    std::vector<FontGlyphDef> glyphs;  // in ascending character order
+};
+// "FONT" in the record layout of format version 17 and later.
+void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const std::vector<Ref>& pageEntries);
+
+struct ShaderDef {
+    std::string name;
+    bool empty = false;  // a hole in the table
+    int32_t type = 0;
+    std::vector<uint8_t> vertexBlob, pixelBlob;  // empty: absent
+    std::vector<std::string> attributes;
+};
+// "SHDR": records of name, type, the two blobs and the attribute names, without the extended tail.
+void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders);
 
 }  // namespace datafile

@@ -1,6 +1,9 @@
 #include "gamedata/Compile.h"
 
+#include "gamedata/Shaders.h"
+#include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
+#include "gamedata/TextureAssets.h"
 
 #include <algorithm>
 #include <map>
@@ -11,9 +14,7 @@ namespace gamedata {
 namespace {
 
 constexpr int32_t kCell = 16;
-constexpr int32_t kTilesPerRow = 40;
 constexpr int32_t kFirstInstanceId = 100001;
-constexpr int32_t kFirstTileId = 10000001;
 
 // The event words of handler names and the event types they stand for.
 constexpr std::pair<const char*, int32_t> kEventWords[] = {
@@ -28,6 +29,11 @@ constexpr const char* kScriptPrefix = "ovl_Script_";
 constexpr const char* kRoomCodePrefix = "ovl_RoomCC_";
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Game objects with placement rules: the navigation button goes where its room creation code
+// (which sets its target room) sends it, and a text box draws its sprite without a test.
+constexpr const char* kNavigationButton = "Obj_Steam_Goto";
+constexpr const char* kTextBox = "Obj_Tavi_textbox";
 
 struct Handler {
     std::string object;
@@ -108,8 +114,20 @@ Listing ReadListing(const GameSource& game) {
     return listing;
 }
 
+// Whether the object is the ancestor or inherits from it; parent cycles are refused before this runs.
+bool IsA(const GameSource& game, const std::string& object, const std::string& ancestor) {
+    std::string at = object;
+    for (size_t steps = 0; !at.empty() && steps <= game.objects.size(); ++steps) {
+        if (at == ancestor) return true;
+        const auto o = std::find_if(game.objects.begin(), game.objects.end(), [&](const auto& s) { return s.name == at; });
+        if (o == game.objects.end()) return false;
+        at = o->parent;
+    }
+    return false;
+}
+
 // Every slot from 0 to the highest index; a slot without a row stays empty.
-std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const Listing& listing,
+std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const Listing& listing, int32_t spriteCount,
                                               std::map<std::string, int32_t>& indexOf) {
     const std::string file = game.directory + "/objects.json";
     int32_t count = 0;
@@ -125,6 +143,9 @@ std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const List
         d.name = o.name;
         d.sprite = o.sprite;
         d.mask = o.mask;
+        for (int32_t sprite : {o.sprite, o.mask}) {
+            if (sprite >= spriteCount) throw SourceError(file, o.line, "object " + o.name + ": no sprite " + std::to_string(sprite));
+        }
         d.depth = o.depth;
         d.visible = o.visible;
         d.persistent = o.persistent;
@@ -141,6 +162,9 @@ std::vector<datafile::ObjectDef> BuildObjects(const GameSource& game, const List
         for (size_t steps = 0; at >= 0; ++steps, at = objects[size_t(at)].parent) {
             if (steps > objects.size()) throw SourceError(file, o.line, "object " + o.name + ": parent cycle");
         }
+    }
+    for (const ObjectSource& o : game.objects) {
+        if (o.sprite < 0 && IsA(game, o.name, kTextBox)) throw SourceError(file, o.line, "text box " + o.name + " has no sprite");
     }
     for (const Handler& h : listing.handlers) {
         const auto object = indexOf.find(h.object);
@@ -182,26 +206,35 @@ const RoomCodeSource* FindRoomCode(const GameSource& game, const std::string& ro
     return nullptr;
 }
 
+// The template's required objects, placed at (at, at) on the first instance layer.
+void AddRequired(RoomSource& room, const TemplateSource& t, int32_t at) {
+    for (const std::string& object : t.requiredObjects) room.instances.push_back({object, at, at, false, -1, 0});
+}
+
 RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const TemplateSource* t, int32_t routines) {
     RoomSource room = listed;
     if (t == nullptr) return room;
     for (const std::string& name : t->layers) room.layers.push_back({name, 0, -1, {}, 0});
-    if (t->wall.empty()) return room;
+    if (t->wall.empty()) {
+        AddRequired(room, *t, 0);
+        return room;
+    }
     const int32_t right = (room.width / kCell - 1) * kCell, floor = (room.height / kCell - 1) * kCell;
     for (int32_t x = 0; x < room.width; x += kCell) {
-        room.instances.push_back({t->wall, x, 0, false, 0});
-        room.instances.push_back({t->wall, x, floor, false, 0});
+        room.instances.push_back({t->wall, x, 0, false, -1, 0});
+        room.instances.push_back({t->wall, x, floor, false, -1, 0});
     }
     for (int32_t y = kCell; y < floor; y += kCell) {
-        room.instances.push_back({t->wall, 0, y, false, 0});
-        room.instances.push_back({t->wall, right, y, false, 0});
+        room.instances.push_back({t->wall, 0, y, false, -1, 0});
+        room.instances.push_back({t->wall, right, y, false, -1, 0});
     }
-    if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, 0});
-    if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, 0});
+    if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, -1, 0});
+    if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, -1, 0});
     for (int32_t k = 0; k < routines; ++k) {
         room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject), 4 * kCell + (k % 8) * 4 * kCell,
-                                  4 * kCell + (k / 8) * 4 * kCell, true, 0});
+                                  4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
     }
+    AddRequired(room, *t, kCell);
     return room;
 }
 
@@ -247,7 +280,48 @@ void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::ma
     }
 }
 
+// The cells of a tile layer: its legend's tile for each letter, 0 (no tile) for '.'.
+std::vector<uint32_t> TileCells(const RoomSource& room, const TileLayerSource& layer, const datafile::TileSetDef& set,
+                                const std::string& file) {
+    std::vector<uint32_t> cells;
+    for (const std::string& row : layer.grid) {
+        for (char c : row) {
+            const int32_t tile = c == '.' ? 0 : room.legend.at(c);
+            if (tile >= set.tileCount) {
+                throw SourceError(file, layer.line, "tile set " + set.name + " has no tile " + std::to_string(tile));
+            }
+            cells.push_back(uint32_t(tile));
+        }
+    }
+    return cells;
+}
+
+// The room's layers in file order: instance layers, and tile layers holding their grids.
+std::vector<datafile::RoomLayerDef> BuildLayers(const RoomSource& room, const std::vector<datafile::TileSetDef>& tileSets,
+                                                const std::string& file, int32_t& nextLayerId) {
+    std::vector<datafile::RoomLayerDef> layers;
+    for (const TileLayerSource& layer : room.layers) {
+        datafile::RoomLayerDef d;
+        d.name = layer.name;
+        d.id = nextLayerId++;
+        d.depth = layer.depth;
+        if (layer.tileset >= 0) {
+            if (size_t(layer.tileset) >= tileSets.size() || tileSets[size_t(layer.tileset)].empty) {
+                throw SourceError(file, layer.line, "tile layer " + layer.name + ": no tile set " + std::to_string(layer.tileset));
+            }
+            d.type = datafile::RoomLayerDef::TILES;
+            d.tileSet = layer.tileset;
+            d.tilesWide = (room.width + kCell - 1) / kCell;
+            d.tilesHigh = (room.height + kCell - 1) / kCell;
+            d.cells = TileCells(room, layer, tileSets[size_t(layer.tileset)], file);
+        }
+        layers.push_back(d);
+    }
+    return layers;
+}
+
 std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing& listing,
+                                          const std::vector<datafile::TileSetDef>& tileSets,
                                           const std::map<std::string, int32_t>& objects,
                                           std::map<std::string, int32_t>& indexOf) {
     // The routines of each room, by number.
@@ -272,7 +346,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
     }
     std::vector<datafile::RoomDef> rooms{size_t(count)};
     for (size_t i = 0; i < rooms.size(); ++i) rooms[i].name = "rm_meta_" + std::to_string(i);
-    int32_t nextInstance = kFirstInstanceId, nextTile = kFirstTileId;
+    int32_t nextInstance = kFirstInstanceId, nextLayerId = 1;
     for (const RoomSource& listed : game.rooms) {
         const std::string file = listed.file.empty() ? game.directory + "/game.json" : listed.file;
         const TemplateSource* t = FindTemplate(game, listed, file);
@@ -284,22 +358,39 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
                     throw SourceError(file, room.line, "room " + room.name + " lacks layer " + name + " of template " + room.templateName);
                 }
             }
+            for (const std::string& object : t->requiredObjects) {
+                if (std::none_of(room.instances.begin(), room.instances.end(), [&](const auto& in) { return in.object == object; })) {
+                    throw SourceError(file, room.line, "room " + room.name + " lacks an instance of " + object + " (template " +
+                                                           room.templateName + ")");
+                }
+            }
         }
         datafile::RoomDef& d = rooms[size_t(room.index)];
         d.name = room.name;
         d.width = room.width;
         d.height = room.height;
         d.speed = room.speed;
+        d.layers = BuildLayers(room, tileSets, file, nextLayerId);
+        const auto firstInstanceLayer = std::find_if(room.layers.begin(), room.layers.end(), [](const auto& l) { return l.tileset < 0; });
         int32_t marked = 0;
         std::vector<int32_t> markedObjects;
         for (const InstanceSource& in : room.instances) {
             const auto object = objects.find(in.object);
             if (object == objects.end()) throw SourceError(file, in.line, "room " + room.name + ": unknown object " + in.object);
+            if (!in.creationCode && IsA(game, in.object, kNavigationButton)) {
+                throw SourceError(file, in.line, "navigation button " + in.object + " at " + std::to_string(in.x) + "," +
+                                                     std::to_string(in.y) + " has no creation code");
+            }
             datafile::RoomInstanceDef def;
             def.x = in.x;
             def.y = in.y;
             def.object = object->second;
             def.id = nextInstance++;
+            const int32_t layer = in.layer >= 0 ? in.layer : int32_t(firstInstanceLayer - room.layers.begin());
+            if (size_t(layer) >= room.layers.size()) {
+                throw SourceError(file, in.line, "room " + room.name + " has no instance layer for " + in.object);
+            }
+            d.layers[size_t(layer)].instances.push_back(def.id);
             if (in.creationCode) {
                 markedObjects.push_back(def.object);
                 const auto bound = own.find(marked++);
@@ -316,23 +407,6 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
                                            std::to_string(own.size()));
         }
         CheckRoomCode(game, room, own, markedObjects);
-        for (const TileLayerSource& layer : room.layers) {
-            for (size_t r = 0; r < layer.grid.size(); ++r) {
-                for (size_t c = 0; c < layer.grid[r].size(); ++c) {
-                    if (layer.grid[r][c] == '.') continue;
-                    const int32_t tile = room.legend.at(layer.grid[r][c]);
-                    datafile::RoomTileDef def;
-                    def.x = int32_t(c) * kCell;
-                    def.y = int32_t(r) * kCell;
-                    def.background = layer.tileset;
-                    def.sourceLeft = (tile % kTilesPerRow) * kCell;
-                    def.sourceTop = (tile / kTilesPerRow) * kCell;
-                    def.depth = layer.depth;
-                    def.id = nextTile++;
-                    d.tiles.push_back(def);
-                }
-            }
-        }
     }
     return rooms;
 }
@@ -342,10 +416,15 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
 std::vector<uint8_t> CompileGame(const GameSource& game) {
     const Listing listing = ReadListing(game);
     std::map<std::string, int32_t> objectIndex, roomIndex;
-    const std::vector<datafile::ObjectDef> objects = BuildObjects(game, listing, objectIndex);
-    const std::vector<datafile::RoomDef> rooms = BuildRooms(game, listing, objectIndex, roomIndex);
+    const TextureAssets textures = BuildTextureAssets(game);
+    const std::vector<datafile::ObjectDef> objects = BuildObjects(game, listing, int32_t(textures.sprites.size()), objectIndex);
+    const std::vector<datafile::RoomDef> rooms = BuildRooms(game, listing, textures.tileSets, objectIndex, roomIndex);
 
     datafile::GeneralHeader header = game.header;
+    // Instances made while the game runs get ids above every id the rooms place.
+    for (const datafile::RoomDef& room : rooms) {
+        for (const datafile::RoomInstanceDef& in : room.instances) header.lastInstanceId = std::max(header.lastInstanceId, in.id);
+    }
     for (const std::string& name : game.roomOrder) {
         const auto room = roomIndex.find(name);
         if (room == roomIndex.end()) throw SourceError(game.directory + "/game.json", 1, "room order: no room " + name);
@@ -355,10 +434,22 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
     datafile::WriteOptions(writer, {});
+    datafile::WriteExtensions(writer, game.extensions);
+    const SoundAssets sounds = BuildSounds(game);
+    datafile::WriteSounds(writer, sounds.sounds);
+    // Page entries come first: sprites, tile sets and embedded images point at them.
+    const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, textures.entries);
+    datafile::WriteSprites(writer, textures.sprites, true, entries);
+    datafile::WriteTileSets(writer, textures.tileSets, entries);
     datafile::WriteScripts(writer, listing.scripts);
+    datafile::WriteFonts(writer, textures.fonts, entries);
     datafile::WriteWordList(writer, "GLOB", listing.globalScripts);
+    datafile::WriteShaders(writer, BuildShaders(game));
     datafile::WriteObjects(writer, objects, header.formatVersion);
     datafile::WriteRooms(writer, rooms);
+    datafile::WriteTexturePages(writer, textures.pages);
+    datafile::WriteAudioEntries(writer, sounds.entries);
+    datafile::WriteEmbeddedImages(writer, {{kFallbackImageName, entries[size_t(textures.fallbackEntry)]}});
     return writer.Build();
 }
 

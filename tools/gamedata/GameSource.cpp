@@ -70,6 +70,12 @@ void LoadTemplates(GameSource& game) {
         t.player = file.Text(row, "player", "", name);
         t.goal = file.Text(row, "goal", "", name);
         t.creationCodeObject = file.Text(row, "creation_code_object", "", name);
+        json_object* required = file.Array(row, "requires", name);
+        for (size_t i = 0; required != nullptr && i < json_object_array_length(required); ++i) {
+            json_object* object = json_object_array_get_idx(required, i);
+            if (!json_object_is_type(object, json_type_string)) file.Fail(name, "a required object is not a name");
+            t.requiredObjects.emplace_back(json_object_get_string(object));
+        }
         game.templates[name] = t;
     }
 }
@@ -186,6 +192,12 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadGame(game);
     LoadTemplates(game);
     LoadObjects(game);
+    LoadSprites(game);
+    LoadTileSets(game);
+    LoadSounds(game);
+    LoadFonts(game);
+    LoadShaders(game);
+    LoadExtensions(game);
     LoadRooms(game);
     LoadListing(game);
     LoadRoomCode(game);

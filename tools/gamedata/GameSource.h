@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafile/GameChunks.h"
+#include "gamedata/Images.h"
 
 #include <map>
 #include <string>
@@ -40,6 +41,7 @@ struct InstanceSource {
     std::string object;
     int32_t x = 0, y = 0;
     bool creationCode = false;
+    int32_t layer = -1;  // the room's instance layer declared last above it; -1: the first one
     int line = 0;
 };
 
@@ -55,10 +57,65 @@ struct RoomSource {
     std::vector<InstanceSource> instances;
 };
 
+// A sprite drawn from a recipe: every frame the recipe's image of the sprite's size.
+struct SpriteSource {
+    int32_t index = 0;
+    std::string name;
+    Recipe recipe = Recipe::BLOCK;
+    int32_t width = 16, height = 16, frames = 1;
+    int32_t originX = 0, originY = 0;
+    uint32_t colour = 0;
+    std::string text;  // of the glyph recipe
+    int32_t collisionKind = 0;
+    int32_t bboxMode = 0;  // automatic, full image, manual
+    int32_t bbox[4] = {};  // manual: left, top, right, bottom
+    int32_t speed = 15;    // frames per second
+    int line = 1;
+};
+
+// A tile set of 16-pixel tiles, each showing its index.
+struct TileSetSource {
+    int32_t index = 0;
+    std::string name;
+    int32_t tiles = 1;
+    uint32_t colour = 0;
+    int line = 1;
+};
+
+// A font rasterised from the system's DejaVu Sans at a pixel size.
+struct FontSource {
+    int32_t index = 0;
+    std::string name;
+    int32_t size = 12;
+    bool bold = false;
+    int line = 1;
+};
+
+// A shader of shaders/<index>-<name>.vsh and .fsh: GLSL 330 core text of each stage.
+struct ShaderSource {
+    int32_t index = 0;
+    std::string name;
+    std::string vertexPath, pixelPath, vertex, pixel;
+};
+
+// A sound generated as 16-bit mono WAV data.
+enum class SoundRecipe { TONE, NOISE, SILENCE };
+struct SoundSource {
+    int32_t index = 0;
+    std::string name;
+    SoundRecipe recipe = SoundRecipe::SILENCE;
+    int32_t frequency = 440;  // of a tone, Hz
+    int32_t length = 100;     // milliseconds
+    int32_t volume = 100;     // percent
+    int line = 1;
+};
+
 struct TemplateSource {
     std::vector<std::string> layers;
     // The objects a stub level room is built from; empty in a meta template.
     std::string wall, player, goal, creationCodeObject;
+    // Objects every room of the template places (the intro cutscene's room its cutscene object).
+    std::vector<std::string> requiredObjects;
 };
 
 struct GameSource {
@@ -66,6 +123,12 @@ struct GameSource {
     datafile::GeneralHeader header;
     std::vector<std::string> roomOrder;
     std::vector<ObjectSource> objects;
+    std::vector<SpriteSource> sprites;
+    std::vector<TileSetSource> tileSets;
+    std::vector<SoundSource> sounds;
+    std::vector<FontSource> fonts;
+    std::vector<ShaderSource> shaders;
+    std::vector<datafile::ExtensionPackageDef> extensions;
     std::map<std::string, TemplateSource> templates;
     std::vector<RoomSource> rooms;
     std::vector<RoomCodeSource> roomCode;
@@ -78,5 +141,13 @@ struct GameSource {
 // SourceError.
 GameSource LoadGameSource(const std::string& directory, const std::string& listingPath);
 RoomSource LoadRoomFile(const std::string& path);
+// sprites.json and tilesets.json, when present.
+void LoadSprites(GameSource& game);
+void LoadTileSets(GameSource& game);
+void LoadSounds(GameSource& game);
+void LoadFonts(GameSource& game);
+void LoadShaders(GameSource& game);
+// extensions.json, when present: packages of library files with the functions they give scripts.
+void LoadExtensions(GameSource& game);
 
 }  // namespace gamedata

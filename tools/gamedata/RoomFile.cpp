@@ -44,7 +44,8 @@ void Expect(const std::string& path, int line, const std::vector<std::string>& w
 
 // The room format: a directive per line ("room INDEX NAME", "size W H", "speed N", "template NAME",
 // "layer NAME DEPTH", "tiles NAME DEPTH TILESET" followed by the grid rows and "end",
-// "legend CHAR TILE", "instance OBJECT X Y [cc]"); "#" starts a comment line.
+// "legend CHAR TILE", "instance OBJECT X Y [cc]"); "#" starts a comment line. An instance goes on
+// the last "layer" above it, or on the room's first one.
 RoomSource LoadRoomFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SourceError(path, 1, "cannot read the file");
@@ -114,6 +115,12 @@ RoomSource LoadRoomFile(const std::string& path) {
                 instance.creationCode = true;
             }
             instance.line = lineNumber;
+            for (size_t l = room.layers.size(); l-- > 0;) {
+                if (room.layers[l].tileset < 0) {
+                    instance.layer = int32_t(l);
+                    break;
+                }
+            }
             room.instances.push_back(instance);
         } else {
             throw SourceError(path, lineNumber, "unknown directive \"" + key + "\"");

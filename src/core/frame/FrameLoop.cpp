@@ -1,3 +1,4 @@
+#include "core/collision/CollisionPass.h"
 #include "core/frame/FrameLoop.h"
 
 #include "core/rooms/DeferredChanges.h"
@@ -13,12 +14,15 @@
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/state/RenderStateManager.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
 #include "input/InputUpdate.h"
+#include "input/JoystickEvents.h"
 #include "input/KeyboardEvents.h"
 #include "input/MouseEvents.h"
+#include "layers/Layers.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -29,6 +33,7 @@
 #include "runtime/memory/ScratchArena.h"
 #include "runtime/threads/Timing.h"
 #include "simulation/FrameClock.h"
+#include "simulation/TimeSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -103,7 +108,7 @@ void WindowSizeCountdown() {
         GR_Apply_Window_Size();
         --countdown;
     } else if (countdown == 1) {
-        GR_D3D_ResetDevice();
+        GR_Display_Full_Reset();
         countdown = 0;
     }
 }
@@ -114,7 +119,7 @@ bool DeferredPoint() {
     return NewRoom == NEW_ROOM_NONE;
 }
 
-// Every active instance remembers where it was before the step moves it.
+// Every active instance remembers where it was before the step moves it, and advances its image.
 void SavePreviousPositions(CRoom* room) {
     s_timelineRuns = false;
     for (CInstance* instance = room->activeList.head; instance;) {
@@ -123,16 +128,21 @@ void SavePreviousPositions(CRoom* room) {
         instance->yPrevious = instance->y;
         if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
         if (instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) s_timelineRuns = true;
+        instance->AdvanceImage();
         instance = next;
     }
 }
 
-void BeginStep() { Run_StepEvents(STEP_BEGIN); }
+void BeginStep() {
+    Room_UpdateLayers(Run_Room);
+    Run_StepEvents(STEP_BEGIN);
+}
 void Step() { Run_StepEvents(STEP_NORMAL); }
 void EndStep() { Run_StepEvents(STEP_END); }
 void TimelineEvents() {
     if (s_timelineRuns) Run_TimelineEvents();
 }
+void Run_TimeSourceUpdate() { TimeSource_Update(Run_FrameClock.deltaTime); }
 
 // The passes of the step in their order. Networking, timelines and time sources come between the
 // begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
@@ -141,7 +151,7 @@ struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Async_ProcessRequests}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_TimeSourceUpdate}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {Run_JoystickEvents}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Run_BoundaryEvents}, {Async_ProcessRequests}, {Collision_EventPass}, {EndStep},
 };
 
 }  // namespace
@@ -183,6 +193,7 @@ void Run_ResetFrameClocks() {
     const int64_t now = Timing_Now();
     WaitingForDebugger = 0;
     clock.frameWorkStart = clock.pacedWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
+    clock.lastFrameStart = now;
     clock.fps = clock.fpsCount = 0;
     GC_SetFrameRateSource(Run_PublishedFrameRate);
 }
@@ -194,6 +205,7 @@ int32_t Run_Frame() {
     ScratchArena_Reset();
 
     const int64_t now = Timing_Now();
+    TimeSource_AdvanceRealTime(now - clock.lastFrameStart);
     clock.lastFrameStart = now;
     clock.frameWorkStart = std::min(clock.frameWorkStart, now);
     clock.pacedWorkStart = std::min(clock.pacedWorkStart, now);
@@ -224,6 +236,7 @@ int32_t Run_Frame() {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
+        g_RenderStates.ApplyAll();
         Run_GameWork();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();

@@ -1,4 +1,5 @@
 #include "core/frame/Window.h"
+#include "core/services/Dialogs.h"
 
 #include "core/datafile/GameData.h"
 #include "core/datafile/GameOptions.h"
@@ -139,8 +140,7 @@ void Window_TakeFocus() {
 
 void Win32_MessageBoxTopmost(const char* text) {
     static constexpr platform::DialogButton kOk[] = {{1, "OK", true}};
-    const bool quiet = g_RunnerSettings.headless || !g_RunnerSettings.showErrors || !platform::Display_IsInteractive();
-    if (!quiet && platform::MessageDialog_Show(Window_State.caption.c_str(), text ? text : "", kOk, 1) >= 0) return;
+    if (Dialog_CanShow() && platform::MessageDialog_Show(Window_State.caption.c_str(), text ? text : "", kOk, 1) >= 0) return;
     g_ReleaseConsole->Output("%s\n", text ? text : "");
 }
 

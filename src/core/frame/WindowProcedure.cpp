@@ -5,6 +5,7 @@
 #include "core/services/PauseEvent.h"
 #include "input/InputHooks.h"
 #include "input/InputState.h"
+#include "input/JoystickEvents.h"
 #include "platform/GameWindow.h"
 #include "platform/KeyCodes.h"
 #include "runtime/diagnostics/Console.h"
@@ -152,6 +153,9 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         break;
     case WindowMessage::MouseWheel:
         return Wheel(wParam);
+    case WindowMessage::DeviceChange:
+        Run_DetectJoysticks();
+        break;
     default:
         if (const MouseButtonMessage* entry = FindMouseButton(message)) MouseButton(*entry, wParam, lParam);
         break;

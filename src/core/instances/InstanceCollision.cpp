@@ -74,8 +74,14 @@ bool Precise(const CInstance* instance, bool precise) {
 
 }  // namespace
 
-// The collision index keeps its entries under the boxes; it moves them here once it is built.
-void CInstance::ComputeBoundingBox(bool /*updateTree*/) {
+// The collision index keeps its entries under the boxes, so a box that moves takes its entry along.
+void CInstance::ComputeBoundingBox(bool updateTree) {
+    const float oldLeft = bboxLeft, oldTop = bboxTop, oldRight = bboxRight, oldBottom = bboxBottom;
+    ComputeBox();
+    if (updateTree) UpdateTreeEntry(oldLeft, oldTop, oldRight, oldBottom);
+}
+
+void CInstance::ComputeBox() {
     const CSprite* sprite = MaskSprite(this);
     if (!sprite) {
         bboxLeft = bboxRight = x;

@@ -1,3 +1,4 @@
+#include "core/collision/CollisionTree.h"
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
 #include "core/instances/InstanceCommands.h"
@@ -58,6 +59,7 @@ void CRoom::AddExistingInstance(CInstance* instance) {
     activeList.Append(instance);
     Instance_AddToIdMap(instance);
     InheritCollisionParticipation(instance->object);
+    Collision_AddInstance(instance);
 }
 
 CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {

@@ -1,3 +1,4 @@
+#include "core/collision/CollisionTree.h"
 #include "core/objects/Event.h"
 #include "layers/Layers.h"
 #include "core/objects/EventDispatch.h"
@@ -47,6 +48,10 @@ void CRoom::RemoveInstance(CInstance* instance, bool drop) {
 void CRoom::RemoveDestroyedInstances(bool /*includeCurrentFrame*/) {
     // Every destruction is counted: with none since the last sweep there is nothing to unlink.
     if (Instance_DestroyedCount == 0) return;
+    // Past this many, one rebuild costs less than taking each instance out of the tree.
+    constexpr int32_t kRebuildAbove = 250;
+    const bool rebuild = Instance_DestroyedCount > kRebuildAbove;
+    if (rebuild) Collision_DropTree();
     for (InstanceLinkList* list : {&activeList, &deactivatedList}) {
         for (CInstance* instance = list->head; instance;) {
             CInstance* next = instance->roomLink.next;
@@ -54,6 +59,7 @@ void CRoom::RemoveDestroyedInstances(bool /*includeCurrentFrame*/) {
             instance = next;
         }
     }
+    if (rebuild) Collision_RebuildTree(false);
     Instance_DestroyedCount = 0;
 }
 

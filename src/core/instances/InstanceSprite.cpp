@@ -1,4 +1,8 @@
+#include "core/datafile/GameData.h"
+#include "core/objects/Event.h"
+#include "core/objects/EventDispatch.h"
 #include "runtime/instances/Instance.h"
+#include "simulation/FrameClock.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -21,3 +25,27 @@ void CInstance::SetSpriteIndex(int32_t value) {
 float CInstance::GetImageIndex() { return imageIndex; }
 
 int32_t CInstance::GetImageNumber() const { return Sprite_GetFrameCount(spriteIndex); }
+
+void CInstance::AdvanceImage() {
+    const CSprite* sprite = Sprite_Get(spriteIndex);
+    if (g_GameData.version2 && sprite) {
+        if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
+            imageIndex += imageSpeed * sprite->playbackSpeed;
+        } else if (GameSpeedClock.fps > 0) {
+            // Frames per second become frames per step at the game's speed.
+            imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * imageSpeed;
+        }
+    } else {
+        imageIndex += imageSpeed;
+    }
+    // Without a sprite there are no frames: every step with a non-negative image wraps.
+    const float frames = float(sprite ? sprite->frameCount : 0);
+    if (imageIndex >= frames) {
+        imageIndex -= frames;
+    } else if (imageIndex < 0) {
+        imageIndex += frames;
+    } else {
+        return;
+    }
+    Event_Perform(this, this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}

@@ -23,7 +23,7 @@ void FireProgress(const HTTP_REQ_CONTEXT* record) {
     const int32_t map = DS_CreateMapFromPairs(5, "id", double(record->id), nullptr, "status", 1.0, nullptr, "url", 0.0,
                                               record->url, "contentLength", double(record->contentLength), nullptr,
                                               "sizeDownloaded", double(record->bytesReceived), nullptr);
-    const CDS_Map* made = DS_MapTable.Get(map);
+    const uint64_t made = Async_ResultsMapSerial(map);
     Async_LoadMap = map;
     Async_FireEvent(kHttpSubtype);
     Async_DestroyResultsMap(map, made);
@@ -35,7 +35,7 @@ void Deliver(HTTP_REQ_CONTEXT* record) {
     Async_LoadMap = -1;
     if (record->process) {
         const int32_t subtype = record->process(record, record->userData, &Async_LoadMap);
-        const CDS_Map* results = DS_MapTable.Get(Async_LoadMap);
+        const uint64_t results = Async_ResultsMapSerial(Async_LoadMap);
         if (subtype >= kFirstAsyncSubtype) Async_FireEvent(subtype);
         if (Async_LoadMap >= 0) Async_DestroyResultsMap(Async_LoadMap, results);
     }

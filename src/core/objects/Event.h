@@ -28,10 +28,15 @@ inline constexpr int32_t EVENT_SUBTYPE_COUNT = 256;
 
 // Subtypes of EVENT_OTHER that the runner raises itself.
 enum OtherEventSubtype : int32_t {
+    EVENT_OTHER_OUTSIDE_ROOM = 0,
+    EVENT_OTHER_INTERSECT_BOUNDARY = 1,
     EVENT_OTHER_GAME_START = 2,
     EVENT_OTHER_GAME_END = 3,
     EVENT_OTHER_ROOM_START = 4,
     EVENT_OTHER_ROOM_END = 5,
+    EVENT_OTHER_ANIMATION_END = 7,
+    EVENT_OTHER_OUTSIDE_VIEW = 40,   // + view number
+    EVENT_OTHER_BOUNDARY_VIEW = 50,  // + view number
 };
 
 // The key of an object's event map: type in the high half, subtype in the low half.

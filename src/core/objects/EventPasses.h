@@ -16,3 +16,6 @@ void Run_StepEvents(int32_t subtype);
 // Counts every running alarm down and fires those that reach 0; an alarm set to 0 goes to -1
 // without firing. Instances whose object has no handler for an alarm are not counted.
 void Run_AlarmEvents();
+// Outside Room (once on leaving), Intersect Boundary (every step across an edge) and, when the room
+// has views, Outside View and Boundary View for each visible view.
+void Run_BoundaryEvents();

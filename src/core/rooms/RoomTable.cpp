@@ -1,3 +1,4 @@
+#include "core/collision/CollisionTree.h"
 #include "core/rooms/RoomTable.h"
 
 #include "core/datafile/GameData.h"
@@ -47,6 +48,7 @@ void Room_Init() {
     NewRoom = NEW_ROOM_NONE;
     Instance_Lists.visitRoomActive = VisitRunningRoom;
     Instance_Lists.hasRoom = [] { return Run_Room != nullptr; };
+    Collision_Init();
 }
 
 bool Room_LoadChunk(GameDataChunk& chunk) {

@@ -1,3 +1,4 @@
+#include "core/collision/CollisionTree.h"
 #include "core/rooms/RoomTransitions.h"
 
 #include "core/rooms/DeferredChanges.h"
@@ -72,9 +73,11 @@ void TakeBackStoredRoom(CRoom* room) {
         if (CObjectClass* object = Relink(instance)) object->AddInstance(instance);
         Instance_AddToIdMap(instance);
         instance->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
+        Collision_AddInstance(instance);
     }
     for (CInstance* instance = room->deactivatedList.head; instance; instance = instance->roomLink.next)
         instance->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
+    Collision_RebuildTree(true);
 }
 
 void BringInPersistentInstances(CRoom* room) {
@@ -214,6 +217,7 @@ void Run_RoomStart(int32_t roomIndex, bool gameStart) {
         Run_Room = entry;
         TakeBackStoredRoom(entry);
     }
+    if (!Collision_Tree()) Collision_RebuildTree(true);
     CRoom* room = Run_Room;
     BringInPersistentInstances(room);
     Layer_PrepareRoom(room);
@@ -247,7 +251,10 @@ void Run_RoomEnd(bool gameEnd) {
 
     s_persistentInstances.clear();
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {
-        if ((instance->instanceFlags & kCarriedMask) == INSTANCE_FLAG_PERSISTENT) s_persistentInstances.push_back(instance);
+        if ((instance->instanceFlags & kCarriedMask) != INSTANCE_FLAG_PERSISTENT) continue;
+        s_persistentInstances.push_back(instance);
+        // The tree outlives a room that is not persistent: a carried instance must not stay in it.
+        instance->RemoveFromCollision();
     }
     if (room->persistent && !s_persistentInstances.empty()) {
         for (CInstance* instance : s_persistentInstances) room->DetachInstance(instance);
@@ -261,6 +268,7 @@ void Run_RoomEnd(bool gameEnd) {
             if (instance->object) instance->object->RemoveInstance(instance);
             Instance_RemoveFromIdMap(instance);
         }
+        Collision_ResetTree();
     } else {
         s_runningRooms[size_t(Run_RoomIndex)] = nullptr;
         delete room;
@@ -287,6 +295,7 @@ void Run_FreeRunningRooms() {
         room = nullptr;
     }
     s_runningRooms.clear();
+    Collision_ResetTree();
     Run_Room = nullptr;
     Run_RoomIndex = -1;
 }

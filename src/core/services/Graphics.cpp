@@ -1,22 +1,55 @@
 #include "core/services/Graphics.h"
 
+#include "core/datafile/GameData.h"
+#include "core/frame/FrameLoop.h"
+#include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
-#include "graphics/textures/TextureTable.h"
+#include "graphics/device/DeviceStateBlock.h"
+#include "platform/GameWindow.h"
 
-bool GR_D3D_Init(int /*width*/, int /*height*/, uint32_t /*flags*/) {
-    GR_Texture_Table_Clear();
-    return Window_State.exists;
+namespace {
+
+bool ClientSize(int32_t* width, int32_t* height) {
+    if (!Window_State.exists) return false;
+    *width = Window_State.clientWidth;
+    *height = Window_State.clientHeight;
+    return true;
 }
 
-void GR_D3D_Start_Frame() {}
+bool MonitorSize(int32_t* width, int32_t* height) {
+    platform::ScreenRect rect{};
+    if (!platform::Display_GetPrimaryBounds(&rect)) return false;
+    *width = rect.width;
+    *height = rect.height;
+    return true;
+}
 
-bool GR_D3D_Finish_Frame(bool /*present*/) { return false; }
+// The display reads and drives these; each stays owned by the window or the frame loop.
+void ConnectHost() {
+    DisplayHost& host = g_DisplayHost;
+    host.resetCountdown = &Window_State.resetCountdown;
+    host.focus = &Window_State.focus;
+    host.verticalSync = &Run_FrameClock.verticalSync;
+    host.vsyncFallback = &Run_FrameClock.sleepTimingFallback;
+    host.refreshRate = &Run_FrameClock.displayRefreshRate;
+    host.targetRate = &FrameTargetRate;
+    host.vblanksPerFrame = &SwapInterval;
+    host.timingMethod = &TimingMethod;
+    host.fullscreenShared = &Window_State.fullscreen;
+    host.pumpMessages = [] { Run_PumpMessages(); };
+    host.messageBox = Win32_MessageBoxTopmost;
+    host.runIdleTasks = Run_RunQueuedTasks;
+    host.sleep = Timing_SleepMicroseconds;
+    host.clientSize = ClientSize;
+    host.monitorSize = MonitorSize;
+    g_DeviceState.modeWord = g_GameData.version2 ? 2 : 1;
+}
 
-bool GR_D3D_PresentBlocks() { return false; }
+}  // namespace
+
+void Runner_ConnectDisplay() { ConnectHost(); }
 
 void GR_Apply_Window_Size() {
     Window_ApplyRequestedSize();
     Window_KeepOnScreen();
 }
-
-bool GR_D3D_ResetDevice() { return true; }

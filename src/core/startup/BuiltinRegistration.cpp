@@ -1,9 +1,12 @@
 #include "core/startup/BuiltinRegistration.h"
 
+#include "core/builtins/CollisionBuiltins.h"
+#include "core/builtins/DialogBuiltins.h"
 #include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
+#include "core/datafile/GameData.h"
 #include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
 #include "functions/FileBuiltins.h"
@@ -12,6 +15,8 @@
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
 #include "graphics/GraphicsModule.h"
+#include "input/InputCheckBuiltins.h"
+#include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
@@ -28,7 +33,7 @@ const BuiltinModule kModules[] = {
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", Layer_RegisterBuiltins},
     {"Multiplayer", nullptr},
 };
 
@@ -39,8 +44,10 @@ void Runner_RegisterBuiltins() {
     // the library modules; they have no progress text of their own.
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
-    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins};
+    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
     Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
+    Interaction_RunnerFamilies = {Interaction_MessageBuiltins, Interaction_PromptBuiltins, Interaction_CheckBuiltins,
+                                  Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins, g_GameData.version2};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

@@ -89,6 +89,7 @@ bool Runner_PreInit() {
 
 bool Runner_InitGraphics() {
     StartupLog->Output("GR_D3D_Init()\n");
+    Runner_ConnectDisplay();
     if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
     StartupLog->Output("Background_InitTextures()\n");
     StartupLog->Output("Sprite_InitTextures()\n");

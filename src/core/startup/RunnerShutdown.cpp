@@ -20,6 +20,7 @@
 #include "functions/HighScore.h"
 #include "network/AsyncRequest.h"
 #include "input/InputUpdate.h"
+#include "input/JoystickEvents.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -43,6 +44,7 @@ void Runner_Shutdown() {
     Run_FreePersistentInstances();
     Layer_DestroyScriptInstance();
     Object_FreeEventLists();
+    Joystick_ResetState();
     Object_FreeAll();
     TimeLine_FreeAll();
     TagManager_Free();
@@ -58,6 +60,7 @@ void Runner_Shutdown() {
     Variable_BuiltIn_Free();
     Buffer_FreeAll();
     File_CloseAll();
+    GR_D3D_Terminate();
     GR_Texture_Free_All();
     Script_Free();
     LinkTable_Free();

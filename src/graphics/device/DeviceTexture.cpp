@@ -1,5 +1,7 @@
 #include "graphics/device/DeviceTexture.h"
 
+#include "graphics/device/DeviceTargets.h"
+
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/images/GifImage.h"
 #include "graphics/images/JpegImage.h"
@@ -151,6 +153,7 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 
 void GR_D3D_Delete_Texture(DeviceTexture* texture) {
     if (!texture) return;
+    GR_D3D_Evict_Texture(texture);
     if (texture->image && !EmbeddedImages_Contains(texture->image) && !TexturePages_InDataFile(texture->image))
         MemoryManager_Free(const_cast<uint8_t*>(texture->image));
     MemoryManager_Free(texture->pixels);

@@ -20,17 +20,17 @@ Vec3 Normalise(Vec3 v) {
     return {v.x / length, v.y / length, v.z / length};
 }
 
-void Identity(float* out) {
-    std::memset(out, 0, 16 * sizeof(float));
-    out[0] = out[5] = out[10] = out[15] = 1.0f;
-}
-
 // One row of a x b, from a row of a held apart so that out may alias a.
 void ProductRow(float* out, const float row[4], const float* b) {
     for (int c = 0; c < 4; ++c) out[c] = row[0] * b[c] + row[1] * b[4 + c] + row[2] * b[8 + c] + row[3] * b[12 + c];
 }
 
 }  // namespace
+
+void GR_Matrix_Identity(float* out) {
+    std::memset(out, 0, 16 * sizeof(float));
+    out[0] = out[5] = out[10] = out[15] = 1.0f;
+}
 
 void GR_Matrix_Multiply(float* out, const float* a, const float* b) {
     for (int r = 0; r < 4; ++r) ProductRow(out + 4 * r, a + 4 * r, b);
@@ -54,7 +54,7 @@ void GR_Matrix_Build_Look_At(float* out, const float* eye, const float* target, 
 }
 
 void GR_Matrix_Build_Ortho(float* out, float w, float h, float n, float f) {
-    Identity(out);
+    GR_Matrix_Identity(out);
     if (w == 0 || h == 0 || n == f) return;
     out[0] = 2 / w;
     out[5] = 2 / h;
@@ -63,7 +63,7 @@ void GR_Matrix_Build_Ortho(float* out, float w, float h, float n, float f) {
 }
 
 void GR_Matrix_Build_Perspective(float* out, float w, float h, float n, float f) {
-    Identity(out);
+    GR_Matrix_Identity(out);
     if (w == 0 || h == 0 || n == f) return;
     out[0] = 2 * n / w;
     out[5] = 2 * n / h;
@@ -74,7 +74,7 @@ void GR_Matrix_Build_Perspective(float* out, float w, float h, float n, float f)
 }
 
 void GR_Matrix_Build_Perspective_Fov(float* out, float fov, float aspect, float n, float f) {
-    Identity(out);
+    GR_Matrix_Identity(out);
     if (fov == 0 || aspect == 0 || n == f) return;
     const float s = 1 / std::tan(fov / 2);
     out[0] = s / aspect;
@@ -87,7 +87,7 @@ void GR_Matrix_Build_Perspective_Fov(float* out, float fov, float aspect, float 
 
 void GR_Matrix_Build_Rotation_Z(float* out, float degrees) {
     const float a = degrees * kDegreesToRadians;
-    Identity(out);
+    GR_Matrix_Identity(out);
     out[0] = std::cos(a);
     out[1] = -std::sin(a);
     out[4] = std::sin(a);

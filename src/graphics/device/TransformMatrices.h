@@ -4,6 +4,7 @@
 // vectors: v' = v x M, so a translation sits in elements 12-14 and A x B applies A first.
 // Coordinates are left-handed, z growing away from the viewer.
 
+void GR_Matrix_Identity(float* out);
 // out = a x b; out must be neither a nor b.
 void GR_Matrix_Multiply(float* out, const float* a, const float* b);
 // out = a x b; out may be a (each row of a is read before that row of out is written). Returns out.

@@ -337,6 +337,7 @@ private:
     ~IDXGISwapChain() override;
     void FreeGl() override;
     HRESULT MakeBackBuffer();
+    HRESULT InjectedFailure(HRESULT code, HRESULT reason);
     DXGI_SWAP_CHAIN_DESC desc_;
     ID3D11Device* device_ = nullptr;  // held, as the swap chain makes its buffers on it
     ID3D11Texture2D* backBuffer_ = nullptr;
@@ -370,8 +371,8 @@ struct DrawCounters {
 };
 DrawCounters DisplayDevice_GetDrawCounters();
 
-// Test hooks. The next Present or ResizeBuffers fails with `code` (DEVICE_REMOVED or DEVICE_RESET)
-// and the device is lost, its removed reason `reason`, until a new one is made.
+// Test hooks. The next Present or ResizeBuffers fails with `code`; with DEVICE_REMOVED or
+// DEVICE_RESET the device is lost, its removed reason `reason`, until a new one is made.
 void DisplayDevice_InjectLoss(HRESULT code, HRESULT reason);
 // Device creation fails with `code` while it is a failure; S_OK creates again.
 void DisplayDevice_FailCreation(HRESULT code);

@@ -161,12 +161,17 @@ HRESULT IDXGISwapChain::GetBuffer(UINT index, ID3D11Texture2D** out) {
     return S_OK;
 }
 
-HRESULT IDXGISwapChain::ResizeBuffers(UINT, UINT width, UINT height, DXGI_FORMAT, UINT) {
-    if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) {
+// A removed or reset device stays lost until a new one is made; other codes fail only this call.
+HRESULT IDXGISwapChain::InjectedFailure(HRESULT code, HRESULT reason) {
+    if (code == DXGI_ERROR_DEVICE_REMOVED || code == DXGI_ERROR_DEVICE_RESET) {
         record_->lost = true;
         record_->removedReason = reason;
-        return code;
     }
+    return code;
+}
+
+HRESULT IDXGISwapChain::ResizeBuffers(UINT, UINT width, UINT height, DXGI_FORMAT, UINT) {
+    if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) return InjectedFailure(code, reason);
     if (!Usable() || record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
     // Every reference to the old buffer must be gone, as only then can it be replaced.
     if (backBuffer_) {
@@ -187,11 +192,7 @@ HRESULT IDXGISwapChain::SetFullscreenState(BOOL fullscreen, IDXGIOutput*) {
 }
 
 HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
-    if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) {
-        record_->lost = true;
-        record_->removedReason = reason;
-        return code;
-    }
+    if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) return InjectedFailure(code, reason);
     if (!Usable() || record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
     if (const char* path = FrameDump_PathForPresent(++s_present.presents)) SwapChain_WriteBackBufferPng(this, path);

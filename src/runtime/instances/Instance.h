@@ -27,6 +27,8 @@ inline constexpr uint32_t INSTANCE_FLAG_PRECISE = 0x200;
 inline constexpr uint32_t INSTANCE_FLAG_LAYER_ELEMENT = 0x400;
 inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_RUNNING = 0x800;
 inline constexpr uint32_t INSTANCE_FLAG_TIMELINE_LOOP = 0x1000;
+// Outside the room at the last Outside Room test: the event fires again only after it was back in.
+inline constexpr uint32_t INSTANCE_FLAG_OUTSIDE_ROOM = 0x2000;
 // Unscaled, unrotated, untinted and opaque: drawn without a transform.
 inline constexpr uint32_t INSTANCE_FLAG_SIMPLE_DRAW = 0x4000;
 inline constexpr uint32_t INSTANCE_FLAG_IN_COLLISION_TREE = 0x8000;
@@ -112,6 +114,8 @@ public:
     uint16_t hoverState = 0;
     InstanceLink collisionCheckLink{this, this};
     InstanceLink collisionUpdateLink{this, this};
+    // The collision pass in which the instance last queried the collision index.
+    uint32_t collisionCheckStamp = UINT32_MAX;
     InstanceLink withLink{this, this};
     float depth = 0;
     float cachedFrameCount = -1;  // frame count seen by the last image_index read
@@ -156,6 +160,8 @@ public:
     void MoveTowardsPoint(float targetX, float targetY, float newSpeed);
     // Rounds the position to multiples of the snaps (a snap of 0 or less leaves its axis).
     void MoveSnap(float hsnap, float vsnap);
+    // The collision index: queue the box for an update (and, with collision events, a query in
+    // the next collision pass); leave the index and both queues.
     void QueueCollisionUpdate();
     void RemoveFromCollision();
 
@@ -205,6 +211,9 @@ public:
     float GetImageIndex();
     // Frames of the sprite; 0 without one.
     int32_t GetImageNumber() const;
+    // The step's image advance by image_speed (scaled by the sprite's playback speed in version-2
+    // games), wrapped once into the frames with an Animation End event when it wraps.
+    void AdvanceImage();
     // Puts the instance on a path (a negative path turns it off); a negative scale, a missing or an
     // empty path leaves it off.
     void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);
@@ -216,6 +225,8 @@ public:
     // instance's entry in the collision index with it.
     void ComputeBoundingBox(bool updateTree);
     void UpdateBoundingBox(bool updateTree);
+    // The box alone, leaving the collision index as it is.
+    void ComputeBox();
     // The mask sprite's box turned with image_angle about the instance's position.
     void GetRotatedBox(RotatedBox* out) const;
     // Collisions with another instance or a shape: the bounding boxes first, then the rotated box
@@ -230,6 +241,23 @@ public:
     // Whether the instance collides through a skeleton's shapes; no instance holds a skeleton until
     // skeletal sprites are built.
     bool HasSkeletonMask() const { return false; }
+
+    // The collision index and its queries, defined with the collision module above the runtime.
+    void QueueCollisionCheck();
+    // Moves the instance's entry in the collision index from the old box to its current one.
+    void UpdateTreeEntry(float oldLeft, float oldTop, float oldRight, float oldBottom);
+    // Whether the instance placed at (px, py) meets an instance of the target; position and box are
+    // left as they were.
+    bool PlaceMeeting(float px, float py, int32_t target);
+    bool PlaceEmpty(float px, float py, int32_t target);
+    // Whether no solid instance is met at (px, py).
+    bool PlaceFree(float px, float py);
+    // Steps of one pixel along the direction (degrees) while free, up to the distance (1000 for
+    // none); against all instances or only solid ones.
+    void MoveContact(float moveDirection, float distance, bool againstAll);
+    // Steps along the direction until free, up to the distance.
+    void MoveOutside(float moveDirection, float distance, bool againstAll);
+    void MoveBounce(bool advanced, bool againstAll);
 
     // Leaves the object's instance lists and drops the object link.
     void LeaveObject();
@@ -261,6 +289,14 @@ struct InstanceObjectHooks {
     void (*leave)(CInstance* instance);
 };
 extern InstanceObjectHooks Instance_ObjectHooks;
+
+// How an instance meets the collision index, which is built above the runtime: the collision
+// module installs these when rooms start up; until then nothing is indexed.
+struct InstanceCollisionHooks {
+    void (*queueUpdate)(CInstance* instance);
+    void (*remove)(CInstance* instance);
+};
+extern InstanceCollisionHooks Instance_CollisionHooks;
 
 // The instances a with statement visits, in order.
 extern InstanceLinkList g_WithList;

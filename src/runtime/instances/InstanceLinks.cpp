@@ -9,6 +9,7 @@ void NoObjectToLeave(CInstance* instance) { instance->object = instance->previou
 }  // namespace
 
 InstanceObjectHooks Instance_ObjectHooks = {KeepIndexOnly, NoObjectToLeave};
+InstanceCollisionHooks Instance_CollisionHooks = {[](CInstance*) {}, [](CInstance*) {}};
 
 void CInstance::SetObjectIndex(int32_t index, bool joinLists) {
     objectIndex = index;
@@ -22,6 +23,7 @@ void CInstance::Unlink() {
     if (object || previousObject) LeaveObject();
     if (withLink.list) withLink.list->Remove(this);
     if (roomLink.list) roomLink.list->Remove(this);
+    RemoveFromCollision();
 }
 
 void CInstance::LeaveObject() { Instance_ObjectHooks.leave(this); }
@@ -30,9 +32,9 @@ void CInstance::ReleasePhysicsLink() { physicsObject = nullptr; }
 
 void CInstance::ReleaseSkeleton() { skeleton = nullptr; }
 
-void CInstance::QueueCollisionUpdate() {}
+void CInstance::QueueCollisionUpdate() { Instance_CollisionHooks.queueUpdate(this); }
 
-void CInstance::RemoveFromCollision() {}
+void CInstance::RemoveFromCollision() { Instance_CollisionHooks.remove(this); }
 
 void Instance_RemoveFromDeferredLists(CInstance* instance) {
     ObjectChangeList.Remove(instance);

@@ -17,6 +17,21 @@ void InstanceLinkList::Append(CInstance* instance) {
     ++count;
 }
 
+void InstanceLinkList::Prepend(CInstance* instance) {
+    InstanceLink& entry = instance->*link;
+    if (entry.list) entry.list->Remove(instance);
+    entry.previous = nullptr;
+    entry.next = head;
+    entry.list = this;
+    if (head) {
+        (head->*link).previous = instance;
+    } else {
+        tail = instance;
+    }
+    head = instance;
+    ++count;
+}
+
 bool InstanceLinkList::Remove(CInstance* instance) {
     InstanceLink& entry = instance->*link;
     if (entry.list != this) return false;

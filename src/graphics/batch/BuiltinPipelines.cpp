@@ -1,0 +1,123 @@
+#include "graphics/batch/BuiltinPipelines.h"
+
+#include "graphics/batch/VertexBatch.h"
+#include "graphics/device/DeviceStateBlock.h"
+#include "graphics/device/Display.h"
+#include "graphics/device/StateManager.h"
+#include "platform/displaydevice/BuiltinShaders.h"
+#include "runtime/diagnostics/Console.h"
+
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+enum Pair { UNLIT_3D, LIT_3D, UNTEXTURED, TEXTURED_2D, kPairs };
+
+struct Pipelines {
+    ID3D11VertexShader* vertex[kPairs] = {};
+    ID3D11PixelShader* pixel[kPairs] = {};
+    ID3D11InputLayout* layout3D = nullptr;
+    ID3D11InputLayout* layoutColour = nullptr;
+    ID3D11InputLayout* layoutTextured = nullptr;
+};
+Pipelines s_pipelines;
+
+constexpr BuiltinShader kSources[kPairs] = {BuiltinShader::Unlit3D, BuiltinShader::Lit3D, BuiltinShader::Untextured,
+                                            BuiltinShader::Textured2D};
+
+constexpr D3D11_INPUT_ELEMENT_DESC kLayout3D[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0},
+    {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
+    {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 24, 0, 0},
+    {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 28, 0, 0},
+};
+constexpr D3D11_INPUT_ELEMENT_DESC kLayoutColour[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0},
+    {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 12, 0, 0},
+};
+constexpr D3D11_INPUT_ELEMENT_DESC kLayoutTextured[] = {
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
+    {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 8, 0, 0},
+    {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
+};
+
+template <size_t N>
+void MakeLayout(const D3D11_INPUT_ELEMENT_DESC (&elements)[N], Pair against, ID3D11InputLayout** out) {
+    const char* code = BuiltinShader_Source(kSources[against]).vertex;
+    GR_D3D_CHECK(g_Display.device->CreateInputLayout(elements, UINT(N), code, std::strlen(code), out),
+                 "GR_D3D_Device->CreateInputLayout");
+}
+
+D3D11_PRIMITIVE_TOPOLOGY Topology(int32_t kind) {
+    switch (kind) {
+    case PRIMITIVE_LINE_LIST: return D3D11_PRIMITIVE_TOPOLOGY_LINELIST;
+    case PRIMITIVE_LINE_STRIP: return D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP;
+    case PRIMITIVE_TRIANGLE_LIST: return D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    case PRIMITIVE_TRIANGLE_STRIP: return D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+    default: return D3D11_PRIMITIVE_TOPOLOGY_POINTLIST;
+    }
+}
+
+}  // namespace
+
+void GR_D3D_Create_Builtin_Shaders() {
+    GR_D3D_Release_Builtin_Shaders();
+    if (!g_Display.device) return;
+    Pipelines& p = s_pipelines;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const BuiltinShaderSource& source = BuiltinShader_Source(kSources[pair]);
+        GR_D3D_CHECK(g_Display.device->CreateVertexShader(source.vertex, std::strlen(source.vertex), nullptr, &p.vertex[pair]),
+                     "GR_D3D_Device->CreateVertexShader");
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const BuiltinShaderSource& source = BuiltinShader_Source(kSources[pair]);
+        GR_D3D_CHECK(g_Display.device->CreatePixelShader(source.pixel, std::strlen(source.pixel), nullptr, &p.pixel[pair]),
+                     "GR_D3D_Device->CreatePixelShader");
+    }
+    MakeLayout(kLayout3D, UNLIT_3D, &p.layout3D);
+    MakeLayout(kLayoutColour, UNTEXTURED, &p.layoutColour);
+    MakeLayout(kLayoutTextured, TEXTURED_2D, &p.layoutTextured);
+}
+
+void BuiltinPipelines_Release() {
+    Pipelines& p = s_pipelines;
+    SafeRelease(p.layout3D);
+    SafeRelease(p.layoutColour);
+    SafeRelease(p.layoutTextured);
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SafeRelease(p.vertex[pair]);
+        SafeRelease(p.pixel[pair]);
+    }
+}
+
+BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format) {
+    const Pipelines& p = s_pipelines;
+    const Pair lit3D = g_DeviceState.lightingEnable ? LIT_3D : UNLIT_3D;
+    switch (format) {
+    case VERTEX_FORMAT_COLOUR: return {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layoutColour};
+    case VERTEX_FORMAT_TEXTURED: return {p.vertex[TEXTURED_2D], p.pixel[TEXTURED_2D], p.layoutTextured};
+    case VERTEX_FORMAT_3D: return {p.vertex[lit3D], p.pixel[lit3D], p.layout3D};
+    default: return {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layout3D};
+    }
+}
+
+void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID3D11Buffer* buffer) {
+    if (!g_Display.context) return;
+    const UINT stride = UINT(GR_VertexFormat_Stride(format));
+    // Game shaders come later: every draw is one of the built-in pairs.
+    const BuiltinPipeline pipeline = BuiltinPipelines_ForFormat(format);
+    if (!pipeline.layout) {
+        g_DebugConsole->Output("Draw failed due to invalid input layout\n");
+        return;
+    }
+    const UINT start = UINT(offset);
+    g_Display.context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
+    g_Display.context->IASetPrimitiveTopology(Topology(kind));
+    g_Display.context->IASetInputLayout(pipeline.layout);
+    g_Display.context->VSSetShader(pipeline.vertex, nullptr, 0);
+    g_Display.context->PSSetShader(pipeline.pixel, nullptr, 0);
+    GR_D3D_StateManager_Flush(true);
+    g_Display.context->Draw(UINT(count), 0);
+}

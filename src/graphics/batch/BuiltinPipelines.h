@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/displaydevice/DisplayDevice.h"
+
+// The built-in shader pairs and the input layouts of the three built-in vertex formats.
+struct BuiltinPipeline {
+    platform::ID3D11VertexShader* vertex;
+    platform::ID3D11PixelShader* pixel;
+    platform::ID3D11InputLayout* layout;  // null: no layout for the format
+};
+
+// The pipeline that draws a format, by the lighting state for the 3D format; the untextured pair
+// with the 3D layout for formats it has no layout for.
+BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format);
+void BuiltinPipelines_Release();

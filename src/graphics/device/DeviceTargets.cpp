@@ -1,0 +1,218 @@
+#include "graphics/device/DeviceTargets.h"
+
+#include "graphics/device/DeviceStateBlock.h"
+#include "graphics/device/Display.h"
+
+#include <vector>
+
+using namespace platform;
+
+DeviceTexture* g_StageTextures[8] = {};
+RenderTargetSet g_RenderTargets{};
+DeviceViewport g_Viewport{};
+
+namespace {
+
+// Records that hold device objects, so that a lost device can take them all back.
+std::vector<DeviceTexture*> s_resident;
+std::vector<RenderTargetSet> s_targetStack;
+
+struct DefaultTextures {
+    ID3D11Texture2D* white = nullptr;
+    ID3D11ShaderResourceView* whiteView = nullptr;
+    DeviceTexture* frameTarget = nullptr;
+};
+DefaultTextures s_defaults;
+
+struct FormatPair {
+    int32_t surface;
+    DXGI_FORMAT device;
+};
+constexpr FormatPair kFormats[] = {
+    {SURFACE_RGBA8, DXGI_FORMAT_R8G8B8A8_UNORM},   {SURFACE_R16F, DXGI_FORMAT_R16_FLOAT},
+    {SURFACE_R32F, DXGI_FORMAT_R32_FLOAT},         {SURFACE_RGBA4, DXGI_FORMAT_B4G4R4A4_UNORM},
+    {SURFACE_R8, DXGI_FORMAT_R8_UNORM},            {SURFACE_RG8, DXGI_FORMAT_R8G8_UNORM},
+    {SURFACE_RGBA16F, DXGI_FORMAT_R16G16B16A16_FLOAT}, {SURFACE_RGBA32F, DXGI_FORMAT_R32G32B32A32_FLOAT},
+};
+
+DXGI_FORMAT DeviceFormat(int32_t surface) {
+    for (const FormatPair& pair : kFormats)
+        if (pair.surface == surface) return pair.device;
+    return DXGI_FORMAT_UNKNOWN;
+}
+
+bool IsRenderTarget(const DeviceTexture* texture) { return !texture->pixels && !texture->image; }
+
+ID3D11ShaderResourceView* ViewOf(DeviceTexture* texture) {
+    if (!texture || !GR_D3D_Prepare_Texture(texture)) return s_defaults.whiteView;
+    return texture->device->view;
+}
+
+}  // namespace
+
+bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
+    if (texture->device) return true;
+    const DXGI_FORMAT format = DeviceFormat(texture->format);
+    if (!g_Display.device || texture->width <= 0 || texture->height <= 0 || format == DXGI_FORMAT_UNKNOWN) return false;
+    const bool target = IsRenderTarget(texture);
+    if (!target && !texture->pixels) return false;
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = UINT(texture->width);
+    desc.Height = UINT(texture->height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = format;
+    desc.SampleDesc = {1, 0};
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | (target ? D3D11_BIND_RENDER_TARGET : 0);
+    const D3D11_SUBRESOURCE_DATA initial{texture->pixels, UINT(texture->width * GR_Surface_Format_Size(texture->format)), 0};
+    auto* objects = new DeviceTextureObjects;
+    HRESULT hr = g_Display.device->CreateTexture2D(&desc, target ? nullptr : &initial, &objects->texture);
+    GR_D3D_CHECK(hr, "GR_D3D_Device->CreateTexture2D");
+    if (SUCCEEDED(hr)) {
+        hr = g_Display.device->CreateShaderResourceView(objects->texture, nullptr, &objects->view);
+        GR_D3D_CHECK(hr, "GR_D3D_Device->CreateShaderResourceView");
+    }
+    if (SUCCEEDED(hr) && target) {
+        hr = g_Display.device->CreateRenderTargetView(objects->texture, nullptr, &objects->target);
+        GR_D3D_CHECK(hr, "GR_D3D_Device->CreateRenderTargetView");
+    }
+    texture->device = objects;
+    s_resident.push_back(texture);
+    if (FAILED(hr)) {
+        GR_D3D_Evict_Texture(texture);
+        return false;
+    }
+    texture->flags |= DEVICE_TEXTURE_RESIDENT;
+    return true;
+}
+
+void GR_D3D_Evict_Texture(DeviceTexture* texture) {
+    DeviceTextureObjects* objects = texture->device;
+    if (!objects) return;
+    SafeRelease(objects->target);
+    SafeRelease(objects->view);
+    SafeRelease(objects->texture);
+    delete objects;
+    texture->device = nullptr;
+    texture->flags &= ~DEVICE_TEXTURE_RESIDENT;
+    std::erase(s_resident, texture);
+    for (DeviceTexture*& stage : g_StageTextures)
+        if (stage == texture) stage = nullptr;
+}
+
+void GR_D3D_Evict_All_Textures() {
+    while (!s_resident.empty()) GR_D3D_Evict_Texture(s_resident.back());
+}
+
+void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture) {
+    if (stage < 0 || stage >= 8 || !g_Display.context) return;
+    ID3D11ShaderResourceView* view = ViewOf(texture);
+    g_Display.context->PSSetShaderResources(UINT(stage), 1, &view);
+    if (g_StageTextures[stage] != texture) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
+    g_StageTextures[stage] = texture;
+}
+
+void GR_D3D_Bind_Default_Textures() {
+    if (!g_Display.context) return;
+    ID3D11ShaderResourceView* views[8];
+    for (int stage = 0; stage < 8; ++stage) {
+        views[stage] = s_defaults.whiteView;
+        g_StageTextures[stage] = nullptr;
+    }
+    g_Display.context->PSSetShaderResources(0, 8, views);
+}
+
+void GR_Default_Textures_Create() {
+    GR_Default_Textures_Free();
+    if (!g_Display.device) return;
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = desc.Height = desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc = {1, 0};
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_SUBRESOURCE_DATA initial{&kWhite, 4, 0};
+    GR_D3D_CHECK(g_Display.device->CreateTexture2D(&desc, &initial, &s_defaults.white), "GR_D3D_Device->CreateTexture2D");
+    if (s_defaults.white)
+        GR_D3D_CHECK(g_Display.device->CreateShaderResourceView(s_defaults.white, nullptr, &s_defaults.whiteView),
+                     "GR_D3D_Device->CreateShaderResourceView");
+    GR_Frame_Target_Recreate();
+}
+
+void GR_Default_Textures_Free() {
+    SafeRelease(s_defaults.whiteView);
+    SafeRelease(s_defaults.white);
+    if (DeviceTexture* frame = s_defaults.frameTarget) {
+        for (DeviceTexture*& colour : g_RenderTargets.colour)
+            if (colour == frame) colour = nullptr;
+        GR_D3D_Delete_Texture(frame);
+        s_defaults.frameTarget = nullptr;
+    }
+}
+
+void GR_Frame_Target_Recreate() {
+    DeviceTexture* old = s_defaults.frameTarget;
+    s_defaults.frameTarget = nullptr;
+    if (g_Display.device) {
+        DeviceTexture* frame = GR_D3D_Create_Empty_Texture(g_Display.backBufferWidth, g_Display.backBufferHeight, 0,
+                                                           TEXTURE_CREATE_TARGET, SURFACE_RGBA8);
+        GR_D3D_Prepare_Texture(frame);
+        s_defaults.frameTarget = frame;
+    }
+    if (old) {
+        for (DeviceTexture*& colour : g_RenderTargets.colour)
+            if (colour == old) colour = s_defaults.frameTarget;
+        for (RenderTargetSet& saved : s_targetStack)
+            for (DeviceTexture*& colour : saved.colour)
+                if (colour == old) colour = s_defaults.frameTarget;
+        GR_D3D_Delete_Texture(old);
+        GR_RenderTarget_Bind();
+    }
+}
+
+DeviceTexture* GR_Frame_Target() { return s_defaults.frameTarget; }
+
+void GR_RenderTarget_Set(int32_t slot, DeviceTexture* texture) {
+    if (slot < 0 || slot >= 4) return;
+    g_RenderTargets.colour[slot] = texture;
+    GR_RenderTarget_Bind();
+}
+
+void GR_RenderTarget_Push() { s_targetStack.push_back(g_RenderTargets); }
+
+void GR_RenderTarget_Pop() {
+    if (s_targetStack.empty()) return;
+    g_RenderTargets = s_targetStack.back();
+    s_targetStack.pop_back();
+    GR_RenderTarget_Bind();
+}
+
+void GR_RenderTarget_Bind() {
+    if (!g_Display.context) return;
+    ID3D11RenderTargetView* views[4];
+    UINT count = 0;
+    for (DeviceTexture* colour : g_RenderTargets.colour)
+        if (colour && GR_D3D_Prepare_Texture(colour) && colour->device->target) views[count++] = colour->device->target;
+    if (count == 0 && g_Display.backBufferView) views[count++] = g_Display.backBufferView;
+    // A texture bound for sampling cannot be drawn into at the same time.
+    ID3D11ShaderResourceView* none[8] = {};
+    for (int stage = 0; stage < 8; ++stage) {
+        DeviceTexture* bound = g_StageTextures[stage];
+        for (DeviceTexture* colour : g_RenderTargets.colour)
+            if (bound && bound == colour) {
+                g_Display.context->PSSetShaderResources(UINT(stage), 1, none);
+                g_StageTextures[stage] = nullptr;
+            }
+    }
+    g_Display.context->OMSetRenderTargets(count, views, nullptr);
+}
+
+void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+    g_Viewport = {x, y, width, height};
+    if (!g_Display.context) return;
+    const D3D11_VIEWPORT viewport{float(x), float(y), float(width), float(height), 0.0f, 1.0f};
+    g_Display.context->RSSetViewports(1, &viewport);
+    const D3D11_RECT scissor{x, y, x + width, y + height};
+    g_Display.context->RSSetScissorRects(1, &scissor);
+}

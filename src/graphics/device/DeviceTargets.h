@@ -1,0 +1,55 @@
+#pragma once
+
+#include "graphics/device/DeviceTexture.h"
+#include "platform/displaydevice/DisplayDevice.h"
+
+#include <cstdint>
+
+// The device side of textures and render targets: the device objects behind a texture record
+// (made on first use, dropped on device loss), the texture bound at each pixel-shader stage, the
+// default white texture, the frame render target the game draws into, the render-target set with
+// the back buffer as its fallback, and the viewport.
+
+struct DeviceTextureObjects {
+    platform::ID3D11Texture2D* texture = nullptr;
+    platform::ID3D11ShaderResourceView* view = nullptr;
+    platform::ID3D11RenderTargetView* target = nullptr;  // render targets only
+};
+
+// Makes the record's device objects when it has none; false when they cannot be made (no device,
+// no size, or pixels the device cannot take yet, such as a still-encoded image).
+bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
+// Drops the record's device objects; the record stays.
+void GR_D3D_Evict_Texture(DeviceTexture* texture);
+void GR_D3D_Evict_All_Textures();
+
+// The texture recorded for each stage (null: the default white texture is bound).
+extern DeviceTexture* g_StageTextures[8];
+void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture);
+// Binds the default texture at every stage and forgets the recorded ones.
+void GR_D3D_Bind_Default_Textures();
+
+// The default white texture and the frame render target at the back buffer's size.
+void GR_Default_Textures_Create();
+void GR_Default_Textures_Free();
+void GR_Frame_Target_Recreate();
+DeviceTexture* GR_Frame_Target();
+
+// Colour targets 0-3 and the depth target; with no colour target the back buffer is drawn into.
+struct RenderTargetSet {
+    DeviceTexture* colour[4];
+    DeviceTexture* depth;
+};
+extern RenderTargetSet g_RenderTargets;
+void GR_RenderTarget_Set(int32_t slot, DeviceTexture* texture);
+void GR_RenderTarget_Push();
+void GR_RenderTarget_Pop();
+// Binds the current set to the device.
+void GR_RenderTarget_Bind();
+
+struct DeviceViewport {
+    int32_t x, y, width, height;
+};
+extern DeviceViewport g_Viewport;
+// Records the viewport and clips drawing to it.
+void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height);

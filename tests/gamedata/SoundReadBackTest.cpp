@@ -1,0 +1,62 @@
+// The tool's generated sounds read back by the runner's WAV reader.
+#include "gamedata/FixtureSources.h"
+
+#include "audio/AudioTestSupport.h"
+#include "audio/WaveImage.h"
+#include "gamedata/Dump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SoundReadBack = AudioTest;
+
+// The "AUDO" entries of a data file: each a byte count and that many bytes.
+std::vector<std::vector<uint8_t>> AudioEntries(const std::vector<uint8_t>& file) {
+    auto u32 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24; };
+    std::vector<std::vector<uint8_t>> entries;
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + u32(at + 4)) {
+        if (std::memcmp(&file[at], "AUDO", 4) != 0) continue;
+        for (uint32_t i = 0; i < u32(at + 8); ++i) {
+            const uint32_t entry = u32(at + 12 + 4 * i);
+            entries.emplace_back(file.begin() + entry + 4, file.begin() + entry + 4 + u32(entry));
+        }
+    }
+    return entries;
+}
+
+TEST_F(SoundReadBack, EverySoundIsMonoSixteenBitWavDataOfItsLength) {
+    const std::vector<uint8_t> file = fixture::Compile(fixture::WriteSources("sounds"));
+    std::string dump, error;
+    ASSERT_TRUE(gamedata::DumpDataFile(file, dump, error)) << error;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(dump, {"sound 0 snd_beep kind 0 file snd_beep.wav volume 50% audio 0\n",
+                                      "sound 1 snd_placeholder_1 kind 0 file snd_placeholder_1.wav volume 100% audio 1\n",
+                                      "sound 2 snd_hiss", "audio 0 ", "wav 1 channel 22050 Hz 16 bit"}, &missing))
+        << missing << "\n" << dump;
+
+    // 10 ms of tone, the hole's 100 ms of silence, 20 ms of noise.
+    const std::vector<std::vector<uint8_t>> entries = AudioEntries(file);
+    ASSERT_EQ(entries.size(), 3u);
+    const int32_t expectedBytes[] = {220 * 2, 2205 * 2, 441 * 2};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int32_t id = Audio_LoadWAVFromMemory(entries[i].data(), entries[i].size());
+        ASSERT_NE(id, 0) << i;
+        int32_t value = 0;
+        alGetBufferi(id, AL_FREQUENCY, &value);
+        EXPECT_EQ(value, 22050) << i;
+        alGetBufferi(id, AL_CHANNELS, &value);
+        EXPECT_EQ(value, 1) << i;
+        alGetBufferi(id, AL_SIZE, &value);
+        EXPECT_EQ(value, expectedBytes[i]) << i;
+        alDeleteBuffers(1, &id);
+    }
+    auto silent = [](const std::vector<uint8_t>& e) {
+        return std::all_of(e.begin() + 44, e.end(), [](uint8_t b) { return b == 0; });
+    };
+    EXPECT_FALSE(silent(entries[0]));
+    EXPECT_TRUE(silent(entries[1]));
+    EXPECT_FALSE(silent(entries[2]));
+}
+
+}  // namespace

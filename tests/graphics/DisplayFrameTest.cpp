@@ -1,0 +1,154 @@
+#include "DisplayFixture.h"
+
+#include "graphics/device/DeviceStateBlock.h"
+#include "graphics/device/DeviceTargets.h"
+#include "graphics/device/MatrixTable.h"
+#include "graphics/state/RenderStateManager.h"
+#include "platform/GameWindow.h"
+#include "platform/displaydevice/DisplayDevice.h"
+#include "runtime/threads/Timing.h"
+
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kBlue = 0xFFFF0000u;
+
+}  // namespace
+
+TEST_F(DisplayTest, MatricesAreKeptWithoutADeviceAndAProjectionAloneKeepsWorldView) {
+    float before[16], after[16], projection[16];
+    GR_D3D_Get_Matrix(MATRIX_WORLD_VIEW, before);
+    GR_Matrix_Build_Ortho(projection, 10, 10, 1, 100);
+    GR_D3D_Set_Matrices(nullptr, nullptr, projection);
+    GR_D3D_Get_Matrix(MATRIX_WORLD_VIEW, after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    float expected[16];
+    GR_Matrix_Multiply(expected, before, projection);
+    GR_D3D_Get_Matrix(MATRIX_WORLD_VIEW_PROJECTION, after);
+    EXPECT_EQ(std::memcmp(expected, after, sizeof after), 0);
+
+    GR_D3D_Terminate();
+    float view[16];
+    GR_D3D_Get_Matrix(MATRIX_VIEW, before);
+    GR_Matrix_Build_Rotation_Z(view, 30);
+    GR_D3D_Set_Matrix(MATRIX_VIEW, view);
+    GR_D3D_Get_Matrix(MATRIX_VIEW, after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+}
+
+TEST_F(DisplayTest, ScreenSizeIsClampedToTheClientAndRepeatingItFlushesNothing) {
+    GR_Set_Screen_Size(1000, 1000);
+    int32_t width, height;
+    GR_Get_Screen_Size(&width, &height);
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    GR_D3D_Start_Frame();
+    Rectangle(0, 0, 4, 4, kBlue);
+    const uint64_t before = Draws();
+    GR_Set_Screen_Size(kWidth, kHeight);
+    EXPECT_EQ(Draws(), before);
+    GR_D3D_Finish_Frame(false);
+}
+
+TEST_F(DisplayTest, ALostDeviceAtPresentIsRecreatedAndDrawsTheSameFrame) {
+    Frame([&] {
+        GR_D3D_Clear(0xFF202020u, 1.0f, 0, 1);
+        Rectangle(8, 8, 40, 30, kBlue);
+    });
+    const testimage::Image before = BackBuffer();
+    ID3D11Device* old = g_Display.device;
+    DisplayDevice_InjectLoss(DXGI_ERROR_DEVICE_REMOVED, DXGI_ERROR_DEVICE_HUNG);
+    Frame([&] {});
+    EXPECT_NE(g_Display.device, old);
+    EXPECT_TRUE(g_Display.deviceReady);
+    EXPECT_EQ(g_DeviceState.dirty, 0xFFFFFFFFu);
+    EXPECT_EQ(GR_VertexBuilder_Stats().ringEntries, 0);
+    EXPECT_NE(GR_Frame_Target(), nullptr);
+    EXPECT_TRUE(s_reports.empty());
+    Frame([&] {
+        GR_D3D_Clear(0xFF202020u, 1.0f, 0, 1);
+        Rectangle(8, 8, 40, 30, kBlue);
+    });
+    EXPECT_TRUE(testimage::Matches(BackBuffer(), before, {}, "recovered"));
+}
+
+TEST_F(DisplayTest, AfterALostDeviceIsReportedFurtherFailuresStaySilent) {
+    GR_D3D_Check_HResult(E_INVALIDARG, "GR_D3D_Device->CreateBuffer", "/src/graphics/batch/VertexBatch.cpp", 12);
+    ASSERT_EQ(s_reports.size(), 1u);
+    EXPECT_EQ(s_reports[0],
+              "Win32 function failed: HRESULT: 0x80070057\n\nCall: GR_D3D_Device->CreateBuffer at line 12 in file "
+              "/VertexBatch.cpp");
+    GR_D3D_Check_HResult(DXGI_ERROR_DEVICE_REMOVED, "g_SwapChain->Present", "Display.cpp", 3);
+    ASSERT_EQ(s_reports.size(), 2u);
+    EXPECT_NE(s_reports[1].find("\nDevice lost - reason: 0x"), std::string::npos);
+    GR_D3D_Check_HResult(E_FAIL, "GR_D3D_Device->CreateBlendState", "Display.cpp", 4);
+    EXPECT_EQ(s_reports.size(), 2u);
+}
+
+TEST_F(DisplayTest, AnInvalidCallAtPresentWithFocusRemakesTheSwapChainAndFrameTarget) {
+    DeviceTexture* frame = GR_Frame_Target();
+    DisplayDevice_InjectLoss(DXGI_ERROR_INVALID_CALL, S_OK);
+    Frame([&] {});
+    EXPECT_NE(GR_Frame_Target(), frame);
+    ASSERT_EQ(s_sleeps.size(), 1u);
+    EXPECT_EQ(s_sleeps[0], 1000000);
+    // Without focus nothing is remade.
+    s_core.focus = false;
+    frame = GR_Frame_Target();
+    DisplayDevice_InjectLoss(DXGI_ERROR_INVALID_CALL, S_OK);
+    Frame([&] {});
+    EXPECT_EQ(GR_Frame_Target(), frame);
+}
+
+namespace {
+
+// Each vertical blank takes a few microseconds of the monotonic clock, far beyond the tiny
+// refresh period the test sets: every wait is over-long, and nothing sleeps.
+class SlowBlankClock : public RefreshClock {
+public:
+    void WaitForVBlank(float) override {
+        const int64_t start = Timing_Now();
+        while (Timing_Now() - start < 3) {
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(DisplayTest, TenOverLongVerticalBlankWaitsSwitchToSleepTiming) {
+    SlowBlankClock clock;
+    DisplayDevice_SetRefreshClock(&clock);
+    s_core.refreshRate = 1000000.0f;  // a period of one microsecond
+    s_core.vblanksPerFrame = 1;
+    s_core.targetRate = 1;            // a second per frame: never late
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FALSE(GR_D3D_Wait_VSync());
+        g_Display.lastFrameTime = Timing_Now();
+        g_Display.drift = 0;
+    }
+    EXPECT_FALSE(s_core.vsyncFallback);
+    EXPECT_FALSE(GR_D3D_Wait_VSync());
+    EXPECT_TRUE(s_core.vsyncFallback);
+    EXPECT_EQ(g_Display.overLongCount, 0);
+    EXPECT_FALSE(GR_D3D_PresentBlocks());
+    // The waits before each blank went to the sleep service, not to a real sleep.
+    EXPECT_EQ(s_sleeps.size(), 10u);
+}
+
+TEST_F(DisplayTest, AResetAtTheEndOfTheCountdownResizesSwapChainAndFrameTarget) {
+    s_clientWidth = 80;
+    s_clientHeight = 40;
+    s_core.countdown = 1;
+    GR_Display_Full_Reset();
+    s_core.countdown = 0;
+    Frame([&] { GR_D3D_Clear(kBlue, 1.0f, 0, 1); });
+    const testimage::Image image = BackBuffer();
+    EXPECT_EQ(image.width, 80u);
+    EXPECT_EQ(image.height, 40u);
+    EXPECT_EQ(GR_Frame_Target()->width, 80);
+    EXPECT_EQ(GR_Frame_Target()->height, 40);
+    EXPECT_EQ(image.At(79, 39), kBlue);
+}

@@ -1,0 +1,179 @@
+#include "gamedata/Images.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace gamedata {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xffffffff;
+constexpr int32_t kGlyphWidth = 3, kGlyphHeight = 5;
+
+// A 3 x 5 pixel font: five octal digits per glyph, one per row from the top, the high bit of each
+// the leftmost pixel. Enough to label frames and tiles without a font file.
+constexpr uint16_t kDigits[10] = {075557, 026227, 071747, 071717, 055711, 074717, 074757, 071111, 075757, 075717};
+constexpr uint16_t kLetters[26] = {025755, 065656, 034443, 065556, 074647, 074644, 034553, 055755, 072227,
+                                   011152, 055655, 044447, 057755, 065555, 025552, 065644, 025563, 065655,
+                                   034216, 072222, 055557, 055552, 055775, 055255, 055222, 071247};
+
+uint16_t GlyphBits(char c) {
+    if (c >= '0' && c <= '9') return kDigits[c - '0'];
+    const int upper = std::toupper(static_cast<unsigned char>(c));
+    if (upper >= 'A' && upper <= 'Z') return kLetters[upper - 'A'];
+    return 0;
+}
+
+// Text in the pixel font, each pixel a scale x scale square, a pixel of space between glyphs.
+void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour) {
+    for (char c : text) {
+        const uint16_t bits = GlyphBits(c);
+        for (int32_t row = 0; row < kGlyphHeight; ++row) {
+            for (int32_t column = 0; column < kGlyphWidth; ++column) {
+                if (bits >> (3 * (kGlyphHeight - 1 - row) + (kGlyphWidth - 1 - column)) & 1) {
+                    image.Fill(x + column * scale, y + row * scale, scale, scale, colour);
+                }
+            }
+        }
+        x += (kGlyphWidth + 1) * scale;
+    }
+}
+
+int32_t TextWidth(const std::string& text, int32_t scale) {
+    return text.empty() ? 0 : (int32_t(text.size()) * (kGlyphWidth + 1) - 1) * scale;
+}
+
+// Text centred in the image at the largest whole scale that fits (at least 1).
+void DrawTextCentred(Image& image, const std::string& text, uint32_t colour) {
+    const int32_t unitWidth = std::max(TextWidth(text, 1), 1);
+    const int32_t scale = std::max(1, std::min(image.width / unitWidth, image.height / kGlyphHeight));
+    DrawText(image, (image.width - TextWidth(text, scale)) / 2, (image.height - kGlyphHeight * scale) / 2, text, scale,
+             colour);
+}
+
+uint32_t Darker(uint32_t colour) {
+    uint32_t out = colour & 0xff000000;
+    for (int shift = 0; shift < 24; shift += 8) out |= ((colour >> shift & 0xff) * 3 / 4) << shift;
+    return out;
+}
+
+// A block of the colour with a darker border a pixel wide.
+void DrawBlock(Image& image, uint32_t colour) {
+    image.Fill(0, 0, image.width, image.height, Darker(colour));
+    image.Fill(1, 1, image.width - 2, image.height - 2, colour);
+}
+
+}  // namespace
+
+void Image::Set(int32_t x, int32_t y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+    p[3] = uint8_t(colour >> 24);
+}
+
+void Image::Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    for (int32_t row = std::max(y, 0); row < std::min(y + h, height); ++row) {
+        for (int32_t column = std::max(x, 0); column < std::min(x + w, width); ++column) Set(column, row, colour);
+    }
+}
+
+void Image::Blit(const Image& other, int32_t x, int32_t y) {
+    for (int32_t row = 0; row < other.height; ++row) {
+        std::copy_n(&other.rgba[size_t(row) * size_t(other.width) * 4], size_t(other.width) * 4,
+                    &rgba[((size_t(y) + size_t(row)) * size_t(width) + size_t(x)) * 4]);
+    }
+}
+
+uint32_t ColourOfName(const std::string& name) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    return 0xff000000 | (hash & 0xffffff) | 0x404040;
+}
+
+bool ParseColour(const std::string& text, uint32_t& colour) {
+    if (text.size() != 7 || text[0] != '#' ||
+        !std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); })) {
+        return false;
+    }
+    colour = 0xff000000 | uint32_t(std::stoul(text.substr(1), nullptr, 16));
+    return true;
+}
+
+bool ParseRecipe(const std::string& name, Recipe& recipe) {
+    static constexpr std::pair<const char*, Recipe> kRecipes[] = {
+        {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
+        {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES},
+    };
+    for (const auto& [text, value] : kRecipes) {
+        if (name == text) {
+            recipe = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasGlyph(char c) { return GlyphBits(c) != 0; }
+
+Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text) {
+    Image image(width, height);
+    switch (recipe) {
+        case Recipe::BLANK:
+            break;
+        case Recipe::BOX:
+            // An outline a pixel wide: zones and triggers that show where they are.
+            image.Fill(0, 0, width, 1, colour);
+            image.Fill(0, height - 1, width, 1, colour);
+            image.Fill(0, 0, 1, height, colour);
+            image.Fill(width - 1, 0, 1, height, colour);
+            break;
+        case Recipe::BLOCK:
+            DrawBlock(image, colour);
+            break;
+        case Recipe::SPIKE:
+            // A triangle standing on the bottom edge with its point at the top centre.
+            for (int32_t y = 0; y < height; ++y) {
+                const double half = double(width) * (y + 1) / (2.0 * height);
+                for (int32_t x = 0; x < width; ++x) {
+                    if (std::fabs(x + 0.5 - width / 2.0) <= half) image.Set(x, y, colour);
+                }
+            }
+            break;
+        case Recipe::CIRCLE:
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const double dx = (x + 0.5 - width / 2.0) / (width / 2.0), dy = (y + 0.5 - height / 2.0) / (height / 2.0);
+                    if (dx * dx + dy * dy <= 1.0) image.Set(x, y, colour);
+                }
+            }
+            break;
+        case Recipe::GLYPH:
+            DrawTextCentred(image, text, colour);
+            break;
+        case Recipe::FRAMES:
+            // Each frame shows its number, so that animation can be seen and checked.
+            DrawBlock(image, colour);
+            DrawTextCentred(image, std::to_string(frame), kWhite);
+            break;
+    }
+    return image;
+}
+
+Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour) {
+    const int32_t rows = (tileCount + columns - 1) / columns;
+    Image image(columns * tileSize, rows * tileSize);
+    for (int32_t tile = 1; tile < tileCount; ++tile) {
+        Image cell(tileSize, tileSize);
+        DrawBlock(cell, colour);
+        const std::string digits = std::to_string(tile);
+        DrawText(cell, (tileSize - TextWidth(digits, 1)) / 2, (tileSize - kGlyphHeight) / 2, digits, 1, kWhite);
+        image.Blit(cell, (tile % columns) * tileSize, (tile / columns) * tileSize);
+    }
+    return image;
+}
+
+}  // namespace gamedata

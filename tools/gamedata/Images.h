@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The images the tool draws for sprites and tile sets: RGBA pixels, rows top to bottom.
+namespace gamedata {
+
+struct Image {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    Image() = default;
+    Image(int32_t w, int32_t h) : width(w), height(h), rgba(size_t(w) * size_t(h) * 4, 0) {}
+    // Colours are 0xAARRGGBB; pixels outside the image are left alone.
+    void Set(int32_t x, int32_t y, uint32_t colour);
+    void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+    uint8_t Alpha(int32_t x, int32_t y) const { return rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+    // Copies every pixel of the other image to (x, y).
+    void Blit(const Image& other, int32_t x, int32_t y);
+};
+
+// An opaque colour from the FNV-1a hash of a name, never darker than a quarter in any channel, so
+// that assets without a colour of their own still differ and show on black.
+uint32_t ColourOfName(const std::string& name);
+// "#RRGGBB" as an opaque colour; false for any other text.
+bool ParseColour(const std::string& text, uint32_t& colour);
+
+// The recipes a sprite frame is drawn from.
+enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES };
+// The recipe of a name; false for an unknown one.
+bool ParseRecipe(const std::string& name, Recipe& recipe);
+// Frame `frame` of a sprite of that size: text is the glyph recipe's characters.
+Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text);
+
+// Whether the small pixel font has the character (digits and letters, either case).
+bool HasGlyph(char c);
+
+// A tile set's image: tiles of the given size, `columns` to a row, tile 0 empty and every other
+// tile a block of the colour showing its index in digits.
+Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour);
+
+}  // namespace gamedata

@@ -17,6 +17,7 @@
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/NewRoom.h"
@@ -88,6 +89,9 @@ struct SteppedRoom {
 
     ~SteppedRoom() {
         Run_FreeRunningRooms();
+        // The instances of this room are garbage now: a collection of every generation frees
+        // them, so that the next room's collections do not mark them again.
+        GC_Collect(GC_GENERATION_COUNT - 1);
         Object_FreeEventLists();
         Object_FreeAll();
         Room_FreeAll();

@@ -2,6 +2,8 @@
 
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
+#include "core/objects/ObjectClass.h"
+#include "core/objects/ObjectTable.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomCommands.h"
@@ -81,6 +83,16 @@ TEST_F(DispatchTest, InheritedHandlersRunInTheirAncestorsContext) {
     EXPECT_EQ(calls[0].eventObject, 0);
     EXPECT_EQ(calls[0].eventType, EVENT_ALARM);
     EXPECT_EQ(calls[0].other, calls[0].self);
+}
+
+// A handler that takes the inherited handlers away from the object being walked: its remaining
+// instances find no handler.
+TEST_F(DispatchTest, AHandlerTakenAwayDuringAPassRunsNoMore) {
+    ASSERT_TRUE(Load({ObjectOf("parent", {{3, 0, 1}}), ObjectOf("child", {}, 0)}, {RoomOf({1, 1, 1})}));
+    Start();
+    actions[1] = [](TVObjectBase*) { Object_FindByIndex(1)->RemoveInheritedEvents(); };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(DispatchTest, PendingRoomChangeStopsAllButCreationAndDestruction) {

@@ -134,6 +134,32 @@ TEST_F(FrameLoopTest, AlarmsFireWhenTheyCountDownToZeroNotWhenSetToIt) {
     EXPECT_EQ(unhandled->alarm[0], 2) << "an object without the handler keeps its alarm";
 }
 
+// Whichever pass destroys an instance, no later pass of that frame or of the next one steps it, and
+// it has left the room by the end of the frame.
+TEST_F(FrameLoopTest, AnInstanceDestroyedInAPassIsNeverSteppedAgain) {
+    for (const int destroyingPass : {0, 1, 2}) {
+        SCOPED_TRACE(destroyingPass);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(Load({ObjectOf("stepper", {{3, 1, 0}, {3, 0, 1}, {3, 2, 2}})}, {RoomOf({0, 0})}));
+        Start();
+        CInstance* victim = Instance_FindById(100002);
+        size_t destroyedAt = 0;
+        actions[destroyingPass] = [&](TVObjectBase* self) {
+            if (destroyedAt || static_cast<CInstance*>(self)->id != 100001) return;
+            victim->DestroyWithoutEvent();
+            destroyedAt = calls.size();
+        };
+        calls.clear();
+        Run_GameWork();
+        Run_GameWork();
+        ASSERT_GT(destroyedAt, 0u);
+        for (size_t i = destroyedAt; i < calls.size(); ++i) EXPECT_NE(calls[i].self, victim) << "call " << i;
+        EXPECT_EQ(Run_Room->activeList.count, 1);
+        EXPECT_EQ(Instance_FindById(100002), nullptr);
+    }
+}
+
 TEST_F(FrameLoopTest, AnInstanceMadeByAnAlarmIsNotCountedInThatPass) {
     ASSERT_TRUE(Load({ObjectOf("spawner", {{2, 0, 0}})}, {RoomOf({0})}));
     Start();

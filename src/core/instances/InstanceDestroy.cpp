@@ -46,6 +46,8 @@ void CRoom::RemoveInstance(CInstance* instance, bool drop) {
 }
 
 void CRoom::RemoveDestroyedInstances(bool /*includeCurrentFrame*/) {
+    // Every destruction is counted: with none since the last sweep there is nothing to unlink.
+    if (Instance_DestroyedCount == 0) return;
     // Past this many, one rebuild costs less than taking each instance out of the tree.
     constexpr int32_t kRebuildAbove = 250;
     const bool rebuild = Instance_DestroyedCount > kRebuildAbove;

@@ -19,18 +19,74 @@ namespace {
 // and PreCreate.
 constexpr uint32_t kTypesWhileLeaving = 0x4087;
 
-// Counts one level of nesting and gives it back on every way out, exceptions included. The
-// handler's object, and with it the handler, outlives an object_delete the handler calls.
+// Counts one level of nesting and gives it back on every way out, exceptions included.
 class DispatchLevel {
 public:
     DispatchLevel() { ++Event_DispatchDepth; }
     ~DispatchLevel() { --Event_DispatchDepth; }
     DispatchLevel(const DispatchLevel&) = delete;
     DispatchLevel& operator=(const DispatchLevel&) = delete;
-
-private:
-    ObjectDeleteHold hold_;
 };
+
+// The last handler looked up: a pass asks for the same object's handler once per instance. It is
+// taken again whenever an object's handlers or the object table have changed since.
+struct HandlerLookup {
+    int32_t objectIndex = -1;
+    int32_t type = -1;
+    int32_t subtype = -1;
+    uint32_t version = 0;
+    CEvent* event = nullptr;
+};
+HandlerLookup s_lastLookup;
+
+__attribute__((noinline)) CEvent* LookUpHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
+    const CObjectClass* object = Object_FindByIndex(objectIndex);
+    CEvent* event = object ? object->FindEvent(type, subtype) : nullptr;
+    s_lastLookup = {objectIndex, type, subtype, Object_HandlersVersion, event};
+    return event;
+}
+
+inline CEvent* FindHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
+    const HandlerLookup& last = s_lastLookup;
+    if (last.objectIndex == objectIndex && last.type == type && last.subtype == subtype &&
+        last.version == Object_HandlersVersion) {
+        return last.event;
+    }
+    return LookUpHandler(objectIndex, type, subtype);
+}
+
+// Runs the handler one level deeper, inside its event context. The caller holds the object
+// records, so that the handler's object, and with it the handler, outlives an object_delete the
+// handler calls.
+void RunHandler(CEvent* event, TVObjectBase* self, TVObjectBase* other, int32_t type, int32_t subtype) {
+    DispatchLevel level;
+    if (Event_DispatchDepth > EVENT_DISPATCH_DEPTH_MAX) {
+        Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        return;
+    }
+    EventContextScope context(event->objectIndex, type, subtype);
+    event->Execute(self, other);
+}
+
+// The live instances of every object in the event's list, made no later than passStart, in list
+// order. A handler may rebuild the lists (object_event_clear): the list is indexed afresh every
+// time. It may delete the object being walked, whose record stays until the walk is over.
+template <typename Visit>
+void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit&& visit) {
+    ObjectDeleteHold hold;
+    const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const CObjectClass* object = Object_FindByIndex(objects[i]);
+        if (!object) continue;
+        for (auto* node = object->ownInstances.head; node;) {
+            auto* next = node->next;
+            CInstance* instance = node->value;
+            if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
+                visit(instance);
+            node = next;
+        }
+    }
+}
 
 bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
     const bool persistent =
@@ -43,17 +99,10 @@ bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
 }  // namespace
 
 void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    const CObjectClass* object = Object_FindByIndex(objectIndex);
-    if (!object) return;
-    CEvent* event = object->FindEvent(type, subtype);
+    CEvent* event = FindHandler(objectIndex, type, subtype);
     if (!event) return;
-    DispatchLevel level;
-    if (Event_DispatchDepth > EVENT_DISPATCH_DEPTH_MAX) {
-        Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
-        return;
-    }
-    EventContextScope context(event->objectIndex, type, subtype);
-    event->Execute(self, other);
+    ObjectDeleteHold hold;
+    RunHandler(event, self, other, type, subtype);
 }
 
 void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
@@ -83,29 +132,18 @@ void Event_PerformAll(int32_t type, int32_t subtype) {
 }
 
 void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context) {
-    // A handler may rebuild the lists (object_event_clear): index the list afresh every time. It
-    // may delete the object being walked, whose list must stay until the walk is over.
-    ObjectDeleteHold hold;
-    const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const CObjectClass* object = Object_FindByIndex(objects[i]);
-        if (!object) continue;
-        for (auto* node = object->ownInstances.head; node;) {
-            auto* next = node->next;
-            CInstance* instance = node->value;
-            if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
-                visit(instance, context);
-            node = next;
-        }
-    }
+    ForEachPassInstance(type, subtype, passStart, [&](CInstance* instance) { visit(instance, context); });
 }
 
 void Event_DispatchPass(int32_t type, int32_t subtype) {
-    struct Event {
-        int32_t type, subtype;
-    } event{type, subtype};
-    Event_ForEachPassInstance(type, subtype, Instance_CreateCounter++, [](CInstance* instance, void* context) {
-        const auto* e = static_cast<const Event*>(context);
-        Event_Perform(instance, instance, e->type, e->subtype);
-    }, &event);
+    // PerformEvent for each instance; the walk's hold keeps the handlers' objects. While no room
+    // change is pending nothing but the handler lookup is left of it.
+    const bool cleanUp = type == EVENT_CLEANUP;
+    ForEachPassInstance(type, subtype, Instance_CreateCounter++, [&](CInstance* instance) {
+        if (cleanUp || NewRoom != NEW_ROOM_NONE || !Run_Room) {
+            Event_Perform(instance, instance, type, subtype);
+        } else if (CEvent* event = FindHandler(instance->objectIndex, type, subtype)) {
+            RunHandler(event, instance, instance, type, subtype);
+        }
+    });
 }

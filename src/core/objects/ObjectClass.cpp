@@ -59,6 +59,7 @@ CObjectClass::~CObjectClass() {
     own.erase(std::unique(own.begin(), own.end()), own.end());
     for (CEvent* event : own) delete event;
     Reset();
+    Object_HandlersChanged();
 }
 
 void CObjectClass::Reset() {
@@ -71,6 +72,7 @@ void CObjectClass::Reset() {
     SetName(nullptr);
     ClearInstanceLists();
     events.AllocElements(8);
+    Object_HandlersChanged();
 }
 
 void CObjectClass::SetName(const char* text) {
@@ -143,6 +145,7 @@ bool CObjectClass::LoadEvents(GameDataView& file, uint32_t at) {
                 return false;
             }
             const int64_t key = EventKey(int32_t(type), subtype);
+            Object_HandlersChanged();
             if (EventMap::Element* earlier = events.Find(key)) {
                 delete earlier->value;
                 earlier->value = event;
@@ -175,6 +178,7 @@ bool CObjectClass::InheritsFrom(int32_t objectIndex) const {
 }
 
 void CObjectClass::InheritEvents() {
+    Object_HandlersChanged();
     for (int32_t at = parentIndex; at >= 0;) {
         CObjectClass* ancestor = Object_FindByIndex(at);
         if (!ancestor) return;
@@ -186,6 +190,7 @@ void CObjectClass::InheritEvents() {
 }
 
 void CObjectClass::RemoveInheritedEvents() {
+    Object_HandlersChanged();
     std::vector<int64_t> inherited;
     events.ForEach([&](EventMap::Element& element) {
         if (element.value->objectIndex != index) inherited.push_back(element.key);
@@ -217,6 +222,7 @@ void CObjectClass::SpreadCollisionEvents() {
         });
     }
     flags |= OBJECT_FLAG_COLLISION_SPREAD;
+    Object_HandlersChanged();
 }
 
 void CObjectClass::SpreadCollisionEventToDescendants(CEvent* handler, CObjectClass* other) {
@@ -226,6 +232,7 @@ void CObjectClass::SpreadCollisionEventToDescendants(CEvent* handler, CObjectCla
         const int64_t key = EventKey(EVENT_COLLISION, child->index);
         if (events.Find(key)) continue;
         events.Insert(key, handler);
+        Object_HandlersChanged();
         SpreadCollisionEventToDescendants(handler, child);
     }
 }

@@ -18,6 +18,7 @@
 int32_t ObjectCount = 0;
 int32_t InternalObjectIndex = 0;
 bool Object_HasManagedObjects = false;
+uint32_t Object_HandlersVersion = 0;
 
 namespace {
 
@@ -47,6 +48,7 @@ CObjectClass* NewInternalObject() {
     std::snprintf(name, sizeof name, "__TVInternalObject__%d", index);
     object->SetName(name);
     s_table->Insert(index, object);
+    Object_HandlersChanged();
     return object;
 }
 
@@ -148,6 +150,7 @@ const char* ObjectName(int32_t objectIndex) {
 
 void Object_InitTable() {
     Object_FreeAll();
+    Object_HandlersChanged();
     s_table = new CHash<CObjectClass>(kTableBuckets);
     Object_HasManagedObjects = false;
     Instance_ObjectHooks = {BindInstance, LeaveObject};
@@ -165,6 +168,7 @@ bool Object_Load(GameDataChunk& chunk) {
         if (record == 0) continue;
         auto* object = new CObjectClass(int32_t(i));
         s_table->Insert(int32_t(i), object);
+        Object_HandlersChanged();
         if (!object->Load(file, record, g_GameData.formatVersion)) {
             if (!file.Failed()) g_DebugConsole->Output("Object %u refers to code that does not exist\n", i);
             file.Fail();
@@ -230,6 +234,7 @@ int32_t Object_Add() {
 bool Object_Delete(int32_t index) {
     CObjectClass* object = s_table ? s_table->Delete(index) : nullptr;
     if (!object) return true;
+    Object_HandlersChanged();
     // Nothing may keep the object's handlers, or the object itself, once it is gone.
     ForEachByIndex([object](CObjectClass* other) {
         if (other->parent == object) other->parent = nullptr;

@@ -46,4 +46,8 @@ public:
     ObjectDeleteHold& operator=(const ObjectDeleteHold&) = delete;
 };
 void Object_ClearAllInstanceLists();
+// Raised whenever an object's handlers or the table of objects change: a handler looked up under
+// an older version may be stale.
+extern uint32_t Object_HandlersVersion;
+inline void Object_HandlersChanged() { ++Object_HandlersVersion; }
 void Object_FreeAll();

@@ -1,8 +1,8 @@
 #include "graphics/images/PngWriter.h"
 
-#include "data/Directory.h"
-#include "data/LoadSave.h"
-#include "data/LoadSaveFile.h"
+#include "data/files/Directory.h"
+#include "data/files/LoadSave.h"
+#include "data/files/LoadSaveFile.h"
 #include "platform/images/PngEncoder.h"
 #include "runtime/diagnostics/Console.h"
 

@@ -5,9 +5,12 @@
 #include "audio/Voice.h"
 #include "audio/WaveImage.h"
 #include "audio/groups/AudioGroupList.h"
+#include "audio/ogg/OggDecode.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -60,9 +63,9 @@ void cAudio_Sound::Prepare(cAudio_Sound* sound, int32_t group) {
     const uint8_t* d = sound->audioData;
     const uint32_t size = d[0] | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
     if (sound->decompressOnLoad || sound->compressed) {
-        // Ogg Vorbis data is not decoded in this build: the sound stays silent.
-        g_DebugConsole->Output("Audio: %s is Ogg Vorbis data, which is not decoded yet; it stays silent\n",
-                               sound->fileName ? sound->fileName : "");
+        sound->oggData = sound->audioData + 4;
+        sound->oggSize = int32_t(std::min<uint32_t>(size, INT32_MAX));
+        if (sound->decompressOnLoad) sound->mixerBuffer = DecompressOgg(sound);
         return;
     }
     alGetError();

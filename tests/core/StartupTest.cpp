@@ -245,6 +245,11 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
     };
     // A chunk written word by word, where kText stands for a reference to the text "x".
     constexpr uint32_t kText = 0xfffffffe;
+    // The group table is read only while the game's audio option is on.
+    auto withAudio = [](probe::FixtureChanges changes) {
+        changes.optionBits |= 1u << 2;
+        return changes;
+    };
     auto rawChunk = [](const char* tag, std::vector<uint32_t> words) {
         probe::FixtureChanges changes;
         changes.extraChunks = [tag, words](datafile::DataFileWriter& writer) {
@@ -397,6 +402,12 @@ TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
              put32(b, findChunk(b, "AUDO") + 16, 0x7ffffff0);
          },
          rawChunk("AUDO", {1, 0, 4, 0})},
+        {"absurd audio group count", noDamage, withAudio(rawChunk("AGRP", {0x40000000}))},
+        {"audio group entry past the end", noDamage, withAudio(rawChunk("AGRP", {1, 0x7ffffff0}))},
+        // One entry after the offset word, whose offset the damage fills in.
+        {"audio group name past the end",
+         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "AGRP") + 12, uint32_t(findChunk(b, "AGRP") + 16)); },
+         withAudio(rawChunk("AGRP", {1, 0, 0x7ffffff0}))},
     };
     for (const Case& c : cases) {
         // Cases without chunks of their own damage the game with texture pages.

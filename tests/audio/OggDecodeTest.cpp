@@ -2,6 +2,7 @@
 
 #include "audio/ogg/OggDecode.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +21,19 @@ protected:
         sound.oggData = bytes.data();
         sound.oggSize = int32_t(bytes.size());
         return sound;
+    }
+
+    // The peak of one channel of a 16-bit buffer, as a fraction of full scale.
+    static double Peak(int32_t id, int32_t channel, int32_t channels) {
+        ALCcontext* context = alcGetCurrentContext();
+        for (MixerBuffer* b = context ? context->bufferHead : nullptr; b; b = b->next) {
+            if (b->id != id) continue;
+            const auto* samples = reinterpret_cast<const int16_t*>(b->data);
+            int32_t peak = 0;
+            for (int32_t i = channel; i < b->size / 2; i += channels) peak = std::max(peak, std::abs(int32_t(samples[i])));
+            return peak / 32768.0;
+        }
+        return -1.0;
     }
 
     static int32_t BufferInt(int32_t buffer, int32_t param) {
@@ -46,6 +60,11 @@ TEST_F(OggDecodeTest, WholeStreamBecomesOneBufferOfTheTotalLength) {
         EXPECT_EQ(BufferInt(sound.mixerBuffer, AL_CHANNELS), c.channels) << c.file;
         EXPECT_EQ(BufferInt(sound.mixerBuffer, AL_FREQUENCY), 44100) << c.file;
         EXPECT_EQ(BufferInt(sound.mixerBuffer, AL_SIZE), 44100 * 2 * c.channels) << c.file;
+        // The encoder puts the tone at 0.5 on the first channel and 0.25 on the second.
+        EXPECT_NEAR(Peak(sound.mixerBuffer, 0, c.channels), 0.5, 0.05) << c.file;
+        if (c.file == std::string("tone2.ogg")) {
+            EXPECT_NEAR(Peak(sound.mixerBuffer, 1, 2), 0.25, 0.05);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "audio/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
+#include "audio/groups/AudioGroupList.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <vector>
@@ -111,6 +112,7 @@ int32_t Audio_SourceId(int32_t slot) {
 
 void Audio_Quit() {
     if (!Audio_Enabled()) {
+        AudioGroupList::Free();
         Audio_FreeSounds();
         return;
     }
@@ -123,6 +125,7 @@ void Audio_Quit() {
     DeleteSources();
     Audio_CheckALError("Deleting AL sources");
     Audio_DestroyListener();
+    AudioGroupList::Free();
     EmitterTable.Clear();
     Audio_FreeSounds();
     VoiceTable.Clear();
@@ -140,6 +143,7 @@ void Audio_Tick() {
     const int64_t now = AudioClock_Now();
     if (Mixer_GetLastMixTime() == 0) Mixer_InitLastMixTime(now);
     Mixer_SetTickTime(now);
+    AudioGroupList::Update();
     if (AudioListener* listener = Audio_GetListener()) listener->Update();
     Audio_CheckALError("Audio_Tick Start");
     for (cOwningArrayDelete<cAudio_Sound*>* table : {&SoundTable, &BufferSoundTable, &PlayQueueTable}) {

@@ -28,6 +28,14 @@ void EndOfPlayback_SetSourceTable(const int32_t* sourceIds, int32_t count) {
 
 void EndOfPlayback_SetPoster(AsyncMapPoster poster) { s_poster = poster; }
 
+void Audio_PostAsyncMap(int32_t map, int32_t subtype) {
+    if (s_poster) {
+        s_poster(map, subtype);
+    } else {
+        DS_DestroyMapByIndex(map);
+    }
+}
+
 // A slot outside the table names no source (0, which no mixer source has).
 uint32_t EndOfPlaybackManager::SourceOf(int32_t slot) const {
     return slot >= 0 && slot < s_sourceCount ? uint32_t(s_sourceIds[slot]) : 0;
@@ -80,10 +88,8 @@ void EndOfPlaybackManager::Update() {
                                                   record.wasStopped ? 1.0 : 0.0, nullptr);
         if (map < 0) {
             // No map could be had: the event is lost, but the queue moves on.
-        } else if (s_poster) {
-            s_poster(map, ASYNC_EVENT_AUDIO_PLAYBACK_ENDED);
         } else {
-            DS_DestroyMapByIndex(map);
+            Audio_PostAsyncMap(map, ASYNC_EVENT_AUDIO_PLAYBACK_ENDED);
         }
         pending_.pop_front();
     }

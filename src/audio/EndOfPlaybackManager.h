@@ -59,3 +59,5 @@ void EndOfPlayback_SetSourceTable(const int32_t* sourceIds, int32_t count);
 
 // Where Update posts its maps: the async event queue, set at start-up (tests set their own).
 void EndOfPlayback_SetPoster(AsyncMapPoster poster);
+// Hands a map to that poster; the map is destroyed when none is set.
+void Audio_PostAsyncMap(int32_t map, int32_t subtype);

@@ -4,6 +4,7 @@
 #include "audio/Emitter.h"
 #include "audio/EndOfPlaybackManager.h"
 #include "audio/Sound.h"
+#include "audio/groups/AudioGroupList.h"
 #include "audio/Voice.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -52,7 +53,7 @@ bool SPlaySoundParams::CheckInvalid(const SPlaySoundParams& params) {
         g_DebugConsole->Output("Error: No sound found for asset index %d\n", params.sound);
         return true;
     }
-    if (!AudioGroup_IsLoaded(params.soundRecord->group)) {
+    if (!AudioGroupList::IsLoaded(params.soundRecord->group)) {
         g_DebugConsole->Output("Error: Audio group for %s (%d) is not loaded\n", Audio_GetName(params.sound),
                                params.soundRecord->group);
         return true;

@@ -4,9 +4,13 @@
 #include "audio/MixerContext.h"
 #include "audio/Voice.h"
 #include "audio/WaveImage.h"
+#include "audio/groups/AudioGroupList.h"
+#include "audio/ogg/OggDecode.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -46,7 +50,7 @@ void cAudio_Sound::FreeBuffer(cAudio_Sound* sound) {
 
 void cAudio_Sound::Prepare(cAudio_Sound* sound, int32_t group) {
     if (Audio_NoAudio() || !sound->audioData) return;
-    if (!AudioGroups_Exist()) {
+    if (AudioGroupList::Count() == 0) {
         sound->group = 0;
     } else if (sound->group != group) {
         return;
@@ -59,9 +63,9 @@ void cAudio_Sound::Prepare(cAudio_Sound* sound, int32_t group) {
     const uint8_t* d = sound->audioData;
     const uint32_t size = d[0] | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
     if (sound->decompressOnLoad || sound->compressed) {
-        // Ogg Vorbis data is not decoded in this build: the sound stays silent.
-        g_DebugConsole->Output("Audio: %s is Ogg Vorbis data, which is not decoded yet; it stays silent\n",
-                               sound->fileName ? sound->fileName : "");
+        sound->oggData = sound->audioData + 4;
+        sound->oggSize = int32_t(std::min<uint32_t>(size, INT32_MAX));
+        if (sound->decompressOnLoad) sound->mixerBuffer = DecompressOgg(sound);
         return;
     }
     alGetError();
@@ -124,6 +128,7 @@ void Audio_SetSoundCount(int32_t count) {
 
 void Audio_PrepareSounds() {
     if (Audio_NoAudio() || !Audio_Enabled()) return;
+    AudioGroupList::AssignSounds(SoundTable.items, SoundTable.count);
     for (int64_t i = 0; i < SoundTable.count; ++i) {
         if (SoundTable.items[i]) cAudio_Sound::Prepare(SoundTable.items[i], 0);
     }
@@ -132,7 +137,9 @@ void Audio_PrepareSounds() {
 void Audio_PrepareGroupSounds(int32_t group) {
     for (int64_t i = 0; i < SoundTable.count; ++i) {
         cAudio_Sound* sound = SoundTable.items[i];
-        if (sound && sound->group == group) cAudio_Sound::Prepare(sound, group);
+        if (!sound || sound->group != group) continue;
+        cAudio_Sound::Prepare(sound, group);
+        if (CAudioGroup* record = AudioGroupList::Get(group)) record->SoundPrepared();
     }
 }
 
@@ -144,6 +151,3 @@ void Audio_FreeSounds() {
     FreeNames();
 }
 
-bool AudioGroups_Exist() { return false; }
-bool AudioGroup_IsLoaded(int32_t group) { return group == 0; }
-float AudioGroup_GetGain(int32_t) { return 1.0f; }

@@ -78,12 +78,6 @@ void Audio_PrepareGroupSounds(int32_t group);
 // Empties the sound tables and the names (shutdown).
 void Audio_FreeSounds();
 
-// Audio groups as far as sounds and voices see them. No group file loads in this build: no groups
-// exist, so every sound is in group 0, which is always loaded at full gain.
-bool AudioGroups_Exist();
-bool AudioGroup_IsLoaded(int32_t group);
-float AudioGroup_GetGain(int32_t group);
-
 // The SOND reader's writes to the name table: the table's length, and one entry (a copy).
 void Audio_SetSoundCount(int32_t count);
 void Audio_SetSoundName(int32_t index, const char* name);

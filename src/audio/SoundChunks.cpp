@@ -1,5 +1,7 @@
 #include "audio/Sound.h"
 
+#include "audio/groups/AudioGroupList.h"
+
 #include "runtime/containers/GameDataView.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
@@ -74,7 +76,7 @@ bool Audio_WAVs(GameDataView& file, uint32_t offset, uint32_t length, int32_t gr
     for (int64_t i = 0; i < SoundTable.count; ++i) {
         cAudio_Sound* sound = SoundTable.items[i];
         if (!sound) continue;
-        if (!AudioGroups_Exist()) sound->group = 0;
+        if (AudioGroupList::Count() == 0) sound->group = 0;
         if (sound->group != group) continue;
         const uint32_t index = uint32_t(sound->audioIndex);
         const uint32_t entry = index < count ? chunk.U32(4 + uint64_t(index) * 4) : 0;

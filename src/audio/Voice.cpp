@@ -8,6 +8,7 @@
 #include "audio/MixerContext.h"
 #include "audio/PlaySoundParams.h"
 #include "audio/Sound.h"
+#include "audio/groups/AudioGroupList.h"
 #include "runtime/diagnostics/Console.h"
 
 cOwningArrayDelete<CNoise*> VoiceTable;
@@ -72,7 +73,7 @@ float CNoise::GetGain(const CNoise* voice) {
     float gain = AudioGainRamp::Get(&voice->gain);
     gain *= sound ? AudioGainRamp::Get(&sound->gain) : 1.0f;
     gain *= voice->emitter ? voice->emitter->gain : 1.0f;
-    gain *= sound ? AudioGroup_GetGain(sound->group) : 1.0f;
+    gain *= sound ? AudioGroupList::GainOf(sound->group) : 1.0f;
     return gain;
 }
 

@@ -267,6 +267,12 @@ probe::FixtureChanges RawChunk(const char* tag, std::vector<uint32_t> words) {
     return changes;
 }
 
+// The group table is read only while the game's audio option is on.
+probe::FixtureChanges WithAudio(probe::FixtureChanges changes) {
+    changes.optionBits |= 1u << 2;
+    return changes;
+}
+
 // A timeline whose moments are {step, code index} pairs, each with an action list of its own.
 probe::FixtureChanges Timeline(std::vector<datafile::MomentDef> moments) {
     probe::FixtureChanges changes;
@@ -411,6 +417,12 @@ const std::vector<MalformedCase>& MalformedCases() {
                  Put32(b, FindChunk(b, "AUDO") + 16, 0x7ffffff0);
              },
              RawChunk("AUDO", {1, 0, 4, 0})},
+            {"absurd audio group count", noDamage, WithAudio(RawChunk("AGRP", {0x40000000}))},
+            {"audio group entry past the end", noDamage, WithAudio(RawChunk("AGRP", {1, 0x7ffffff0}))},
+            // One entry after the offset word, whose offset the damage fills in.
+            {"audio group name past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "AGRP") + 12, uint32_t(FindChunk(b, "AGRP") + 16)); },
+             WithAudio(RawChunk("AGRP", {1, 0, 0x7ffffff0}))},
         };
     }();
     return cases;

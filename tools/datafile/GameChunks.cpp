@@ -497,6 +497,12 @@ void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uin
     }
 }
 
+std::vector<uint8_t> AudioGroupFile(const std::vector<std::vector<uint8_t>>& entries) {
+    DataFileWriter writer;
+    WriteAudioEntries(writer, entries);
+    return writer.Build();
+}
+
 namespace {
 
 void OptionalString(Chunk& c, const std::string& text) {
@@ -600,6 +606,11 @@ void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders)
         c.SetRef(slot, c.Here());
         c.Bytes(blob->data(), blob->size());
     }
+}
+
+void WriteAudioGroups(DataFileWriter& writer, const std::vector<std::string>& names) {
+    Chunk& c = writer.Add("AGRP");
+    WriteRecordList(c, names, [&c](const std::string& name) { OptionalString(c, name); });
 }
 
 }  // namespace datafile

@@ -315,6 +315,10 @@ struct SoundDef {
 void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds);
 // "AUDO": a count, the entry offsets, then each entry as its byte count and its bytes.
 void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries);
+// "AGRP": a count, the entry offsets, then each group's name reference (0 for an empty name).
+void WriteAudioGroups(DataFileWriter& writer, const std::vector<std::string>& names);
+// An "audiogroup%d.dat" image: the container header, then one "AUDO" chunk of the entries.
+std::vector<uint8_t> AudioGroupFile(const std::vector<std::vector<uint8_t>>& entries);
 
 struct ExtensionFunctionDef {
     std::string name, externalName;

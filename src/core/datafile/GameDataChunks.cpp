@@ -1,11 +1,13 @@
 #include "core/datafile/GameData.h"
 
 #include "audio/Sound.h"
+#include "audio/groups/AudioGroupList.h"
 
 #include "core/datafile/CodeReference.h"
 #include "core/datafile/GameOptions.h"
 #include "core/datafile/LinkTable.h"
 #include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
@@ -77,6 +79,12 @@ bool ReadFeatures(GameDataChunk& chunk) {
 bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
 
 bool ReadSounds(GameDataChunk& chunk) { return Audio_Load(*chunk.file, chunk.offset, chunk.length); }
+// The group table exists only while audio is on (the audio engine is bound to these switches only
+// later, when the game is prepared); without it every sound falls into group 0.
+bool ReadAudioGroups(GameDataChunk& chunk) {
+    return g_RunnerSettings.noAudio || !g_GameOptions.audioGroupsEnabled ||
+           AudioGroup_Load(*chunk.file, chunk.offset, chunk.length);
+}
 bool ReadAudioData(GameDataChunk& chunk) { return Audio_WAVs(*chunk.file, chunk.offset, chunk.length, 0); }
 
 bool ReportNineSlice(GameDataChunk&) {
@@ -98,7 +106,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("LANG"), nullptr},
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), ReadSounds},
-    {ChunkTag("AGRP"), nullptr},
+    {ChunkTag("AGRP"), ReadAudioGroups},
     {ChunkTag("SPRT"), ReadSprites},
     {ChunkTag("BGND"), Background_Load},
     {ChunkTag("PATH"), nullptr},

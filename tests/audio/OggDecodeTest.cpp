@@ -1,0 +1,111 @@
+#include "AudioEngineSupport.h"
+
+#include "audio/ogg/OggDecode.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<uint8_t> ReadFixture(const char* name) {
+    std::ifstream in(std::string(OGG_FIXTURE_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class OggDecodeTest : public AudioEngineTest {
+protected:
+    // A sound over Ogg bytes held by the test.
+    static cAudio_Sound SoundOver(const std::vector<uint8_t>& bytes) {
+        cAudio_Sound sound;
+        sound.oggData = bytes.data();
+        sound.oggSize = int32_t(bytes.size());
+        return sound;
+    }
+
+    // The peak of one channel of a 16-bit buffer, as a fraction of full scale.
+    static double Peak(int32_t id, int32_t channel, int32_t channels) {
+        ALCcontext* context = alcGetCurrentContext();
+        for (MixerBuffer* b = context ? context->bufferHead : nullptr; b; b = b->next) {
+            if (b->id != id) continue;
+            const auto* samples = reinterpret_cast<const int16_t*>(b->data);
+            int32_t peak = 0;
+            for (int32_t i = channel; i < b->size / 2; i += channels) peak = std::max(peak, std::abs(int32_t(samples[i])));
+            return peak / 32768.0;
+        }
+        return -1.0;
+    }
+
+    static int32_t BufferInt(int32_t buffer, int32_t param) {
+        int32_t value = -1;
+        alGetBufferi(buffer, param, &value);
+        return value;
+    }
+};
+
+// Mono decodes to mono 16-bit; any other channel count is stored as stereo 16-bit of total × 4
+// bytes, which for three channels is the first two thirds of the interleaved samples.
+TEST_F(OggDecodeTest, WholeStreamBecomesOneBufferOfTheTotalLength) {
+    StartWithSounds(1);
+    struct Case {
+        const char* file;
+        int32_t channels;
+    };
+    for (const Case& c : {Case{"tone1.ogg", 1}, Case{"tone2.ogg", 2}, Case{"tone3.ogg", 2}}) {
+        const std::vector<uint8_t> bytes = ReadFixture(c.file);
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        cAudio_Sound sound = SoundOver(bytes);
+        sound.mixerBuffer = DecompressOgg(&sound);
+        ASSERT_GT(sound.mixerBuffer, 0) << c.file;
+        EXPECT_EQ(BufferInt(sound.mixerBuffer, AL_CHANNELS), c.channels) << c.file;
+        EXPECT_EQ(BufferInt(sound.mixerBuffer, AL_FREQUENCY), 44100) << c.file;
+        EXPECT_EQ(BufferInt(sound.mixerBuffer, AL_SIZE), 44100 * 2 * c.channels) << c.file;
+        // The encoder puts the tone at 0.5 on the first channel and 0.25 on the second.
+        EXPECT_NEAR(Peak(sound.mixerBuffer, 0, c.channels), 0.5, 0.05) << c.file;
+        if (c.file == std::string("tone2.ogg")) {
+            EXPECT_NEAR(Peak(sound.mixerBuffer, 1, 2), 0.25, 0.05);
+        }
+    }
+}
+
+// Damaged streams are refused (or decode what is whole) without reading outside their bytes.
+TEST_F(OggDecodeTest, DamagedStreamsAreRefusedWithoutACrash) {
+    StartWithSounds(1);
+    const std::vector<uint8_t> good = ReadFixture("tone2.ogg");
+    ASSERT_GT(good.size(), 200u);
+    std::vector<uint8_t> truncatedHeaders(good.begin(), good.begin() + 100);
+    std::vector<uint8_t> garbage(4096, 0xA5);
+    std::vector<uint8_t> scrambled = good;
+    for (size_t i = scrambled.size() / 2; i < scrambled.size(); i += 7) scrambled[i] ^= 0x5A;
+    std::vector<uint8_t> cutShort(good.begin(), good.begin() + long(good.size() / 2));
+    ReportCapture capture;
+    for (const std::vector<uint8_t>* bytes : {&truncatedHeaders, &garbage}) {
+        cAudio_Sound sound = SoundOver(*bytes);
+        EXPECT_EQ(DecompressOgg(&sound), 0);
+    }
+    for (const std::vector<uint8_t>* bytes : {&scrambled, &cutShort}) {
+        cAudio_Sound sound = SoundOver(*bytes);
+        sound.mixerBuffer = DecompressOgg(&sound);
+        if (sound.mixerBuffer > 0) {
+            EXPECT_LE(BufferInt(sound.mixerBuffer, AL_SIZE), 44100 * 4);
+        }
+    }
+    cAudio_Sound empty;
+    EXPECT_EQ(DecompressOgg(&empty), 0);
+}
+
+// A sound stored "decompress on load" is playable after preparation; a compressed one keeps its
+// Ogg bytes for streaming.
+TEST_F(OggDecodeTest, PreparationDecodesDecompressOnLoadSounds) {
+    const std::vector<uint8_t> ogg = ReadFixture("tone1.ogg");
+    ASSERT_TRUE(Load({{"snd_decoded", false, 103, "a.ogg", 1.0f, 0, 0}, {"snd_compressed", false, 102, "b.ogg", 1.0f, 0, 0}},
+                     {ogg}));
+    Audio_Init();
+    Audio_PrepareSounds();
+    EXPECT_GT(SoundTable.items[0]->mixerBuffer, 0);
+    EXPECT_EQ(BufferInt(SoundTable.items[0]->mixerBuffer, AL_SIZE), 44100 * 2);
+    EXPECT_EQ(SoundTable.items[1]->oggSize, int32_t(ogg.size()));
+    EXPECT_GE(PlayPlain(0), kVoiceIdBase);
+}
+
+}  // namespace

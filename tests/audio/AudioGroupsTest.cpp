@@ -2,7 +2,7 @@
 #include "AudioEventsSupport.h"
 
 #include "audio/groups/AudioGroupList.h"
-#include "data/SavePaths.h"
+#include "data/files/SavePaths.h"
 #include "runtime/threads/Thread.h"
 
 #include <cstring>

@@ -2,12 +2,12 @@
 
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/Display.h"
+#include "graphics/state/RenderStateManager.h"
 
 #include <vector>
 
 using namespace platform;
 
-DeviceTexture* g_StageTextures[8] = {};
 RenderTargetSet g_RenderTargets{};
 DeviceViewport g_Viewport{};
 
@@ -97,7 +97,7 @@ void GR_D3D_Evict_Texture(DeviceTexture* texture) {
     texture->device = nullptr;
     texture->flags &= ~DEVICE_TEXTURE_RESIDENT;
     std::erase(s_resident, texture);
-    for (DeviceTexture*& stage : g_StageTextures)
+    for (DeviceTexture*& stage : g_RenderStates.textures)
         if (stage == texture) stage = nullptr;
 }
 
@@ -106,11 +106,12 @@ void GR_D3D_Evict_All_Textures() {
 }
 
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture) {
-    if (stage < 0 || stage >= 8 || !g_Display.context) return;
+    // One unsigned compare also turns away -1, the stage of a sampler the shader compiler dropped.
+    if (uint32_t(stage) >= uint32_t(kTextureStages) || !g_Display.context) return;
     ID3D11ShaderResourceView* view = ViewOf(texture);
     g_Display.context->PSSetShaderResources(UINT(stage), 1, &view);
-    if (g_StageTextures[stage] != texture) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
-    g_StageTextures[stage] = texture;
+    if (g_RenderStates.textures[stage] != texture) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
+    g_RenderStates.SetTexture(stage, texture);
 }
 
 void GR_D3D_Bind_Default_Textures() {
@@ -118,7 +119,7 @@ void GR_D3D_Bind_Default_Textures() {
     ID3D11ShaderResourceView* views[8];
     for (int stage = 0; stage < 8; ++stage) {
         views[stage] = s_defaults.whiteView;
-        g_StageTextures[stage] = nullptr;
+        g_RenderStates.SetTexture(stage, nullptr);
     }
     g_Display.context->PSSetShaderResources(0, 8, views);
 }
@@ -198,11 +199,11 @@ void GR_RenderTarget_Bind() {
     // A texture bound for sampling cannot be drawn into at the same time.
     ID3D11ShaderResourceView* none[8] = {};
     for (int stage = 0; stage < 8; ++stage) {
-        DeviceTexture* bound = g_StageTextures[stage];
+        DeviceTexture* bound = g_RenderStates.textures[stage];
         for (DeviceTexture* colour : g_RenderTargets.colour)
             if (bound && bound == colour) {
                 g_Display.context->PSSetShaderResources(UINT(stage), 1, none);
-                g_StageTextures[stage] = nullptr;
+                g_RenderStates.SetTexture(stage, nullptr);
             }
     }
     g_Display.context->OMSetRenderTargets(count, views, nullptr);

@@ -23,8 +23,8 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
 void GR_D3D_Evict_Texture(DeviceTexture* texture);
 void GR_D3D_Evict_All_Textures();
 
-// The texture recorded for each stage (null: the default white texture is bound).
-extern DeviceTexture* g_StageTextures[8];
+// Binds a texture (null: the default white one) at a stage 0..7 and records it in the render-state
+// manager; any other stage is ignored.
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture);
 // Binds the default texture at every stage and forgets the recorded ones.
 void GR_D3D_Bind_Default_Textures();

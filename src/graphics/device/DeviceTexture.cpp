@@ -8,6 +8,7 @@
 #include "graphics/images/PngImage.h"
 #include "graphics/images/QoiImage.h"
 #include "graphics/textures/TexturePages.h"
+#include "graphics/state/RenderStateManager.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
@@ -153,6 +154,8 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 
 void GR_D3D_Delete_Texture(DeviceTexture* texture) {
     if (!texture) return;
+    // No stage and no saved GPU state may keep pointing at the freed record.
+    g_RenderStates.ForgetTexture(texture);
     GR_D3D_Evict_Texture(texture);
     if (texture->image && !EmbeddedImages_Contains(texture->image) && !TexturePages_InDataFile(texture->image))
         MemoryManager_Free(const_cast<uint8_t*>(texture->image));

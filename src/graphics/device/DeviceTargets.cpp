@@ -107,11 +107,12 @@ void GR_D3D_Evict_All_Textures() {
 
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture) {
     // One unsigned compare also turns away -1, the stage of a sampler the shader compiler dropped.
-    if (uint32_t(stage) >= uint32_t(kTextureStages) || !g_Display.context) return;
-    ID3D11ShaderResourceView* view = ViewOf(texture);
-    g_Display.context->PSSetShaderResources(UINT(stage), 1, &view);
+    if (uint32_t(stage) >= uint32_t(kTextureStages)) return;
     if (g_RenderStates.textures[stage] != texture) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
     g_RenderStates.SetTexture(stage, texture);
+    if (!g_Display.context) return;
+    ID3D11ShaderResourceView* view = ViewOf(texture);
+    g_Display.context->PSSetShaderResources(UINT(stage), 1, &view);
 }
 
 void GR_D3D_Bind_Default_Textures() {

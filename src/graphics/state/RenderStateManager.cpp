@@ -15,6 +15,7 @@ RenderStateManager g_RenderStates;
 bool GR_CullPlanesDirty = true;
 bool GR_ViewDirty = false;
 float GR_Depth = 0.0f;
+RenderStateSink g_RenderStateSink{GR_D3D_Set_Render_State, GR_D3D_Set_Sampler_State};
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr uint32_t kDefaultSampler[kSamplerKinds] = {
 };
 
 void SendSampler(int32_t index, uint32_t value) {
-    GR_D3D_Set_Sampler_State(index / kSamplerKinds, index % kSamplerKinds, int32_t(value));
+    g_RenderStateSink.sampler(index / kSamplerKinds, index % kSamplerKinds, int32_t(value));
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ void RenderStateManager::Flush() {
     if (!anyDirty) return;
     for (int32_t state = 0; state < kRenderStates; ++state) {
         if (!(renderDirty & (uint64_t(1) << state))) continue;
-        GR_D3D_Set_Render_State(state, int32_t(wantRender[state]));
+        g_RenderStateSink.render(state, int32_t(wantRender[state]));
         sentRender[state] = wantRender[state];
     }
     for (int32_t index = 0; index < kSamplerStates; ++index) {
@@ -156,7 +157,7 @@ void RenderStateManager::Flush() {
 }
 
 void RenderStateManager::ApplyAll() {
-    for (int32_t state = 0; state < kRenderStates; ++state) GR_D3D_Set_Render_State(state, int32_t(wantRender[state]));
+    for (int32_t state = 0; state < kRenderStates; ++state) g_RenderStateSink.render(state, int32_t(wantRender[state]));
     for (int32_t index = 0; index < kSamplerStates; ++index) SendSampler(index, wantSampler[index]);
     std::memcpy(sentRender, wantRender, sizeof sentRender);
     std::memcpy(sentSampler, wantSampler, sizeof sentSampler);

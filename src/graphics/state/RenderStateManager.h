@@ -78,6 +78,13 @@ private:
 // One owner for the process.
 extern RenderStateManager g_RenderStates;
 
+// Where flushed states go: the device state block's setters, or a recorder under test.
+struct RenderStateSink {
+    void (*render)(int32_t state, int32_t value);
+    void (*sampler)(int32_t stage, int32_t kind, int32_t value);
+};
+extern RenderStateSink g_RenderStateSink;
+
 // Raised when the view or projection changed, so that the cached clip planes are rebuilt.
 extern bool GR_CullPlanesDirty;
 // The six clip planes (left, right, top, bottom, near, far; {a, b, c, d}, normalised) of the

@@ -177,6 +177,23 @@ TEST_F(RenderStateManagerTest, StageTexturesFollowTheKindOfPopAndForgetDestroyed
     m.ForgetTexture(nullptr);
 }
 
+TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseLevel) {
+    DeviceTexture* surface = GR_D3D_Create_Empty_Texture(4, 4, 0, TEXTURE_CREATE_TARGET, SURFACE_RGBA8);
+    const RenderTargetSet base = g_RenderTargets;
+    GR_RenderTarget_Set(0, surface);
+    GR_D3D_Set_Texture(2, surface);
+    EXPECT_EQ(g_RenderStates.textures[2], surface) << "at the base level no check is made";
+    GR_D3D_Set_Texture(2, nullptr);
+
+    GR_RenderTarget_Push();
+    GR_D3D_Set_Texture(2, surface);
+    EXPECT_EQ(g_RenderStates.textures[2], nullptr);
+    EXPECT_EQ(Printed(), "Trying to set texture that is also bound as surface - bailing...\n");
+    GR_RenderTarget_Pop();
+    g_RenderTargets = base;
+    GR_D3D_Delete_Texture(surface);
+}
+
 TEST_F(RenderStateManagerTest, RenderStatesAreWrittenFromStateOne) {
     g_RenderStates.SetRenderState(1, 0x11223344u);
     g_RenderStates.SetRenderState(35, 9);

@@ -3,6 +3,7 @@
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/Display.h"
 #include "graphics/state/RenderStateManager.h"
+#include "runtime/diagnostics/Console.h"
 
 #include <vector>
 
@@ -46,6 +47,16 @@ bool IsRenderTarget(const DeviceTexture* texture) { return !texture->pixels && !
 ID3D11ShaderResourceView* ViewOf(DeviceTexture* texture) {
     if (!texture || !GR_D3D_Prepare_Texture(texture)) return s_defaults.whiteView;
     return texture->device->view;
+}
+
+// A texture cannot be read while a surface target above the base draws into it: the console line
+// that refuses it, or null. The base level holds only the frame target, so it is not checked.
+const char* DrawnInto(const DeviceTexture* texture) {
+    if (!texture || s_targetStack.empty()) return nullptr;
+    if (texture == g_RenderTargets.depth) return "Trying to set texture that is also bound as depth buffer - bailing...\n";
+    for (const DeviceTexture* colour : g_RenderTargets.colour)
+        if (texture == colour) return "Trying to set texture that is also bound as surface - bailing...\n";
+    return nullptr;
 }
 
 }  // namespace
@@ -108,7 +119,12 @@ void GR_D3D_Evict_All_Textures() {
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture) {
     // One unsigned compare also turns away -1, the stage of a sampler the shader compiler dropped.
     if (uint32_t(stage) >= uint32_t(kTextureStages)) return;
-    if (g_RenderStates.textures[stage] != texture) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
+    if (g_RenderStates.textures[stage] == texture) return;
+    if (const char* refusal = DrawnInto(texture)) {
+        g_DebugConsole->Output("%s", refusal);
+        return;
+    }
+    g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
     g_RenderStates.SetTexture(stage, texture);
     if (!g_Display.context) return;
     ID3D11ShaderResourceView* view = ViewOf(texture);

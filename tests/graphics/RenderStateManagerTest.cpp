@@ -177,6 +177,19 @@ TEST_F(RenderStateManagerTest, StageTexturesFollowTheKindOfPopAndForgetDestroyed
     m.ForgetTexture(nullptr);
 }
 
+TEST_F(RenderStateManagerTest, ASamplerOnAStageWithoutTextureWaitsForTheBind) {
+    DeviceTexture* texture = GR_D3D_Create_Empty_Texture(2, 2, 0, 0, SURFACE_RGBA8);
+    const uint32_t stageBit = STATE_DIRTY_SAMPLER_0 << 3;
+    g_DeviceState.dirty = 0;
+    GR_D3D_Set_Sampler_State(3, 0, 0);
+    EXPECT_EQ(g_DeviceState.dirty & stageBit, 0u);
+    GR_D3D_Set_Texture(3, texture);
+    EXPECT_EQ(g_DeviceState.dirty & stageBit, stageBit);
+    EXPECT_EQ(g_DeviceState.current.magFilter[3], 0);
+    GR_D3D_Delete_Texture(texture);
+    g_DeviceState = {};
+}
+
 TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseLevel) {
     DeviceTexture* surface = GR_D3D_Create_Empty_Texture(4, 4, 0, TEXTURE_CREATE_TARGET, SURFACE_RGBA8);
     const RenderTargetSet base = g_RenderTargets;

@@ -6,6 +6,7 @@
 #include "graphics/device/MatrixTable.h"
 #include "graphics/device/StateManager.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +203,20 @@ TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseLeve
     GR_D3D_Set_Texture(2, surface);
     EXPECT_EQ(g_RenderStates.textures[2], nullptr);
     EXPECT_EQ(Printed(), "Trying to set texture that is also bound as surface - bailing...\n");
-    GR_RenderTarget_Pop();
-    g_RenderTargets = base;
+
+    // While it is a target at any level it cannot be freed.
+    Error_Suppress = true;
+    Error_Happened = false;
     GR_D3D_Delete_Texture(surface);
+    EXPECT_TRUE(Error_Happened);
+    EXPECT_TRUE(GR_RenderTarget_Holds(surface));
+    GR_RenderTarget_Pop();
+    GR_RenderTarget_Set(0, nullptr);
+    Error_Happened = false;
+    GR_D3D_Delete_Texture(surface);
+    EXPECT_FALSE(Error_Happened);
+    Error_Suppress = false;
+    g_RenderTargets = base;
 }
 
 TEST_F(RenderStateManagerTest, RenderStatesAreWrittenFromStateOne) {

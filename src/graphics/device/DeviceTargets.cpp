@@ -206,6 +206,33 @@ void GR_RenderTarget_Pop() {
     GR_RenderTarget_Bind();
 }
 
+namespace {
+
+// The current set and every pushed one.
+template <typename Visit>
+void ForEachTargetSet(Visit&& visit) {
+    visit(g_RenderTargets);
+    for (RenderTargetSet& saved : s_targetStack) visit(saved);
+}
+
+}  // namespace
+
+bool GR_RenderTarget_Holds(const DeviceTexture* texture) {
+    bool held = false;
+    ForEachTargetSet([&](const RenderTargetSet& set) {
+        for (const DeviceTexture* colour : set.colour) held |= colour == texture;
+    });
+    return held;
+}
+
+void GR_RenderTarget_Forget(const DeviceTexture* texture) {
+    ForEachTargetSet([texture](RenderTargetSet& set) {
+        for (DeviceTexture*& colour : set.colour)
+            if (colour == texture) colour = nullptr;
+        if (set.depth == texture) set.depth = nullptr;
+    });
+}
+
 void GR_RenderTarget_Bind() {
     if (!g_Display.context) return;
     ID3D11RenderTargetView* views[4];

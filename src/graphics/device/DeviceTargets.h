@@ -46,6 +46,10 @@ void GR_RenderTarget_Push();
 void GR_RenderTarget_Pop();
 // Binds the current set to the device.
 void GR_RenderTarget_Bind();
+// Whether the texture is a colour target of the current set or of a pushed one.
+bool GR_RenderTarget_Holds(const DeviceTexture* texture);
+// Every colour or depth slot of the current and pushed sets that holds the texture becomes empty.
+void GR_RenderTarget_Forget(const DeviceTexture* texture);
 
 struct DeviceViewport {
     int32_t x, y, width, height;

@@ -295,3 +295,25 @@ TEST(DeviceLightsTest, DefinitionsStoreColoursAsFractionsAndIgnoreHighIndices) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MipChainTest, LevelsHalveTheLongerSideAndAveragesRoundDown) {
+    const struct {
+        int32_t width, height, limit, levels;
+    } counts[] = {{300, 200, 0, 9}, {300, 200, 3, 4}, {300, 200, 9, 9}, {1, 1, 0, 1}, {1, 2, 0, 2}};
+    for (const auto& c : counts)
+        EXPECT_EQ(GR_Mip_Level_Count(c.width, c.height, c.limit), c.levels) << c.width << "x" << c.height << " " << c.limit;
+
+    // 2 x 2 blocks, per channel: (255 + 2 + 2 + 2) / 4 = 65 and (255 * 3 + 0) / 4 = 191.
+    const uint32_t square[4] = {0xFF0000FFu, 0x00FF0002u, 0xFFFF0002u, 0xFFFF0002u};
+    uint32_t one = 0;
+    GR_Mip_Build_Level(square, 2, 2, &one);
+    EXPECT_EQ(one, 0xBFBF0041u);
+    // A row of one pixel's height halves by pairs: 3 x 1 gives one pixel from the first pair.
+    const uint32_t row[3] = {0x00000003u, 0x00000000u, 0x000000FFu};
+    GR_Mip_Build_Level(row, 3, 1, &one);
+    EXPECT_EQ(one, 0x00000001u);
+}
+
+}  // namespace

@@ -14,10 +14,20 @@ struct DeviceTextureObjects {
     platform::ID3D11Texture2D* texture = nullptr;
     platform::ID3D11ShaderResourceView* view = nullptr;
     platform::ID3D11RenderTargetView* target = nullptr;  // render targets only
+    int32_t levels = 1;
 };
 
-// Makes the record's device objects when it has none; false when they cannot be made (no device,
-// no size, or pixels the device cannot take yet, such as a still-encoded image).
+// Levels of a mip chain: one per halving of the longer side down to 1, plus the full size; a
+// mip limit of 1 or more caps the chain at limit + 1 levels.
+int32_t GR_Mip_Level_Count(int32_t width, int32_t height, int32_t mipLimit);
+// The next mip level of 32-bit pixels: each byte channel the average, rounded down, of the 2 x 2
+// block (of the pixel pair when a side is 1) below it. dst holds max(w/2,1) x max(h/2,1) pixels.
+void GR_Mip_Build_Level(const uint32_t* src, int32_t width, int32_t height, uint32_t* dst);
+
+// Makes the record's device objects when it has none, or again when the mip mode of stage 0 (its
+// sampler state 9: 0 none, 1 every RGBA8 texture with pixels, 2 those that want them) asks for a
+// different mip state; false when they cannot be made (no device, no size, or pixels the device
+// cannot take yet, such as a still-encoded image).
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
 // Drops the record's device objects; the record stays.
 void GR_D3D_Evict_Texture(DeviceTexture* texture);

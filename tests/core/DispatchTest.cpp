@@ -22,6 +22,7 @@
 
 namespace {
 
+using world::Contains;
 using datafile::EventDef;
 using datafile::ObjectDef;
 using datafile::RoomDef;
@@ -30,9 +31,6 @@ using world::GameWorld;
 
 using world::ObjectOf;
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 using DispatchTest = GameWorld;
 

@@ -25,6 +25,8 @@
 
 namespace {
 
+using world::Contains;
+using world::RoomAt;
 using datafile::EventDef;
 using datafile::ObjectDef;
 using datafile::RoomDef;
@@ -33,25 +35,7 @@ using world::BuiltinWorld;
 
 using world::ObjectOf;
 
-// A room of instances given as {object, x, y}, ids from 100001 up.
-RoomDef RoomOf(std::vector<std::array<int32_t, 3>> instances) {
-    RoomDef room;
-    room.name = "rm";
-    int32_t id = 100001;
-    for (const auto& [object, x, y] : instances) {
-        RoomInstanceDef instance;
-        instance.object = object;
-        instance.x = x;
-        instance.y = y;
-        instance.id = id++;
-        room.instances.push_back(instance);
-    }
-    return room;
-}
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 using GameBuiltinsTest = BuiltinWorld;
 
@@ -128,7 +112,7 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
 TEST_F(GameBuiltinsTest, AHandlerCreatesDestroysAndChangesRoomsByName) {
     // controller: Step 1, Room End 5; spawned: Create 2, Destroy 3, CleanUp 4.
     ASSERT_TRUE(Load({ObjectOf("controller", {{3, 0, 1}, {7, 5, 5}}), ObjectOf("spawned", {{0, 0, 2}, {1, 0, 3}, {12, 0, 4}})},
-                     {RoomOf({{0, 0, 0}}), RoomOf({})}));
+                     {RoomAt({{0, 0, 0}}), RoomAt({})}));
     Start();
     int32_t spawnedId = -1;
     actions[1] = [&](TVObjectBase* self) {
@@ -157,7 +141,7 @@ TEST_F(GameBuiltinsTest, DestroyTakesItsTargetAndRunsDestroyOnlyWhenAsked) {
     // parent: Destroy 1, CleanUp 2 (inherited by child); loner: Destroy 3, CleanUp 4.
     ASSERT_TRUE(Load({ObjectOf("parent", {{1, 0, 1}, {12, 0, 2}}), ObjectOf("child", {}, 0),
                       ObjectOf("loner", {{1, 0, 3}, {12, 0, 4}})},
-                     {RoomOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})}));
+                     {RoomAt({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})}));
     Start();
     CInstance* loner = Instance_FindById(100003);
     // Destroying itself again from its Destroy event must not run CleanUp twice.
@@ -178,7 +162,7 @@ TEST_F(GameBuiltinsTest, DestroyTakesItsTargetAndRunsDestroyOnlyWhenAsked) {
 
 TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
     ASSERT_TRUE(Load({ObjectOf("parent", {}), ObjectOf("child", {}, 0), ObjectOf("loner", {})},
-                     {RoomOf({{0, 0, 0}, {1, 3, 4}, {1, -3, -4}, {2, 10, 0}})}));
+                     {RoomAt({{0, 0, 0}, {1, 3, 4}, {1, -3, -4}, {2, 10, 0}})}));
     Start();
     const struct {
         const char* what;
@@ -232,7 +216,7 @@ TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
 }
 
 TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
-    ASSERT_TRUE(Load({ObjectOf("thing", {{0, 0, 1}})}, {RoomOf({{0, 5, 6}})}));
+    ASSERT_TRUE(Load({ObjectOf("thing", {{0, 0, 1}})}, {RoomAt({{0, 5, 6}})}));
     EXPECT_EQ(ReferencedId(Call("instance_create_depth", {0, 0, 0, 0})), -1) << "no room: the reference of id -1";
     EXPECT_EQ(Real("instance_copy", {1}), -1);
 
@@ -262,7 +246,7 @@ TEST_F(GameBuiltinsTest, CreationAndCopyWithoutARoomOrObject) {
 }
 
 TEST_F(GameBuiltinsTest, RoomOrderQueriesAndGameControl) {
-    ASSERT_TRUE(Load({}, {RoomOf({}), RoomOf({}), RoomOf({})}));
+    ASSERT_TRUE(Load({}, {RoomAt({}), RoomAt({}), RoomAt({})}));
     Start();
     const struct {
         const char* name;
@@ -295,7 +279,7 @@ TEST_F(GameBuiltinsTest, RoomOrderQueriesAndGameControl) {
 }
 
 TEST_F(GameBuiltinsTest, InstanceExistsForCompiledCodeCountsSelfAndOtherWhenLive) {
-    ASSERT_TRUE(Load({ObjectOf("thing", {})}, {RoomOf({{0, 0, 0}, {0, 0, 0}})}));
+    ASSERT_TRUE(Load({ObjectOf("thing", {})}, {RoomAt({{0, 0, 0}, {0, 0, 0}})}));
     Start();
     CInstance* first = Instance_FindById(100001);
     CInstance* second = Instance_FindById(100002);

@@ -14,6 +14,7 @@
 #include "runtime/containers/GameDataView.h"
 #include "runtime/instances/NewRoom.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace world {
@@ -140,6 +141,25 @@ datafile::RoomDef RoomOf(const std::vector<int32_t>& objects, bool persistent) {
         room.instances.push_back(instance);
     }
     return room;
+}
+
+datafile::RoomDef RoomAt(const std::vector<std::array<int32_t, 3>>& instances) {
+    datafile::RoomDef room = RoomOf({});
+    int32_t id = 100001;
+    for (const auto& [object, x, y] : instances) {
+        datafile::RoomInstanceDef instance;
+        instance.object = object;
+        instance.x = x;
+        instance.y = y;
+        instance.id = id++;
+        room.instances.push_back(instance);
+    }
+    return room;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 }  // namespace world

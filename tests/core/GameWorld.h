@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,5 +62,11 @@ datafile::ObjectDef ObjectOf(const char* name, std::vector<datafile::EventDef> e
 
 // A room named "rm" holding one instance of each object given, ids from 100001 up.
 datafile::RoomDef RoomOf(const std::vector<int32_t>& objects, bool persistent = false);
+
+// A room named "rm" of instances given as {object, x, y}, ids from 100001 up.
+datafile::RoomDef RoomAt(const std::vector<std::array<int32_t, 3>>& instances);
+
+// Whether any of the lines holds the text.
+bool Contains(const std::vector<std::string>& lines, const std::string& text);
 
 }  // namespace world

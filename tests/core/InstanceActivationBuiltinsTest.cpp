@@ -22,31 +22,15 @@
 
 namespace {
 
+using world::Contains;
+using world::RoomAt;
 using datafile::RoomDef;
 using datafile::RoomInstanceDef;
 using world::ObjectOf;
 
 enum Object : int32_t { OBJ_A = 0, OBJ_B = 1, OBJ_C = 2 };
 
-// A room of instances given as {object, x, y}, ids from 100001 up.
-RoomDef RoomAt(const std::vector<std::array<int32_t, 3>>& instances) {
-    RoomDef room = world::RoomOf({});
-    int32_t id = 100001;
-    for (const auto& [object, x, y] : instances) {
-        RoomInstanceDef instance;
-        instance.object = object;
-        instance.x = x;
-        instance.y = y;
-        instance.id = id++;
-        room.instances.push_back(instance);
-    }
-    return room;
-}
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 // obj_a, its child obj_b and an unrelated obj_c, without sprites: their boxes are their positions.
 class InstanceActivationBuiltinsTest : public world::BuiltinWorld {

@@ -20,6 +20,7 @@
 
 namespace {
 
+using world::Contains;
 using datafile::EventDef;
 using datafile::ObjectDef;
 using datafile::RoomDef;
@@ -34,9 +35,6 @@ RoomDef Room(const char* name) {
     return room;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 // A version-2 game, so that the view and camera builtins are there: base <- mid <- leaf, and a
 // stray object with a Step handler of its own.

@@ -22,12 +22,10 @@
 
 namespace {
 
+using world::Contains;
 using datafile::RoomDef;
 using datafile::RoomViewDef;
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
 
 // The builtin-variable table as the runner fills it, over a game of two rooms that is not started
 // unless a test starts it.

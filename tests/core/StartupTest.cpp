@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -34,7 +36,9 @@ probe::FixtureChanges WithTexturePages() {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder_ = probe::MakeTestFolder(name);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -225,188 +229,214 @@ TEST_F(StartupTest, UnreadableGameFilesAreNamedAndRefused) {
     }
 }
 
-// Each case damages the probe's data file (with texture pages) in one way; the runner must refuse it
-// with exit code 1 and never crash.
-TEST_F(StartupTest, MalformedDataFilesFailToLoad) {
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        probe::FixtureChanges changes = {};  // a game with more chunks to damage, or damaged as written
-    };
-    auto put32 = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-    };
-    auto findChunk = [](const std::vector<uint8_t>& bytes, const char* tag) {
-        for (size_t at = 8; at + 8 <= bytes.size();) {
-            if (std::equal(tag, tag + 4, bytes.begin() + long(at))) return at;
-            at += 8 + (bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | size_t(bytes[at + 7]) << 24);
-        }
-        return size_t(0);
-    };
-    // A chunk written word by word, where kText stands for a reference to the text "x".
-    constexpr uint32_t kText = 0xfffffffe;
-    auto rawChunk = [](const char* tag, std::vector<uint32_t> words) {
-        probe::FixtureChanges changes;
-        changes.extraChunks = [tag, words](datafile::DataFileWriter& writer) {
-            datafile::Chunk& c = writer.Add(tag);
-            for (uint32_t word : words) {
-                if (word == kText) {
-                    c.String("x");
-                } else {
-                    c.U32(word);
-                }
-            }
-        };
-        return changes;
-    };
-    // A timeline whose moments are {step, code index} pairs, each with an action list of its own.
-    auto timeline = [](std::vector<datafile::MomentDef> moments) {
-        probe::FixtureChanges changes;
-        changes.extraChunks = [moments](datafile::DataFileWriter& writer) {
-            datafile::WriteTimelines(writer, {{"tl", false, moments}});
-        };
-        return changes;
-    };
-    auto tags = [](datafile::TagsDef def) {
-        probe::FixtureChanges changes;
-        changes.extraChunks = [def](datafile::DataFileWriter& writer) { datafile::WriteTags(writer, def); };
-        return changes;
-    };
-    auto noDamage = [](std::vector<uint8_t>&) {};
-    // Overwrites the moment count of the first timeline record.
-    auto momentCount = [&](uint32_t count) {
-        return [&, count](std::vector<uint8_t>& b) {
-            const size_t at = findChunk(b, "TMLN");
-            const uint32_t record = b[at + 12] | b[at + 13] << 8 | b[at + 14] << 16 | uint32_t(b[at + 15]) << 24;
-            put32(b, record + 4, count);
-        };
-    };
-    // Overwrites a word of the room's layer record, found from the one instance id it lists.
-    auto layerWord = [&](long fromInstanceId, uint32_t value) {
-        return [&, fromInstanceId, value](std::vector<uint8_t>& b) {
-            const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
-            const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
-            put32(b, size_t(at - b.begin() + fromInstanceId), value);
-        };
-    };
-    const Case cases[] = {
-        {"file cut inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
-        {"FORM size disagrees with the file",
-         [&](std::vector<uint8_t>& b) { put32(b, 4, uint32_t(b.size())); }},
-        {"not a FORM container", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-        {"chunk length past the end, size fixed up",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "FUNC") + 4, 0x7ffffff0); }},
-        {"script record offset past the end",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SCPT") + 12, 0x7ffffff0); }},
-        {"absurd script count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SCPT") + 8, 0x40000000); }},
-        {"absurd room-order count",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "GEN8") + 8 + 128, 0x3fffffff); }},
-        {"string without an end",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SCPT") + 8 + 4, uint32_t(b.size() - 1)); }},
-        {"absurd variable occurrence count",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "VARI") + 8 + 12 + 12, 0xffffffff); }},
-        {"global-init count past the chunk",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "GLOB") + 8, 1000); }},
-        {"a chunk that appears twice",
-         [&](std::vector<uint8_t>& b) {
-             const size_t at = findChunk(b, "SCPT");
-             const size_t length = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | size_t(b[at + 7]) << 24;
-             const std::vector<uint8_t> copy(b.begin() + long(at), b.begin() + long(at + 8 + length));
-             b.insert(b.end(), copy.begin(), copy.end());
-             put32(b, 4, uint32_t(b.size() - 8));
-         }},
-        {"header shorter than its version needs",
-         [&](std::vector<uint8_t>& b) {
-             // The header keeps 60 bytes; the rest of its bytes become a chunk that is skipped.
-             const size_t header = findChunk(b, "GEN8");
-             const uint32_t length = b[header + 4] | b[header + 5] << 8;
-             put32(b, header + 4, 60);
-             std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
-             put32(b, header + 8 + 64, length - 60 - 8);
-         }},
-        {"tile-set frame table past the end", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.frameCount = 100000; })},
-        {"tile set with zero columns", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileColumns = 0; })},
-        {"absurd tile count", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileCount = 0x7fffffff; })},
-        {"tiles layer cells past the end", noDamage,
-         WithLayer([](datafile::RoomLayerDef& l) {
-             l.type = datafile::RoomLayerDef::TILES;
-             l.tileSet = 0;
-             l.tilesWide = l.tilesHigh = 100000;
-         })},
-        {"tiles layer of negative width", noDamage,
-         WithLayer([](datafile::RoomLayerDef& l) {
-             l.type = datafile::RoomLayerDef::TILES;
-             l.tileSet = 0;
-             l.tilesWide = -1;
-             l.tilesHigh = 1;
-         })},
-        {"absurd instance count of a layer", layerWord(-4, 0x40000000),
-         WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
-        // The layer record's effect-type word, 12 bytes before its instance list, names no text.
-        {"layer effect name past the end", layerWord(-12, 0x7ffffff0),
-         WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
-        {"absurd texture page count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 8, 0x40000000); }},
-        {"texture page record past the end",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TXTR") + 12, uint32_t(b.size() - 4)); }},
-        {"embedded page image runs past the end",
-         [&](std::vector<uint8_t>& b) {
-             const size_t record = b[findChunk(b, "TXTR") + 12] | b[findChunk(b, "TXTR") + 13] << 8 |
-                                   b[findChunk(b, "TXTR") + 14] << 16 | size_t(b[findChunk(b, "TXTR") + 15]) << 24;
-             put32(b, record + 8, 0x7ffffff0);
-         }},
-        {"absurd page entry count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TPAG") + 8, 0x40000000); }},
-        {"page entry past the end",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TPAG") + 12, uint32_t(b.size() - 10)); }},
-        {"absurd embedded image count", [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 12, 0x40000000); }},
-        {"embedded image entry past the end",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
-        {"timeline moment with code the game does not have", noDamage, timeline({{0, 999}})},
-        {"timeline moment with a room's creation code", noDamage, timeline({{0, probe::ROOM_CREATE}})},
-        {"timeline moments out of step order", noDamage, timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
-        {"timeline record offset past the end", noDamage, rawChunk("TMLN", {1, 0x7ffffff0})},
-        {"absurd timeline count", noDamage, rawChunk("TMLN", {0x40000000})},
-        {"absurd timeline moment count", momentCount(0x10000000), timeline({{0, probe::OBJECT_CREATE}})},
-        {"negative timeline moment count", momentCount(0xffffffff), timeline({{0, probe::OBJECT_CREATE}})},
-        {"tag text offset past the end", noDamage, rawChunk("TAGS", {1, 1, 0x7ffffff0, 0})},
-        {"absurd tag count", noDamage, rawChunk("TAGS", {1, 0x40000000})},
-        {"absurd asset entry count", noDamage, rawChunk("TAGS", {1, 1, kText, 0x40000000})},
-        {"asset entry offset past the end", noDamage, rawChunk("TAGS", {1, 1, kText, 1, 0x7ffffff0})},
-        {"absurd asset tag count",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "TAGS") + 8 + 24, 0x40000000); },
-         tags({1, {"red"}, {{0, 0, {"red"}}}})},
-        {"asset tag that is not one of the tag texts", noDamage, tags({1, {"red"}, {{0, 0, {"blue"}}}})},
-        {"tag text without an end",
-         [&](std::vector<uint8_t>& b) {
-             // The text becomes the chunk's last bytes, with no terminator before the file ends.
-             const size_t at = findChunk(b, "TAGS");
-             for (size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 'x';
-             put32(b, at + 8 + 8, uint32_t(b.size() - 4));
-         },
-         rawChunk("TAGS", {1, 1, 1, 0, 0x01010101})},
-        {"absurd sound count", noDamage, rawChunk("SOND", {0x40000000})},
-        {"sound record past the end", noDamage, rawChunk("SOND", {1, 0x7ffffff0})},
-        // One record after the offset word, whose offset the damage fills in.
-        {"sound name past the end",
-         [&](std::vector<uint8_t>& b) { put32(b, findChunk(b, "SOND") + 12, uint32_t(findChunk(b, "SOND") + 16)); },
-         rawChunk("SOND", {1, 0, 0x7ffffff0, 0, 0, kText, 0, 0, 0, 0, 0})},
-        {"absurd audio entry count", noDamage, rawChunk("AUDO", {0x40000000})},
-        {"audio entry past the end", noDamage, rawChunk("AUDO", {1, 0x7ffffff0})},
-        {"audio entry size past the end",
-         [&](std::vector<uint8_t>& b) {
-             put32(b, findChunk(b, "AUDO") + 12, uint32_t(findChunk(b, "AUDO") + 16));
-             put32(b, findChunk(b, "AUDO") + 16, 0x7ffffff0);
-         },
-         rawChunk("AUDO", {1, 0, 4, 0})},
-    };
-    for (const Case& c : cases) {
-        // Cases without chunks of their own damage the game with texture pages.
-        std::vector<uint8_t> bytes = probe::BuildProbeData(c.changes.extraChunks ? c.changes : WithTexturePages());
-        c.damage(bytes);
-        const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
-        EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;
-        EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos) << c.name << "\n" << run.output;
-    }
+// Damaged data files: each case damages the probe's data file (with texture pages, unless it brings
+// chunks of its own) in one way; the runner must refuse it with exit code 1 and never crash. Each
+// case is a test of its own, so that they run side by side.
+struct MalformedCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    probe::FixtureChanges changes = {};  // a game with more chunks to damage, or damaged as written
+};
+
+void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
 }
+
+size_t FindChunk(const std::vector<uint8_t>& bytes, const char* tag) {
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        if (std::equal(tag, tag + 4, bytes.begin() + long(at))) return at;
+        at += 8 + (bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | size_t(bytes[at + 7]) << 24);
+    }
+    return size_t(0);
+}
+
+// A chunk written word by word, where kText stands for a reference to the text "x".
+constexpr uint32_t kText = 0xfffffffe;
+probe::FixtureChanges RawChunk(const char* tag, std::vector<uint32_t> words) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [tag, words](datafile::DataFileWriter& writer) {
+        datafile::Chunk& c = writer.Add(tag);
+        for (uint32_t word : words) {
+            if (word == kText) {
+                c.String("x");
+            } else {
+                c.U32(word);
+            }
+        }
+    };
+    return changes;
+}
+
+// A timeline whose moments are {step, code index} pairs, each with an action list of its own.
+probe::FixtureChanges Timeline(std::vector<datafile::MomentDef> moments) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [moments](datafile::DataFileWriter& writer) {
+        datafile::WriteTimelines(writer, {{"tl", false, moments}});
+    };
+    return changes;
+}
+
+probe::FixtureChanges Tags(datafile::TagsDef def) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [def](datafile::DataFileWriter& writer) { datafile::WriteTags(writer, def); };
+    return changes;
+}
+
+// Overwrites the moment count of the first timeline record.
+auto MomentCount(uint32_t count) {
+    return [count](std::vector<uint8_t>& b) {
+        const size_t at = FindChunk(b, "TMLN");
+        const uint32_t record = b[at + 12] | b[at + 13] << 8 | b[at + 14] << 16 | uint32_t(b[at + 15]) << 24;
+        Put32(b, record + 4, count);
+    };
+}
+
+// Overwrites a word of the room's layer record, found from the one instance id it lists.
+auto LayerWord(long fromInstanceId, uint32_t value) {
+    return [fromInstanceId, value](std::vector<uint8_t>& b) {
+        const uint8_t marker[] = {0x68, 0x24, 0x57, 0x13};
+        const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+        Put32(b, size_t(at - b.begin() + fromInstanceId), value);
+    };
+}
+
+const std::vector<MalformedCase>& MalformedCases() {
+    static const std::vector<MalformedCase> cases = [] {
+        const auto noDamage = [](std::vector<uint8_t>&) {};
+        return std::vector<MalformedCase>{
+            {"file cut inside a chunk", [](std::vector<uint8_t>& b) { b.resize(b.size() - 10); }},
+            {"FORM size disagrees with the file",
+             [&](std::vector<uint8_t>& b) { Put32(b, 4, uint32_t(b.size())); }},
+            {"not a FORM container", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
+            {"chunk length past the end, size fixed up",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "FUNC") + 4, 0x7ffffff0); }},
+            {"script record offset past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SCPT") + 12, 0x7ffffff0); }},
+            {"absurd script count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SCPT") + 8, 0x40000000); }},
+            {"absurd room-order count",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "GEN8") + 8 + 128, 0x3fffffff); }},
+            {"string without an end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SCPT") + 8 + 4, uint32_t(b.size() - 1)); }},
+            {"absurd variable occurrence count",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "VARI") + 8 + 12 + 12, 0xffffffff); }},
+            {"global-init count past the chunk",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "GLOB") + 8, 1000); }},
+            {"a chunk that appears twice",
+             [&](std::vector<uint8_t>& b) {
+                 const size_t at = FindChunk(b, "SCPT");
+                 const size_t length = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | size_t(b[at + 7]) << 24;
+                 const std::vector<uint8_t> copy(b.begin() + long(at), b.begin() + long(at + 8 + length));
+                 b.insert(b.end(), copy.begin(), copy.end());
+                 Put32(b, 4, uint32_t(b.size() - 8));
+             }},
+            {"header shorter than its version needs",
+             [&](std::vector<uint8_t>& b) {
+                 // The header keeps 60 bytes; the rest of its bytes become a chunk that is skipped.
+                 const size_t header = FindChunk(b, "GEN8");
+                 const uint32_t length = b[header + 4] | b[header + 5] << 8;
+                 Put32(b, header + 4, 60);
+                 std::copy_n("DAFL", 4, b.begin() + long(header + 8 + 60));
+                 Put32(b, header + 8 + 64, length - 60 - 8);
+             }},
+            {"tile-set frame table past the end", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.frameCount = 100000; })},
+            {"tile set with zero columns", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileColumns = 0; })},
+            {"absurd tile count", noDamage, WithTileSet([](datafile::TileSetDef& t) { t.tileCount = 0x7fffffff; })},
+            {"tiles layer cells past the end", noDamage,
+             WithLayer([](datafile::RoomLayerDef& l) {
+                 l.type = datafile::RoomLayerDef::TILES;
+                 l.tileSet = 0;
+                 l.tilesWide = l.tilesHigh = 100000;
+             })},
+            {"tiles layer of negative width", noDamage,
+             WithLayer([](datafile::RoomLayerDef& l) {
+                 l.type = datafile::RoomLayerDef::TILES;
+                 l.tileSet = 0;
+                 l.tilesWide = -1;
+                 l.tilesHigh = 1;
+             })},
+            {"absurd instance count of a layer", LayerWord(-4, 0x40000000),
+             WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
+            // The layer record's effect-type word, 12 bytes before its instance list, names no text.
+            {"layer effect name past the end", LayerWord(-12, 0x7ffffff0),
+             WithLayer([](datafile::RoomLayerDef& l) { l.instances = {0x13572468}; })},
+            {"absurd texture page count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "TXTR") + 8, 0x40000000); }},
+            {"texture page record past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "TXTR") + 12, uint32_t(b.size() - 4)); }},
+            {"embedded page image runs past the end",
+             [&](std::vector<uint8_t>& b) {
+                 const size_t record = b[FindChunk(b, "TXTR") + 12] | b[FindChunk(b, "TXTR") + 13] << 8 |
+                                       b[FindChunk(b, "TXTR") + 14] << 16 | size_t(b[FindChunk(b, "TXTR") + 15]) << 24;
+                 Put32(b, record + 8, 0x7ffffff0);
+             }},
+            {"absurd page entry count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "TPAG") + 8, 0x40000000); }},
+            {"page entry past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "TPAG") + 12, uint32_t(b.size() - 10)); }},
+            {"absurd embedded image count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "EMBI") + 12, 0x40000000); }},
+            {"embedded image entry past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
+            {"timeline moment with code the game does not have", noDamage, Timeline({{0, 999}})},
+            {"timeline moment with a room's creation code", noDamage, Timeline({{0, probe::ROOM_CREATE}})},
+            {"timeline moments out of step order", noDamage, Timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
+            {"timeline record offset past the end", noDamage, RawChunk("TMLN", {1, 0x7ffffff0})},
+            {"absurd timeline count", noDamage, RawChunk("TMLN", {0x40000000})},
+            {"absurd timeline moment count", MomentCount(0x10000000), Timeline({{0, probe::OBJECT_CREATE}})},
+            {"negative timeline moment count", MomentCount(0xffffffff), Timeline({{0, probe::OBJECT_CREATE}})},
+            {"tag text offset past the end", noDamage, RawChunk("TAGS", {1, 1, 0x7ffffff0, 0})},
+            {"absurd tag count", noDamage, RawChunk("TAGS", {1, 0x40000000})},
+            {"absurd asset entry count", noDamage, RawChunk("TAGS", {1, 1, kText, 0x40000000})},
+            {"asset entry offset past the end", noDamage, RawChunk("TAGS", {1, 1, kText, 1, 0x7ffffff0})},
+            {"absurd asset tag count",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "TAGS") + 8 + 24, 0x40000000); },
+             Tags({1, {"red"}, {{0, 0, {"red"}}}})},
+            {"asset tag that is not one of the tag texts", noDamage, Tags({1, {"red"}, {{0, 0, {"blue"}}}})},
+            {"tag text without an end",
+             [&](std::vector<uint8_t>& b) {
+                 // The text becomes the chunk's last bytes, with no terminator before the file ends.
+                 const size_t at = FindChunk(b, "TAGS");
+                 for (size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 'x';
+                 Put32(b, at + 8 + 8, uint32_t(b.size() - 4));
+             },
+             RawChunk("TAGS", {1, 1, 1, 0, 0x01010101})},
+            {"absurd sound count", noDamage, RawChunk("SOND", {0x40000000})},
+            {"sound record past the end", noDamage, RawChunk("SOND", {1, 0x7ffffff0})},
+            // One record after the offset word, whose offset the damage fills in.
+            {"sound name past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SOND") + 12, uint32_t(FindChunk(b, "SOND") + 16)); },
+             RawChunk("SOND", {1, 0, 0x7ffffff0, 0, 0, kText, 0, 0, 0, 0, 0})},
+            {"absurd audio entry count", noDamage, RawChunk("AUDO", {0x40000000})},
+            {"audio entry past the end", noDamage, RawChunk("AUDO", {1, 0x7ffffff0})},
+            {"audio entry size past the end",
+             [&](std::vector<uint8_t>& b) {
+                 Put32(b, FindChunk(b, "AUDO") + 12, uint32_t(FindChunk(b, "AUDO") + 16));
+                 Put32(b, FindChunk(b, "AUDO") + 16, 0x7ffffff0);
+             },
+             RawChunk("AUDO", {1, 0, 4, 0})},
+        };
+    }();
+    return cases;
+}
+
+class MalformedDataFile : public StartupTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(MalformedDataFile, FailsToLoad) {
+    const MalformedCase& c = MalformedCases()[GetParam()];
+    std::vector<uint8_t> bytes = probe::BuildProbeData(c.changes.extraChunks ? c.changes : WithTexturePages());
+    c.damage(bytes);
+    const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
+    EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;
+    EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
+    EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos) << c.name << "\n" << run.output;
+}
+
+// Each case is named after its description, in letters, digits and underscores.
+std::string CaseName(const ::testing::TestParamInfo<size_t>& info) {
+    std::string name;
+    for (const char* at = MalformedCases()[info.param].name; *at; ++at) {
+        name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedDataFile, ::testing::Range<size_t>(0, MalformedCases().size()), CaseName);
 
 }  // namespace

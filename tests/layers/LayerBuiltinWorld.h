@@ -9,7 +9,18 @@
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 
 #include <string>
+#include <utility>
 #include <vector>
+
+// A room layer record of that name, id and depth holding those instance ids.
+inline datafile::RoomLayerDef Layer(const char* name, int32_t id, int32_t depth, std::vector<int32_t> instances = {}) {
+    datafile::RoomLayerDef layer;
+    layer.name = name;
+    layer.id = id;
+    layer.depth = depth;
+    layer.instances = std::move(instances);
+    return layer;
+}
 
 // The layer world with every builtin registered as start-up registers it, called by name through
 // VM_CallBuiltin as compiled code calls them. Tile sets given before Enter are loaded with the room.

@@ -16,15 +16,6 @@ namespace {
 
 using datafile::RoomLayerDef;
 
-RoomLayerDef Layer(const char* name, int32_t id, int32_t depth, std::vector<int32_t> instances = {}) {
-    RoomLayerDef layer;
-    layer.name = name;
-    layer.id = id;
-    layer.depth = depth;
-    layer.instances = std::move(instances);
-    return layer;
-}
-
 datafile::RoomInstanceDef Placed(int32_t id) {
     datafile::RoomInstanceDef instance;
     instance.id = id;

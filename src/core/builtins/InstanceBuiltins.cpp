@@ -1,5 +1,6 @@
 #include "core/builtins/InstanceBuiltins.h"
 
+#include "core/builtins/TargetResolution.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/instances/InstanceIterator.h"
 #include "core/instances/InstanceQueries.h"
@@ -16,16 +17,8 @@
 
 namespace {
 
-constexpr int32_t kSelf = -1;
-constexpr int32_t kOther = -2;
-constexpr int32_t kNoOne = -4;
-
-CInstance* AsInstance(TVObjectBase* object) {
-    return object && TVObjectBase::IsInstance(object) ? static_cast<CInstance*>(object) : nullptr;
-}
-
 bool IsLiveInstance(TVObjectBase* object) {
-    const CInstance* instance = AsInstance(object);
+    const CInstance* instance = Target_AsInstance(object);
     return instance && Instance_IsLive(instance);
 }
 
@@ -34,26 +27,19 @@ bool IsRestrictedManaged(const CInstance* instance) {
     return g_RollbackState.managedRestricted && instance->object && (instance->object->flags & OBJECT_FLAG_MANAGED);
 }
 
-void SetInstanceOrNoOne(RValue& result, const CInstance* instance) {
-    if (instance)
-        Value_SetInstanceRef(&result, instance->id);
-    else
-        Value_SetReal(&result, kNoOne);
-}
-
 // The n-th live instance that the target names, counting from 0.
 CInstance* FindLive(TVObjectBase* self, TVObjectBase* other, int32_t target, int32_t n) {
     InstanceIterator iterator;
     iterator.Init(target, self, other);
     int32_t seen = 0;
     for (TVObjectBase* candidate; (candidate = iterator.Next()); iterator.Advance()) {
-        if (IsLiveInstance(candidate) && seen++ == n) return AsInstance(candidate);
+        if (IsLiveInstance(candidate) && seen++ == n) return Target_AsInstance(candidate);
     }
     return nullptr;
 }
 
 void InstanceFind(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
-    SetInstanceOrNoOne(result, FindLive(self, other, Value_GetArgInt32(args, 0), Value_GetArgInt32(args, 1)));
+    Target_SetInstanceOrNoOne(result, FindLive(self, other, Value_GetArgInt32(args, 0), Value_GetArgInt32(args, 1)));
 }
 
 // Undefined and arrays name nothing, whatever number they would read as.
@@ -66,8 +52,8 @@ void InstanceExists(RValue& result, TVObjectBase* self, TVObjectBase* other, int
 
 // Self and other count when present and live.
 int32_t CountTarget(TVObjectBase* self, TVObjectBase* other, int32_t target) {
-    if (target == kOther) return IsLiveInstance(other);
-    if (target == kSelf) return IsLiveInstance(self);
+    if (target == INSTANCE_TARGET_OTHER) return IsLiveInstance(other);
+    if (target == INSTANCE_TARGET_SELF) return IsLiveInstance(self);
     return Command_InstanceNumber(target);
 }
 
@@ -76,12 +62,12 @@ void InstanceNumber(RValue& result, TVObjectBase* self, TVObjectBase* other, int
 }
 
 void InstanceNearest(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    SetInstanceOrNoOne(result, Command_InstanceNearest(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
+    Target_SetInstanceOrNoOne(result, Command_InstanceNearest(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
                                                        Value_GetArgInt32(args, 2)));
 }
 
 void InstanceFurthest(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    SetInstanceOrNoOne(result, Command_InstanceFurthest(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
+    Target_SetInstanceOrNoOne(result, Command_InstanceFurthest(Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1),
                                                         Value_GetArgInt32(args, 2)));
 }
 
@@ -111,7 +97,7 @@ void InstanceCreateLayer(RValue& result, TVObjectBase*, TVObjectBase*, int argc,
         Value_Kind(&args[2]) == VALUE_STRING
             ? Command_InstanceCreateLayerByName(object, x, y, Value_GetArgString(args, 2), nullptr, variables)
             : Command_InstanceCreateLayer(object, x, y, Value_GetArgInt32(args, 2), nullptr, variables);
-    Value_SetInstanceRef(&result, instance ? instance->id : kNoOne);
+    Value_SetInstanceRef(&result, instance ? instance->id : TARGET_NOONE);
 }
 
 void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
@@ -119,7 +105,7 @@ void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue
         Value_SetReal(&result, -1);
         return;
     }
-    CInstance* source = AsInstance(self);
+    CInstance* source = Target_AsInstance(self);
     if (!source) {
         Error_ReportText("not an instance");
         return;
@@ -129,7 +115,7 @@ void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue
 }
 
 void InstanceChange(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
-    CInstance* instance = AsInstance(self);
+    CInstance* instance = Target_AsInstance(self);
     if (instance && IsRestrictedManaged(instance))
         Error_Report("Unable to change managed object: %s", g_RollbackState.restrictionReason);
     Command_InstanceChange(self, Value_GetArgInt32(args, 0), Value_GetArgBool(args, 1));
@@ -142,7 +128,7 @@ void InstanceDestroy(RValue&, TVObjectBase* self, TVObjectBase* other, int argc,
 // The id of the n-th entry of the running room's active list.
 void InstanceIdGet(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     const int32_t n = Value_GetArgInt32(args, 0);
-    Value_SetReal(&result, kNoOne);
+    Value_SetReal(&result, TARGET_NOONE);
     if (!Run_Room || n < 0 || n >= Run_Room->activeList.count) return;
     const CInstance* instance = Run_Room->activeList.head;
     for (int32_t i = 0; i < n; ++i) instance = instance->roomLink.next;
@@ -227,7 +213,7 @@ void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t ta
 }
 
 void Instance_Destroy(TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
-    const int32_t target = argc > 0 ? Value_GetArgInt32(args, 0) : kSelf;
+    const int32_t target = argc > 0 ? Value_GetArgInt32(args, 0) : INSTANCE_TARGET_SELF;
     const bool runEvent = argc > 1 ? Value_GetArgBool(args, 1) : true;
     Command_InstanceDestroy(self, other, target, runEvent);
 }

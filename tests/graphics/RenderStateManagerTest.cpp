@@ -191,7 +191,7 @@ TEST_F(RenderStateManagerTest, ASamplerOnAStageWithoutTextureWaitsForTheBind) {
     g_DeviceState = {};
 }
 
-TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseLevel) {
+TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseAndEightLevelsArePushed) {
     DeviceTexture* surface = GR_D3D_Create_Empty_Texture(4, 4, 0, TEXTURE_CREATE_TARGET, SURFACE_RGBA8);
     const RenderTargetSet base = g_RenderTargets;
     GR_RenderTarget_Set(0, surface);
@@ -199,7 +199,7 @@ TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseLeve
     EXPECT_EQ(g_RenderStates.textures[2], surface) << "at the base level no check is made";
     GR_D3D_Set_Texture(2, nullptr);
 
-    GR_RenderTarget_Push();
+    ASSERT_TRUE(GR_RenderTarget_Push());
     GR_D3D_Set_Texture(2, surface);
     EXPECT_EQ(g_RenderStates.textures[2], nullptr);
     EXPECT_EQ(Printed(), "Trying to set texture that is also bound as surface - bailing...\n");
@@ -210,7 +210,10 @@ TEST_F(RenderStateManagerTest, TheSurfaceBeingDrawnIntoIsRefusedAboveTheBaseLeve
     GR_D3D_Delete_Texture(surface);
     EXPECT_TRUE(Error_Happened);
     EXPECT_TRUE(GR_RenderTarget_Holds(surface));
-    GR_RenderTarget_Pop();
+    // Eight levels above the base can be saved, then pushes are refused.
+    for (int level = 2; level <= 8; ++level) EXPECT_TRUE(GR_RenderTarget_Push()) << level;
+    EXPECT_FALSE(GR_RenderTarget_Push());
+    for (int level = 0; level < 8; ++level) GR_RenderTarget_Pop();
     GR_RenderTarget_Set(0, nullptr);
     Error_Happened = false;
     GR_D3D_Delete_Texture(surface);

@@ -271,7 +271,12 @@ void GR_RenderTarget_Set(int32_t slot, DeviceTexture* texture) {
     GR_RenderTarget_Bind();
 }
 
-void GR_RenderTarget_Push() { s_targetStack.push_back(g_RenderTargets); }
+bool GR_RenderTarget_Push() {
+    constexpr size_t kMaxPushed = 8;
+    if (s_targetStack.size() >= kMaxPushed) return false;
+    s_targetStack.push_back(g_RenderTargets);
+    return true;
+}
 
 void GR_RenderTarget_Pop() {
     if (s_targetStack.empty()) return;

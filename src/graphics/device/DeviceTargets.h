@@ -52,7 +52,8 @@ struct RenderTargetSet {
 };
 extern RenderTargetSet g_RenderTargets;
 void GR_RenderTarget_Set(int32_t slot, DeviceTexture* texture);
-void GR_RenderTarget_Push();
+// Saves the current set above the base; false (nothing saved) when 8 sets are already saved.
+bool GR_RenderTarget_Push();
 void GR_RenderTarget_Pop();
 // Binds the current set to the device.
 void GR_RenderTarget_Bind();

@@ -1,6 +1,7 @@
-// The tool's generated sounds read back by the runner's WAV reader.
+// The tool's generated sounds read back by the runner's sound readers.
 #include "gamedata/FixtureSources.h"
 
+#include "audio/AudioEngineSupport.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/WaveImage.h"
 #include "gamedata/Dump.h"
@@ -57,6 +58,20 @@ TEST_F(SoundReadBack, EverySoundIsMonoSixteenBitWavDataOfItsLength) {
     EXPECT_FALSE(silent(entries[0]));
     EXPECT_TRUE(silent(entries[1]));
     EXPECT_FALSE(silent(entries[2]));
+}
+
+// The sound chunks as the data-file walk reads them: names, records and entries, ready to play.
+class SoundChunkReadBack : public AudioEngineTest {};
+
+TEST_F(SoundChunkReadBack, TheRunnersSoundReadersTakeTheToolsChunksAndPlayThem) {
+    image_ = fixture::Compile(fixture::WriteSources("sounds"));
+    ASSERT_TRUE(ReadChunks());
+    EXPECT_EQ(Audio_FindSoundByName("snd_beep"), 0);
+    EXPECT_STREQ(Audio_GetName(1), "snd_placeholder_1");
+    EXPECT_EQ(Audio_FindSoundByName("snd_hiss"), 2);
+    Audio_Init();
+    Audio_PrepareSounds();
+    EXPECT_GE(PlayPlain(0), 0) << "the tool's tone plays";
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -244,15 +245,27 @@ void BumperEndStep(TVObjectBase* self, TVObjectBase*) {
     if (s_bumperStep == probe::BUMPER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+RValue Number(double real) {
+    RValue value;
+    Value_InitReal(&value, real);
+    return value;
+}
+
+// Calls the builtin of that id as compiled code does, on `self` as self and other, with the
+// arguments given, which it frees; the answer is left in `result`.
+RValue& CallById(TVObjectBase* self, RValue& result, int32_t id, std::vector<RValue> args) {
+    std::vector<RValue*> pointers;
+    for (RValue& arg : args) pointers.push_back(&arg);
+    VM_CallBuiltin(self, self, result, int(args.size()), id, pointers.data());
+    for (RValue& arg : args) Value_Free(&arg);
+    return result;
+}
+
 // Calls a builtin by its resolved id with real arguments, as compiled code does.
 RValue& CallByReference(TVObjectBase* self, RValue& result, const NameIdRecord& function, std::vector<double> reals) {
-    std::vector<RValue> args(reals.size());
-    std::vector<RValue*> pointers;
-    for (size_t i = 0; i < reals.size(); ++i) {
-        Value_InitReal(&args[i], reals[i]);
-        pointers.push_back(&args[i]);
-    }
-    return VM_CallBuiltin(self, self, result, int(args.size()), function.id, pointers.data());
+    std::vector<RValue> args;
+    for (double real : reals) args.push_back(Number(real));
+    return CallById(self, result, function.id, std::move(args));
 }
 
 void ProberStep(TVObjectBase* self, TVObjectBase*) {
@@ -357,13 +370,8 @@ void CallWithTexts(TVObjectBase* self, const char* name, std::vector<const char*
     int32_t id = -1;
     if (!Code_Function_IndexOf(name, &id)) return;
     std::vector<RValue> args(texts.size());
-    std::vector<RValue*> pointers;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        Value_InitString(&args[i], texts[i]);
-        pointers.push_back(&args[i]);
-    }
-    VM_CallBuiltin(self, self, *result, int(texts.size()), id, pointers.data());
-    for (RValue& arg : args) Value_Free(&arg);
+    for (size_t i = 0; i < texts.size(); ++i) Value_InitString(&args[i], texts[i]);
+    CallById(self, *result, id, std::move(args));
 }
 
 void DialogCreate(TVObjectBase* self, TVObjectBase*) {
@@ -390,24 +398,16 @@ void AsyncStep(TVObjectBase* self, TVObjectBase*) {
 // number (-1 when the name is not registered or the builtin answers undefined).
 double CallBuiltin(const char* name, std::vector<RValue> args, TVObjectBase* self = nullptr) {
     int32_t id = -1;
-    double answer = -1;
-    if (Code_Function_IndexOf(name, &id)) {
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        RValue result;
-        Value_InitUnset(&result);
-        VM_CallBuiltin(self, self, result, int(args.size()), id, pointers.data());
-        if (result.kind != VALUE_UNDEFINED) answer = Value_ToReal(&result);
-        Value_Free(&result);
+    if (!Code_Function_IndexOf(name, &id)) {
+        for (RValue& arg : args) Value_Free(&arg);
+        return -1;
     }
-    for (RValue& arg : args) Value_Free(&arg);
+    RValue result;
+    Value_InitUnset(&result);
+    CallById(self, result, id, std::move(args));
+    const double answer = result.kind != VALUE_UNDEFINED ? Value_ToReal(&result) : -1;
+    Value_Free(&result);
     return answer;
-}
-
-RValue Number(double real) {
-    RValue value;
-    Value_InitReal(&value, real);
-    return value;
 }
 
 constexpr int32_t kWallColumns = 8, kWallRows = 6;

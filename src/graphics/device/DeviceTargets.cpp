@@ -182,8 +182,12 @@ void GR_D3D_Evict_Texture(DeviceTexture* texture) {
     texture->device = nullptr;
     texture->flags &= ~DEVICE_TEXTURE_RESIDENT;
     std::erase(s_resident, texture);
-    for (DeviceTexture*& stage : g_RenderStates.textures)
-        if (stage == texture) stage = nullptr;
+    GR_D3D_Unbind_Texture(texture);
+}
+
+void GR_D3D_Unbind_Texture(const DeviceTexture* texture) {
+    for (int32_t stage = 0; stage < kTextureStages; ++stage)
+        if (texture && g_RenderStates.textures[stage] == texture) GR_D3D_Set_Texture(stage, nullptr);
 }
 
 void GR_D3D_Evict_All_Textures() {

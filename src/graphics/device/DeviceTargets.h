@@ -36,6 +36,9 @@ void GR_D3D_Evict_All_Textures();
 // Binds a texture (null: the default white one) at a stage 0..7 and records it in the render-state
 // manager; any other stage is ignored.
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture);
+// Every stage holding the texture falls back to the default texture, on the device as well, so
+// that no stage keeps a view that is about to be released.
+void GR_D3D_Unbind_Texture(const DeviceTexture* texture);
 // Binds the default texture at every stage and forgets the recorded ones.
 void GR_D3D_Bind_Default_Textures();
 

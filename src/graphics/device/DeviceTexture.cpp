@@ -156,6 +156,7 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 void GR_D3D_Delete_Texture(DeviceTexture* texture) {
     if (!texture) return;
     // No stage and no saved GPU state may keep pointing at the freed record.
+    GR_D3D_Unbind_Texture(texture);
     g_RenderStates.ForgetTexture(texture);
     // A surface still drawn into stays: freeing it would leave the target set pointing at nothing.
     if (texture != GR_Frame_Target() && GR_RenderTarget_Holds(texture)) {

@@ -1,7 +1,7 @@
 // Buffer value writes against a plain byte store into an array, measured in the same run; growth
 // of buffers and of inflated output.
-#include "data/Buffer_Fast.h"
-#include "data/Buffer_Standard.h"
+#include "data/buffers/Buffer_Fast.h"
+#include "data/buffers/Buffer_Standard.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <benchmark/benchmark.h>

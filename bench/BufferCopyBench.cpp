@@ -1,7 +1,7 @@
 // The buffer copy engine against a plain memcpy of the same bytes, measured in the same run: a
 // copy should cost a few block copies, one per wrap of either side, and nothing per byte.
-#include "data/BufferCopy.h"
-#include "data/Buffer_Standard.h"
+#include "data/buffers/BufferCopy.h"
+#include "data/buffers/Buffer_Standard.h"
 
 #include <benchmark/benchmark.h>
 

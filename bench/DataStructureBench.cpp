@@ -2,8 +2,8 @@
 // measured in this run; the summary gives each container's time as a ratio of its standard
 // counterpart's. Map keys are texts, as the game's save maps have them.
 #include "BenchSupport.h"
-#include "data/CDSList.h"
-#include "data/CDSMap.h"
+#include "data/structures/CDSList.h"
+#include "data/structures/CDSMap.h"
 #include "runtime/values/Value.h"
 
 #include <benchmark/benchmark.h>

@@ -4,12 +4,12 @@
 #include "graphics/images/QoiImage.h"
 #include "graphics/textures/TextureTable.h"
 #include "graphics/device/DeviceTexture.h"
+#include "platform/images/PngEncoder.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -86,23 +86,10 @@ std::vector<uint8_t> EncodeQoi(const std::vector<uint32_t>& pixels) {
     return out;
 }
 
-void ToVector(png_structp write, png_bytep data, png_size_t count) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(write));
-    out->insert(out->end(), data, data + count);
-}
-
 std::vector<uint8_t> EncodePng(const std::vector<uint32_t>& pixels) {
-    std::vector<uint8_t> out;
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(write);
-    png_set_write_fn(write, &out, ToVector, nullptr);
-    png_set_IHDR(write, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(write, info);
-    for (int y = 0; y < kSide; ++y) png_write_row(write, reinterpret_cast<png_bytep>(const_cast<uint32_t*>(pixels.data()) + size_t(y) * kSide));
-    png_write_end(write, nullptr);
-    png_destroy_write_struct(&write, &info);
-    return out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
+    return platform::Png_EncodeRgbaToMemory(std::vector<uint8_t>(bytes, bytes + pixels.size() * 4), kSide, kSide,
+                                            platform::PngSettings::Default);
 }
 
 const std::vector<uint32_t>& Picture() {

@@ -1,6 +1,6 @@
 #include "audio/EndOfPlaybackManager.h"
 
-#include "data/DSMapServices.h"
+#include "data/structures/DSMapServices.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/MixerContext.h"
-#include "data/DSMapServices.h"
+#include "data/structures/DSMapServices.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <cmath>

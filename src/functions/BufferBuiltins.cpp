@@ -1,9 +1,9 @@
 #include "functions/BufferBuiltins.h"
 
-#include "data/BufferCopy.h"
-#include "data/BufferGraphics.h"
-#include "data/BufferManager.h"
-#include "data/Buffer_Standard.h"
+#include "data/buffers/BufferCopy.h"
+#include "data/buffers/BufferGraphics.h"
+#include "data/buffers/BufferManager.h"
+#include "data/buffers/Buffer_Standard.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/diagnostics/Console.h"

@@ -4,8 +4,8 @@
 // that every family has in the same shape (create, destroy, clear, copy, size, empty, write, read),
 // written once for every structure type.
 
-#include "data/DSHandleTables.h"
-#include "data/DsMutex.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DsMutex.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/memory/MemoryManager.h"

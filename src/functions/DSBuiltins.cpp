@@ -1,7 +1,7 @@
 #include "functions/DSBuiltins.h"
 
-#include "data/DSHandleTables.h"
-#include "data/DSValue.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DSValue.h"
 #include "runtime/code/ArgumentReaders.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Grids by handle: cell access with its out-of-bounds console lines, region and disk operations,
 // statistics and searches, sorting, shuffling and text forms. No grid builtin takes DsMutex.
 
-#include "data/CDSGrid.h"
-#include "data/DSDirectEntries.h"
+#include "data/structures/CDSGrid.h"
+#include "data/structures/DSDirectEntries.h"
 #include "functions/DSBuiltinShapes.h"
 #include "functions/DSBuiltins.h"
 #include "functions/Random.h"

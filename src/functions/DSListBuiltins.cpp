@@ -1,8 +1,8 @@
 // Lists by handle, with the marks that nest maps and lists in them. Only create and clear take
 // DsMutex themselves; every list clear (so also destroy and read) takes it inside.
 
-#include "data/CDSList.h"
-#include "data/DSDirectEntries.h"
+#include "data/structures/CDSList.h"
+#include "data/structures/DSDirectEntries.h"
 #include "functions/DSBuiltinShapes.h"
 #include "functions/DSBuiltins.h"
 #include "functions/Random.h"

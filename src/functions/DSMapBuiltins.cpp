@@ -1,10 +1,10 @@
 // Maps by handle. Every map builtin holds DsMutex from start to end, so that other holders of the
 // lock (async producers, extensions) never see a map half changed.
 
-#include "data/CDSList.h"
-#include "data/CDSMap.h"
-#include "data/DSArray.h"
-#include "data/DSMapServices.h"
+#include "data/structures/CDSList.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSArray.h"
+#include "data/structures/DSMapServices.h"
 #include "functions/DSBuiltinShapes.h"
 #include "functions/DSBuiltins.h"
 #include "runtime/code/CodeFrame.h"

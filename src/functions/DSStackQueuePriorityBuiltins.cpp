@@ -1,9 +1,9 @@
 // Stacks, queues and priority queues: the shared shape (create, destroy, clear, copy, size, empty,
 // write, read) and how values go in and come out of each. None takes DsMutex.
 
-#include "data/CDSPriority.h"
-#include "data/CDSQueue.h"
-#include "data/CDSStack.h"
+#include "data/structures/CDSPriority.h"
+#include "data/structures/CDSQueue.h"
+#include "data/structures/CDSStack.h"
 #include "functions/DSBuiltinShapes.h"
 #include "functions/DSBuiltins.h"
 

@@ -1,8 +1,8 @@
 #include "functions/FileBuiltins.h"
 
-#include "data/Directory.h"
-#include "data/LoadSave.h"
-#include "data/LoadSaveFile.h"
+#include "data/files/Directory.h"
+#include "data/files/LoadSave.h"
+#include "data/files/LoadSaveFile.h"
 #include "functions/FileSystemBuiltins.h"
 #include "functions/IniBuiltins.h"
 #include "functions/JSONBuiltins.h"

@@ -1,6 +1,6 @@
 #include "functions/HighScore.h"
 
-#include "data/LoadSave.h"
+#include "data/files/LoadSave.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "functions/IniBuiltins.h"
 
-#include "data/IniFile.h"
+#include "data/files/IniFile.h"
 #include "platform/CLocale.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"

@@ -1,6 +1,6 @@
 #include "functions/JSONBuiltins.h"
 
-#include "data/JSONConversion.h"
+#include "data/encodings/JSONConversion.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/diagnostics/ErrorReport.h"

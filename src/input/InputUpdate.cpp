@@ -1,7 +1,7 @@
 #include "input/InputUpdate.h"
 
 #include "core/startup/RunnerSettings.h"
-#include "data/BufferManager.h"
+#include "data/buffers/BufferManager.h"
 #include "input/InputRecorder.h"
 #include "input/InputState.h"
 #include "input/RecordFile.h"

@@ -1,6 +1,6 @@
 #include "input/RecordFile.h"
 
-#include "data/LoadSave.h"
+#include "data/files/LoadSave.h"
 #include "input/InputState.h"
 
 #include <bit>

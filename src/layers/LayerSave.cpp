@@ -2,7 +2,7 @@
 // it is read whole and checked before anything of the room changes.
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
-#include "data/IBuffer.h"
+#include "data/buffers/IBuffer.h"
 #include "layers/LayerMaps.h"
 #include "layers/LayerPools.h"
 #include "layers/Layers.h"

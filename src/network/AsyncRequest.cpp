@@ -1,10 +1,10 @@
 #include "network/AsyncRequest.h"
 
-#include "data/BufferManager.h"
-#include "data/CDSMap.h"
-#include "data/DSHandleTables.h"
-#include "data/DSMapServices.h"
-#include "data/DsMutex.h"
+#include "data/buffers/BufferManager.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DSMapServices.h"
+#include "data/structures/DsMutex.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>

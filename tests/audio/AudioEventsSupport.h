@@ -1,9 +1,9 @@
 #pragma once
 
 #include "audio/EndOfPlaybackManager.h"
-#include "data/CDSMap.h"
-#include "data/DSHandleTables.h"
-#include "data/DSMapServices.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DSMapServices.h"
 #include "runtime/values/Value.h"
 
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "audio/AudioBusManager.h"
 #include "audio/Emitter.h"
-#include "data/CDSMap.h"
-#include "data/DSHandleTables.h"
-#include "data/DSMapServices.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DSMapServices.h"
 #include "runtime/values/Value.h"
 
 #include <map>

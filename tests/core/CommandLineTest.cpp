@@ -1,7 +1,7 @@
 #include "core/startup/CommandLine.h"
 #include "core/startup/OptionsIni.h"
 #include "core/startup/RunnerSettings.h"
-#include "data/IniFile.h"
+#include "data/files/IniFile.h"
 
 #include "runtime/ReportCapture.h"
 

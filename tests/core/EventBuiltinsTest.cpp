@@ -2,7 +2,7 @@
 
 #include "core/objects/AsyncEvents.h"
 #include "core/objects/EventPasses.h"
-#include "data/DSMapServices.h"
+#include "data/structures/DSMapServices.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/instances/EventContext.h"
 #include "runtime/instances/Instance.h"

@@ -1,6 +1,6 @@
 #include "core/variables/GlobalVariableState.h"
 
-#include "data/IBuffer.h"
+#include "data/buffers/IBuffer.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/code/GlobalVariables.h"
 #include "runtime/values/Value.h"

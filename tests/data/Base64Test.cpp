@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "data/Base64.h"
+#include "data/encodings/Base64.h"
 
 namespace {
 

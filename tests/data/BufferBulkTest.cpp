@@ -1,7 +1,7 @@
-#include "data/BufferCopy.h"
-#include "data/BufferGraphics.h"
-#include "data/Buffer_Fast.h"
-#include "data/Buffer_Standard.h"
+#include "data/buffers/BufferCopy.h"
+#include "data/buffers/BufferGraphics.h"
+#include "data/buffers/Buffer_Fast.h"
+#include "data/buffers/Buffer_Standard.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include "data/SandboxFixture.h"

@@ -1,4 +1,4 @@
-#include "data/BufferDataType.h"
+#include "data/buffers/BufferDataType.h"
 
 #include <gtest/gtest.h>
 

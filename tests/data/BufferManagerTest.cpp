@@ -1,5 +1,5 @@
-#include "data/BufferManager.h"
-#include "data/Buffer_Standard.h"
+#include "data/buffers/BufferManager.h"
+#include "data/buffers/Buffer_Standard.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include "runtime/ReportCapture.h"

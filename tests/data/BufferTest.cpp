@@ -1,5 +1,5 @@
-#include "data/Buffer_Fast.h"
-#include "data/Buffer_Standard.h"
+#include "data/buffers/Buffer_Fast.h"
+#include "data/buffers/Buffer_Standard.h"
 #include "runtime/values/VMString.h"
 
 #include <gtest/gtest.h>

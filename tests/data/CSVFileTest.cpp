@@ -1,6 +1,6 @@
-#include "data/CDSGrid.h"
-#include "data/CSVFile.h"
-#include "data/DSHandleTables.h"
+#include "data/structures/CDSGrid.h"
+#include "data/files/CSVFile.h"
+#include "data/structures/DSHandleTables.h"
 
 #include "data/SandboxFixture.h"
 

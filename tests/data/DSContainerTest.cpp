@@ -1,9 +1,9 @@
-#include "data/CDSList.h"
-#include "data/CDSPriority.h"
-#include "data/CDSQueue.h"
-#include "data/CDSStack.h"
+#include "data/structures/CDSList.h"
+#include "data/structures/CDSPriority.h"
+#include "data/structures/CDSQueue.h"
+#include "data/structures/CDSStack.h"
 #include "data/DSTestSupport.h"
-#include "data/DSValue.h"
+#include "data/structures/DSValue.h"
 #include "runtime/ReportCapture.h"
 
 using namespace ds_test;

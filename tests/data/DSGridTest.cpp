@@ -1,4 +1,4 @@
-#include "data/CDSGrid.h"
+#include "data/structures/CDSGrid.h"
 #include "data/DSTestSupport.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/code/RuntimeChecks.h"

@@ -1,5 +1,5 @@
-#include "data/CDSMap.h"
-#include "data/DSMapServices.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSMapServices.h"
 #include "data/DSTestSupport.h"
 
 #include <algorithm>

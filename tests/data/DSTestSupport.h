@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/DSHandleTables.h"
-#include "data/DSNestedDestroy.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DSNestedDestroy.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/values/Value.h"

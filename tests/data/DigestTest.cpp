@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "runtime/containers/CRC32.h"
-#include "data/MD5.h"
-#include "data/SHA1.h"
+#include "data/encodings/MD5.h"
+#include "data/encodings/SHA1.h"
 
 namespace {
 

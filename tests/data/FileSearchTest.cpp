@@ -1,5 +1,5 @@
-#include "data/Directory.h"
-#include "data/FileSearch.h"
+#include "data/files/Directory.h"
+#include "data/files/FileSearch.h"
 
 #include "data/SandboxFixture.h"
 

@@ -1,4 +1,4 @@
-#include "data/IniFile.h"
+#include "data/files/IniFile.h"
 
 #include "data/SandboxFixture.h"
 

@@ -1,4 +1,4 @@
-#include "data/LoadSaveFile.h"
+#include "data/files/LoadSaveFile.h"
 
 #include "data/SandboxFixture.h"
 

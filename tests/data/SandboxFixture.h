@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/LoadSave.h"
-#include "data/SavePaths.h"
+#include "data/files/LoadSave.h"
+#include "data/files/SavePaths.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/code/WorkingDirectory.h"
 

@@ -1,5 +1,5 @@
-#include "data/IBuffer.h"
-#include "data/ValueSerialise.h"
+#include "data/buffers/IBuffer.h"
+#include "data/encodings/ValueSerialise.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 
 #include "runtime/ObjectTestSupport.h"

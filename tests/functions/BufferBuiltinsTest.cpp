@@ -1,10 +1,10 @@
 #include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
 
-#include "data/BufferGraphics.h"
-#include "data/BufferManager.h"
-#include "data/DSNestedDestroy.h"
-#include "data/IBuffer.h"
+#include "data/buffers/BufferGraphics.h"
+#include "data/buffers/BufferManager.h"
+#include "data/structures/DSNestedDestroy.h"
+#include "data/buffers/IBuffer.h"
 
 #include "BuiltinCalls.h"
 #include "data/SandboxFixture.h"

@@ -1,6 +1,6 @@
 #include "functions/FileBuiltins.h"
 
-#include "data/Parameters.h"
+#include "data/files/Parameters.h"
 
 #include "BuiltinCalls.h"
 #include "data/SandboxFixture.h"

@@ -6,7 +6,7 @@
 #include "graphics/images/PngWriter.h"
 #include "graphics/images/QoiImage.h"
 #include "graphics/images/TextureScale.h"
-#include "data/SavePaths.h"
+#include "data/files/SavePaths.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/threads/JobManager.h"

@@ -1,5 +1,7 @@
 #include "graphics/ImageFixtures.h"
 
+#include "platform/images/PngEncoder.h"
+
 #include <bzlib.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -60,12 +62,7 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
 }
 
 std::vector<uint8_t> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.rows = rgba;
-    return EncodePng(spec);
+    return platform::Png_EncodeRgbaToMemory(rgba, uint32_t(width), uint32_t(height), platform::PngSettings::Default);
 }
 
 std::vector<uint8_t> EncodeGif(int32_t width, int32_t height, const std::vector<uint8_t>& palette,

@@ -2,7 +2,7 @@
 #include "LayerWorld.h"
 
 #include "core/rooms/RoomTable.h"
-#include "data/IBuffer.h"
+#include "data/buffers/IBuffer.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/ImageCompare.h"
 
-#include "platform/displaydevice/FrameDump.h"
+#include "platform/images/PngEncoder.h"
 
 #include <png.h>
 
@@ -65,8 +65,8 @@ std::string FailureFolder() {
     }
     if (differing <= tolerance.differingPixels) return ::testing::AssertionSuccess();
     const std::string base = FailureFolder() + "/" + name;
-    platform::FrameDump_WritePng((base + ".actual.png").c_str(), actual.width, actual.height, actual.rgba.data());
-    platform::FrameDump_WritePng((base + ".diff.png").c_str(), diff.width, diff.height, diff.rgba.data());
+    platform::Png_WriteRgbaFile((base + ".actual.png").c_str(), actual.width, actual.height, actual.rgba.data());
+    platform::Png_WriteRgbaFile((base + ".diff.png").c_str(), diff.width, diff.height, diff.rgba.data());
     char first[64];
     std::snprintf(first, sizeof first, "0x%08x, expected 0x%08x", actual.At(firstX, firstY), expected.At(firstX, firstY));
     return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ (largest channel difference "
@@ -78,7 +78,7 @@ std::string FailureFolder() {
     Image expected;
     if (!ReadPng(std::string(GOLDEN_DIR) + "/" + golden + ".png", &expected)) {
         const std::string path = FailureFolder() + "/" + golden + ".actual.png";
-        platform::FrameDump_WritePng(path.c_str(), actual.width, actual.height, actual.rgba.data());
+        platform::Png_WriteRgbaFile(path.c_str(), actual.width, actual.height, actual.rgba.data());
         return ::testing::AssertionFailure() << "no golden " << golden << ".png; the actual image is " << path;
     }
     return Matches(actual, expected, tolerance, golden);

@@ -5,7 +5,7 @@
 // Table layout: u32 count N, N entries {u32 size, u32 offset from the table start}, the images. A
 // raw image is "RAW ", u32 width, u32 height, u32 0, then width x height RGBA pixels.
 
-#include <png.h>
+#include "platform/images/PngEncoder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -116,25 +116,6 @@ Bytes GlyphPixels() {
     return pixels;
 }
 
-void ToVector(png_structp write, png_bytep data, png_size_t count) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(write));
-    out->insert(out->end(), data, data + count);
-}
-
-Bytes Png(int width, int height, const Bytes& rgba) {
-    Bytes out;
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(write);
-    png_set_write_fn(write, &out, ToVector, nullptr);
-    png_set_IHDR(write, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(write, info);
-    for (int y = 0; y < height; ++y) png_write_row(write, const_cast<png_bytep>(rgba.data()) + size_t(y) * size_t(width) * 4);
-    png_write_end(write, nullptr);
-    png_destroy_write_struct(&write, &info);
-    return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,9 +126,11 @@ int main(int argc, char** argv) {
     std::vector<Bytes> images;
     for (const ShapeAlpha& shape : kShapes) images.push_back(RawImage(kShape, kShape, ShapePixels(shape)));
     images.push_back(RawImage(256, 128, GlyphPixels()));
-    images.push_back(Png(kShape, kShape, ShapePixels([](double x, double y) {  // a soft glow
+    const Bytes glow = ShapePixels([](double x, double y) {  // a soft glow
         return std::pow(Clamp01(1 - Radius(x, y)), 2) * (0.75 + 0.25 * std::cos(Radius(x, y) * 4 * kPi));
-    })));
+    });
+    images.push_back(platform::Png_EncodeRgbaToMemory(glow, kShape, kShape, platform::PngSettings::Default));
+    if (images.back().empty()) return 1;
 
     Bytes table;
     auto put = [&](uint32_t word) {

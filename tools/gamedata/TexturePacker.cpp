@@ -1,6 +1,6 @@
 #include "gamedata/TexturePacker.h"
 
-#include "datafile/PngEncode.h"
+#include "platform/images/PngEncoder.h"
 
 #include <algorithm>
 
@@ -48,7 +48,7 @@ std::vector<datafile::TexturePageDef> TexturePacker::Pages() const {
         const Image& page = pages_[i];
         const std::vector<uint8_t> rows(page.rgba.begin(), page.rgba.begin() + std::ptrdiff_t(size_t(height) * size_t(page.width) * 4));
         datafile::TexturePageDef def;
-        def.image = datafile::EncodePng(page.width, height, rows);
+        def.image = platform::Png_EncodeRgbaToMemory(rows, uint32_t(page.width), uint32_t(height), platform::PngSettings::Compact);
         def.width = page.width;
         def.height = height;
         pages.push_back(def);

@@ -1,8 +1,8 @@
 #include "core/builtins/DialogBuiltins.h"
 
 #include "core/services/Dialogs.h"
-#include "data/DSMapServices.h"
-#include "data/LoadSaveAllowList.h"
+#include "data/structures/DSMapServices.h"
+#include "data/files/LoadSaveAllowList.h"
 #include "input/InputState.h"
 #include "network/AsyncRequest.h"
 #include "runtime/code/ArgumentReaders.h"

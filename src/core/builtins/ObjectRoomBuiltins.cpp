@@ -5,7 +5,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
-#include "data/DSArray.h"
+#include "data/structures/DSArray.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/Code.h"
 #include "runtime/diagnostics/Console.h"

@@ -7,7 +7,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
-#include "data/CDSList.h"
+#include "data/structures/CDSList.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"

@@ -3,7 +3,7 @@
 #include "core/variables/DecimalText.h"
 #include "core/datafile/GameData.h"
 #include "core/startup/RunnerSettings.h"
-#include "data/SavePaths.h"
+#include "data/files/SavePaths.h"
 #include "runtime/values/Array.h"
 #include "runtime/containers/GameDataView.h"
 

@@ -1,9 +1,9 @@
 #include "core/objects/AsyncEvents.h"
 
 #include "core/objects/EventDispatch.h"
-#include "data/DSHandleTables.h"
-#include "data/DSMapServices.h"
-#include "data/DsMutex.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DSMapServices.h"
+#include "data/structures/DsMutex.h"
 #include "network/AsyncRequest.h"
 #include "runtime/instances/Instance.h"
 

@@ -3,8 +3,8 @@
 #include "core/variables/DecimalText.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/services/Simulation.h"
-#include "data/LoadSave.h"
-#include "data/Parameters.h"
+#include "data/files/LoadSave.h"
+#include "data/files/Parameters.h"
 #include "runtime/diagnostics/Console.h"
 
 namespace {

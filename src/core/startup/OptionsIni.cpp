@@ -4,8 +4,8 @@
 #include "core/startup/RunnerSettings.h"
 #include "core/services/Networking.h"
 #include "core/services/Simulation.h"
-#include "data/IniFile.h"
-#include "data/LoadSave.h"
+#include "data/files/IniFile.h"
+#include "data/files/LoadSave.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 

@@ -8,7 +8,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Graphics.h"
 #include "core/frame/Window.h"
-#include "data/SavePaths.h"
+#include "data/files/SavePaths.h"
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "input/InputUpdate.h"

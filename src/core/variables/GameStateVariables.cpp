@@ -3,7 +3,7 @@
 #include "core/startup/Runner.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/objects/EventDispatch.h"
-#include "data/SavePaths.h"
+#include "data/files/SavePaths.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/instances/Instance.h"

@@ -1,8 +1,8 @@
 #include "core/variables/GlobalVariableState.h"
 
-#include "data/BufferDataType.h"
-#include "data/IBuffer.h"
-#include "data/ValueSerialise.h"
+#include "data/buffers/BufferDataType.h"
+#include "data/buffers/IBuffer.h"
+#include "data/encodings/ValueSerialise.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"

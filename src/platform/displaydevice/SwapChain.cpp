@@ -3,6 +3,7 @@
 
 #include "platform/GameWindow.h"
 #include "platform/GameWindowNative.h"
+#include "platform/images/PngEncoder.h"
 
 #include <SDL.h>
 
@@ -250,7 +251,7 @@ bool SwapChain_ReadBackBuffer(IDXGISwapChain* chain, std::vector<uint8_t>* rgba,
 bool SwapChain_WriteBackBufferPng(IDXGISwapChain* chain, const char* path) {
     std::vector<uint8_t> rgba;
     UINT w = 0, h = 0;
-    return SwapChain_ReadBackBuffer(chain, &rgba, &w, &h) && FrameDump_WritePng(path, w, h, rgba.data());
+    return SwapChain_ReadBackBuffer(chain, &rgba, &w, &h) && Png_WriteRgbaFile(path, w, h, rgba.data());
 }
 
 }  // namespace platform

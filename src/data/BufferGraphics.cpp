@@ -1,3 +1,0 @@
-#include "data/BufferGraphics.h"
-
-BufferGraphicsServices g_BufferGraphics = {};

@@ -1,0 +1,3 @@
+#include "data/buffers/BufferGraphics.h"
+
+BufferGraphicsServices g_BufferGraphics = {};

@@ -1,6 +1,6 @@
 #include "graphics/state/RenderStateManager.h"
 
-#include "data/IBuffer.h"
+#include "data/buffers/IBuffer.h"
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/MatrixTable.h"

@@ -1,12 +1,11 @@
+#include "BenchDisplay.h"
 #include "BenchSupport.h"
 
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/Display.h"
 #include "graphics/textures/TextureTable.h"
-#include "platform/GameWindow.h"
 #include "platform/displaydevice/DisplayDevice.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,22 +21,8 @@ namespace {
 constexpr int32_t kQuads = 100000;
 constexpr int32_t kWidth = 320, kHeight = 180;
 
-struct Display {
-    bool Start() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "2", 0);
-        if (!Video_Start(true) || !GameWindow_Create({0, 0, kWidth, kHeight, false, WindowMode::Windowed})) return false;
-        g_DisplayHost.clientSize = [](int32_t* width, int32_t* height) {
-            *width = kWidth;
-            *height = kHeight;
-            return true;
-        };
-        return GR_D3D_Init(kWidth, kHeight, 0);
-    }
-};
-
 bool Started() {
-    static const bool started = Display().Start();
+    static const bool started = Bench_StartDisplay(kWidth, kHeight);
     return started;
 }
 

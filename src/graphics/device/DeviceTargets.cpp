@@ -2,12 +2,15 @@
 
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/Display.h"
+#include "graphics/state/RenderStateManager.h"
+#include "runtime/diagnostics/Console.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 using namespace platform;
 
-DeviceTexture* g_StageTextures[8] = {};
 RenderTargetSet g_RenderTargets{};
 DeviceViewport g_Viewport{};
 
@@ -48,10 +51,89 @@ ID3D11ShaderResourceView* ViewOf(DeviceTexture* texture) {
     return texture->device->view;
 }
 
+// A texture cannot be read while a surface target above the base draws into it: the console line
+// that refuses it, or null. The base level holds only the frame target, so it is not checked.
+const char* DrawnInto(const DeviceTexture* texture) {
+    if (!texture || s_targetStack.empty()) return nullptr;
+    if (texture == g_RenderTargets.depth) return "Trying to set texture that is also bound as depth buffer - bailing...\n";
+    for (const DeviceTexture* colour : g_RenderTargets.colour)
+        if (texture == colour) return "Trying to set texture that is also bound as surface - bailing...\n";
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t GR_Mip_Level_Count(int32_t width, int32_t height, int32_t mipLimit) {
+    int32_t levels = 1;
+    for (int32_t side = std::max(width, height); side > 1; side /= 2) ++levels;
+    return mipLimit >= 1 && levels >= mipLimit + 1 ? mipLimit + 1 : levels;
+}
+
+void GR_Mip_Build_Level(const uint32_t* src, int32_t width, int32_t height, uint32_t* dst) {
+    const int32_t dw = std::max(width / 2, 1), dh = std::max(height / 2, 1);
+    auto average = [](std::initializer_list<uint32_t> pixels) {
+        uint32_t out = 0;
+        const int shift = pixels.size() == 4 ? 2 : 1;
+        for (int channel = 0; channel < 32; channel += 8) {
+            uint32_t sum = 0;
+            for (uint32_t pixel : pixels) sum += (pixel >> channel) & 0xFF;
+            out |= (sum >> shift) << channel;
+        }
+        return out;
+    };
+    if (width == 1 || height == 1) {
+        for (int32_t i = 0; i < dw * dh; ++i) dst[i] = average({src[2 * i], src[2 * i + 1]});
+        return;
+    }
+    for (int32_t y = 0; y < dh; ++y)
+        for (int32_t x = 0; x < dw; ++x) {
+            const uint32_t* row = src + 2 * y * width + 2 * x;
+            dst[y * dw + x] = average({row[0], row[1], row[width], row[width + 1]});
+        }
+}
+
+namespace {
+
+// Levels the texture should have now: a chain only for RGBA8 pixels under a mip mode that asks.
+int32_t WantedLevels(const DeviceTexture* texture) {
+    if (texture->format != SURFACE_RGBA8 || !texture->pixels) return 1;
+    const uint32_t mode = g_RenderStates.GetDeviceSamplerState(0, 9);
+    const bool wanted = mode == 1 || (mode == 2 && (texture->flags & DEVICE_TEXTURE_WANTS_MIPS));
+    return wanted ? GR_Mip_Level_Count(texture->width, texture->height, texture->mipLimit) : 1;
+}
+
+// Sends level 0 from the CPU copy, then each later level built from the one before.
+void UploadLevels(DeviceTexture* texture, int32_t levels) {
+    int32_t width = texture->width, height = texture->height;
+    const int32_t pitch = width * GR_Surface_Format_Size(texture->format);
+    g_Display.context->UpdateSubresource(texture->device->texture, 0, nullptr, texture->pixels, UINT(pitch),
+                                         UINT(pitch * height));
+    std::vector<uint32_t> source(reinterpret_cast<const uint32_t*>(texture->pixels),
+                                 reinterpret_cast<const uint32_t*>(texture->pixels) + size_t(width) * size_t(height));
+    std::vector<uint32_t> level;
+    for (int32_t n = 1; n < levels; ++n) {
+        const int32_t dw = std::max(width / 2, 1), dh = std::max(height / 2, 1);
+        level.resize(size_t(dw) * size_t(dh));
+        GR_Mip_Build_Level(source.data(), width, height, level.data());
+        g_Display.context->UpdateSubresource(texture->device->texture, UINT(n), nullptr, level.data(), UINT(dw * 4),
+                                             UINT(dw * 4 * dh));
+        source.swap(level);
+        width = dw;
+        height = dh;
+    }
+}
+
 }  // namespace
 
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
-    if (texture->device) return true;
+    const int32_t levels = WantedLevels(texture);
+    if (texture->device) {
+        // Mode -1 and other values leave the chain as made.
+        const uint32_t mode = g_RenderStates.GetDeviceSamplerState(0, 9);
+        const bool keep = mode > 2 || (texture->device->levels > 1) == (levels > 1);
+        if (keep || IsRenderTarget(texture)) return true;
+        GR_D3D_Evict_Texture(texture);
+    }
     const DXGI_FORMAT format = DeviceFormat(texture->format);
     if (!g_Display.device || texture->width <= 0 || texture->height <= 0 || format == DXGI_FORMAT_UNKNOWN) return false;
     const bool target = IsRenderTarget(texture);
@@ -59,7 +141,7 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = UINT(texture->width);
     desc.Height = UINT(texture->height);
-    desc.MipLevels = 1;
+    desc.MipLevels = UINT(target ? 1 : levels);
     desc.ArraySize = 1;
     desc.Format = format;
     desc.SampleDesc = {1, 0};
@@ -67,7 +149,9 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | (target ? D3D11_BIND_RENDER_TARGET : 0);
     const D3D11_SUBRESOURCE_DATA initial{texture->pixels, UINT(texture->width * GR_Surface_Format_Size(texture->format)), 0};
     auto* objects = new DeviceTextureObjects;
-    HRESULT hr = g_Display.device->CreateTexture2D(&desc, target ? nullptr : &initial, &objects->texture);
+    objects->levels = int32_t(desc.MipLevels);
+    const bool initialData = !target && levels == 1;
+    HRESULT hr = g_Display.device->CreateTexture2D(&desc, initialData ? &initial : nullptr, &objects->texture);
     GR_D3D_CHECK(hr, "GR_D3D_Device->CreateTexture2D");
     if (SUCCEEDED(hr)) {
         hr = g_Display.device->CreateShaderResourceView(objects->texture, nullptr, &objects->view);
@@ -79,6 +163,7 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
     }
     texture->device = objects;
     s_resident.push_back(texture);
+    if (SUCCEEDED(hr) && !target && levels > 1) UploadLevels(texture, levels);
     if (FAILED(hr)) {
         GR_D3D_Evict_Texture(texture);
         return false;
@@ -97,8 +182,12 @@ void GR_D3D_Evict_Texture(DeviceTexture* texture) {
     texture->device = nullptr;
     texture->flags &= ~DEVICE_TEXTURE_RESIDENT;
     std::erase(s_resident, texture);
-    for (DeviceTexture*& stage : g_StageTextures)
-        if (stage == texture) stage = nullptr;
+    GR_D3D_Unbind_Texture(texture);
+}
+
+void GR_D3D_Unbind_Texture(const DeviceTexture* texture) {
+    for (int32_t stage = 0; stage < kTextureStages; ++stage)
+        if (texture && g_RenderStates.textures[stage] == texture) GR_D3D_Set_Texture(stage, nullptr);
 }
 
 void GR_D3D_Evict_All_Textures() {
@@ -106,11 +195,18 @@ void GR_D3D_Evict_All_Textures() {
 }
 
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture) {
-    if (stage < 0 || stage >= 8 || !g_Display.context) return;
+    // One unsigned compare also turns away -1, the stage of a sampler the shader compiler dropped.
+    if (uint32_t(stage) >= uint32_t(kTextureStages)) return;
+    if (g_RenderStates.textures[stage] == texture) return;
+    if (const char* refusal = DrawnInto(texture)) {
+        g_DebugConsole->Output("%s", refusal);
+        return;
+    }
+    g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
+    g_RenderStates.SetTexture(stage, texture);
+    if (!g_Display.context) return;
     ID3D11ShaderResourceView* view = ViewOf(texture);
     g_Display.context->PSSetShaderResources(UINT(stage), 1, &view);
-    if (g_StageTextures[stage] != texture) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
-    g_StageTextures[stage] = texture;
 }
 
 void GR_D3D_Bind_Default_Textures() {
@@ -118,7 +214,7 @@ void GR_D3D_Bind_Default_Textures() {
     ID3D11ShaderResourceView* views[8];
     for (int stage = 0; stage < 8; ++stage) {
         views[stage] = s_defaults.whiteView;
-        g_StageTextures[stage] = nullptr;
+        g_RenderStates.SetTexture(stage, nullptr);
     }
     g_Display.context->PSSetShaderResources(0, 8, views);
 }
@@ -179,13 +275,45 @@ void GR_RenderTarget_Set(int32_t slot, DeviceTexture* texture) {
     GR_RenderTarget_Bind();
 }
 
-void GR_RenderTarget_Push() { s_targetStack.push_back(g_RenderTargets); }
+bool GR_RenderTarget_Push() {
+    constexpr size_t kMaxPushed = 8;
+    if (s_targetStack.size() >= kMaxPushed) return false;
+    s_targetStack.push_back(g_RenderTargets);
+    return true;
+}
 
 void GR_RenderTarget_Pop() {
     if (s_targetStack.empty()) return;
     g_RenderTargets = s_targetStack.back();
     s_targetStack.pop_back();
     GR_RenderTarget_Bind();
+}
+
+namespace {
+
+// The current set and every pushed one.
+template <typename Visit>
+void ForEachTargetSet(Visit&& visit) {
+    visit(g_RenderTargets);
+    for (RenderTargetSet& saved : s_targetStack) visit(saved);
+}
+
+}  // namespace
+
+bool GR_RenderTarget_Holds(const DeviceTexture* texture) {
+    bool held = false;
+    ForEachTargetSet([&](const RenderTargetSet& set) {
+        for (const DeviceTexture* colour : set.colour) held |= colour == texture;
+    });
+    return held;
+}
+
+void GR_RenderTarget_Forget(const DeviceTexture* texture) {
+    ForEachTargetSet([texture](RenderTargetSet& set) {
+        for (DeviceTexture*& colour : set.colour)
+            if (colour == texture) colour = nullptr;
+        if (set.depth == texture) set.depth = nullptr;
+    });
 }
 
 void GR_RenderTarget_Bind() {
@@ -198,11 +326,11 @@ void GR_RenderTarget_Bind() {
     // A texture bound for sampling cannot be drawn into at the same time.
     ID3D11ShaderResourceView* none[8] = {};
     for (int stage = 0; stage < 8; ++stage) {
-        DeviceTexture* bound = g_StageTextures[stage];
+        DeviceTexture* bound = g_RenderStates.textures[stage];
         for (DeviceTexture* colour : g_RenderTargets.colour)
             if (bound && bound == colour) {
                 g_Display.context->PSSetShaderResources(UINT(stage), 1, none);
-                g_StageTextures[stage] = nullptr;
+                g_RenderStates.SetTexture(stage, nullptr);
             }
     }
     g_Display.context->OMSetRenderTargets(count, views, nullptr);

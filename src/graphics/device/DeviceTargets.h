@@ -14,18 +14,31 @@ struct DeviceTextureObjects {
     platform::ID3D11Texture2D* texture = nullptr;
     platform::ID3D11ShaderResourceView* view = nullptr;
     platform::ID3D11RenderTargetView* target = nullptr;  // render targets only
+    int32_t levels = 1;
 };
 
-// Makes the record's device objects when it has none; false when they cannot be made (no device,
-// no size, or pixels the device cannot take yet, such as a still-encoded image).
+// Levels of a mip chain: one per halving of the longer side down to 1, plus the full size; a
+// mip limit of 1 or more caps the chain at limit + 1 levels.
+int32_t GR_Mip_Level_Count(int32_t width, int32_t height, int32_t mipLimit);
+// The next mip level of 32-bit pixels: each byte channel the average, rounded down, of the 2 x 2
+// block (of the pixel pair when a side is 1) below it. dst holds max(w/2,1) x max(h/2,1) pixels.
+void GR_Mip_Build_Level(const uint32_t* src, int32_t width, int32_t height, uint32_t* dst);
+
+// Makes the record's device objects when it has none, or again when the mip mode of stage 0 (its
+// sampler state 9: 0 none, 1 every RGBA8 texture with pixels, 2 those that want them) asks for a
+// different mip state; false when they cannot be made (no device, no size, or pixels the device
+// cannot take yet, such as a still-encoded image).
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
 // Drops the record's device objects; the record stays.
 void GR_D3D_Evict_Texture(DeviceTexture* texture);
 void GR_D3D_Evict_All_Textures();
 
-// The texture recorded for each stage (null: the default white texture is bound).
-extern DeviceTexture* g_StageTextures[8];
+// Binds a texture (null: the default white one) at a stage 0..7 and records it in the render-state
+// manager; any other stage is ignored.
 void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture);
+// Every stage holding the texture falls back to the default texture, on the device as well, so
+// that no stage keeps a view that is about to be released.
+void GR_D3D_Unbind_Texture(const DeviceTexture* texture);
 // Binds the default texture at every stage and forgets the recorded ones.
 void GR_D3D_Bind_Default_Textures();
 
@@ -42,10 +55,15 @@ struct RenderTargetSet {
 };
 extern RenderTargetSet g_RenderTargets;
 void GR_RenderTarget_Set(int32_t slot, DeviceTexture* texture);
-void GR_RenderTarget_Push();
+// Saves the current set above the base; false (nothing saved) when 8 sets are already saved.
+bool GR_RenderTarget_Push();
 void GR_RenderTarget_Pop();
 // Binds the current set to the device.
 void GR_RenderTarget_Bind();
+// Whether the texture is a colour target of the current set or of a pushed one.
+bool GR_RenderTarget_Holds(const DeviceTexture* texture);
+// Every colour or depth slot of the current and pushed sets that holds the texture becomes empty.
+void GR_RenderTarget_Forget(const DeviceTexture* texture);
 
 struct DeviceViewport {
     int32_t x, y, width, height;

@@ -8,7 +8,9 @@
 #include "graphics/images/PngImage.h"
 #include "graphics/images/QoiImage.h"
 #include "graphics/textures/TexturePages.h"
+#include "graphics/state/RenderStateManager.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
@@ -153,6 +155,15 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 
 void GR_D3D_Delete_Texture(DeviceTexture* texture) {
     if (!texture) return;
+    // No stage and no saved GPU state may keep pointing at the freed record.
+    GR_D3D_Unbind_Texture(texture);
+    g_RenderStates.ForgetTexture(texture);
+    // A surface still drawn into stays: freeing it would leave the target set pointing at nothing.
+    if (texture != GR_Frame_Target() && GR_RenderTarget_Holds(texture)) {
+        Error_Report("Cannot free this surface - call surface_reset_target before calling surface_free\n");
+        return;
+    }
+    GR_RenderTarget_Forget(texture);
     GR_D3D_Evict_Texture(texture);
     if (texture->image && !EmbeddedImages_Contains(texture->image) && !TexturePages_InDataFile(texture->image))
         MemoryManager_Free(const_cast<uint8_t*>(texture->image));

@@ -437,7 +437,8 @@ void GR_D3D_Blit_Frame_Target() {
     DisplayState& d = g_Display;
     DeviceTexture* frame = GR_Frame_Target();
     if (!d.device || !frame) return;
-    GR_RenderTarget_Push();
+    // With every level taken the blit would pop a surface's level instead of its own.
+    if (!GR_RenderTarget_Push()) return;
     for (int slot = 0; slot < 4; ++slot) g_RenderTargets.colour[slot] = nullptr;
     GR_RenderTarget_Bind();
     float saved[3][16], identity[16];

@@ -12,7 +12,8 @@
 using namespace platform;
 
 StateManager g_StateManager{};
-DeviceLightState g_DeviceLights{};
+// Ambient black; light 0 red and the others black, all off.
+DeviceLightState g_DeviceLights{{0.0f, 0.0f, 0.0f, 1.0f}, {{false, 0, {}, 0.0f, {1.0f, 0.0f, 0.0f, 0.0f}}}};
 
 namespace {
 
@@ -132,7 +133,7 @@ void GR_D3D_Set_Sampler_State(int32_t stage, int32_t kind, int32_t value) {
     case 8: b.maxAnisotropy[stage] = value; break;
     default: return;
     }
-    if (g_StageTextures[stage]) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
+    if (g_RenderStates.textures[stage]) g_DeviceState.dirty |= STATE_DIRTY_SAMPLER_0 << stage;
 }
 
 int32_t GR_D3D_StateManager_Update_Samplers() {

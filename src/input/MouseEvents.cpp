@@ -81,8 +81,8 @@ void RunIfHoverChanged(CInstance* instance, void* context) {
 
 }  // namespace
 
-bool MouseEvents_InstanceHoldsPoint(const CInstance* instance, int32_t x, int32_t y) {
-    return x >= instance->bboxLeft && x <= instance->bboxRight && y >= instance->bboxTop && y <= instance->bboxBottom;
+bool MouseEvents_InstanceHoldsPoint(CInstance* instance, int32_t x, int32_t y) {
+    return instance->CollidePoint(float(x), float(y), true);
 }
 
 void MouseEvents_DispatchGlobal(int32_t subtype) { Event_DispatchPass(EVENT_MOUSE, subtype); }

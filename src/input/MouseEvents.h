@@ -14,5 +14,5 @@ void MouseEvents_DispatchUnderMouse(int32_t subtype);
 // Updates the hover state of the instances that handle enter or leave, then runs the events of
 // those whose state changed.
 void MouseEvents_DispatchEnterLeave();
-// Whether the instance holds the room point: its bounding box, edges included.
-bool MouseEvents_InstanceHoldsPoint(const CInstance* instance, int32_t x, int32_t y);
+// Whether the instance's collision mask holds the room point (the precise test).
+bool MouseEvents_InstanceHoldsPoint(CInstance* instance, int32_t x, int32_t y);

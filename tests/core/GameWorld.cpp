@@ -13,6 +13,7 @@
 #include "runtime/instances/EventContext.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/instances/NewRoom.h"
+#include "sprites/SpriteTable.h"
 
 #include <algorithm>
 #include <utility>
@@ -54,6 +55,7 @@ void GameWorld::SetUp() {
     Object_InitTable();
     Room_Init();
     TimeLine_InitTable();
+    Sprite_Init();
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
 }
@@ -68,6 +70,7 @@ void GameWorld::TearDown() {
     g_GameData.image = nullptr;
     g_GameData.size = 0;
     TimeLine_FreeAll();
+    Sprite_Free();
     Code_LinkTable = savedLinkTable_;
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
@@ -100,6 +103,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
     uint64_t at = 8;
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
         if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
+        if (chunk.tag == ChunkTag("SPRT") && !Sprite_Load(chunk, g_GameData.version2)) return false;
         if (chunk.tag == ChunkTag("BGND") && !Background_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;

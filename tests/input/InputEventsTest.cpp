@@ -27,6 +27,16 @@ class InputEventsTest : public world::GameWorld {
 protected:
     void SetUp() override {
         GameWorld::SetUp();
+        // Sprite 0: an 11 x 11 box, which the mouse events test the mouse's position against (a
+        // plain record, as the world reads the header as a version-1 game's).
+        extraChunks = [](datafile::DataFileWriter& writer) {
+            datafile::SpriteDef box;
+            box.name = "spr_box";
+            box.width = box.height = 11;
+            box.bboxRight = box.bboxBottom = 10;
+            box.extended = false;
+            datafile::WriteSprites(writer, {box}, false);
+        };
         IO_Init();
         IO_Update();  // the first poll seeds the pending side
         Window_State.exists = true;
@@ -46,11 +56,14 @@ protected:
     // Instance 100001 covers (0, 0)-(10, 10), instance 100002 (100, 100)-(110, 110).
     static void PlaceBoxes() {
         for (int32_t i = 0; i < 2; ++i) {
-            CInstance* instance = Instance_FindById(100001 + i);
-            if (!instance) continue;
-            instance->bboxLeft = instance->bboxTop = float(100 * i);
-            instance->bboxRight = instance->bboxBottom = float(100 * i + 10);
+            if (CInstance* instance = Instance_FindById(100001 + i)) instance->SetPosition(float(100 * i), float(100 * i));
         }
+    }
+
+    // The object wearing the box sprite.
+    static datafile::ObjectDef Boxed(datafile::ObjectDef object) {
+        object.sprite = 0;
+        return object;
     }
 
     // The handlers that ran in one frame, as "code:instance" sorted, instances counted from 1.
@@ -70,8 +83,8 @@ protected:
 };
 
 TEST_F(InputEventsTest, ButtonEventsRunUnderTheMouseOrOnAllInTheirFrames) {
-    ASSERT_TRUE(Load({ObjectOf("clicker", {{6, 0, 0}, {6, 50, 1}, {6, 4, 2}, {6, 12, 3}, {6, 53, 4}, {6, 3, 5},
-                                           {6, 7, 6}, {6, 56, 7}})},
+    ASSERT_TRUE(Load({Boxed(ObjectOf("clicker", {{6, 0, 0}, {6, 50, 1}, {6, 4, 2}, {6, 12, 3}, {6, 53, 4}, {6, 3, 5},
+                                                 {6, 7, 6}, {6, 56, 7}}))},
                      {RoomOf({0, 0})}));
     StartRoom();
     PlaceBoxes();
@@ -89,7 +102,7 @@ TEST_F(InputEventsTest, ButtonEventsRunUnderTheMouseOrOnAllInTheirFrames) {
 }
 
 TEST_F(InputEventsTest, EnterAndLeaveFireOnceEachTime) {
-    ASSERT_TRUE(Load({ObjectOf("hover", {{6, 10, 8}, {6, 11, 9}})}, {RoomOf({0})}));
+    ASSERT_TRUE(Load({Boxed(ObjectOf("hover", {{6, 10, 8}, {6, 11, 9}}))}, {RoomOf({0})}));
     StartRoom();
     PlaceBoxes();
     IO_OnMouseMove(50, 50);

@@ -27,15 +27,21 @@ class InputEventsTest : public world::GameWorld {
 protected:
     void SetUp() override {
         GameWorld::SetUp();
-        // Sprite 0: an 11 x 11 box, which the mouse events test the mouse's position against (a
-        // plain record, as the world reads the header as a version-1 game's).
+        // Sprite 0: an 11 x 11 box, which the mouse events test the mouse's position against;
+        // sprite 1: the same box with a precise mask of its top row only (plain records, as the
+        // world reads the header as a version-1 game's).
         extraChunks = [](datafile::DataFileWriter& writer) {
             datafile::SpriteDef box;
             box.name = "spr_box";
             box.width = box.height = 11;
             box.bboxRight = box.bboxBottom = 10;
             box.extended = false;
-            datafile::WriteSprites(writer, {box}, false);
+            datafile::SpriteDef row = box;
+            row.name = "spr_row";
+            row.collisionKind = 1;
+            row.masks = {std::vector<uint8_t>(2 * 11, 0)};
+            row.masks[0][0] = row.masks[0][1] = 0xFF;
+            datafile::WriteSprites(writer, {box, row}, false);
         };
         IO_Init();
         IO_Update();  // the first poll seeds the pending side
@@ -99,6 +105,19 @@ TEST_F(InputEventsTest, ButtonEventsRunUnderTheMouseOrOnAllInTheirFrames) {
 
     Window_State.exists = false;
     EXPECT_EQ(Frame(), "") << "no mouse events without a window";
+}
+
+TEST_F(InputEventsTest, ThePreciseMaskNotTheBoxDecidesWhatIsUnderTheMouse) {
+    datafile::ObjectDef row = ObjectOf("row", {{6, 0, 0}});
+    row.sprite = 1;
+    ASSERT_TRUE(Load({row}, {RoomOf({0})}));
+    StartRoom();
+    PlaceBoxes();
+    IO_OnMouseMove(5, 5);
+    IO_OnMouseDown(1, 5, 5);
+    EXPECT_EQ(Frame(), "") << "inside the box, outside the mask";
+    IO_OnMouseMove(5, 0);
+    EXPECT_EQ(Frame(), "0:1") << "on the mask's row";
 }
 
 TEST_F(InputEventsTest, EnterAndLeaveFireOnceEachTime) {

@@ -7,6 +7,7 @@
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "layers/Background.h"
+#include "runtime/gc/GCCollect.h"
 #include "datafile/GameChunks.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -72,6 +73,9 @@ struct BenchRoom {
 
     ~BenchRoom() {
         Run_FreeRunningRooms();
+        // The instances of this room are garbage now: a collection of every generation frees
+        // them, so that the next room's collections do not mark them again.
+        GC_Collect(GC_GENERATION_COUNT - 1);
         Object_FreeEventLists();
         Object_FreeAll();
         Room_FreeAll();

@@ -22,6 +22,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/NewRoom.h"
 
+#include "BenchRoom.h"
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -41,60 +42,25 @@ ScriptTableEntry s_scriptTable[] = {{"ovl_Object_obj_bench_Step_0", reinterpret_
 NameIdRecord* s_none[] = {nullptr};
 CompiledCodeLinkTable s_linkTable = {nullptr, 0, 1, 1, 1, s_none, s_none, s_scriptTable, &StackTrace_Head};
 
-// A game of one object with a Step handler and one room holding the instances, started in-process.
-struct SteppedRoom {
-    std::vector<uint8_t> bytes;
-    std::vector<CInstance*> instances;
+// Points the code at this file's handler; the count passes through, for the room's constructor.
+int32_t WithBenchHandlers(int32_t count) {
+    Code_LinkTable = &s_linkTable;
+    return count;
+}
 
-    explicit SteppedRoom(int32_t count, std::vector<datafile::EventDef> events = {{3, 0, 0}}) {
-        Code_LinkTable = &s_linkTable;
-        Object_InitTable();
-        Room_Init();
-        NewRoom = NEW_ROOM_NONE;
+datafile::ObjectDef BenchObject(std::vector<datafile::EventDef> events) {
+    datafile::ObjectDef object;
+    object.name = "obj_bench";
+    object.events = std::move(events);
+    return object;
+}
 
-        datafile::GeneralHeader header;
-        header.lastInstanceId = 100000 + count;
-        header.roomOrder = {0};
-        datafile::ObjectDef object;
-        object.name = "obj_bench";
-        object.events = std::move(events);
-        datafile::RoomDef room;
-        room.name = "rm_bench";
-        for (int32_t i = 0; i < count; ++i) {
-            datafile::RoomInstanceDef instance;
-            instance.id = 100001 + i;
-            room.instances.push_back(instance);
-        }
-        datafile::DataFileWriter writer;
-        datafile::WriteGeneralHeader(writer, header);
-        writer.PlaceStrings();
-        datafile::WriteObjects(writer, {object}, header.formatVersion);
-        datafile::WriteRooms(writer, {room});
-        bytes = writer.Build();
-        GameDataView file(bytes.data(), uint32_t(bytes.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
-            if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
-            if (chunk.tag == ChunkTag("OBJT")) Object_Load(chunk);
-            if (chunk.tag == ChunkTag("ROOM")) Room_LoadChunk(chunk);
-        }
-        // The room's instances stay alive through the global object, as in a loaded game.
-        if (!g_GlobalObject) GameData_CreateGlobalObject();
-        Object_BuildEventLists();
-        Run_RoomStart(0, true);
+// A game of one object with a Step handler and one room holding the instances, started in-process,
+// with draw events off.
+struct SteppedRoom : BenchRoom {
+    explicit SteppedRoom(int32_t count, std::vector<datafile::EventDef> events = {{3, 0, 0}})
+        : BenchRoom(WithBenchHandlers(count), {}, {BenchObject(std::move(events))}) {
         g_GameState.drawEventsEnabled = false;
-        for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
-            instances.push_back(instance);
-    }
-
-    ~SteppedRoom() {
-        Run_FreeRunningRooms();
-        // The instances of this room are garbage now: a collection of every generation frees
-        // them, so that the next room's collections do not mark them again.
-        GC_Collect(GC_GENERATION_COUNT - 1);
-        Object_FreeEventLists();
-        Object_FreeAll();
-        Room_FreeAll();
     }
 };
 

@@ -342,6 +342,7 @@ private:
     ID3D11Device* device_ = nullptr;  // held, as the swap chain makes its buffers on it
     ID3D11Texture2D* backBuffer_ = nullptr;
     uint32_t readFramebuffer_ = 0;
+    int swapInterval_ = -1;  // the interval last given to the window's context; -1 before the first present
     friend class IDXGIFactory;
     friend bool SwapChain_ReadBackBuffer(IDXGISwapChain*, std::vector<uint8_t>*, UINT*, UINT*);
     friend struct DeviceAccess;

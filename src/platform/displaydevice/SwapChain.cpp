@@ -198,8 +198,13 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
     if (const char* path = FrameDump_PathForPresent(++s_present.presents)) SwapChain_WriteBackBufferPng(this, path);
     SDL_Window* window = GameWindow_Native();
-    // The interval paces nothing on offscreen or virtual displays; the refresh clock does.
-    SDL_GL_SetSwapInterval(syncInterval ? 1 : 0);
+    // The interval paces nothing on offscreen or virtual displays; the refresh clock does. It is
+    // context state, so it is only sent when it changes.
+    const int interval = syncInterval ? 1 : 0;
+    if (interval != swapInterval_) {
+        SDL_GL_SetSwapInterval(interval);
+        swapInterval_ = interval;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     glDisable(GL_SCISSOR_TEST);

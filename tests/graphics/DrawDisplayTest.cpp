@@ -79,4 +79,33 @@ TEST_F(DrawDisplayTest, ABlendSetBeforeAPartialClearAppliesAfterIt) {
     EXPECT_EQ(partial, full);
 }
 
+// With every target level taken, a partial clear of two targets cannot push a level of its own; it
+// must then leave the levels alone rather than pop one that belongs to someone else.
+TEST_F(DrawDisplayTest, APartialClearOfTwoTargetsWithNoLevelLeftKeepsTheTargetsSet) {
+    DeviceTexture* targets[3];
+    for (DeviceTexture*& target : targets) {
+        target = GR_D3D_Create_Empty_Texture(16, 16, 0, TEXTURE_CREATE_TARGET, SURFACE_RGBA8);
+        ASSERT_TRUE(GR_D3D_Prepare_Texture(target));
+    }
+    GR_D3D_Start_Frame();
+    GR_RenderTarget_Set(0, targets[2]);
+    int pushed = 0;
+    while (GR_RenderTarget_Push()) ++pushed;
+    ASSERT_EQ(pushed, 8);
+    GR_RenderTarget_Set(0, targets[0]);
+    GR_RenderTarget_Set(1, targets[1]);
+    GR_D3D_Set_Viewport(0, 0, 8, 8);
+    GR_D3D_Clear(0xff0000ffu, 1.0f, 0, 1);
+    EXPECT_EQ(g_RenderTargets.colour[0], targets[0]);
+    EXPECT_EQ(g_RenderTargets.colour[1], targets[1]);
+    for (int i = 0; i < pushed; ++i) GR_RenderTarget_Pop();
+    EXPECT_EQ(g_RenderTargets.colour[0], targets[2]);
+    GR_RenderTarget_Set(0, GR_Frame_Target());
+    GR_D3D_Finish_Frame(false);
+    for (DeviceTexture*& target : targets) {
+        GR_RenderTarget_Forget(target);
+        GR_D3D_Delete_Texture(target);
+    }
+}
+
 }  // namespace

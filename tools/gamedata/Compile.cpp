@@ -215,6 +215,7 @@ RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const Temp
     RoomSource room = listed;
     if (t == nullptr) return room;
     for (TileLayerSource layer : t->layers) {
+        layer.line = room.line;  // a fault of the stub's layer is reported at the stub's own line
         if (layer.tileset >= 0) layer.grid.assign(size_t((room.height + kCell - 1) / kCell), std::string(size_t((room.width + kCell - 1) / kCell), '.'));
         room.layers.push_back(layer);
     }

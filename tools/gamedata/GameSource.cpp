@@ -74,7 +74,6 @@ void LoadTemplates(GameSource& game) {
             } else {
                 file.Fail(name, "a layer is neither a name nor an object");
             }
-            l.line = file.LineNear(l.name);
             t.layers.push_back(l);
         }
         t.wall = file.Text(row, "wall", "", name);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -138,6 +139,45 @@ TEST(GameDataTest, ObjectsSitUnderTheParentsTheCodeTests) {
     for (int persistent : {285, 209, 332, 140, 263, 190, 357, 226}) {
         EXPECT_TRUE(game.call("object_get_persistent", {Value::Of(persistent)}).Number()) << persistent;
     }
+}
+
+// Every text key that the game's code looks up has an English text: the level, world and hub
+// names, the skins and potion colours, and the menus.
+TEST(GameDataTest, TheEnglishTableHoldsEveryKeyTheCodeLooksUp) {
+    harness::GameHarness game{harness::Options(GAME_DATA)};
+    ASSERT_TRUE(game.boot());
+    const std::string path = std::string(GAME_DATA).substr(0, std::string(GAME_DATA).rfind('/')) + "/i18n/en.json";
+    const Value table = game.call("json_parse", {Value::Of(probe::ReadText(path))});
+    auto text = [&](const std::string& key) {
+        Value node = table;
+        for (size_t start = 0; start <= key.size();) {
+            const size_t dot = std::min(key.find('.', start), key.size());
+            if (node.IsString() || node.IsUndefined()) return std::string();
+            node = game.call("variable_struct_get", {node, Value::Of(key.substr(start, dot - start))});
+            start = dot + 1;
+        }
+        return node.Text();
+    };
+    std::vector<std::string> keys = {"levelname.hub.name", "customization.skins.skin", "customization.colors.potion_color",
+                                     "ui.menu.start_new_game", "ui.settings.on", "ui.settings.audio.master_volume",
+                                     "ui.settings.controls.throw_potion", "ui.settings.gameplay.language",
+                                     "ui.settings.video.window_scale"};
+    for (const char* skin : {"default", "cyclops", "cluck", "baldie", "fizz", "wizard", "swimmer", "mushroom", "ulo", "vesk", "death"}) {
+        keys.push_back(std::string("customization.skins.") + skin);
+    }
+    for (const char* colour : {"pink", "cyan", "green", "purple", "red", "blue", "yellow", "mauve", "grey", "brown", "orange",
+                               "acid", "auburn", "white", "black", "rainbow"}) {
+        keys.push_back(std::string("customization.colors.") + colour);
+    }
+    for (int w = 0; w < 5; ++w) {
+        const std::string world = "levelname.world_" + std::to_string(w + 1);
+        keys.push_back(world + ".name");
+        for (const std::string& tag : Words(kWorldTags[w])) keys.push_back(world + ".level_" + tag);
+        for (int s = 1; w < 4 && s <= 4; ++s) keys.push_back(world + ".level_" + std::to_string(s) + "Goo");
+    }
+    EXPECT_EQ(keys.size(), 9u + 11 + 16 + 5 + 125 + 16);
+    for (const std::string& key : keys) EXPECT_NE(text(key), "") << key;
+    EXPECT_EQ(text("levelname.world_5.level_1Goo"), "") << "world 5 has no secret levels";
 }
 
 TEST(GameDataTest, TheRunnerStartsTheGameHeadlessAndExitsCleanly) {

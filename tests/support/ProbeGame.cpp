@@ -548,6 +548,57 @@ void SoundOther80(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
 }
 
+// Calls a builtin by name with numbers and texts, as compiled code would; the result is a number.
+double CallBuiltin(const char* name, std::initializer_list<RValue> args) {
+    int32_t id = -1;
+    if (!Code_Function_IndexOf(name, &id)) return 0;
+    std::vector<RValue> values(args);
+    std::vector<RValue*> pointers;
+    for (RValue& value : values) pointers.push_back(&value);
+    RValue result;
+    Value_InitUnset(&result);
+    VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+    const double number = Value_Kind(&result) == VALUE_REAL || Value_Kind(&result) == VALUE_BOOL ? Value_ToReal(&result) : 0;
+    Value_Free(&result);
+    for (RValue& value : values) Value_Free(&value);
+    return number;
+}
+
+RValue Text(const char* text) {
+    RValue value;
+    Value_InitString(&value, text);
+    return value;
+}
+
+double CounterFrames(TVObjectBase* self) {
+    return CallBuiltin("variable_instance_get", {Number(static_cast<CInstance*>(self)->id), Text("frames")});
+}
+
+void SetCounter(TVObjectBase* self, const char* name, double value) {
+    CallBuiltin("variable_instance_set", {Number(static_cast<CInstance*>(self)->id), Text(name), Number(value)});
+}
+
+void CounterCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_counter_Create_0");
+    SetCounter(self, "frames", 0);
+    CallBuiltin("variable_global_set", {Text("probe_frames"), Number(0)});
+}
+
+void CounterStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_counter_Step_1");
+    const double frames = CounterFrames(self) + 1;
+    SetCounter(self, "frames", frames);
+    CallBuiltin("variable_global_set", {Text("probe_frames"), Number(frames)});
+    if (frames >= probe::COUNTER_LAST_FRAME) NewRoom = NEW_ROOM_GAME_END;
+}
+
+void CounterKeyPress(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_counter_KeyPress_39");
+    const double frames = CounterFrames(self);
+    SetCounter(self, "pressed_at", frames);
+    g_DebugConsole->Output("probe: key press right at frame %g\n", frames);
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -595,6 +646,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_sound_Step_0", reinterpret_cast<CodeFunction>(SoundStep), nullptr},
     {"ovl_Object_obj_sound_Other_80", reinterpret_cast<CodeFunction>(SoundOther80), nullptr},
     {"ovl_Object_obj_shapes_Draw_0", reinterpret_cast<CodeFunction>(ShapesDraw), nullptr},
+    {"ovl_Object_obj_counter_Create_0", reinterpret_cast<CodeFunction>(CounterCreate), nullptr},
+    {"ovl_Object_obj_counter_Step_1", reinterpret_cast<CodeFunction>(CounterStep), nullptr},
+    {"ovl_Object_obj_counter_KeyPress_39", reinterpret_cast<CodeFunction>(CounterKeyPress), nullptr},
 };
 
 }  // namespace

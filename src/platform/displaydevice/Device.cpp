@@ -2,6 +2,7 @@
 #include "platform/displaydevice/PixelFormats.h"
 
 #include "platform/GameWindowNative.h"
+#include "platform/SharedLibraries.h"
 
 #include <SDL.h>
 
@@ -139,6 +140,7 @@ HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE driver, void*, UINT, co
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, DeviceRecord_DebugChecks() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GLContext gl = SDL_GL_CreateContext(window);
     if (!gl) return DXGI_ERROR_UNSUPPORTED;
+    SharedLibraries_KeepLoaded();  // the driver the context loaded
 
     auto record = std::make_shared<DeviceRecord>();
     record->context = gl;

@@ -3,6 +3,7 @@
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/Display.h"
 #include "graphics/device/MatrixTable.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 
 #include <cstring>
@@ -53,6 +54,10 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags, DeviceTexture*
         GR_D3D_Set_Render_State(1, 0);
     }
     if (count > 1) GR_RenderTarget_Push();
+    // The quad is drawn by the built-in pair whatever game shader is current.
+    const ShaderState before = g_ShaderState;
+    Shader_SetPending(nullptr);
+    if (g_ShaderState.pendingChange) Shader_Apply();
     for (int i = 0; i < (count > 0 ? count : 1); ++i) {
         if (count > 1) GR_RenderTarget_Set(0, targets[i]);
         auto* v = reinterpret_cast<VertexColour*>(
@@ -64,6 +69,9 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags, DeviceTexture*
     if (count > 1) GR_RenderTarget_Pop();
     RestoreMatrices(saved);
     GR_D3D_Pop_State_Block();
+    Shader_SetPending(before.current);
+    if (g_ShaderState.pendingChange) Shader_Apply();
+    Shader_SetPending(before.pending);
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, 
         }
     }
 
-    ShaderBlobDef def;
+    ShaderBlobDef& def = out.def;
     def.buffers = std::move(buffers);
     def.uniforms = std::move(uniforms);
     def.samplers = std::move(samplers);

@@ -41,6 +41,7 @@ std::vector<uint8_t> WriteShaderBlob(const ShaderBlobDef& def);
 // the blob's readers expect; a sampler names a PSTexture<n> register directly or through a
 // #define of its script-facing name.
 struct ShaderStage {
+    ShaderBlobDef def;  // the tables read, from which the blob was written
     std::vector<uint8_t> blob;
     std::vector<std::string> inputs;  // the vertex inputs' names, in declaration order
 };

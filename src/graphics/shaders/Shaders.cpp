@@ -185,7 +185,9 @@ const char* Shader_GetName(int32_t index) {
     return shader ? shader->name : "<undefined>";
 }
 
-int32_t Shader_FindByName(const char* name) {
+bool Shader_Exists(int32_t index) { return Shader_Get(index) != nullptr; }
+
+int32_t Shader_Find(const char* name) {
     if (!name) return -1;
     for (const Shader* shader : s_shaders)
         if (std::strcmp(shader->name, name) == 0) return shader->index;

@@ -59,7 +59,8 @@ Shader* Shader_Get(int32_t index);
 // The name, or "<undefined>" for an index that names no shader.
 const char* Shader_GetName(int32_t index);
 // The index of the shader of that name; -1 when none.
-int32_t Shader_FindByName(const char* name);
+int32_t Shader_Find(const char* name);
+bool Shader_Exists(int32_t index);
 
 // Makes a shader pending without applying it.
 void Shader_SetPending(Shader* shader);

@@ -84,7 +84,11 @@ enum CodeIndex : int {
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
-    CODE_COUNT = 45,
+    // obj_shapes: its Draw clears with an alpha and draws every shape family and a user primitive
+    // through the builtins, then a page entry of a small checker texture scaled and rotated, and
+    // tiled across the room; its Step is obj_painter's.
+    SHAPES_DRAW = 45,
+    CODE_COUNT = 46,
 };
 
 // The names of its global variable and of the function it calls.

@@ -306,6 +306,20 @@ auto LayerWord(long fromInstanceId, uint32_t value) {
     };
 }
 
+// One shader record whose stages share the blob of header words that follows it; the damage
+// fills in the absolute offsets of the record and the blob.
+probe::FixtureChanges ShaderBlob(std::vector<uint32_t> blob) {
+    std::vector<uint32_t> words = {1, 0, kText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    words.insert(words.end(), blob.begin(), blob.end());
+    return RawChunk("SHDR", words);
+}
+void PlaceShaderBlob(std::vector<uint8_t>& b) {
+    const uint32_t at = uint32_t(FindChunk(b, "SHDR"));
+    Put32(b, at + 12, at + 16);
+    Put32(b, at + 48, at + 60);
+    Put32(b, at + 52, at + 60);
+}
+
 const std::vector<MalformedCase>& MalformedCases() {
     static const std::vector<MalformedCase> cases = [] {
         const auto noDamage = [](std::vector<uint8_t>&) {};
@@ -383,6 +397,21 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"timeline moment with code the game does not have", noDamage, Timeline({{0, 999}})},
             {"timeline moment with a room's creation code", noDamage, Timeline({{0, probe::ROOM_CREATE}})},
             {"timeline moments out of step order", noDamage, Timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
+            {"absurd shader count", noDamage, RawChunk("SHDR", {0x40000000})},
+            {"shader record past the end", noDamage, RawChunk("SHDR", {1, 0x7ffffff0})},
+            {"absurd shader attribute count",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SHDR") + 12, uint32_t(FindChunk(b, "SHDR") + 16)); },
+             RawChunk("SHDR", {1, 0, kText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40000000})},
+            {"absurd shader uniform count", PlaceShaderBlob,
+             ShaderBlob({0, 0, 0x40000000, 0, 0, 0, 0, 52, 52, 52, 52, 52, 52})},
+            {"shader table offset past the end", PlaceShaderBlob,
+             ShaderBlob({0, 1, 0, 0, 0, 0, 0, 0x7ffffff0, 52, 52, 52, 52, 52})},
+            {"shader code past the end", PlaceShaderBlob,
+             ShaderBlob({0, 0, 0, 0, 0, 0, 0x7ffffff0, 52, 52, 52, 52, 52, 52})},
+            {"shader uniform name past the end", PlaceShaderBlob,
+             ShaderBlob({0, 0, 1, 0, 0, 0, 0, 52, 52, 84, 84, 84, 84, 0x7ffffff0, 0, 0, 4, 3, 1, 1, 0})},
+            {"absurd shader constant buffer size", PlaceShaderBlob,
+             ShaderBlob({0, 1, 0, 0, 0, 0, 0, 52, 72, 72, 72, 72, 72, 0, 0, 0, 0, 0x10000000})},
             {"timeline record offset past the end", noDamage, RawChunk("TMLN", {1, 0x7ffffff0})},
             {"absurd timeline count", noDamage, RawChunk("TMLN", {0x40000000})},
             {"absurd timeline moment count", MomentCount(0x10000000), Timeline({{0, probe::OBJECT_CREATE}})},

@@ -11,6 +11,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -115,7 +116,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GMEN"), ReadGameEndList},
     {ChunkTag("FEAT"), ReadFeatures},
     {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
-    {ChunkTag("SHDR"), nullptr},
+    {ChunkTag("SHDR"), Shader_Load},
     {ChunkTag("FONT"), nullptr},
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},

@@ -16,6 +16,7 @@
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
 #include "graphics/GraphicsModule.h"
+#include "graphics/shaders/Shaders.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -34,7 +35,7 @@ const BuiltinModule kModules[] = {
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", Layer_RegisterBuiltins},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", Layer_RegisterBuiltins},
     {"Multiplayer", nullptr},
 };
 

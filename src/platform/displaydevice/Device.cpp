@@ -29,8 +29,9 @@ constexpr UINT kMaxTextureSide = 16384;
 // Texture unit that creation and uploads bind to, so the context's units are left as bound.
 constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
 
-void APIENTRY OnGlMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-    if (type != GL_DEBUG_TYPE_ERROR) return;
+// A shader that does not compile is an answer of its creation, not a fault of the layer.
+void APIENTRY OnGlMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER) return;
     std::fprintf(stderr, "display device: GL error: %s\n", message);
     std::abort();
 }

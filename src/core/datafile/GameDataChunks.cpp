@@ -11,6 +11,8 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
+#include "graphics/fonts/FontTable.h"
+#include "graphics/text/Language.h"
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -78,6 +80,8 @@ bool ReadFeatures(GameDataChunk& chunk) {
 
 bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
 
+bool ReadFonts(GameDataChunk& chunk) { return Font_Load(chunk, g_GameData.formatVersion); }
+
 bool ReadSounds(GameDataChunk& chunk) { return Audio_Load(*chunk.file, chunk.offset, chunk.length); }
 // The group table exists only while audio is on (the audio engine is bound to these switches only
 // later, when the game is prepared); without it every sound falls into group 0.
@@ -103,7 +107,7 @@ struct ChunkReaderEntry {
 const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GEN8"), GameData_ReadGeneral},
     {ChunkTag("OPTN"), GameOptions_Load},
-    {ChunkTag("LANG"), nullptr},
+    {ChunkTag("LANG"), Language_Load},
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), ReadSounds},
     {ChunkTag("AGRP"), ReadAudioGroups},
@@ -116,7 +120,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("FEAT"), ReadFeatures},
     {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
     {ChunkTag("SHDR"), nullptr},
-    {ChunkTag("FONT"), nullptr},
+    {ChunkTag("FONT"), ReadFonts},
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), nullptr},
@@ -249,6 +253,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Object_InitTable();
     Room_Init();
     Sprite_Init();
+    Font_Reset();
+    Language_Free();
     Path_FreeAll();
     GameOptions_Reset();
 

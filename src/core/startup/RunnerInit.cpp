@@ -11,9 +11,11 @@
 #include "data/files/SavePaths.h"
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
+#include "graphics/state/DrawState.h"
 #include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
+#include "sprites/SpriteTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
@@ -92,7 +94,9 @@ bool Runner_InitGraphics() {
     Runner_ConnectDisplay();
     if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
     StartupLog->Output("Background_InitTextures()\n");
+    GR_Draw_Reset_Circle_Precision();
     StartupLog->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     return true;
 }
 

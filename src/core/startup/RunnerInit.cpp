@@ -11,7 +11,6 @@
 #include "data/files/SavePaths.h"
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
-#include "graphics/state/DrawState.h"
 #include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
@@ -94,7 +93,6 @@ bool Runner_InitGraphics() {
     Runner_ConnectDisplay();
     if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
     StartupLog->Output("Background_InitTextures()\n");
-    GR_Draw_Reset_Circle_Precision();
     StartupLog->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
     return true;

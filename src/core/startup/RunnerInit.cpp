@@ -14,6 +14,7 @@
 #include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
+#include "sprites/SpriteTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
@@ -93,6 +94,7 @@ bool Runner_InitGraphics() {
     if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
     StartupLog->Output("Background_InitTextures()\n");
     StartupLog->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "graphics/FontFixture.h"
 
 #include "graphics/GraphicsModule.h"
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/fonts/FontTable.h"
 #include "graphics/text/TextDraw.h"
 #include "graphics/textures/TexturePages.h"
+#include "graphics/textures/TextureTable.h"
 #include "runtime/containers/GameDataView.h"
 
 #include <cstring>
@@ -28,19 +31,23 @@ datafile::FontDef MainFixtureFont(const std::string& name) {
     font.pageEntry = 0;
     font.lineHeight = 20;
     font.glyphs = {FixtureGlyph(32, 5, 0), FixtureGlyph(65, 12, 10, 0, 1), FixtureGlyph(66, 10, 8, 12),
-                   FixtureGlyph(86, 9, 9, 22, 0, {{65, -2}, {66, -1}, {86, 3}}), FixtureGlyph(9647, 7, 6, 32)};
+                   FixtureGlyph(67, 0, 6, 40), FixtureGlyph(86, 9, 9, 22, 0, {{65, -2}, {66, -1}, {86, 3}}),
+                   FixtureGlyph(9647, 7, 6, 32)};
     return font;
 }
 
 void FontTest::SetUp() {
     BuiltinCalls::SetUp();
     Function_Graphics_Init();
+    // The page the fixture's page entry names.
+    GR_Texture_Create_Empty(128, 64, false, false, SURFACE_RGBA8);
 }
 
 void FontTest::TearDown() {
     GR_Text_Shutdown();
     Font_Reset();
-    TexturePages_Reset();
+    g_DrawState.CornerTagMode = false;
+    GR_Texture_Free_All();
     BuiltinCalls::TearDown();
 }
 

@@ -13,9 +13,9 @@ class CFontOV;
 datafile::FontGlyphDef FixtureGlyph(uint16_t character, int16_t shift, int16_t width, int16_t x = 0,
                                     int16_t offset = 0, std::vector<std::pair<uint16_t, int16_t>> kerning = {});
 
-// "fnt_main": space (shift 5, no image), A (shift 12, 10 wide at offset 1), B (shift 10), V (shift 9)
-// kerned after A (-2), B (-1) and V (3), and U+25AF (shift 7); line height 20, on a page entry at
-// (16, 32) of page 0.
+// "fnt_main": space (shift 5, no image), A (shift 12, 10 wide at offset 1), B (shift 10), C (no
+// advance), V (shift 9) kerned after A (-2), B (-1) and V (3), and U+25AF (shift 7); line height 20,
+// on a page entry at (16, 32) of page 0, a 128 x 64 texture.
 datafile::FontDef MainFixtureFont(const std::string& name = "fnt_main");
 
 // Loads fonts from a data file of their own (one page entry and "FONT"), as the data-file walk

@@ -66,7 +66,7 @@ TEST_F(FontTest, TheOlderRecordLayoutEndsWithTheGlyphList) {
     ASSERT_TRUE(LoadBytes(bytes, 16));
     const CFontOV* font = Font_Get(0);
     EXPECT_EQ(font->size, 18.0f);
-    EXPECT_EQ(font->GlyphCount(), 5);
+    EXPECT_EQ(font->GlyphCount(), 6);
     EXPECT_EQ(font->lineHeight, 12);
     EXPECT_EQ(font->ascender, 0);
 }
@@ -140,7 +140,7 @@ TEST_F(FontTest, DamagedRecordsAreRefused) {
     const uint32_t chunk = FontChunkOffset(good);
     const uint32_t record = GetU32(good, chunk + 4);
     const uint32_t firstGlyph = GetU32(good, record + 60);
-    const uint32_t vGlyph = GetU32(good, record + 60 + 3 * 4);
+    const uint32_t vGlyph = GetU32(good, record + 60 + 4 * 4);
     struct Damage {
         const char* what;
         uint64_t at;

@@ -1,5 +1,8 @@
 #include "graphics/state/TextDrawState.h"
 
+#include "graphics/fonts/FontTable.h"
+#include "graphics/text/TextDraw.h"
+
 TextDrawState g_TextState;
 
 namespace {
@@ -8,7 +11,15 @@ int32_t KnownAlignment(int32_t value) { return value == 1 || value == 2 ? value 
 
 }  // namespace
 
-void GR_Text_Set_Font(int32_t font) { g_TextState.font = font; }
+// A font that is not there selects the default font, which is made now.
+void GR_Text_Set_Font(int32_t font) {
+    if (Font_Exists(font)) {
+        g_TextState.font = font;
+        return;
+    }
+    g_TextState.font = -1;
+    GR_Text_Make_Default_Font();
+}
 int32_t GR_Text_Get_Font() { return g_TextState.font; }
 void GR_Text_Set_Halign(int32_t value) { g_TextState.halign = KnownAlignment(value); }
 void GR_Text_Set_Valign(int32_t value) { g_TextState.valign = KnownAlignment(value); }

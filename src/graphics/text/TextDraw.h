@@ -1,25 +1,16 @@
 #pragma once
 
+#include "graphics/state/TextDrawState.h"
+
 #include <cstdint>
 
 class CFontOV;
 
-// The text draw state (current font and alignments), text measuring and the draw_text back-ends.
-// Text is UTF-8; a separation below 0 means the font's line height and a width below 0 no
+// The fonts text is drawn with, text measuring and the draw_text back-ends, over the text draw
+// state. Text is UTF-8; a separation below 0 means the font's line height and a width below 0 no
 // wrapping. Main thread only.
 
-inline constexpr int32_t kTextAlignLeft = 0, kTextAlignCentre = 1, kTextAlignRight = 2;
-inline constexpr int32_t kTextAlignTop = 0, kTextAlignMiddle = 1, kTextAlignBottom = 2;
-
-// A font that exists becomes current; any other index selects the default font (-1).
-void GR_Text_Set_Font(int32_t font);
-int32_t GR_Text_Get_Font();
-// 1 and 2 are kept, anything else becomes 0.
-void GR_Text_Set_Halign(int32_t align);
-void GR_Text_Set_Valign(int32_t align);
-int32_t GR_Text_Get_Halign();
-int32_t GR_Text_Get_Valign();
-// Font -1 and both alignments 0 (game end).
+// Font -1 and both alignments 0; the draw colour and alpha back to their defaults (game end).
 void GR_Text_Reset();
 // The current font when it exists, else the default font, made on first need.
 CFontOV* GR_Text_Select_Font();

@@ -1,4 +1,5 @@
 #include "graphics/device/DeviceStateBlock.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
 #include "graphics/text/TextDraw.h"
@@ -9,55 +10,32 @@
 
 namespace {
 
-struct TextState {
-    int32_t font = -1;
-    int32_t halign = kTextAlignLeft;
-    int32_t valign = kTextAlignTop;
-    CFontOV* defaultFont = nullptr;  // made on first need, kept until shutdown
-};
-TextState g_Text;
-
-int32_t StoredAlign(int32_t align) { return align == 1 || align == 2 ? align : 0; }
+// Made on first need and kept until shutdown.
+CFontOV* g_DefaultFont = nullptr;
 
 }  // namespace
 
-void GR_Text_Set_Font(int32_t font) {
-    if (Font_Exists(font)) {
-        g_Text.font = font;
-        return;
-    }
-    g_Text.font = -1;
-    GR_Text_Make_Default_Font();
-}
-
-int32_t GR_Text_Get_Font() { return g_Text.font; }
-void GR_Text_Set_Halign(int32_t align) { g_Text.halign = StoredAlign(align); }
-void GR_Text_Set_Valign(int32_t align) { g_Text.valign = StoredAlign(align); }
-int32_t GR_Text_Get_Halign() { return g_Text.halign; }
-int32_t GR_Text_Get_Valign() { return g_Text.valign; }
-
 void GR_Text_Reset() {
-    g_Text.font = -1;
-    g_Text.halign = kTextAlignLeft;
-    g_Text.valign = kTextAlignTop;
+    g_TextState = TextDrawState{};
+    Draw_ResetState();
 }
 
 CFontOV* GR_Text_Make_Default_Font() {
     // The header's major version (2 and up) picks the newer default face.
-    if (!g_Text.defaultFont) g_Text.defaultFont = g_DeviceState.modeWord > 1 ? CFontOV::MakeEmbeddedFont() : CFontOV::MakeDebugFont();
-    return g_Text.defaultFont;
+    if (!g_DefaultFont) g_DefaultFont = g_DeviceState.modeWord > 1 ? CFontOV::MakeEmbeddedFont() : CFontOV::MakeDebugFont();
+    return g_DefaultFont;
 }
 
 CFontOV* GR_Text_Select_Font() {
-    CFontOV* font = Font_Get(g_Text.font);
+    CFontOV* font = Font_Get(g_TextState.font);
     return font ? font : GR_Text_Make_Default_Font();
 }
 
 void GR_Text_Shutdown() {
-    GR_Text_Reset();
-    if (g_Text.defaultFont) g_Text.defaultFont->FreeTexture();
-    delete g_Text.defaultFont;
-    g_Text.defaultFont = nullptr;
+    g_TextState = TextDrawState{};
+    if (g_DefaultFont) g_DefaultFont->FreeTexture();
+    delete g_DefaultFont;
+    g_DefaultFont = nullptr;
 }
 
 int32_t GR_Text_Width(const char* text, int32_t width) {

@@ -16,6 +16,7 @@ datafile::FontGlyphDef FixtureGlyph(uint16_t character, int16_t shift, int16_t w
     datafile::FontGlyphDef glyph;
     glyph.character = character;
     glyph.x = x;
+    glyph.y = 1;
     glyph.width = width;
     glyph.height = width > 0 ? 12 : 0;
     glyph.shift = shift;
@@ -30,9 +31,9 @@ datafile::FontDef MainFixtureFont(const std::string& name) {
     font.typeface = "Fixture Sans";
     font.pageEntry = 0;
     font.lineHeight = 20;
-    font.glyphs = {FixtureGlyph(32, 5, 0), FixtureGlyph(65, 12, 10, 0, 1), FixtureGlyph(66, 10, 8, 12),
-                   FixtureGlyph(67, 0, 6, 40), FixtureGlyph(86, 9, 9, 22, 0, {{65, -2}, {66, -1}, {86, 3}}),
-                   FixtureGlyph(9647, 7, 6, 32)};
+    font.glyphs = {FixtureGlyph(32, 5, 0), FixtureGlyph(65, 12, 10, 1, 1), FixtureGlyph(66, 10, 8, 13),
+                   FixtureGlyph(67, 0, 6, 41), FixtureGlyph(86, 9, 9, 23, 0, {{65, -2}, {66, -1}, {86, 3}}),
+                   FixtureGlyph(9647, 7, 6, 33)};
     return font;
 }
 

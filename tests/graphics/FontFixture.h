@@ -9,7 +9,7 @@
 
 class CFontOV;
 
-// A glyph of the fixture fonts: its image at (x, 0) of the font's page entry, 12 high.
+// A glyph of the fixture fonts: its image at (x, 1) of the font's page entry, 12 high.
 datafile::FontGlyphDef FixtureGlyph(uint16_t character, int16_t shift, int16_t width, int16_t x = 0,
                                     int16_t offset = 0, std::vector<std::pair<uint16_t, int16_t>> kerning = {});
 

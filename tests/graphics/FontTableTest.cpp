@@ -196,7 +196,7 @@ TEST_F(FontTest, InfoListsGlyphsWithTheirKerning) {
     EXPECT_EQ(kerning->array->items[0].real, 65);
     EXPECT_EQ(kerning->array->items[1].real, -2);
     v->object->GetPropertyByName(x.get(), "x");
-    EXPECT_EQ(x->real, 22 + 16) << "moved by the page entry";
+    EXPECT_EQ(x->real, 23 + 16) << "moved by the page entry";
     glyphs->object->GetPropertyByName(b.get(), "B");
     EXPECT_FALSE(b->object->HasMemberByName("kerning")) << "no pairs, no member";
     EXPECT_EQ(Value_Kind(&Call("font_get_info", {7})), VALUE_UNDEFINED);

@@ -47,11 +47,11 @@ TEST_F(GlyphDrawTest, AGlyphIsAQuadAroundItsImageWithAPixelBorder) {
         EXPECT_FLOAT_EQ(v[i].y, ys[i]) << i;
         EXPECT_EQ(v[i].colour, 0xff00ff00u) << i;
     }
-    // The glyph lies at (0, 0) of the entry at (16, 32): (gx - 1, gy - 1) to (gx + 11, gy + 13).
-    EXPECT_FLOAT_EQ(v[0].u, 15.0f / 128);
-    EXPECT_FLOAT_EQ(v[0].v, 31.0f / 64);
-    EXPECT_FLOAT_EQ(v[2].u, 27.0f / 128);
-    EXPECT_FLOAT_EQ(v[2].v, 45.0f / 64);
+    // The glyph lies at (1, 1) of the entry at (16, 32): (gx - 1, gy - 1) to (gx + 11, gy + 13).
+    EXPECT_FLOAT_EQ(v[0].u, 16.0f / 128);
+    EXPECT_FLOAT_EQ(v[0].v, 32.0f / 64);
+    EXPECT_FLOAT_EQ(v[2].u, 28.0f / 128);
+    EXPECT_FLOAT_EQ(v[2].v, 46.0f / 64);
 }
 
 TEST_F(GlyphDrawTest, TheDebugFontGrowsQuadsAndTexturesByHalfAPixel) {

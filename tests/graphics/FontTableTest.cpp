@@ -139,7 +139,6 @@ TEST_F(FontTest, DamagedRecordsAreRefused) {
     const std::vector<uint8_t> good = BuildFonts({MainFixtureFont()});
     const uint32_t chunk = FontChunkOffset(good);
     const uint32_t record = GetU32(good, chunk + 4);
-    const uint32_t firstGlyph = GetU32(good, record + 60);
     const uint32_t vGlyph = GetU32(good, record + 60 + 4 * 4);
     struct Damage {
         const char* what;
@@ -152,7 +151,6 @@ TEST_F(FontTest, DamagedRecordsAreRefused) {
         {"a record past the end", chunk + 4, uint32_t(good.size()) - 8, false},
         {"an absurd glyph count", record + 56, 0x40000000, false},
         {"a glyph past the end", record + 60, uint32_t(good.size()) - 4, false},
-        {"a glyph on an odd byte", record + 60, firstGlyph + 1, false},
         {"kerning pairs past the end", vGlyph + 14, 0x7fff, true},
         {"a negative kerning count", vGlyph + 14, 0x8000, true},
         {"a page entry past the end", record + 28, uint32_t(good.size()) - 10, false},

@@ -84,7 +84,10 @@ enum CodeIndex : int {
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
-    CODE_COUNT = 45,
+    // obj_scribe: its Draw clears the target to dark blue and writes, in font 0 with kerning, a line,
+    // a wrapped paragraph, centred lines turned and not, and a gradient line.
+    SCRIBE_DRAW = 45,
+    CODE_COUNT = 46,
 };
 
 // The names of its global variable and of the function it calls.

@@ -9,6 +9,10 @@ namespace {
 
 int32_t Pixels(FT_Pos value) { return int32_t((value + 32) >> 6); }
 
+// Cells lie this far apart: a glyph is drawn with a pixel of border, which a quad placed between
+// whole pixels blends with the pixel beyond it.
+constexpr int32_t kCellGap = 2;
+
 // The library and face, released together.
 struct Face {
     FT_Library library = nullptr;
@@ -62,7 +66,7 @@ bool Rasterise(const std::string& faceFile, int32_t pixelSize, const std::vector
         }
         if (x + cell.width > atlasWidth) {
             x = 0;
-            y += a.lineHeight + 1;
+            y += a.lineHeight + kCellGap;
         }
         Glyph glyph;
         glyph.character = c;
@@ -73,7 +77,7 @@ bool Rasterise(const std::string& faceFile, int32_t pixelSize, const std::vector
         glyph.shift = Pixels(slot->advance.x);
         glyph.offset = slot->bitmap_left;
         a.glyphs.push_back(glyph);
-        x += cell.width + 1;
+        x += cell.width + kCellGap;
         cells.push_back(std::move(cell));
     }
     a.height = y + a.lineHeight;

@@ -16,8 +16,8 @@ struct Glyph {
     std::vector<std::pair<uint16_t, int16_t>> kerning;  // {preceding character, amount}, ascending
 };
 
-// The characters of one face at one pixel size, laid out in rows of glyph cells with a pixel
-// between them; one coverage byte per atlas pixel.
+// The characters of one face at one pixel size, laid out in rows of glyph cells two pixels apart;
+// one coverage byte per atlas pixel.
 struct Atlas {
     int32_t width = 0, height = 0;
     int32_t ascender = 0, lineHeight = 0;

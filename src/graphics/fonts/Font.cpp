@@ -25,18 +25,15 @@ char* CopyText(const char* text) {
     return copy;
 }
 
-// A glyph record with its kerning pairs lies in the file, on a 2-byte boundary; null otherwise.
-const FontGlyph* GlyphInFile(GameDataView& file, uint32_t offset) {
-    if (offset % alignof(FontGlyph) != 0 || !file.Require(offset, sizeof(FontGlyph))) {
-        file.Fail();
-        return nullptr;
-    }
+// The bytes of a glyph record with its kerning pairs when they lie in the file; 0 otherwise.
+uint32_t GlyphRecordBytes(GameDataView& file, uint32_t offset) {
+    if (!file.Require(offset, sizeof(FontGlyph))) return 0;
     const int16_t pairs = file.I16(uint64_t(offset) + 14);
     if (pairs < 0 || !file.Require(uint64_t(offset) + sizeof(FontGlyph), uint64_t(pairs) * sizeof(FontKerning))) {
         file.Fail();
-        return nullptr;
+        return 0;
     }
-    return reinterpret_cast<const FontGlyph*>(file.Image() + offset);
+    return uint32_t(sizeof(FontGlyph) + size_t(pairs) * sizeof(FontKerning));
 }
 
 }  // namespace
@@ -97,11 +94,27 @@ bool CFontOV::LoadFromChunk(GameDataView& file, uint32_t record, int32_t formatV
     }
     const uint32_t count = file.U32(glyphList - 4);
     if (!file.Require(glyphList, uint64_t(count) * 4)) return false;
+    // Records are used in place; records on odd bytes (which a file of odd-sized chunks can give)
+    // are copied, since a glyph record is read as 16-bit fields.
+    bool aligned = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = file.U32(glyphList + uint64_t(i) * 4);
+        if (GlyphRecordBytes(file, offset) == 0) return false;
+        aligned = aligned && offset % alignof(FontGlyph) == 0;
+    }
     glyphs.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const FontGlyph* glyph = GlyphInFile(file, file.U32(glyphList + uint64_t(i) * 4));
-        if (!glyph) return false;
-        glyphs.push_back(glyph);
+        const uint32_t offset = file.U32(glyphList + uint64_t(i) * 4);
+        if (aligned) {
+            glyphs.push_back(reinterpret_cast<const FontGlyph*>(file.Image() + offset));
+        } else {
+            ownedGlyphs.insert(ownedGlyphs.end(), file.Image() + offset, file.Image() + offset + GlyphRecordBytes(file, offset));
+        }
+    }
+    if (!aligned) {
+        const int32_t height = lineHeight;
+        AdoptOwnedGlyphs();
+        lineHeight = height;
     }
     if (lineHeight == 0) {
         for (const FontGlyph* glyph : glyphs) lineHeight = std::max<int32_t>(lineHeight, glyph->height);

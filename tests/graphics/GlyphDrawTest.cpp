@@ -82,6 +82,9 @@ TEST_F(GlyphDrawTest, ColourWordsTakeTheClampedAlphaAndCornerTags) {
         font->Draw(0, 0, CodePoints("A").data(), 0x123456, c.alpha);
         EXPECT_EQ(Vertices()[0].colour, c.top << 24 | 0x123456) << c.alpha;
     }
+    // The draw colour word's own alpha byte does not mix into the word.
+    font->Draw(0, 0, CodePoints("A").data(), 0x80123456, 0.5f);
+    EXPECT_EQ(Vertices()[0].colour, 0x7f123456u);
     g_DrawState.CornerTagMode = true;
     font->DrawTransformed(0, 0, CodePoints("A").data(), 1, 1, 30, 0xffffff, 1);
     const std::vector<VertexTextured> v = Vertices();

@@ -41,12 +41,13 @@ bool FindSource(const CFontOV& font, GlyphSource* source) {
 }
 
 // The four corner words (top-left, top-right, bottom-right, bottom-left) of the one-colour draws;
-// in corner-tag mode bits 0 and 16 name the corner.
+// in corner-tag mode bits 0 and 16 name the corner. The colour's own top byte (the draw colour
+// word carries the draw alpha there) gives way to the alpha, so that it cannot raise it.
 struct CornerWords {
     uint32_t word[4];
 };
 CornerWords MakeCornerWords(uint32_t colour, float alpha) {
-    const uint32_t w = colour | Alpha_ToByte(alpha) << 24;
+    const uint32_t w = (colour & 0xffffff) | Alpha_ToByte(alpha) << 24;
     CornerWords words{{w, w, w, w}};
     if (g_DrawState.CornerTagMode) {
         const uint32_t tags[4] = {0x00000, 0x00001, 0x10000, 0x10001};

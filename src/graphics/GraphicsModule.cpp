@@ -1,6 +1,8 @@
 #include "graphics/GraphicsModule.h"
 
 #include "graphics/drawing/DrawBuiltins.h"
+#include "graphics/fonts/FontBuiltins.h"
+#include "graphics/text/TextBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 
@@ -11,4 +13,6 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(Graphics_RunnerBuiltins);
     Code_Function_AddAll(Colour_Builtins);
     Code_Function_AddAll(Texture_Builtins);
+    Code_Function_AddAll(Font_Builtins);
+    Code_Function_AddAll(Text_Builtins);
 }

@@ -319,6 +319,15 @@ void PlaceShaderBlob(std::vector<uint8_t>& b) {
     Put32(b, at + 48, at + 60);
     Put32(b, at + 52, at + 60);
 }
+// A font record (format version 17 and later) with `glyphs` glyph offsets, then the given words.
+std::vector<uint32_t> FontRecord(uint32_t glyphCount, std::vector<uint32_t> after) {
+    std::vector<uint32_t> words = {1, 0, kText, kText, 0x41400000, 0, 0, 32, 128, 0, 0x3f800000, 0x3f800000,
+                                   0, 0, 0, 0, glyphCount};
+    words.insert(words.end(), after.begin(), after.end());
+    return words;
+}
+// Points the FONT chunk's one slot at the record that follows it.
+void PointAtFontRecord(std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "FONT") + 12, uint32_t(FindChunk(b, "FONT") + 16)); }
 
 const std::vector<MalformedCase>& MalformedCases() {
     static const std::vector<MalformedCase> cases = [] {
@@ -449,6 +458,10 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"absurd audio group count", noDamage, WithAudio(RawChunk("AGRP", {0x40000000}))},
             {"audio group entry past the end", noDamage, WithAudio(RawChunk("AGRP", {1, 0x7ffffff0}))},
             // One entry after the offset word, whose offset the damage fills in.
+            {"absurd font count", noDamage, RawChunk("FONT", {0x40000000})},
+            {"font record past the end", noDamage, RawChunk("FONT", {1, 0x7ffffff0})},
+            {"absurd font glyph count", PointAtFontRecord, RawChunk("FONT", FontRecord(0x40000000, {}))},
+            {"font glyph past the end", PointAtFontRecord, RawChunk("FONT", FontRecord(1, {0x7ffffff0}))},
             {"audio group name past the end",
              [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "AGRP") + 12, uint32_t(FindChunk(b, "AGRP") + 16)); },
              WithAudio(RawChunk("AGRP", {1, 0, 0x7ffffff0}))},

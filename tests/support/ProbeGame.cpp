@@ -14,6 +14,8 @@
 #include "graphics/drawing/TextureDraw.h"
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
+#include "graphics/drawing/DrawState.h"
+#include "graphics/text/TextDraw.h"
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
 #include "input/DirectKeys.h"
@@ -336,6 +338,20 @@ void PainterDraw(TVObjectBase* self, TVObjectBase*) {
     quad[3] = {1, 1, 0xFFFFFFFFu, 60, 20, 0};
 }
 
+void ScribeDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_scribe_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    GR_Text_Set_Font(0);
+    GR_Draw_Set_Colour(0xffffff);
+    GR_Text_Draw(4, 4, "Hello, World", -1, -1);
+    GR_Text_Draw(4, 24, "AVAST! Wrapped text keeps its words whole.", 18, 150);
+    GR_Text_Set_Halign(TEXT_HALIGN_CENTRE);
+    GR_Text_Draw_Transformed(240, 30, "Centred", -1, -1, 1, 1, 0);
+    GR_Text_Draw_Transformed(240, 110, "Turned", -1, -1, 1.5f, 1.5f, 30);
+    GR_Text_Set_Halign(TEXT_HALIGN_LEFT);
+    GR_Text_Draw_Colour(4, 130, "Gradient line", -1, -1, 0x0000ff, 0x00ffff, 0x00ff00, 0xff0000, 1);
+}
+
 void PainterStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_painter_Step_0");
     static int steps = 0;
@@ -649,6 +665,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_counter_Create_0", reinterpret_cast<CodeFunction>(CounterCreate), nullptr},
     {"ovl_Object_obj_counter_Step_1", reinterpret_cast<CodeFunction>(CounterStep), nullptr},
     {"ovl_Object_obj_counter_KeyPress_39", reinterpret_cast<CodeFunction>(CounterKeyPress), nullptr},
+    {"ovl_Object_obj_scribe_Draw_0", reinterpret_cast<CodeFunction>(ScribeDraw), nullptr},
 };
 
 }  // namespace

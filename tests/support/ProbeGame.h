@@ -95,7 +95,10 @@ enum CodeIndex : int {
     COUNTER_CREATE = 46,
     COUNTER_STEP = 47,
     COUNTER_KEY_PRESS = 48,
-    CODE_COUNT = 49,
+    // obj_scribe: its Draw clears the target to dark blue and writes, in font 0 with kerning, a line,
+    // a wrapped paragraph, centred lines turned and not, and a gradient line.
+    SCRIBE_DRAW = 49,
+    CODE_COUNT = 50,
 };
 
 // The names of its global variable and of the function it calls.

@@ -10,6 +10,7 @@
 #include "core/services/Layers.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/shaders/Shaders.h"
+#include "graphics/fonts/FontTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/diagnostics/ErrorReport.h"

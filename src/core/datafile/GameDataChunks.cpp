@@ -12,6 +12,8 @@
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
 #include "graphics/shaders/Shaders.h"
+#include "graphics/fonts/FontTable.h"
+#include "graphics/text/Language.h"
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -79,6 +81,8 @@ bool ReadFeatures(GameDataChunk& chunk) {
 
 bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
 
+bool ReadFonts(GameDataChunk& chunk) { return Font_Load(chunk, g_GameData.formatVersion); }
+
 bool ReadSounds(GameDataChunk& chunk) { return Audio_Load(*chunk.file, chunk.offset, chunk.length); }
 // The group table exists only while audio is on (the audio engine is bound to these switches only
 // later, when the game is prepared); without it every sound falls into group 0.
@@ -104,7 +108,7 @@ struct ChunkReaderEntry {
 const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GEN8"), GameData_ReadGeneral},
     {ChunkTag("OPTN"), GameOptions_Load},
-    {ChunkTag("LANG"), nullptr},
+    {ChunkTag("LANG"), Language_Load},
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), ReadSounds},
     {ChunkTag("AGRP"), ReadAudioGroups},
@@ -117,7 +121,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("FEAT"), ReadFeatures},
     {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
     {ChunkTag("SHDR"), Shader_Load},
-    {ChunkTag("FONT"), nullptr},
+    {ChunkTag("FONT"), ReadFonts},
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), nullptr},
@@ -250,6 +254,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Object_InitTable();
     Room_Init();
     Sprite_Init();
+    Font_Reset();
+    Language_Free();
     Path_FreeAll();
     GameOptions_Reset();
 

@@ -15,6 +15,7 @@
 #include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
+#include "sprites/SpriteTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
@@ -95,6 +96,7 @@ bool Runner_InitGraphics() {
     GR_Draw_Reset_Circle_Precision();
     StartupLog->Output("Background_InitTextures()\n");
     StartupLog->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "audio/ogg/OggAudio.h"
 #include "audio/ogg/OggDecode.h"
 #include "audio/ogg/OggStreamThread.h"
+#include "data/files/SavePaths.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <chrono>
 #include <fstream>
@@ -278,11 +280,51 @@ TEST_F(OggStreamTest, BrokenStreamsEndWithTheirErrorLogged) {
     EXPECT_TRUE(Logged(capture, "COggAudio::PlaySound- could not find audio file for sound"));
 }
 
+// A streamed sound finds its file beside the game, reads its info from it and streams from it;
+// a missing file is reported with the path tried.
+TEST_F(OggStreamTest, StreamedSoundsReadTheirFileBesideTheGame) {
+    SavePaths_SetGameDirectory(std::string(OGG_FIXTURE_DIR) + "/");
+    sound_.streamed = true;
+    sound_.fileName = MemoryManager_StrDup("tone2.ogg");
+    COggAudio::ReadSoundInfo(&sound_);
+    ASSERT_NE(sound_.resolvedPath, nullptr);
+    EXPECT_FLOAT_EQ(sound_.length, 1.0f);
+    EXPECT_EQ(sound_.sampleRate, 44100);
+    EXPECT_EQ(sound_.channels, 2);
+    ASSERT_EQ(Play(), 0);
+    Poll();
+    EXPECT_EQ(Channel0()->state, SOggChannel::Playing);
+    EXPECT_EQ(SourceInt(AL_BUFFERS_QUEUED), 2);
+
+    ReportCapture capture;
+    cAudio_Sound missing;
+    missing.streamed = true;
+    missing.fileName = MemoryManager_StrDup("absent.ogg");
+    COggAudio::ReadSoundInfo(&missing);
+    EXPECT_TRUE(Logged(capture, "can't find file for absent.ogg at "));
+    EXPECT_EQ(missing.resolvedPath, nullptr);
+    EXPECT_EQ(missing.sampleRate, 0);
+    SavePaths_SetGameDirectory("");
+}
+
 // A compressed sound of the data file plays on its own stream thread through the ordinary voice
 // calls; the tick releases the voice once the stream has played out, and a stop ends it early.
-class OggStreamThreadTest : public AudioEngineTest {};
+// The same runs on the main thread once polling has taken over (no stream thread starts then).
+class OggStreamThreadTest : public AudioEngineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        AudioEngineTest::SetUp();
+        COggAudio::MainThreadPolling = GetParam();
+    }
+    void TearDown() override {
+        AudioEngineTest::TearDown();
+        COggAudio::MainThreadPolling = false;
+    }
+};
 
-TEST_F(OggStreamThreadTest, ACompressedSoundStreamsOnItsThreadUntilItsEnd) {
+INSTANTIATE_TEST_SUITE_P(ThreadsAndPolling, OggStreamThreadTest, ::testing::Bool());
+
+TEST_P(OggStreamThreadTest, ACompressedSoundStreamsUntilItsEnd) {
     const std::vector<uint8_t> tone = ReadFixture("tone2.ogg");
     ASSERT_TRUE(Load({{"music", false, 102, "music.ogg", 1.0f, 0, 0}, {"loop", false, 102, "loop.ogg", 1.0f, 0, 0}},
                      {tone}));
@@ -297,6 +339,7 @@ TEST_F(OggStreamThreadTest, ACompressedSoundStreamsOnItsThreadUntilItsEnd) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Audio_IsPlaying(once) && std::chrono::steady_clock::now() < until) {
         Audio_Tick();
+        Audio_OggMainThreadPoll();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_FALSE(Audio_IsPlaying(once));
@@ -312,6 +355,10 @@ TEST_F(OggStreamThreadTest, ACompressedSoundStreamsOnItsThreadUntilItsEnd) {
     }
     EXPECT_FALSE(Audio_IsPlaying(looping));
     EXPECT_FALSE(Logged(capture, "Error (thread index"));
+    for (int32_t t = 0; t < COggAudio::ThreadCount(); ++t) {
+        const OggStreamThread* thread = COggAudio::GetStreamThread(t);
+        EXPECT_EQ(thread->thread.handle != 0, !GetParam()) << t;
+    }
 }
 
 }  // namespace

@@ -194,15 +194,7 @@ void COggAudio::Update(cOwningArrayDelete<CNoise*>& voices) {
     for (int32_t t = 0; t < s_threadCount; ++t) {
         OggStreamThread* thread = &s_threads[t];
         if (!thread->created) continue;
-        {
-            MutexLock held(&thread->lock);
-            if (thread->error) {
-                g_DebugConsole->Output("Error (thread index %d): ", thread->index);
-                g_DebugConsole->Output("%s", thread->errorText);
-                thread->errorText[0] = '\0';
-                thread->error = false;
-            }
-        }
+        thread->errors.Flush(&thread->lock, thread->index);
         if (MainThreadPolling) {
             const int64_t now = Timing_Now();
             if ((now - thread->lastPollTime) / 1000 > kMainThreadPollMs) {

@@ -203,4 +203,19 @@ TEST_F(AudioSyncGroupTest, FullAndFailedGroups) {
     EXPECT_EQ(COggAudio::PlaySound(&sounds_[0], nullptr, failing), -1);
 }
 
+// Only Ogg sounds of loaded groups join a sync group by id.
+TEST_F(AudioSyncGroupTest, SoundIdsThatCannotJoinAreRefused) {
+    const int32_t group = COggAudio::CreateSyncGroup(false);
+    ReportCapture capture;
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, 99), -1);
+    EXPECT_TRUE(Logged(capture, "Error: no sound exists for soundid 99\n"));
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, 0), -1);
+    EXPECT_TRUE(Logged(capture, "Error: cannot play uncompressed sounds in a sync group\n"));
+    SoundTable.items[0]->compressed = true;
+    SoundTable.items[0]->oggData = bytes_[0].data();
+    SoundTable.items[0]->oggSize = int32_t(bytes_[0].size());
+    EXPECT_EQ(Audio_PlayInSyncGroup(group, 0), 0);
+    EXPECT_EQ(Audio_PlayInSyncGroup(group + 1, 0), -1);
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 #include "audio/ogg/OggStreamThread.h"
 
-#include "audio/MixerContext.h"
-#include "audio/Sound.h"
 #include "audio/ogg/OggAudio.h"
 #include "runtime/threads/Timing.h"
 #include "runtime/values/Double.h"

@@ -92,7 +92,8 @@ TEST_F(AudioRunTest, ASoundPlaysToTheOutputAndItsEndReachesTheGame) {
 // Audio group 1 loads from "audiogroup1.dat" beside the game on its load thread; the game hears
 // of it through event 72 and then streams the group's compressed Ogg sound to the output.
 TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
-    std::ifstream tone(std::string(OGG_FIXTURE_DIR) + "/tone2.ogg", std::ios::binary);
+    // Four seconds, so that it still plays at the last step even when frames run late.
+    std::ifstream tone(std::string(OGG_FIXTURE_DIR) + "/long1.ogg", std::ios::binary);
     const std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(tone)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(ogg.empty());
     ASSERT_TRUE(probe::WriteBytes(folder_ + "/audiogroup1.dat", datafile::AudioGroupFile({ogg})));
@@ -126,7 +127,7 @@ TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
                                &missing))
         << missing << "\n" << run.output;
 
-    // The stream reached the output: the tone's first channel peaks at 0.5 of full scale.
+    // The stream reached the output: the tone peaks at 0.5 of full scale.
     std::ifstream file(Output(), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     float peak = 0.0f;

@@ -1,6 +1,8 @@
 #include "support/ProbeGame.h"
 
 #include "audio/PlaySoundParams.h"
+#include "audio/Voice.h"
+#include "audio/groups/AudioGroupList.h"
 #include "core/datafile/CompiledGame.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
@@ -615,6 +617,41 @@ void CounterKeyPress(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: key press right at frame %g\n", frames);
 }
 
+int32_t s_groupVoice = -1;
+
+void GroupCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Create_0");
+    g_DebugConsole->Output("probe: group load %d\n", AudioGroupList::Load(1) ? 1 : 0);
+}
+
+void GroupOther72(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Other_72");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    std::string type;
+    double group = -1.0;
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING) return;
+            const std::string key = entry->key.str->text;
+            if (key == "type" && Value_Kind(&entry->value) == VALUE_STRING) type = entry->value.str->text;
+            if (key == "group_id") group = entry->value.real;
+        });
+    }
+    g_DebugConsole->Output("probe: group event %s %g\n", type.c_str(), group);
+    SPlaySoundParams params;
+    params.InitPlain(0, 1.0f, false);
+    s_groupVoice = SPlaySoundParams::Play(params);
+    g_DebugConsole->Output("probe: group sound voice %d\n", s_groupVoice);
+}
+
+void GroupStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Step_0");
+    static int step = 0;
+    if (++step != probe::GROUP_LAST_STEP) return;
+    g_DebugConsole->Output("probe: group sound playing %d\n", Audio_IsPlaying(s_groupVoice) ? 1 : 0);
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -666,6 +703,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_counter_Step_1", reinterpret_cast<CodeFunction>(CounterStep), nullptr},
     {"ovl_Object_obj_counter_KeyPress_39", reinterpret_cast<CodeFunction>(CounterKeyPress), nullptr},
     {"ovl_Object_obj_scribe_Draw_0", reinterpret_cast<CodeFunction>(ScribeDraw), nullptr},
+    {"ovl_Object_obj_group_Create_0", reinterpret_cast<CodeFunction>(GroupCreate), nullptr},
+    {"ovl_Object_obj_group_Other_72", reinterpret_cast<CodeFunction>(GroupOther72), nullptr},
+    {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
 };
 
 }  // namespace

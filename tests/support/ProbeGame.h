@@ -98,7 +98,13 @@ enum CodeIndex : int {
     // obj_scribe: its Draw clears the target to dark blue and writes, in font 0 with kerning, a line,
     // a wrapped paragraph, centred lines turned and not, and a gradient line.
     SCRIBE_DRAW = 49,
-    CODE_COUNT = 50,
+    // obj_group: its Create asks for audio group 1 and prints the answer; its Other 72 handler
+    // prints the group event it was told of and plays sound 0 (of that group); its Step ends the
+    // game at GROUP_LAST_STEP, printing whether that sound still plays.
+    GROUP_CREATE = 50,
+    GROUP_OTHER_72 = 51,
+    GROUP_STEP = 52,
+    CODE_COUNT = 53,
 };
 
 // The names of its global variable and of the function it calls.
@@ -115,5 +121,6 @@ inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
 inline constexpr int COUNTER_LAST_FRAME = 30;
+inline constexpr int GROUP_LAST_STEP = 20;
 
 }  // namespace probe

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioGainRamp.h"
+#include "data/buffers/BufferManager.h"
 #include "runtime/containers/OwningArray.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct cAudio_Sound {
     double loopEnd = 0.0;  // 0: the end of the sound
     const uint8_t* audioData = nullptr;  // the AUDO entry: a u32 byte count, then the bytes
     int32_t bufferIndex = 0;
+    BufferHold bufferHold{0, 0};  // a buffer sound's hold on its script buffer
     int32_t audioIndex = 0;
     int32_t mixerBuffer = 0;  // -1 or 0: none
     bool streamed = false;

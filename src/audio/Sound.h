@@ -51,6 +51,12 @@ struct cAudio_Sound {
     static void Prepare(cAudio_Sound* sound, int32_t group);
     // Starts the voice's source on the sound; false when the sound cannot play.
     static bool StartVoice(cAudio_Sound* sound, CNoise* voice);
+    // Loop points in seconds, held within the sound: a loop end of 0 or below is the sound's end,
+    // a loop start stays below the effective end.
+    static void SetLoopStart(cAudio_Sound* sound, double seconds);
+    static void SetLoopEnd(cAudio_Sound* sound, double seconds);
+    // The loop end when set, else the length.
+    static double GetEffectiveLoopEnd(const cAudio_Sound* sound);
     // Deletes a live mixer buffer and leaves -1.
     static void FreeBuffer(cAudio_Sound* sound);
 };

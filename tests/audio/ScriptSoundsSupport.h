@@ -35,7 +35,7 @@ inline PostedAudioEvent ReadEvent(int32_t handle, int32_t subtype) {
     PostedAudioEvent event;
     event.subtype = subtype;
     CDS_Map* map = DS_GetMap(handle);
-    for (const char* key : {"queue_id", "buffer_id", "queue_shutdown", "channel_index", "data_len", "sound_id"}) {
+    for (const char* key : {"queue_id", "buffer_id", "queue_shutdown", "channel_index", "data_len", "sound_id", "was_stopped"}) {
         RValue name;
         Value_InitString(&name, key);
         if (const DS_MapEntry* entry = map->Find(&name)) event.numbers[key] = entry->value.real;

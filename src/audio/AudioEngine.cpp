@@ -13,6 +13,7 @@
 #include "audio/buffers/PlayQueue.h"
 #include "audio/recording/Recording.h"
 #include "audio/groups/AudioGroupList.h"
+#include "audio/ogg/OggAudio.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <vector>
@@ -24,6 +25,8 @@ constexpr int32_t kStartVoiceLimit = 127;
 // The most sources a script may ask for: far beyond what a mix block can carry, yet a bound on the
 // memory one call can claim (and on n + n mod 4).
 constexpr int32_t kMaxChannels = 65536;
+// Streamed sounds are decoded on this many threads, each serving every fourth voice slot.
+constexpr int32_t kOggStreamThreads = 4;
 
 const bool s_noAudioOff = false;
 bool s_enabledOff = false;
@@ -89,6 +92,7 @@ void Audio_CreateSources(int32_t count) {
     Audio_CheckALError("Generating AL sources");
     EndOfPlayback_SetSourceTable(s_sourceIds.data(), count);
     s_voiceLimit = count;
+    COggAudio::Init(kOggStreamThreads, count);
 }
 
 void Audio_SetChannelCount(int32_t n) {
@@ -99,6 +103,7 @@ void Audio_SetChannelCount(int32_t n) {
     if (count == s_channelCount) return;
     g_DebugConsole->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
+    COggAudio::StopAll();
     DeleteSources();
     VoiceTable.Clear();
     EndOfPlayback().FlushAll();
@@ -119,6 +124,7 @@ void Audio_Quit() {
         return;
     }
     Audio_StopAll(true);
+    COggAudio::StopAll();
     ALCcontext* context = alcGetCurrentContext();
     if (context && context->device) {
         alcCloseDevice(context->device);
@@ -149,6 +155,7 @@ void Audio_Tick() {
     AudioGroupList::Update();
     if (AudioListener* listener = Audio_GetListener()) listener->Update();
     Audio_CheckALError("Audio_Tick Start");
+    COggAudio::Update(VoiceTable);
     for (cOwningArrayDelete<cAudio_Sound*>* table : {&SoundTable, &BufferSoundTable, &PlayQueueTable}) {
         for (int64_t i = 0; i < table->count; ++i) {
             if (table->items[i]) AudioGainRamp::Update(&table->items[i]->gain);

@@ -2,6 +2,8 @@
 
 #include "audio/buffers/BufferSound.h"
 #include "audio/buffers/PlayQueue.h"
+#include "audio/ogg/OggAudio.h"
+#include "audio/ogg/OggChannel.h"
 #include "audio/properties/SoundProperties.h"
 #include "audio/streams/Stream.h"
 #include "data/files/SavePaths.h"
@@ -249,6 +251,41 @@ TEST_F(StreamFolders, StreamsAreFoundThroughTheSandboxAndDestroyedByFlag) {
     EXPECT_EQ(Audio_DestroyStream(kStreamIdBase + 9), -1);
     EXPECT_EQ(Audio_DestroyStream(12), -1);
     EXPECT_TRUE(Logged(capture, "audio_destroy_stream : Invalid stream id: 12"));
+}
+
+// A stream plays its file from the game's folder on a stream thread, looped over sixty frames;
+// destroyed, it leaves no record, no busy channel and no queued buffer, and shutdown leaves no
+// thread.
+TEST_F(StreamFolders, AStreamPlaysLoopedAndLeavesNothingBehind) {
+    std::filesystem::copy_file(std::string(OGG_FIXTURE_DIR) + "/tone2.ogg", folder_ / "tone.ogg");
+    StartWithSounds(1);
+    const int32_t id = Audio_CreateStream("tone.ogg");
+    ASSERT_EQ(id, kStreamIdBase);
+    const int32_t voiceId = PlayPlain(id, 1.0f, true);
+    ASSERT_GT(voiceId, kVoiceIdBase);
+    const int32_t slot = Audio_FindVoice(voiceId)->sourceSlot;
+    for (int32_t frame = 0; frame < 60; ++frame) {
+        Audio_Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(Audio_IsPlaying(voiceId)) << "past its one second, looping";
+    const double position = Audio_GetTrackPosition(voiceId);
+    EXPECT_GE(position, 0.0);
+    EXPECT_LT(position, 1.0) << "the loop wrapped the position";
+    EXPECT_NEAR(Audio_GetSoundLength(id), 1.0, 1e-3);
+    EXPECT_EQ(Audio_DestroyStream(id), 1);
+    EXPECT_FALSE(Audio_IsPlaying(voiceId));
+    ASSERT_TRUE(TickUntil([&] { return StreamTable.items[0] == nullptr; })) << "the Ogg update deletes it";
+    const SOggChannel* channel = COggAudio::FindChannel(slot);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_FALSE(channel->active);
+    int32_t queued = -1;
+    alGetSourcei(Audio_SourceId(slot), AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(Audio_CreateStream("tone.ogg"), kStreamIdBase) << "the slot is free again";
+    Audio_Quit();
+    EXPECT_EQ(COggAudio::ThreadCount(), 0);
+    EXPECT_EQ(COggAudio::ChannelCount(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "audio/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
+#include "audio/ogg/OggAudio.h"
 #include "audio/properties/SoundProperties.h"
 
 #include <algorithm>
@@ -36,13 +37,21 @@ void CNoise::SetLoopEnd(CNoise* voice, double seconds) {
     seconds = Finite(seconds);
     const double lower = seconds <= 0.0 ? 0.0 : voice->loopStart;
     voice->loopEnd = std::min(SoundLength(voice), std::max(seconds, lower));
-    if (!voice->ogg) alSourced(voice->Source(), AL_BUFFER_LOOP_END, voice->loopEnd);
+    if (voice->ogg) {
+        COggAudio::SetLoopEnd(voice->sourceSlot, voice->loopEnd);
+    } else {
+        alSourced(voice->Source(), AL_BUFFER_LOOP_END, voice->loopEnd);
+    }
 }
 
 void CNoise::SetLoopStart(CNoise* voice, double seconds) {
     if (!Playing(voice)) return;
     voice->loopStart = std::min(std::max(Finite(seconds), 0.0), GetEffectiveLoopEnd(voice));
-    if (!voice->ogg) alSourced(voice->Source(), AL_BUFFER_LOOP_START, voice->loopStart);
+    if (voice->ogg) {
+        COggAudio::SetLoopStart(voice->sourceSlot, voice->loopStart);
+    } else {
+        alSourced(voice->Source(), AL_BUFFER_LOOP_START, voice->loopStart);
+    }
 }
 
 double CNoise::GetEffectiveLoopEnd(const CNoise* voice) {
@@ -56,7 +65,11 @@ double CNoise::GetLoopEnd(const CNoise* voice) { return Playing(voice) ? voice->
 void CNoise::SetLoop(CNoise* voice, bool loop) {
     if (!Playing(voice)) return;
     voice->loop = loop;
-    if (!voice->ogg) alSourcei(voice->Source(), AL_LOOPING, loop ? 1 : 0);
+    if (voice->ogg) {
+        COggAudio::SetLoop(voice->sourceSlot, loop);
+    } else {
+        alSourcei(voice->Source(), AL_LOOPING, loop ? 1 : 0);
+    }
 }
 
 bool CNoise::GetLoop(const CNoise* voice) { return Playing(voice) && voice->loop; }

@@ -4,7 +4,13 @@
 #include "audio/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
+#include "audio/ogg/OggAudio.h"
+#include "audio/ogg/OggStreamThread.h"
 #include "runtime/diagnostics/Console.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -53,6 +59,35 @@ void SetLoopPoint(int32_t id, double seconds, SoundLoopSetter setSound, VoiceLoo
     if (sound->length <= 0.0f) Audio_GetSoundLength(id);
     setSound(sound, seconds);
     ForEachVoiceOf(id, [&](CNoise* voice) { setVoice(voice, sound->*stored); });
+}
+
+// Where an Ogg voice is in its stream: the marker of the buffer playing that covers the source's
+// sample offset, moved on by the samples played since.
+double OggTrackPosition(const CNoise* voice, cAudio_Sound* sound) {
+    if (voice->stoppedByRequest) return 0.0;
+    if (sound->sampleRate <= 0) COggAudio::ReadSoundInfo(sound);
+    // A slot whose thread never started has no channel, and asking must not start one.
+    int32_t index = 0;
+    OggStreamThread* thread =
+        COggAudio::FindChannel(voice->sourceSlot) ? COggAudio::GetStreamThread(voice->sourceSlot, &index) : nullptr;
+    if (!thread || sound->sampleRate <= 0) return 0.0;
+    std::deque<std::vector<OggMarker>> markers;
+    int32_t sampleOffset = 0;
+    int32_t processed = 0;
+    {
+        MutexLock held(&thread->lock);
+        markers = thread->channels[index].markers;
+        alGetSourcei(voice->Source(), AL_SAMPLE_OFFSET, &sampleOffset);
+        alGetSourcei(voice->Source(), AL_BUFFERS_PROCESSED, &processed);
+    }
+    if (markers.empty()) return 0.0;
+    const int64_t playing = std::clamp<int64_t>(processed, 0, int64_t(markers.size()) - 1);
+    const std::vector<OggMarker>& current = markers[size_t(playing)];
+    OggMarker marker{0, 0};
+    for (const OggMarker& m : current) {
+        if (m.bufferOffset <= sampleOffset) marker = m;
+    }
+    return double(marker.streamPosition + sampleOffset - marker.bufferOffset) / sound->sampleRate;
 }
 
 }  // namespace
@@ -160,7 +195,12 @@ void Audio_SetTrackPosition(int32_t id, double seconds) {
     }
     if (IsVoiceId(id)) {
         const CNoise* voice = Audio_FindVoice(id);
-        if (!voice || !Audio_GetSound(voice->sound) || voice->ogg || !Audio_VoiceIsPlaying(voice)) return;
+        if (!voice || !Audio_GetSound(voice->sound)) return;
+        if (voice->ogg) {
+            COggAudio::SetPosition(voice->sourceSlot, float(seconds));
+            return;
+        }
+        if (!Audio_VoiceIsPlaying(voice)) return;
         alSourcef(voice->Source(), AL_SEC_OFFSET, float(seconds));
         Audio_CheckALError("Set track position failed");
         return;
@@ -180,7 +220,9 @@ double Audio_GetTrackPosition(int32_t id) {
         const cAudio_Sound* sound = Audio_GetSound(id);
         return sound ? sound->startPosition : 0.0;
     }
-    if (!voice || !Audio_GetSound(voice->sound) || voice->ogg) return 0.0;
+    cAudio_Sound* sound = voice ? Audio_GetSound(voice->sound) : nullptr;
+    if (!sound) return 0.0;
+    if (voice->ogg) return OggTrackPosition(voice, sound);
     float seconds = 0.0f;
     alGetSourcef(voice->Source(), AL_SEC_OFFSET, &seconds);
     return seconds;
@@ -195,7 +237,12 @@ double Audio_GetSoundLength(int32_t id) {
     }
     cAudio_Sound* sound = Audio_GetSound(id);
     if (!sound) return -1.0;
-    if (sound->length > 0.0f || cAudio_Sound::IsOgg(sound) || sound->mixerBuffer <= 0) return sound->length;
+    if (sound->length > 0.0f) return sound->length;
+    if (cAudio_Sound::IsOgg(sound)) {
+        COggAudio::ReadSoundInfo(sound);
+        return sound->length;
+    }
+    if (sound->mixerBuffer <= 0) return sound->length;
     int32_t size = 0;
     int32_t bits = 0;
     int32_t channels = 0;

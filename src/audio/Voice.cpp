@@ -289,6 +289,25 @@ bool Audio_GroupHasNoVoices(int32_t group) {
     });
 }
 
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t sound) {
+    if (Audio_NoAudio() || !Audio_Enabled()) return -1;
+    cAudio_Sound* record = Audio_GetSound(sound);
+    if (!record) {
+        g_DebugConsole->Output("Error: no sound exists for soundid %d\n", sound);
+        return -1;
+    }
+    if (!cAudio_Sound::IsOgg(record)) {
+        g_DebugConsole->Output("Error: cannot play uncompressed sounds in a sync group\n");
+        return -1;
+    }
+    if (!AudioGroupList::IsLoaded(record->group)) {
+        g_DebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(sound), record->group);
+        return -1;
+    }
+    if (record->streamed) Ogg_ResolveStreamPath(record);
+    return COggAudio::PlaySound(record, nullptr, group);
+}
+
 void Audio_PauseVoice(CNoise* voice) {
     if (!voice || !voice->active || !Audio_GetSound(voice->sound)) return;
     if (voice->ogg) {

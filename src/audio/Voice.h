@@ -62,6 +62,9 @@ void Audio_StopAll(bool immediate);
 void Audio_GroupStopAll(int32_t group);
 bool Audio_GroupHasNoVoices(int32_t group);
 
+// Adds the Ogg sound as a track of the sync group; the track index, -1 when it cannot join.
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t sound);
+
 void Audio_PauseVoice(CNoise* voice);
 void Audio_ResumeVoice(CNoise* voice);
 void Audio_PauseSound(int32_t id);

@@ -1,6 +1,8 @@
 #include "support/ProbeGame.h"
 
 #include "audio/PlaySoundParams.h"
+#include "audio/Voice.h"
+#include "audio/groups/AudioGroupList.h"
 #include "core/datafile/CompiledGame.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
@@ -501,6 +503,41 @@ void SoundOther80(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
 }
 
+int32_t s_groupVoice = -1;
+
+void GroupCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Create_0");
+    g_DebugConsole->Output("probe: group load %d\n", AudioGroupList::Load(1) ? 1 : 0);
+}
+
+void GroupOther72(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Other_72");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    std::string type;
+    double group = -1.0;
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING) return;
+            const std::string key = entry->key.str->text;
+            if (key == "type" && Value_Kind(&entry->value) == VALUE_STRING) type = entry->value.str->text;
+            if (key == "group_id") group = entry->value.real;
+        });
+    }
+    g_DebugConsole->Output("probe: group event %s %g\n", type.c_str(), group);
+    SPlaySoundParams params;
+    params.InitPlain(0, 1.0f, false);
+    s_groupVoice = SPlaySoundParams::Play(params);
+    g_DebugConsole->Output("probe: group sound voice %d\n", s_groupVoice);
+}
+
+void GroupStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Step_0");
+    static int step = 0;
+    if (++step != probe::GROUP_LAST_STEP) return;
+    g_DebugConsole->Output("probe: group sound playing %d\n", Audio_IsPlaying(s_groupVoice) ? 1 : 0);
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -547,6 +584,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_sound_Create_0", reinterpret_cast<CodeFunction>(SoundCreate), nullptr},
     {"ovl_Object_obj_sound_Step_0", reinterpret_cast<CodeFunction>(SoundStep), nullptr},
     {"ovl_Object_obj_sound_Other_80", reinterpret_cast<CodeFunction>(SoundOther80), nullptr},
+    {"ovl_Object_obj_group_Create_0", reinterpret_cast<CodeFunction>(GroupCreate), nullptr},
+    {"ovl_Object_obj_group_Other_72", reinterpret_cast<CodeFunction>(GroupOther72), nullptr},
+    {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
 };
 
 }  // namespace

@@ -84,7 +84,13 @@ enum CodeIndex : int {
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
-    CODE_COUNT = 45,
+    // obj_group: its Create asks for audio group 1 and prints the answer; its Other 72 handler
+    // prints the group event it was told of and plays sound 0 (of that group); its Step ends the
+    // game at GROUP_LAST_STEP, printing whether that sound still plays.
+    GROUP_CREATE = 45,
+    GROUP_OTHER_72 = 46,
+    GROUP_STEP = 47,
+    CODE_COUNT = 48,
 };
 
 // The names of its global variable and of the function it calls.
@@ -100,5 +106,6 @@ inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
+inline constexpr int GROUP_LAST_STEP = 20;
 
 }  // namespace probe

@@ -4,6 +4,7 @@
 #include "audio/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
+#include "audio/ogg/AudioSyncGroup.h"
 #include "audio/ogg/OggStreamThread.h"
 #include "data/files/LoadSave.h"
 #include "runtime/diagnostics/Console.h"
@@ -18,12 +19,17 @@ std::atomic<bool> COggAudio::MainThreadPolling{false};
 OggStreamThread* COggAudio::s_threads = nullptr;
 int32_t COggAudio::s_threadCount = 0;
 int32_t COggAudio::s_channelCount = 0;
+std::vector<std::unique_ptr<AudioSyncGroup>> COggAudio::s_syncGroups;
+int32_t COggAudio::s_firstFreeSyncGroup = 0;
 
 namespace {
 
 // The main thread polls a thread in its place at most this often.
 constexpr int64_t kMainThreadPollMs = 15;
 constexpr int kPathCapacity = 1024;
+constexpr size_t kSyncGroupGrowth = 8;
+// A sync group's tracks when no mixer sources have been made yet: the usual 128 over 4 threads.
+constexpr int32_t kDefaultSyncTracks = 32;
 
 const char* NameOf(const cAudio_Sound* sound) { return sound->fileName ? sound->fileName : ""; }
 
@@ -109,7 +115,7 @@ SOggChannel* COggAudio::FindChannel(int32_t slot) {
 }
 
 int32_t COggAudio::PlaySound(cAudio_Sound* sound, CNoise* voice, int32_t group) {
-    // Sync groups are not part of this manager yet.
+    if (group >= 0) return PlayInSyncGroup(sound, group);
     if (group != -1 || !voice) return -1;
     if (sound->streamed && !sound->resolvedPath) {
         g_DebugConsole->Output("COggAudio::PlaySound- could not find audio file for sound %s\n", NameOf(sound));
@@ -194,15 +200,7 @@ void COggAudio::Update(cOwningArrayDelete<CNoise*>& voices) {
     for (int32_t t = 0; t < s_threadCount; ++t) {
         OggStreamThread* thread = &s_threads[t];
         if (!thread->created) continue;
-        {
-            MutexLock held(&thread->lock);
-            if (thread->error) {
-                g_DebugConsole->Output("Error (thread index %d): ", thread->index);
-                g_DebugConsole->Output("%s", thread->errorText);
-                thread->errorText[0] = '\0';
-                thread->error = false;
-            }
-        }
+        thread->errors.Flush(&thread->lock, thread->index);
         if (MainThreadPolling) {
             const int64_t now = Timing_Now();
             if ((now - thread->lastPollTime) / 1000 > kMainThreadPollMs) {
@@ -222,6 +220,9 @@ void COggAudio::Update(cOwningArrayDelete<CNoise*>& voices) {
             }
             if (ended) Audio_ReleaseVoice(voice);
         }
+    }
+    for (size_t g = 0; g < s_syncGroups.size(); ++g) {
+        if (s_syncGroups[g] && s_syncGroups[g]->IsFinished()) DestroySyncGroup(int32_t(g));
     }
     // A destroyed stream's record goes once no channel plays it.
     for (int64_t i = StreamTable.count - 1; i >= 0; --i) {
@@ -261,8 +262,107 @@ void COggAudio::StopAll() {
     }
     delete[] s_threads;
     s_threads = nullptr;
+    DestroySyncGroups();
     s_threadCount = 0;
     s_channelCount = 0;
+}
+
+AudioSyncGroup* COggAudio::FindSyncGroup(int32_t group) {
+    return group >= 0 && size_t(group) < s_syncGroups.size() ? s_syncGroups[size_t(group)].get() : nullptr;
+}
+
+template <typename Query>
+auto COggAudio::AskSyncGroup(int32_t group, Query query, decltype(query(nullptr)) fallback) {
+    AudioSyncGroup* record = FindSyncGroup(group);
+    return record ? query(record) : fallback;
+}
+
+int32_t COggAudio::CreateSyncGroup(bool loop) {
+    size_t slot = 0;
+    while (slot < size_t(s_firstFreeSyncGroup) && slot < s_syncGroups.size() && s_syncGroups[slot]) ++slot;
+    if (slot >= size_t(s_firstFreeSyncGroup)) slot = size_t(s_firstFreeSyncGroup);
+    if (slot >= s_syncGroups.size()) s_syncGroups.resize(s_syncGroups.size() + kSyncGroupGrowth);
+    s_firstFreeSyncGroup = std::max(s_firstFreeSyncGroup, int32_t(slot) + 1);
+    const int32_t tracks = s_threadCount > 0 ? s_channelCount / s_threadCount : kDefaultSyncTracks;
+    s_syncGroups[slot] = std::make_unique<AudioSyncGroup>(int32_t(slot), loop, tracks);
+    AudioSyncGroup* group = s_syncGroups[slot].get();
+    if (!group->Launch()) g_DebugConsole->Output("Error %d creating ogg thread\n", group->thread.lastError);
+    return int32_t(slot);
+}
+
+void COggAudio::DestroySyncGroup(int32_t group) {
+    AudioSyncGroup* record = FindSyncGroup(group);
+    if (!record) return;
+    record->Shutdown();
+    record->errors.Flush(&record->lock, record->index);
+    s_syncGroups[size_t(group)].reset();
+    s_firstFreeSyncGroup = std::max(s_firstFreeSyncGroup, group + 1);
+}
+
+void COggAudio::DestroySyncGroups() {
+    for (size_t g = 0; g < s_syncGroups.size(); ++g) DestroySyncGroup(int32_t(g));
+    s_syncGroups.clear();
+    s_firstFreeSyncGroup = 0;
+}
+
+int32_t COggAudio::PlayInSyncGroup(cAudio_Sound* sound, int32_t group) {
+    AudioSyncGroup* record = FindSyncGroup(group);
+    if (!record || (sound->streamed && !sound->resolvedPath)) return -1;
+    MutexLock held(&record->lock);
+    const int32_t index = record->added;
+    if (index >= record->capacity) {
+        g_DebugConsole->Output("Warning: Audio sync groups cannot contain more than %d tracks.\n", record->capacity);
+        return index;
+    }
+    SOggChannel& track = record->tracks[index];
+    track.active = true;
+    track.pendingCommand = kOggPlay;
+    track.listenerMask = 1;
+    track.startSeconds = 0.0f;
+    track.pendingSound = sound;
+    ++record->added;
+    return index;
+}
+
+void COggAudio::StartSyncGroup(int32_t group) {
+    AudioSyncGroup* record = FindSyncGroup(group);
+    if (!record || !record->started) return;
+    bool empty = false;
+    {
+        MutexLock held(&record->lock);
+        empty = record->added == 0;
+    }
+    if (!empty) record->SetCommand(AudioSyncGroup::Start);
+}
+
+void COggAudio::StopSyncGroup(int32_t group) {
+    if (AudioSyncGroup* record = FindSyncGroup(group)) record->SetCommand(AudioSyncGroup::Stop);
+}
+
+void COggAudio::PauseSyncGroup(int32_t group) {
+    if (AudioSyncGroup* record = FindSyncGroup(group)) record->SetCommand(AudioSyncGroup::Pause);
+}
+
+void COggAudio::ResumeSyncGroup(int32_t group) {
+    if (AudioSyncGroup* record = FindSyncGroup(group)) record->SetCommand(AudioSyncGroup::Resume);
+}
+
+bool COggAudio::IsSyncGroupPlaying(int32_t group) {
+    return AskSyncGroup(group, [](AudioSyncGroup* record) {
+        MutexLock held(&record->lock);
+        return record->state == AudioSyncGroup::Playing || record->state == AudioSyncGroup::Paused;
+    }, false);
+}
+
+bool COggAudio::IsSyncGroupPaused(int32_t group) {
+    return AskSyncGroup(group, [](AudioSyncGroup* record) {
+        MutexLock held(&record->lock);
+        return record->state == AudioSyncGroup::Paused;
+    }, false);
+}
+
+float COggAudio::GetSyncGroupPosition(int32_t group) {
+    return AskSyncGroup(group, [](AudioSyncGroup* record) { return record->Position(); }, -1.0f);
 }
 
 void COggAudio::ReadSoundInfo(cAudio_Sound* sound) {

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+struct AudioSyncGroup;
 struct cAudio_Sound;
 struct CNoise;
 struct OggStreamThread;
@@ -23,7 +26,8 @@ public:
     // The slot's channel once its thread exists.
     static SOggChannel* FindChannel(int32_t slot);
 
-    // Hands the sound to the voice's channel; the channel index, -1 when the sound cannot play.
+    // Hands the sound to the voice's channel (group -1), or adds it as a track of the sync group:
+    // the channel or track index, -1 when the sound cannot play.
     static int32_t PlaySound(cAudio_Sound* sound, CNoise* voice, int32_t group);
     static void Stop(int32_t slot);
     static void Pause(int32_t slot);
@@ -41,6 +45,21 @@ public:
     // Fills the sound's length, rate, channels and total samples from its stream.
     static void ReadSoundInfo(cAudio_Sound* sound);
 
+    // Sync groups: several tracks mixed in lock-step into one source, addressed by index. Calls
+    // with an index that names no group do nothing.
+    static int32_t CreateSyncGroup(bool loop);
+    static void DestroySyncGroup(int32_t group);
+    static void StartSyncGroup(int32_t group);
+    static void StopSyncGroup(int32_t group);
+    static void PauseSyncGroup(int32_t group);
+    static void ResumeSyncGroup(int32_t group);
+    // A paused group counts as playing.
+    static bool IsSyncGroupPlaying(int32_t group);
+    static bool IsSyncGroupPaused(int32_t group);
+    // Seconds played; -1 when it cannot be told.
+    static float GetSyncGroupPosition(int32_t group);
+    static AudioSyncGroup* FindSyncGroup(int32_t group);
+
     static int32_t ThreadCount() { return s_threadCount; }
     static int32_t ChannelCount() { return s_channelCount; }
 
@@ -50,10 +69,16 @@ public:
 
 private:
     static bool StartThread(OggStreamThread* thread);
+    static int32_t PlayInSyncGroup(cAudio_Sound* sound, int32_t group);
+    static void DestroySyncGroups();
+    template <typename Query>
+    static auto AskSyncGroup(int32_t group, Query query, decltype(query(nullptr)) fallback);
 
     static OggStreamThread* s_threads;
     static int32_t s_threadCount;
     static int32_t s_channelCount;
+    static std::vector<std::unique_ptr<AudioSyncGroup>> s_syncGroups;  // grows by 8 slots
+    static int32_t s_firstFreeSyncGroup;  // a hint that only grows
 };
 
 // Finds a streamed sound's file beside the game (once); false while it is not there.

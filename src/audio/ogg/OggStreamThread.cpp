@@ -1,15 +1,11 @@
 #include "audio/ogg/OggStreamThread.h"
 
-#include "audio/MixerContext.h"
-#include "audio/Sound.h"
 #include "audio/ogg/OggAudio.h"
 #include "runtime/threads/Timing.h"
 #include "runtime/values/Double.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdarg>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -19,23 +15,10 @@ constexpr int64_t kPollPeriodUs = 16000;
 }  // namespace
 
 void OggStreamThread::AddError(const char* format, ...) {
-    char line[256];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
+    errors.Add(&lock, format, arguments);
     va_end(arguments);
-    MutexLock held(&lock);
-    const size_t used = std::strlen(errorText);
-    std::snprintf(errorText + used, sizeof errorText - used, "%s", line);
-    error = true;
-}
-
-void OggStreamThread::Wake() {
-    {
-        std::lock_guard<std::mutex> held(wakeMutex);
-        woken = true;
-    }
-    wake.notify_one();
 }
 
 bool OggStream_Poll(OggStreamThread* thread, bool ownThread) {
@@ -127,12 +110,6 @@ void OggStream_ThreadMain(Thread* record) {
             streaming = thread->channels[i].state != SOggChannel::Idle;
         }
         const int64_t left = kPollPeriodUs - (Timing_Now() - started);
-        std::unique_lock<std::mutex> held(thread->wakeMutex);
-        if (!streaming) {
-            thread->wake.wait(held, [thread] { return thread->woken; });
-        } else if (left > 0) {
-            thread->wake.wait_for(held, std::chrono::microseconds(left), [thread] { return thread->woken; });
-        }
-        thread->woken = false;
+        thread->wake.Wait(streaming ? std::max<int64_t>(left, 0) : -1);
     }
 }

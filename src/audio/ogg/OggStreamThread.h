@@ -1,10 +1,10 @@
 #pragma once
 
 #include "audio/ogg/OggChannel.h"
+#include "audio/ogg/OggErrorLog.h"
 #include "runtime/threads/Mutex.h"
 #include "runtime/threads/Thread.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,8 +14,7 @@
 // marker lists and the error text.
 struct OggStreamThread {
     int64_t lastPollTime = 0;
-    char errorText[2048] = {};
-    bool error = false;
+    OggErrorLog errors;
     bool stopRequest = false;
     bool created = false;
     std::unique_ptr<SOggChannel[]> channels;
@@ -29,15 +28,12 @@ struct OggStreamThread {
     // Only one poll runs at a time, the thread's own or the main thread's once polling has taken
     // over; always taken before the lock.
     std::mutex pollMutex;
-    // Wakes the thread for a command or the stop request; it sleeps on it between polls, and
-    // without a time-out while none of its channels plays.
-    std::mutex wakeMutex;
-    std::condition_variable wake;
-    bool woken = false;
+    // Wakes the thread for a command or the stop request; it sleeps without a time-out while none
+    // of its channels plays.
+    OggWake wake;
 
-    // Appends a formatted line (at most 255 characters) to the error text and sets the flag.
     void AddError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void Wake();
+    void Wake() { wake.Wake(); }
 };
 
 // Takes up the commands and serves every channel once, on the thread itself or on the main thread

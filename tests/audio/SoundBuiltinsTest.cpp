@@ -103,6 +103,10 @@ TEST_F(SoundBuiltins, PropertiesAndScriptSoundsAreReachedByName) {
     EXPECT_EQ(queue, kPlayQueueIdBase);
     EXPECT_EQ(Call("audio_free_play_queue", {queue}).real, 1.0);
     EXPECT_EQ(Call("audio_destroy_stream", {5}).real, -1.0);
+    const double group = Call("audio_create_sync_group", {1}).real;
+    EXPECT_GE(group, 0.0);
+    EXPECT_EQ(Call("audio_sync_group_is_playing", {group}).real, 0.0);
+    Call("audio_destroy_sync_group", {group});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "audio/buffers/BufferSound.h"
 #include "audio/buffers/PlayQueue.h"
 #include "audio/groups/AudioGroupList.h"
+#include "audio/ogg/OggAudio.h"
 #include "audio/properties/SoundProperties.h"
 #include "audio/recording/Recording.h"
 #include "audio/streams/Stream.h"
@@ -271,6 +272,27 @@ void audio_get_recorder_count(RValue& result, TVObjectBase*, TVObjectBase*, int,
     Value_SetReal(&result, Audio_EnumerateRecorders());
 }
 
+void audio_create_sync_group(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    Value_SetReal(&result, COggAudio::CreateSyncGroup(Real(args, 0) > 0.0));
+    Audio_CheckALError("Audio_CreateSyncGroup");
+}
+
+// The sync-group commands give a number with no meaning.
+template <void (*Command)(int32_t)>
+void SyncGroupCommand(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    Command(Int(args, 0));
+    Value_SetReal(&result, 0.0);
+}
+
+void audio_play_in_sync_group(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    Value_SetReal(&result, Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)));
+}
+
+template <bool (*Query)(int32_t)>
+void SyncGroupState(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    Value_SetReal(&result, Audio_Enabled() && Query(Int(args, 0)) ? 1.0 : 0.0);
+}
+
 // The music functions of an older interface only say that they are gone.
 template <const char* Line>
 void Deprecated(RValue&, TVObjectBase*, TVObjectBase*, int, Args) {
@@ -394,6 +416,17 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_get_recorder_info", Guarded<IdQuery<int32_t, Audio_GetRecorderInfo>>, 1},
     {"audio_start_recording", Guarded<IdQuery<int32_t, Audio_StartRecording>>, 1},
     {"audio_stop_recording", IdQuery<int32_t, Audio_StopRecording>, 1},
+
+    {"audio_create_sync_group", Guarded<audio_create_sync_group>, 1},
+    {"audio_destroy_sync_group", Guarded<SyncGroupCommand<COggAudio::DestroySyncGroup>>, 1},
+    {"audio_play_in_sync_group", Guarded<audio_play_in_sync_group>, 4},
+    {"audio_start_sync_group", Guarded<SyncGroupCommand<COggAudio::StartSyncGroup>>, 1},
+    {"audio_pause_sync_group", Guarded<SyncGroupCommand<COggAudio::PauseSyncGroup>>, 1},
+    {"audio_resume_sync_group", Guarded<SyncGroupCommand<COggAudio::ResumeSyncGroup>>, 1},
+    {"audio_stop_sync_group", Guarded<SyncGroupCommand<COggAudio::StopSyncGroup>>, 1},
+    {"audio_sync_group_get_track_pos", Guarded<IdQuery<float, COggAudio::GetSyncGroupPosition>>, 1},
+    {"audio_sync_group_is_playing", Guarded<SyncGroupState<COggAudio::IsSyncGroupPlaying>>, 1},
+    {"audio_sync_group_is_paused", Guarded<SyncGroupState<COggAudio::IsSyncGroupPaused>>, 1},
 
     {"audio_play_music", Guarded<Deprecated<kPlayMusic>>, 2},
     {"audio_stop_music", Guarded<Deprecated<kStopMusic>>, 0},

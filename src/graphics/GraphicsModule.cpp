@@ -1,6 +1,14 @@
 #include "graphics/GraphicsModule.h"
 
+#include "graphics/drawing/DrawBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 
-void Function_Graphics_Init() { Code_Function_AddAll(Texture_Builtins); }
+std::span<const BuiltinFunctionRecord> Graphics_RunnerBuiltins;
+
+void Function_Graphics_Init() {
+    Code_Function_AddAll(Draw_Builtins);
+    Code_Function_AddAll(Graphics_RunnerBuiltins);
+    Code_Function_AddAll(Colour_Builtins);
+    Code_Function_AddAll(Texture_Builtins);
+}

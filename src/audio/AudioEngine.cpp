@@ -10,6 +10,8 @@
 #include "audio/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
+#include "audio/buffers/PlayQueue.h"
+#include "audio/recording/Recording.h"
 #include "audio/groups/AudioGroupList.h"
 #include "audio/ogg/OggAudio.h"
 #include "runtime/diagnostics/Console.h"
@@ -128,6 +130,7 @@ void Audio_Quit() {
         alcCloseDevice(context->device);
         context->device = nullptr;
     }
+    Audio_StopAllRecordings();
     DeleteSources();
     Audio_CheckALError("Deleting AL sources");
     Audio_DestroyListener();
@@ -160,5 +163,7 @@ void Audio_Tick() {
     }
     Audio_UpdateVoices();
     Audio_UpdateEmitters();
+    Audio_UpdateRecordings();
+    Audio_UpdatePlayQueues();
     Audio_CheckALError("Audio_Tick End");
 }

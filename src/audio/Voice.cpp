@@ -8,6 +8,7 @@
 #include "audio/MixerContext.h"
 #include "audio/PlaySoundParams.h"
 #include "audio/Sound.h"
+#include "audio/buffers/PlayQueue.h"
 #include "audio/groups/AudioGroupList.h"
 #include "audio/ogg/OggAudio.h"
 #include "runtime/diagnostics/Console.h"
@@ -258,6 +259,7 @@ void Audio_ReleaseVoice(CNoise* voice) {
     voice->stoppedByRequest = false;
     if (voice->emitter) CEmitter::RemoveVoice(voice->emitter, voice);
     voice->emitter = nullptr;
+    Audio_ReturnQueueBuffers(voice, voice->sound, true);
     alSourcei(voice->Source(), AL_BUFFER, 0);
 }
 

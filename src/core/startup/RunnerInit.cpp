@@ -1,3 +1,4 @@
+#include "audio/builtins/SoundBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "core/frame/ErrorReporting.h"
 #include "core/datafile/GameData.h"
@@ -156,4 +157,5 @@ void Runner_Init() {
     }
     g_ReleaseConsole->Output("Run_Start\n");
     Run_Start();
+    Audio_PostSystemStatus();
 }

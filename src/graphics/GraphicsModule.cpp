@@ -1,6 +1,10 @@
 #include "graphics/GraphicsModule.h"
 
+#include "graphics/cameras/CameraBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 
-void Function_Graphics_Init() { Code_Function_AddAll(Texture_Builtins); }
+void Function_Graphics_Init() {
+    Code_Function_AddAll(Texture_Builtins);
+    Code_Function_AddAll(Camera_Builtins);
+}

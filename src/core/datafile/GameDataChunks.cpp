@@ -27,6 +27,9 @@
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
 #include "sprites/SpriteTable.h"
+#include "core/rooms/RoomViews.h"
+#include "graphics/cameras/CameraManager.h"
+#include "graphics/cameras/ViewSetup.h"
 
 #include <algorithm>
 #include <vector>
@@ -249,6 +252,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Object_InitTable();
     Room_Init();
     Sprite_Init();
+    Camera_ResetForGameData();
+    Camera_ClearViewCache();
     Path_FreeAll();
     GameOptions_Reset();
 
@@ -262,6 +267,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     GameDataView file(image, size);
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
+    if (result) Room_CreateViewCameras();
     GR_Texture_Find_Fallback_Image();
     if (result) result = Room_CheckOrder();
 

@@ -3,8 +3,10 @@
 #include "graphics/cameras/CameraBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
+#include "sprites/SpriteDrawBuiltins.h"
 
 void Function_Graphics_Init() {
     Code_Function_AddAll(Texture_Builtins);
     Code_Function_AddAll(Camera_Builtins);
+    Code_Function_AddAll(SpriteDraw_Builtins);
 }

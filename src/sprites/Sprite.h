@@ -7,7 +7,6 @@ class GameDataView;
 class CBitmap32;
 class CInstance;
 class TBitmap;
-struct TexturePageEntry;
 
 // Kinds of sprite.
 enum SpriteType : int32_t {
@@ -198,8 +197,12 @@ public:
     bool NineSliceEnabled() const { return nineSlice && nineSlice->enabled; }
 
 private:
-    const TexturePageEntry* FrameEntry(int32_t frame) const;
+public:
+    // The frame's page entry record and texture index, null and -1 when it has none.
+    const uint8_t* FrameEntry(int32_t frame) const;
     int32_t FrameTextureIndex(int32_t frame) const;
+
+private:
     // False, with the nine-slice error reported, when the sprite's nine-slice data is enabled.
     bool RefuseNineSlice() const;
     bool ReadFrameList(GameDataView& file, uint64_t at, int32_t frames);

@@ -11,13 +11,6 @@ class CInstance;
 // share their registration block.
 extern const std::span<const BuiltinFunctionRecord> SpriteDraw_Builtins;
 
-// What sprite drawing asks of the running game: the current room's size for the tiled draws;
-// false outside a room. The runner core sets it at start-up.
-struct SpriteDrawHost {
-    bool (*roomSize)(int32_t* width, int32_t* height) = nullptr;
-};
-extern SpriteDrawHost g_SpriteDrawHost;
-
 // Entries that compiled game code calls in place of the builtins, with plain arguments. self may
 // be null where the code has no instance.
 void Graphics_DrawSelf(CInstance* self);
@@ -28,6 +21,7 @@ void Graphics_DrawSpriteExt(CInstance* self, int32_t sprite, float subImage, flo
 void Graphics_DrawSetFont(int32_t font);
 void Graphics_DrawSetHAlign(int32_t value);
 void Graphics_DrawSetVAlign(int32_t value);
+bool Graphics_SurfaceSetTarget(int32_t surface);
 inline int32_t Graphics_ColourGetRed(int32_t colour) { return colour & 0xFF; }
 inline int32_t Graphics_ColourGetGreen(int32_t colour) { return (colour >> 8) & 0xFF; }
 inline int32_t Graphics_ColourGetBlue(int32_t colour) { return (colour >> 16) & 0xFF; }

@@ -501,6 +501,31 @@ void SoundOther80(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
 }
 
+void SpritesDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sprites_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    CallBuiltin("draw_self", {}, self);
+    const struct {
+        double frame, x, y, xscale, yscale, angle, colour, alpha;
+    } draws[] = {
+        {0, 46, 16, 1.5, 0.75, 30, 0x00FF00, 0.5},
+        {2, 62, 44, 1, 1, 0, 0x0000FF, 1},
+        {1, 500, 500, 1, 1, 0, 0xFFFFFF, 1},
+    };
+    for (const auto& d : draws) {
+        CallBuiltin("draw_sprite_ext",
+                    {Number(0), Number(d.frame), Number(d.x), Number(d.y), Number(d.xscale), Number(d.yscale),
+                     Number(d.angle), Number(d.colour), Number(d.alpha)},
+                    self);
+    }
+}
+
+void SpritesStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sprites_Step_0");
+    static int steps = 0;
+    if (++steps == probe::SPRITES_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -547,6 +572,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_sound_Create_0", reinterpret_cast<CodeFunction>(SoundCreate), nullptr},
     {"ovl_Object_obj_sound_Step_0", reinterpret_cast<CodeFunction>(SoundStep), nullptr},
     {"ovl_Object_obj_sound_Other_80", reinterpret_cast<CodeFunction>(SoundOther80), nullptr},
+    {"ovl_Object_obj_sprites_Draw_0", reinterpret_cast<CodeFunction>(SpritesDraw), nullptr},
+    {"ovl_Object_obj_sprites_Step_0", reinterpret_cast<CodeFunction>(SpritesStep), nullptr},
 };
 
 }  // namespace

@@ -84,7 +84,14 @@ enum CodeIndex : int {
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
-    CODE_COUNT = 45,
+    // obj_sprites: its Draw clears the target to
+    // dark blue, draws itself with draw_self and its sprite (0) three more times with
+    // draw_sprite_ext: scaled, turned, green and half transparent at (46, 16); red, partly off the
+    // bottom-right corner at (62, 44); and far outside the room at (500, 500). Its Step ends the game at
+    // SPRITES_LAST_STEP.
+    SPRITES_DRAW = 45,
+    SPRITES_STEP = 46,
+    CODE_COUNT = 47,
 };
 
 // The names of its global variable and of the function it calls.
@@ -100,5 +107,6 @@ inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
+inline constexpr int SPRITES_LAST_STEP = 31;
 
 }  // namespace probe

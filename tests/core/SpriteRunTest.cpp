@@ -1,3 +1,5 @@
+#include "core/startup/BuiltinRegistration.h"
+#include "functions/BuiltinCalls.h"
 #include "support/ImageCompare.h"
 #include "support/ProbeFixture.h"
 #include "support/ProbeGame.h"
@@ -86,6 +88,20 @@ TEST(SpriteRunTest, FrameThirtyShowsTheRoomsSprites) {
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
     EXPECT_TRUE(testimage::MatchesGolden(image, "probe_sprites"));
+}
+
+TEST(SpriteRunTest, TheSpriteDrawingBuiltinsRegisterOnceInOrderWithTheirCounts) {
+    Runner_RegisterBuiltins();
+    const Registration expected[] = {
+        {"draw_set_circle_precision", 1}, {"draw_set_font", 1},          {"draw_set_halign", 1},
+        {"draw_set_valign", 1},           {"draw_self", 0},              {"draw_sprite", 4},
+        {"draw_sprite_ext", 9},           {"draw_sprite_pos", 11},       {"draw_sprite_stretched", 6},
+        {"draw_sprite_stretched_ext", 8}, {"draw_sprite_part", 8},       {"draw_sprite_part_ext", 12},
+        {"draw_sprite_general", 16},      {"draw_sprite_tiled", 4},      {"draw_sprite_tiled_ext", 8},
+        {"draw_set_swf_aa_level", 1},
+    };
+    ExpectRegisteredOnceInOrder(expected);
+    Code_Function_FreeAll();
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ SpriteScene* Scene() {
         sprite->frameCount = 1;
         sprite->pageEntries = {s->record};
         sprite->ComputeMaxRadius();
+        // The first presented frame sets the swap chain up; it is not measured.
+        GR_D3D_Start_Frame();
+        GR_D3D_Finish_Frame(true);
         return s;
     }();
     return scene;

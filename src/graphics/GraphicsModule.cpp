@@ -1,11 +1,17 @@
 #include "graphics/GraphicsModule.h"
 
 #include "graphics/cameras/CameraBuiltins.h"
+#include "graphics/drawing/DrawBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "sprites/SpriteDrawBuiltins.h"
 
+std::span<const BuiltinFunctionRecord> Graphics_RunnerBuiltins;
+
 void Function_Graphics_Init() {
+    Code_Function_AddAll(Draw_Builtins);
+    Code_Function_AddAll(Graphics_RunnerBuiltins);
+    Code_Function_AddAll(Colour_Builtins);
     Code_Function_AddAll(Texture_Builtins);
     Code_Function_AddAll(Camera_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);

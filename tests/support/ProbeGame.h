@@ -84,14 +84,25 @@ enum CodeIndex : int {
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
+    // obj_shapes: its Draw clears with an alpha and draws every shape family and a user primitive
+    // through the builtins, then a page entry of a small checker texture scaled and rotated, and
+    // tiled across the room; its Step is obj_painter's.
+    SHAPES_DRAW = 45,
+    // obj_counter: its Create sets the instance's "frames" and the global "probe_frames" to 0;
+    // its Begin Step adds 1 to both and ends the game at COUNTER_LAST_FRAME; its Key Press handler
+    // of the right arrow keeps the frame count in "pressed_at" and prints
+    // "probe: key press right at frame <frames>".
+    COUNTER_CREATE = 46,
+    COUNTER_STEP = 47,
+    COUNTER_KEY_PRESS = 48,
     // obj_sprites: its Draw clears the target to
     // dark blue, draws itself with draw_self and its sprite (0) three more times with
     // draw_sprite_ext: scaled, turned, green and half transparent at (46, 16); red, partly off the
     // bottom-right corner at (62, 44); and far outside the room at (500, 500). Its Step ends the game at
     // SPRITES_LAST_STEP.
-    SPRITES_DRAW = 45,
-    SPRITES_STEP = 46,
-    CODE_COUNT = 47,
+    SPRITES_DRAW = 49,
+    SPRITES_STEP = 50,
+    CODE_COUNT = 51,
 };
 
 // The names of its global variable and of the function it calls.
@@ -107,6 +118,7 @@ inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
+inline constexpr int COUNTER_LAST_FRAME = 30;
 inline constexpr int SPRITES_LAST_STEP = 31;
 
 }  // namespace probe

@@ -1,10 +1,12 @@
 #include "graphics/GraphicsModule.h"
 
+#include "graphics/cameras/CameraBuiltins.h"
 #include "graphics/drawing/DrawBuiltins.h"
 #include "graphics/fonts/FontBuiltins.h"
 #include "graphics/text/TextBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
+#include "sprites/SpriteDrawBuiltins.h"
 
 std::span<const BuiltinFunctionRecord> Graphics_RunnerBuiltins;
 
@@ -15,4 +17,6 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(Texture_Builtins);
     Code_Function_AddAll(Font_Builtins);
     Code_Function_AddAll(Text_Builtins);
+    Code_Function_AddAll(Camera_Builtins);
+    Code_Function_AddAll(SpriteDraw_Builtins);
 }

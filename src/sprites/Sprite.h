@@ -5,6 +5,7 @@
 
 class GameDataView;
 class CBitmap32;
+class CInstance;
 class TBitmap;
 
 // Kinds of sprite.
@@ -107,6 +108,34 @@ public:
     void ComputeMaxRadius();
     bool HasPageEntries() const { return !pageEntries.empty(); }
 
+    // Drawing (colours are colour values, alphas 0..1, angles in degrees). Each chooses its frame
+    // by its own rule, culls against the view where it says so and draws nothing for a sprite
+    // without frames; a frame whose page or texture is missing prints a console line instead.
+    // One frame with origin, scale, rotation, colour and alpha: the sub-image's floor, wrapped.
+    void Draw(float subImage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
+              float alpha) const;
+    // The instance's frame (image_index truncated) as it stands in the room.
+    void DrawInstance(CInstance* instance) const;
+    // One frame at a position, white in the draw alpha: the sub-image truncated, wrapped.
+    void DrawSimple(float subImage, float x, float y) const;
+    void DrawInstanceSimple(CInstance* instance) const;
+    // A rectangle of a frame with a colour per corner (top-left, top-right, bottom-right,
+    // bottom-left).
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y, float xScale,
+                     float yScale, float angle, int32_t colour1, int32_t colour2, int32_t colour3, int32_t colour4,
+                     float alpha) const;
+    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xScale,
+                  float yScale, int32_t colour, float alpha) const;
+    // A frame on four free corners: top-left, top-right, bottom-right, bottom-left.
+    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 int32_t colour, float alpha) const;
+    // A frame stretched over a rectangle; the origin is not used.
+    void DrawStretched(int32_t frame, float x, float y, float width, float height, int32_t colour, float alpha) const;
+    // A frame repeated over an area, in either or both directions.
+    void DrawTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontally,
+                   bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                   int32_t colour, float alpha) const;
+
     // The mask bytes of a frame; null when the sprite has none (every pixel of the frame solid).
     const uint8_t* GetMaskBits(int32_t frame) const;
     // Bytes of one mask row.
@@ -168,6 +197,14 @@ public:
     bool NineSliceEnabled() const { return nineSlice && nineSlice->enabled; }
 
 private:
+public:
+    // The frame's page entry record and texture index, null and -1 when it has none.
+    const uint8_t* FrameEntry(int32_t frame) const;
+    int32_t FrameTextureIndex(int32_t frame) const;
+
+private:
+    // False, with the nine-slice error reported, when the sprite's nine-slice data is enabled.
+    bool RefuseNineSlice() const;
     bool ReadFrameList(GameDataView& file, uint64_t at, int32_t frames);
     bool ReadPageEntries(GameDataView& file, uint64_t at, int32_t count);
     bool StepOverSkeleton(GameDataView& file, uint64_t at, const char* spriteName);

@@ -328,6 +328,29 @@ std::vector<uint32_t> FontRecord(uint32_t glyphCount, std::vector<uint32_t> afte
 }
 // Points the FONT chunk's one slot at the record that follows it.
 void PointAtFontRecord(std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "FONT") + 12, uint32_t(FindChunk(b, "FONT") + 16)); }
+// One sprite in the "SPRT" chunk.
+probe::FixtureChanges OneSprite(datafile::SpriteDef sprite) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [sprite](datafile::DataFileWriter& writer) { datafile::WriteSprites(writer, {sprite}); };
+    return changes;
+}
+
+// Overwrites a word of the first sprite record.
+auto SpriteWord(uint32_t at, uint32_t value) {
+    return [at, value](std::vector<uint8_t>& b) {
+        const size_t chunk = FindChunk(b, "SPRT");
+        const uint32_t record = b[chunk + 12] | b[chunk + 13] << 8 | b[chunk + 14] << 16 | uint32_t(b[chunk + 15]) << 24;
+        Put32(b, record + at, value ? value : uint32_t(b.size() - 10));
+    };
+}
+
+datafile::SpriteDef SkeletonSprite() {
+    datafile::SpriteDef sprite;
+    sprite.name = "spr_skeleton";
+    sprite.type = 2;
+    sprite.payloadVersion = 3;
+    return sprite;
+}
 
 const std::vector<MalformedCase>& MalformedCases() {
     static const std::vector<MalformedCase> cases = [] {
@@ -403,6 +426,17 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"absurd embedded image count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "EMBI") + 12, 0x40000000); }},
             {"embedded image entry past the end",
              [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
+            // Version-3 sprite records: the frame count at 0x54, the frame list after it; a skeleton's
+            // data version at 0x58 and its text length at 0x60. A word of 0 stands for 10 bytes
+            // before the end of the file.
+            {"sprite record offset past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SPRT") + 12, 0x7ffffff0); }, OneSprite({})},
+            {"absurd sprite count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SPRT") + 8, 0x40000000); },
+             OneSprite({})},
+            {"absurd sprite frame count", SpriteWord(0x54, 0x40000000), OneSprite({})},
+            {"sprite frame entry past the end", SpriteWord(0x58, 0), OneSprite({})},
+            {"sprite sequence record past the end", SpriteWord(0x4C, 0x7ffffff0), OneSprite({})},
+            {"skeleton text longer than the file", SpriteWord(0x60, 0x7ffffff0), OneSprite(SkeletonSprite())},
             {"timeline moment with code the game does not have", noDamage, Timeline({{0, 999}})},
             {"timeline moment with a room's creation code", noDamage, Timeline({{0, probe::ROOM_CREATE}})},
             {"timeline moments out of step order", noDamage, Timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},

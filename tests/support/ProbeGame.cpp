@@ -652,6 +652,31 @@ void GroupStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+void SpritesDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sprites_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    CallBuiltin("draw_self", {}, self);
+    const struct {
+        double frame, x, y, xscale, yscale, angle, colour, alpha;
+    } draws[] = {
+        {0, 46, 16, 1.5, 0.75, 30, 0x00FF00, 0.5},
+        {2, 62, 44, 1, 1, 0, 0x0000FF, 1},
+        {1, 500, 500, 1, 1, 0, 0xFFFFFF, 1},
+    };
+    for (const auto& d : draws) {
+        CallBuiltin("draw_sprite_ext",
+                    {Number(0), Number(d.frame), Number(d.x), Number(d.y), Number(d.xscale), Number(d.yscale),
+                     Number(d.angle), Number(d.colour), Number(d.alpha)},
+                    self);
+    }
+}
+
+void SpritesStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sprites_Step_0");
+    static int steps = 0;
+    if (++steps == probe::SPRITES_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -706,6 +731,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_group_Create_0", reinterpret_cast<CodeFunction>(GroupCreate), nullptr},
     {"ovl_Object_obj_group_Other_72", reinterpret_cast<CodeFunction>(GroupOther72), nullptr},
     {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
+    {"ovl_Object_obj_sprites_Draw_0", reinterpret_cast<CodeFunction>(SpritesDraw), nullptr},
+    {"ovl_Object_obj_sprites_Step_0", reinterpret_cast<CodeFunction>(SpritesStep), nullptr},
 };
 
 }  // namespace

@@ -104,7 +104,14 @@ enum CodeIndex : int {
     GROUP_CREATE = 50,
     GROUP_OTHER_72 = 51,
     GROUP_STEP = 52,
-    CODE_COUNT = 53,
+    // obj_sprites: its Draw clears the target to
+    // dark blue, draws itself with draw_self and its sprite (0) three more times with
+    // draw_sprite_ext: scaled, turned, green and half transparent at (46, 16); red, partly off the
+    // bottom-right corner at (62, 44); and far outside the room at (500, 500). Its Step ends the game at
+    // SPRITES_LAST_STEP.
+    SPRITES_DRAW = 53,
+    SPRITES_STEP = 54,
+    CODE_COUNT = 55,
 };
 
 // The names of its global variable and of the function it calls.
@@ -122,5 +129,6 @@ inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
 inline constexpr int COUNTER_LAST_FRAME = 30;
 inline constexpr int GROUP_LAST_STEP = 20;
+inline constexpr int SPRITES_LAST_STEP = 31;
 
 }  // namespace probe

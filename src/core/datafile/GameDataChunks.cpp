@@ -30,6 +30,9 @@
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
 #include "sprites/SpriteTable.h"
+#include "core/rooms/RoomViews.h"
+#include "graphics/cameras/CameraManager.h"
+#include "graphics/cameras/ViewSetup.h"
 
 #include <algorithm>
 #include <vector>
@@ -256,6 +259,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Sprite_Init();
     Font_Reset();
     Language_Free();
+    Camera_ResetForGameData();
+    Camera_ClearViewCache();
     Path_FreeAll();
     GameOptions_Reset();
 
@@ -269,6 +274,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     GameDataView file(image, size);
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
+    if (result) Room_CreateViewCameras();
     GR_Texture_Find_Fallback_Image();
     if (result) result = Room_CheckOrder();
 

@@ -8,6 +8,9 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/values/Double.h"
 #include "sprites/SpriteTable.h"
+#include "graphics/cameras/Camera.h"
+#include "graphics/cameras/CameraManager.h"
+#include "graphics/cameras/ViewSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,22 +72,26 @@ void SetQuad(ViewArea* area, Point c, Point a, Point b) {
     area->rotated = true;
 }
 
-// Version-2 views take their area from their camera. No camera exists yet, so such a view covers
-// nothing and is not rotated.
-ViewArea AreaOf(const RoomView& view) {
+// Newer-format views take their rectangle from their camera; without one a view covers nothing.
+ViewArea AreaOf(const RoomView& roomView) {
     ViewArea area;
-    if (g_GameData.version2) return area;
+    ViewRect view{roomView.viewX, roomView.viewY, roomView.viewW, roomView.viewH, roomView.angle};
+    if (g_GameData.version2) {
+        const CCamera* camera = g_CameraManager.GetCamera(roomView.camera);
+        if (!camera) return area;
+        view = {camera->x, camera->y, camera->width, camera->height, camera->angle};
+    }
     if (view.angle <= kRotationThreshold) {
         // Halves round to even, as the default rounding mode does.
-        area.left = Double_TruncToInt32(std::nearbyint(double(view.viewX)));
-        area.top = Double_TruncToInt32(std::nearbyint(double(view.viewY)));
-        area.right = Double_TruncToInt32(std::nearbyint(double(view.viewX) + view.viewW));
-        area.bottom = Double_TruncToInt32(std::nearbyint(double(view.viewY) + view.viewH));
+        area.left = Double_TruncToInt32(std::nearbyint(double(view.x)));
+        area.top = Double_TruncToInt32(std::nearbyint(double(view.y)));
+        area.right = Double_TruncToInt32(std::nearbyint(double(view.x) + view.width));
+        area.bottom = Double_TruncToInt32(std::nearbyint(double(view.y) + view.height));
         return area;
     }
     const double phi = -double(view.angle) * kRadiansPerDegree;
-    const double halfW = double(view.viewW) / 2, halfH = double(view.viewH) / 2;
-    const Point centre{double(view.viewX) + halfW, double(view.viewY) + halfH};
+    const double halfW = double(view.width) / 2, halfH = double(view.height) / 2;
+    const Point centre{double(view.x) + halfW, double(view.y) + halfH};
     SetQuad(&area, centre, {halfW * std::cos(phi), -halfW * std::sin(phi)}, {halfH * std::sin(phi), halfH * std::cos(phi)});
     return area;
 }

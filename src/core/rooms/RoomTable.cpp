@@ -8,6 +8,7 @@
 #include "runtime/instances/InstanceLists.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/instances/NewRoom.h"
+#include "core/rooms/RoomViews.h"
 
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,7 @@ int32_t Room_Duplicate(int32_t index) {
     const int32_t duplicate = Room_Count();
     CRoom* room = NewNamedRoom(duplicate);
     room->CopyFrom(*source, false, false);
+    Room_CloneViewCameras(room, nullptr, true);
     s_rooms.push_back(room);
     return duplicate;
 }

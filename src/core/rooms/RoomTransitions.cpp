@@ -30,6 +30,8 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
+#include "core/rooms/RoomViews.h"
+#include "graphics/cameras/CameraManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -220,6 +222,8 @@ void Run_RoomStart(int32_t roomIndex, bool gameStart) {
         Run_Room = entry;
         TakeBackStoredRoom(entry);
     }
+    Room_CloneViewCameras(entry, Room_Get(roomIndex), false);
+    g_CameraManager.RoomStart();
     if (!Collision_Tree()) Collision_RebuildTree(true);
     CRoom* room = Run_Room;
     BringInPersistentInstances(room);
@@ -249,6 +253,7 @@ void Run_RoomEnd(bool gameEnd) {
         ApplyAndSweep(room, false);
     }
     NewRoom = pending;
+    g_CameraManager.RoomEnd();
     Run_ApplyActivationChanges();
     Layer_DetachRoomRuntime(room);
 

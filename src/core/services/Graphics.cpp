@@ -4,7 +4,9 @@
 #include "core/frame/FrameLoop.h"
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
+#include "core/rooms/RoomViews.h"
 #include "graphics/device/DeviceStateBlock.h"
+#include "graphics/surfaces/SurfaceTable.h"
 #include "platform/GameWindow.h"
 
 namespace {
@@ -42,12 +44,16 @@ void ConnectHost() {
     host.sleep = Timing_SleepMicroseconds;
     host.clientSize = ClientSize;
     host.monitorSize = MonitorSize;
+    host.freeSurfaces = GR_Surface_Free_All;
     g_DeviceState.modeWord = g_GameData.version2 ? 2 : 1;
 }
 
 }  // namespace
 
-void Runner_ConnectDisplay() { ConnectHost(); }
+void Runner_ConnectDisplay() {
+    ConnectHost();
+    RoomViews_ConnectHost();
+}
 
 void GR_Apply_Window_Size() {
     Window_ApplyRequestedSize();

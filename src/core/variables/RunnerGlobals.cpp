@@ -10,7 +10,6 @@
 #include "runtime/objects/ObjectBase.h"
 
 GameStateGlobals g_GameState;
-ApplicationSurfaceState g_ApplicationSurface;
 
 namespace {
 

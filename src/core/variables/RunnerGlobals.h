@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graphics/surfaces/ApplicationSurface.h"
+
 #include <cstdint>
 
 // The game-state globals that scripts see through builtin variables, as every run starts them.
@@ -25,19 +27,8 @@ struct GameStateGlobals {
     int32_t storedOnly = -1;
 };
 
-// The application surface before the graphics layer makes it.
-struct ApplicationSurfaceState {
-    static constexpr int32_t NONE = int32_t(0xfeeedead);
-    int32_t id = NONE;
-    int32_t width = -1;
-    int32_t height = -1;
-    int32_t pendingWidth = -1;
-    int32_t pendingHeight = -1;
-    bool drawingEnabled = true;
-};
 
 extern GameStateGlobals g_GameState;
-extern ApplicationSurfaceState g_ApplicationSurface;
 
 // Sets the globals above to their start values; the running and quit flags become 0.
 void Runner_InitGameGlobals();

@@ -25,3 +25,5 @@ void GR_Matrix_Build_Rotation_Z(float* out, float degrees);
 // The six clip planes (left, right, top, bottom, near, far; 4 floats each, normalised) of a
 // view-projection matrix.
 void GR_Frustum_From_Matrix(float* planes, const float* m);
+// The inverse of m (out may be m); the identity when m is singular.
+void GR_Matrix_Inverse(float* out, const float* m);

@@ -17,8 +17,8 @@ using datafile::ObjectDef;
 using datafile::RoomDef;
 
 // A 64 x 48 room and window with one obj_sprites at (20, 24), image_speed 0.2, showing a three-frame 16 x 16 sprite
-// whose origin is its centre. The texture page is not uploaded to the device, so frames draw
-// white under their blend; their page entries differ in trimmed size and offset, so each frame
+// whose origin is its centre. The texture page's image is a stand-in that does not decode, so
+// frames draw white under their blend; their page entries differ in trimmed size and offset, so each frame
 // has its own shape: frame 0 the whole square, frame 1 a 12 x 12 square inset by 2, frame 2 an
 // 8 x 16 bar inset by 4.
 std::string WriteSpriteGame(const std::string& folder) {

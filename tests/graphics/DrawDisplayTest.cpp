@@ -4,7 +4,13 @@
 #include "graphics/device/ScreenPixel.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/drawing/ShapeDraw.h"
+#include "graphics/drawing/TextureDraw.h"
 #include "graphics/state/RenderStateManager.h"
+#include "graphics/textures/TextureTable.h"
+#include "platform/images/PngEncoder.h"
+#include "runtime/memory/MemoryManager.h"
+
+#include <cstring>
 
 namespace {
 
@@ -109,3 +115,38 @@ TEST_F(DrawDisplayTest, APartialClearOfTwoTargetsWithNoLevelLeftKeepsTheTargetsS
 }
 
 }  // namespace
+
+// A page stored as PNG is decoded when it is first drawn; one that cannot be decoded draws as the
+// white texture and is not decoded again at every draw.
+TEST_F(DrawDisplayTest, AnEncodedPageIsDecodedAtItsFirstDrawAndABrokenOneOnlyOnce) {
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> png = platform::Png_EncodeRgbaToMemory(rgba, 2, 2, platform::PngSettings::Compact);
+    std::vector<uint8_t> broken = png;
+    for (size_t i = 41; i < broken.size() - 16; ++i) broken[i] = 0;  // the image data, past the header
+    // The texture table owns the image bytes it is given.
+    const auto owned = [](const std::vector<uint8_t>& bytes) {
+        auto* copy = static_cast<uint8_t*>(MemoryManager_Alloc(bytes.size(), __FILE__, __LINE__, false));
+        std::memcpy(copy, bytes.data(), bytes.size());
+        return GR_Texture_Create_From_Image(copy, int32_t(bytes.size()));
+    };
+    const int32_t good = owned(png), bad = owned(broken);
+    ASSERT_GE(good, 0);
+    ASSERT_GE(bad, 0);
+    GR_Draw_Set_Colour(0xffffff);
+    for (int frame = 0; frame < 2; ++frame) {
+        Frame([&] {
+            GR_Draw_Clear(kOpaqueBlack);
+            GR_Texture_Draw(good, 10, 10);
+            GR_Texture_Draw(bad, 20, 20);
+        });
+        const testimage::Image image = BackBuffer();
+        EXPECT_EQ(PixelOf(image, 10, 10), 0xff0000ffu);
+        EXPECT_EQ(PixelOf(image, 11, 10), 0xff00ff00u);
+        EXPECT_EQ(PixelOf(image, 10, 11), 0xffff0000u);
+        EXPECT_EQ(PixelOf(image, 11, 11), 0xffffffffu);
+        EXPECT_EQ(PixelOf(image, 20, 20), 0xffffffffu) << "the white texture in its place";
+        EXPECT_TRUE(GR_Texture_Get_Device_Texture(bad)->flags & DEVICE_TEXTURE_UNDECODABLE);
+    }
+    GR_Texture_Free(good);
+    GR_Texture_Free(bad);
+}

@@ -126,6 +126,7 @@ void UploadLevels(DeviceTexture* texture, int32_t levels) {
 }  // namespace
 
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
+    if (g_Display.device && !GR_D3D_Texture_Decode(texture)) return false;
     const int32_t levels = WantedLevels(texture);
     if (texture->device) {
         // Mode -1 and other values leave the chain as made.

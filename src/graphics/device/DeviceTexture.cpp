@@ -1,5 +1,7 @@
 #include "graphics/device/DeviceTexture.h"
 
+#include "graphics/images/ImageDecodeJobs.h"
+
 #include "graphics/device/DeviceTargets.h"
 
 #include "graphics/bitmaps/EmbeddedImages.h"
@@ -219,4 +221,18 @@ const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture) {
     // A raw image was measured at creation: its size is 0 x 0 unless the pixels fit its bytes.
     const bool raw = texture->image && texture->imageSize >= int32_t(kRawHeaderBytes) && ReadU32(texture->image) == kRawMagic;
     return raw && texture->width > 0 ? texture->image + kRawHeaderBytes : nullptr;
+}
+
+bool GR_D3D_Texture_Decode(DeviceTexture* texture) {
+    if (texture->flags & DEVICE_TEXTURE_UNDECODABLE) return false;
+    if (texture->pixels || !texture->image || texture->imageSize < 4 || !IsEncodedImage(ReadU32(texture->image))) return true;
+    int32_t width = 0, height = 0;
+    uint8_t* pixels = Image_DecodeNow(texture->image, texture->imageSize, &width, &height, false);
+    if (!pixels || width != texture->width || height != texture->height) {
+        MemoryManager_Free(pixels);
+        texture->flags |= DEVICE_TEXTURE_UNDECODABLE;
+        return false;
+    }
+    texture->pixels = pixels;
+    return true;
 }

@@ -27,6 +27,7 @@ inline constexpr uint32_t DEVICE_TEXTURE_WANTS_MIPS = 0x10;
 inline constexpr uint32_t DEVICE_TEXTURE_RESIDENT = 0x80;
 inline constexpr uint32_t DEVICE_TEXTURE_KEEP = 0x100;        // spared by non-forced eviction sweeps
 inline constexpr uint32_t DEVICE_TEXTURE_DEPTH = 0x200;       // a render target with a depth buffer
+inline constexpr uint32_t DEVICE_TEXTURE_UNDECODABLE = 0x400; // its encoded image failed to decode once
 
 // Creation flags of GR_D3D_Create_Empty_Texture.
 inline constexpr uint32_t TEXTURE_CREATE_TARGET = 0x2;
@@ -83,6 +84,10 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 // The pixels a texture is uploaded from: its pixel block, else the pixels of the raw image it was
 // made from; null when it has neither.
 const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture);
+// Until background loading hands decoded pages over, an encoded image is decoded on its first use
+// into the record's CPU copy, which then serves every later upload. False when it cannot be
+// decoded to the size it was measured at, then and ever after.
+bool GR_D3D_Texture_Decode(DeviceTexture* texture);
 // Frees the record, its CPU copy, and its image unless the bytes belong to the game data or the
 // built-in images.
 void GR_D3D_Delete_Texture(DeviceTexture* texture);

@@ -7,6 +7,8 @@
 #include "graphics/images/TextureScale.h"
 #include "runtime/threads/JobManager.h"
 
+#include <cstring>
+
 namespace {
 
 using Decoder = uint8_t* (*)(const uint8_t* data, int32_t length, int32_t* width, int32_t* height, bool flag);
@@ -62,6 +64,18 @@ bool Submit(Decoder decoder, const uint8_t* data, int32_t length, ImageDecodeCal
 }
 
 }  // namespace
+
+uint8_t* Image_DecodeNow(const uint8_t* data, int32_t length, int32_t* width, int32_t* height, bool scale) {
+    if (!data || length < 4) return nullptr;
+    uint32_t magic;
+    std::memcpy(&magic, data, 4);
+    Decoder decoder = nullptr;
+    if (magic == 0x474E5089) decoder = DecodePng;
+    else if (magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC) decoder = DecodeQoi;
+    else if (magic == 0x38464947) decoder = DecodeGif;  // "GIF8"
+    else if ((magic & 0xFFFFFF) == 0xFFD8FF) decoder = ReadJPEG;
+    return decoder ? decoder(data, length, width, height, scale) : nullptr;
+}
 
 bool PNG_DecodeAsync(const uint8_t* data, int32_t length, ImageDecodeCallback callback, uint64_t userValue,
                      int32_t taskToken, uint8_t flag) {

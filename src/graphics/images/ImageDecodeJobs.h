@@ -17,3 +17,8 @@ bool GIF_DecodeAsync(const uint8_t* data, int32_t length, ImageDecodeCallback ca
                      int32_t taskToken, uint8_t flag);
 bool JPEG_DecodeAsync(const uint8_t* data, int32_t length, ImageDecodeCallback callback, uint64_t userValue,
                       int32_t taskToken, uint8_t flag);
+
+// Decodes at once on the calling thread, choosing the decoder by the first bytes as the jobs' callers
+// do (PNG, "qoif"/"qoz2", "GIF8", JPEG). A new RGBA block, or null for an unknown start or a failed
+// decode.
+uint8_t* Image_DecodeNow(const uint8_t* data, int32_t length, int32_t* width, int32_t* height, bool scale);

@@ -2,6 +2,7 @@
 
 #include "platform/GameWindowNative.h"
 #include "platform/KeyCodes.h"
+#include "platform/SharedLibraries.h"
 
 #include <SDL.h>
 
@@ -339,6 +340,7 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
     // A driver without GL still gives a window; the device then fails to start and says so.
     if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);
+    SharedLibraries_KeepLoaded();  // the GL driver that a GL window loads
     return s_layer.window != nullptr;
 }
 

@@ -141,7 +141,7 @@ HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE driver, void*, UINT, co
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, DeviceRecord_DebugChecks() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GLContext gl = SDL_GL_CreateContext(window);
     if (!gl) return DXGI_ERROR_UNSUPPORTED;
-    SharedLibraries_KeepLoaded();  // the driver the context loaded
+    SharedLibraries_KeepLoaded();  // what the context loaded beside the window's driver
 
     auto record = std::make_shared<DeviceRecord>();
     record->context = gl;

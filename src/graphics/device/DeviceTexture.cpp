@@ -212,4 +212,3 @@ bool CopySurface(DeviceTexture* texture, int32_t sourceWidth, int32_t sourceHeig
 
 }  // namespace Graphics
 
-uint8_t* GR_D3D_Read_Render_Target_Pixels(int32_t, int32_t, int32_t, int32_t, int32_t*) { return nullptr; }

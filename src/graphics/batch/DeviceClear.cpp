@@ -52,16 +52,18 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags, DeviceTexture*
     } else {
         GR_D3D_Set_Render_State(1, 0);
     }
-    if (count > 1) GR_RenderTarget_Push();
-    for (int i = 0; i < (count > 0 ? count : 1); ++i) {
-        if (count > 1) GR_RenderTarget_Set(0, targets[i]);
+    // Each target is cleared alone on a level of its own; when no level is left, only the bound
+    // targets are drawn over, and no level that belongs to someone else is popped.
+    const bool perTarget = count > 1 && GR_RenderTarget_Push();
+    for (int i = 0; i < (perTarget ? count : 1); ++i) {
+        if (perTarget) GR_RenderTarget_Set(0, targets[i]);
         auto* v = reinterpret_cast<VertexColour*>(
             GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_STRIP, nullptr, VERTEX_FORMAT_COLOUR, 4));
         static constexpr float kCorners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
         for (int c = 0; c < 4; ++c) v[c] = {kCorners[c][0], kCorners[c][1], depth, colour};
         GR_VertexBuilder_Flush();
     }
-    if (count > 1) GR_RenderTarget_Pop();
+    if (perTarget) GR_RenderTarget_Pop();
     RestoreMatrices(saved);
     GR_D3D_Pop_State_Block();
 }

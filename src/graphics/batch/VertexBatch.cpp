@@ -1,6 +1,7 @@
 #include "graphics/batch/VertexBatch.h"
 
 #include "graphics/batch/BuiltinPipelines.h"
+#include "graphics/batch/VertexBatchCapture.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/Display.h"
 #include "graphics/state/RenderStateManager.h"
@@ -30,6 +31,7 @@ struct VertexBatch {
     int32_t drawsPerFrame = 0;
 };
 VertexBatch s_batch;
+std::vector<CapturedBatch>* s_capture = nullptr;  // set by tests only
 
 // Strips and fans are never extended by a later request.
 bool NeverExtended(int32_t kind) {
@@ -152,12 +154,22 @@ void GR_VertexBuilder_Unalloc(int32_t count) { s_batch.pending = std::max(s_batc
 void GR_VertexBuilder_Flush() {
     VertexBatch& b = s_batch;
     if (b.primitive >= 0) {
+        if (s_capture && b.pending > 0) {
+            const uint8_t* bytes = b.buffer;
+            s_capture->push_back({b.primitive, b.texture, b.format, b.pending,
+                                  {bytes, bytes + size_t(b.pending) * size_t(b.stride)}});
+        }
         SubmitPending();
         b.pending = 0;
         b.primitive = -1;
         b.mustFlush = true;
     }
     g_RenderStates.Flush();
+}
+
+void GR_VertexBuilder_Capture(std::vector<CapturedBatch>* into) {
+    GR_VertexBuilder_Flush();
+    s_capture = into;
 }
 
 void GR_VertexBuilder_End_Frame() {

@@ -1,10 +1,16 @@
 #include "graphics/GraphicsModule.h"
 
 #include "graphics/cameras/CameraBuiltins.h"
+#include "graphics/cameras/ViewBuiltins.h"
+#include "graphics/surfaces/SurfaceBuiltins.h"
+#include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 
 void Function_Graphics_Init() {
     Code_Function_AddAll(Texture_Builtins);
     Code_Function_AddAll(Camera_Builtins);
+    Code_Function_AddAll(View_Builtins);
+    Code_Function_AddAll(Surface_Builtins);
+    Code_Function_AddAll(SurfaceDraw_Builtins);
 }

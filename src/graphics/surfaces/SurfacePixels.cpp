@@ -43,7 +43,7 @@ void WriteSurface(int32_t surface, const uint8_t* pixels) {
     if (!device || !g_Display.context) return;
     GR_VertexBuilder_Flush();
     if (!GR_D3D_Prepare_Texture(device) || !device->device || !device->device->texture) return;
-    const UINT pitch = UINT(device->width * GR_Surface_Format_Size(device->format));
+    const platform::UINT pitch = platform::UINT(device->width * GR_Surface_Format_Size(device->format));
     g_Display.context->UpdateSubresource(device->device->texture, 0, nullptr, pixels, pitch, 0);
 }
 

@@ -46,16 +46,16 @@ void ini_close(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
 void ini_read_string(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     const IniFile* ini = CurrentOr(kCannotRead);
     if (!ini) return;
-    const IniKey* key = ini->FindKey(Value_GetArgString(args, 0), Value_GetArgString(args, 1));
-    Value_SetString(&result, key ? key->value.c_str() : Value_GetArgString(args, 2));
+    const char* value = ini->FindValue(Value_GetArgString(args, 0), Value_GetArgString(args, 1));
+    Value_SetString(&result, value ? value : Value_GetArgString(args, 2));
 }
 
 void ini_read_real(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     Value_SetReal(&result, Value_GetArgReal(args, 2));
     const IniFile* ini = CurrentOr(kCannotRead);
     if (!ini) return;
-    if (const IniKey* key = ini->FindKey(Value_GetArgString(args, 0), Value_GetArgString(args, 1))) {
-        Value_SetReal(&result, platform::CLocale_StrToD(key->value.c_str(), nullptr));
+    if (const char* value = ini->FindValue(Value_GetArgString(args, 0), Value_GetArgString(args, 1))) {
+        Value_SetReal(&result, platform::CLocale_StrToD(value, nullptr));
     }
 }
 
@@ -76,13 +76,13 @@ void ini_write_real(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 
 void ini_key_exists(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (const IniFile* ini = CurrentOr(kCannotRead)) {
-        Value_SetBool(&result, ini->FindKey(Value_GetArgString(args, 0), Value_GetArgString(args, 1)) != nullptr);
+        Value_SetBool(&result, ini->FindValue(Value_GetArgString(args, 0), Value_GetArgString(args, 1)) != nullptr);
     }
 }
 
 void ini_section_exists(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (const IniFile* ini = CurrentOr(kCannotRead)) {
-        Value_SetBool(&result, ini->FindSection(Value_GetArgString(args, 0)) != nullptr);
+        Value_SetBool(&result, ini->HasSection(Value_GetArgString(args, 0)));
     }
 }
 

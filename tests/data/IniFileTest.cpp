@@ -52,13 +52,13 @@ TEST(IniFile, WritingBackTwiceRestoresTheFirstOrder) {
 
 TEST(IniFile, LookupsSeeOnlyTheFirstSectionOfAName) {
     IniFileOwner ini = Parsed("[s]\nk=old\n[s]\nk=new\nj=1\n");
-    ASSERT_NE(ini->FindKey("s", "k"), nullptr);
-    EXPECT_EQ(ini->FindKey("s", "k")->value, "new") << "the section that came last in the file";
-    EXPECT_EQ(ini->FindKey("S", "k"), nullptr) << "names match exactly";
+    ASSERT_NE(ini->FindValue("s", "k"), nullptr);
+    EXPECT_EQ(std::string(ini->FindValue("s", "k")), "new") << "the section that came last in the file";
+    EXPECT_EQ(ini->FindValue("S", "k"), nullptr) << "names match exactly";
     ini->SetValue("s", "k", "set");
     EXPECT_EQ(ini->Serialise(), "[s]\r\nj=\"1\"\r\nk=\"set\"\r\n[s]\r\nk=\"old\"\r\n") << "both written back";
     EXPECT_TRUE(ini->DeleteSection("s"));
-    EXPECT_EQ(ini->FindKey("s", "k")->value, "old");
+    EXPECT_EQ(std::string(ini->FindValue("s", "k")), "old");
 }
 
 TEST(IniFile, ChangesMarkTheIniOnlyWhenTheyChangeSomething) {
@@ -68,24 +68,44 @@ TEST(IniFile, ChangesMarkTheIniOnlyWhenTheyChangeSomething) {
     EXPECT_FALSE(ini->IsDirty());
     EXPECT_TRUE(ini->SetValue("new", "key", nullptr));
     EXPECT_TRUE(ini->IsDirty());
-    EXPECT_EQ(ini->FindKey("new", "key")->value, "");
+    EXPECT_EQ(std::string(ini->FindValue("new", "key")), "");
     EXPECT_FALSE(ini->SetValue(nullptr, "key", "v"));
     EXPECT_TRUE(ini->DeleteKey("s", "k"));
     EXPECT_EQ(ini->Serialise(), "[new]\r\nkey=\"\"\r\n[s]\r\n");
 }
 
+TEST(IniFile, ValuesRewrittenManyTimesKeepTheirNeighbours) {
+    IniFileOwner ini = Parsed("[s]\na=first\nb=second\n[t]\nc=third\n");
+    std::string last;
+    for (int round = 0; round < 2000; ++round) {
+        last.assign(size_t(round % 97) * 40, char('a' + round % 26));  // grows and shrinks
+        ASSERT_TRUE(ini->SetValue("s", "a", last.c_str()));
+    }
+    EXPECT_EQ(std::string(ini->FindValue("s", "a")), last);
+    EXPECT_EQ(ini->Serialise(), "[t]\r\nc=\"third\"\r\n[s]\r\nb=\"second\"\r\na=\"" + last + "\"\r\n");
+}
+
+TEST(IniFile, ATextReadFromTheIniCanBeWrittenBackIntoIt) {
+    IniFileOwner ini = Parsed("[s]\nshort=x\nlong=a longer value than the other\n");
+    EXPECT_TRUE(ini->SetValue("s", "short", ini->FindValue("s", "long")));
+    EXPECT_TRUE(ini->SetValue("s", "long", ini->FindValue("s", "long")));
+    EXPECT_TRUE(ini->SetValue("copy", "k", ini->FindValue("s", "short")));
+    EXPECT_EQ(std::string(ini->FindValue("s", "short")), "a longer value than the other");
+    EXPECT_EQ(std::string(ini->FindValue("copy", "k")), "a longer value than the other");
+}
+
 TEST_F(Sandbox, AnIniIsReadFromTheSaveAreaFirstAndWrittenThere) {
     WriteText(game / "settings.ini", "[video]\nscale=2\n");
     IniFileOwner ini(IniFile::Create("settings.ini"));
-    EXPECT_EQ(ini->FindKey("video", "scale")->value, "2") << "the game's copy while the save area has none";
+    EXPECT_EQ(std::string(ini->FindValue("video", "scale")), "2") << "the game's copy while the save area has none";
     ini->SetValue("video", "scale", "3");
     ini->Serialise();
     EXPECT_EQ(ReadText(fs::path(save) / "settings.ini"), "[video]\r\nscale=\"3\"\r\n");
     EXPECT_EQ(ReadText(game / "settings.ini"), "[video]\nscale=2\n");
-    EXPECT_EQ(IniFileOwner(IniFile::Create("settings.ini"))->FindKey("video", "scale")->value, "3");
+    EXPECT_EQ(std::string(IniFileOwner(IniFile::Create("settings.ini"))->FindValue("video", "scale")), "3");
 
     IniFileOwner missing(IniFile::Create("controls/keys.ini"));
-    EXPECT_TRUE(missing->Sections().empty());
+    EXPECT_EQ(missing->SectionCount(), 0u);
     missing->Serialise();
     EXPECT_FALSE(fs::exists(fs::path(save) / "controls/keys.ini")) << "nothing changed, nothing written";
     missing->SetValue("keys", "jump", "32");
@@ -100,7 +120,7 @@ TEST_F(Sandbox, TheFlushCommandWritesAtOnceAndStoresNothing) {
     fs::remove(fs::path(save) / "flush.ini");
     EXPECT_TRUE(ini->SetValue("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
     EXPECT_EQ(ReadText(fs::path(save) / "flush.ini"), "[a]\r\nb=\"c\"\r\n") << "the command itself marks it changed";
-    EXPECT_EQ(ini->FindSection("SYSTEM_COMMAND"), nullptr);
+    EXPECT_FALSE(ini->HasSection("SYSTEM_COMMAND"));
     fs::remove(fs::path(save) / "flush.ini");
     EXPECT_TRUE(ini->SetValue("SYSTEM_COMMAND", "OTHER", "NOW"));
     EXPECT_FALSE(fs::exists(fs::path(save) / "flush.ini"));

@@ -23,24 +23,14 @@ int32_t OrientationFlag(const char* value) {
     return DecimalText_ToInt32(value) != 0;
 }
 
-const char* Find(const IniFile& ini, const char* section, const char* key) {
-    const IniKey* found = ini.FindKey(section, key);
-    return found ? found->value.c_str() : nullptr;
-}
-
-const char* OwnKey(const IniSection& section, const char* key) {
-    for (const IniKey& entry : section.keys) {
-        if (entry.key == key) return entry.value.c_str();
-    }
-    return nullptr;
-}
+const char* Find(const IniFile& ini, const char* section, const char* key) { return ini.FindValue(section, key); }
 
 // Every section that names an initialisation library gets its call, in the ini's list order.
 void ApplyExtensionKeys(const IniFile& ini) {
-    for (const IniSection& section : ini.Sections()) {
-        const char* files = OwnKey(section, "PreGraphicsInitFile");
+    for (size_t section = 0; section < ini.SectionCount(); ++section) {
+        const char* files = ini.SectionValue(section, "PreGraphicsInitFile");
         if (!files) continue;
-        const char* argument = OwnKey(section, "PreGraphicsInitArg");
+        const char* argument = ini.SectionValue(section, "PreGraphicsInitArg");
         Extension_CallPreGraphicsInit(files, "PreGraphicsInitialisation", argument ? argument : "");
     }
 }

@@ -1,6 +1,7 @@
 #include "DisplayFixture.h"
 
 #include "data/buffers/BufferGraphics.h"
+#include "data/files/SavePaths.h"
 #include "graphics/bitmaps/TBitmap.h"
 #include "graphics/cameras/Camera.h"
 #include "graphics/cameras/CameraManager.h"
@@ -21,7 +22,7 @@
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "support/BatchCapture.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,8 +41,11 @@ protected:
         g_DisplayHost.freeSurfaces = GR_Surface_Free_All;
         Value_InitUnset(&result_);
         GR_D3D_Start_Frame();
+        GR_D3D_Set_Viewport(0, 0, kWidth, kHeight);
     }
     void TearDown() override {
+        while (GR_Surface_Stack_Depth() > 0 && GR_Surface_Reset_Target()) {
+        }
         GR_D3D_Finish_Frame(false);
         Value_Free(&result_);
         GR_Surface_Stack_Reset();
@@ -52,6 +56,8 @@ protected:
     }
 
     const RValue& Call(const char* name, std::vector<RValue> args) {
+        Value_Free(&result_);
+        Value_InitUnset(&result_);
         for (auto table : {Surface_Builtins, SurfaceDraw_Builtins}) {
             for (const BuiltinFunctionRecord& record : table) {
                 if (std::strcmp(record.name, name) != 0) continue;
@@ -77,6 +83,15 @@ protected:
         ASSERT_TRUE(GR_Surface_Reset_Target());
     }
 
+    // The reported errors among the console lines (surfaces also log their creation).
+    static std::vector<std::string> Errors(const ReportCapture& capture) {
+        std::vector<std::string> errors;
+        for (const std::string& line : capture.Lines()) {
+            if (line.rfind("ERROR", 0) == 0) errors.push_back(line);
+        }
+        return errors;
+    }
+
     RValue result_;
 };
 
@@ -93,7 +108,7 @@ TEST_F(SurfaceTest, IdsOnlyGrowAndBadSizesOrFormatsAreRefused) {
         "ERROR!!! :: Can't create a surface with either a width or height with a value less than or equal to zero\n",
         "ERROR!!! :: Surface can't be created with format 7\n\n",
     };
-    EXPECT_EQ(capture.Lines(), expected);
+    EXPECT_EQ(Errors(capture), expected);
 }
 
 TEST_F(SurfaceTest, ResizingChecksTheSizeAndTheStackAndGivesRgba8) {
@@ -107,9 +122,9 @@ TEST_F(SurfaceTest, ResizingChecksTheSizeAndTheStackAndGivesRgba8) {
     EXPECT_EQ(Real("surface_resize", {double(id), 8192, 4}), 1);
     EXPECT_EQ(GR_Surface_Get_Width(id), 8192);
     EXPECT_EQ(GR_Surface_Get_Format(id), SURFACE_RGBA8);
-    ASSERT_EQ(capture.Lines().size(), 2u);
-    EXPECT_EQ(capture.Lines()[0], "ERROR!!! :: Invalid surface dimensions\n");
-    EXPECT_EQ(capture.Lines()[1],
+    ASSERT_EQ(Errors(capture).size(), 2u);
+    EXPECT_EQ(Errors(capture)[0], "ERROR!!! :: Invalid surface dimensions\n");
+    EXPECT_EQ(Errors(capture)[1],
               "ERROR!!! :: Surface in use via surface_set_target(). It can not be resized until it has been removed "
               "from the surface stack.\n");
 }
@@ -120,17 +135,17 @@ TEST_F(SurfaceTest, TheStackTakesSeventeenEntriesAndTheDeviceEightChanges) {
     ASSERT_TRUE(GR_Surface_Set_Target(0, app));
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(GR_Surface_Set_Target(0, app)) << i;
     EXPECT_FALSE(GR_Surface_Set_Target(0, app));
-    ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_EQ(capture.Lines()[0],
+    ASSERT_EQ(Errors(capture).size(), 1u);
+    EXPECT_EQ(Errors(capture)[0],
               "ERROR!!! :: Surface stack is full - ensure surface_reset_target() is called for each "
               "surface_set_target().\n");
     while (GR_Surface_Stack_Depth() > 0) ASSERT_TRUE(GR_Surface_Reset_Target());
     // The application surface's push and seven changes fill the device's eight levels.
     ASSERT_TRUE(GR_Surface_Set_Target(0, app));
-    for (int i = 0; i < 7; ++i) ASSERT_TRUE(GR_Surface_Set_Target(0, i % 2 ? b : a)) << i;
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(GR_Surface_Set_Target(0, i % 2 ? a : b)) << i;
     EXPECT_FALSE(GR_Surface_Set_Target(0, a));
-    ASSERT_EQ(capture.Lines().size(), 2u);
-    EXPECT_EQ(capture.Lines()[1],
+    ASSERT_EQ(Errors(capture).size(), 2u);
+    EXPECT_EQ(Errors(capture)[1],
               "ERROR!!! :: surface stack is full - ensure surface_reset_target() is called for each "
               "surface_set_target().\n");
     EXPECT_EQ(GR_Surface_Stack_Depth(), 9) << "the refused entry stays pushed";
@@ -149,8 +164,8 @@ TEST_F(SurfaceTest, SettingTheSameTargetAgainSavesAnEntryButRestoresNothing) {
     EXPECT_EQ(g_Viewport.x, 1) << "and its reset restores nothing";
     ASSERT_TRUE(GR_Surface_Reset_Target());
     EXPECT_EQ(g_Viewport.width, kWidth) << "the first entry saved the frame's viewport";
-    ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_EQ(capture.Lines()[0],
+    ASSERT_EQ(Errors(capture).size(), 1u);
+    EXPECT_EQ(Errors(capture)[0],
               "ERROR!!! :: Unbalanced surface stack. you are trying to pop a surface that has not been set.\n");
 }
 
@@ -158,17 +173,16 @@ TEST_F(SurfaceTest, ExtraTargetSlotsAreSetWithoutEntries) {
     const int32_t main = Create(8, 8), extra = Create(8, 8);
     ReportCapture capture;
     EXPECT_EQ(Real("surface_set_target_ext", {4, double(extra)}), 0);
-    EXPECT_TRUE(capture.Lines().empty()) << "slot 4 fails silently";
-    EXPECT_EQ(Real("surface_set_target_ext", {1, double(extra)}), 1);
-    EXPECT_EQ(GR_Surface_Stack_Depth(), 0);
-    EXPECT_EQ(Real("surface_get_target_ext", {1}), extra);
-    // A slot-0 push saves the extra slot, so its reset puts it back.
+    EXPECT_TRUE(Errors(capture).empty()) << "slot 4 fails silently";
     ASSERT_TRUE(GR_Surface_Set_Target(0, main));
-    ASSERT_TRUE(GR_Surface_Set_Target(2, main));
+    EXPECT_EQ(Real("surface_set_target_ext", {1, double(extra)}), 1);
+    EXPECT_EQ(GR_Surface_Stack_Depth(), 1) << "no entry of its own";
+    EXPECT_EQ(Real("surface_get_target_ext", {1}), extra);
+    // The slot-0 entry saved slot 1 empty, so its reset empties it again.
     ASSERT_TRUE(GR_Surface_Reset_Target());
-    EXPECT_EQ(GR_Surface_Get_Target_Ext(1), extra);
-    EXPECT_EQ(GR_Surface_Get_Target_Ext(2), -1);
+    EXPECT_EQ(GR_Surface_Get_Target_Ext(1), -1);
     EXPECT_EQ(GR_Surface_Get_Target_Ext(0), -1);
+    EXPECT_EQ(g_RenderTargets.colour[1], nullptr);
 }
 
 TEST_F(SurfaceTest, AnEntryWhoseCameraWasDestroyedRestoresThroughItsRectangle) {
@@ -231,17 +245,20 @@ TEST_F(SurfaceTest, PixelsKeepTheirOrientationThroughSurfacesFilesAndBuffers) {
     ASSERT_EQ(pixels.size(), 16u);
     EXPECT_EQ(std::memcmp(pixels.data(), image, 16), 0);
 
-    const std::string path = ::testing::TempDir() + "surface_orientation.png";
+    const std::filesystem::path area = std::filesystem::temp_directory_path() / "surface_save_area";
+    std::filesystem::remove_all(area);
+    SavePaths_SetSavePrefix(area.string() + "/");
+    const std::string path = (area / "orientation.png").string();
     std::vector<RValue> args(2);
     Value_InitReal(&args[0], id);
-    Value_InitString(&args[1], path.c_str());
+    Value_InitString(&args[1], "orientation.png");
     Call("surface_save", std::move(args));
     testimage::Image saved;
     ASSERT_TRUE(testimage::ReadPng(path, &saved));
     EXPECT_EQ(saved.width, 2u);
     ASSERT_EQ(saved.rgba.size(), 16u);
     EXPECT_EQ(std::memcmp(saved.rgba.data(), image, 16), 0);
-    std::remove(path.c_str());
+    std::filesystem::remove_all(area);
 
     const int32_t copy = Create(2, 2);
     g_BufferGraphics.writeSurface(copy, pixels.data());
@@ -262,7 +279,7 @@ TEST_F(SurfaceTest, PixelsKeepTheirOrientationThroughSurfacesFilesAndBuffers) {
 TEST_F(SurfaceTest, ALostDeviceFreesEverySurface) {
     const int32_t id = Create(8, 8);
     GR_D3D_Finish_Frame(false);
-    DisplayDevice_InjectLoss(DXGI_ERROR_DEVICE_REMOVED, DXGI_ERROR_DEVICE_HUNG);
+    platform::DisplayDevice_InjectLoss(platform::DXGI_ERROR_DEVICE_REMOVED, platform::DXGI_ERROR_DEVICE_HUNG);
     Frame([] {});
     EXPECT_EQ(Real("surface_exists", {double(id)}), 0);
     EXPECT_EQ(g_ApplicationSurface.id, ApplicationSurfaceState::NONE);

@@ -2,12 +2,18 @@
 
 #include "graphics/cameras/CameraBuiltins.h"
 #include "graphics/cameras/ViewBuiltins.h"
+#include "graphics/drawing/DrawBuiltins.h"
 #include "graphics/surfaces/SurfaceBuiltins.h"
 #include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 
+std::span<const BuiltinFunctionRecord> Graphics_RunnerBuiltins;
+
 void Function_Graphics_Init() {
+    Code_Function_AddAll(Draw_Builtins);
+    Code_Function_AddAll(Graphics_RunnerBuiltins);
+    Code_Function_AddAll(Colour_Builtins);
     Code_Function_AddAll(Texture_Builtins);
     Code_Function_AddAll(Camera_Builtins);
     Code_Function_AddAll(View_Builtins);

@@ -23,20 +23,22 @@ protected:
     }
     void TearDown() override { unsetenv("RUNNER_DUMP_FRAME"); }
 
-    // A 64 x 48 window over a room of that size, black, with obj_painter in it.
-    std::string WritePainterGame() {
+    // A 64 x 48 window (or the size given) over a room of that size, black, with obj_painter (or
+    // the object of that name and Draw handler) in it.
+    std::string WritePainterGame(int32_t width = 64, int32_t height = 48, const char* name = "obj_painter",
+                                 int32_t draw = probe::PAINTER_DRAW) {
         probe::FixtureChanges changes;
-        changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
-            header.windowWidth = 64;
-            header.windowHeight = 48;
+        changes.edit = [=](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+            header.windowWidth = width;
+            header.windowHeight = height;
             ObjectDef painter;
-            painter.name = "obj_painter";
-            painter.events = {{8, 0, probe::PAINTER_DRAW}, {3, 0, probe::PAINTER_STEP}};
+            painter.name = name;
+            painter.events = {{8, 0, draw}, {3, 0, probe::PAINTER_STEP}};
             objects = {painter};
             RoomDef room;
             room.name = "rm_painter";
-            room.width = 64;
-            room.height = 48;
+            room.width = width;
+            room.height = height;
             room.speed = 1000;
             datafile::RoomInstanceDef instance;
             instance.object = 0;
@@ -73,6 +75,17 @@ TEST_F(DisplayRunTest, TheThirdFrameShowsWhatTheDrawHandlerWrote) {
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
     EXPECT_TRUE(testimage::MatchesGolden(image, "probe_painter"));
+}
+
+TEST_F(DisplayRunTest, EveryShapeFamilyAndPageEntryDrawsThroughTheDrawHandler) {
+    const std::string game = WritePainterGame(128, 96, "obj_shapes", probe::SHAPES_DRAW);
+    const std::string dump = folder_ + "/frame3.png";
+    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
+    const probe::RunResult run = probe::RunRunner({"-game", game});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
+    EXPECT_TRUE(testimage::MatchesGolden(image, "probe_shapes", {4, 16}));
 }
 
 }  // namespace

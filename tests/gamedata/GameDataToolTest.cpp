@@ -61,6 +61,23 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
     EXPECT_EQ(dump.find("object 3 "), std::string::npos) << "the hole at object 3 is an empty slot";
 }
 
+// A template's layer may carry a depth and a tile set: stubs get it as an empty tile layer. A room
+// whose routines are not in the listing yet may already mark its coded instances.
+TEST(GameDataTool, TemplateTileLayersAndMarksAheadOfTheCode) {
+    const std::string folder = WriteSources(
+        "template-tiles",
+        {{"templates.json", R"("layers": ["Instances"], "wall")", R"("layers": ["Instances", {"name": "Walls", "depth": 40, "tileset": 0}], "wall")"},
+         {"script_table.txt", "ovl_RoomCC_rm_start_1_Create\novl_RoomCC_rm_start_0_PreCreate\n", ""},
+         {"../levels/roomcc.txt", "rm_start 1 Create target=2\n", ""}});
+    std::string dump, error;
+    ASSERT_TRUE(gamedata::DumpDataFile(Compile(folder), dump, error)) << error;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(dump, {"room 0 rm_start 64x32", "  instance 100002 object 4 at 32,0\n",
+                                      "room 1 rm_stub 640x360", " depth 40 tiles set 0 40x23 filled 0\n"},
+                               &missing))
+        << "missing: " << missing << "\n" << dump;
+}
+
 TEST(GameDataTool, RefusesBrokenSources) {
     struct Case {
         const char* name;
@@ -132,6 +149,10 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "1-shd_tint.fsh:3: uniform block Params is not named PSConstants<register>"},
         {"shader-not-glsl-330", {{"shaders/1-shd_tint.fsh", "#version", "#version 100\n#version"}},
          "1-shd_tint.fsh:1: the source does not begin with #version 330 core"},
+        {"template-layer-tile-set", {{"templates.json", R"("layers": ["Instances"], "wall")", R"("layers": ["Instances", {"name": "Walls", "tileset": 9}], "wall")"}},
+         "game.json:3: tile layer Walls: no tile set 9"},
+        {"template-layer-kind", {{"templates.json", R"("layers": ["Instances"], "wall")", R"("layers": [7], "wall")"}},
+         "templates.json:3: a layer is neither a name nor an object"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
     };

@@ -5,12 +5,14 @@
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/device/DeviceTexture.h"
+#include "graphics/drawing/UserPrimitive.h"
 #include "graphics/images/QoiImage.h"
 #include "graphics/images/TextureScale.h"
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/containers/GameDataView.h"
+#include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -349,6 +351,24 @@ TEST_F(TextureTableTest, DamagedChunksFailTheLoad) {
         EXPECT_FALSE(Load(bytes)) << c.name;
         GR_Texture_Free_All();
     }
+}
+
+// A user primitive on a page entry maps 0..1 onto the entry's rectangle of its page.
+TEST_F(TextureTableTest, APrimitiveOnAPageEntryMapsOntoTheEntrysRectangle) {
+    ASSERT_TRUE(Load(TextureChunks().Build()));
+    BatchCapture capture;
+    GR_Draw_Primitive_Begin(PRIMITIVE_LINE_LIST, EntryHandle(3));  // 16 x 16 at (16, 0) of a 128 x 64 page
+    GR_Draw_Vertex_Texture(0, 0, 0, 0);
+    GR_Draw_Vertex_Texture(5, 5, 1, 1);
+    GR_Draw_Primitive_End();
+    const auto& batches = capture.Take();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].texture, GR_Texture_Get_If_Exists(EntryAt(3).texturePage)->device);
+    const VertexTextured first = batches[0].At<VertexTextured>(0), last = batches[0].At<VertexTextured>(1);
+    EXPECT_FLOAT_EQ(first.u, 16.0f / 128);
+    EXPECT_FLOAT_EQ(first.v, 0);
+    EXPECT_FLOAT_EQ(last.u, 32.0f / 128);
+    EXPECT_FLOAT_EQ(last.v, 16.0f / 64);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include "data/structures/CDSMap.h"
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/Display.h"
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/drawing/TextureDraw.h"
+#include "graphics/textures/TexturePages.h"
+#include "graphics/textures/TextureTable.h"
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
 #include "input/DirectKeys.h"
@@ -410,6 +414,49 @@ double CallBuiltin(const char* name, std::vector<RValue> args, TVObjectBase* sel
     return answer;
 }
 
+void ShapesDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_shapes_Draw_0");
+    const auto call = [self](const char* name, std::initializer_list<double> reals) {
+        std::vector<RValue> args;
+        for (double real : reals) args.push_back(Number(real));
+        CallBuiltin(name, std::move(args), self);
+    };
+    call("draw_clear_alpha", {0x402010, 0.5});
+    call("draw_set_colour", {0xffffff});
+    call("draw_point", {2, 2});
+    call("draw_line", {4, 2, 20, 10});
+    call("draw_line_width_colour", {24, 4, 44, 12, 3, 0x0000ff, 0x00ff00});
+    call("draw_arrow", {48, 10, 70, 4, 6});
+    call("draw_rectangle", {74, 2, 90, 12, 1});
+    call("draw_rectangle_colour", {94, 2, 124, 12, 0x0000ff, 0x00ff00, 0xff0000, 0xffffff, 0});
+    call("draw_roundrect_colour_ext", {2, 16, 30, 34, 8, 8, 0x00ffff, 0xff00ff, 0});
+    call("draw_roundrect", {34, 16, 60, 34, 1});
+    call("draw_triangle_colour", {64, 34, 76, 16, 88, 34, 0x0000ff, 0x00ff00, 0xff0000, 0});
+    call("draw_triangle", {92, 34, 104, 16, 116, 34, 1});
+    call("draw_circle_colour", {12, 46, 9, 0xffffff, 0x0000ff, 0});
+    call("draw_circle", {34, 46, 9, 1});
+    call("draw_ellipse_colour", {46, 38, 76, 54, 0x00ff00, 0x004000, 0});
+    call("draw_button", {80, 38, 100, 54, 1});
+    call("draw_healthbar", {104, 40, 124, 52, 75, 0x202020, 0x0000ff, 0x00ff00, 0, 1, 1});
+    call("draw_primitive_begin", {PRIMITIVE_TRIANGLE_STRIP});
+    call("draw_vertex_colour", {88, 60, 0x0000ff, 1});
+    call("draw_vertex_colour", {124, 60, 0x00ff00, 1});
+    call("draw_vertex_colour", {88, 76, 0xff0000, 0.5});
+    call("draw_vertex_colour", {124, 76, 0xffffff, 0.5});
+    call("draw_primitive_end", {});
+    // An 8 x 8 checker of orange and white, made once for the run.
+    static int32_t texture = -1;
+    if (texture < 0) {
+        std::vector<uint32_t> pixels(64);
+        for (int i = 0; i < 64; ++i) pixels[size_t(i)] = ((i & 1) ^ ((i >> 3) & 1)) ? 0xFFFFFFFFu : 0xFF0080FFu;
+        texture = GR_Texture_Create_From_Pixels(8, 8, reinterpret_cast<const uint8_t*>(pixels.data()), 256, SURFACE_RGBA8);
+    }
+    const TexturePageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(texture)};
+    GR_PageEntry_Draw_Ext(&entry, 4, 4, 20, 70, 2, 2, 0.5f, 0xffffff, 1);
+    GR_PageEntry_Draw_Ext(&entry, 4, 4, 50, 70, 1, 3, 0, 0x80ff80, 1);
+    GR_PageEntry_Draw_Tiled(&entry, 0, 0, 44, 86, 1, 1, true, false, {40, 0, 128, 96, false}, 0xffffff, 1);
+}
+
 constexpr int32_t kWallColumns = 8, kWallRows = 6;
 constexpr uint32_t kWallTile = 1;
 double s_wallMap = -1;
@@ -501,6 +548,57 @@ void SoundOther80(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
 }
 
+// Calls a builtin by name with numbers and texts, as compiled code would; the result is a number.
+double CallBuiltin(const char* name, std::initializer_list<RValue> args) {
+    int32_t id = -1;
+    if (!Code_Function_IndexOf(name, &id)) return 0;
+    std::vector<RValue> values(args);
+    std::vector<RValue*> pointers;
+    for (RValue& value : values) pointers.push_back(&value);
+    RValue result;
+    Value_InitUnset(&result);
+    VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+    const double number = Value_Kind(&result) == VALUE_REAL || Value_Kind(&result) == VALUE_BOOL ? Value_ToReal(&result) : 0;
+    Value_Free(&result);
+    for (RValue& value : values) Value_Free(&value);
+    return number;
+}
+
+RValue Text(const char* text) {
+    RValue value;
+    Value_InitString(&value, text);
+    return value;
+}
+
+double CounterFrames(TVObjectBase* self) {
+    return CallBuiltin("variable_instance_get", {Number(static_cast<CInstance*>(self)->id), Text("frames")});
+}
+
+void SetCounter(TVObjectBase* self, const char* name, double value) {
+    CallBuiltin("variable_instance_set", {Number(static_cast<CInstance*>(self)->id), Text(name), Number(value)});
+}
+
+void CounterCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_counter_Create_0");
+    SetCounter(self, "frames", 0);
+    CallBuiltin("variable_global_set", {Text("probe_frames"), Number(0)});
+}
+
+void CounterStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_counter_Step_1");
+    const double frames = CounterFrames(self) + 1;
+    SetCounter(self, "frames", frames);
+    CallBuiltin("variable_global_set", {Text("probe_frames"), Number(frames)});
+    if (frames >= probe::COUNTER_LAST_FRAME) NewRoom = NEW_ROOM_GAME_END;
+}
+
+void CounterKeyPress(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_counter_KeyPress_39");
+    const double frames = CounterFrames(self);
+    SetCounter(self, "pressed_at", frames);
+    g_DebugConsole->Output("probe: key press right at frame %g\n", frames);
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -547,6 +645,10 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_sound_Create_0", reinterpret_cast<CodeFunction>(SoundCreate), nullptr},
     {"ovl_Object_obj_sound_Step_0", reinterpret_cast<CodeFunction>(SoundStep), nullptr},
     {"ovl_Object_obj_sound_Other_80", reinterpret_cast<CodeFunction>(SoundOther80), nullptr},
+    {"ovl_Object_obj_shapes_Draw_0", reinterpret_cast<CodeFunction>(ShapesDraw), nullptr},
+    {"ovl_Object_obj_counter_Create_0", reinterpret_cast<CodeFunction>(CounterCreate), nullptr},
+    {"ovl_Object_obj_counter_Step_1", reinterpret_cast<CodeFunction>(CounterStep), nullptr},
+    {"ovl_Object_obj_counter_KeyPress_39", reinterpret_cast<CodeFunction>(CounterKeyPress), nullptr},
 };
 
 }  // namespace

@@ -84,7 +84,18 @@ enum CodeIndex : int {
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
-    CODE_COUNT = 45,
+    // obj_shapes: its Draw clears with an alpha and draws every shape family and a user primitive
+    // through the builtins, then a page entry of a small checker texture scaled and rotated, and
+    // tiled across the room; its Step is obj_painter's.
+    SHAPES_DRAW = 45,
+    // obj_counter: its Create sets the instance's "frames" and the global "probe_frames" to 0;
+    // its Begin Step adds 1 to both and ends the game at COUNTER_LAST_FRAME; its Key Press handler
+    // of the right arrow keeps the frame count in "pressed_at" and prints
+    // "probe: key press right at frame <frames>".
+    COUNTER_CREATE = 46,
+    COUNTER_STEP = 47,
+    COUNTER_KEY_PRESS = 48,
+    CODE_COUNT = 49,
 };
 
 // The names of its global variable and of the function it calls.
@@ -100,5 +111,6 @@ inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
+inline constexpr int COUNTER_LAST_FRAME = 30;
 
 }  // namespace probe

@@ -214,7 +214,11 @@ void AddRequired(RoomSource& room, const TemplateSource& t, int32_t at) {
 RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const TemplateSource* t, int32_t routines) {
     RoomSource room = listed;
     if (t == nullptr) return room;
-    for (const std::string& name : t->layers) room.layers.push_back({name, 0, -1, {}, 0});
+    for (TileLayerSource layer : t->layers) {
+        layer.line = room.line;  // a fault of the stub's layer is reported at the stub's own line
+        if (layer.tileset >= 0) layer.grid.assign(size_t((room.height + kCell - 1) / kCell), std::string(size_t((room.width + kCell - 1) / kCell), '.'));
+        room.layers.push_back(layer);
+    }
     if (t->wall.empty()) {
         AddRequired(room, *t, 0);
         return room;
@@ -353,9 +357,9 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         const auto& own = routines[listed.name];
         const RoomSource room = listed.file.empty() ? StubRoom(game, listed, t, int32_t(own.size())) : listed;
         if (t != nullptr) {
-            for (const std::string& name : t->layers) {
-                if (std::none_of(room.layers.begin(), room.layers.end(), [&](const auto& l) { return l.name == name; })) {
-                    throw SourceError(file, room.line, "room " + room.name + " lacks layer " + name + " of template " + room.templateName);
+            for (const TileLayerSource& layer : t->layers) {
+                if (std::none_of(room.layers.begin(), room.layers.end(), [&](const auto& l) { return l.name == layer.name; })) {
+                    throw SourceError(file, room.line, "room " + room.name + " lacks layer " + layer.name + " of template " + room.templateName);
                 }
             }
             for (const std::string& object : t->requiredObjects) {
@@ -401,7 +405,8 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
             }
             d.instances.push_back(def);
         }
-        if (marked != int32_t(own.size()) || (!own.empty() && own.rbegin()->first != marked - 1)) {
+        // A room whose code is not compiled yet may already mark the instances that will carry it.
+        if (!own.empty() && (marked != int32_t(own.size()) || own.rbegin()->first != marked - 1)) {
             throw SourceError(file, room.line, "room " + room.name + " marks " + std::to_string(marked) +
                                            " instances with creation code, the listing has routines for " +
                                            std::to_string(own.size()));

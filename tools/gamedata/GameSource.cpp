@@ -62,9 +62,19 @@ void LoadTemplates(GameSource& game) {
         TemplateSource t;
         json_object* layers = file.Array(row, "layers", name);
         for (size_t i = 0; layers != nullptr && i < json_object_array_length(layers); ++i) {
+            // A layer is its name alone, or {"name", "depth", "tileset"} for its depth or a tile layer.
             json_object* layer = json_object_array_get_idx(layers, i);
-            if (!json_object_is_type(layer, json_type_string)) file.Fail(name, "a layer name is not a string");
-            t.layers.emplace_back(json_object_get_string(layer));
+            TileLayerSource l;
+            if (json_object_is_type(layer, json_type_string)) {
+                l.name = json_object_get_string(layer);
+            } else if (json_object_is_type(layer, json_type_object)) {
+                l.name = file.Text(layer, "name", nullptr, name);
+                l.depth = file.Int(layer, "depth", 0, -1000000, 1000000, name);
+                l.tileset = file.Int(layer, "tileset", -1, -1, kMaxIndex, name);
+            } else {
+                file.Fail(name, "a layer is neither a name nor an object");
+            }
+            t.layers.push_back(l);
         }
         t.wall = file.Text(row, "wall", "", name);
         t.player = file.Text(row, "player", "", name);

@@ -111,7 +111,8 @@ struct SoundSource {
 };
 
 struct TemplateSource {
-    std::vector<std::string> layers;
+    // Every room of the template has these; a stub room gets them as given, tile layers empty.
+    std::vector<TileLayerSource> layers;
     // The objects a stub level room is built from; empty in a meta template.
     std::string wall, player, goal, creationCodeObject;
     // Objects every room of the template places (the intro cutscene's room its cutscene object).

@@ -4,6 +4,7 @@
 #include "core/datafile/GameData.h"
 #include "core/startup/RunnerSettings.h"
 #include "data/files/SavePaths.h"
+#include "graphics/drawing/DrawState.h"
 #include "runtime/values/Array.h"
 #include "runtime/containers/GameDataView.h"
 
@@ -104,6 +105,7 @@ void ReadConstants(GameDataChunk& chunk, uint32_t at) {
         } else if (std::strcmp(name, "@@DrawColour") == 0) {
             o.drawColour = UnsignedText(value);
             o.drawColourGiven = true;
+            g_DrawState.DrawDefaultColour = g_DrawState.colour = o.drawColour;
             --stored;
         }
     }

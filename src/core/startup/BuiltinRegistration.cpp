@@ -2,6 +2,7 @@
 
 #include "core/builtins/CollisionBuiltins.h"
 #include "core/builtins/DialogBuiltins.h"
+#include "core/builtins/DrawControlBuiltins.h"
 #include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
@@ -45,6 +46,7 @@ void Runner_RegisterBuiltins() {
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
+    Graphics_RunnerBuiltins = Graphics_DrawControlBuiltins;
     Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     Interaction_RunnerFamilies = {Interaction_MessageBuiltins, Interaction_PromptBuiltins, Interaction_CheckBuiltins,
                                   Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins, g_GameData.version2};

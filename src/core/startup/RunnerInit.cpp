@@ -9,6 +9,7 @@
 #include "core/services/Graphics.h"
 #include "core/frame/Window.h"
 #include "data/files/SavePaths.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "input/InputUpdate.h"
@@ -91,6 +92,7 @@ bool Runner_InitGraphics() {
     StartupLog->Output("GR_D3D_Init()\n");
     Runner_ConnectDisplay();
     if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
+    GR_Draw_Reset_Circle_Precision();
     StartupLog->Output("Background_InitTextures()\n");
     StartupLog->Output("Sprite_InitTextures()\n");
     return true;

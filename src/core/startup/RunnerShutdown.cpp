@@ -11,6 +11,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/drawing/DrawState.h"
 #include "graphics/textures/TextureTable.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -62,6 +63,7 @@ void Runner_Shutdown() {
     Variable_BuiltIn_Free();
     Buffer_FreeAll();
     File_CloseAll();
+    Draw_ResetState();
     GR_D3D_Terminate();
     GR_Texture_Free_All();
     Script_Free();

@@ -1,5 +1,5 @@
 #version 330 core
-// Draws sprites as the built-in shader does; the pixel stage mixes them towards a flat colour.
+// Passes sprites through as the built-in shader does.
 layout(std140) uniform VSConstants0 { mat4 ov_Matrices[5]; };
 in vec3 POSITION0;
 in vec4 COLOR0;

@@ -1,0 +1,10 @@
+#version 330 core
+// Draws its texture unchanged; it declares the uniforms and samplers that the game sets on it.
+#define ov_BaseTexture PSTexture0
+uniform sampler2D ov_BaseTexture;
+in vec4 vColour;
+in vec2 vUv;
+out vec4 outColour;
+void main() {
+    outColour = texture(ov_BaseTexture, vUv) * vColour;
+}

@@ -1,0 +1,111 @@
+#include "DisplayFixture.h"
+
+#include "graphics/device/DeviceTargets.h"
+#include "graphics/device/ScreenPixel.h"
+#include "graphics/drawing/DrawState.h"
+#include "graphics/drawing/ShapeDraw.h"
+#include "graphics/state/RenderStateManager.h"
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xff000000u;
+
+uint32_t PixelOf(const testimage::Image& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(size_t(y) * image.width + size_t(x)) * 4];
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+class DrawDisplayTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        GR_Draw_Set_Alpha(1);
+    }
+    void TearDown() override {
+        GR_Set_Blend_Mode(0);
+        DisplayTest::TearDown();
+    }
+};
+
+TEST_F(DrawDisplayTest, AFilledRectangleFromZeroToTenCoversElevenByElevenPixels) {
+    Frame([] {
+        GR_Draw_Clear(kOpaqueBlack);
+        GR_Draw_Set_Colour(0xffffff);
+        GR_Draw_Rectangle(0, 0, 10, 10, false);
+    });
+    const testimage::Image image = BackBuffer();
+    int covered = 0, right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (PixelOf(image, x, y) == 0xffffffffu) ++covered, right = std::max(right, x), bottom = std::max(bottom, y);
+    EXPECT_EQ(covered, 11 * 11);
+    EXPECT_EQ(right, 10);
+    EXPECT_EQ(bottom, 10);
+}
+
+TEST_F(DrawDisplayTest, TheScreenPixelIsReadFromTheFrameTarget) {
+    Frame([] {
+        GR_Draw_Clear(0xff102030u);
+        GR_Draw_Set_Colour(0x0000ff);
+        GR_Draw_Rectangle(20, 20, 30, 30, false);
+        EXPECT_EQ(GR_Get_Screen_Pixel(25, 25), 0xff0000ffu);  // pending shapes are drawn first
+        EXPECT_EQ(GR_Get_Screen_Pixel(5, 40), 0xff102030u);
+        EXPECT_EQ(GR_Get_Screen_Pixel(-1, 5), 0u);
+        EXPECT_EQ(GR_Get_Screen_Pixel(kWidth, 5), 0u);
+    });
+}
+
+// A state set just before a clear of part of the target must hold for what is drawn after it:
+// the clear saves and restores the device's states around its own quad.
+TEST_F(DrawDisplayTest, ABlendSetBeforeAPartialClearAppliesAfterIt) {
+    const auto draw = [&](bool partial) {
+        Frame([&] {
+            GR_Draw_Clear(kOpaqueBlack);
+            GR_Set_Blend_Mode(1);  // add
+            if (partial) GR_D3D_Set_Viewport(0, 0, 32, kHeight);
+            GR_Draw_Clear(0xff404040u);
+            GR_Draw_Set_Alpha(0.5f);
+            GR_Draw_Set_Colour(0x0000ff);
+            GR_Draw_Rectangle(4, 4, 20, 20, false);
+            GR_VertexBuilder_Flush();
+            GR_Set_Blend_Mode(0);
+            GR_Draw_Set_Alpha(1);
+            GR_D3D_Set_Viewport(0, 0, kWidth, kHeight);
+        });
+        return PixelOf(BackBuffer(), 10, 10) & 0xffffff;
+    };
+    const uint32_t full = draw(false), partial = draw(true);
+    EXPECT_EQ(full & 0xff, 0x40u + 0x7fu);  // grey plus half of red
+    EXPECT_EQ(partial, full);
+}
+
+// With every target level taken, a partial clear of two targets cannot push a level of its own; it
+// must then leave the levels alone rather than pop one that belongs to someone else.
+TEST_F(DrawDisplayTest, APartialClearOfTwoTargetsWithNoLevelLeftKeepsTheTargetsSet) {
+    DeviceTexture* targets[3];
+    for (DeviceTexture*& target : targets) {
+        target = GR_D3D_Create_Empty_Texture(16, 16, 0, TEXTURE_CREATE_TARGET, SURFACE_RGBA8);
+        ASSERT_TRUE(GR_D3D_Prepare_Texture(target));
+    }
+    GR_D3D_Start_Frame();
+    GR_RenderTarget_Set(0, targets[2]);
+    int pushed = 0;
+    while (GR_RenderTarget_Push()) ++pushed;
+    ASSERT_EQ(pushed, 8);
+    GR_RenderTarget_Set(0, targets[0]);
+    GR_RenderTarget_Set(1, targets[1]);
+    GR_D3D_Set_Viewport(0, 0, 8, 8);
+    GR_D3D_Clear(0xff0000ffu, 1.0f, 0, 1);
+    EXPECT_EQ(g_RenderTargets.colour[0], targets[0]);
+    EXPECT_EQ(g_RenderTargets.colour[1], targets[1]);
+    for (int i = 0; i < pushed; ++i) GR_RenderTarget_Pop();
+    EXPECT_EQ(g_RenderTargets.colour[0], targets[2]);
+    GR_RenderTarget_Set(0, GR_Frame_Target());
+    GR_D3D_Finish_Frame(false);
+    for (DeviceTexture*& target : targets) {
+        GR_RenderTarget_Forget(target);
+        GR_D3D_Delete_Texture(target);
+    }
+}
+
+}  // namespace

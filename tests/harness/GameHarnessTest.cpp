@@ -1,0 +1,141 @@
+#include "support/GameHarness.h"
+#include "support/InputScript.h"
+#include "support/ProbeFixture.h"
+#include "support/ProbeGame.h"
+#include "support/RunnerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using datafile::GeneralHeader;
+using datafile::ObjectDef;
+using datafile::RoomDef;
+
+constexpr int32_t kRight = 39;
+
+// The probe game with one obj_counter in its only room, written to the test's own folder.
+std::string WriteCounterGame() {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef counter;
+        counter.name = "obj_counter";
+        counter.events = {{0, 0, probe::COUNTER_CREATE}, {3, 1, probe::COUNTER_STEP}, {9, kRight, probe::COUNTER_KEY_PRESS}};
+        objects = {counter};
+        RoomDef room;
+        room.name = "rm_counter";
+        room.instances.resize(1);
+        rooms = {room};
+    };
+    const std::string folder = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string game = folder + "/data.win";
+    EXPECT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+    return game;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(GameHarnessTest, FramesStepTheGameAndItsStateReadsBackByName) {
+    harness::GameHarness game{harness::Options(WriteCounterGame())};
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(game.room(), 0);
+    EXPECT_TRUE(HasLine(game.console(), "probe: global script self=global other=global argc=0"));
+
+    EXPECT_EQ(game.run(5), 5);
+    const std::vector<int> counters = game.instances("obj_counter");
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_EQ(game.var(counters[0], "frames").Number(), 5);
+    EXPECT_EQ(game.global("probe_frames").Number(), 5);
+    EXPECT_TRUE(game.var(counters[0], "pressed_at").IsUndefined());
+    EXPECT_TRUE(game.instances("obj_missing").empty());
+
+    EXPECT_TRUE(game.run_until([&] { return game.global("probe_frames").Number() >= 8; }, 100));
+    EXPECT_EQ(game.global("probe_frames").Number(), 8) << "stops on the frame the predicate first holds";
+    EXPECT_FALSE(game.run_until([] { return false; }, 3));
+    EXPECT_EQ(game.global("probe_frames").Number(), 11);
+
+    EXPECT_EQ(game.run(100), probe::COUNTER_LAST_FRAME - 11) << "no frame runs after the game ended";
+    EXPECT_FALSE(game.running());
+    EXPECT_EQ(game.call("string_upper", {harness::Value::Of("abc")}).Text(), "ABC") << "a builtin by name";
+}
+
+// The seed is the harness's: two runs draw the same numbers.
+TEST(GameHarnessTest, BootSeedsTheRandomGeneratorWithOne) {
+    double first = 0;
+    {
+        harness::GameHarness game{harness::Options(WriteCounterGame())};
+        ASSERT_TRUE(game.boot());
+        first = game.call("random", {harness::Value::Of(1000)}).Number();
+    }
+    harness::GameHarness game{harness::Options(WriteCounterGame())};
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(game.call("random", {harness::Value::Of(1000)}).Number(), first);
+}
+
+TEST(GameHarnessTest, AScriptedKeyPressArrivesOnItsFrameInProcessAndThroughPlayback) {
+    const std::string data = WriteCounterGame();
+    harness::GameHarness game{harness::Options(data, "# one tap of the right arrow\nframe 12 press VK_RIGHT\n")};
+    ASSERT_TRUE(game.boot());
+    game.run(20);
+    EXPECT_EQ(game.var(game.instances("obj_counter")[0], "pressed_at").Number(), 12);
+    EXPECT_EQ(std::count(game.console().begin(), game.console().end(), "probe: key press right at frame 12"), 1);
+
+    const probe::RunResult run = probe::RunRunner({"-game", data, "-playback", game.recordFile()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("probe: key press right at frame 12\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("key press right"), run.output.rfind("key press right")) << "pressed once";
+}
+
+TEST(GameHarnessTest, EachHarnessHasAFreshSaveAreaSeededByTheTest) {
+    {
+        harness::GameHarness game{harness::Options(WriteCounterGame(), "", {{"seeded.txt", "hello"}})};
+        ASSERT_TRUE(game.boot());
+        EXPECT_EQ(game.call("file_exists", {harness::Value::Of("seeded.txt")}).Number(), 1);
+        // A slot file as the game writes one: the map text, compressed, saved in the save area.
+        const harness::Value map = game.call("ds_map_create");
+        game.call("ds_map_add", {map, harness::Value::Of("current_level"), harness::Value::Of("2_14")});
+        game.call("ds_map_add", {map, harness::Value::Of("total_deaths"), harness::Value::Of(7)});
+        const harness::Value text = game.call("ds_map_write", {map});
+        const harness::Value buffer = game.call("buffer_create", {harness::Value::Of(64), harness::Value::Of(1), harness::Value::Of(1)});
+        game.call("buffer_write", {buffer, harness::Value::Of(13), text});
+        const harness::Value packed = game.call("buffer_compress", {buffer, harness::Value::Of(0), game.call("buffer_tell", {buffer})});
+        game.call("buffer_save", {packed, harness::Value::Of("1.sav")});
+        ASSERT_TRUE(std::filesystem::exists(game.saveArea() + "1.sav"));
+
+        const std::map<std::string, harness::Value> slot = game.save_map("1.sav");
+        ASSERT_EQ(slot.size(), 2u);
+        EXPECT_EQ(slot.at("current_level").Text(), "2_14");
+        EXPECT_EQ(slot.at("total_deaths").Number(), 7);
+        EXPECT_TRUE(game.save_map("2.sav").empty()) << "a missing slot file";
+    }
+    harness::GameHarness game{harness::Options(WriteCounterGame())};
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(game.call("file_exists", {harness::Value::Of("1.sav")}).Number(), 0);
+    EXPECT_EQ(game.call("file_exists", {harness::Value::Of("seeded.txt")}).Number(), 0);
+}
+
+TEST(InputScriptTest, FaultsNameTheirLine) {
+    const std::string path = probe::MakeTestFolder("input-script") + "/bad.rec";
+    const struct {
+        const char* script;
+        const char* fault;
+    } kCases[] = {
+        {"frame 0 press VK_RIGHT", "line 1: expected \"frame F ACTION ...\""},
+        {"\nframe 3 press VK_NOPE", "line 2: unknown key VK_NOPE"},
+        {"frame 3 hold VK_LEFT", "line 1: no hold length"},
+        {"frame 3 hold VK_LEFT 0", "line 1: no hold length"},
+        {"frame 3 click 10", "line 1: expected a position X Y"},
+        {"frame 3 jump", "line 1: unknown action jump"},
+        {"frame 3 press A extra", "line 1: unexpected \"extra\""},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(harness::InputScript_Write(c.script, path), c.fault) << c.script;
+    EXPECT_EQ(harness::InputScript_Write("# nothing\n\nframe 2 hold A 3\nframe 4 click 5 6\n", path), "");
+    EXPECT_EQ(std::filesystem::file_size(path), 6u * 5146) << "frames 1-5, then the unchanged last block";
+}
+
+}  // namespace

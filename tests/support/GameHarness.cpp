@@ -1,0 +1,276 @@
+#include "support/GameHarness.h"
+
+#include "core/datafile/GameData.h"
+#include "core/frame/FrameLoop.h"
+#include "core/frame/Window.h"
+#include "core/rooms/RoomTransitions.h"
+#include "core/startup/CommandLine.h"
+#include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
+#include "core/variables/RunnerGlobals.h"
+#include "data/files/SandboxPath.h"
+#include "data/files/SavePaths.h"
+#include "platform/FileSystem.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/ValueCall.h"
+#include "runtime/code/VMCall.h"
+#include "runtime/containers/GameDataView.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/NewRoom.h"
+#include "runtime/threads/MainThread.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/Conversions.h"
+#include "support/InputScript.h"
+#include "support/RunnerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace harness {
+
+namespace {
+
+// Console lines reach a plain function: the harness that listens now.
+std::vector<std::string>* s_console = nullptr;
+
+void CollectConsole(const char* text) {
+    if (s_console == nullptr || text == nullptr) return;
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    s_console->push_back(line);
+}
+
+// The game's name from the data file's header, which names its folder in the save area.
+std::string GameName(const std::string& dataFile) {
+    std::ifstream file(dataFile, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 8) return std::string();
+    GameDataView view(bytes.data(), uint32_t(bytes.size()));
+    uint64_t at = 8;
+    for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
+        if (chunk.tag != ChunkTag("GEN8")) continue;
+        GameData_ReadHeader(chunk);
+        return g_GameData.gameName;
+    }
+    return std::string();
+}
+
+// Keeps every shared library loaded now for the rest of the process. The graphics driver that
+// the display loads is unloaded again at shutdown, and what it allocated once for itself would
+// then look lost to the leak checker at the test program's exit; a runner process never reaches
+// that check, a test program that boots games in-process does.
+void KeepLoadedLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) {
+        if (void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(library);
+    }
+}
+
+}  // namespace
+
+Value::Value() { Value_InitUnset(&value_); }
+Value::Value(const RValue* value) { Value_InitCopy(&value_, value); }
+Value::~Value() { Value_Destroy(&value_); }
+Value::Value(const Value& other) { Value_InitCopy(&value_, &other.value_); }
+Value& Value::operator=(const Value& other) {
+    if (this != &other) Value_Assign(&value_, &other.value_);
+    return *this;
+}
+Value Value::Of(double number) {
+    RValue value;
+    Value_InitReal(&value, number);
+    return Value(&value);
+}
+Value Value::Of(const std::string& text) {
+    RValue value;
+    Value_InitString(&value, text.c_str());
+    Value held(&value);
+    Value_Free(&value);
+    return held;
+}
+bool Value::IsString() const { return Value_Kind(&value_) == VALUE_STRING; }
+bool Value::IsUndefined() const { return Value_Kind(&value_) == VALUE_UNDEFINED || Value_Kind(&value_) == VALUE_UNSET; }
+double Value::Number() const { return IsString() || IsUndefined() ? 0 : Value_ToReal(&value_); }
+std::string Value::Text() const {
+    if (!IsString()) return std::string();
+    return value_.str && value_.str->text ? value_.str->text : "";
+}
+
+GameHarness::GameHarness(Options options) : options_(std::move(options)) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = probe::MakeTestFolder(std::string("harness-") + (test ? test->name() : "run"));
+}
+
+GameHarness::~GameHarness() {
+    if (booted_) {
+        if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEnd);
+        Exception_GuardEntry(Runner_EndCapture);
+        Exception_GuardEntry(Runner_Shutdown);
+        Runner_ResetGameGlobals();
+    }
+    Console_SetOutputCallback(nullptr);
+    s_console = nullptr;
+}
+
+std::string GameHarness::saveArea() const { return SavePaths_UserSavePrefix(GameName(options_.dataFile)); }
+
+bool GameHarness::boot() {
+    // A display and sound device of their own, and an empty save area for every harness.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+    const std::string area = saveArea();
+    if (area.empty()) return false;
+    std::filesystem::create_directories(area);
+    for (const auto& [name, bytes] : options_.saveFiles) {
+        std::ofstream(area + name, std::ios::binary) << bytes;
+    }
+    std::vector<std::string> tokens = {"runner", "-game", options_.dataFile};
+    tokens.insert(tokens.end(), options_.arguments.begin(), options_.arguments.end());
+    if (!options_.input.empty()) {
+        recordFile_ = folder_ + "/input.rec";
+        const std::string fault = InputScript_Write(options_.input, recordFile_);
+        EXPECT_EQ(fault, "") << "input script";
+        if (!fault.empty()) return false;
+        tokens.insert(tokens.end(), {"-playback", recordFile_});
+    }
+
+    s_console = &console_;
+    Console_SetOutputCallback(CollectConsole);
+    g_Runner.exitCode = 0;
+    g_Runner.commandLine = tokens;
+    Runner_ParseArguments(g_Runner.commandLine);
+    g_GameFilePath = SandboxPath_Full(g_GameFilePath, platform::FileSystem_CurrentDirectory());
+    if (!Exception_GuardEntry(Runner_PreInit)) return false;
+    booted_ = true;
+    Exception_GuardEntry(Runner_Init);
+    if (g_Runner.exitCode != 0 || g_Runner.running != 1) return false;
+    KeepLoadedLibraries();
+    // Frames run back to back: the test decides how many, not the clock.
+    Run_FrameClock.waitEnabled = false;
+    Builtin("random_set_seed", {Value::Of(1)});
+    return true;
+}
+
+bool GameHarness::running() const { return booted_ && g_Runner.running == 1; }
+
+int GameHarness::run(int frames) {
+    int done = 0;
+    for (; done < frames && running(); ++done) {
+        Run_Frame();
+        if (Thread_IsMainThread()) Run_PumpMessages();
+    }
+    return done;
+}
+
+bool GameHarness::run_until(const std::function<bool()>& predicate, int max) {
+    for (int frame = 0; frame < max && running(); ++frame) {
+        run(1);
+        if (predicate()) return true;
+    }
+    return false;
+}
+
+void GameHarness::goto_room(int room) {
+    Builtin("room_goto", {Value::Of(room)});
+}
+
+Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args) const {
+    int32_t id = -1;
+    RValue result;
+    Value_InitUnset(&result);
+    if (!Code_Function_IndexOf(name, &id)) {
+        ADD_FAILURE() << "no builtin " << name;
+        return Value(&result);
+    }
+    std::vector<RValue*> pointers;
+    for (const Value& arg : args) pointers.push_back(const_cast<RValue*>(arg.Raw()));
+    Exception_GuardEntry([&] { VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data()); });
+    Value value(&result);
+    Value_Free(&result);
+    return value;
+}
+
+Value GameHarness::global(const std::string& name) const {
+    return Builtin("variable_global_get", {Value::Of(name)});
+}
+
+std::vector<int> GameHarness::instances(const std::string& object) const {
+    const Value index = Builtin("asset_get_index", {Value::Of(object)});
+    return index.IsUndefined() || index.Number() < 0 ? std::vector<int>() : instances(int(index.Number()));
+}
+
+std::vector<int> GameHarness::instances(int object) const {
+    const Value target = Value::Of(object);
+    std::vector<int> ids;
+    const int count = int(Builtin("instance_number", {target}).Number());
+    for (int n = 0; n < count; ++n) {
+        ids.push_back(int(Builtin("instance_find", {target, Value::Of(n)}).Number()));
+    }
+    return ids;
+}
+
+Value GameHarness::var(int instance, const std::string& name) const {
+    return Builtin("variable_instance_get", {Value::Of(instance), Value::Of(name)});
+}
+
+int GameHarness::room() const {
+    RValue value;
+    Value_InitUnset(&value);
+    Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find("room"), ARRAY_NO_INDEX, &value);
+    const Value room(&value);
+    Value_Free(&value);
+    return int(room.Number());
+}
+
+Value GameHarness::call(const std::string& script, std::initializer_list<Value> args) {
+    const Value method = global(script);
+    if (method.IsUndefined()) return Builtin(script.c_str(), args);
+    std::vector<RValue> values;
+    for (const Value& arg : args) values.push_back(*arg.Raw());
+    RValue result;
+    Value_InitUnset(&result);
+    Exception_GuardEntry([&] {
+        Value_CallMethod(g_GlobalObject, g_GlobalObject, &result, method.Raw(), int(values.size()), values.data());
+    });
+    Value value(&result);
+    Value_Free(&result);
+    return value;
+}
+
+std::map<std::string, Value> GameHarness::save_map(const std::string& file) {
+    std::map<std::string, Value> entries;
+    const Value packed = Builtin("buffer_load", {Value::Of(file)});
+    if (packed.Number() < 0) return entries;
+    const Value plain = Builtin("buffer_decompress", {packed});
+    Builtin("buffer_delete", {packed});
+    if (plain.Number() < 0) return entries;
+    // Type 13: the text without a terminator, up to the buffer's end.
+    const Value mapText = Builtin("buffer_read", {plain, Value::Of(13)});
+    Builtin("buffer_delete", {plain});
+    const Value map = Builtin("ds_map_create", {});
+    Builtin("ds_map_read", {map, mapText});
+    for (Value key = Builtin("ds_map_find_first", {map}); !key.IsUndefined(); key = Builtin("ds_map_find_next", {map, key})) {
+        entries[key.IsString() ? key.Text() : std::to_string(key.Number())] = Builtin("ds_map_find_value", {map, key});
+    }
+    Builtin("ds_map_destroy", {map});
+    return entries;
+}
+
+}  // namespace harness

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "runtime/values/Value.h"
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs a game in this process as the runner would, without a display or sound device: SDL's
+// offscreen video and dummy audio drivers, and a save area of its own. Tests step it frame by
+// frame, with scripted input, and read its state by name. One harness at a time: the runner's
+// state is process-wide.
+namespace harness {
+
+// A script value held by the test: numbers (booleans read as 0 and 1), texts, or neither.
+class Value {
+public:
+    Value();
+    explicit Value(const RValue* value);
+    ~Value();
+    Value(const Value& other);
+    Value& operator=(const Value& other);
+    static Value Of(double number);
+    static Value Of(const std::string& text);
+
+    bool IsString() const;
+    bool IsUndefined() const;
+    double Number() const;
+    std::string Text() const;
+    const RValue* Raw() const { return &value_; }
+
+private:
+    RValue value_;
+};
+
+struct Options {
+    Options(std::string data, std::string script = {}, std::map<std::string, std::string> saves = {})
+        : dataFile(std::move(data)), input(std::move(script)), saveFiles(std::move(saves)) {}
+
+    std::string dataFile;
+    // An input script (see InputScript.h) that drives the keyboard and mouse; none when empty.
+    std::string input;
+    // Files placed in the save area before the game starts, by name.
+    std::map<std::string, std::string> saveFiles;
+    // More runner arguments, after -game.
+    std::vector<std::string> arguments;
+};
+
+class GameHarness {
+public:
+    // Makes a fresh folder for this harness under the system's temporary folder; the save area
+    // lies inside it.
+    explicit GameHarness(Options options);
+    // Ends the game and shuts the runner down.
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    // Starts the runner up to the first room, then seeds the random generator with 1 so that the
+    // run repeats. False when start-up failed.
+    bool boot();
+    // Runs frames without pacing; stops early when the game ends. Returns the frames run.
+    int run(int frames);
+    // Runs frames until the predicate holds after one, at most max; whether it came to hold.
+    bool run_until(const std::function<bool()>& predicate, int max);
+    // Asks for the room change; the change happens at the end of the next frame.
+    void goto_room(int room);
+
+    Value global(const std::string& name) const;
+    // Ids of the instances of the object (its descendants included), by name or index.
+    std::vector<int> instances(const std::string& object) const;
+    std::vector<int> instances(int object) const;
+    Value var(int instance, const std::string& name) const;
+    int room() const;
+    // Calls a script function that the game keeps on the global object under the name, or else a
+    // builtin of that name.
+    Value call(const std::string& script, std::initializer_list<Value> args = {});
+    // A slot file of the save area: the compressed map text, read back through the game's own
+    // buffer and map builtins; key to value.
+    std::map<std::string, Value> save_map(const std::string& file);
+    // The console lines printed since boot.
+    const std::vector<std::string>& console() const { return console_; }
+
+    // Whether the game is still running (it has not ended).
+    bool running() const;
+    // The folder of this harness, and the save area inside it.
+    const std::string& folder() const { return folder_; }
+    std::string saveArea() const;
+    // The record file written from the input script, for a runner started with -playback.
+    const std::string& recordFile() const { return recordFile_; }
+
+private:
+    Value Builtin(const char* name, std::initializer_list<Value> args) const;
+
+    Options options_;
+    std::string folder_, recordFile_;
+    std::vector<std::string> console_;
+    bool booted_ = false;
+};
+
+}  // namespace harness

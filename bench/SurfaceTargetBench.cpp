@@ -3,6 +3,7 @@
 
 #include "graphics/cameras/CameraManager.h"
 #include "graphics/cameras/ViewSetup.h"
+#include "graphics/device/DeviceTexture.h"
 #include "graphics/surfaces/SurfaceStack.h"
 #include "graphics/surfaces/SurfaceTable.h"
 

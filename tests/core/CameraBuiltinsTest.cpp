@@ -189,7 +189,7 @@ TEST_F(CameraBuiltinsTest, AMethodHeldAsAScriptSurvivesACollection) {
     GC_ResetGenerations();
 }
 
-TEST_F(CameraBuiltinsTest, EveryCameraAndViewBuiltinIsRegistered) {
+TEST_F(CameraBuiltinsTest, EveryCameraViewAndSurfaceBuiltinIsRegistered) {
     const char* names[] = {
         "camera_create", "camera_create_view", "camera_destroy", "camera_apply", "camera_copy_transforms",
         "camera_get_active", "camera_get_default", "camera_set_default", "camera_set_view_mat",
@@ -202,7 +202,14 @@ TEST_F(CameraBuiltinsTest, EveryCameraAndViewBuiltinIsRegistered) {
         "camera_get_end_script", "camera_get_update_script", "view_get_camera", "view_get_visible",
         "view_get_xport", "view_get_yport", "view_get_wport", "view_get_hport", "view_get_surface_id",
         "view_set_camera", "view_set_visible", "view_set_xport", "view_set_yport", "view_set_wport",
-        "view_set_hport", "view_set_surface_id",
+        "view_set_hport", "view_set_surface_id", "surface_create", "surface_create_ext", "surface_exists",
+        "surface_free", "surface_resize", "surface_get_width", "surface_get_height", "surface_get_format",
+        "surface_format_is_supported", "surface_get_texture", "surface_depth_disable", "surface_get_depth_disable",
+        "surface_set_target", "surface_set_target_ext", "surface_reset_target", "surface_get_target",
+        "surface_get_target_ext", "surface_getpixel", "surface_getpixel_ext", "surface_save", "surface_save_part",
+        "surface_copy", "surface_copy_part", "draw_surface", "draw_surface_ext", "draw_surface_stretched",
+        "draw_surface_stretched_ext", "draw_surface_part", "draw_surface_part_ext", "draw_surface_general",
+        "draw_surface_tiled", "draw_surface_tiled_ext",
     };
     for (const char* name : names) {
         int32_t id = -1;

@@ -10,7 +10,10 @@
 #include "audio/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
+#include "audio/buffers/PlayQueue.h"
+#include "audio/recording/Recording.h"
 #include "audio/groups/AudioGroupList.h"
+#include "audio/ogg/OggAudio.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <vector>
@@ -22,6 +25,8 @@ constexpr int32_t kStartVoiceLimit = 127;
 // The most sources a script may ask for: far beyond what a mix block can carry, yet a bound on the
 // memory one call can claim (and on n + n mod 4).
 constexpr int32_t kMaxChannels = 65536;
+// Streamed sounds are decoded on this many threads, each serving every fourth voice slot.
+constexpr int32_t kOggStreamThreads = 4;
 
 const bool s_noAudioOff = false;
 bool s_enabledOff = false;
@@ -87,6 +92,7 @@ void Audio_CreateSources(int32_t count) {
     Audio_CheckALError("Generating AL sources");
     EndOfPlayback_SetSourceTable(s_sourceIds.data(), count);
     s_voiceLimit = count;
+    COggAudio::Init(kOggStreamThreads, count);
 }
 
 void Audio_SetChannelCount(int32_t n) {
@@ -97,6 +103,7 @@ void Audio_SetChannelCount(int32_t n) {
     if (count == s_channelCount) return;
     g_DebugConsole->Output("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);
+    COggAudio::StopAll();
     DeleteSources();
     VoiceTable.Clear();
     EndOfPlayback().FlushAll();
@@ -117,11 +124,13 @@ void Audio_Quit() {
         return;
     }
     Audio_StopAll(true);
+    COggAudio::StopAll();
     ALCcontext* context = alcGetCurrentContext();
     if (context && context->device) {
         alcCloseDevice(context->device);
         context->device = nullptr;
     }
+    Audio_StopAllRecordings();
     DeleteSources();
     Audio_CheckALError("Deleting AL sources");
     Audio_DestroyListener();
@@ -146,6 +155,7 @@ void Audio_Tick() {
     AudioGroupList::Update();
     if (AudioListener* listener = Audio_GetListener()) listener->Update();
     Audio_CheckALError("Audio_Tick Start");
+    COggAudio::Update(VoiceTable);
     for (cOwningArrayDelete<cAudio_Sound*>* table : {&SoundTable, &BufferSoundTable, &PlayQueueTable}) {
         for (int64_t i = 0; i < table->count; ++i) {
             if (table->items[i]) AudioGainRamp::Update(&table->items[i]->gain);
@@ -153,5 +163,7 @@ void Audio_Tick() {
     }
     Audio_UpdateVoices();
     Audio_UpdateEmitters();
+    Audio_UpdateRecordings();
+    Audio_UpdatePlayQueues();
     Audio_CheckALError("Audio_Tick End");
 }

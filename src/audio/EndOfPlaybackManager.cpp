@@ -1,5 +1,6 @@
 #include "audio/EndOfPlaybackManager.h"
 
+#include "data/buffers/BufferManager.h"
 #include "data/structures/DSMapServices.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace {
 const int32_t* s_sourceIds = nullptr;
 int32_t s_sourceCount = 0;
 AsyncMapPoster s_poster = nullptr;
+AsyncBufferPoster s_bufferPoster = nullptr;
 
 }  // namespace
 
@@ -33,6 +35,17 @@ void Audio_PostAsyncMap(int32_t map, int32_t subtype) {
         s_poster(map, subtype);
     } else {
         DS_DestroyMapByIndex(map);
+    }
+}
+
+void EndOfPlayback_SetBufferPoster(AsyncBufferPoster poster) { s_bufferPoster = poster; }
+
+void Audio_PostAsyncMapWithBuffer(int32_t map, int32_t buffer, int32_t subtype) {
+    if (s_bufferPoster) {
+        s_bufferPoster(map, buffer, subtype);
+    } else {
+        DS_DestroyMapByIndex(map);
+        Buffer_Free(buffer);
     }
 }
 

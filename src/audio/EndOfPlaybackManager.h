@@ -61,3 +61,9 @@ void EndOfPlayback_SetSourceTable(const int32_t* sourceIds, int32_t count);
 void EndOfPlayback_SetPoster(AsyncMapPoster poster);
 // Hands a map to that poster; the map is destroyed when none is set.
 void Audio_PostAsyncMap(int32_t map, int32_t subtype);
+
+// Posts a map with a buffer that is deleted once the event has been delivered.
+using AsyncBufferPoster = void (*)(int32_t map, int32_t buffer, int32_t subtype);
+void EndOfPlayback_SetBufferPoster(AsyncBufferPoster poster);
+// Hands a map and its buffer to that poster; both are destroyed when none is set.
+void Audio_PostAsyncMapWithBuffer(int32_t map, int32_t buffer, int32_t subtype);

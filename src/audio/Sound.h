@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioGainRamp.h"
+#include "data/buffers/BufferManager.h"
 #include "runtime/containers/OwningArray.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct cAudio_Sound {
     double loopEnd = 0.0;  // 0: the end of the sound
     const uint8_t* audioData = nullptr;  // the AUDO entry: a u32 byte count, then the bytes
     int32_t bufferIndex = 0;
+    BufferHold bufferHold{0, 0};  // a buffer sound's hold on its script buffer
     int32_t audioIndex = 0;
     int32_t mixerBuffer = 0;  // -1 or 0: none
     bool streamed = false;
@@ -49,6 +51,12 @@ struct cAudio_Sound {
     static void Prepare(cAudio_Sound* sound, int32_t group);
     // Starts the voice's source on the sound; false when the sound cannot play.
     static bool StartVoice(cAudio_Sound* sound, CNoise* voice);
+    // Loop points in seconds, held within the sound: a loop end of 0 or below is the sound's end,
+    // a loop start stays below the effective end.
+    static void SetLoopStart(cAudio_Sound* sound, double seconds);
+    static void SetLoopEnd(cAudio_Sound* sound, double seconds);
+    // The loop end when set, else the length.
+    static double GetEffectiveLoopEnd(const cAudio_Sound* sound);
     // Deletes a live mixer buffer and leaves -1.
     static void FreeBuffer(cAudio_Sound* sound);
 };

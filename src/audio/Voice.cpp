@@ -8,7 +8,9 @@
 #include "audio/MixerContext.h"
 #include "audio/PlaySoundParams.h"
 #include "audio/Sound.h"
+#include "audio/buffers/PlayQueue.h"
 #include "audio/groups/AudioGroupList.h"
+#include "audio/ogg/OggAudio.h"
 #include "runtime/diagnostics/Console.h"
 
 cOwningArrayDelete<CNoise*> VoiceTable;
@@ -158,8 +160,10 @@ bool cAudio_Sound::StartVoice(cAudio_Sound* sound, CNoise* voice) {
         alSetPlayListenerMask(uint32_t(voice->listenerMask));
         alSourcePlay(voice->Source());
         started = true;
-    } else if (!cAudio_Sound::IsOgg(sound) && sound->mixerBuffer > 0) {
-        // Ogg sounds are not decoded in this build, so they never start.
+    } else if (cAudio_Sound::IsOgg(sound)) {
+        if (sound->streamed) Ogg_ResolveStreamPath(sound);
+        started = COggAudio::PlaySound(sound, voice, -1) != -1;
+    } else if (sound->mixerBuffer > 0) {
         alBufferSetName(sound->mixerBuffer, sound->fileName);
         alSourcePlay(voice->Source());
         started = true;
@@ -239,6 +243,11 @@ void Audio_StopVoice(CNoise* voice, bool immediate) {
     }
     if (!queue && voice->stopCountdown <= 0) EndOfPlayback().VoiceStopped(voice->sourceSlot);
     voice->stoppedByRequest = true;
+    // An Ogg voice is released by the Ogg manager's update once its channel has stopped.
+    if (const cAudio_Sound* sound = Audio_GetSound(voice->sound); sound && cAudio_Sound::IsOgg(sound)) {
+        COggAudio::Stop(voice->sourceSlot);
+        return;
+    }
     alSourceStop(voice->Source());
     LogError("Error stopping sound %d error code %d\n", voice->sound);
     Audio_ReleaseVoice(voice);
@@ -250,6 +259,7 @@ void Audio_ReleaseVoice(CNoise* voice) {
     voice->stoppedByRequest = false;
     if (voice->emitter) CEmitter::RemoveVoice(voice->emitter, voice);
     voice->emitter = nullptr;
+    Audio_ReturnQueueBuffers(voice, voice->sound, true);
     alSourcei(voice->Source(), AL_BUFFER, 0);
 }
 
@@ -279,15 +289,43 @@ bool Audio_GroupHasNoVoices(int32_t group) {
     });
 }
 
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t sound) {
+    if (Audio_NoAudio() || !Audio_Enabled()) return -1;
+    cAudio_Sound* record = Audio_GetSound(sound);
+    if (!record) {
+        g_DebugConsole->Output("Error: no sound exists for soundid %d\n", sound);
+        return -1;
+    }
+    if (!cAudio_Sound::IsOgg(record)) {
+        g_DebugConsole->Output("Error: cannot play uncompressed sounds in a sync group\n");
+        return -1;
+    }
+    if (!AudioGroupList::IsLoaded(record->group)) {
+        g_DebugConsole->Output("%s: Audio Group %d is not loaded\n", Audio_GetName(sound), record->group);
+        return -1;
+    }
+    if (record->streamed) Ogg_ResolveStreamPath(record);
+    return COggAudio::PlaySound(record, nullptr, group);
+}
+
 void Audio_PauseVoice(CNoise* voice) {
-    if (!voice || !voice->active || !Audio_GetSound(voice->sound) || voice->ogg) return;
+    if (!voice || !voice->active || !Audio_GetSound(voice->sound)) return;
+    if (voice->ogg) {
+        COggAudio::Pause(voice->sourceSlot);
+        return;
+    }
     if (SourceState(voice) != AL_PLAYING) return;
     alSourcePause(voice->Source());
     LogError("Error pausing sound %d error code %d\n", voice->sound);
 }
 
 void Audio_ResumeVoice(CNoise* voice) {
-    if (!voice || voice->ogg || SourceState(voice) != AL_PAUSED) return;
+    if (!voice) return;
+    if (voice->ogg) {
+        COggAudio::Resume(voice->sourceSlot, voice);
+        return;
+    }
+    if (SourceState(voice) != AL_PAUSED) return;
     alSetPlayListenerMask(uint32_t(voice->listenerMask));
     alSourcePlay(voice->Source());
     LogError("Error resuming sound %d error code %d\n", voice->sound);

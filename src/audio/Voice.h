@@ -36,6 +36,16 @@ struct CNoise {
     static float GetStartOffset(const CNoise* voice);
     static AudioBus* GetBus(const CNoise* voice);
     static int32_t GetListenerMask(const CNoise* voice) { return voice->listenerMask; }
+    // Loop flag and loop points (seconds) of a playing voice; setting or reading them on a voice
+    // that is inactive, fading or without a source does nothing or gives 0 (false).
+    static void SetLoop(CNoise* voice, bool loop);
+    static bool GetLoop(const CNoise* voice);
+    static void SetLoopStart(CNoise* voice, double seconds);
+    static void SetLoopEnd(CNoise* voice, double seconds);
+    static double GetLoopStart(const CNoise* voice);
+    static double GetLoopEnd(const CNoise* voice);
+    // The loop end when set, else the length of the voice's sound.
+    static double GetEffectiveLoopEnd(const CNoise* voice);
     int32_t Source() const;
 };
 
@@ -51,6 +61,9 @@ void Audio_StopSound(int32_t id);
 void Audio_StopAll(bool immediate);
 void Audio_GroupStopAll(int32_t group);
 bool Audio_GroupHasNoVoices(int32_t group);
+
+// Adds the Ogg sound as a track of the sync group; the track index, -1 when it cannot join.
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t sound);
 
 void Audio_PauseVoice(CNoise* voice);
 void Audio_ResumeVoice(CNoise* voice);

@@ -1,6 +1,18 @@
 #include "sprites/Sprite.h"
 
+#include "graphics/bitmaps/Bitmap32.h"
+#include "graphics/textures/TexturePages.h"
+#include "graphics/textures/TextureTable.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Double.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -24,9 +36,23 @@ uint32_t PayloadStart(int32_t version, bool format2) {
 
 CSprite::~CSprite() { Clear(); }
 
+void CSprite::FreePageEntries() {
+    if (pageEntriesOwned) {
+        for (uint8_t* entry : pageEntries) delete[] entry;
+    }
+    pageEntries.clear();
+    pageEntriesOwned = false;
+}
+
 void CSprite::Clear() {
+    FreePageEntries();
+    for (CBitmap32* bitmap : bitmaps) delete bitmap;
+    bitmaps.clear();
+    sequence = nullptr;
     delete nineSlice;
     nineSlice = nullptr;
+    FreeTextures();
+    textures.clear();
     frameCount = 0;
     bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
     width = height = 1;
@@ -77,52 +103,71 @@ bool CSprite::LoadFromChunk(GameDataView& file, uint32_t record, bool format2) {
         return false;
     }
     type = file.I32(record + kType);
-    const uint64_t payload = uint64_t(record) + PayloadStart(version, format2);
+    uint64_t payload = uint64_t(record) + PayloadStart(version, format2);
     if (format2) {
         if (!file.Require(record, payload - record)) return false;
         playbackSpeed = file.F32(record + kSpeed);
         playbackSpeedType = file.I32(record + kSpeedType);
-        // The sequence record that may follow is left to the sequences; no sprite has one yet.
+        // The sequence is built by the sequences; the sprite keeps where its record lies.
+        if (version >= 2 && !ReadSequence(file, file.U32(record + kSequence))) return false;
         if (version == 3 && !ReadNineSlice(file, file.U32(record + kNineSlice))) return false;
     }
     switch (type) {
     case SPRITE_TYPE_BITMAP: {
         int32_t count = 0;
-        uint64_t list = payload;
         if (format2) {
-            count = file.I32(list);
-            list += 4;
+            count = file.I32(payload);
+            payload += 4;
         }
-        return !file.Failed() && ReadFrameList(file, list, count);
+        return !file.Failed() && ReadFrameList(file, payload, count);
     }
-    case SPRITE_TYPE_VECTOR:
-        // The vector shapes and their frames are read by the vector-sprite reader, not built yet.
-        return true;
-    case SPRITE_TYPE_SKELETON:
-        // Skeletal data is not read yet: the sprite holds no skeleton.
+    case SPRITE_TYPE_VECTOR: {
+        // Vector formats 8 and later draw their bitmaps from page entries; the shapes after them
+        // are left to the vector reader.
+        const int32_t format = file.I32(payload);
+        if (format >= 8) return !file.Failed() && ReadPageEntries(file, payload + 8, file.I32(payload + 4));
+        return !file.Failed();
+    }
+    case SPRITE_TYPE_SKELETON: {
         frameCount = SPRITE_SKELETON_FRAMES;
-        return true;
+        const int32_t pages = file.I32(payload);
+        if (file.Failed() || !ReadPageEntries(file, payload + 4, pages)) return false;
+        return StepOverSkeleton(file, payload + 4 + uint64_t(pages) * 4, file.String(file.U32(record)));
+    }
     default:
         file.Fail();
         return false;
     }
 }
 
-// The frame list: `frames` page-entry offsets (their entries are read by the drawing code), then the
-// mask count and the masks, used where they lie.
-bool CSprite::ReadFrameList(GameDataView& file, uint64_t at, int32_t frames) {
-    if (frames < 0 || !file.Require(at, uint64_t(frames) * 4 + 4)) {
+// Page-entry offsets, 0 giving a null entry; every entry must lie in the file, as it is read in
+// place when the frame draws.
+bool CSprite::ReadPageEntries(GameDataView& file, uint64_t at, int32_t count) {
+    if (count < 0 || !file.Require(at, uint64_t(count) * 4)) {
         file.Fail();
         return false;
     }
+    pageEntries.assign(size_t(count), nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t offset = file.U32(at + uint64_t(i) * 4);
+        if (offset != 0) pageEntries[size_t(i)] = file.Bytes(offset, TEXTURE_PAGE_ENTRY_BYTES);
+    }
+    return !file.Failed();
+}
+
+// The frame list: `frames` page-entry offsets, then the mask count and the masks, used where they
+// lie.
+bool CSprite::ReadFrameList(GameDataView& file, uint64_t at, int32_t frames) {
+    if (!ReadPageEntries(file, at, frames)) return false;
     frameCount = frames;
     at += uint64_t(frames) * 4;
     const int32_t masks = file.I32(at);
     at += 4;
-    if (masks < 0) {
+    if (file.Failed() || masks < 0) {
         file.Fail();
         return false;
     }
+    ComputeMaxRadius();
     fileMaskCount = masks;
     fileMasks = nullptr;
     masksPerFrame = true;
@@ -143,6 +188,38 @@ bool CSprite::ReadFrameList(GameDataView& file, uint64_t at, int32_t frames) {
     return true;
 }
 
+// The skeleton payload after the page entries is checked against the file but not built: the
+// skeleton runtime reads it. A version above 3 is reported as an invalid skeleton.
+bool CSprite::StepOverSkeleton(GameDataView& file, uint64_t at, const char* spriteName) {
+    if (!file.Require(at, 16)) return false;
+    const int32_t version = file.I32(at);
+    const int32_t jsonBytes = file.I32(at + 8);
+    const int32_t atlasBytes = file.I32(at + 12);
+    at += 16;
+    if (jsonBytes < 0 || atlasBytes < 0) {
+        file.Fail();
+        return false;
+    }
+    const uint64_t texts = uint64_t(jsonBytes) + uint64_t(atlasBytes);
+    if (version == 0 || version == 1) return file.Require(at, 12 + texts);
+    if (version == 2 || version == 3) {
+        const int32_t pages = file.I32(at);
+        if (file.Failed() || pages < 0) {
+            file.Fail();
+            return false;
+        }
+        return file.Require(at + 4, texts + uint64_t(pages) * 12);
+    }
+    Sprite_ReportSkeletonError(spriteName);
+    return true;
+}
+
+bool CSprite::ReadSequence(GameDataView& file, uint32_t offset) {
+    if (offset == 0) return true;
+    sequence = file.Bytes(offset, 4);
+    return sequence != nullptr;
+}
+
 bool CSprite::ReadNineSlice(GameDataView& file, uint32_t offset) {
     if (offset == 0) return true;
     if (!file.Require(offset, kNineSliceBytes)) return false;
@@ -154,4 +231,100 @@ bool CSprite::ReadNineSlice(GameDataView& file, uint32_t offset) {
     nineSlice->enabled = file.I32(offset + 16) != 0;
     for (uint32_t i = 0; i < 5; ++i) nineSlice->tileModes[i] = file.I32(offset + 20 + 4 * i);
     return true;
+}
+
+namespace {
+
+// The last skeleton error; each report carries the ones before it, cut to fit.
+char s_skeletonError[1024];
+
+}  // namespace
+
+void Sprite_ReportSkeletonError(const char* spriteName) {
+    char text[sizeof s_skeletonError];
+    // A text that does not fit is cut at the buffer's end.
+    const int length = std::snprintf(text, sizeof text, "Spine Error Detected: %s - %s\n",
+                                     spriteName ? spriteName : "", s_skeletonError);
+    if (length >= 0) std::memcpy(s_skeletonError, text, sizeof text);
+    static const std::string bar(77, '!');
+    for (int i = 0; i < 2; ++i) g_ReleaseConsole->Output("%s\n", bar.c_str());
+    g_ReleaseConsole->Output("%s", s_skeletonError);
+    for (int i = 0; i < 2; ++i) g_ReleaseConsole->Output("%s\n", bar.c_str());
+}
+
+int64_t CSprite::GetFrameTexture(int32_t frame) const {
+    if (type == SPRITE_TYPE_VECTOR || frameCount <= 0) return -1;
+    const int32_t i = Sprite_WrapFrame(frame, frameCount);
+    if (HasPageEntries()) {
+        return size_t(i) < pageEntries.size() ? int64_t(reinterpret_cast<intptr_t>(pageEntries[size_t(i)])) : 0;
+    }
+    return size_t(i) < textures.size() ? textures[size_t(i)] : -1;
+}
+
+SpriteBox CSprite::GetFrameBounds(int32_t frame) const {
+    SpriteBox box{0, 0, 0, 0};
+    if (frame < 0 || frame >= frameCount) return box;
+    if (HasPageEntries()) {
+        if (size_t(frame) >= pageEntries.size() || !pageEntries[size_t(frame)]) return box;
+        const TexturePageEntry entry = TexturePageEntry_Read(pageEntries[size_t(frame)]);
+        return {float(entry.xOffset), float(entry.yOffset), float(entry.xOffset + entry.width),
+                float(entry.yOffset + entry.height)};
+    }
+    if (size_t(frame) < bitmaps.size() && bitmaps[size_t(frame)]) {
+        float* bounds = bitmaps[size_t(frame)]->GetOpaqueBounds();
+        box = {bounds[0], bounds[1], bounds[2], bounds[3]};
+        MemoryManager_Free(bounds);
+    }
+    return box;
+}
+
+TBitmap* CSprite::GetFrameBitmap(int32_t frame) const {
+    if (type != SPRITE_TYPE_BITMAP || frame < 0 || frame >= frameCount || size_t(frame) >= bitmaps.size() ||
+        !bitmaps[size_t(frame)])
+        return nullptr;
+    return bitmaps[size_t(frame)]->CreateTBitmap();
+}
+
+void CSprite::FreeTextures() {
+    for (int32_t& texture : textures) {
+        if (texture >= 0) GR_Texture_Free(texture);
+        texture = -1;
+    }
+}
+
+void CSprite::CreateTextures() {
+    FreeTextures();
+    if (HasPageEntries() && !pageEntriesOwned) return;
+    textures.assign(size_t(std::max(frameCount, 0)), -1);
+    for (size_t i = 0; i < textures.size() && i < bitmaps.size(); ++i) {
+        if (!bitmaps[i]) continue;
+        textures[i] = GR_Texture_Create_From_Bitmap(bitmaps[i]);
+        if (preload) GR_Texture_Preload(textures[i]);
+    }
+}
+
+void CSprite::BuildPageEntries() {
+    if (HasPageEntries() && !pageEntriesOwned) return;
+    FreePageEntries();
+    pageEntries.assign(bitmaps.size(), nullptr);
+    for (size_t i = 0; i < bitmaps.size(); ++i) {
+        const int16_t w = bitmaps[i] ? int16_t(bitmaps[i]->GetWidth()) : 0;
+        const int16_t h = bitmaps[i] ? int16_t(bitmaps[i]->GetHeight()) : 0;
+        const int16_t page = i < textures.size() ? int16_t(textures[i]) : -1;
+        const TexturePageEntry entry{0, 0, w, h, 0, 0, w, h, w, h, page};
+        pageEntries[i] = new uint8_t[TEXTURE_PAGE_ENTRY_BYTES];
+        std::memcpy(pageEntries[i], &entry, sizeof entry);
+    }
+    pageEntriesOwned = true;
+}
+
+void CSprite::ComputeMaxRadius() {
+    // 64-bit squares: the same distances as 32-bit ones for any real sprite, and no overflow for
+    // a damaged one.
+    const int64_t ox = originX, oy = originY, w = width, h = height;
+    const int64_t squares[] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy, ox * ox + (h - oy) * (h - oy),
+                               (w - ox) * (w - ox) + (h - oy) * (h - oy)};
+    float largest = 0;
+    for (int64_t square : squares) largest = std::max(largest, std::ceil(std::sqrt(float(square))));
+    maxRadius = Double_TruncToInt32(largest);
 }

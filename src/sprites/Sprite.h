@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class GameDataView;
+class CBitmap32;
+class CInstance;
+class TBitmap;
 
 // Kinds of sprite.
 enum SpriteType : int32_t {
@@ -47,6 +51,20 @@ struct SpriteBox {
 
 class CSprite;
 
+// A frame number taken into 0..count-1 (count > 0), negative numbers included.
+inline int32_t Sprite_WrapFrame(int32_t frame, int32_t count) {
+    const int32_t r = frame % count;
+    return r < 0 ? r + count : r;
+}
+
+// Reports an invalid skeleton of the named sprite on the release console, framed; the text keeps
+// the reports before it, within a buffer of fixed size.
+void Sprite_ReportSkeletonError(const char* spriteName);
+
+// Whether a sphere around the point may be visible in the current view, through the world matrix
+// and the view frustum's planes; drawing culls with the position and the sprite's radius.
+bool Sprite_SphereInView(float x, float y, float z, float radius);
+
 // A sprite's frame as an instance places it in the room, for the sprite-against-sprite tests.
 struct SpriteInstance {
     const CSprite* sprite;
@@ -69,9 +87,54 @@ public:
     // records carry playback speeds and frame-count words. False, with the view failed, when the
     // record or anything it names does not lie within the file or its version is unknown.
     bool LoadFromChunk(GameDataView& file, uint32_t record, bool format2);
-    // Frees what the sprite owns and returns it to the defaults (the name and index stay with the
-    // table; the data-file mask fields and playback speed stay as they were).
+    // Frees what the sprite owns and returns it to the defaults; the data-file mask fields and the
+    // playback speed stay as they were.
     void Clear();
+
+    // The frame's texture handle: its page entry's address when the sprite has page entries, else
+    // its texture index; -1 for a vector sprite or a sprite without frames. Frames wrap.
+    int64_t GetFrameTexture(int32_t frame) const;
+    // The frame's drawn rectangle within the untrimmed image; all zero for a frame out of range.
+    SpriteBox GetFrameBounds(int32_t frame) const;
+    // A copy of the frame's bitmap (the caller owns it); null when the frame has none.
+    TBitmap* GetFrameBitmap(int32_t frame) const;
+    // One texture per frame bitmap, for sprites made at run time; data-file frames keep their pages.
+    void CreateTextures();
+    // Owned page entries that cover each frame texture whole, for sprites made at run time.
+    void BuildPageEntries();
+    void FreeTextures();
+    // The largest distance from the origin to a frame corner, each rounded up: the radius a draw
+    // culls with. Recomputed whenever the size or origin changes.
+    void ComputeMaxRadius();
+    bool HasPageEntries() const { return !pageEntries.empty(); }
+
+    // Drawing (colours are colour values, alphas 0..1, angles in degrees). Each chooses its frame
+    // by its own rule, culls against the view where it says so and draws nothing for a sprite
+    // without frames; a frame whose page or texture is missing prints a console line instead.
+    // One frame with origin, scale, rotation, colour and alpha: the sub-image's floor, wrapped.
+    void Draw(float subImage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
+              float alpha) const;
+    // The instance's frame (image_index truncated) as it stands in the room.
+    void DrawInstance(CInstance* instance) const;
+    // One frame at a position, white in the draw alpha: the sub-image truncated, wrapped.
+    void DrawSimple(float subImage, float x, float y) const;
+    void DrawInstanceSimple(CInstance* instance) const;
+    // A rectangle of a frame with a colour per corner (top-left, top-right, bottom-right,
+    // bottom-left).
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y, float xScale,
+                     float yScale, float angle, int32_t colour1, int32_t colour2, int32_t colour3, int32_t colour4,
+                     float alpha) const;
+    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xScale,
+                  float yScale, int32_t colour, float alpha) const;
+    // A frame on four free corners: top-left, top-right, bottom-right, bottom-left.
+    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 int32_t colour, float alpha) const;
+    // A frame stretched over a rectangle; the origin is not used.
+    void DrawStretched(int32_t frame, float x, float y, float width, float height, int32_t colour, float alpha) const;
+    // A frame repeated over an area, in either or both directions.
+    void DrawTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontally,
+                   bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                   int32_t colour, float alpha) const;
 
     // The mask bytes of a frame; null when the sprite has none (every pixel of the frame solid).
     const uint8_t* GetMaskBits(int32_t frame) const;
@@ -103,6 +166,13 @@ public:
     static bool CollideSpriteInteger(const SpriteInstance& a, const SpriteInstance& b);
 
     const char* name = nullptr;  // the text belongs to the sprite table
+    // One page entry record per frame (null entries allowed): inside the loaded data file for
+    // data-file sprites, 22-byte copies owned by the sprite when pageEntriesOwned.
+    std::vector<uint8_t*> pageEntries;
+    std::vector<CBitmap32*> bitmaps;  // owned, one per frame of a sprite made at run time
+    std::vector<int32_t> textures;    // owned texture per frame of a sprite made at run time, -1 none
+    // The record of the sprite's sequence, inside the loaded data file; null when it has none.
+    const uint8_t* sequence = nullptr;
     CNineSliceData* nineSlice = nullptr;  // owned; null when the sprite has none
     const uint8_t* fileMasks = nullptr;   // inside the loaded data file
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
@@ -110,6 +180,7 @@ public:
     int32_t frameCount = 0;
     int32_t width = 1, height = 1;
     int32_t originX = 0, originY = 0;
+    int32_t maxRadius = 0;
     int32_t index = 0;
     int32_t fileMaskCount = 0;
     float playbackSpeed = 30;
@@ -121,10 +192,23 @@ public:
     bool smooth = false;
     bool preload = true;
     bool masksPerFrame = true;
+    bool pageEntriesOwned = false;
 
     bool NineSliceEnabled() const { return nineSlice && nineSlice->enabled; }
 
 private:
+public:
+    // The frame's page entry record and texture index, null and -1 when it has none.
+    const uint8_t* FrameEntry(int32_t frame) const;
+    int32_t FrameTextureIndex(int32_t frame) const;
+
+private:
+    // False, with the nine-slice error reported, when the sprite's nine-slice data is enabled.
+    bool RefuseNineSlice() const;
     bool ReadFrameList(GameDataView& file, uint64_t at, int32_t frames);
+    bool ReadPageEntries(GameDataView& file, uint64_t at, int32_t count);
+    bool StepOverSkeleton(GameDataView& file, uint64_t at, const char* spriteName);
+    bool ReadSequence(GameDataView& file, uint32_t offset);
+    void FreePageEntries();
     bool ReadNineSlice(GameDataView& file, uint32_t offset);
 };

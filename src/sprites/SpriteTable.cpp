@@ -3,8 +3,10 @@
 #include "sprites/Sprite.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/containers/HashMap.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -15,9 +17,17 @@ struct SpriteSlot {
     char* name = nullptr;
 };
 
+// Names are told apart by their 31-bit hashes alone, so a lookup never compares texts; two names
+// whose hashes agree are one key.
+struct SpriteNameTraits {
+    static uint32_t Hash(const char* key) { return Hash_CString(key); }
+    static bool Equals(const char*, const char*) { return true; }
+};
+using SpriteNameMap = HashMap<const char*, int, SpriteNameTraits>;
+
 // Owned by this module, main thread only.
 std::vector<SpriteSlot> s_slots;
-HashMap<const char*, int>* s_names = nullptr;
+SpriteNameMap* s_names = nullptr;
 
 constexpr int32_t kNameMapCapacity = 128;
 
@@ -35,7 +45,7 @@ void FreeSlots() {
 
 void Sprite_Init() {
     FreeSlots();
-    s_names = new HashMap<const char*, int>(kNameMapCapacity);
+    s_names = new SpriteNameMap(kNameMapCapacity);
 }
 
 bool Sprite_Load(GameDataChunk& chunk, bool format2) {
@@ -44,6 +54,7 @@ bool Sprite_Load(GameDataChunk& chunk, bool format2) {
     if (file.Failed()) return false;
     Sprite_Init();
     s_slots.resize(count);
+    bool unbuiltKinds = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = chunk.U32(4 + uint64_t(i) * 4);
         if (record == 0) continue;
@@ -56,11 +67,55 @@ bool Sprite_Load(GameDataChunk& chunk, bool format2) {
         s_names->Insert(s_slots[i].name, int32_t(i));
         sprite->index = int32_t(i);
         sprite->name = s_slots[i].name;
+        unbuiltKinds = unbuiltKinds || sprite->type != SPRITE_TYPE_BITMAP;
     }
+    if (unbuiltKinds) g_ReleaseConsole->Output("Vector and skeleton sprites are loaded without their shapes and draw nothing\n");
     return true;
 }
 
-void Sprite_Free() { FreeSlots(); }
+void Sprite_InitTextures() {
+    for (SpriteSlot& slot : s_slots) {
+        if (!slot.sprite) continue;
+        slot.sprite->CreateTextures();
+        slot.sprite->BuildPageEntries();
+    }
+}
+
+void Sprite_Free() {
+    for (SpriteSlot& slot : s_slots) {
+        if (slot.sprite) slot.sprite->FreeTextures();
+    }
+    FreeSlots();
+}
+
+int32_t Sprite_AddEmpty() {
+    if (!s_names) s_names = new SpriteNameMap(kNameMapCapacity);
+    const auto index = int32_t(s_slots.size());
+    char name[32];
+    std::snprintf(name, sizeof name, "__newsprite%d", index);
+    SpriteSlot slot;
+    slot.sprite = new CSprite;
+    slot.name = MemoryManager_StrDup(name, __FILE__, __LINE__);
+    slot.sprite->index = index;
+    slot.sprite->name = slot.name;
+    s_slots.push_back(slot);
+    s_names->Insert(slot.name, index);
+    return index;
+}
+
+bool Sprite_Delete(int32_t index) {
+    CSprite* sprite = Sprite_Get(index);
+    if (!sprite) return false;
+    SpriteSlot& slot = s_slots[size_t(index)];
+    delete sprite;
+    slot.sprite = nullptr;
+    // The map may hold the name under a later sprite of the same hash; only this slot's entry goes.
+    const auto* entry = s_names ? s_names->Find(slot.name) : nullptr;
+    if (entry && entry->value == index) s_names->Delete(slot.name);
+    MemoryManager_Free(slot.name);
+    slot.name = nullptr;
+    return true;
+}
 
 CSprite* Sprite_Get(int32_t index) {
     return index >= 0 && size_t(index) < s_slots.size() ? s_slots[size_t(index)].sprite : nullptr;

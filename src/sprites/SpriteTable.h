@@ -13,8 +13,14 @@ void Sprite_Init();
 // Reads the "SPRT" chunk: a slot count, then one record offset per slot (0 leaves the slot empty).
 // format2 is set for version-2 games. False, with the file failed, when a record is damaged.
 bool Sprite_Load(GameDataChunk& chunk, bool format2);
+// Gives sprites made at run time their textures and page entries once the device exists.
+void Sprite_InitTextures();
 // Frees everything at shutdown.
 void Sprite_Free();
+// Appends a slot holding a new empty sprite named "__newsprite<index>"; returns the index.
+int32_t Sprite_AddEmpty();
+// Deletes the sprite and empties its slot (the index is never reused); false when there is none.
+bool Sprite_Delete(int32_t index);
 
 // The sprite of an index; null when the index is out of range or the slot is empty.
 CSprite* Sprite_Get(int32_t index);

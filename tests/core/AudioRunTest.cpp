@@ -1,6 +1,7 @@
 #include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
 
+#include "datafile/GameChunks.h"
 #include "datafile/WaveFile.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,57 @@ TEST_F(AudioRunTest, ASoundPlaysToTheOutputAndItsEndReachesTheGame) {
     std::ifstream file(Output(), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_GE(bytes.size(), 4u);
+    float peak = 0.0f;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        float sample;
+        std::memcpy(&sample, bytes.data() + at, 4);
+        if (std::isfinite(sample)) peak = std::fmax(peak, std::fabs(sample));
+    }
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LT(peak, 0.6f);
+}
+
+// Audio group 1 loads from "audiogroup1.dat" beside the game on its load thread; the game hears
+// of it through event 72 and then streams the group's compressed Ogg sound to the output.
+TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
+    // Four seconds, so that it still plays at the last step even when frames run late.
+    std::ifstream tone(std::string(OGG_FIXTURE_DIR) + "/long1.ogg", std::ios::binary);
+    const std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(tone)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(ogg.empty());
+    ASSERT_TRUE(probe::WriteBytes(folder_ + "/audiogroup1.dat", datafile::AudioGroupFile({ogg})));
+    probe::FixtureChanges changes;
+    changes.optionBits |= 1u << 2;
+    changes.edit = [](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef group;
+        group.name = "obj_group";
+        group.events = {{0, 0, probe::GROUP_CREATE}, {3, 0, probe::GROUP_STEP}, {7, 72, probe::GROUP_OTHER_72}};
+        objects = {group};
+        RoomDef room;
+        room.name = "rm_group";
+        room.speed = 30;
+        room.instances = {datafile::RoomInstanceDef{}};
+        rooms = {room};
+    };
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::WriteAudioGroups(writer, {"audiogroup_default", "music"});
+        // Storage kind 102: Ogg bytes decoded while playing; entry 0 of the group's file.
+        datafile::WriteSounds(writer, {{"snd_music", false, 102, "music.ogg", 1.0f, 1, 0}});
+        datafile::WriteAudioEntries(writer, {});
+    };
+    const std::string game = folder_ + "/data.win";
+    ASSERT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+    const probe::RunResult run = probe::RunRunner({"-game", game});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: group load 1\n", "probe: group event audiogroup_load 1\n",
+                                "probe: group sound voice 400001\n", "probe: group sound playing 1\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+
+    // The stream reached the output: the tone peaks at 0.5 of full scale.
+    std::ifstream file(Output(), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     float peak = 0.0f;
     for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         float sample;

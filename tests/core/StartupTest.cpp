@@ -306,6 +306,52 @@ auto LayerWord(long fromInstanceId, uint32_t value) {
     };
 }
 
+// One shader record whose stages share the blob of header words that follows it; the damage
+// fills in the absolute offsets of the record and the blob.
+probe::FixtureChanges ShaderBlob(std::vector<uint32_t> blob) {
+    std::vector<uint32_t> words = {1, 0, kText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    words.insert(words.end(), blob.begin(), blob.end());
+    return RawChunk("SHDR", words);
+}
+void PlaceShaderBlob(std::vector<uint8_t>& b) {
+    const uint32_t at = uint32_t(FindChunk(b, "SHDR"));
+    Put32(b, at + 12, at + 16);
+    Put32(b, at + 48, at + 60);
+    Put32(b, at + 52, at + 60);
+}
+// A font record (format version 17 and later) with `glyphs` glyph offsets, then the given words.
+std::vector<uint32_t> FontRecord(uint32_t glyphCount, std::vector<uint32_t> after) {
+    std::vector<uint32_t> words = {1, 0, kText, kText, 0x41400000, 0, 0, 32, 128, 0, 0x3f800000, 0x3f800000,
+                                   0, 0, 0, 0, glyphCount};
+    words.insert(words.end(), after.begin(), after.end());
+    return words;
+}
+// Points the FONT chunk's one slot at the record that follows it.
+void PointAtFontRecord(std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "FONT") + 12, uint32_t(FindChunk(b, "FONT") + 16)); }
+// One sprite in the "SPRT" chunk.
+probe::FixtureChanges OneSprite(datafile::SpriteDef sprite) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [sprite](datafile::DataFileWriter& writer) { datafile::WriteSprites(writer, {sprite}); };
+    return changes;
+}
+
+// Overwrites a word of the first sprite record.
+auto SpriteWord(uint32_t at, uint32_t value) {
+    return [at, value](std::vector<uint8_t>& b) {
+        const size_t chunk = FindChunk(b, "SPRT");
+        const uint32_t record = b[chunk + 12] | b[chunk + 13] << 8 | b[chunk + 14] << 16 | uint32_t(b[chunk + 15]) << 24;
+        Put32(b, record + at, value ? value : uint32_t(b.size() - 10));
+    };
+}
+
+datafile::SpriteDef SkeletonSprite() {
+    datafile::SpriteDef sprite;
+    sprite.name = "spr_skeleton";
+    sprite.type = 2;
+    sprite.payloadVersion = 3;
+    return sprite;
+}
+
 const std::vector<MalformedCase>& MalformedCases() {
     static const std::vector<MalformedCase> cases = [] {
         const auto noDamage = [](std::vector<uint8_t>&) {};
@@ -380,9 +426,35 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"absurd embedded image count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "EMBI") + 12, 0x40000000); }},
             {"embedded image entry past the end",
              [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "EMBI") + 20, uint32_t(b.size() - 2)); }},
+            // Version-3 sprite records: the frame count at 0x54, the frame list after it; a skeleton's
+            // data version at 0x58 and its text length at 0x60. A word of 0 stands for 10 bytes
+            // before the end of the file.
+            {"sprite record offset past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SPRT") + 12, 0x7ffffff0); }, OneSprite({})},
+            {"absurd sprite count", [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SPRT") + 8, 0x40000000); },
+             OneSprite({})},
+            {"absurd sprite frame count", SpriteWord(0x54, 0x40000000), OneSprite({})},
+            {"sprite frame entry past the end", SpriteWord(0x58, 0), OneSprite({})},
+            {"sprite sequence record past the end", SpriteWord(0x4C, 0x7ffffff0), OneSprite({})},
+            {"skeleton text longer than the file", SpriteWord(0x60, 0x7ffffff0), OneSprite(SkeletonSprite())},
             {"timeline moment with code the game does not have", noDamage, Timeline({{0, 999}})},
             {"timeline moment with a room's creation code", noDamage, Timeline({{0, probe::ROOM_CREATE}})},
             {"timeline moments out of step order", noDamage, Timeline({{5, probe::OBJECT_CREATE}, {4, probe::OBJECT_CREATE}})},
+            {"absurd shader count", noDamage, RawChunk("SHDR", {0x40000000})},
+            {"shader record past the end", noDamage, RawChunk("SHDR", {1, 0x7ffffff0})},
+            {"absurd shader attribute count",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "SHDR") + 12, uint32_t(FindChunk(b, "SHDR") + 16)); },
+             RawChunk("SHDR", {1, 0, kText, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40000000})},
+            {"absurd shader uniform count", PlaceShaderBlob,
+             ShaderBlob({0, 0, 0x40000000, 0, 0, 0, 0, 52, 52, 52, 52, 52, 52})},
+            {"shader table offset past the end", PlaceShaderBlob,
+             ShaderBlob({0, 1, 0, 0, 0, 0, 0, 0x7ffffff0, 52, 52, 52, 52, 52})},
+            {"shader code past the end", PlaceShaderBlob,
+             ShaderBlob({0, 0, 0, 0, 0, 0, 0x7ffffff0, 52, 52, 52, 52, 52, 52})},
+            {"shader uniform name past the end", PlaceShaderBlob,
+             ShaderBlob({0, 0, 1, 0, 0, 0, 0, 52, 52, 84, 84, 84, 84, 0x7ffffff0, 0, 0, 4, 3, 1, 1, 0})},
+            {"absurd shader constant buffer size", PlaceShaderBlob,
+             ShaderBlob({0, 1, 0, 0, 0, 0, 0, 52, 72, 72, 72, 72, 72, 0, 0, 0, 0, 0x10000000})},
             {"timeline record offset past the end", noDamage, RawChunk("TMLN", {1, 0x7ffffff0})},
             {"absurd timeline count", noDamage, RawChunk("TMLN", {0x40000000})},
             {"absurd timeline moment count", MomentCount(0x10000000), Timeline({{0, probe::OBJECT_CREATE}})},
@@ -420,6 +492,10 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"absurd audio group count", noDamage, WithAudio(RawChunk("AGRP", {0x40000000}))},
             {"audio group entry past the end", noDamage, WithAudio(RawChunk("AGRP", {1, 0x7ffffff0}))},
             // One entry after the offset word, whose offset the damage fills in.
+            {"absurd font count", noDamage, RawChunk("FONT", {0x40000000})},
+            {"font record past the end", noDamage, RawChunk("FONT", {1, 0x7ffffff0})},
+            {"absurd font glyph count", PointAtFontRecord, RawChunk("FONT", FontRecord(0x40000000, {}))},
+            {"font glyph past the end", PointAtFontRecord, RawChunk("FONT", FontRecord(1, {0x7ffffff0}))},
             {"audio group name past the end",
              [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "AGRP") + 12, uint32_t(FindChunk(b, "AGRP") + 16)); },
              WithAudio(RawChunk("AGRP", {1, 0, 0x7ffffff0}))},

@@ -13,11 +13,13 @@
 // Writes the sprites as a "SPRT" chunk that ends the file held in bytes, and reads them into the
 // sprite table; false when the reader refused them. The sprites point into bytes, which must
 // outlive them.
+// Page entries, when given, are written before them for frameEntries to name.
 inline bool Sprites_LoadInto(std::vector<uint8_t>& bytes, const std::vector<datafile::SpriteDef>& sprites,
-                             bool format2 = true) {
+                             bool format2 = true, const std::vector<datafile::PageEntryDef>& entries = {}) {
     datafile::DataFileWriter writer;
     writer.PlaceStrings();
-    datafile::WriteSprites(writer, sprites, format2);
+    const std::vector<datafile::Ref> refs = datafile::WriteTexturePageEntries(writer, entries);
+    datafile::WriteSprites(writer, sprites, format2, refs);
     bytes = writer.Build();
     GameDataView file(bytes.data(), uint32_t(bytes.size()));
     uint64_t at = 8;
@@ -34,8 +36,9 @@ class SpriteWorld : public ::testing::Test {
 protected:
     void TearDown() override { Sprite_Free(); }
 
-    bool Load(const std::vector<datafile::SpriteDef>& sprites, bool format2 = true) {
-        return Sprites_LoadInto(bytes_, sprites, format2);
+    bool Load(const std::vector<datafile::SpriteDef>& sprites, bool format2 = true,
+              const std::vector<datafile::PageEntryDef>& entries = {}) {
+        return Sprites_LoadInto(bytes_, sprites, format2, entries);
     }
 
     std::vector<uint8_t> bytes_;

@@ -28,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,23 +61,6 @@ std::string GameName(const std::string& dataFile) {
         return g_GameData.gameName;
     }
     return std::string();
-}
-
-// Keeps every shared library loaded now for the rest of the process. The graphics driver that
-// the display loads is unloaded again at shutdown, and what it allocated once for itself would
-// then look lost to the leak checker at the test program's exit; a runner process never reaches
-// that check, a test program that boots games in-process does.
-void KeepLoadedLibraries() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* list) {
-            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names) {
-        if (void* library = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(library);
-    }
 }
 
 }  // namespace
@@ -161,7 +142,6 @@ bool GameHarness::boot() {
     booted_ = true;
     Exception_GuardEntry(Runner_Init);
     if (g_Runner.exitCode != 0 || g_Runner.running != 1) return false;
-    KeepLoadedLibraries();
     // Frames run back to back: the test decides how many, not the clock.
     Run_FrameClock.waitEnabled = false;
     Builtin("random_set_seed", {Value::Of(1)});

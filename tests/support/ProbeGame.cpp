@@ -1,6 +1,8 @@
 #include "support/ProbeGame.h"
 
 #include "audio/PlaySoundParams.h"
+#include "audio/Voice.h"
+#include "audio/groups/AudioGroupList.h"
 #include "core/datafile/CompiledGame.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
@@ -14,6 +16,8 @@
 #include "graphics/drawing/TextureDraw.h"
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
+#include "graphics/drawing/DrawState.h"
+#include "graphics/text/TextDraw.h"
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
 #include "input/DirectKeys.h"
@@ -336,6 +340,20 @@ void PainterDraw(TVObjectBase* self, TVObjectBase*) {
     quad[3] = {1, 1, 0xFFFFFFFFu, 60, 20, 0};
 }
 
+void ScribeDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_scribe_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    GR_Text_Set_Font(0);
+    GR_Draw_Set_Colour(0xffffff);
+    GR_Text_Draw(4, 4, "Hello, World", -1, -1);
+    GR_Text_Draw(4, 24, "AVAST! Wrapped text keeps its words whole.", 18, 150);
+    GR_Text_Set_Halign(TEXT_HALIGN_CENTRE);
+    GR_Text_Draw_Transformed(240, 30, "Centred", -1, -1, 1, 1, 0);
+    GR_Text_Draw_Transformed(240, 110, "Turned", -1, -1, 1.5f, 1.5f, 30);
+    GR_Text_Set_Halign(TEXT_HALIGN_LEFT);
+    GR_Text_Draw_Colour(4, 130, "Gradient line", -1, -1, 0x0000ff, 0x00ffff, 0x00ff00, 0xff0000, 1);
+}
+
 void PainterStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_painter_Step_0");
     static int steps = 0;
@@ -599,6 +617,66 @@ void CounterKeyPress(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: key press right at frame %g\n", frames);
 }
 
+int32_t s_groupVoice = -1;
+
+void GroupCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Create_0");
+    g_DebugConsole->Output("probe: group load %d\n", AudioGroupList::Load(1) ? 1 : 0);
+}
+
+void GroupOther72(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Other_72");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    std::string type;
+    double group = -1.0;
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING) return;
+            const std::string key = entry->key.str->text;
+            if (key == "type" && Value_Kind(&entry->value) == VALUE_STRING) type = entry->value.str->text;
+            if (key == "group_id") group = entry->value.real;
+        });
+    }
+    g_DebugConsole->Output("probe: group event %s %g\n", type.c_str(), group);
+    SPlaySoundParams params;
+    params.InitPlain(0, 1.0f, false);
+    s_groupVoice = SPlaySoundParams::Play(params);
+    g_DebugConsole->Output("probe: group sound voice %d\n", s_groupVoice);
+}
+
+void GroupStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_group_Step_0");
+    static int step = 0;
+    if (++step != probe::GROUP_LAST_STEP) return;
+    g_DebugConsole->Output("probe: group sound playing %d\n", Audio_IsPlaying(s_groupVoice) ? 1 : 0);
+    NewRoom = NEW_ROOM_GAME_END;
+}
+
+void SpritesDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sprites_Draw_0");
+    GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
+    CallBuiltin("draw_self", {}, self);
+    const struct {
+        double frame, x, y, xscale, yscale, angle, colour, alpha;
+    } draws[] = {
+        {0, 46, 16, 1.5, 0.75, 30, 0x00FF00, 0.5},
+        {2, 62, 44, 1, 1, 0, 0x0000FF, 1},
+        {1, 500, 500, 1, 1, 0, 0xFFFFFF, 1},
+    };
+    for (const auto& d : draws) {
+        CallBuiltin("draw_sprite_ext",
+                    {Number(0), Number(d.frame), Number(d.x), Number(d.y), Number(d.xscale), Number(d.yscale),
+                     Number(d.angle), Number(d.colour), Number(d.alpha)},
+                    self);
+    }
+}
+
+void SpritesStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_sprites_Step_0");
+    static int steps = 0;
+    if (++steps == probe::SPRITES_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -649,6 +727,12 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_counter_Create_0", reinterpret_cast<CodeFunction>(CounterCreate), nullptr},
     {"ovl_Object_obj_counter_Step_1", reinterpret_cast<CodeFunction>(CounterStep), nullptr},
     {"ovl_Object_obj_counter_KeyPress_39", reinterpret_cast<CodeFunction>(CounterKeyPress), nullptr},
+    {"ovl_Object_obj_scribe_Draw_0", reinterpret_cast<CodeFunction>(ScribeDraw), nullptr},
+    {"ovl_Object_obj_group_Create_0", reinterpret_cast<CodeFunction>(GroupCreate), nullptr},
+    {"ovl_Object_obj_group_Other_72", reinterpret_cast<CodeFunction>(GroupOther72), nullptr},
+    {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
+    {"ovl_Object_obj_sprites_Draw_0", reinterpret_cast<CodeFunction>(SpritesDraw), nullptr},
+    {"ovl_Object_obj_sprites_Step_0", reinterpret_cast<CodeFunction>(SpritesStep), nullptr},
 };
 
 }  // namespace

@@ -95,7 +95,23 @@ enum CodeIndex : int {
     COUNTER_CREATE = 46,
     COUNTER_STEP = 47,
     COUNTER_KEY_PRESS = 48,
-    CODE_COUNT = 49,
+    // obj_scribe: its Draw clears the target to dark blue and writes, in font 0 with kerning, a line,
+    // a wrapped paragraph, centred lines turned and not, and a gradient line.
+    SCRIBE_DRAW = 49,
+    // obj_group: its Create asks for audio group 1 and prints the answer; its Other 72 handler
+    // prints the group event it was told of and plays sound 0 (of that group); its Step ends the
+    // game at GROUP_LAST_STEP, printing whether that sound still plays.
+    GROUP_CREATE = 50,
+    GROUP_OTHER_72 = 51,
+    GROUP_STEP = 52,
+    // obj_sprites: its Draw clears the target to
+    // dark blue, draws itself with draw_self and its sprite (0) three more times with
+    // draw_sprite_ext: scaled, turned, green and half transparent at (46, 16); red, partly off the
+    // bottom-right corner at (62, 44); and far outside the room at (500, 500). Its Step ends the game at
+    // SPRITES_LAST_STEP.
+    SPRITES_DRAW = 53,
+    SPRITES_STEP = 54,
+    CODE_COUNT = 55,
 };
 
 // The names of its global variable and of the function it calls.
@@ -112,5 +128,7 @@ inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
 inline constexpr int SOUND_LAST_STEP = 20;
 inline constexpr int COUNTER_LAST_FRAME = 30;
+inline constexpr int GROUP_LAST_STEP = 20;
+inline constexpr int SPRITES_LAST_STEP = 31;
 
 }  // namespace probe

@@ -428,28 +428,54 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
         c.I32(s.bboxLeft).I32(s.bboxRight).I32(s.bboxBottom).I32(s.bboxTop);
         c.U32(s.transparent).U32(s.smooth).U32(s.preload).I32(s.bboxMode).I32(s.collisionKind);
         c.I32(s.originX).I32(s.originY);
-        uint32_t nineSliceSlot = 0;
+        uint32_t nineSliceSlot = 0, sequenceSlot = 0;
         bool frameCountWord = false;
         if (!s.extended) {
-            c.I32(s.frameCount);
+            c.I32(s.plainCountWord ? 0 : s.frameCount);
+            frameCountWord = s.plainCountWord;
         } else {
             c.I32(-1).I32(s.version).I32(s.type);
             if (format2) {
                 c.F32(s.playbackSpeed).I32(s.playbackSpeedType);
-                if (s.version >= 2) c.U32(0);  // no sequence
+                if (s.version >= 2) sequenceSlot = c.Reserve();
                 if (s.version >= 3) nineSliceSlot = c.Reserve();
                 frameCountWord = true;
             }
-            if (s.type != 0) continue;
         }
-        if (frameCountWord) c.I32(s.frameCount);
-        const int32_t frames = s.extended && !format2 ? 0 : s.frameCount;
-        for (int32_t f = 0; f < frames; ++f) {
-            const int32_t entry = size_t(f) < s.frameEntries.size() ? s.frameEntries[size_t(f)] : -1;
-            if (entry >= 0 && size_t(entry) < pageEntries.size()) c.RefTo(pageEntries[size_t(entry)]); else c.U32(0);
+        auto entryRefs = [&](int32_t count) {
+            for (int32_t f = 0; f < count; ++f) {
+                const int32_t entry = size_t(f) < s.frameEntries.size() ? s.frameEntries[size_t(f)] : -1;
+                if (entry >= 0 && size_t(entry) < pageEntries.size()) c.RefTo(pageEntries[size_t(entry)]); else c.U32(0);
+            }
+        };
+        const auto pages = int32_t(s.frameEntries.size());
+        if (s.extended && s.type == 1) {
+            c.I32(s.payloadVersion);
+            if (s.payloadVersion >= 8) {
+                c.I32(pages);
+                entryRefs(pages);
+            }
+        } else if (s.extended && s.type == 2) {
+            c.I32(pages);
+            entryRefs(pages);
+            c.I32(s.payloadVersion).U32(0).I32(int32_t(s.skeletonJson.size())).I32(int32_t(s.skeletonAtlas.size()));
+            if (s.payloadVersion < 2) c.U32(0).I32(s.width).I32(s.height);
+            else c.I32(pages);
+            c.Bytes(reinterpret_cast<const uint8_t*>(s.skeletonJson.data()), s.skeletonJson.size());
+            c.Bytes(reinterpret_cast<const uint8_t*>(s.skeletonAtlas.data()), s.skeletonAtlas.size());
+            if (s.payloadVersion >= 2) {
+                for (int32_t p = 0; p < pages; ++p) c.I32(s.width).I32(s.height).U32(0);
+            }
+        } else if (!s.extended || s.type == 0) {
+            if (frameCountWord) c.I32(s.frameCount);
+            entryRefs(s.extended && !format2 ? 0 : s.frameCount);
+            c.U32(uint32_t(s.masks.size()));
+            for (const std::vector<uint8_t>& mask : s.masks) c.Bytes(mask.data(), mask.size());
         }
-        c.U32(uint32_t(s.masks.size()));
-        for (const std::vector<uint8_t>& mask : s.masks) c.Bytes(mask.data(), mask.size());
+        if (sequenceSlot && s.hasSequence) {
+            c.SetRef(sequenceSlot, c.Here());
+            c.U32(0);
+        }
         if (nineSliceSlot && s.hasNineSlice) {
             c.SetRef(nineSliceSlot, c.Here());
             const NineSliceDef& n = s.nineSlice;

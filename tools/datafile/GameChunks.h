@@ -234,6 +234,7 @@ struct SpriteDef {
     int32_t collisionKind = 0;  // 1 precise, 2 rotated rectangle
     int32_t originX = 0, originY = 0;
     bool extended = true;  // the extended layout; else the plain one
+    bool plainCountWord = false;  // plain layout: a frame count of 0, then the count in a word
     int32_t version = 3;   // of an extended record
     int32_t type = 0;      // of an extended record; only bitmap sprites carry frames and masks
     float playbackSpeed = 30;
@@ -245,6 +246,12 @@ struct SpriteDef {
     std::vector<std::vector<uint8_t>> masks;
     bool hasNineSlice = false;
     NineSliceDef nineSlice;
+    bool hasSequence = false;  // a sequence record (its skipped word only) under version 2 or 3
+    // Vector sprites (type 1): the format word; from 8 on, frameEntries name their page entries.
+    // Skeleton sprites (type 2): frameEntries are the atlas pages' entries, then the skeleton data
+    // of this version with its two texts and, for versions 2 and 3, one page record per entry.
+    int32_t payloadVersion = 8;
+    std::string skeletonJson = "{}", skeletonAtlas = "atlas";
 };
 // "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
 // version-2 games (speeds, sequence and nine-slice words, the frame-count word). pageEntries are

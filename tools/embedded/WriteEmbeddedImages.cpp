@@ -1,16 +1,21 @@
 // Writes the runner's built-in image table as a C++ source file: 15 raw 64 x 64 particle shapes,
-// the raw 256 x 128 glyph image of the built-in "debug" font and one 64 x 64 PNG particle shape.
-// The images are drawn here from formulas, so no image file is kept in the repository.
+// the raw 256 x 128 glyph image of the built-in "debug" font and one 64 x 64 PNG particle shape;
+// and, as a second source file, the two built-in fonts: the "debug" font's glyph boxes on that
+// image, and the default font's glyph records with its PNG page. The shapes are drawn from
+// formulas and the glyphs rendered from the system's DejaVu faces, so no image file is kept in the
+// repository.
 //
 // Table layout: u32 count N, N entries {u32 size, u32 offset from the table start}, the images. A
 // raw image is "RAW ", u32 width, u32 height, u32 0, then width x height RGBA pixels.
 
+#include "fontraster/FontRaster.h"
 #include "platform/images/PngEncoder.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,34 +103,124 @@ Bytes RawImage(int width, int height, const Bytes& pixels) {
     return out;
 }
 
-// The "debug" font's glyph image: 16 x 8 cells of 16 x 16 pixels for the codes 0 to 127, each
-// glyph a frame with the code's seven bits as a column of dots, white on transparent.
-Bytes GlyphPixels() {
-    constexpr int kWidth = 256, kHeight = 128, kCell = 16;
-    Bytes pixels(size_t(kWidth) * kHeight * 4, 0);
-    for (int code = 32; code < 127; ++code) {
-        const int cx = code % 16 * kCell, cy = code / 16 * kCell;
-        auto set = [&](int x, int y) {
-            uint8_t* p = pixels.data() + (size_t(cy + y) * kWidth + size_t(cx + x)) * 4;
-            p[0] = p[1] = p[2] = p[3] = 255;
-        };
-        for (int i = 2; i < 12; ++i) set(i, 1), set(i, 14), set(2, i + 2), set(11, i + 2);
-        for (int bit = 0; bit < 7; ++bit)
-            if (code >> bit & 1) set(6, 3 + bit * 1), set(7, 3 + bit * 1);
-    }
+// The "debug" font: characters 32 to 136 of the monospaced face at 10 pixels, each in a cell as
+// wide as its advance (the font draws with shift = width and offset 0), on a 256 x 128 image. Its
+// quads take a pixel and a half around each cell, so cells lie two pixels apart and from the edges.
+constexpr int kDebugImageWidth = 256, kDebugImageHeight = 128;
+constexpr int kDebugFirst = 32, kDebugCount = 105, kDebugGap = 2;
+// The default font: characters 32 to 127 of the bold monospaced face at 11 pixels.
+constexpr int kDefaultFirst = 32, kDefaultCount = 96;
+constexpr const char* kMonoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr const char* kMonoBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+
+struct DebugGlyphBox {
+    int x, y, width, height;
+};
+
+std::vector<uint16_t> CharacterRange(int first, int count) {
+    std::vector<uint16_t> characters;
+    for (int c = first; c < first + count; ++c) characters.push_back(uint16_t(c));
+    return characters;
+}
+
+// White pixels with the coverage as alpha.
+Bytes CoveragePixels(const std::vector<uint8_t>& coverage) {
+    Bytes pixels;
+    pixels.reserve(coverage.size() * 4);
+    for (uint8_t alpha : coverage) pixels.insert(pixels.end(), {255, 255, 255, alpha});
     return pixels;
+}
+
+bool DebugFont(Bytes* pixels, std::vector<DebugGlyphBox>* boxes) {
+    fontraster::Atlas atlas;
+    std::string error;
+    if (!fontraster::Rasterise(kMonoFile, 10, CharacterRange(kDebugFirst, kDebugCount), kDebugImageWidth, &atlas, &error)) {
+        std::fprintf(stderr, "debug font: %s\n", error.c_str());
+        return false;
+    }
+    std::vector<uint8_t> coverage(size_t(kDebugImageWidth) * kDebugImageHeight, 0);
+    int x = kDebugGap, y = kDebugGap;
+    for (const fontraster::Glyph& g : atlas.glyphs) {
+        const int width = g.shift;
+        if (x + width + kDebugGap > kDebugImageWidth) x = kDebugGap, y += atlas.lineHeight + kDebugGap;
+        if (y + atlas.lineHeight + kDebugGap > kDebugImageHeight) {
+            std::fprintf(stderr, "debug font: the glyphs do not fit the image\n");
+            return false;
+        }
+        // The rendered cell moves right by its offset from the pen; what leaves the advance is cut.
+        for (int row = 0; row < atlas.lineHeight; ++row) {
+            for (int column = 0; column < g.width; ++column) {
+                const int to = g.offset + column;
+                if (to < 0 || to >= width) continue;
+                coverage[size_t(y + row) * kDebugImageWidth + size_t(x + to)] =
+                    atlas.coverage[size_t(g.y + row) * size_t(atlas.width) + size_t(g.x + column)];
+            }
+        }
+        boxes->push_back({x, y, width, atlas.lineHeight});
+        x += width + kDebugGap;
+    }
+    *pixels = CoveragePixels(coverage);
+    return true;
+}
+
+// The default font's page as PNG bytes and its glyph records as C++ initialisers. The page has an
+// empty border of a pixel, since glyph quads take a pixel around each glyph.
+bool DefaultFont(Bytes* png, std::string* glyphs) {
+    fontraster::Atlas atlas;
+    std::string error;
+    if (!fontraster::Rasterise(kMonoBoldFile, 11, CharacterRange(kDefaultFirst, kDefaultCount), 254, &atlas, &error)) {
+        std::fprintf(stderr, "default font: %s\n", error.c_str());
+        return false;
+    }
+    const int width = atlas.width + 2, height = atlas.height + 2;
+    std::vector<uint8_t> coverage(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < atlas.height; ++y) {
+        for (int x = 0; x < atlas.width; ++x)
+            coverage[size_t(y + 1) * size_t(width) + size_t(x + 1)] = atlas.coverage[size_t(y) * size_t(atlas.width) + size_t(x)];
+    }
+    *png = platform::Png_EncodeRgbaToMemory(CoveragePixels(coverage), width, height, platform::PngSettings::Default);
+    for (const fontraster::Glyph& g : atlas.glyphs) {
+        *glyphs += "    {" + std::to_string(g.character) + ", " + std::to_string(g.x + 1) + ", " + std::to_string(g.y + 1) +
+                   ", " + std::to_string(g.width) + ", " + std::to_string(g.height) + ", " + std::to_string(g.shift) +
+                   ", " + std::to_string(g.offset) + ", 0},\n";
+    }
+    return !png->empty();
+}
+
+void WriteBytes(FILE* out, const char* name, const Bytes& bytes) {
+    std::fprintf(out, "alignas(4) const uint8_t %s[%zu] = {", name, bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n" : "", bytes[i]);
+    std::fprintf(out, "\n};\nconst uint32_t %sSize = %zu;\n", name, bytes.size());
+}
+
+bool WriteFontSource(const char* path, const std::vector<DebugGlyphBox>& boxes, const Bytes& png, const std::string& glyphs) {
+    FILE* out = std::fopen(path, "w");
+    if (!out) return false;
+    std::fprintf(out, "// Written by tools/embedded/WriteEmbeddedImages.cpp at build time.\n");
+    std::fprintf(out, "#include \"graphics/fonts/EmbeddedFontData.h\"\n\n");
+    std::fprintf(out, "const uint8_t g_DebugFontGlyphs[%d][4] = {\n", kDebugCount);
+    for (const DebugGlyphBox& b : boxes) std::fprintf(out, "    {%d, %d, %d, %d},\n", b.x, b.y, b.width, b.height);
+    std::fprintf(out, "};\n\nconst FontGlyph g_DefaultFontGlyphs[%d] = {\n%s};\n\n", kDefaultCount, glyphs.c_str());
+    WriteBytes(out, "g_DefaultFontImage", png);
+    return std::fclose(out) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output .cpp>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <images .cpp> <fonts .cpp>\n", argv[0]);
         return 2;
     }
+    Bytes debugPixels, defaultPng;
+    std::vector<DebugGlyphBox> debugBoxes;
+    std::string defaultGlyphs;
+    if (!DebugFont(&debugPixels, &debugBoxes) || !DefaultFont(&defaultPng, &defaultGlyphs)) return 1;
+    if (!WriteFontSource(argv[2], debugBoxes, defaultPng, defaultGlyphs)) return 1;
+
     std::vector<Bytes> images;
     for (const ShapeAlpha& shape : kShapes) images.push_back(RawImage(kShape, kShape, ShapePixels(shape)));
-    images.push_back(RawImage(256, 128, GlyphPixels()));
+    images.push_back(RawImage(kDebugImageWidth, kDebugImageHeight, debugPixels));
     const Bytes glow = ShapePixels([](double x, double y) {  // a soft glow
         return std::pow(Clamp01(1 - Radius(x, y)), 2) * (0.75 + 0.25 * std::cos(Radius(x, y) * 4 * kPi));
     });
@@ -149,8 +244,6 @@ int main(int argc, char** argv) {
     if (!out) return 1;
     std::fprintf(out, "// Written by tools/embedded/WriteEmbeddedImages.cpp at build time.\n");
     std::fprintf(out, "#include \"graphics/bitmaps/EmbeddedImageTable.h\"\n\n");
-    std::fprintf(out, "alignas(4) const uint8_t g_EmbeddedImageTable[%zu] = {", table.size());
-    for (size_t i = 0; i < table.size(); ++i) std::fprintf(out, "%s%u,", i % 32 == 0 ? "\n" : "", table[i]);
-    std::fprintf(out, "\n};\nconst uint32_t g_EmbeddedImageTableSize = %zu;\n", table.size());
+    WriteBytes(out, "g_EmbeddedImageTable", table);
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "gamedata/Shaders.h"
 
-#include "gamedata/ShaderBuilder.h"
+#include "datafile/ShaderBlob.h"
 #include "gamedata/SourceError.h"
 
 #include <algorithm>
@@ -30,11 +30,11 @@ datafile::ShaderDef BuildShader(const std::string& name, const std::string& vert
     datafile::ShaderDef d;
     d.name = name;
     d.type = kShaderType;
-    ShaderStage vs, ps;
+    datafile::ShaderStage vs, ps;
     std::string error;
     int line = 1;
-    if (!BuildShaderStage(vertex, true, vs, error, line)) throw SourceError(vertexPath, line, error);
-    if (!BuildShaderStage(pixel, false, ps, error, line)) throw SourceError(pixelPath, line, error);
+    if (!datafile::BuildShaderStage(vertex, true, vs, error, line)) throw SourceError(vertexPath, line, error);
+    if (!datafile::BuildShaderStage(pixel, false, ps, error, line)) throw SourceError(pixelPath, line, error);
     d.vertexBlob = vs.blob;
     d.pixelBlob = ps.blob;
     d.attributes = vs.inputs;
@@ -83,7 +83,7 @@ std::vector<datafile::ShaderDef> BuildShaders(const GameSource& game) {
         if (s != game.shaders.end()) {
             shaders.push_back(BuildShader(s->name, s->vertex, s->pixel, s->vertexPath, s->pixelPath));
         } else {
-            shaders.push_back(BuildShader("shd_placeholder_" + std::to_string(i), kPassThroughVertex, kPassThroughPixel, "", ""));
+            shaders.push_back(BuildShader("shd_placeholder_" + std::to_string(i), datafile::kPassThroughVertex, datafile::kPassThroughPixel, "", ""));
         }
     }
     return shaders;

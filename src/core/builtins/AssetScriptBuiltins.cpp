@@ -9,6 +9,8 @@
 #include "core/services/AssetNames.h"
 #include "core/services/Layers.h"
 #include "core/timelines/TimeLineTable.h"
+#include "graphics/shaders/Shaders.h"
+#include "graphics/fonts/FontTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/diagnostics/ErrorReport.h"

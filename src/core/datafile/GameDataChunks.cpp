@@ -11,6 +11,9 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
+#include "graphics/shaders/Shaders.h"
+#include "graphics/fonts/FontTable.h"
+#include "graphics/text/Language.h"
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -81,6 +84,8 @@ bool ReadFeatures(GameDataChunk& chunk) {
 
 bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
 
+bool ReadFonts(GameDataChunk& chunk) { return Font_Load(chunk, g_GameData.formatVersion); }
+
 bool ReadSounds(GameDataChunk& chunk) { return Audio_Load(*chunk.file, chunk.offset, chunk.length); }
 // The group table exists only while audio is on (the audio engine is bound to these switches only
 // later, when the game is prepared); without it every sound falls into group 0.
@@ -106,7 +111,7 @@ struct ChunkReaderEntry {
 const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GEN8"), GameData_ReadGeneral},
     {ChunkTag("OPTN"), GameOptions_Load},
-    {ChunkTag("LANG"), nullptr},
+    {ChunkTag("LANG"), Language_Load},
     {ChunkTag("EXTN"), nullptr},
     {ChunkTag("SOND"), ReadSounds},
     {ChunkTag("AGRP"), ReadAudioGroups},
@@ -118,8 +123,8 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GMEN"), ReadGameEndList},
     {ChunkTag("FEAT"), ReadFeatures},
     {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
-    {ChunkTag("SHDR"), nullptr},
-    {ChunkTag("FONT"), nullptr},
+    {ChunkTag("SHDR"), Shader_Load},
+    {ChunkTag("FONT"), ReadFonts},
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), nullptr},
@@ -252,6 +257,8 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Object_InitTable();
     Room_Init();
     Sprite_Init();
+    Font_Reset();
+    Language_Free();
     Camera_ResetForGameData();
     Camera_ClearViewCache();
     Path_FreeAll();

@@ -1,5 +1,6 @@
 #include "core/rooms/DeferredChanges.h"
 
+#include "audio/ogg/OggAudio.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "layers/Layers.h"
@@ -26,6 +27,8 @@ void Run_ApplyDeferredChanges() {
     ObjectChangeList.Clear();
     for (int32_t i = 0; i < DepthChangeList.count; ++i) Layer_InstanceDepthChanged(Run_Room, DepthChangeList.items[i]);
     DepthChangeList.Clear();
+    // Streams whose thread could not start are serviced here, several times a frame.
+    Audio_OggMainThreadPoll();
 }
 
 void Run_ClearDeferredLists() {

@@ -18,6 +18,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/frame/Window.h"
 #include "core/services/Networking.h"
+#include "graphics/text/TextDraw.h"
 #include "simulation/FrameClock.h"
 #include "layers/Layers.h"
 #include "runtime/code/Code.h"
@@ -293,6 +294,7 @@ void Run_GameEnd() {
     Audio_StopAll(true);
     Run_RoomEnd(true);
     Run_FreeRunningRooms();
+    GR_Text_Reset();
 }
 
 void Run_FreePersistentInstances() { ReleasePersistentInstances(); }

@@ -8,14 +8,6 @@ int32_t Path_Find(const char*) { return -1; }
 bool Path_Exists(int32_t) { return false; }
 const char* Path_GetName(int32_t) { return kUndefinedName; }
 
-int32_t Font_Find(const char*) { return -1; }
-bool Font_Exists(int32_t) { return false; }
-const char* Font_GetName(int32_t) { return kUndefinedName; }
-
-int32_t Shader_Find(const char*) { return -1; }
-bool Shader_Exists(int32_t) { return false; }
-const char* Shader_GetName(int32_t) { return kUndefinedName; }
-
 int32_t Sequence_FindByName(const char*) { return -1; }
 bool Sequence_Exists(int32_t) { return false; }
 const char* Sequence_GetName(int32_t) { return nullptr; }

@@ -11,14 +11,6 @@ int32_t Path_Find(const char* name);
 bool Path_Exists(int32_t index);
 const char* Path_GetName(int32_t index);
 
-int32_t Font_Find(const char* name);
-bool Font_Exists(int32_t index);
-const char* Font_GetName(int32_t index);
-
-int32_t Shader_Find(const char* name);
-bool Shader_Exists(int32_t index);
-const char* Shader_GetName(int32_t index);
-
 int32_t Sequence_FindByName(const char* name);  // the sequence's id
 bool Sequence_Exists(int32_t id);
 const char* Sequence_GetName(int32_t id);  // null when none

@@ -1,5 +1,6 @@
 #include "core/startup/BuiltinRegistration.h"
 
+#include "audio/builtins/SoundBuiltins.h"
 #include "core/builtins/CollisionBuiltins.h"
 #include "core/builtins/DialogBuiltins.h"
 #include "core/builtins/DrawControlBuiltins.h"
@@ -16,6 +17,7 @@
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
 #include "graphics/GraphicsModule.h"
+#include "graphics/shaders/Shaders.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -33,8 +35,8 @@ const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
-    {"DS", DS_RegisterFunctions},        {"Sound", nullptr},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", nullptr},  {"Tavi", Layer_RegisterBuiltins},
+    {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", nullptr},     {"Gamepad", nullptr},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", Layer_RegisterBuiltins},
     {"Multiplayer", nullptr},
 };
 

@@ -25,11 +25,13 @@ struct PrepareStep {
 
 bool AlwaysReady() { return true; }
 
-// The audio engine reads the runner's "-noaudio" flag and the game's audio option, and posts the
-// ends of playback as async events.
+// The audio engine reads the runner's "-noaudio" flag and the game's audio option, and posts its
+// results (ends of playback, returned queue buffers, recordings) as async events.
 bool StartAudio() {
     Audio_BindSwitches(&g_RunnerSettings.noAudio, &g_GameOptions.audioGroupsEnabled);
     EndOfPlayback_SetPoster([](int32_t map, int32_t subtype) { Async_PostMapEvent(map, subtype); });
+    EndOfPlayback_SetBufferPoster(
+        [](int32_t map, int32_t buffer, int32_t subtype) { Async_PostMapEventWithBuffer(map, buffer, subtype); });
     Audio_Init();
     return true;
 }

@@ -1,3 +1,4 @@
+#include "audio/builtins/SoundBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "core/frame/ErrorReporting.h"
 #include "core/datafile/GameData.h"
@@ -15,6 +16,7 @@
 #include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
+#include "sprites/SpriteTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
@@ -95,6 +97,7 @@ bool Runner_InitGraphics() {
     GR_Draw_Reset_Circle_Precision();
     StartupLog->Output("Background_InitTextures()\n");
     StartupLog->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
     return true;
 }
 
@@ -154,4 +157,5 @@ void Runner_Init() {
     }
     g_ReleaseConsole->Output("Run_Start\n");
     Run_Start();
+    Audio_PostSystemStatus();
 }

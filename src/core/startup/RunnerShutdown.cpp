@@ -12,6 +12,8 @@
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
 #include "graphics/drawing/DrawState.h"
+#include "graphics/fonts/FontTable.h"
+#include "graphics/text/TextDraw.h"
 #include "graphics/textures/TextureTable.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -52,6 +54,8 @@ void Runner_Shutdown() {
     TimeLine_FreeAll();
     TagManager_Free();
     Sprite_Free();
+    GR_Text_Shutdown();
+    Font_Shutdown();
     Path_FreeAll();
     Async_DiscardRequests();
     DS_DestroyAll();

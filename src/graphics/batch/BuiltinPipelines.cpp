@@ -4,6 +4,8 @@
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/Display.h"
 #include "graphics/device/StateManager.h"
+#include "graphics/shaders/ShaderBackend.h"
+#include "graphics/shaders/Shaders.h"
 #include "platform/displaydevice/BuiltinShaders.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -106,8 +108,18 @@ BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format) {
 void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID3D11Buffer* buffer) {
     if (!g_Display.context) return;
     const UINT stride = UINT(GR_VertexFormat_Stride(format));
-    // Game shaders come later: every draw is one of the built-in pairs.
-    const BuiltinPipeline pipeline = BuiltinPipelines_ForFormat(format);
+    BuiltinPipeline pipeline = BuiltinPipelines_ForFormat(format);
+    bool full = true;
+    if (const Shader* shader = g_ShaderState.current) {
+        // A game shader leaves the built-in pairs' constant buffers to be bound again. One that
+        // cannot draw draws nothing.
+        DeviceShader* device = GR_Shader_Get(shader->backendShader);
+        if (!device || !device->vertexShader || !device->pixelShader) return;
+        GR_Shader_UploadConstants(device);
+        pipeline = {device->vertexShader, device->pixelShader, GR_Shader_GetInputLayout(device, format)};
+        g_DeviceState.dirty |= STATE_DIRTY_CONSTANT_BUFFERS;
+        full = false;
+    }
     if (!pipeline.layout) {
         g_DebugConsole->Output("Draw failed due to invalid input layout\n");
         return;
@@ -118,6 +130,6 @@ void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID
     g_Display.context->IASetInputLayout(pipeline.layout);
     g_Display.context->VSSetShader(pipeline.vertex, nullptr, 0);
     g_Display.context->PSSetShader(pipeline.pixel, nullptr, 0);
-    GR_D3D_StateManager_Flush(true);
+    GR_D3D_StateManager_Flush(full);
     g_Display.context->Draw(UINT(count), 0);
 }

@@ -3,6 +3,7 @@
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/Display.h"
 #include "graphics/device/MatrixTable.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 
 #include <cstring>
@@ -52,6 +53,10 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags, DeviceTexture*
     } else {
         GR_D3D_Set_Render_State(1, 0);
     }
+    // The quad is drawn by the built-in pair whatever game shader is current.
+    const ShaderState before = g_ShaderState;
+    Shader_SetPending(nullptr);
+    if (g_ShaderState.pendingChange) Shader_Apply();
     // Each target is cleared alone on a level of its own; when no level is left, only the bound
     // targets are drawn over, and no level that belongs to someone else is popped.
     const bool perTarget = count > 1 && GR_RenderTarget_Push();
@@ -66,6 +71,9 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags, DeviceTexture*
     if (perTarget) GR_RenderTarget_Pop();
     RestoreMatrices(saved);
     GR_D3D_Pop_State_Block();
+    Shader_SetPending(before.current);
+    if (g_ShaderState.pendingChange) Shader_Apply();
+    Shader_SetPending(before.pending);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "graphics/batch/VertexBatchCapture.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/Display.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
@@ -100,7 +101,7 @@ void SubmitPending() {
         std::memcpy(out, b.buffer, size_t(bytes));
     }
     g_Display.context->Unmap(entry->buffer, 0);
-    GR_D3D_Set_Texture(0, b.texture);
+    GR_D3D_Set_Texture(g_ShaderState.baseTextureStage, b.texture);
     GR_D3D_Draw(fan ? PRIMITIVE_TRIANGLE_LIST : b.primitive, count, entry->used, b.format, entry->buffer);
     entry->used += bytes;
     ++b.drawsPerFrame;
@@ -183,7 +184,7 @@ void GR_VertexBuilder_Submit_Buffer(int32_t kind, int32_t count, int32_t offset,
                                     DeviceVertexBuffer* buffer) {
     if (!buffer) return;
     GR_VertexBuilder_Flush();
-    GR_D3D_Set_Texture(0, texture);
+    GR_D3D_Set_Texture(g_ShaderState.baseTextureStage, texture);
     GR_D3D_Draw(kind, count, offset, format, buffer->buffer);
 }
 

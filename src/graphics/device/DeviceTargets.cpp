@@ -140,7 +140,8 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
     const DXGI_FORMAT format = DeviceFormat(texture->format);
     if (!g_Display.device || texture->width <= 0 || texture->height <= 0 || format == DXGI_FORMAT_UNKNOWN) return false;
     const bool target = IsRenderTarget(texture);
-    if (!target && !texture->pixels) return false;
+    const uint8_t* pixels = GR_D3D_Texture_Upload_Pixels(texture);
+    if (!target && !pixels) return false;
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = UINT(texture->width);
     desc.Height = UINT(texture->height);
@@ -150,7 +151,7 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
     desc.SampleDesc = {1, 0};
     desc.Usage = D3D11_USAGE_DEFAULT;
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | (target ? D3D11_BIND_RENDER_TARGET : 0);
-    const D3D11_SUBRESOURCE_DATA initial{texture->pixels, UINT(texture->width * GR_Surface_Format_Size(texture->format)), 0};
+    const D3D11_SUBRESOURCE_DATA initial{pixels, UINT(texture->width * GR_Surface_Format_Size(texture->format)), 0};
     auto* objects = new DeviceTextureObjects;
     objects->levels = int32_t(desc.MipLevels);
     const bool initialData = !target && levels == 1;

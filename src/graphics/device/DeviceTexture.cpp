@@ -212,3 +212,9 @@ bool CopySurface(DeviceTexture* texture, int32_t sourceWidth, int32_t sourceHeig
 
 }  // namespace Graphics
 
+const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture) {
+    if (texture->pixels) return texture->pixels;
+    // A raw image was measured at creation: its size is 0 x 0 unless the pixels fit its bytes.
+    const bool raw = texture->image && texture->imageSize >= int32_t(kRawHeaderBytes) && ReadU32(texture->image) == kRawMagic;
+    return raw && texture->width > 0 ? texture->image + kRawHeaderBytes : nullptr;
+}

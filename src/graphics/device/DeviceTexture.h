@@ -80,6 +80,9 @@ DeviceTexture* GR_D3D_Create_Texture_From_Pixels(const uint8_t* pixels, int32_t 
 // that fails prints "an error occured" and gives a 1 x 1 record of format 0; an unknown signature
 // gives null.
 DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t size, TextureInfo* info, bool applyScale);
+// The pixels a texture is uploaded from: its pixel block, else the pixels of the raw image it was
+// made from; null when it has neither.
+const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture);
 // Frees the record, its CPU copy, and its image unless the bytes belong to the game data or the
 // built-in images.
 void GR_D3D_Delete_Texture(DeviceTexture* texture);

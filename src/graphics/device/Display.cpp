@@ -5,6 +5,7 @@
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/MatrixTable.h"
 #include "graphics/device/StateManager.h"
+#include "graphics/shaders/ShaderBackend.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
 #include "platform/GameWindow.h"
@@ -282,6 +283,7 @@ bool GR_D3D_Init_Display(int32_t width, int32_t height, uint32_t flags) {
     GR_D3D_Create_Swap_Chain(width, height, flags);
     GR_Default_Textures_Create();
     GR_D3D_Create_Builtin_Shaders();
+    GR_Shader_RecreateAll();
     g_DeviceState.dirty = 0xFFFFFFFFu;
     d.deviceReady = true;
     d.linearFiltering = (flags & DISPLAY_FLAG_LINEAR_FILTER) != 0;
@@ -539,6 +541,7 @@ void GR_D3D_Recover_Device() {
     SafeRelease(d.device);
     GR_Default_Textures_Free();
     GR_D3D_Release_Builtin_Shaders();
+    GR_Shader_ReleaseAll();
     GR_D3D_Evict_All_Textures();
     GR_D3D_StateManager_Release();
     d.deviceReady = false;
@@ -546,6 +549,7 @@ void GR_D3D_Recover_Device() {
     GR_D3D_Create_Swap_Chain(d.swapChainWidth, d.swapChainHeight, d.flags);
     GR_Default_Textures_Create();
     GR_D3D_Create_Builtin_Shaders();
+    GR_Shader_RecreateAll();
     g_DeviceState.dirty = 0xFFFFFFFFu;
     d.deviceReady = true;
     // The new context has nothing bound: the frame's target and the viewport go back.
@@ -557,6 +561,7 @@ void GR_D3D_Release_Device() {
     DisplayState& d = g_Display;
     GR_Default_Textures_Free();
     GR_D3D_Release_Builtin_Shaders();
+    GR_Shader_ReleaseAll();
     GR_D3D_StateManager_Release();
     SafeRelease(d.backBufferView);
     SafeRelease(d.backBuffer);

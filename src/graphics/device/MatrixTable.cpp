@@ -3,6 +3,8 @@
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/Display.h"
+#include "graphics/shaders/ShaderBackend.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 
 #include <cstring>
@@ -11,9 +13,13 @@ float g_Matrices[5][16] = {};
 
 namespace {
 
-// Game shaders take the table in their own uniform once they exist; the built-in pairs read the
+// The current game shader takes the whole table in its matrix uniform; the built-in pairs read the
 // matrix buffer at their next draw.
-void MatricesChanged() { g_DeviceState.dirty |= STATE_DIRTY_MATRICES; }
+void MatricesChanged() {
+    if (const Shader* shader = g_ShaderState.current)
+        GR_Shader_SetUniformMatrixArray(shader->builtinUniforms[SHADER_UNIFORM_MATRICES], 5, &g_Matrices[0][0]);
+    g_DeviceState.dirty |= STATE_DIRTY_MATRICES;
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "graphics/device/Display.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/MatrixTable.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 
 #include <cfloat>
@@ -191,6 +192,7 @@ void GR_D3D_StateManager_Release() {
 
 void GR_Reset_Render_States() {
     if (!g_Display.device) return;
+    g_ShaderState.baseTextureStage = 0;
     GR_D3D_Reset_State_Block();
     g_RenderStates.SetRenderState(12, 1);
     GR_D3D_Set_Texture(0, nullptr);

@@ -547,7 +547,12 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
         if (to <= from) return;
         if (!buffer->shadow_.empty()) std::memcpy(buffer->shadow_.data() + from, data, to - from);
         glBindBuffer(buffer->target_, buffer->name_);
-        glBufferSubData(buffer->target_, GLintptr(from), GLsizeiptr(to - from), data);
+        // A whole new store lets a draw still reading the old one go on; writing into it would
+        // wait for that draw.
+        if (from == 0 && to == size)
+            glBufferData(buffer->target_, GLsizeiptr(size), data, GL_STATIC_DRAW);
+        else
+            glBufferSubData(buffer->target_, GLintptr(from), GLsizeiptr(to - from), data);
         return;
     }
     auto* texture = dynamic_cast<ID3D11Texture2D*>(resource);

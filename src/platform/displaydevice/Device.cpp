@@ -2,6 +2,7 @@
 #include "platform/displaydevice/PixelFormats.h"
 
 #include "platform/GameWindowNative.h"
+#include "platform/SharedLibraries.h"
 
 #include <SDL.h>
 
@@ -28,8 +29,9 @@ constexpr UINT kMaxTextureSide = 16384;
 // Texture unit that creation and uploads bind to, so the context's units are left as bound.
 constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
 
-void APIENTRY OnGlMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-    if (type != GL_DEBUG_TYPE_ERROR) return;
+// A shader that does not compile is an answer of its creation, not a fault of the layer.
+void APIENTRY OnGlMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER) return;
     std::fprintf(stderr, "display device: GL error: %s\n", message);
     std::abort();
 }
@@ -139,6 +141,7 @@ HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE driver, void*, UINT, co
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, DeviceRecord_DebugChecks() ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GLContext gl = SDL_GL_CreateContext(window);
     if (!gl) return DXGI_ERROR_UNSUPPORTED;
+    SharedLibraries_KeepLoaded();  // the driver the context loaded
 
     auto record = std::make_shared<DeviceRecord>();
     record->context = gl;

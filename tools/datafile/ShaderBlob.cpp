@@ -1,11 +1,10 @@
-#include "gamedata/ShaderBuilder.h"
+#include "datafile/ShaderBlob.h"
 
-#include "gamedata/SourceError.h"
-
+#include <algorithm>
 #include <map>
 #include <regex>
 
-namespace gamedata {
+namespace datafile {
 
 const char* const kPassThroughVertex =
     "#version 330 core\n"
@@ -39,7 +38,9 @@ constexpr TypeInfo kTypes[] = {
 
 uint32_t RoundUp(uint32_t value, uint32_t step) { return (value + step - 1) / step * step; }
 
-int LineOfOffset(const std::string& text, size_t offset) { return LineAt(text, offset); }
+int LineOfOffset(const std::string& text, size_t offset) {
+    return 1 + int(std::count(text.begin(), text.begin() + std::min(offset, text.size()), '\n'));
+}
 
 // Comments become spaces, so offsets and lines stay where they were.
 std::string WithoutComments(std::string text) {
@@ -56,19 +57,6 @@ std::string WithoutComments(std::string text) {
     return text;
 }
 
-struct Buffer {
-    std::string name;
-    uint32_t reg, size;
-};
-struct Uniform {
-    std::string name;
-    uint32_t buffer, offset, size, code, columns, rows, elements;
-};
-struct Named {
-    std::string name;
-    uint32_t number;
-};
-
 void Put(std::vector<uint8_t>& out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(value >> shift));
 }
@@ -77,6 +65,47 @@ void Set(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> WriteShaderBlob(const ShaderBlobDef& def) {
+    std::vector<uint8_t> blob;
+    for (uint32_t value : {0u, uint32_t(def.buffers.size()), uint32_t(def.uniforms.size()), uint32_t(def.samplers.size()),
+                           0u, uint32_t(def.inputs.size()), uint32_t(def.code.size())}) {
+        Put(blob, value);
+    }
+    const size_t offsets = blob.size();
+    for (int i = 0; i < 6; ++i) Put(blob, 0);
+    std::vector<std::pair<size_t, std::string>> names;
+    Set(blob, offsets, uint32_t(blob.size()));
+    for (const ShaderBlobDef::Buffer& b : def.buffers) {
+        names.push_back({blob.size(), b.name});
+        for (uint32_t value : {0u, b.reg, 0u, 0u, b.size}) Put(blob, value);
+    }
+    Set(blob, offsets + 4, uint32_t(blob.size()));
+    for (const ShaderBlobDef::Uniform& u : def.uniforms) {
+        names.push_back({blob.size(), u.name});
+        for (uint32_t value : {0u, u.buffer, u.offset, u.size, u.type, u.columns, u.rows, u.elements}) Put(blob, value);
+    }
+    Set(blob, offsets + 8, uint32_t(blob.size()));
+    for (const ShaderBlobDef::Sampler& s : def.samplers) {
+        names.push_back({blob.size(), s.name});
+        for (uint32_t value : {0u, s.reg, 0u}) Put(blob, value);
+    }
+    Set(blob, offsets + 12, uint32_t(blob.size()));  // the further table, empty
+    Set(blob, offsets + 16, uint32_t(blob.size()));
+    for (const ShaderBlobDef::Input& in : def.inputs) {
+        names.push_back({blob.size(), in.name});
+        for (uint32_t value : {0u, in.index, 0u, 0u, 0u}) Put(blob, value);
+    }
+    for (const auto& [entry, name] : names) {
+        Set(blob, entry, uint32_t(blob.size()));
+        blob.insert(blob.end(), name.begin(), name.end());
+        blob.push_back(0);
+    }
+    while (blob.size() % 4) blob.push_back(0);
+    Set(blob, offsets + 20, uint32_t(blob.size()));
+    blob.insert(blob.end(), def.code.begin(), def.code.end());
+    return blob;
+}
 
 bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, std::string& error, int& errorLine) {
     auto fail = [&](size_t at, const std::string& message) {
@@ -94,8 +123,8 @@ bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, 
         defines[(*it)[1].str()] = (*it)[2].str();
     }
 
-    std::vector<Buffer> buffers;
-    std::vector<Uniform> uniforms;
+    std::vector<ShaderBlobDef::Buffer> buffers;
+    std::vector<ShaderBlobDef::Uniform> uniforms;
     static const std::regex kBlock(R"(layout\s*\(\s*std140\s*\)\s*uniform\s+(\w+)\s*\{([^}]*)\}\s*\w*\s*;)");
     static const std::regex kMember(R"((\w+)\s+(\w+)\s*(?:\[\s*(\d+)\s*\])?\s*;)");
     std::string rest;  // the text outside the blocks, searched for stray uniforms
@@ -109,7 +138,7 @@ bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, 
             name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
             return fail(size_t(block.position(0)), "uniform block " + name + " is not named " + prefix + "<register>");
         }
-        Buffer buffer{name, uint32_t(std::stoul(name.substr(prefix.size()))), 0};
+        ShaderBlobDef::Buffer buffer{name, uint32_t(std::stoul(name.substr(prefix.size()))), 0};
         const std::string members = block[2].str();
         for (auto m = std::sregex_iterator(members.begin(), members.end(), kMember); m != std::sregex_iterator(); ++m) {
             const std::string type = (*m)[1].str();
@@ -128,7 +157,7 @@ bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, 
     }
     rest += text.substr(last);
 
-    std::vector<Named> samplers;
+    std::vector<ShaderBlobDef::Sampler> samplers;
     static const std::regex kUniform(R"(\buniform\s+(\w+)\s+(\w+)\s*;)");
     for (auto it = std::sregex_iterator(rest.begin(), rest.end(), kUniform); it != std::sregex_iterator(); ++it) {
         const std::string type = (*it)[1].str(), name = (*it)[2].str();
@@ -143,7 +172,7 @@ bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, 
         samplers.push_back({name, uint32_t(std::stoul(target.substr(9)))});
     }
 
-    std::vector<Named> inputs;
+    std::vector<ShaderBlobDef::Input> inputs;
     if (vertex) {
         static const std::regex kInput(R"(\bin\s+\w+\s+([A-Za-z_]+?)(\d*)\s*;)");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), kInput); it != std::sregex_iterator(); ++it) {
@@ -152,46 +181,14 @@ bool BuildShaderStage(const std::string& source, bool vertex, ShaderStage& out, 
         }
     }
 
-    // The header, the four tables, the names they point at, then the code.
-    std::vector<uint8_t>& blob = out.blob;
-    blob.clear();
-    for (uint32_t value : {0u, uint32_t(buffers.size()), uint32_t(uniforms.size()), uint32_t(samplers.size()), 0u,
-                           uint32_t(inputs.size()), uint32_t(source.size())}) {
-        Put(blob, value);
-    }
-    const size_t offsets = blob.size();
-    for (int i = 0; i < 6; ++i) Put(blob, 0);
-    std::vector<std::pair<size_t, std::string>> names;
-    Set(blob, offsets, uint32_t(blob.size()));
-    for (const Buffer& b : buffers) {
-        names.push_back({blob.size(), b.name});
-        for (uint32_t value : {0u, b.reg, 0u, 0u, b.size}) Put(blob, value);
-    }
-    Set(blob, offsets + 4, uint32_t(blob.size()));
-    for (const Uniform& u : uniforms) {
-        names.push_back({blob.size(), u.name});
-        for (uint32_t value : {0u, u.buffer, u.offset, u.size, u.code, u.columns, u.rows, u.elements}) Put(blob, value);
-    }
-    Set(blob, offsets + 8, uint32_t(blob.size()));
-    for (const Named& s : samplers) {
-        names.push_back({blob.size(), s.name});
-        for (uint32_t value : {0u, s.number, 0u}) Put(blob, value);
-    }
-    Set(blob, offsets + 12, uint32_t(blob.size()));  // the further table, empty
-    Set(blob, offsets + 16, uint32_t(blob.size()));
-    for (const Named& in : inputs) {
-        names.push_back({blob.size(), in.name});
-        for (uint32_t value : {0u, in.number, 0u, 0u, 0u}) Put(blob, value);
-    }
-    for (const auto& [entry, name] : names) {
-        Set(blob, entry, uint32_t(blob.size()));
-        blob.insert(blob.end(), name.begin(), name.end());
-        blob.push_back(0);
-    }
-    while (blob.size() % 4) blob.push_back(0);
-    Set(blob, offsets + 20, uint32_t(blob.size()));
-    blob.insert(blob.end(), source.begin(), source.end());
+    ShaderBlobDef& def = out.def;
+    def.buffers = std::move(buffers);
+    def.uniforms = std::move(uniforms);
+    def.samplers = std::move(samplers);
+    def.inputs = std::move(inputs);
+    def.code = source;
+    out.blob = WriteShaderBlob(def);
     return true;
 }
 
-}  // namespace gamedata
+}  // namespace datafile

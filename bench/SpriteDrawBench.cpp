@@ -1,0 +1,164 @@
+#include "BenchDisplay.h"
+#include "BenchSupport.h"
+
+#include "graphics/batch/VertexBatch.h"
+#include "graphics/device/Display.h"
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/textures/TexturePages.h"
+#include "graphics/textures/TextureTable.h"
+#include "platform/displaydevice/DisplayDevice.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteDrawBuiltins.h"
+#include "sprites/SpriteTable.h"
+
+#include <cstring>
+#include <vector>
+
+// Sprites per frame: draw_sprite_ext's road (frame choice, culling, page-entry quad into the batch)
+// for 10,000 and 50,000 sprites of a 32 x 32 page entry a frame, offscreen at 640 x 360, against
+// writing the same six vertices by hand into the batch; and the whole frame with present against
+// one device draw of the same vertices built beforehand. The counters show how many sprites fit in
+// a 16.7 ms frame at the measured rate (for information only).
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 360;
+constexpr double kFrameSeconds = 0.0167;
+
+struct SpriteScene {
+    int32_t sprite = -1;
+    int32_t texture = -1;
+    uint8_t record[TEXTURE_PAGE_ENTRY_BYTES] = {};
+};
+
+// One 32 x 32 sprite with its origin at its centre, its frame a page entry covering a texture.
+SpriteScene* Scene() {
+    static SpriteScene* scene = [] {
+        if (!Bench_StartDisplay(kWidth, kHeight)) return static_cast<SpriteScene*>(nullptr);
+        auto* s = new SpriteScene;
+        s->texture = GR_Texture_Create_Empty(32, 32, false, false, SURFACE_RGBA8);
+        const TexturePageEntry entry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(s->texture)};
+        std::memcpy(s->record, &entry, sizeof entry);
+        Sprite_Init();
+        s->sprite = Sprite_AddEmpty();
+        CSprite* sprite = Sprite_Get(s->sprite);
+        sprite->width = sprite->height = 32;
+        sprite->originX = sprite->originY = 16;
+        sprite->frameCount = 1;
+        sprite->pageEntries = {s->record};
+        sprite->ComputeMaxRadius();
+        // The first presented frame sets the swap chain up; it is not measured.
+        GR_D3D_Start_Frame();
+        GR_D3D_Finish_Frame(true);
+        return s;
+    }();
+    return scene;
+}
+
+float SpriteX(int32_t i) { return float(16 + i * 7 % (kWidth - 32)); }
+float SpriteY(int32_t i) { return float(16 + i * 13 % (kHeight - 32)); }
+
+void DrawSprites(const SpriteScene& scene, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        Graphics_DrawSpriteExt(nullptr, scene.sprite, 0, SpriteX(i), SpriteY(i), 1, 1, 0, 0xFFFFFF, 1);
+}
+
+void WriteQuad(VertexTextured* v, float x, float y) {
+    const float l = x - 16, t = y - 16, r = x + 16, b = y + 16;
+    v[0] = {0, 0, 0xFFFFFFFFu, l, t, 0};
+    v[1] = {1, 0, 0xFFFFFFFFu, r, t, 0};
+    v[2] = {1, 1, 0xFFFFFFFFu, r, b, 0};
+    v[3] = {1, 1, 0xFFFFFFFFu, r, b, 0};
+    v[4] = {0, 1, 0xFFFFFFFFu, l, b, 0};
+    v[5] = {0, 0, 0xFFFFFFFFu, l, t, 0};
+}
+
+void WriteQuadsByHand(const SpriteScene& scene, int32_t count) {
+    DeviceTexture* device = GR_Texture_Get_If_Exists(scene.texture)->device;
+    for (int32_t i = 0; i < count; ++i)
+        WriteQuad(reinterpret_cast<VertexTextured*>(
+                      GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_LIST, device, VERTEX_FORMAT_TEXTURED, 6)),
+                  SpriteX(i), SpriteY(i));
+}
+
+void FitCounter(benchmark::State& state, int32_t count) {
+    state.counters["sprites_in_16.7ms"] =
+        benchmark::Counter(double(count) * kFrameSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The cost on the processor: both sides hand the batch the same vertices, which it sends to the
+// device as it fills, in frames that are not presented.
+void BM_DrawSpriteExt(benchmark::State& state) {
+    const SpriteScene* scene = Scene();
+    if (!scene) return state.SkipWithError("no display device");
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state) {
+        GR_D3D_Start_Frame();
+        DrawSprites(*scene, count);
+        GR_D3D_Finish_Frame(false);
+    }
+    FitCounter(state, count);
+}
+BENCHMARK(BM_DrawSpriteExt)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_SixVerticesByHand(benchmark::State& state) {
+    const SpriteScene* scene = Scene();
+    if (!scene) return state.SkipWithError("no display device");
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state) {
+        GR_D3D_Start_Frame();
+        WriteQuadsByHand(*scene, count);
+        GR_D3D_Finish_Frame(false);
+    }
+}
+BENCHMARK(BM_SixVerticesByHand)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The whole frame: start, the sprites, flush and present.
+void BM_FrameWithPresent(benchmark::State& state) {
+    const SpriteScene* scene = Scene();
+    if (!scene) return state.SkipWithError("no display device");
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state) {
+        GR_D3D_Start_Frame();
+        DrawSprites(*scene, count);
+        GR_D3D_Finish_Frame(true);
+    }
+    FitCounter(state, count);
+}
+BENCHMARK(BM_FrameWithPresent)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same vertices built once, drawn with one device draw in a presented frame.
+void BM_PrebuiltOneDraw(benchmark::State& state) {
+    const SpriteScene* scene = Scene();
+    if (!scene) return state.SkipWithError("no display device");
+    const auto count = int32_t(state.range(0));
+    std::vector<VertexTextured> vertices(size_t(count) * 6);
+    for (int32_t i = 0; i < count; ++i) WriteQuad(&vertices[size_t(i) * 6], SpriteX(i), SpriteY(i));
+    DeviceVertexBuffer buffer;
+    GR_DeviceVertexBuffer_Create(&buffer, VERTEX_FORMAT_TEXTURED, count * 6, 0);
+    GR_DeviceVertexBuffer_Update(&buffer, vertices.data(), int32_t(vertices.size() * sizeof(VertexTextured)));
+    for (auto _ : state) {
+        GR_D3D_Start_Frame();
+        GR_D3D_Draw(PRIMITIVE_TRIANGLE_LIST, count * 6, 0, VERTEX_FORMAT_TEXTURED, buffer.buffer);
+        GR_D3D_Finish_Frame(true);
+    }
+    SafeRelease(buffer.buffer);
+}
+BENCHMARK(BM_PrebuiltOneDraw)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Bench_RatioReporter reporter({
+        {"draw_sprite_ext / six vertices by hand (10,000 a frame)", "BM_DrawSpriteExt/10000", "BM_SixVerticesByHand/10000"},
+        {"draw_sprite_ext / six vertices by hand (50,000 a frame)", "BM_DrawSpriteExt/50000", "BM_SixVerticesByHand/50000"},
+        {"frame with present / one prebuilt draw (10,000)", "BM_FrameWithPresent/10000", "BM_PrebuiltOneDraw/10000"},
+        {"frame with present / one prebuilt draw (50,000)", "BM_FrameWithPresent/50000", "BM_PrebuiltOneDraw/50000"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

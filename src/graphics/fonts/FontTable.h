@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+class CFontOV;
+struct GameDataChunk;
+
+// The font table: fonts by index with their asset names. Slots of deleted fonts stay empty and are
+// never reused; new fonts are appended. Main thread only.
+
+// Deletes every font and empties the table (before the data file's chunks are read).
+void Font_Reset();
+// "FONT": one font per slot of the chunk, read in the layout of the data file's format version.
+// False, with the file failed, when a record, glyph or kerning list lies outside the file.
+bool Font_Load(GameDataChunk& chunk, int32_t formatVersion);
+// The slot's font; null when the index is out of range or the slot is empty.
+CFontOV* Font_Get(int32_t index);
+bool Font_Exists(int32_t index);
+// The slot's name, or "<undefined>" when it holds no font.
+const char* Font_GetName(int32_t index);
+// The first font of that exact name, else -1.
+int32_t Font_Find(const char* name);
+int32_t Font_Count();
+// Deletes the slot's font and name; false when it holds none.
+bool Font_Delete(int32_t index);
+// Appends a font under the name "__newfont<index>" and returns its index; an invalid font is
+// deleted and gives -1.
+int32_t Font_Append(CFontOV* font);
+// Puts a valid font in place of the slot's font (which is deleted), keeping the name; an invalid
+// font, or an index out of range, deletes the new font and gives false.
+bool Font_Replace(int32_t index, CFontOV* font);
+// At runner shutdown: frees every font's texture, then the fonts and the table.
+void Font_Shutdown();

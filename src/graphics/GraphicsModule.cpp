@@ -1,8 +1,11 @@
 #include "graphics/GraphicsModule.h"
 
 #include "graphics/cameras/CameraBuiltins.h"
+#include "graphics/cameras/ViewBuiltins.h"
 #include "graphics/drawing/DrawBuiltins.h"
 #include "graphics/fonts/FontBuiltins.h"
+#include "graphics/surfaces/SurfaceBuiltins.h"
+#include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/text/TextBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
@@ -18,5 +21,8 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(Font_Builtins);
     Code_Function_AddAll(Text_Builtins);
     Code_Function_AddAll(Camera_Builtins);
+    Code_Function_AddAll(View_Builtins);
+    Code_Function_AddAll(Surface_Builtins);
+    Code_Function_AddAll(SurfaceDraw_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);
 }

@@ -4,11 +4,13 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/services/Layers.h"
 #include "core/variables/RunnerGlobals.h"
 #include "graphics/cameras/Camera.h"
 #include "graphics/cameras/CameraManager.h"
 #include "graphics/cameras/ViewHost.h"
 #include "graphics/cameras/ViewSetup.h"
+#include "graphics/surfaces/SurfacePixels.h"
 #include "input/ViewPorts.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceLists.h"
@@ -65,6 +67,8 @@ void RoomViews_ConnectHost() {
     g_ViewHost.roomSize = RoomSize;
     g_ViewHost.roomViewCameras = RoomViewCameras;
     g_ViewHost.frameNumber = &g_GameState.frameCounter;
+    g_ViewHost.guiDrawing = Draw_GuiDrawingFlag();
+    Surface_ConnectBuffers();
 }
 
 void Room_CreateViewCameras() {

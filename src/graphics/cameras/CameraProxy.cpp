@@ -9,12 +9,14 @@ Camera_GCProxy::Camera_GCProxy(CCamera* owner) : TVObjectBase(0, VALUE_UNSET), c
     className = "CameraProxy";
 }
 
-void Camera_GCProxy::MarkChildren(uint32_t* bitmap, int32_t bits) {
-    TVObjectBase::MarkChildren(bitmap, bits);
-    if (!camera) return;
-    for (const RValue* script : {&camera->beginScript, &camera->endScript, &camera->updateScript}) {
-        if (Value_Kind(script) == VALUE_OBJECT && script->object) script->object->MarkThis(bitmap, bits);
+bool Camera_GCProxy::Mark(uint32_t* bitmap, int32_t bits) {
+    if (!TVObjectBase::Mark(bitmap, bits)) return false;
+    if (camera) {
+        for (const RValue* script : {&camera->beginScript, &camera->endScript, &camera->updateScript}) {
+            Value_QueueMark(script);
+        }
     }
+    return true;
 }
 
 void Camera_GCProxy::Free(bool keepSmallMap) {

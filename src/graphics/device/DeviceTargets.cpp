@@ -2,10 +2,13 @@
 
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/Display.h"
+#include "graphics/batch/VertexBatch.h"
 #include "graphics/state/RenderStateManager.h"
+#include "runtime/memory/MemoryManager.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -345,4 +348,61 @@ void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     g_Display.context->RSSetViewports(1, &viewport);
     const D3D11_RECT scissor{x, y, x + width, y + height};
     g_Display.context->RSSetScissorRects(1, &scissor);
+}
+
+uint8_t* GR_D3D_Read_Texture_Pixels(DeviceTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height) {
+    GR_VertexBuilder_Flush();
+    if (!texture || width <= 0 || height <= 0) return nullptr;
+    const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int64_t remainingW = x >= 0 ? int64_t(width) : int64_t(x) + width;
+    const int64_t remainingH = y >= 0 ? int64_t(height) : int64_t(y) + height;
+    const int64_t cw = std::min(remainingW, int64_t(texture->width) - x0);
+    const int64_t ch = std::min(remainingH, int64_t(texture->height) - y0);
+    if (cw <= 0 || ch <= 0) return nullptr;
+    const int32_t b = GR_Surface_Format_Size(texture->format);
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(b);
+    // A request no texture could answer is refused before any memory is claimed.
+    if (bytes > (uint64_t(1) << 31)) return nullptr;
+    if (!GR_D3D_Prepare_Texture(texture) || !texture->device || !texture->device->texture) return nullptr;
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = UINT(width);
+    desc.Height = UINT(height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DeviceFormat(texture->format);
+    desc.SampleDesc = {1, 0};
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ID3D11Texture2D* staging = nullptr;
+    HRESULT hr = g_Display.device->CreateTexture2D(&desc, nullptr, &staging);
+    GR_D3D_CHECK(hr, "GR_D3D_Device->CreateTexture2D");
+    if (FAILED(hr)) return nullptr;
+    const D3D11_BOX box{UINT(x0), UINT(y0), 0, UINT(x0 + cw), UINT(y0 + ch), 1};
+    g_Display.context->CopySubresourceRegion(staging, 0, 0, 0, 0, texture->device->texture, 0, &box);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    hr = g_Display.context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped);
+    GR_D3D_CHECK(hr, "GR_D3D_Context->Map");
+    if (FAILED(hr)) {
+        SafeRelease(staging);
+        return nullptr;
+    }
+    auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(bytes), __FILE__, __LINE__, true));
+    if (block) {
+        const int64_t dx = x < 0 ? -int64_t(x) : 0, dy = y < 0 ? -int64_t(y) : 0;
+        for (int64_t row = 0; row < ch; ++row) {
+            std::memcpy(block + ((row + dy) * width + dx) * b, static_cast<const uint8_t*>(mapped.pData) + row * mapped.RowPitch,
+                        size_t(cw * b));
+        }
+    }
+    g_Display.context->Unmap(staging, 0);
+    SafeRelease(staging);
+    return block;
+}
+
+uint8_t* GR_D3D_Read_Render_Target_Pixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t* format) {
+    DeviceTexture* frame = GR_Frame_Target();
+    if (!frame) return nullptr;
+    uint8_t* block = GR_D3D_Read_Texture_Pixels(frame, x, y, width, height);
+    if (block && format) *format = frame->format;
+    return block;
 }

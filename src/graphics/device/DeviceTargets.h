@@ -71,3 +71,8 @@ struct DeviceViewport {
 extern DeviceViewport g_Viewport;
 // Records the viewport and clips drawing to it.
 void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// A rectangle of the texture read back from the device into a new block of width x height pixels
+// of its format (the caller frees it with MemoryManager_Free); the parts outside the texture stay
+// zero. Null when nothing of it lies inside or the texture cannot be made resident.
+uint8_t* GR_D3D_Read_Texture_Pixels(DeviceTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);

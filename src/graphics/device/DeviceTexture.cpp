@@ -214,8 +214,6 @@ bool CopySurface(DeviceTexture* texture, int32_t sourceWidth, int32_t sourceHeig
 
 }  // namespace Graphics
 
-uint8_t* GR_D3D_Read_Render_Target_Pixels(int32_t, int32_t, int32_t, int32_t, int32_t*) { return nullptr; }
-
 const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture) {
     if (texture->pixels) return texture->pixels;
     // A raw image was measured at creation: its size is 0 x 0 unless the pixels fit its bytes.

@@ -1,6 +1,7 @@
 #include "BuiltinWorld.h"
 
 #include "core/datafile/GameData.h"
+#include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
@@ -103,6 +104,15 @@ TEST_F(CameraBuiltinsTest, MatricesRebuildAfterAMoveAndTheProjectionComesBackFli
     Call("camera_set_view_mat", nullptr, std::move(args));
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0], "ERROR!!! :: camera_set_view_mat() - must be 16 entries in array\n");
+}
+
+// The instance that camera scripts run as belongs to the runner's own object: as an instance of
+// object 0 it took part in that object's collision events.
+TEST_F(CameraBuiltinsTest, TheCameraScriptInstanceBelongsToNoObjectOfTheGame) {
+    Enter(10, 10);
+    ASSERT_NE(g_CameraManager.instance, nullptr);
+    EXPECT_EQ(g_CameraManager.instance->objectIndex, InternalObjectIndex);
+    EXPECT_NE(InternalObjectIndex, 0);
 }
 
 // Follows object 0's instance through the room's view camera; each case one update.

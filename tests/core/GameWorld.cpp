@@ -5,6 +5,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/rooms/RoomViews.h"
 #include "layers/Background.h"
 #include "core/timelines/TimeLineTable.h"
 #include "runtime/code/CodeFrame.h"
@@ -114,6 +115,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
 
 void GameWorld::Start(int32_t room) {
     Object_BuildEventLists();
+    RoomViews_ConnectHost();  // as start-up does: the room's cameras reach the running game
     Run_RoomStart(room, true);
 }
 

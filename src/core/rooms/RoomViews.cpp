@@ -1,6 +1,7 @@
 #include "core/rooms/RoomViews.h"
 
 #include "core/datafile/GameData.h"
+#include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
@@ -68,6 +69,7 @@ void RoomViews_ConnectHost() {
     g_ViewHost.roomViewCameras = RoomViewCameras;
     g_ViewHost.frameNumber = &g_GameState.frameCounter;
     g_ViewHost.guiDrawing = Draw_GuiDrawingFlag();
+    g_ViewHost.internalObject = &InternalObjectIndex;
     Surface_ConnectBuffers();
 }
 

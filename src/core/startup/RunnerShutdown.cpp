@@ -11,6 +11,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/cameras/CameraManager.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/fonts/FontTable.h"
 #include "graphics/text/TextDraw.h"
@@ -48,6 +49,7 @@ void Runner_Shutdown() {
     Room_FreeAll();
     Run_FreePersistentInstances();
     Layer_DestroyScriptInstance();
+    Camera_Shutdown();
     Object_FreeEventLists();
     Joystick_ResetState();
     Object_FreeAll();

@@ -201,7 +201,7 @@ void CCameraManager::UpdateViewSlots() {
 
 void CCameraManager::RoomStart() {
     if (!instance) {
-        instance = new CInstance(0, 0, 0, -1, false);
+        instance = new CInstance(0, 0, 0, View_InternalObject(), false);
         GC_AddToGlobalContainer(instance);
     }
     UpdateViewSlots();
@@ -324,6 +324,11 @@ bool CCameraManager::Deserialise(IBuffer* buffer) {
 void Camera_ResetForGameData() {
     g_CameraManager.Clear();
     DefaultCameraId = g_CameraManager.CreateCamera()->id;
+}
+
+void Camera_Shutdown() {
+    g_CameraManager.Clear();
+    DefaultCameraId = -1;
 }
 
 CCamera* Camera_DefaultOrInternal() {

@@ -57,5 +57,8 @@ extern int32_t DefaultCameraId;
 
 // Start of a data-file load: the table cleared and a fresh default camera made.
 void Camera_ResetForGameData();
+// Drops every camera and the camera scripts' instance before the runner frees the game's objects,
+// so that nothing here points at what the last collection frees.
+void Camera_Shutdown();
 // The default camera when it exists, else the internal one.
 CCamera* Camera_DefaultOrInternal();

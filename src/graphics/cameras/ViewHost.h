@@ -13,6 +13,9 @@ struct ViewHost {
     bool (*roomViewCameras)(int32_t* cameras) = nullptr;
     const int64_t* frameNumber = nullptr;  // counts frames; stamps the 2D camera cache
     const bool* guiDrawing = nullptr;      // true while the GUI events draw
+    // The runner's own object, which no game object is: the camera scripts' instance belongs to it,
+    // so that it never counts among a game object's instances.
+    const int32_t* internalObject = nullptr;
 };
 extern ViewHost g_ViewHost;
 
@@ -21,3 +24,4 @@ bool View_RoomSize(int32_t* width, int32_t* height);
 bool View_RoomViewCameras(int32_t* cameras);
 int32_t View_FrameNumber();
 bool View_GuiDrawing();
+int32_t View_InternalObject();  // -1 unconnected

@@ -8,6 +8,7 @@
 #include "core/rooms/RoomViews.h"
 #include "layers/Background.h"
 #include "core/timelines/TimeLineTable.h"
+#include "graphics/cameras/CameraManager.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -64,6 +65,7 @@ void GameWorld::SetUp() {
 void GameWorld::TearDown() {
     Run_FreeRunningRooms();
     Run_FreePersistentInstances();
+    Camera_Shutdown();  // its script instance belongs to an object that goes next
     Object_FreeEventLists();
     Object_FreeAll();
     Room_FreeAll();

@@ -207,9 +207,17 @@ void CCameraManager::RoomStart() {
     UpdateViewSlots();
 }
 
-void CCameraManager::RoomEnd() {
-    if (instance) GC_RemoveFromGlobalContainer(instance);
+// The scripts' instance leaves its object before it is given to the collector, which may free it
+// after that object is gone.
+void CCameraManager::ReleaseInstance() {
+    if (!instance) return;
+    instance->Unlink();
+    GC_RemoveFromGlobalContainer(instance);
     instance = nullptr;
+}
+
+void CCameraManager::RoomEnd() {
+    ReleaseInstance();
     for (int32_t i = searchStart < 0 ? 0 : searchStart; i < capacity; ++i) {
         if (cameras[i] && cameras[i]->roomCamera) DestroyCamera(cameras[i]->id);
     }
@@ -226,8 +234,7 @@ void CCameraManager::Clear() {
         Free(camera);
     }
     active = nullptr;
-    if (instance) GC_RemoveFromGlobalContainer(instance);
-    instance = nullptr;
+    ReleaseInstance();
     cachedIndex = -1;
     searchStart = 0;
     delete internal;

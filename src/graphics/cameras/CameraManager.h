@@ -49,6 +49,7 @@ struct CCameraManager {
 private:
     void Grow(int32_t newCapacity);
     void Free(CCamera* camera);
+    void ReleaseInstance();
 };
 
 extern CCameraManager g_CameraManager;

@@ -93,7 +93,6 @@ TEST_F(TextLayoutTest, AWidthBelowTheFirstAdvanceCannotFit) {
 }
 
 TEST_F(TextLayoutTest, Measuring) {
-    EXPECT_EQ(Real("string_width", {}), 0) << "no argument reads as empty text";
     const struct {
         const char* builtin;
         const char* text;

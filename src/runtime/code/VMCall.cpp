@@ -1,5 +1,7 @@
 #include "runtime/code/VMCall.h"
 
+#include <algorithm>
+
 #include "runtime/values/Conversions.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/Method.h"
@@ -46,11 +48,18 @@ inline void ReleaseToUndefined(RValue& value) {
 }  // namespace
 
 RValue& VM_CallBuiltin(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id, RValue** args) {
-    // On the stack, sized by the call (never zero-length): the hottest call path allocates nothing.
-    RValue borrowed[argc > 0 ? argc : 1];
-    for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
-    ReleaseToUndefined(result);
     const BuiltinFunctionRecord* record = &Builtin_Table.records[id];
+    // On the stack, sized by the call (never zero-length): the hottest call path allocates nothing.
+    // Arguments the builtin declares but the call left out read as undefined, never as stack bytes.
+    const int slots = std::max({argc, record->argumentCount, 1});
+    RValue borrowed[slots];
+    for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
+    for (int i = argc; i < slots; ++i) {
+        borrowed[i].v64 = 0;
+        borrowed[i].flags = 0;
+        borrowed[i].kind = VALUE_UNDEFINED;
+    }
+    ReleaseToUndefined(result);
     CurrentBuiltin current(record);
     record->function(result, self, other, argc, borrowed);
     return result;

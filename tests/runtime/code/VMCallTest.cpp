@@ -109,6 +109,22 @@ TEST_F(Calls, BuiltinBorrowsPlainCopiesAndReleasesTheOldResult) {
     Value_Free(&text);
 }
 
+// A builtin reads its declared arguments whatever the call passed: the ones left out are undefined,
+// never whatever the stack held.
+void Builtin_Kinds(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, double(Value_Kind(&args[0]) * 100 + Value_Kind(&args[2])));
+}
+
+TEST_F(Calls, ArgumentsLeftOutOfACallReadAsUndefined) {
+    Code_Function_Add("kinds", Builtin_Kinds, 3);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_IndexOf("kinds", &id));
+    RValue one = Number(1);
+    RValue* args[] = {&one};
+    EXPECT_EQ(VM_CallBuiltin(self, other, result, 0, id, nullptr).real, VALUE_UNDEFINED * 100 + VALUE_UNDEFINED);
+    EXPECT_EQ(VM_CallBuiltin(self, other, result, 1, id, args).real, VALUE_REAL * 100 + VALUE_UNDEFINED);
+}
+
 TEST_F(Calls, CurrentBuiltinIsTheInnermostAndIsRestored) {
     VM_CallBuiltin(self, other, result, 0, 1, nullptr);
     ASSERT_EQ(s_calls.size(), 2u);

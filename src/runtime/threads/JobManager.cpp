@@ -171,7 +171,10 @@ int64_t JobManager::QueueJob(JobQueue* queue, JobCallback callback, uint64_t tag
     if (!callback) return -1;
 
     Job* job = new (MemoryManager_Alloc(sizeof(Job), __FILE__, __LINE__, false)) Job{};
-    job->id = s_NextJobId.fetch_add(1);
+    // Once queued the job belongs to the workers, which may run and free it at once: its id is
+    // kept here for the answer.
+    const int64_t id = s_NextJobId.fetch_add(1);
+    job->id = id;
     job->callback = callback;
     job->tag = tag;
     job->userData = userData;
@@ -196,7 +199,7 @@ int64_t JobManager::QueueJob(JobQueue* queue, JobCallback callback, uint64_t tag
     queue->peakQueued = std::max(queue->peakQueued, queued);
     queueLock.MutexLock_Release();
     queue->Signal();
-    return job->id;
+    return id;
 }
 
 int32_t JobManager::CreateTaskToken() {

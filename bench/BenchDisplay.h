@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graphics/device/Display.h"
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 // it uses its default way of filling vertex buffers, the CPU copy); and the device's two ways of
 // filling dynamic vertex buffers against each other (argument 0 maps, 1 copies). Every frame ends reading one pixel back, so
 // the rasteriser's work is in the time.
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 #include "platform/displaydevice/BuiltinShaders.h"
 #include "platform/displaydevice/DisplayDevice.h"
 

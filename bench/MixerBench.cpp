@@ -1,11 +1,11 @@
 #include "BenchSupport.h"
 
-#include "audio/ALCDevice.h"
-#include "audio/AudioBus.h"
-#include "audio/AudioBusManager.h"
-#include "audio/AudioEffectStruct.h"
-#include "audio/Mixer.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/ALCDevice.h"
+#include "audio/buses/AudioBus.h"
+#include "audio/buses/AudioBusManager.h"
+#include "audio/buses/AudioEffectStruct.h"
+#include "audio/mixer/Mixer.h"
+#include "audio/mixer/MixerContext.h"
 
 #include <cmath>
 #include <cstring>

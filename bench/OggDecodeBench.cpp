@@ -1,5 +1,5 @@
-#include "audio/ALCDevice.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/ALCDevice.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/ogg/OggChannel.h"
 #include "audio/ogg/OggMemoryReader.h"

@@ -1,6 +1,6 @@
 #include "audio/AudioGainRamp.h"
 
-#include "audio/AudioClock.h"
+#include "audio/mixer/AudioClock.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "audio/Emitter.h"
 
-#include "audio/AudioBus.h"
-#include "audio/AudioBusManager.h"
+#include "audio/buses/AudioBus.h"
+#include "audio/buses/AudioBusManager.h"
 #include "audio/AudioEngine.h"
 #include "audio/Listener.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
 #include "runtime/diagnostics/Console.h"

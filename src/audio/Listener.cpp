@@ -1,7 +1,7 @@
 #include "audio/Listener.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "data/structures/DSMapServices.h"
 #include "runtime/diagnostics/Console.h"
 

@@ -1,9 +1,9 @@
 #include "audio/Sound.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Voice.h"
-#include "audio/WaveImage.h"
+#include "audio/mixer/WaveImage.h"
 #include "audio/groups/AudioGroupList.h"
 #include "audio/ogg/OggDecode.h"
 #include "runtime/diagnostics/Console.h"

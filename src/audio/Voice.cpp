@@ -1,11 +1,11 @@
 #include "audio/Voice.h"
 
-#include "audio/AudioBusManager.h"
+#include "audio/buses/AudioBusManager.h"
 #include "audio/AudioEngine.h"
 #include "audio/Emitter.h"
 #include "audio/EndOfPlaybackManager.h"
 #include "audio/Listener.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/PlaySoundParams.h"
 #include "audio/Sound.h"
 #include "audio/buffers/PlayQueue.h"

@@ -1,6 +1,6 @@
 #include "input/DirectKeys.h"
 
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 
 namespace {
 

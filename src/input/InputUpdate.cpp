@@ -5,8 +5,8 @@
 #include "input/InputRecorder.h"
 #include "input/InputState.h"
 #include "input/RecordFile.h"
-#include "platform/GameWindow.h"
-#include "platform/KeyCodes.h"
+#include "platform/window/GameWindow.h"
+#include "platform/window/KeyCodes.h"
 
 #include <cstring>
 

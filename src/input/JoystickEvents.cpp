@@ -4,7 +4,7 @@
 #include "core/objects/EventLists.h"
 #include "core/startup/RunnerSettings.h"
 #include "input/MouseEvents.h"
-#include "platform/LegacyJoystick.h"
+#include "platform/window/LegacyJoystick.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "AudioTestSupport.h"
 #include "runtime/ReportCapture.h"
 
-#include "audio/AudioEffectStruct.h"
+#include "audio/buses/AudioEffectStruct.h"
 #include "audio/AudioEngine.h"
 #include "audio/Emitter.h"
 #include "audio/Voice.h"

@@ -1,6 +1,6 @@
 #include "AudioTestSupport.h"
 
-#include "audio/AudioEffectStruct.h"
+#include "audio/buses/AudioEffectStruct.h"
 #include "runtime/objects/JSProperties.h"
 
 #include <array>

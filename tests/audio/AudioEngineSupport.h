@@ -3,9 +3,9 @@
 #include "runtime/ReportCapture.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/AudioClock.h"
-#include "audio/Mixer.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/AudioClock.h"
+#include "audio/mixer/Mixer.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/PlaySoundParams.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"

@@ -1,6 +1,6 @@
 #include "AudioEngineSupport.h"
 
-#include "audio/AudioBusManager.h"
+#include "audio/buses/AudioBusManager.h"
 #include "audio/Emitter.h"
 #include "data/structures/CDSMap.h"
 #include "data/structures/DSHandleTables.h"

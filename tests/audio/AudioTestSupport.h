@@ -2,12 +2,12 @@
 
 #include "runtime/ObjectTestSupport.h"
 
-#include "audio/ALCDevice.h"
-#include "audio/AudioBus.h"
-#include "audio/AudioBusManager.h"
-#include "audio/AudioClock.h"
-#include "audio/Mixer.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/ALCDevice.h"
+#include "audio/buses/AudioBus.h"
+#include "audio/buses/AudioBusManager.h"
+#include "audio/mixer/AudioClock.h"
+#include "audio/mixer/Mixer.h"
+#include "audio/mixer/MixerContext.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/PropertyObject.h"

@@ -1,6 +1,6 @@
 #include "ScriptSoundsSupport.h"
 
-#include "audio/CaptureDevice.h"
+#include "audio/mixer/CaptureDevice.h"
 #include "audio/Emitter.h"
 #include "audio/recording/Recording.h"
 

@@ -2,8 +2,8 @@
 #include "AudioTestSupport.h"
 #include "runtime/ReportCapture.h"
 
-#include "audio/CaptureDevice.h"
-#include "audio/OutputDevices.h"
+#include "audio/mixer/CaptureDevice.h"
+#include "audio/mixer/OutputDevices.h"
 
 #include <chrono>
 #include <cmath>

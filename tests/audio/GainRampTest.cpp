@@ -1,4 +1,4 @@
-#include "audio/AudioClock.h"
+#include "audio/mixer/AudioClock.h"
 #include "audio/AudioGainRamp.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "AudioEngineSupport.h"
 
-#include "audio/ALCDevice.h"
+#include "audio/mixer/ALCDevice.h"
 #include "audio/ogg/OggAudio.h"
 #include "audio/ogg/OggDecode.h"
 #include "audio/ogg/OggStreamThread.h"

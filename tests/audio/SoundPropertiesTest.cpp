@@ -1,6 +1,6 @@
 #include "ScriptSoundsSupport.h"
 
-#include "audio/AudioClock.h"
+#include "audio/mixer/AudioClock.h"
 #include "audio/buffers/BufferSound.h"
 #include "audio/buffers/PlayQueue.h"
 #include "audio/properties/SoundProperties.h"

@@ -1,6 +1,6 @@
 #include "AudioEngineSupport.h"
 
-#include "audio/AudioBusManager.h"
+#include "audio/buses/AudioBusManager.h"
 #include "audio/Emitter.h"
 #include "audio/Listener.h"
 #include "runtime/diagnostics/ErrorReport.h"

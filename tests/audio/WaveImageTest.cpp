@@ -1,6 +1,6 @@
 #include "AudioTestSupport.h"
 
-#include "audio/WaveImage.h"
+#include "audio/mixer/WaveImage.h"
 
 #include <memory>
 #include <string>

@@ -13,7 +13,7 @@
 #include "input/InputUpdate.h"
 #include "core/objects/AsyncEvents.h"
 #include "network/AsyncRequest.h"
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Array.h"

@@ -5,7 +5,7 @@
 #include "input/DirectKeys.h"
 #include "input/InputState.h"
 #include "input/InputUpdate.h"
-#include "platform/KeyCodes.h"
+#include "platform/window/KeyCodes.h"
 #include "runtime/ReportCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "audio/AudioEngineSupport.h"
 #include "audio/AudioTestSupport.h"
-#include "audio/WaveImage.h"
+#include "audio/mixer/WaveImage.h"
 #include "gamedata/Dump.h"
 
 #include <gtest/gtest.h>

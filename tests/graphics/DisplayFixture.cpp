@@ -2,7 +2,7 @@
 
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/textures/TextureTable.h"
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 #include "platform/displaydevice/DisplayDevice.h"
 
 #include <cstdlib>

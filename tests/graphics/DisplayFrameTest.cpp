@@ -4,7 +4,7 @@
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/MatrixTable.h"
 #include "graphics/state/RenderStateManager.h"
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 #include "platform/displaydevice/DisplayDevice.h"
 #include "runtime/threads/Timing.h"
 

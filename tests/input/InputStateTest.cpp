@@ -1,7 +1,7 @@
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/InputUpdate.h"
-#include "platform/KeyCodes.h"
+#include "platform/window/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DeviceFixture.h"
 
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "data/files/SandboxPath.h"
 #include "data/files/SavePaths.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/ValueCall.h"

@@ -1,7 +1,7 @@
 #include "audio/buffers/BufferSound.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
 #include "audio/buffers/EmptySlot.h"

@@ -2,7 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/EndOfPlaybackManager.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/PlaySoundParams.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"

@@ -1,7 +1,7 @@
 #include "audio/ogg/AudioSyncGroup.h"
 
 #include "audio/AudioGainRamp.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/ogg/OggErrorText.h"
 #include "runtime/memory/MemoryManager.h"

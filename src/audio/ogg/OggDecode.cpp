@@ -1,7 +1,7 @@
 #include "audio/ogg/OggDecode.h"
 
 #include "audio/AudioEngine.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/ogg/OggMemoryReader.h"
 #include "runtime/diagnostics/Console.h"

@@ -1,5 +1,5 @@
 #include "audio/AudioEngine.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/Sound.h"
 #include "audio/Voice.h"
 #include "audio/ogg/OggAudio.h"

@@ -1,10 +1,10 @@
 #include "audio/recording/Recording.h"
 
-#include "audio/ALCDevice.h"
+#include "audio/mixer/ALCDevice.h"
 #include "audio/AudioEngine.h"
-#include "audio/CaptureDevice.h"
+#include "audio/mixer/CaptureDevice.h"
 #include "audio/EndOfPlaybackManager.h"
-#include "audio/MixerContext.h"
+#include "audio/mixer/MixerContext.h"
 #include "audio/buffers/BufferSound.h"
 #include "audio/buffers/EmptySlot.h"
 #include "data/buffers/BufferDataType.h"

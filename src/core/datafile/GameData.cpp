@@ -8,7 +8,7 @@
 #include "core/services/Dialogs.h"
 #include "data/files/LoadSave.h"
 #include "data/files/SavePaths.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"

@@ -7,9 +7,9 @@
 #include "core/startup/RunnerSettings.h"
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
-#include "platform/Display.h"
-#include "platform/GameWindow.h"
-#include "platform/MessageDialog.h"
+#include "platform/window/Display.h"
+#include "platform/window/GameWindow.h"
+#include "platform/window/MessageDialog.h"
 #include "runtime/diagnostics/Console.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 #include <cstdint>
 #include <string>

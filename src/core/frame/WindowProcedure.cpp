@@ -6,8 +6,8 @@
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/JoystickEvents.h"
-#include "platform/GameWindow.h"
-#include "platform/KeyCodes.h"
+#include "platform/window/GameWindow.h"
+#include "platform/window/KeyCodes.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/MainThread.h"
 

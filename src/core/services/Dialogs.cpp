@@ -2,8 +2,8 @@
 
 #include "core/frame/Window.h"
 #include "core/startup/RunnerSettings.h"
-#include "platform/Display.h"
-#include "platform/MessageDialog.h"
+#include "platform/window/Display.h"
+#include "platform/window/MessageDialog.h"
 #include "runtime/diagnostics/Console.h"
 
 namespace {

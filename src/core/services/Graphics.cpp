@@ -7,7 +7,7 @@
 #include "core/rooms/RoomViews.h"
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/surfaces/SurfaceTable.h"
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "core/startup/FolderUnpack.h"
 
-#include "platform/DirectoryListing.h"
-#include "platform/FileMove.h"
-#include "platform/FileSystem.h"
+#include "platform/files/DirectoryListing.h"
+#include "platform/files/FileMove.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "audio/AudioBusManager.h"
+#include "audio/buses/AudioBusManager.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "runtime/code/BuiltinVariables.h"
 

@@ -1,6 +1,6 @@
 #include "data/files/Directory.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <climits>
 #include <string>

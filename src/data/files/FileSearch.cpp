@@ -1,9 +1,9 @@
 #include "data/files/FileSearch.h"
 
 #include "data/files/LoadSave.h"
-#include "platform/DirectoryListing.h"
-#include "platform/FileMove.h"
-#include "platform/FileSystem.h"
+#include "platform/files/DirectoryListing.h"
+#include "platform/files/FileMove.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 

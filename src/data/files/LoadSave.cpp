@@ -4,7 +4,7 @@
 #include "data/files/LoadSaveAllowList.h"
 #include "data/files/SandboxPath.h"
 #include "data/files/SavePaths.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/JobManager.h"
 #include "runtime/memory/MemoryManager.h"

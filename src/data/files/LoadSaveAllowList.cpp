@@ -1,7 +1,7 @@
 #include "data/files/LoadSaveAllowList.h"
 
 #include "data/files/SandboxPath.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/values/UTF8.h"
 

@@ -1,6 +1,6 @@
 #include "data/files/SandboxPath.h"
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 

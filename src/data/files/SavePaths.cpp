@@ -1,6 +1,6 @@
 #include "data/files/SavePaths.h"
 
-#include "platform/UserFolders.h"
+#include "platform/files/UserFolders.h"
 
 namespace {
 std::string s_savePrefix;

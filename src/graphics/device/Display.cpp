@@ -8,7 +8,7 @@
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
 

@@ -6,7 +6,7 @@
 #include "graphics/images/TextureScale.h"
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
-#include "platform/GameWindow.h"
+#include "platform/window/GameWindow.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/memory/MemoryManager.h"

@@ -1,7 +1,7 @@
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
 
-#include "platform/GameWindowNative.h"
+#include "platform/window/GameWindowNative.h"
 #include "platform/SharedLibraries.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "platform/displaydevice/DeviceRecord.h"
 
-#include "platform/GameWindowNative.h"
+#include "platform/window/GameWindowNative.h"
 
 #include <SDL.h>
 

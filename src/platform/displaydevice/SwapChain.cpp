@@ -1,8 +1,8 @@
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/FrameDump.h"
 
-#include "platform/GameWindow.h"
-#include "platform/GameWindowNative.h"
+#include "platform/window/GameWindow.h"
+#include "platform/window/GameWindowNative.h"
 #include "platform/images/PngEncoder.h"
 
 #include <SDL.h>

@@ -1,8 +1,8 @@
 #include "runtime/diagnostics/ErrorDialog.h"
 
-#include "platform/Display.h"
-#include "platform/MessageDialog.h"
-#include "platform/Sleep.h"
+#include "platform/window/Display.h"
+#include "platform/window/MessageDialog.h"
+#include "platform/threads/Sleep.h"
 #include "runtime/diagnostics/ErrorServices.h"
 
 #include <cstdint>

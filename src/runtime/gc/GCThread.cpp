@@ -1,6 +1,6 @@
 #include "runtime/gc/GCThread.h"
 
-#include "platform/Sleep.h"
+#include "platform/threads/Sleep.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GCDeferredList.h"
 #include "runtime/containers/GrowByDoubling.h"

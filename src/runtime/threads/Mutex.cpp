@@ -1,6 +1,6 @@
 #include "runtime/threads/Mutex.h"
 
-#include "platform/CriticalSection.h"
+#include "platform/threads/CriticalSection.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,8 +1,8 @@
 #include "runtime/threads/Thread.h"
 
-#include "platform/NativeThread.h"
-#include "platform/Sleep.h"
-#include "platform/ThreadLocal.h"
+#include "platform/threads/NativeThread.h"
+#include "platform/threads/Sleep.h"
+#include "platform/threads/ThreadLocal.h"
 
 int MainThreadMark = -1;
 

@@ -1,7 +1,7 @@
 #include "runtime/threads/Timing.h"
 
-#include "platform/Clock.h"
-#include "platform/Timer.h"
+#include "platform/threads/Clock.h"
+#include "platform/threads/Timer.h"
 
 #include <atomic>
 

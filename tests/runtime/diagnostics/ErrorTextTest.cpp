@@ -1,4 +1,4 @@
-#include "platform/Display.h"
+#include "platform/window/Display.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Error.h"
 #include "runtime/diagnostics/ErrorDialog.h"

@@ -5,6 +5,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "functions/BuiltinResults.h"
+#include "graphics/state/RenderStateManager.h"
 #include "layers/LayerMaps.h"
 #include "layers/Layers.h"
 #include "layers/builtins/LayerArguments.h"
@@ -16,7 +17,6 @@
 #include "runtime/instances/InstanceRefList.h"
 #include "runtime/memory/MemoryManager.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -24,8 +24,6 @@ namespace {
 
 // Instances about to go are no longer listed among a layer's elements.
 constexpr uint32_t kGoneInstanceFlags = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_ROLLBACK_DESTROYED;
-// Draw depths lie in this range, as every vertex depth does.
-constexpr float kDepthLimit = 16000;
 
 // A layer getter or setter: how the layer argument's builtin reports, and what it does.
 struct LayerAccess {
@@ -291,7 +289,7 @@ void LayerForceDrawDepth(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue
     if (!LayerArgs_CountIs(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
     Layer_ForceDrawDepth = Value_GetArgBool(args, 0);
     const float depth = float(Value_GetArgInt32(args, 1));
-    Layer_ForcedDrawDepth = std::clamp(depth, -kDepthLimit, kDepthLimit);
+    Layer_ForcedDrawDepth = Graphics_ClampDepth(depth);  // in the range every vertex depth lies in
 }
 
 void LayerIsDrawDepthForced(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {

@@ -88,6 +88,14 @@ TEST_F(SoundBuiltins, NoAudioLeavesResultsUntouchedButForTheAlwaysAvailableOnes)
     EXPECT_EQ(Value_Kind(&available), VALUE_BOOL);
     EXPECT_TRUE(available.real != 0.0);
     EXPECT_EQ(Call("audio_stop_recording", {3}).real, -1.0) << "runs whatever the switch";
+    {
+        ReportCapture capture;
+        RValue reply = Call("MCI_command", {7});
+        ASSERT_EQ(Value_Kind(&reply), VALUE_STRING) << "runs whatever the switch";
+        EXPECT_STREQ(reply.str->text, "");
+        EXPECT_TRUE(Logged(capture, "MCI_command :: no multimedia command interface on this system: \"7\""));
+        Value_Free(&reply);
+    }
     noAudio_ = false;
 }
 

@@ -320,6 +320,15 @@ void db_to_lin(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, std::pow(10.0, Real(args, 0) / 20.0));
 }
 
+// The multimedia command interface this builtin passes its text to has no counterpart here: the
+// reply is always empty, and the console says which command went unanswered.
+void MCI_command(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    const char* command = Value_GetArgString(args, 0);
+    g_DebugConsole->Output("MCI_command :: no multimedia command interface on this system: \"%s\"\n",
+                           command ? command : "");
+    Value_SetString(&result, "");
+}
+
 int32_t FreeBufferSound(int32_t id) { return Audio_FreeBufferSound(id); }
 bool IsPlaying(int32_t id) { return Audio_IsPlaying(id); }
 
@@ -436,6 +445,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_music_gain", Guarded<Deprecated<kMusicGain>>, 2},
     {"lin_to_db", Guarded<lin_to_db>, 1},
     {"db_to_lin", Guarded<db_to_lin>, 1},
+    {"MCI_command", MCI_command, 1},
 };
 
 }  // namespace

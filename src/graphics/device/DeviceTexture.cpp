@@ -27,8 +27,6 @@ DeviceTexture* s_records = nullptr;
 constexpr int32_t kMaxTextureSize = 2048;
 
 constexpr uint32_t kRawMagic = 0x20574152;  // "RAW "
-constexpr uint32_t kPngMagic = 0x474E5089;
-constexpr uint32_t kGifMagic = 0x38464947;  // "GIF8"
 constexpr uint32_t kRawHeaderBytes = 16;
 
 struct FormatEntry {
@@ -58,16 +56,17 @@ uint32_t ReadU32(const uint8_t* p) {
 
 // The size probe of the image's kind; false when it cannot read the image.
 bool Measure(const uint8_t* image, int32_t size, uint32_t magic, int32_t* width, int32_t* height) {
-    if (magic == kPngMagic) return PNG_GetSize(image, size, width, height);
-    if (magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC) return QOI_GetSize(image, uint32_t(size), width, height);
-    if (magic == kGifMagic) return GIF_GetSize(image, size, width, height);
+    switch (Image_KindOf(magic)) {
+        case ImageKind::Png: return PNG_GetSize(image, size, width, height);
+        case ImageKind::Qoi: return QOI_GetSize(image, uint32_t(size), width, height);
+        case ImageKind::Gif: return GIF_GetSize(image, size, width, height);
+        case ImageKind::Jpeg:
+        case ImageKind::Unknown: break;
+    }
     return JPEG_GetSize(image, size, width, height);
 }
 
-bool IsEncodedImage(uint32_t magic) {
-    return magic == kPngMagic || magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC || magic == kGifMagic ||
-           (magic & 0xFFFFFF) == 0xFFD8FF;
-}
+bool IsEncodedImage(uint32_t magic) { return Image_KindOf(magic) != ImageKind::Unknown; }
 
 }  // namespace
 

@@ -65,16 +65,26 @@ bool Submit(Decoder decoder, const uint8_t* data, int32_t length, ImageDecodeCal
 
 }  // namespace
 
+ImageKind Image_KindOf(uint32_t magic) {
+    if (magic == 0x474E5089) return ImageKind::Png;
+    if (magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC) return ImageKind::Qoi;
+    if (magic == 0x38464947) return ImageKind::Gif;  // "GIF8"
+    if ((magic & 0xFFFFFF) == 0xFFD8FF) return ImageKind::Jpeg;
+    return ImageKind::Unknown;
+}
+
 uint8_t* Image_DecodeNow(const uint8_t* data, int32_t length, int32_t* width, int32_t* height, bool scale) {
     if (!data || length < 4) return nullptr;
     uint32_t magic;
     std::memcpy(&magic, data, 4);
-    Decoder decoder = nullptr;
-    if (magic == 0x474E5089) decoder = DecodePng;
-    else if (magic == QOI_MAGIC || magic == QOI_BZIP2_MAGIC) decoder = DecodeQoi;
-    else if (magic == 0x38464947) decoder = DecodeGif;  // "GIF8"
-    else if ((magic & 0xFFFFFF) == 0xFFD8FF) decoder = ReadJPEG;
-    return decoder ? decoder(data, length, width, height, scale) : nullptr;
+    switch (Image_KindOf(magic)) {
+        case ImageKind::Png: return DecodePng(data, length, width, height, scale);
+        case ImageKind::Qoi: return DecodeQoi(data, length, width, height, scale);
+        case ImageKind::Gif: return DecodeGif(data, length, width, height, scale);
+        case ImageKind::Jpeg: return ReadJPEG(data, length, width, height, scale);
+        case ImageKind::Unknown: break;
+    }
+    return nullptr;
 }
 
 bool PNG_DecodeAsync(const uint8_t* data, int32_t length, ImageDecodeCallback callback, uint64_t userValue,

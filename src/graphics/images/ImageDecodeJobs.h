@@ -18,6 +18,11 @@ bool GIF_DecodeAsync(const uint8_t* data, int32_t length, ImageDecodeCallback ca
 bool JPEG_DecodeAsync(const uint8_t* data, int32_t length, ImageDecodeCallback callback, uint64_t userValue,
                       int32_t taskToken, uint8_t flag);
 
+// The encoded image kinds, told apart by their first four bytes (read as a little-endian word):
+// the PNG signature, "qoif"/"qoz2", "GIF8", and FF D8 FF for JPEG.
+enum class ImageKind { Unknown, Png, Qoi, Gif, Jpeg };
+ImageKind Image_KindOf(uint32_t magic);
+
 // Decodes at once on the calling thread, choosing the decoder by the first bytes as the jobs' callers
 // do (PNG, "qoif"/"qoz2", "GIF8", JPEG). A new RGBA block, or null for an unknown start or a failed
 // decode.

@@ -677,6 +677,49 @@ void SpritesStep(TVObjectBase* self, TVObjectBase*) {
     if (++steps == probe::SPRITES_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+// Calls a drawing builtin with numbers on `self`.
+void Draw(TVObjectBase* self, const char* name, std::initializer_list<double> reals) {
+    std::vector<RValue> args;
+    for (double real : reals) args.push_back(Number(real));
+    CallBuiltin(name, std::move(args), self);
+}
+
+void LandmarksDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_landmarks_Draw_0");
+    Draw(self, "draw_set_colour", {0xffffff});
+    for (int x = 0; x < 960; x += 32) Draw(self, "draw_rectangle", {double(x), 24, double(x + 3), 31, 0});
+    Draw(self, "draw_set_colour", {0x0000ff});
+    const double red = probe::LANDMARK_RED_SIDE - 1;
+    Draw(self, "draw_rectangle",
+         {probe::LANDMARK_RED_X, probe::LANDMARK_RED_Y, probe::LANDMARK_RED_X + red, probe::LANDMARK_RED_Y + red, 0});
+    Draw(self, "draw_set_colour", {0x00ff00});
+    Draw(self, "draw_triangle", {120, 150, 150, 100, 180, 150, 0});
+    Draw(self, "draw_set_colour", {0x0080ff});
+    Draw(self, "draw_circle", {250, 80, 12, 0});
+    Draw(self, "draw_set_colour", {0xff0000});
+    Draw(self, "draw_rectangle", {400, 60, 431, 91, 0});
+}
+
+void LandmarksStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_landmarks_Step_0");
+    static int steps = 0;
+    if (++steps == probe::LANDMARKS_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+void WalkerStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_walker_Step_0");
+    auto* walker = static_cast<CInstance*>(self);
+    walker->SetPosition(walker->x + probe::WALKER_STEP_X, walker->y + probe::WALKER_STEP_Y);
+}
+
+void WalkerDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_walker_Draw_0");
+    const auto* walker = static_cast<const CInstance*>(self);
+    const double half = probe::WALKER_SIDE / 2;
+    Draw(self, "draw_set_colour", {0x00ffff});
+    Draw(self, "draw_rectangle", {walker->x - half, walker->y - half, walker->x + half - 1, walker->y + half - 1, 0});
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -733,6 +776,10 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
     {"ovl_Object_obj_sprites_Draw_0", reinterpret_cast<CodeFunction>(SpritesDraw), nullptr},
     {"ovl_Object_obj_sprites_Step_0", reinterpret_cast<CodeFunction>(SpritesStep), nullptr},
+    {"ovl_Object_obj_landmarks_Draw_0", reinterpret_cast<CodeFunction>(LandmarksDraw), nullptr},
+    {"ovl_Object_obj_landmarks_Step_0", reinterpret_cast<CodeFunction>(LandmarksStep), nullptr},
+    {"ovl_Object_obj_walker_Step_0", reinterpret_cast<CodeFunction>(WalkerStep), nullptr},
+    {"ovl_Object_obj_walker_Draw_0", reinterpret_cast<CodeFunction>(WalkerDraw), nullptr},
 };
 
 }  // namespace

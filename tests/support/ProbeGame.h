@@ -111,7 +111,16 @@ enum CodeIndex : int {
     // SPRITES_LAST_STEP.
     SPRITES_DRAW = 53,
     SPRITES_STEP = 54,
-    CODE_COUNT = 55,
+    // obj_landmarks: its Draw draws filled shapes at fixed room positions (LANDMARK_* below): a row
+    // of white ticks every 32 pixels, a red square, a green triangle, an orange circle and a blue
+    // square far to the right; its Step ends the game at LANDMARKS_LAST_STEP.
+    LANDMARKS_DRAW = 55,
+    LANDMARKS_STEP = 56,
+    // obj_walker: its Step moves it WALKER_STEP_X right and WALKER_STEP_Y down; its Draw fills a
+    // yellow square of side WALKER_SIDE centred on it.
+    WALKER_STEP = 57,
+    WALKER_DRAW = 58,
+    CODE_COUNT = 59,
 };
 
 // The names of its global variable and of the function it calls.
@@ -130,5 +139,9 @@ inline constexpr int SOUND_LAST_STEP = 20;
 inline constexpr int COUNTER_LAST_FRAME = 30;
 inline constexpr int GROUP_LAST_STEP = 20;
 inline constexpr int SPRITES_LAST_STEP = 31;
+inline constexpr int LANDMARKS_LAST_STEP = 45;
+// The red landmark square: left, top and side in room pixels.
+inline constexpr int LANDMARK_RED_X = 48, LANDMARK_RED_Y = 40, LANDMARK_RED_SIDE = 16;
+inline constexpr int WALKER_STEP_X = 8, WALKER_STEP_Y = 2, WALKER_SIDE = 12;
 
 }  // namespace probe

@@ -2,6 +2,7 @@
 // transform bits and masks turn a tile's texture, animation through the frame table, and the draw
 // builtins' depth and faults.
 #include "LayerBuiltinWorld.h"
+#include "graphics/DisplayFixture.h"
 
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/device/DeviceTexture.h"
@@ -10,6 +11,7 @@
 #include "graphics/textures/TextureTable.h"
 #include "layers/Background.h"
 #include "layers/rendering/TilemapDraw.h"
+#include "platform/displaydevice/DisplayDevice.h"
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +59,15 @@ TileUV UV(uint32_t tile) {
 
 class TilemapDraw : public LayerBuiltinWorld {
 protected:
+    // The tile set on a page texture made first, which the entry names.
     void LoadSet(PageEntryDef entry = Untrimmed()) {
+        entry.texturePage =
+            int16_t(GR_Texture_Create_Empty(int32_t(kPageWidth), int32_t(kPageHeight), false, false, SURFACE_RGBA8));
+        ASSERT_GE(entry.texturePage, 0);
         extraChunks = [entry](datafile::DataFileWriter& writer) {
             datafile::WriteTileSets(writer, {FourTiles()}, datafile::WriteTexturePageEntries(writer, {entry}));
         };
         Enter();
-        // The entry names page 0: the first texture made.
-        ASSERT_EQ(GR_Texture_Create_Empty(int32_t(kPageWidth), int32_t(kPageHeight), false, false, SURFACE_RGBA8), 0);
     }
     void TearDown() override {
         GR_Texture_Free_All();
@@ -271,6 +275,46 @@ TEST_F(TilemapDraw, EmptyCellsHandTheirReservedVerticesBack) {
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].count, 21 * 16 / 2 * 6);
     capture_.Clear();
+}
+
+// The offscreen display of the graphics tests, opened for one layer test.
+struct OpenDisplay : DisplayTest {
+    OpenDisplay() { SetUp(); }
+    ~OpenDisplay() override { TearDown(); }
+    void TestBody() override {}
+    using DisplayTest::Draws;
+    using DisplayTest::Frame;
+};
+
+TEST_F(TilemapDraw, TheDeviceDrawsAVisibleMapInAsFewBatchesAsItsReservationsFit) {
+    OpenDisplay display;
+    LoadSet();
+    struct Case {
+        const char* name;
+        VisibleBounds view;
+        bool checkerboard;
+        uint64_t draws;
+        uint32_t lastVertices;
+    } cases[] = {
+        {"320 x 240", {0, 0, 320, 240}, false, 1, 21 * 16 * 6},
+        {"320 x 240, half of the cells empty", {0, 0, 320, 240}, true, 1, 21 * 16 / 2 * 6},
+        // Blocks of 2730 quads: three fill a batch each, the fourth's 38 quads join the third.
+        {"1920 x 1080", {0, 0, 1920, 1080}, false, 3, (2730 + 38) * 6},
+    };
+    for (const Case& c : cases) {
+        CLayerTilemapElement& map = Map(1000, 1000, 1);
+        if (c.checkerboard)
+            for (size_t i = 0; i < cells_.size(); ++i) cells_[i] = ((i % 1000 + i / 1000) & 1) ? 0 : 1;
+        // Counted inside the frame: presenting draws too.
+        display.Frame([&] {
+            const uint64_t before = display.Draws();
+            Draw_TilemapElement(c.view, nullptr, &map, 0, 0, 0);
+            GR_VertexBuilder_Flush();
+            EXPECT_EQ(display.Draws() - before, c.draws) << c.name;
+            EXPECT_EQ(uint32_t(platform::DisplayDevice_GetDrawCounters().vertexCount), c.lastVertices) << c.name;
+        });
+        capture_.Clear();
+    }
 }
 
 TEST_F(TilemapDraw, ATrimmedImageDrawsEveryCellAsAPartOfItsUntrimmedImage) {

@@ -1,0 +1,39 @@
+// The first rooms as the runner draws them from the game data alone: walls and lava from their
+// tile layers, the spawn and goal from their objects' sprites.
+#include "support/GameHarness.h"
+#include "support/ImageCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using harness::Value;
+
+TEST(RoomDrawTest, TheFirstRoomsDrawTheirTilesAndSprites) {
+    harness::GameHarness game{harness::Options(GAME_DATA)};
+    ASSERT_TRUE(game.boot());
+    const struct {
+        int room;
+        const char* golden;
+    } kRooms[] = {
+        {18, "game_room_18"},    // walls, a floor with a lava gap, spawn and goal
+        {27, "game_room_27"},    // a wall in the middle, spawn and goal
+        {138, "game_room_138"},  // the hub: spawn and the four goal sections
+    };
+    for (const auto& c : kRooms) {
+        SCOPED_TRACE(c.golden);
+        game.goto_room(c.room);
+        game.run(2);
+        ASSERT_EQ(game.room(), c.room);
+        // The frame just presented, read back through the runner's own screen capture.
+        const std::string name = std::string(c.golden) + ".png";
+        game.call("screen_save", {Value::Of(name)});
+        testimage::Image image;
+        ASSERT_TRUE(testimage::ReadPng(game.saveArea() + name, &image)) << game.saveArea() + name;
+        EXPECT_TRUE(testimage::MatchesGolden(image, c.golden));
+    }
+}
+
+}  // namespace

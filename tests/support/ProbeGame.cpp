@@ -17,6 +17,7 @@
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
 #include "graphics/drawing/DrawState.h"
+#include "graphics/fonts/FontTable.h"
 #include "graphics/text/TextDraw.h"
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
@@ -352,6 +353,15 @@ void ScribeDraw(TVObjectBase* self, TVObjectBase*) {
     GR_Text_Draw_Transformed(240, 110, "Turned", -1, -1, 1.5f, 1.5f, 30);
     GR_Text_Set_Halign(TEXT_HALIGN_LEFT);
     GR_Text_Draw_Colour(4, 130, "Gradient line", -1, -1, 0x0000ff, 0x00ffff, 0x00ff00, 0xff0000, 1);
+    // Sprite 0, when the game has one, holds the digits of a sprite font: a line, a gradient line
+    // and a doubled line.
+    static int32_t digits = -1;
+    if (!Font_Exists(digits)) digits = Font_AddSpriteExt(0, "0123456789", true, 2);
+    if (digits < 0) return;
+    GR_Text_Set_Font(digits);
+    GR_Text_Draw(4, 100, "0123456789", -1, -1);
+    GR_Text_Draw_Colour(100, 100, "2026", -1, -1, 0x00ffff, 0xff00ff, 0xff00ff, 0x00ffff, 1);
+    GR_Text_Draw_Transformed(244, 4, "1234", -1, -1, 2, 2, 0);
 }
 
 void PainterStep(TVObjectBase* self, TVObjectBase*) {

@@ -96,7 +96,8 @@ enum CodeIndex : int {
     COUNTER_STEP = 47,
     COUNTER_KEY_PRESS = 48,
     // obj_scribe: its Draw clears the target to dark blue and writes, in font 0 with kerning, a line,
-    // a wrapped paragraph, centred lines turned and not, and a gradient line.
+    // a wrapped paragraph, centred lines turned and not, and a gradient line; then, when sprite 0
+    // exists, lines in a sprite font made from its frames (digits 0 to 9).
     SCRIBE_DRAW = 49,
     // obj_group: its Create asks for audio group 1 and prints the answer; its Other 72 handler
     // prints the group event it was told of and plays sound 0 (of that group); its Step ends the

@@ -1,9 +1,6 @@
 #include "graphics/fonts/EmbeddedFontData.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/textures/TextureTable.h"
-#include "runtime/memory/MemoryManager.h"
-
-#include <cstring>
 
 namespace {
 
@@ -11,17 +8,11 @@ namespace {
 constexpr int32_t kDebugImage = 15;
 constexpr int32_t kDebugImageWidth = 256, kDebugImageHeight = 128;
 
-void SetName(CFontOV* font, const char* name) {
-    const size_t length = std::strlen(name) + 1;
-    font->fontName = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
-    std::memcpy(font->fontName, name, length);
-}
-
 }  // namespace
 
 CFontOV* CFontOV::MakeEmbeddedFont() {
     auto* font = new CFontOV();
-    SetName(font, "Roboto Mono");
+    font->SetName("Roboto Mono");
     font->size = 11;
     font->bold = true;
     font->first = 32;
@@ -39,7 +30,7 @@ CFontOV* CFontOV::MakeEmbeddedFont() {
 
 CFontOV* CFontOV::MakeDebugFont() {
     auto* font = new CFontOV();
-    SetName(font, "debug");
+    font->SetName("debug");
     font->size = 10;
     font->antialias = 3;
     font->first = kDebugFontFirst;

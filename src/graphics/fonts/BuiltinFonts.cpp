@@ -1,6 +1,9 @@
 #include "graphics/fonts/EmbeddedFontData.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/textures/TextureTable.h"
+#include "runtime/memory/MemoryManager.h"
+
+#include <cstring>
 
 namespace {
 
@@ -22,8 +25,12 @@ CFontOV* CFontOV::MakeEmbeddedFont() {
     const auto* records = reinterpret_cast<const uint8_t*>(g_DefaultFontGlyphs);
     font->ownedGlyphs.assign(records, records + sizeof(g_DefaultFontGlyphs));
     font->AdoptOwnedGlyphs();
-    font->textureIndex = GR_Texture_Create_From_Image(g_DefaultFontImage, int32_t(g_DefaultFontImageSize));
+    // A texture frees the loose image it is made from, so it gets a copy of the built-in one.
+    auto* image = static_cast<uint8_t*>(MemoryManager_Alloc(g_DefaultFontImageSize, __FILE__, __LINE__, false));
+    std::memcpy(image, g_DefaultFontImage, g_DefaultFontImageSize);
+    font->textureIndex = GR_Texture_Create_From_Image(image, int32_t(g_DefaultFontImageSize));
     const Texture* texture = GR_Texture_Get_If_Exists(font->textureIndex);
+    if (!texture || !texture->device) MemoryManager_Free(image);
     font->SetOwnPageEntry(font->textureIndex, texture ? texture->width : 0, texture ? texture->height : 0);
     return font;
 }

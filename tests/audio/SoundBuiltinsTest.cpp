@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -214,24 +216,53 @@ TEST_F(SoundBuiltins, EveryAudioBuiltinIsRegisteredOnceInOrderWithItsArgumentCou
     EXPECT_EQ(Builtin_Count(), 116);
 }
 
-// Builtins that need arguments answer their script error, leave the result alone and read no
-// argument when called with none.
-TEST_F(SoundBuiltins, VariadicBuiltinsCalledBareReportAndReadNothing) {
+// Builtins called without the arguments they need: the variadic ones report their script error
+// and leave the result alone; those registered with fewer arguments than they take answer their
+// failure result. None reads past the arguments it was given.
+TEST_F(SoundBuiltins, BuiltinsCalledWithoutTheirArgumentsReadNothingPastThem) {
     StartWithSounds(1);
     const struct {
         const char* name;
+        int32_t given;
+        double result;
         const char* error;
     } cases[] = {
-        {"audio_play_sound", "audio_play_sound requires at least 3 arguments"},
-        {"audio_play_sound_on", "audio_play_sound_on requires at least 4 arguments"},
-        {"audio_play_sound_at", "audio_play_sound_at requires at least 9 arguments"},
-        {"audio_effect_create", "audio_effect_create requires at least 1 argument"},
+        {"audio_play_sound", 0, -12345.0, "audio_play_sound requires at least 3 arguments"},
+        {"audio_play_sound_on", 0, -12345.0, "audio_play_sound_on requires at least 4 arguments"},
+        {"audio_play_sound_at", 0, -12345.0, "audio_play_sound_at requires at least 9 arguments"},
+        {"audio_effect_create", 0, -12345.0, "audio_effect_create requires at least 1 argument"},
+        {"audio_play_in_sync_group", 0, -1.0, nullptr},
+        {"audio_play_in_sync_group", 1, -1.0, nullptr},
+        {"audio_free_play_queue", 0, 0.0, nullptr},
+        {"audio_get_listener_info", 0, -1.0, nullptr},
     };
     for (const auto& c : cases) {
         ReportCapture capture;
-        EXPECT_EQ(CallWith(c.name, {}).real, -12345.0) << c.name;
-        EXPECT_TRUE(Logged(capture, c.error)) << c.name;
+        // Exactly the arguments given, so that AddressSanitizer sees any read past them.
+        std::vector<RValue> args(size_t(c.given), Number(0));
+        EXPECT_EQ(CallWith(c.name, args).real, c.result) << c.name << " with " << c.given;
+        if (c.error) {
+            EXPECT_TRUE(Logged(capture, c.error)) << c.name;
+        }
     }
+    // With its argument the listener's info map comes back.
+    EXPECT_GE(Call("audio_get_listener_info", {0}).real, 0.0);
+}
+
+// Under -noaudio every builtin but five returns at once and leaves its result alone.
+TEST_F(SoundBuiltins, NoAudioGuardsEveryBuiltinButTheAlwaysAvailableOnes) {
+    StartWithSounds(1);
+    noAudio_ = true;
+    const std::set<std::string> unguarded = {"audio_sound_is_playable", "audio_stop_recording",
+                                             "audio_system_is_available", "audio_system_is_initialised", "MCI_command"};
+    for (const Registration& builtin : kAudioBuiltins) {
+        ReportCapture capture;
+        RValue result = Call(builtin.name, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+        const bool untouched = Value_Kind(&result) == VALUE_REAL && result.real == -12345.0;
+        EXPECT_EQ(untouched, !unguarded.contains(builtin.name)) << builtin.name;
+        Value_Free(&result);
+    }
+    noAudio_ = false;
 }
 
 // A request struct's members: numbers and booleans are read, other kinds keep the defaults; an

@@ -131,6 +131,13 @@ void IdQuery(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, double(Query(Int(args, 0))));
 }
 
+// The builtins registered without arguments that still take an id: a call without it answers the
+// failure result instead of reading past the arguments it was given.
+template <int32_t (*Query)(int32_t), int32_t kFailure>
+void OptionalIdQuery(RValue& result, TVObjectBase*, TVObjectBase*, int argc, Args args) {
+    Value_SetReal(&result, argc >= 1 ? Query(Int(args, 0)) : kFailure);
+}
+
 template <bool (*Query)(int32_t)>
 void IdTruth(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, Query(Int(args, 0)) ? 1.0 : 0.0);
@@ -376,8 +383,8 @@ void SyncGroupCommand(RValue& result, TVObjectBase*, TVObjectBase*, int, Args ar
     Value_SetReal(&result, 0.0);
 }
 
-void audio_play_in_sync_group(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
-    Value_SetReal(&result, Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)));
+void audio_play_in_sync_group(RValue& result, TVObjectBase*, TVObjectBase*, int argc, Args args) {
+    Value_SetReal(&result, argc >= 2 ? Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)) : -1);
 }
 
 template <bool (*Query)(int32_t)>
@@ -506,7 +513,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_listener_set_velocity", Guarded<audio_listener_set_velocity>, 4},
     {"audio_listener_set_orientation", Guarded<audio_listener_set_orientation>, 7},
     {"audio_listener_get_data", Guarded<IdQuery<int32_t, Audio_GetListenerData>>, 1},
-    {"audio_get_listener_info", Guarded<IdQuery<int32_t, Audio_GetListenerInfo>>, 0},
+    {"audio_get_listener_info", Guarded<OptionalIdQuery<Audio_GetListenerInfo, -1>>, 0},
     {"audio_get_listener_count", Guarded<audio_get_listener_count>, 0},
     {"audio_get_listener_mask", Guarded<audio_get_listener_mask>, 0},
     {"audio_set_listener_mask", Guarded<IdAction<Audio_SetDefaultListenerMask>>, 1},
@@ -528,7 +535,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_free_buffer_sound", Guarded<IdQuery<int32_t, FreeBufferSound>>, 1},
     {"audio_create_play_queue", Guarded<audio_create_play_queue>, 3},
     {"audio_queue_sound", Guarded<audio_queue_sound>, 4},
-    {"audio_free_play_queue", Guarded<IdQuery<int32_t, Audio_FreePlayQueue>>, 0},
+    {"audio_free_play_queue", Guarded<OptionalIdQuery<Audio_FreePlayQueue, 0>>, 0},
     {"audio_create_stream", Guarded<audio_create_stream>, 1},
     {"audio_destroy_stream", Guarded<IdQuery<int32_t, Audio_DestroyStream>>, 1},
     {"audio_get_recorder_count", Guarded<audio_get_recorder_count>, 0},

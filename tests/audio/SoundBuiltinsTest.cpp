@@ -386,7 +386,7 @@ TEST_F(SoundBuiltins, BusesCarryEmittersAndEffectsOfEveryType) {
     {
         ReportCapture capture;
         CallWith("audio_emitter_bus", {Number(first), Struct(gain)});
-        EXPECT_TRUE(Logged(capture, "is not an AudioBus"));
+        EXPECT_TRUE(Logged(capture, "argument 2 incorrect type (struct) needs to be an AudioBus"));
         EXPECT_EQ(Call("audio_emitter_get_bus", {first}).object, bus);
     }
     CallWith("audio_bus_clear_emitters", {Struct(bus)});

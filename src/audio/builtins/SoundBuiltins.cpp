@@ -227,7 +227,8 @@ AudioBus* BusArgument(const RValue* args, int index) {
     TVObjectBase* object = Value_GetArgStruct(args, index);
     if (!object) return nullptr;
     if (object->objectKind != OBJECT_KIND_AUDIO_BUS) {
-        Error_Report("argument %d is not an AudioBus", index + 1);
+        Error_Report("%s argument %d incorrect type (%s) needs to be an AudioBus",
+                     Builtin_Current ? Builtin_Current->name : "", index + 1, Value_KindName(&args[index]));
         return nullptr;
     }
     return static_cast<AudioBus*>(object);

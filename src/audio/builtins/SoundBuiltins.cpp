@@ -26,6 +26,7 @@
 #include "runtime/diagnostics/ErrorReport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 

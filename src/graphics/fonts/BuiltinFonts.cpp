@@ -31,7 +31,10 @@ CFontOV* CFontOV::MakeEmbeddedFont() {
     const auto* records = reinterpret_cast<const uint8_t*>(g_DefaultFontGlyphs);
     font->ownedGlyphs.assign(records, records + sizeof(g_DefaultFontGlyphs));
     font->AdoptOwnedGlyphs();
-    font->textureIndex = GR_Texture_Create_From_Image(g_DefaultFontImage, int32_t(g_DefaultFontImageSize));
+    // A texture record owns the image it is made from, so it takes a copy of the compiled-in bytes.
+    auto* image = static_cast<uint8_t*>(MemoryManager_Alloc(g_DefaultFontImageSize, __FILE__, __LINE__, false));
+    std::memcpy(image, g_DefaultFontImage, g_DefaultFontImageSize);
+    font->textureIndex = GR_Texture_Create_From_Image(image, int32_t(g_DefaultFontImageSize));
     const Texture* texture = GR_Texture_Get_If_Exists(font->textureIndex);
     font->SetOwnPageEntry(font->textureIndex, texture ? texture->width : 0, texture ? texture->height : 0);
     return font;

@@ -82,8 +82,10 @@ void GR_D3D_Clear(uint32_t colour, float depth, int32_t stencil, uint32_t flags)
     if (!g_Display.device || flags == 0) return;
     DeviceTexture* targets[4];
     int count = 0;
+    // Binding the set made its targets resident; making them resident again here would resolve a
+    // multisampled target before the clear lands in it.
     for (DeviceTexture* target : g_RenderTargets.colour)
-        if (target && GR_D3D_Prepare_Texture(target) && target->device->targetView) targets[count++] = target;
+        if (target && target->device && target->device->targetView) targets[count++] = target;
     const int32_t width = count ? targets[0]->width : g_Display.backBufferWidth;
     const int32_t height = count ? targets[0]->height : g_Display.backBufferHeight;
     const DeviceViewport& v = g_Viewport;

@@ -303,6 +303,8 @@ void GR_D3D_Set_Texture(int32_t stage, DeviceTexture* texture) {
     g_RenderStates.SetTexture(stage, texture);
     if (!g_Display.context) return;
     ID3D11ShaderResourceView* view = ViewOf(texture);
+    // A texture that cannot be made resident (too large, failed) is drawn as the white one.
+    if (texture && view == s_defaults.whiteView) g_RenderStates.SetTexture(stage, nullptr);
     g_Display.context->PSSetShaderResources(UINT(stage), 1, &view);
 }
 

@@ -111,7 +111,13 @@ enum CodeIndex : int {
     // SPRITES_LAST_STEP.
     SPRITES_DRAW = 53,
     SPRITES_STEP = 54,
-    CODE_COUNT = 55,
+    // obj_pages: its Draw clears the target to dark blue and draws the page entries that the data
+    // file's embedded-image table names: "probe_page" (a whole page) at twice its size at (4, 4),
+    // "probe_half" (a part of it) turned a quarter turn about (44, 36), and
+    // "probe_missing" (on a page without an image) at half its size at (48, 38). Its Step is
+    // obj_painter's.
+    PAGES_DRAW = 55,
+    CODE_COUNT = 56,
 };
 
 // The names of its global variable and of the function it calls.

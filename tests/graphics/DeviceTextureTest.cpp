@@ -107,12 +107,46 @@ TEST_F(DeviceTextureTest, ReadBackWriteAndRegionUploadClipToTheTexture) {
     EXPECT_FALSE(GR_D3D_Update_Texture_Region(nullptr, 0, 0, 1, 1));
 }
 
+// Row 0 of a mip level as the device holds it, one pixel wider than asked so that the level's own
+// width shows where the copy stops.
+Pixels ReadLevelRow(DeviceTexture* texture, int32_t level, int32_t width) {
+    using namespace platform;
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = UINT(width + 1);
+    desc.Height = desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc = {1, 0};
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ID3D11Texture2D* staging = nullptr;
+    if (FAILED(g_Display.device->CreateTexture2D(&desc, nullptr, &staging))) return {};
+    g_Display.context->CopySubresourceRegion(staging, 0, 0, 0, 0, texture->device->texture, UINT(level), nullptr);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    Pixels row(size_t(width) + 1);
+    if (SUCCEEDED(g_Display.context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+        std::memcpy(row.data(), mapped.pData, row.size() * 4);
+        g_Display.context->Unmap(staging, 0);
+    }
+    SafeRelease(staging);
+    return row;
+}
+
 TEST_F(DeviceTextureTest, TheStageMipModeDecidesTheChainAtTheNextPrepare) {
-    DeviceTexture* texture = Make(300, 200, Pixels(300 * 200, 0xFF808080));
+    // Red 1 and 2 in alternate columns: every 2 x 2 average is 1.5, rounded down to 1.
+    Pixels stripes(300 * 200);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = 0xFF000000u | (i % 2 ? 2u : 1u);
+    DeviceTexture* texture = Make(300, 200, stripes);
     SetMipMode(1);
     ASSERT_TRUE(GR_D3D_Prepare_Texture(texture));
     EXPECT_EQ(texture->device->levels, 9);
     EXPECT_TRUE(texture->device->flags & DEVICE_OBJECTS_MIPS);
+    const int32_t widths[9] = {300, 150, 75, 37, 18, 9, 4, 2, 1};
+    for (int32_t level = 1; level < 9; ++level) {
+        const Pixels row = ReadLevelRow(texture, level, widths[level]);
+        ASSERT_EQ(row.size(), size_t(widths[level]) + 1);
+        EXPECT_EQ(row[size_t(widths[level]) - 1], 0xFF000001u) << "level " << level;
+        EXPECT_EQ(row[size_t(widths[level])], 0u) << "level " << level << " is no wider";
+    }
     SetMipMode(0);
     ASSERT_TRUE(GR_D3D_Prepare_Texture(texture));
     EXPECT_EQ(texture->device->levels, 1) << "made again without mipmaps";

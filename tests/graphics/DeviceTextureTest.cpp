@@ -292,6 +292,25 @@ TEST_F(DeviceTextureTest, EvictedAndLostTexturesDrawTheSamePixelsAndASweepSpares
     EXPECT_EQ(draw().rgba, first.rgba);
 }
 
+TEST_F(DeviceTextureTest, VerticesPendingWithADeletedTextureAreDrawnBeforeItGoes) {
+    Frame([&] {
+        GR_D3D_Clear(0xFF000000u, 1, 0, 1);
+        GR_Set_Screen_View(0, 0, kWidth, kHeight, 0);
+        g_RenderStates.SetRenderState(12, 0);
+        const Pixels red(4, 0xFF0000FFu);
+        TextureInfo info{};
+        DeviceTexture* texture = GR_D3D_Create_Texture_From_Pixels(reinterpret_cast<const uint8_t*>(red.data()), 16, 2, 2,
+                                                                   &info, SURFACE_RGBA8);
+        GR_Texture_Draw_Quad(texture, 0, 0, 8, 0, 8, 8, 0, 8, 0, 0, 1, 1, ~0u, ~0u, ~0u, ~0u);
+        GR_D3D_Delete_Texture(texture);
+        EXPECT_EQ(g_RenderStates.textures[0], nullptr);
+        Rectangle(16, 0, 24, 8, 0xFF00FF00u);  // a new batch: nothing of the old one is left to draw
+    });
+    const testimage::Image frame = BackBuffer();
+    EXPECT_EQ(frame.At(4, 4), 0xFF0000FFu);
+    EXPECT_EQ(frame.At(20, 4), 0xFF00FF00u);
+}
+
 TEST_F(DeviceTextureTest, AMultisampledTargetIsResolvedBeforeItIsRead) {
     if (!(g_Display.multisampleMask & 4)) GTEST_SKIP() << "the device offers no 4-sample targets";
     GR_Set_Multisample_Level(4);

@@ -2,6 +2,7 @@
 
 #include "graphics/images/ImageDecodeJobs.h"
 
+#include "graphics/batch/VertexBatch.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/Display.h"
 
@@ -172,7 +173,9 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 
 void GR_D3D_Delete_Texture(DeviceTexture* texture) {
     if (!texture) return;
-    // No stage and no saved GPU state may keep pointing at the freed record.
+    // No pending batch, stage or saved GPU state may keep pointing at the freed record; the batch
+    // goes first, as drawing what it holds binds the texture again.
+    GR_VertexBuilder_Forget_Texture(texture);
     GR_D3D_Unbind_Texture(texture);
     g_RenderStates.ForgetTexture(texture);
     // A surface still drawn into stays: freeing it would leave the target set pointing at nothing.

@@ -666,6 +666,60 @@ void GroupStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+double s_music = -1;
+double s_effect = -1;
+
+double AudioCall(const char* name, std::initializer_list<double> reals, TVObjectBase* self) {
+    std::vector<RValue> args;
+    for (double real : reals) args.push_back(Number(real));
+    return CallBuiltin(name, std::move(args), self);
+}
+
+void MusicCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_music_Create_0");
+    s_music = AudioCall("audio_play_sound", {0, 10, 1}, self);
+    g_DebugConsole->Output("probe: music playing %g\n", AudioCall("audio_is_playing", {s_music}, self));
+}
+
+void MusicOther75(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_music_Other_75");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    std::string type, status;
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING || Value_Kind(&entry->value) != VALUE_STRING) return;
+            const std::string key = entry->key.str->text;
+            if (key == "event_type") type = entry->value.str->text;
+            if (key == "status") status = entry->value.str->text;
+        });
+    }
+    g_DebugConsole->Output("probe: audio status %s %s\n", type.c_str(), status.c_str());
+}
+
+void MusicStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_music_Step_0");
+    static int step = 0;
+    ++step;
+    if (step == probe::MUSIC_EFFECT_STEP) {
+        s_effect = AudioCall("audio_play_sound", {1, 5, 0}, self);
+        AudioCall("audio_sound_gain", {s_effect, 0.5, 0}, self);
+        AudioCall("audio_sound_pitch", {s_effect, 1.5}, self);
+        g_DebugConsole->Output("probe: effect playing %g\n", AudioCall("audio_is_playing", {s_effect}, self));
+    } else if (step == probe::MUSIC_EFFECT_STEP + 1) {
+        AudioCall("audio_stop_sound", {s_effect}, self);
+        AudioCall("audio_master_gain", {0.5}, self);
+    } else if (step == probe::MUSIC_EFFECT_STEP + 3) {
+        g_DebugConsole->Output("probe: effect playing %g\n", AudioCall("audio_is_playing", {s_effect}, self));
+    } else if (step == probe::MUSIC_STOP_ALL_STEP) {
+        g_DebugConsole->Output("probe: music playing %g\n", AudioCall("audio_is_playing", {s_music}, self));
+        AudioCall("audio_stop_all", {}, self);
+    } else if (step == probe::MUSIC_STOP_ALL_STEP + 2) {
+        g_DebugConsole->Output("probe: music playing %g\n", AudioCall("audio_is_playing", {s_music}, self));
+    } else if (step == probe::MUSIC_LAST_STEP) {
+        NewRoom = NEW_ROOM_GAME_END;
+    }
+}
+
 void SpritesDraw(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_sprites_Draw_0");
     GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
@@ -747,6 +801,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
     {"ovl_Object_obj_sprites_Draw_0", reinterpret_cast<CodeFunction>(SpritesDraw), nullptr},
     {"ovl_Object_obj_sprites_Step_0", reinterpret_cast<CodeFunction>(SpritesStep), nullptr},
+    {"ovl_Object_obj_music_Create_0", reinterpret_cast<CodeFunction>(MusicCreate), nullptr},
+    {"ovl_Object_obj_music_Other_75", reinterpret_cast<CodeFunction>(MusicOther75), nullptr},
+    {"ovl_Object_obj_music_Step_0", reinterpret_cast<CodeFunction>(MusicStep), nullptr},
     {"ovl_Object_obj_pages_Draw_0", reinterpret_cast<CodeFunction>(PagesDraw), nullptr},
 };
 

@@ -111,13 +111,21 @@ enum CodeIndex : int {
     // SPRITES_LAST_STEP.
     SPRITES_DRAW = 53,
     SPRITES_STEP = 54,
+    // obj_music: plays as the game does, through the builtins. Create starts sound 0 looping (the
+    // title music); its Other 75 handler prints the audio system status it was told of; its Step
+    // plays sound 1 with a gain and a pitch at MUSIC_EFFECT_STEP, stops it at the next step, sets
+    // the master gain to 0.5, stops everything at MUSIC_STOP_ALL_STEP and ends the game at
+    // MUSIC_LAST_STEP, printing audio_is_playing of the voice it acts on around each change.
+    MUSIC_CREATE = 55,
+    MUSIC_OTHER_75 = 56,
+    MUSIC_STEP = 57,
     // obj_pages: its Draw clears the target to dark blue and draws the page entries that the data
     // file's embedded-image table names: "probe_page" (a whole page) at twice its size at (4, 4),
     // "probe_half" (a part of it) turned a quarter turn about (44, 36), and
     // "probe_missing" (on a page without an image) at half its size at (48, 38). Its Step is
     // obj_painter's.
-    PAGES_DRAW = 55,
-    CODE_COUNT = 56,
+    PAGES_DRAW = 58,
+    CODE_COUNT = 59,
 };
 
 // The names of its global variable and of the function it calls.
@@ -136,5 +144,8 @@ inline constexpr int SOUND_LAST_STEP = 20;
 inline constexpr int COUNTER_LAST_FRAME = 30;
 inline constexpr int GROUP_LAST_STEP = 20;
 inline constexpr int SPRITES_LAST_STEP = 31;
+inline constexpr int MUSIC_EFFECT_STEP = 5;
+inline constexpr int MUSIC_STOP_ALL_STEP = 20;
+inline constexpr int MUSIC_LAST_STEP = 40;
 
 }  // namespace probe

@@ -120,16 +120,22 @@ enum CodeIndex : int {
     MUSIC_CREATE = 55,
     MUSIC_OTHER_75 = 56,
     MUSIC_STEP = 57,
+    // obj_pages: its Draw clears the target to dark blue and draws the page entries that the data
+    // file's embedded-image table names: "probe_page" (a whole page) at twice its size at (4, 4),
+    // "probe_half" (a part of it) turned a quarter turn about (44, 36), and
+    // "probe_missing" (on a page without an image) at half its size at (48, 38). Its Step is
+    // obj_painter's.
+    PAGES_DRAW = 58,
     // obj_landmarks: its Draw draws filled shapes at fixed room positions (LANDMARK_* below): a row
     // of white ticks every 32 pixels, a red square, a green triangle, an orange circle and a blue
     // square far to the right; its Step ends the game at LANDMARKS_LAST_STEP.
-    LANDMARKS_DRAW = 58,
-    LANDMARKS_STEP = 59,
+    LANDMARKS_DRAW = 59,
+    LANDMARKS_STEP = 60,
     // obj_walker: its Step moves it WALKER_STEP_X right and WALKER_STEP_Y down; its Draw fills a
     // yellow square of side WALKER_SIDE centred on it.
-    WALKER_STEP = 60,
-    WALKER_DRAW = 61,
-    CODE_COUNT = 62,
+    WALKER_STEP = 61,
+    WALKER_DRAW = 62,
+    CODE_COUNT = 63,
 };
 
 // The names of its global variable and of the function it calls.

@@ -103,6 +103,18 @@ TEST_F(DisplayTest, AnInvalidCallAtPresentWithFocusRemakesTheSwapChainAndFrameTa
     EXPECT_EQ(GR_Frame_Target(), frame);
 }
 
+// A frame that ends with the reset countdown at 1 (display_reset was called in it) does not
+// present: a failure waiting for the next present is only met by the frame after it.
+TEST_F(DisplayTest, AFrameEndingAtTheLastCountdownFramePresentsNothing) {
+    DisplayDevice_InjectLoss(DXGI_ERROR_INVALID_CALL, S_OK);
+    s_core.countdown = 1;
+    Frame([&] {});
+    EXPECT_TRUE(s_sleeps.empty()) << "the swap chain was not presented";
+    s_core.countdown = 0;
+    Frame([&] {});
+    EXPECT_EQ(s_sleeps.size(), 1u) << "the next frame's present meets the failure";
+}
+
 namespace {
 
 // Each vertical blank takes a few microseconds of the monotonic clock, far beyond the tiny

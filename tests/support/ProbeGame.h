@@ -141,6 +141,6 @@ inline constexpr int GROUP_LAST_STEP = 20;
 inline constexpr int SPRITES_LAST_STEP = 31;
 inline constexpr int MUSIC_EFFECT_STEP = 5;
 inline constexpr int MUSIC_STOP_ALL_STEP = 20;
-inline constexpr int MUSIC_LAST_STEP = 40;
+inline constexpr int MUSIC_LAST_STEP = 60;
 
 }  // namespace probe

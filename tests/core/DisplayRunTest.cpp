@@ -74,6 +74,17 @@ TEST_F(DisplayRunTest, HeadlessStartUpOpensTheDevice) {
         << missing << "\n" << text;
 }
 
+TEST_F(DisplayRunTest, ADeviceThatCannotBeMadeIsReportedOnTheConsoleAndStopsStartUp) {
+    const std::string game = WritePainterGame();
+    setenv("PROBE_FAIL_DEVICE", "0x887a0004", 1);
+    const probe::RunResult run = probe::RunRunner({"-game", game, "-headless"});
+    unsetenv("PROBE_FAIL_DEVICE");
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Win32 function failed: HRESULT: 0x887a0004"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Using hardware device"), std::string::npos) << run.output;
+}
+
 TEST_F(DisplayRunTest, TheThirdFrameShowsWhatTheDrawHandlerWrote) {
     const std::string game = WritePainterGame();
     const std::string dump = folder_ + "/frame3.png";

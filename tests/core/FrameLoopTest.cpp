@@ -3,11 +3,15 @@
 #include "core/objects/EventPasses.h"
 #include "core/frame/FrameLoop.h"
 #include "core/datafile/GameData.h"
+#include "core/frame/Window.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomCommands.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/Runner.h"
+#include "graphics/device/DeviceTargets.h"
+#include "graphics/device/Display.h"
+#include "platform/displaydevice/DisplayDevice.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GCThread.h"
 #include "runtime/gc/GlobalRoots.h"
@@ -20,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -246,3 +252,32 @@ TEST_F(FrameLoopTest, LateWakesDoNotSlowTheRateDown) {
 }
 
 }  // namespace
+
+// A window resized by the game keeps its swap chain and frame target for nine frames of the
+// countdown; the tenth frame resets the display and presents at the new size.
+TEST_F(FrameLoopTest, AResizedWindowReachesTheSwapChainAndFrameTargetTenFramesLater) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(Load({}, {RoomOf({})}));
+    g_GameData.infoFlags |= HEADER_FLAG_SIZEABLE;
+    Window_Create(64, 48);
+    ASSERT_TRUE(Runner_InitGraphics());
+    Start();
+    Run_FrameClock.waitEnabled = false;
+    Window_SetSize(96, 64);
+    for (int frame = 1; frame <= 10; ++frame) {
+        SCOPED_TRACE(frame);
+        Run_Frame();
+        const uint32_t width = frame < 10 ? 64 : 96, height = frame < 10 ? 48 : 64;
+        std::vector<uint8_t> pixels;
+        platform::UINT w = 0, h = 0;
+        ASSERT_TRUE(platform::SwapChain_ReadBackBuffer(g_Display.swapChain, &pixels, &w, &h));
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        ASSERT_NE(GR_Frame_Target(), nullptr);
+        EXPECT_EQ(uint32_t(GR_Frame_Target()->width), width);
+        EXPECT_EQ(uint32_t(GR_Frame_Target()->height), height);
+    }
+    Run_FrameClock = FrameClockState();
+    GR_D3D_Terminate();
+    Window_Destroy();
+}

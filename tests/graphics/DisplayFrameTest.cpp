@@ -103,6 +103,18 @@ TEST_F(DisplayTest, AnInvalidCallAtPresentWithFocusRemakesTheSwapChainAndFrameTa
     EXPECT_EQ(GR_Frame_Target(), frame);
 }
 
+// A frame that ends with the reset countdown at 1 (display_reset was called in it) does not
+// present: a failure waiting for the next present is only met by the frame after it.
+TEST_F(DisplayTest, AFrameEndingAtTheLastCountdownFramePresentsNothing) {
+    DisplayDevice_InjectLoss(DXGI_ERROR_INVALID_CALL, S_OK);
+    s_core.countdown = 1;
+    Frame([&] {});
+    EXPECT_TRUE(s_sleeps.empty()) << "the swap chain was not presented";
+    s_core.countdown = 0;
+    Frame([&] {});
+    EXPECT_EQ(s_sleeps.size(), 1u) << "the next frame's present meets the failure";
+}
+
 namespace {
 
 // Each vertical blank takes a few microseconds of the monotonic clock, far beyond the tiny
@@ -151,4 +163,32 @@ TEST_F(DisplayTest, AResetAtTheEndOfTheCountdownResizesSwapChainAndFrameTarget) 
     EXPECT_EQ(GR_Frame_Target()->width, 80);
     EXPECT_EQ(GR_Frame_Target()->height, 40);
     EXPECT_EQ(image.At(79, 39), kBlue);
+}
+
+// The frame target reaches a back buffer of its own size by a copy (no draw at present) and one of
+// another size by the stretched full-screen quad.
+TEST_F(DisplayTest, TheFrameTargetIsCopiedOntoABackBufferOfItsSizeAndStretchedOntoAnother) {
+    struct Case {
+        int32_t width, height;
+        uint64_t presentDraws;
+    };
+    for (const Case& c : {Case{kWidth, kHeight, 0}, Case{kWidth * 2, kHeight * 2, 1}}) {
+        SCOPED_TRACE(c.width);
+        GR_D3D_Create_Swap_Chain(c.width, c.height, g_Display.flags);
+        GR_D3D_Start_Frame();
+        GR_D3D_Set_Viewport(0, 0, kWidth, kHeight);  // the frame target keeps its size
+        GR_D3D_Clear(0xFF202020u, 1.0f, 0, 1);
+        Rectangle(8, 8, 40, 30, kBlue);
+        GR_VertexBuilder_Flush();
+        const uint64_t drawn = Draws();
+        GR_D3D_Finish_Frame(true);
+        EXPECT_EQ(Draws() - drawn, c.presentDraws);
+        const testimage::Image image = BackBuffer();
+        ASSERT_EQ(image.width, uint32_t(c.width));
+        const uint32_t scale = uint32_t(c.width / kWidth);
+        EXPECT_EQ(image.At(8 * scale, 8 * scale), kBlue);
+        EXPECT_EQ(image.At(39 * scale, 29 * scale), kBlue);
+        EXPECT_EQ(image.At(41 * scale, 29 * scale), 0xFF202020u);
+    }
+    GR_D3D_Create_Swap_Chain(kWidth, kHeight, g_Display.flags);
 }

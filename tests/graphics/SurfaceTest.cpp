@@ -9,8 +9,10 @@
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/DeviceTexture.h"
+#include "graphics/device/DeviceStateBlock.h"
 #include "graphics/drawing/TextureDraw.h"
 #include "graphics/state/RenderStateManager.h"
+#include "graphics/surfaces/ApplicationSurface.h"
 #include "graphics/surfaces/SurfaceBuiltins.h"
 #include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/surfaces/SurfacePixels.h"
@@ -273,6 +275,62 @@ TEST_F(SurfaceTest, PixelsKeepTheirOrientationThroughSurfacesFilesAndBuffers) {
     const testimage::Image frame = BackBuffer();
     EXPECT_EQ(frame.At(2, 2), 0xff0000ffu) << "red at the top left";
     EXPECT_EQ(frame.At(kWidth - 3, 2), 0xff00ff00u);
+    GR_D3D_Start_Frame();
+}
+
+// The application surface put on the frame: where the draw would write every pixel with its
+// texel it is copied instead (no draw reaches the device), and in every case the frame holds the
+// pixels that the same draw with the plain states set by hand gives.
+TEST_F(SurfaceTest, TheApplicationSurfaceIsCopiedOnlyWhereTheDrawGivesTheSamePixels) {
+    static constexpr int32_t kStatesOff[] = {8, 1, 21, 13, 12, 5, 25};
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        float viewX;
+        int32_t writeMask;
+        bool keepAspect;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"one to one", kWidth, kHeight, 0, 15, true, true},
+        {"moved by a pixel", kWidth, kHeight, 1, 15, false, false},
+        {"alpha not written", kWidth, kHeight, 0, 7, false, false},
+        {"scaled up", kWidth / 2, kHeight / 2, 0, 15, false, false},
+        {"letterboxed", kWidth, kHeight / 2, 0, 15, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t id = Create(c.width, c.height);
+        std::vector<uint32_t> pattern(size_t(c.width) * size_t(c.height));
+        for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint32_t(i * 2654435761u) | 0x01000000u;
+        g_BufferGraphics.writeSurface(id, reinterpret_cast<const uint8_t*>(pattern.data()));
+        g_ApplicationSurface.id = id;
+        uint64_t drawn = 0;
+        const auto render = [&](bool resetStates) {
+            Frame([&] {
+                GR_D3D_Clear(0x80102030, 1, 0, 1);
+                GR_Set_Screen_View(c.viewX, 0, kWidth, kHeight, 0);
+                GR_D3D_Set_Viewport(0, 0, kWidth, kHeight);
+                GR_D3D_Set_Render_State(24, c.writeMask);
+                if (!resetStates)
+                    for (int32_t state : kStatesOff) GR_D3D_Set_Render_State(state, 0);
+                const uint64_t before = Draws();
+                GR_Surface_Draw_Application(id, 0, 0, kWidth, kHeight, c.keepAspect, resetStates);
+                drawn = Draws() - before;
+            });
+            return BackBuffer();
+        };
+        const testimage::Image drawnByHand = render(false);
+        EXPECT_EQ(drawn, 1u);
+        const testimage::Image put = render(true);
+        EXPECT_EQ(drawn, c.copied ? 0u : 1u);
+        EXPECT_TRUE(put.rgba == drawnByHand.rgba);
+        if (c.copied) {
+            EXPECT_EQ(put.At(5, 7), pattern[7 * size_t(c.width) + 5]);
+        }
+        GR_D3D_Set_Render_State(24, 15);
+        g_ApplicationSurface = ApplicationSurfaceState();
+    }
     GR_D3D_Start_Frame();
 }
 

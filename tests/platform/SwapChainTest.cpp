@@ -258,6 +258,26 @@ TEST_F(DeviceTest, FormatsKeepTheirChannelsAndAFourSampleTargetResolves) {
     multi->Release();
 }
 
+// The frame reaches the swap chain's B8G8R8A8 buffer from an R8G8B8A8 texture by a copy, which
+// must keep each channel's value; formats stored differently copy nothing.
+TEST_F(DeviceTest, CopiesBetweenFormatsStoredAlikeKeepEachChannel) {
+    const uint8_t rgba[8] = {0x11, 0x22, 0x33, 0x44, 0xaa, 0xbb, 0xcc, 0xdd};
+    const uint8_t bgra[8] = {0x33, 0x22, 0x11, 0x44, 0xcc, 0xbb, 0xaa, 0xdd};
+    const uint8_t untouched[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ID3D11Texture2D* from = MakeTexture(2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, rgba, D3D11_BIND_SHADER_RESOURCE);
+    ID3D11Texture2D* to = MakeTexture(2, 1, DXGI_FORMAT_B8G8R8A8_UNORM, untouched, D3D11_BIND_RENDER_TARGET);
+    context_->CopySubresourceRegion(to, 0, 0, 0, 0, from, 0, nullptr);
+    EXPECT_EQ(ReadBytes(to), std::vector<uint8_t>(bgra, bgra + 8));
+
+    const uint8_t reds[2] = {0x80, 0x90};
+    ID3D11Texture2D* single = MakeTexture(2, 1, DXGI_FORMAT_R8_UNORM, reds, D3D11_BIND_SHADER_RESOURCE);
+    ID3D11Texture2D* kept = MakeTexture(2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, untouched, D3D11_BIND_RENDER_TARGET);
+    EXPECT_FALSE(DisplayDevice_CopiesBetween(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8_UNORM));
+    context_->CopySubresourceRegion(kept, 0, 0, 0, 0, single, 0, nullptr);
+    EXPECT_EQ(ReadBytes(kept), std::vector<uint8_t>(untouched, untouched + 8));
+    for (ID3D11Texture2D* texture : {from, to, single, kept}) texture->Release();
+}
+
 TEST_F(DeviceTest, TheRasterizerCullsByScreenWindingAndDrawsWireframeAsLines) {
     UsePair(BuiltinShader::Untextured, IdentityConstants());
     // Clockwise on screen: top left, top right, bottom left.

@@ -23,6 +23,7 @@
 #include "data/structures/DSMapServices.h"
 #include "input/DirectKeys.h"
 #include "network/AsyncRequest.h"
+#include "platform/displaydevice/DisplayDevice.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
@@ -41,6 +42,7 @@
 #include "runtime/values/Value.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -867,6 +869,10 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
 }  // namespace
 
 void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
+    // PROBE_FAIL_DEVICE=<HRESULT> makes every device creation fail with that code, so that a test
+    // sees start-up report it and stop; the game data loads before the device is made.
+    if (const char* code = std::getenv("PROBE_FAIL_DEVICE"))
+        platform::DisplayDevice_FailCreation(platform::HRESULT(uint32_t(std::strtoul(code, nullptr, 0))));
     table->globalSlotCount = 1;
     table->instanceSlotCount = 1;
     table->scriptTableLength = probe::CODE_COUNT;

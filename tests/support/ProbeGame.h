@@ -156,7 +156,7 @@ inline constexpr int GROUP_LAST_STEP = 20;
 inline constexpr int SPRITES_LAST_STEP = 31;
 inline constexpr int MUSIC_EFFECT_STEP = 5;
 inline constexpr int MUSIC_STOP_ALL_STEP = 20;
-inline constexpr int MUSIC_LAST_STEP = 40;
+inline constexpr int MUSIC_LAST_STEP = 60;
 inline constexpr int LANDMARKS_LAST_STEP = 45;
 // The red landmark square: left, top and side in room pixels.
 inline constexpr int LANDMARK_RED_X = 48, LANDMARK_RED_Y = 40, LANDMARK_RED_SIDE = 16;

@@ -435,10 +435,30 @@ bool GR_D3D_Wait_VSync() {
     return result;
 }
 
+bool GR_D3D_Copy_Whole_Texture(ID3D11Texture2D* to, ID3D11Texture2D* from) {
+    if (!g_Display.context || !to || !from) return false;
+    D3D11_TEXTURE2D_DESC t{}, f{};
+    to->GetDesc(&t);
+    from->GetDesc(&f);
+    if (t.Width != f.Width || t.Height != f.Height || t.SampleDesc.Count != 1 || f.SampleDesc.Count != 1 ||
+        !DisplayDevice_CopiesBetween(t.Format, f.Format))
+        return false;
+    GR_VertexBuilder_Flush();
+    g_Display.context->CopySubresourceRegion(to, 0, 0, 0, 0, from, 0, nullptr);
+    return true;
+}
+
 void GR_D3D_Blit_Frame_Target() {
     DisplayState& d = g_Display;
     DeviceTexture* frame = GR_Frame_Target();
     if (!d.device || !frame) return;
+    // The copy spares the software rasteriser a full-screen textured pass every frame; the state
+    // it leaves is the quad's: blending on, the viewport over the back buffer.
+    if (frame->device && GR_D3D_Copy_Whole_Texture(d.backBuffer, frame->device->texture)) {
+        GR_D3D_Set_Render_State(12, 1);
+        GR_D3D_Set_Viewport(0, 0, d.backBufferWidth, d.backBufferHeight);
+        return;
+    }
     // With every level taken the blit would pop a surface's level instead of its own.
     if (!GR_RenderTarget_Push()) return;
     g_RenderTargets = {};  // no colour and no depth: the back buffer

@@ -106,7 +106,12 @@ void GR_D3D_End_Scene();
 bool GR_D3D_Present();
 // True when it did not wait for a vertical blank.
 bool GR_D3D_Wait_VSync();
+// The frame target onto the back buffer: copied when both have one size, else one full-screen quad.
 void GR_D3D_Blit_Frame_Target();
+// Copies the whole of `from` onto `to` on the device after the pending batch, when a copy writes
+// what a 1:1 opaque draw of it would: both of one size, single-sampled, of formats the device
+// copies between. False (nothing done) otherwise.
+bool GR_D3D_Copy_Whole_Texture(platform::ID3D11Texture2D* to, platform::ID3D11Texture2D* from);
 bool GR_Display_Reset();
 void GR_Display_Apply_Window_Mode();
 void GR_D3D_Recover_Device();

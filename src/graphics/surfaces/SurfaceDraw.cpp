@@ -3,14 +3,20 @@
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/cameras/ViewHost.h"
 #include "graphics/device/DeviceStateBlock.h"
+#include "graphics/device/DeviceTargets.h"
+#include "graphics/device/Display.h"
+#include "graphics/device/MatrixTable.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/drawing/TextureDraw.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/surfaces/SurfaceTable.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Value.h"
+
+#include <cmath>
 
 namespace {
 
@@ -24,6 +30,50 @@ constexpr int32_t kWindowDrawStatesOff[] = {8, 1, 21, 13, 12, 5, 25};
 int32_t TextureOf(int32_t id) {
     const SurfaceRecord* record = GR_Surface_Get(id);
     return record ? record->texture : -1;
+}
+
+// Whether the rectangle (x, y, w, h) lands on the pixels (0, 0)-(width, height) of the viewport
+// under the world-view-projection transform at the draw depth, within a small part of a pixel at
+// every corner, with depth inside the clip range.
+bool LandsOnPixels(float x, float y, float w, float h, int32_t width, int32_t height) {
+    constexpr float kTolerance = 1.0f / 256;
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION];
+    const float corners[4][2] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
+    for (int i = 0; i < 4; ++i) {
+        const float cx = corners[i][0], cy = corners[i][1];
+        const float clip[4] = {
+            cx * m[0] + cy * m[4] + GR_Depth * m[8] + m[12], cx * m[1] + cy * m[5] + GR_Depth * m[9] + m[13],
+            cx * m[2] + cy * m[6] + GR_Depth * m[10] + m[14], cx * m[3] + cy * m[7] + GR_Depth * m[11] + m[15]};
+        if (std::fabs(clip[3] - 1.0f) > 1e-6f || !(clip[2] >= 0.0f && clip[2] <= 1.0f)) return false;
+        const float px = (clip[0] + 1.0f) * 0.5f * float(width), py = (1.0f - clip[1]) * 0.5f * float(height);
+        const float wantX = (i & 1) ? float(width) : 0.0f, wantY = (i & 2) ? float(height) : 0.0f;
+        if (!(std::fabs(px - wantX) <= kTolerance && std::fabs(py - wantY) <= kTolerance)) return false;
+    }
+    return true;
+}
+
+// With plain states the application surface drawn 1:1 over the whole of the only colour target
+// writes each pixel with its texel, which a device copy does without a textured pass of the
+// software rasteriser. Anything else that would change a pixel (a game shader, a channel left
+// out, wireframe, another size, a transform that moves or scales it) keeps the draw.
+bool CopyApplicationSurface(const SurfaceRecord& record, float x, float y, float w, float h) {
+    DeviceTexture* target = g_RenderTargets.colour[0];
+    DeviceTexture* surface = GR_Texture_Get_Device_Texture(record.texture);
+    if (!target || !surface || target == surface || !target->device || !surface->device) return false;
+    for (int slot = 1; slot < 4; ++slot)
+        if (g_RenderTargets.colour[slot]) return false;
+    const DeviceStateBlock& states = g_DeviceState.current;
+    if (g_ShaderState.current || g_ShaderState.pending || states.colourWriteMask != 15 || states.fillMode == 1 ||
+        states.fillMode == 2)
+        return false;
+    const Texture* texture = GR_Texture_Get(record.texture, false, false, false, false);
+    if (!texture || texture->width != record.width || texture->height != record.height ||
+        texture->textureWidth != record.width || texture->textureHeight != record.height)
+        return false;
+    if (g_Viewport.x != 0 || g_Viewport.y != 0 || g_Viewport.width != record.width ||
+        g_Viewport.height != record.height || !LandsOnPixels(x, y, w, h, record.width, record.height))
+        return false;
+    return GR_D3D_Copy_Whole_Texture(target->device->texture, surface->device->texture);
 }
 
 }  // namespace
@@ -92,7 +142,10 @@ void GR_Surface_Draw_Application(int32_t id, float x, float y, float width, floa
             right = left + full;
         }
     }
-    GR_Surface_Draw_Stretched(g_ApplicationSurface.id, x + left, y + top, right - left, bottom - top, kWhite, 1.0f);
+    if (!resetStates ||
+        !CopyApplicationSurface(*record, x + left, y + top, right - left, bottom - top)) {
+        GR_Surface_Draw_Stretched(g_ApplicationSurface.id, x + left, y + top, right - left, bottom - top, kWhite, 1.0f);
+    }
     GR_VertexBuilder_Flush();
     if (resetStates) g_RenderStates.ApplyAll();
 }

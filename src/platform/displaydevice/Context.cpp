@@ -633,7 +633,9 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     if (!to || !from || !from->name_ || from->target_ != GL_TEXTURE_2D || !Usable() || record_->lost) return;
     const D3D11_TEXTURE2D_DESC& fd = from->desc_;
     const D3D11_TEXTURE2D_DESC& td = to->desc_;
-    if (sourceSubresource >= fd.MipLevels || destSubresource >= td.MipLevels || fd.Format != td.Format) return;
+    if (sourceSubresource >= fd.MipLevels || destSubresource >= td.MipLevels ||
+        !DisplayDevice_CopiesBetween(td.Format, fd.Format))
+        return;
     const UINT fw = std::max(fd.Width >> sourceSubresource, 1u), fh = std::max(fd.Height >> sourceSubresource, 1u);
     const UINT tw = std::max(td.Width >> destSubresource, 1u), th = std::max(td.Height >> destSubresource, 1u);
     UINT left = box ? box->left : 0, top = box ? box->top : 0;
@@ -641,8 +643,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     if (right <= left || bottom <= top || x >= tw || y >= th) return;
     right = std::min(right, left + (tw - x));
     bottom = std::min(bottom, top + (th - y));
-    const PixelFormat* f = PixelFormat_Find(fd.Format);
-    if (!f || f->depth) return;
+    const PixelFormat* f = PixelFormat_Find(td.Format);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
     Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, sourceSubresource);

@@ -273,6 +273,11 @@ private:
 
 class ID3D11ClassLinkage {};
 
+// Whether CopySubresourceRegion copies from one format to the other. Beyond equal formats, formats
+// the layer stores alike copy channel for channel, so that the swap chain's B8G8R8A8 buffer takes
+// an R8G8B8A8 texture's pixels as a full-screen draw of it would write them.
+bool DisplayDevice_CopiesBetween(DXGI_FORMAT to, DXGI_FORMAT from);
+
 // Creates the device and its immediate context on the game window, which must exist.
 HRESULT D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driver, void* software, UINT flags,
                           const D3D_FEATURE_LEVEL* levels, UINT levelCount, UINT sdkVersion, ID3D11Device** device,

@@ -1,5 +1,7 @@
 #include "platform/displaydevice/PixelFormats.h"
 
+#include "platform/displaydevice/DisplayDevice.h"
+
 namespace platform {
 
 namespace {
@@ -25,6 +27,12 @@ const PixelFormat* PixelFormat_Find(DXGI_FORMAT format) {
     for (const PixelFormat& f : kFormats)
         if (f.format == format) return &f;
     return nullptr;
+}
+
+bool DisplayDevice_CopiesBetween(DXGI_FORMAT to, DXGI_FORMAT from) {
+    const PixelFormat* t = PixelFormat_Find(to);
+    const PixelFormat* f = PixelFormat_Find(from);
+    return t && f && !t->depth && !f->depth && t->internal == f->internal;
 }
 
 bool AttributeFormat_Find(DXGI_FORMAT format, AttributeFormat* out) {

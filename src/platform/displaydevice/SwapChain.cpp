@@ -205,6 +205,8 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
         SDL_GL_SetSwapInterval(interval);
         swapInterval_ = interval;
     }
+    // The back buffer is what presents and frame dumps read; the window only shows it.
+    if (!GameWindow_HasScreen()) return S_OK;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     glDisable(GL_SCISSOR_TEST);

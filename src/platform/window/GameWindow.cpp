@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 namespace platform {
@@ -287,6 +288,11 @@ bool Video_Start(bool headless) {
     // repeat it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool GameWindow_HasScreen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !(driver && std::strcmp(driver, "offscreen") == 0);
 }
 
 void Video_Stop() {

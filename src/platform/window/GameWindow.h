@@ -39,6 +39,9 @@ struct WindowCreateInfo {
     bool sizeable;  // the user may drag the border (windowed mode)
     WindowMode mode;
 };
+// Whether the window's pixels can reach a screen: false on a video driver that has none (offscreen),
+// where presenting them would only cost time.
+bool GameWindow_HasScreen();
 // Creates the window, hidden behind no other; false when the system refuses.
 bool GameWindow_Create(const WindowCreateInfo& info);
 void GameWindow_Destroy();

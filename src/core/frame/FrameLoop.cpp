@@ -25,6 +25,7 @@
 #include "input/KeyboardEvents.h"
 #include "input/MouseEvents.h"
 #include "layers/Layers.h"
+#include "layers/rendering/RoomDrawing.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"

@@ -5,7 +5,6 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
-#include "core/services/Layers.h"
 #include "core/variables/RunnerGlobals.h"
 #include "graphics/cameras/Camera.h"
 #include "graphics/cameras/CameraManager.h"
@@ -13,6 +12,7 @@
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/surfaces/SurfacePixels.h"
 #include "input/ViewPorts.h"
+#include "layers/rendering/RoomDrawing.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceLists.h"
 
@@ -70,6 +70,7 @@ void RoomViews_ConnectHost() {
     g_ViewHost.frameNumber = &g_GameState.frameCounter;
     g_ViewHost.guiDrawing = Draw_GuiDrawingFlag();
     g_ViewHost.internalObject = &InternalObjectIndex;
+    g_ViewHost.appSurfaceRect = IO_GetAppSurfaceRect;
     Surface_ConnectBuffers();
 }
 

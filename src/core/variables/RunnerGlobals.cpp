@@ -3,6 +3,7 @@
 #include "core/datafile/GameData.h"
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
+#include "graphics/surfaces/GuiTransform.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/memory/MemoryManager.h"
@@ -27,6 +28,7 @@ void Runner_InitGameGlobals() {
     g_GameState = GameStateGlobals();
     g_GameState.captionHealth = MemoryManager_StrDup("Health: ", __FILE__, __LINE__);
     g_ApplicationSurface = ApplicationSurfaceState();
+    g_GuiSettings = GuiSettings();
     g_Runner.running = 0;
     g_Runner.quitReceived = false;
     g_Runner.debuggerLinkFlag = false;
@@ -42,6 +44,7 @@ void Runner_ResetGameGlobals() {
     for (uint32_t& word : g_GameData.guid) word = 0;
     g_GameData.gameId = 0;
     g_ApplicationSurface = ApplicationSurfaceState();
+    g_GuiSettings = GuiSettings();
     GC_ResetGlobals();
     GC_CollectAll();
     TVObjectBase::FreeAllPooled();

@@ -16,6 +16,8 @@ struct ViewHost {
     // The runner's own object, which no game object is: the camera scripts' instance belongs to it,
     // so that it never counts among a game object's instances.
     const int32_t* internalObject = nullptr;
+    // The window rectangle (left, top, right, bottom) the application surface is drawn into.
+    void (*appSurfaceRect)(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) = nullptr;
 };
 extern ViewHost g_ViewHost;
 
@@ -25,3 +27,5 @@ bool View_RoomViewCameras(int32_t* cameras);
 int32_t View_FrameNumber();
 bool View_GuiDrawing();
 int32_t View_InternalObject();  // -1 unconnected
+// Unconnected, the rectangle is left as given.
+void View_AppSurfaceRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);

@@ -57,6 +57,10 @@ bool View_GuiDrawing() { return g_ViewHost.guiDrawing && *g_ViewHost.guiDrawing;
 
 int32_t View_InternalObject() { return g_ViewHost.internalObject ? *g_ViewHost.internalObject : -1; }
 
+void View_AppSurfaceRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
+    if (g_ViewHost.appSurfaceRect) g_ViewHost.appSurfaceRect(left, top, right, bottom);
+}
+
 void GR_Set_Visible_Bounds(float x, float y, float width, float height, float angle) {
     if (std::fabs(angle) < 0.001f) {
         g_VisibleBounds = {x - 0.999f, y - 0.999f, x + width + 0.999f, y + height + 0.999f};

@@ -9,6 +9,7 @@
 #include "graphics/device/Display.h"
 #include "graphics/device/MatrixTable.h"
 #include "graphics/state/RenderStateManager.h"
+#include "graphics/surfaces/GuiTransform.h"
 #include "graphics/surfaces/SurfaceTable.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -26,9 +27,6 @@ struct SurfaceStack {
     int32_t targets[SURFACE_TARGET_SLOTS] = {-1, -1, -1, -1};
 };
 SurfaceStack s_stack;
-
-// The render-target orientation sign: 1 here, so projections built for surfaces flip y.
-constexpr int32_t kOrientationSign = 1;
 
 bool HasDevice() { return g_Display.device != nullptr && g_Display.context != nullptr; }
 
@@ -191,23 +189,4 @@ void GR_Surface_Stack_Reset() {
     s_stack.depth = 0;
     for (int32_t& target : s_stack.targets) target = -1;
     GR_NoCull = 0;
-}
-
-void GR_Reset_GUI_Projection() {
-    const int32_t w = GR_Window_Get_Width(), h = GR_Window_Get_Height();
-    GR_D3D_Set_Viewport(0, 0, w, h);
-    float projection[16], view[16];
-    GR_Matrix_Build_Ortho(projection, float(w), -float(kOrientationSign * h), 1.0f, 32000.0f);
-    // The GUI covers the window at one GUI unit per pixel, its origin at the top left.
-    const float ox = -float(w) / 2, oy = -float(h) / 2, sx = 1, sy = 1;
-    GR_Matrix_Identity(view);
-    view[0] = sx;
-    view[5] = sy;
-    view[12] = ox;
-    view[13] = oy;
-    view[14] = 16000.0f;  // depth 0 lies between the near and far planes
-    GR_D3D_Set_Matrices(nullptr, view, projection);
-    g_VisibleBounds = {float(std::floor((-w / 2.0 - ox) / sx)), float(std::floor((-h / 2.0 - oy) / sy)),
-                       float(std::ceil((w / 2.0 - ox) / sx)), float(std::ceil((h / 2.0 - oy) / sy))};
-    GR_Set_View_Dirty();
 }

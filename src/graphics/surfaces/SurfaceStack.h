@@ -35,5 +35,3 @@ bool GR_Surface_Is_In_Use(int32_t id);
 void GR_Surface_Stack_Forget_Camera(int32_t cameraId);
 // An empty stack and no surface targets (a new game, device loss).
 void GR_Surface_Stack_Reset();
-// Viewport, projection, view and visible bounds of the GUI over the whole window.
-void GR_Reset_GUI_Projection();

@@ -40,7 +40,10 @@ inline constexpr uint32_t INSTANCE_FLAG_ROLLBACK_DESTROYED = 0x100000;
 inline constexpr uint32_t INSTANCE_FLAG_MANAGED = 0x200000;
 // Destroyed, deactivated, or held back by the rollback layer: none of these is live.
 inline constexpr uint32_t INSTANCE_FLAGS_NOT_LIVE = 0x100003;
-// Set at construction; layer drawing draws an instance only while it is set.
+// Set with INSTANCE_FLAG_IN_SEQUENCE while a sequence's instance track drives the instance.
+inline constexpr uint32_t INSTANCE_FLAG_SEQUENCE_OWNED = 0x800000;
+// drawn_by_sequence, set at construction: with INSTANCE_FLAG_SEQUENCE_OWNED the sequence draws the
+// instance instead of its layer.
 inline constexpr uint32_t INSTANCE_FLAG_DRAWABLE = 0x1000000;
 
 // The number of alarms of an instance.

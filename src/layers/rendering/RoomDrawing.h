@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+struct VisibleBounds;
+
+// One frame of the running room: the application surface, the pre-draw event on the window, every
+// visible view (or the whole room) drawn into the surface layer by layer, the post-draw event, the
+// surface onto the window, the GUI events and the cursor sprite. Called by the frame loop.
+void Draw_Screen();
+// The room once for a view whose viewport, camera and target are set: the clear, draw begin, the
+// layers and draw end. The rectangle becomes the visible bounds.
+void Draw_View(const VisibleBounds& view);
+// True while the GUI events draw.
+const bool* Draw_GuiDrawingFlag();

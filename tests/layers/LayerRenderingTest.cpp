@@ -1,0 +1,162 @@
+// The layer walks of room drawing, in-process on a version-2 room: which layers and instances
+// draw, in what order, at what depth, and what layer scripts run around them. The batch capture
+// sees what reaches the vertex batch without a display.
+#include "LayerWorld.h"
+
+#include "core/rooms/DeferredChanges.h"
+#include "runtime/instances/InstanceRefList.h"
+#include "graphics/cameras/ViewSetup.h"
+#include "graphics/state/RenderStateManager.h"
+#include "layers/rendering/LayerRendering.h"
+#include "runtime/instances/EventContext.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/objects/ScriptRef.h"
+#include "support/BatchCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kDraw = 0, kDrawBegin = 72, kPreDraw = 76;
+
+std::vector<std::string> s_log;
+
+std::string LayerName(int32_t id) {
+    const CLayer* layer = Layer_FindByID(Run_Room, id);
+    return layer && layer->name ? layer->name : "?";
+}
+
+// Layer scripts given as methods: each says which layer's context it ran in.
+void LogBegin(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    s_log.push_back("begin " + LayerName(Event_Context.objectIndex));
+}
+void LogEnd(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    s_log.push_back("end " + LayerName(Event_Context.objectIndex));
+}
+
+class LayerRendering : public LayerWorld {
+protected:
+    void SetUp() override {
+        LayerWorld::SetUp();
+        s_log.clear();
+        g_VisibleBounds = {0, 0, 640, 480};
+    }
+    void TearDown() override {
+        Layer_ForceDrawDepth = false;
+        Graphics_SetDrawDepth(0);
+        LayerWorld::TearDown();
+    }
+
+    // A named layer whose begin and end scripts log.
+    static CLayer* ScriptedLayer(int32_t depth, const char* name) {
+        CLayer* layer = Layer_CreateNamed(Run_Room, depth, name);
+        RValue begin, end;
+        Value_InitObject(&begin, Method_CreateNative(LogBegin, 0, false));
+        Value_InitObject(&end, Method_CreateNative(LogEnd, 0, false));
+        layer->SetBeginScript(&begin);
+        layer->SetEndScript(&end);
+        Value_Free(&begin);
+        Value_Free(&end);
+        return layer;
+    }
+
+    // An instance of "obj" on the layer; its handlers log "<code> <name>".
+    CInstance* On(CLayer* layer, const char* name) {
+        CInstance* instance = MakeInstance(float(layer->depth));
+        Layer_RemoveInstance(Run_Room, instance);
+        Layer_AddInstanceToLayer(Run_Room, layer, instance);
+        names_[instance->id] = name;
+        return instance;
+    }
+
+    void LogHandlers() {
+        for (int code = 0; code < 3; ++code) {
+            actions[code] = [this, code](TVObjectBase* self) {
+                s_log.push_back(std::to_string(code) + " " + names_[static_cast<CInstance*>(self)->id]);
+            };
+        }
+    }
+
+    std::map<int32_t, std::string> names_;
+};
+
+TEST_F(LayerRendering, LayersDrawFromTheHighestDepthAndStopAtTheFirstDeactivatedInstance) {
+    Enter({}, {{8, kDraw, 0}});
+    LogHandlers();
+    CLayer* front = ScriptedLayer(0, "front");
+    CLayer* back = ScriptedLayer(100, "back");
+    On(back, "a");
+    On(front, "b");
+    CInstance* asleep = On(front, "c");
+    asleep->instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    ActivationChangeList.Add(asleep);
+    Run_ApplyActivationChanges();
+    Draw_Layers();
+    EXPECT_EQ(s_log, (std::vector<std::string>{"begin back", "0 a", "end back", "begin front", "0 b", "end front"}));
+}
+
+TEST_F(LayerRendering, AnInstanceWithoutDrawEventOrSpriteDrawsNothing) {
+    Enter();
+    CInstance* instance = On(Layer_CreateNamed(Run_Room, 0, "l"), "a");
+    instance->spriteIndex = -1;
+    BatchCapture capture;
+    Draw_Layers();
+    EXPECT_TRUE(capture.Take().empty());
+}
+
+// A single instance handling an event visits its own layer only; with two the walk goes over every
+// visible layer, running each one's scripts.
+TEST_F(LayerRendering, OneHandlingInstanceVisitsItsLayerAloneTwoWalkEveryLayer) {
+    Enter({}, {{8, kDrawBegin, 1}});
+    LogHandlers();
+    CLayer* front = ScriptedLayer(0, "front");
+    CLayer* back = ScriptedLayer(100, "back");
+    On(front, "a");
+    Draw_EventByLayer(g_VisibleBounds, 8, kDrawBegin);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"begin front", "1 a", "end front"}));
+    s_log.clear();
+    On(back, "b");
+    Draw_EventByLayer(g_VisibleBounds, 8, kDrawBegin);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"begin back", "1 b", "end back", "begin front", "1 a", "end front"}));
+    s_log.clear();
+    back->visible = false;
+    Draw_EventByLayer(g_VisibleBounds, 8, kDrawBegin);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"begin front", "1 a", "end front"})) << "an invisible layer is skipped";
+}
+
+// The draw event and the other draw events draw at the layer's depth, or at the forced depth; the
+// pre-draw event leaves the depth as it stands.
+TEST_F(LayerRendering, TheDrawDepthIsTheLayersOrTheForcedOneExceptInPreDraw) {
+    struct Case {
+        const char* name;
+        bool forced;
+        float draw, drawBegin, preDraw;
+    };
+    const Case cases[] = {
+        {"layer depth", false, 100, 100, -5},
+        {"forced depth", true, 7, 7, -5},
+    };
+    Enter({}, {{8, kDraw, 0}, {8, kDrawBegin, 1}, {8, kPreDraw, 2}});
+    On(Layer_CreateNamed(Run_Room, 100, "l"), "a");
+    On(Layer_CreateNamed(Run_Room, 200, "m"), "b");
+    float depths[3] = {};
+    for (int code = 0; code < 3; ++code) actions[code] = [&depths, code](TVObjectBase*) { depths[code] = GR_Depth; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer_ForceDrawDepth = c.forced;
+        Layer_ForcedDrawDepth = 7;
+        Graphics_SetDrawDepth(-5);
+        Draw_EventByLayerWithClear(g_VisibleBounds, 8, kPreDraw, false);
+        Draw_Layers();
+        Draw_EventByLayer(g_VisibleBounds, 8, kDrawBegin);
+        EXPECT_EQ(depths[0], c.draw);
+        EXPECT_EQ(depths[1], c.drawBegin);
+        EXPECT_EQ(depths[2], c.preDraw);
+    }
+}
+
+}  // namespace

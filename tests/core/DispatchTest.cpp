@@ -93,6 +93,28 @@ TEST_F(DispatchTest, AHandlerTakenAwayDuringAPassRunsNoMore) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+TEST_F(DispatchTest, SingleEventsFindEachObjectsOwnHandlerAsHandlersChange) {
+    // Instances of objects with and without an Animation End handler take turns: a lookup that
+    // found no handler for one object must not answer for the next, nor outlive a handler change.
+    ASSERT_TRUE(Load({ObjectOf("still", {}), ObjectOf("looping", {{EVENT_OTHER, EVENT_OTHER_ANIMATION_END, 1}}),
+                      ObjectOf("child", {}, 1)},
+                     {RoomOf({0, 1, 2, 0})}));
+    Start();
+    const auto performOnAll = [] {
+        for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
+            Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    };
+    for (int round = 0; round < 2; ++round) {
+        calls.clear();
+        performOnAll();
+        EXPECT_EQ(Codes(), std::vector<int>({1, 1})) << "round " << round;
+    }
+    calls.clear();
+    Object_FindByIndex(2)->RemoveInheritedEvents();
+    performOnAll();
+    EXPECT_EQ(Codes(), std::vector<int>({1})) << "the child's inherited handler is gone";
+}
+
 TEST_F(DispatchTest, PendingRoomChangeStopsAllButCreationAndDestruction) {
     // 0 non-persistent: Step 1 (asks for a room change), Destroy 2, CleanUp 3; 1 persistent: Step 4, Destroy 5.
     ASSERT_TRUE(Load({ObjectOf("plain", {{3, 0, 1}, {1, 0, 2}, {12, 0, 3}}), ObjectOf("kept", {{3, 0, 4}, {1, 0, 5}}, -1, true)},

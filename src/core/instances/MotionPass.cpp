@@ -6,16 +6,25 @@
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 constexpr int32_t kEndOfPath = 8;  // subtype of the Other event
 
+// A float's bits without its sign: 0 for +0 and -0 alone, as `value == 0` is, in one integer test.
+inline uint32_t MagnitudeBits(float value) { return std::bit_cast<uint32_t>(value) << 1; }
+
 // Whether the pass would leave the instance as it is: no speed, no friction acting on a speed, no
 // gravity, no path or timeline state, no skeleton (whose box follows every move), no NaN position.
+// The tests are combined without branches: most instances of a room are at rest.
 bool AtRest(const CInstance* instance) {
-    return instance->hspeed == 0 && instance->vspeed == 0 && (instance->friction == 0 || instance->speed == 0) &&
-           instance->gravity == 0 && !instance->pathState && !instance->skeleton && instance->x == instance->x &&
-           instance->y == instance->y;
+    const uint32_t moving = MagnitudeBits(instance->hspeed) | MagnitudeBits(instance->vspeed) |
+                            MagnitudeBits(instance->gravity) |
+                            (MagnitudeBits(instance->friction) && MagnitudeBits(instance->speed));
+    return (moving == 0) & !instance->pathState & !instance->skeleton & (instance->x == instance->x) &
+           (instance->y == instance->y);
 }
 
 }  // namespace

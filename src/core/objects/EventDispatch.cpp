@@ -46,6 +46,13 @@ __attribute__((noinline)) CEvent* LookUpHandler(int32_t objectIndex, int32_t typ
     return event;
 }
 
+// Whether the last lookup already says the object has no handler for the event.
+inline bool KnownWithoutHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
+    const HandlerLookup& last = s_lastLookup;
+    return !last.event && last.objectIndex == objectIndex && last.type == type && last.subtype == subtype &&
+           last.version == Object_HandlersVersion;
+}
+
 inline CEvent* FindHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
     const HandlerLookup& last = s_lastLookup;
     if (last.objectIndex == objectIndex && last.type == type && last.subtype == subtype &&
@@ -57,8 +64,8 @@ inline CEvent* FindHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
 
 // Runs the handler one level deeper, inside its event context. The caller holds the object
 // records, so that the handler's object, and with it the handler, outlives an object_delete the
-// handler calls.
-void RunHandler(CEvent* event, TVObjectBase* self, TVObjectBase* other, int32_t type, int32_t subtype) {
+// handler calls. Inlined: a pass runs it once per instance.
+__attribute__((always_inline)) inline void RunHandler(CEvent* event, TVObjectBase* self, TVObjectBase* other, int32_t type, int32_t subtype) {
     DispatchLevel level;
     if (Event_DispatchDepth > EVENT_DISPATCH_DEPTH_MAX) {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
@@ -105,7 +112,9 @@ void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t object
     RunHandler(event, self, other, type, subtype);
 }
 
-void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+// Kept out of line: Event_Perform's call, which mostly finds no handler, stays a few instructions.
+__attribute__((noinline)) void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type,
+                                            int32_t subtype) {
     if (!(self && TVObjectBase::IsInstance(self))) Error_Report("Attempt to dispatch event on non-instance object");
     if (!Run_Room) return;
     if (type == EVENT_CLEANUP) {
@@ -117,7 +126,9 @@ void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, 
 }
 
 void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {
-    if (!instance) return;
+    // Most calls find no handler (every instance's animation end, each step): PerformEvent's checks
+    // have no effect on an instance without one, so the cached lookup alone answers them.
+    if (!instance || KnownWithoutHandler(instance->objectIndex, type, subtype)) return;
     PerformEvent(instance, other, instance->objectIndex, type, subtype);
 }
 

@@ -26,19 +26,23 @@ extern EventContext Event_Context;
 // the outer ones back on every way out, exceptions included.
 class EventContextScope {
 public:
-    EventContextScope(int32_t objectIndex, int32_t type, int32_t number) : saved_(Event_Context) {
+    EventContextScope(int32_t objectIndex, int32_t type, int32_t number)
+        : savedObjectIndex_(Event_Context.objectIndex), savedType_(Event_Context.type), savedNumber_(Event_Context.number) {
         Event_Context.objectIndex = objectIndex;
         Event_Context.type = type;
         Event_Context.number = number;
     }
     ~EventContextScope() {
-        Event_Context.objectIndex = saved_.objectIndex;
-        Event_Context.type = saved_.type;
-        Event_Context.number = saved_.number;
+        Event_Context.objectIndex = savedObjectIndex_;
+        Event_Context.type = savedType_;
+        Event_Context.number = savedNumber_;
     }
     EventContextScope(const EventContextScope&) = delete;
     EventContextScope& operator=(const EventContextScope&) = delete;
 
 private:
-    EventContext saved_;
+    // Only what the scope changes is saved: every handler run takes a scope.
+    int32_t savedObjectIndex_;
+    int32_t savedType_;
+    int32_t savedNumber_;
 };

@@ -14,13 +14,13 @@ InstanceLinkList g_WithList{&CInstance::withLink};
 
 CInstance::CInstance(float startX, float startY, int32_t instanceId, int32_t index, bool joinLists)
     : TVObjectBase(uint32_t(Variable_InstanceCount()), VALUE_UNSET),
-      id(instanceId),
       x(startX),
       y(startY),
+      xPrevious(startX),
+      yPrevious(startY),
       xStart(startX),
       yStart(startY),
-      xPrevious(startX),
-      yPrevious(startY) {
+      id(instanceId) {
     for (int32_t& counter : alarm) counter = -1;
     SetObjectIndex(index, joinLists);
     GC_RegisterObject(this);

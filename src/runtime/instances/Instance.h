@@ -82,35 +82,40 @@ extern int64_t Instance_CreateCounter;
 // in fields; its script variables are members like those of any struct.
 class CInstance : public TVObjectBase {
 public:
+    // The fields every pass of the step reads come first, in the two cache lines after the object
+    // header (instances sit in size-aligned pool slots): walking 10,000 of them several times a
+    // frame is bound by memory, not by instructions.
+    // Membership of the room's active or deactivated list; an instance is in one of them at most.
+    InstanceLink roomLink{this, this};
     int64_t createCounter = Instance_CreateCounter;  // dispatch counter when made
-    CObjectClass* object = nullptr;
-    CPhysicsObject* physicsObject = nullptr;
+    InstancePathState* pathState = nullptr;
     CSkeletonInstance* skeleton = nullptr;
-    TVObjectBase* sequenceInstance = nullptr;  // the sequence instance that drives it; marked with it
     uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
-    int32_t id;
     int32_t objectIndex = 0;
     int32_t spriteIndex = -1;
     float imageIndex = 0;
     float imageSpeed = 1;
+    float x, y;
+    float xPrevious, yPrevious;
+    float hspeed = 0;
+    float vspeed = 0;
+    float speed = 0;
+    float friction = 0;
+    float gravity = 0;
+    float direction = 0;
+    float gravityDirection = 270;
+    float xStart, yStart;
+    int32_t id;
     float imageXScale = 1;
     float imageYScale = 1;
     float imageAngle = 0;
     float imageAlpha = 1;
     int32_t imageBlend = 0xffffff;
-    float x, y;
-    float xStart, yStart;
-    float xPrevious, yPrevious;
-    float direction = 0;
-    float speed = 0;
-    float friction = 0;
-    float gravityDirection = 270;
-    float gravity = 0;
-    float hspeed = 0;
-    float vspeed = 0;
+    CObjectClass* object = nullptr;
+    CPhysicsObject* physicsObject = nullptr;
+    TVObjectBase* sequenceInstance = nullptr;  // the sequence instance that drives it; marked with it
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    InstancePathState* pathState = nullptr;
     int32_t layer = -1;
     int32_t maskIndex = -1;
     // The mouse enter and leave pass's record of whether the mouse was over the instance.
@@ -122,8 +127,6 @@ public:
     InstanceLink withLink{this, this};
     float depth = 0;
     float cachedFrameCount = -1;  // frame count seen by the last image_index read
-    // Membership of the room's active or deactivated list; an instance is in one of them at most.
-    InstanceLink roomLink{this, this};
     // The creation and pre-create code of the room placement that made the instance; shared.
     CCode* creationCode = nullptr;
     CCode* preCreateCode = nullptr;

@@ -6,13 +6,53 @@
 #include "audio/Sound.h"
 #include "audio/groups/AudioGroupList.h"
 #include "audio/Voice.h"
+#include "audio/mixer/AudioOutput.h"
+#include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/objects/ObjectBase.h"
+
+namespace {
+
+// The emitter's record when the id is within the table, active or not.
+CEmitter* EmitterRecord(int32_t id) { return id >= 0 && id < EmitterTable.count ? EmitterTable.items[id] : nullptr; }
+
+// A member of a request struct, read only when it is a number or a boolean.
+struct RequestMember {
+    RValue value;
+    bool present = false;
+
+    RequestMember(TVObjectBase* object, const char* name) {
+        object->GetPropertyByName(&value, name);
+        const uint32_t kind = Value_Kind(&value);
+        present = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_BOOL;
+    }
+    // Reals truncated toward zero.
+    void Read(int32_t& out) const {
+        if (present) out = Value_GetArgInt32(&value, 0);
+    }
+    void Read(float& out) const {
+        if (present) out = Audio_ToFloat(Value_GetArgReal(&value, 0));
+    }
+    // Any number but 0 is true.
+    void Read(bool& out) const {
+        if (present) out = Value_GetArgReal(&value, 0) != 0.0;
+    }
+};
+
+template <typename T>
+void ReadMember(TVObjectBase* object, const char* name, T& out) {
+    RequestMember(object, name).Read(out);
+}
+
+float AtLeastZero(float value) { return value > 0.0f ? value : 0.0f; }
+
+}  // namespace
 
 void SPlaySoundParams::InitCommon(int32_t soundId, int32_t emitterId, float requestPriority, bool requestLoop) {
     sound = soundId;
     soundRecord = Audio_GetSound(soundId);
     emitter = emitterId;
-    emitterRecord = emitterId >= 0 && emitterId < EmitterTable.count ? EmitterTable.items[emitterId] : nullptr;
+    emitterRecord = EmitterRecord(emitterId);
     loop = requestLoop;
     priority = requestPriority;
     gain = 1.0f;
@@ -45,6 +85,42 @@ void SPlaySoundParams::InitOnEmitter(int32_t soundId, int32_t emitterId, float r
     *this = SPlaySoundParams{};
     kind = OnEmitter;
     InitCommon(soundId, emitterId, requestPriority, requestLoop);
+}
+
+void SPlaySoundParams::FromStruct(TVObjectBase* request) {
+    *this = SPlaySoundParams{};
+    if (request) {
+        ReadMember(request, "sound", sound);
+        ReadMember(request, "emitter", emitter);
+        ReadMember(request, "priority", priority);
+        ReadMember(request, "loop", loop);
+        ReadMember(request, "gain", gain);
+        ReadMember(request, "offset", offset);
+        ReadMember(request, "pitch", pitch);
+        ReadMember(request, "listener_mask", listenerMask);
+        if (emitter != -1) {
+            // The emitter's own listener mask is not taken: only the struct's member sets it.
+            kind = OnEmitter;
+            emitterRecord = EmitterRecord(emitter);
+        } else {
+            RValue position;
+            request->GetPropertyByName(&position, "position");
+            if (Value_Kind(&position) == VALUE_OBJECT && position.object) {
+                kind = AtPosition;
+                TVObjectBase* at = position.object;
+                ReadMember(at, "x", x);
+                ReadMember(at, "y", y);
+                ReadMember(at, "z", z);
+                ReadMember(at, "falloff_ref", falloffReference);
+                ReadMember(at, "falloff_max", falloffMax);
+                ReadMember(at, "falloff_factor", falloffFactor);
+            }
+        }
+    }
+    soundRecord = Audio_GetSound(sound);
+    gain = AtLeastZero(gain);
+    if (offset != -1.0f) offset = AtLeastZero(offset);
+    pitch = AtLeastZero(pitch);
 }
 
 bool SPlaySoundParams::CheckInvalid(const SPlaySoundParams& params) {

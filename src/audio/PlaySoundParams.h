@@ -4,6 +4,7 @@
 
 struct cAudio_Sound;
 struct CEmitter;
+struct TVObjectBase;
 
 // A request to play a sound: plainly, at a position, or on an emitter.
 struct SPlaySoundParams {
@@ -27,6 +28,9 @@ struct SPlaySoundParams {
     void InitAtPosition(int32_t soundId, float px, float py, float pz, float reference, float max, float factor,
                         float requestPriority, bool requestLoop);
     void InitOnEmitter(int32_t soundId, int32_t emitterId, float requestPriority, bool requestLoop);
+    // A request from a script struct's members ("sound", "emitter", "position", ...): members that
+    // are missing or not numbers or booleans keep their defaults. A null struct gives the defaults.
+    void FromStruct(TVObjectBase* request);
 
     // True (after logging why) when the request cannot play.
     static bool CheckInvalid(const SPlaySoundParams& params);

@@ -39,6 +39,7 @@ void Function_Interaction_Init() {
     const InteractionRunnerFamilies& families = Interaction_RunnerFamilies;
     Code_Function_AddAll(families.messages);
     Code_Function_AddAll(kHighScoreBuiltins);
+    Code_Function_AddAll(families.highScoreDrawing);
     Code_Function_AddAll(families.prompts);
     Code_Function_AddAll(families.checks);
     if (families.version2Header) Code_Function_AddAll(families.virtualKeyboard);

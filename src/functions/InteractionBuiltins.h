@@ -9,6 +9,7 @@
 // then.
 struct InteractionRunnerFamilies {
     std::span<const BuiltinFunctionRecord> messages;         // show_message to load_info
+    std::span<const BuiltinFunctionRecord> highScoreDrawing;  // draw_highscore, after the table's own
     std::span<const BuiltinFunctionRecord> prompts;          // get_integer to the file pickers
     std::span<const BuiltinFunctionRecord> checks;           // Num Lock, key maps, key and button checks
     std::span<const BuiltinFunctionRecord> virtualKeyboard;  // registered only with the version-2 header
@@ -18,5 +19,5 @@ struct InteractionRunnerFamilies {
 extern InteractionRunnerFamilies Interaction_RunnerFamilies;
 
 // Registers the interaction module's builtins in their order: the messages, the high-score table
-// (HighScore.h), the prompts, the input checks, the on-screen keyboard and the clearing calls.
+// (HighScore.h) and its drawing, the prompts, the input checks, the on-screen keyboard and the clearing calls.
 void Function_Interaction_Init();

@@ -1,6 +1,8 @@
 #include "layers/Background.h"
 
 #include "core/datafile/GameData.h"
+#include "graphics/drawing/TextureDraw.h"
+#include "graphics/textures/TexturePages.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
@@ -98,6 +100,20 @@ uint32_t CBackground::FrameTile(uint32_t tile, double frame) const {
     uint32_t shown;
     std::memcpy(&shown, frames + uint64_t(tile) * uint64_t(frameCount) + uint64_t(frame), sizeof shown);
     return shown;
+}
+
+void CBackground::DrawGeneral(float left, float top, float w, float h, float x, float y, float xscale, float yscale,
+                              float angle, int32_t colour1, int32_t colour2, int32_t colour3, int32_t colour4,
+                              float alpha) const {
+    const float radians = angle * 3.1415927f / 180.0f;
+    if (pageEntry) {
+        const TexturePageEntry entry = TexturePageEntry_Read(pageEntry);
+        GR_PageEntry_Draw_General(&entry, left, top, w, h, x, y, xscale, yscale, radians, colour1, colour2, colour3,
+                                  colour4, alpha);
+        return;
+    }
+    GR_Texture_Draw_General(texture, left, top, w, h, x, y, xscale, yscale, radians, colour1, colour2, colour3, colour4,
+                            alpha);
 }
 
 CBackground* Background_Get(int32_t index) {

@@ -30,6 +30,11 @@ public:
     bool TileRect(int32_t tile, int32_t* left, int32_t* top, int32_t* w, int32_t* h) const;
     // The tile shown for tile index `tile` at animation frame `frame`; 0 shows nothing.
     uint32_t FrameTile(uint32_t tile, double frame) const;
+    // Draws a region of the tile-set image through its page entry, else its own texture; the angle
+    // is in degrees, the colours are script colours for the four corners (TL, TR, BR, BL).
+    void DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale, float yscale,
+                     float angle, int32_t colour1, int32_t colour2, int32_t colour3, int32_t colour4,
+                     float alpha) const;
 
     int32_t width = 0, height = 0;
     bool transparent = false, smooth = false, preload = false;

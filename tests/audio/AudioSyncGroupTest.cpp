@@ -4,6 +4,7 @@
 #include "audio/ogg/AudioSyncGroup.h"
 #include "audio/ogg/OggAudio.h"
 #include "audio/ogg/OggDecode.h"
+#include "graphics/drawing/DebugDraw.h"
 
 #include <chrono>
 #include <cstring>
@@ -216,6 +217,61 @@ TEST_F(AudioSyncGroupTest, SoundIdsThatCannotJoinAreRefused) {
     SoundTable.items[0]->oggSize = int32_t(bytes_[0].size());
     EXPECT_EQ(Audio_PlayInSyncGroup(group, 0), 0);
     EXPECT_EQ(Audio_PlayInSyncGroup(group + 1, 0), -1);
+}
+
+// The debug display of a paused group: its header, a white bar per queued block with the red
+// play marker over the first, and a line per track coloured by the source's state.
+TEST_F(AudioSyncGroupTest, TheDebugDisplayShowsBlocksAndTracks) {
+    cAudio_Sound* music = SoundTable.items[0];
+    music->compressed = true;
+    music->oggData = bytes_[0].data();
+    music->oggSize = int32_t(bytes_[0].size());
+    const int32_t index = COggAudio::CreateSyncGroup(true);
+    COggAudio::PlaySound(music, nullptr, index);
+    COggAudio::PlaySound(music, nullptr, index);
+    COggAudio::StartSyncGroup(index);
+    ASSERT_TRUE(WaitFor([&] { return COggAudio::IsSyncGroupPlaying(index); }));
+    COggAudio::PauseSyncGroup(index);
+    ASSERT_TRUE(WaitFor([&] { return COggAudio::IsSyncGroupPaused(index); }));
+
+    COggAudio::SetDebugSyncGroup(index);
+    COggAudio::DrawSyncGroupDebug();
+    const std::vector<DebugDrawItem> drawn = Debug_TakeDrawBatch();
+    const AudioSyncGroup* group = COggAudio::FindSyncGroup(index);
+    const int32_t queued = SourceInt(group->source, AL_BUFFERS_QUEUED);
+    const int32_t offset = SourceInt(group->source, AL_SAMPLE_OFFSET);
+    ASSERT_GE(queued, 1);
+    ASSERT_EQ(drawn.size(), size_t(queued) + 5);
+    EXPECT_EQ(drawn[0].text, "Audio Sync Count " + std::to_string(index + 1) + " Debug " + std::to_string(index) +
+                                 ", 2 channels, 0 fails");
+    EXPECT_EQ(drawn[0].colour, 0xffffffffu);
+    EXPECT_EQ(drawn[0].outlineColour, 0xff000000u);
+    for (int32_t i = 0; i < queued; ++i) {
+        EXPECT_EQ(drawn[size_t(i) + 1].kind, DebugDrawItem::Rectangle);
+        EXPECT_EQ(drawn[size_t(i) + 1].x, 10.0f + 105.0f * float(i));
+        EXPECT_EQ(drawn[size_t(i) + 1].y, 100.0f + 2 * DebugLineHeight);
+        EXPECT_EQ(drawn[size_t(i) + 1].width, 100.0f);
+        EXPECT_EQ(drawn[size_t(i) + 1].colour, 0xffffffffu);
+    }
+    const DebugDrawItem& marker = drawn[size_t(queued) + 1];
+    EXPECT_EQ(marker.colour, 0xff0000ffu);
+    EXPECT_EQ(marker.width, 1.0f);
+    EXPECT_EQ(marker.x, 10.0f + float(offset * 200 * music->channels / 16384));
+    EXPECT_EQ(drawn[size_t(queued) + 2].text, std::to_string(queued) + " buffers queued");
+    for (int32_t track = 0; track < 2; ++track) {
+        const DebugDrawItem& line = drawn[size_t(queued) + 3 + size_t(track)];
+        EXPECT_EQ(line.y, 100.0f + float(4 + track) * DebugLineHeight);
+        EXPECT_EQ(line.colour, 0xffff0000u) << "paused";
+        const std::string start = "Channel " + std::to_string(track) + " : snd0 : 0 bytes 1 channels " +
+                                  std::to_string(music->sampleRate) + " hz synclen 44100 (";
+        EXPECT_EQ(line.text.rfind(start, 0), 0u) << line.text;
+    }
+
+    COggAudio::SetDebugSyncGroup(-1);
+    COggAudio::DrawSyncGroupDebug();
+    EXPECT_TRUE(Debug_TakeDrawBatch().empty());
+    COggAudio::SetDebugSyncGroup(0);
+    COggAudio::DestroySyncGroup(index);
 }
 
 }  // namespace

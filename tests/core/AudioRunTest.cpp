@@ -140,6 +140,60 @@ TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
     EXPECT_LT(peak, 0.6f);
 }
 
+// The game's own pattern through the builtins: looping music, an effect with gain and pitch that is
+// stopped, the master gain, and a stop of everything, after which the output is silent. The game
+// hears that audio is available once the first room is in.
+TEST_F(AudioRunTest, TheGamesAudioPatternPlaysThenFallsSilentAfterStopAll) {
+    probe::FixtureChanges changes;
+    changes.optionBits |= 1u << 2;
+    changes.edit = [](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef music;
+        music.name = "obj_music";
+        music.events = {{0, 0, probe::MUSIC_CREATE}, {3, 0, probe::MUSIC_STEP}, {7, 75, probe::MUSIC_OTHER_75}};
+        objects = {music};
+        RoomDef room;
+        room.name = "rm_music";
+        room.speed = 30;
+        room.instances = {datafile::RoomInstanceDef{}};
+        rooms = {room};
+    };
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::WriteSounds(writer, {{"snd_title", false, 0, "title.wav", 1.0f, 0, 0},
+                                       {"snd_jump", false, 0, "jump.wav", 1.0f, 0, 1}});
+        datafile::WriteAudioEntries(
+            writer, {datafile::WaveFile16(datafile::SineTone(48000, 440.0, 0.5, 48000), 1, 48000),
+                     datafile::WaveFile16(datafile::SineTone(48000, 880.0, 0.5, 48000), 1, 48000)});
+    };
+    const std::string game = folder_ + "/data.win";
+    ASSERT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+    const probe::RunResult run = probe::RunRunner({"-game", game});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: music playing 1\n", "probe: audio status audio_system_status available\n",
+                                "probe: effect playing 1\n", "probe: effect playing 0\n", "probe: music playing 1\n",
+                                "probe: music playing 0\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+
+    // Float stereo frames: the music and the effect reach the output, and its last fifth of a
+    // second, well after everything stopped, is silent.
+    std::ifstream file(Output(), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / 4);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    constexpr size_t kTail = 48000 / 5 * 2;
+    ASSERT_GT(samples.size(), 4 * kTail);
+    float peak = 0.0f, tailPeak = 0.0f;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const float level = std::isfinite(samples[i]) ? std::fabs(samples[i]) : 1.0f;
+        float& into = i + kTail < samples.size() ? peak : tailPeak;
+        into = std::fmax(into, level);
+    }
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LT(tailPeak, 1e-4f);
+}
+
 TEST_F(AudioRunTest, NoAudioOpensNoOutputAndPlaysNothing) {
     const probe::RunResult run = Run({"-noaudio"});
     EXPECT_EQ(run.exitCode, 0) << run.output;

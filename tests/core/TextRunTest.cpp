@@ -16,8 +16,44 @@ using datafile::GeneralHeader;
 using datafile::ObjectDef;
 using datafile::RoomDef;
 
+// The frames of spr_digits: digits of 3 x 5 blocks of 2 x 2 pixels, each in a 10 x 14 image
+// whose drawn 6 x 10 part starts at (2, 2), so that a proportional font measures them by that part.
+constexpr int16_t kDigitWidth = 10, kDigitHeight = 14;
+constexpr const char* kDigitRows[10][5] = {
+    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"},
+};
+
+// A raw 128 x 16 page holding the ten drawn parts 8 pixels apart, and their page entries (on
+// page 1) appended to `entries`.
+std::vector<uint8_t> DigitFrames(std::vector<datafile::PageEntryDef>* entries) {
+    constexpr int32_t kPageWidth = 128, kPageHeight = 16;
+    std::vector<uint8_t> image = {'R', 'A', 'W', ' ', 128, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> pixels(size_t(kPageWidth) * kPageHeight * 4, 0);
+    for (int16_t d = 0; d < 10; ++d) {
+        datafile::PageEntryDef e;
+        e.x = int16_t(1 + d * 8), e.y = 1;
+        e.width = e.cropWidth = 6, e.height = e.cropHeight = 10;
+        e.xOffset = e.yOffset = 2;
+        e.originalWidth = kDigitWidth, e.originalHeight = kDigitHeight;
+        e.texturePage = 1;
+        entries->push_back(e);
+        for (int32_t y = 0; y < 10; ++y) {
+            for (int32_t x = 0; x < 6; ++x) {
+                if (kDigitRows[d][y / 2][x / 2] != '#') continue;
+                uint8_t* p = &pixels[(size_t(e.y + y) * kPageWidth + size_t(e.x + x)) * 4];
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+        }
+    }
+    image.insert(image.end(), pixels.begin(), pixels.end());
+    return image;
+}
+
 // A 320 x 160 room with obj_scribe, whose font 0 is DejaVu Sans at 14 pixels with its kerning,
-// rendered here onto a raw texture page (encoded pages are not sent to the device yet).
+// rendered here onto a raw texture page, and whose sprite 0 holds the digits of a sprite font.
 class TextRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,11 +82,22 @@ protected:
         entry.x = entry.y = 1;
         entry.width = entry.cropWidth = entry.originalWidth = int16_t(atlas.width);
         entry.height = entry.cropHeight = entry.originalHeight = int16_t(atlas.height);
-        const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, {entry});
+        std::vector<datafile::PageEntryDef> entries = {entry};
+        const std::vector<uint8_t> digitsPage = DigitFrames(&entries);
+        const std::vector<datafile::Ref> places = datafile::WriteTexturePageEntries(writer, entries);
         datafile::TexturePageDef page;
         page.image = {'R', 'A', 'W', ' ', 0, 1, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0};  // 256 x 128 RGBA
         page.image.insert(page.image.end(), pixels.begin(), pixels.end());
-        datafile::WriteTexturePages(writer, {page});
+        datafile::TexturePageDef digits;
+        digits.image = digitsPage;
+        datafile::WriteTexturePages(writer, {page, digits});
+        datafile::SpriteDef sprite;
+        sprite.name = "spr_digits";
+        sprite.width = kDigitWidth;
+        sprite.height = kDigitHeight;
+        sprite.frameCount = 10;
+        for (int32_t f = 1; f <= 10; ++f) sprite.frameEntries.push_back(f);
+        datafile::WriteSprites(writer, {sprite}, true, places);
         datafile::FontDef font;
         font.name = "fnt_fixture";
         font.typeface = "DejaVu Sans";
@@ -66,7 +113,7 @@ protected:
             glyph.kerning = g.kerning;
             font.glyphs.push_back(glyph);
         }
-        datafile::WriteFonts(writer, {font}, entries);
+        datafile::WriteFonts(writer, {font}, places);
     }
 
     std::string WriteScribeGame() {

@@ -173,8 +173,15 @@ TEST_F(FontTest, FontBuiltinsAreRegisteredWithTheirCounts) {
     const Registration expected[] = {
         {"font_cache_glyph", 2},     {"font_enable_sdf", 2},     {"font_get_uvs", 2},
         {"font_get_info", 1},        {"font_get_sdf_enabled", 1}, {"font_get_sdf_spread", 1},
-        {"font_get_texture", 1},     {"font_sdf_spread", 2},      {"string_width", 1},
-        {"string_height", 1},        {"string_width_ext", 3},     {"string_height_ext", 3},
+        {"font_get_texture", 1},     {"font_sdf_spread", 2},
+        {"draw_text", 3},            {"draw_text_ext", 5},
+        {"draw_text_colour", 8},     {"draw_text_color", 8},
+        {"draw_text_ext_colour", 10}, {"draw_text_ext_color", 10},
+        {"draw_text_transformed", 6}, {"draw_text_ext_transformed", 8},
+        {"draw_text_transformed_colour", 11}, {"draw_text_transformed_color", 11},
+        {"draw_text_ext_transformed_colour", 13}, {"draw_text_ext_transformed_color", 13},
+        {"string_width", 1},         {"string_height", 1},        {"string_width_ext", 3},
+        {"string_height_ext", 3},
     };
     ExpectRegisteredOnceInOrder(expected);
 }

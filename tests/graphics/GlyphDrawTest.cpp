@@ -73,6 +73,17 @@ TEST_F(GlyphDrawTest, TheDebugFontGrowsQuadsAndTexturesByHalfAPixel) {
     EXPECT_FLOAT_EQ(v[2].v, (float(a->y + a->height) + 1.5f) / 128);
 }
 
+// The default font of version-2 games lies on its own PNG page, which its texture holds (and frees)
+// as its own copy: the font can be made and freed again and again.
+TEST_F(GlyphDrawTest, TheEmbeddedFontOwnsItsPage) {
+    for (int round = 0; round < 2; ++round) {
+        const std::unique_ptr<CFontOV> embedded(CFontOV::MakeEmbeddedFont());
+        EXPECT_EQ(embedded->GlyphCount(), 96);
+        EXPECT_GT(embedded->pageWidth, 0);
+        embedded->FreeTexture();
+    }
+}
+
 TEST_F(GlyphDrawTest, ColourWordsTakeTheClampedAlphaAndCornerTags) {
     const struct {
         float alpha;

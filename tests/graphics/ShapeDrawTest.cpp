@@ -216,6 +216,12 @@ TEST_F(ShapeDrawTest, ColoursAreBuiltTakenApartAndMerged) {
     for (const Case& c : cases) EXPECT_EQ(Real(c.builtin, c.args), c.expected) << c.name;
 }
 
+TEST_F(ShapeDrawTest, VectorAntiAliasingStartsOffWithAOnePixelFringe) {
+    const DrawState fresh{};
+    EXPECT_FALSE(fresh.swfAntiAliasing);
+    EXPECT_EQ(fresh.swfAntiAliasLevel, 1.0f);
+}
+
 TEST_F(ShapeDrawTest, TheBuiltinsAreRegisteredWithTheirArgumentCounts) {
     const std::pair<const char*, int32_t> names[] = {
         {"draw_getpixel", 2}, {"draw_getpixel_ext", 2}, {"draw_get_color", 0}, {"draw_get_colour", 0},

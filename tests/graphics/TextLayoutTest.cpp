@@ -1,6 +1,8 @@
+#include "functions/HighScore.h"
 #include "graphics/FontFixture.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
+#include "graphics/text/HighScoreDraw.h"
 #include "graphics/text/TextDraw.h"
 #include "graphics/text/TextLayout.h"
 #include "runtime/ReportCapture.h"
@@ -55,6 +57,15 @@ protected:
         const float left = batches.empty() ? -1 : batches.front().At<VertexTextured>(0).x;
         capture.Clear();
         return left;
+    }
+
+    // The top-left corner of every glyph quad, in order.
+    std::vector<std::pair<float, float>> Corners() {
+        std::vector<std::pair<float, float>> corners;
+        for (const CapturedBatch& b : capture.Take())
+            for (int32_t i = 0; i < b.count; i += 6) corners.emplace_back(b.At<VertexTextured>(i).x, b.At<VertexTextured>(i).y);
+        capture.Clear();
+        return corners;
     }
 
     BatchCapture capture;
@@ -191,6 +202,45 @@ TEST_F(TextLayoutTest, BoxLayout) {
     EXPECT_EQ(Lines(list), (std::vector<std::string>{"AAAA", " B"}));
     EXPECT_EQ(list.lines[0].y, 100 - 40) << "bottom of the box";
     EXPECT_EQ(list.lines[1].x, (30 - 15) * 0.5f) << "centred";
+}
+
+// The laid-out lines draw at their places from the top of their line boxes (line height 20), the
+// justified gap widened by its word step.
+TEST_F(TextLayoutTest, LaidOutLinesDrawAtTheirPlaces) {
+    const CFontOV& font = *Font_Get(0);
+    TStringList list;
+    float width = 0, height = 0;
+    GR_Text_Layout_Box("AA  B V\nB B", &list, font, 40, 200, 3, true, 0, 2, 7, &width, &height);
+    GR_Text_Draw_Layout(10, 5, list, font, 0);
+    // A's image starts 1 after the pen and B's at it; every quad has a one-pixel border.
+    const std::vector<std::pair<float, float>> expected = {
+        {10, 24}, {22, 24}, {10 + 24 + 5 + 1 - 1, 24}, {9, 5 + 22 + 19}, {9, 5 + 51 + 19}, {9 + 15, 5 + 51 + 19}};
+    EXPECT_EQ(Corners(), expected);
+}
+
+// Ten rows of a tenth of the box each: names from the left edge, values (drawn in the substitute
+// glyph, 7 wide) ending at the right edge, in the current font.
+TEST_F(TextLayoutTest, TheHighScoreTableDrawsInRows) {
+    HighScore_Clear();
+    HighScore_Add("BA", 300);
+    HighScore_Add("B", 20);
+    HighScore_Draw(10, 0, 200, 105);
+    std::vector<std::vector<float>> rows(HIGHSCORE_PLACES);
+    float lastRight = 0;
+    for (const CapturedBatch& b : capture.Take()) {
+        for (int32_t i = 0; i < b.count; i += 6) {
+            const float top = b.At<VertexTextured>(i).y + 1;
+            ASSERT_EQ(int32_t(top) % 10, 0) << top;
+            rows[size_t(top / 10)].push_back(b.At<VertexTextured>(i).x);
+            lastRight = b.At<VertexTextured>(i + 2).x;
+        }
+    }
+    capture.Clear();
+    EXPECT_EQ(rows[0], (std::vector<float>{9, 20, 200 - 22, 200 - 15, 200 - 8}));
+    EXPECT_EQ(rows[1], (std::vector<float>{9, 200 - 15, 200 - 8}));
+    for (size_t r = 2; r < rows.size(); ++r) EXPECT_EQ(rows[r].size(), 9u) << "\"<nobody>\" and 0 in row " << r;
+    EXPECT_EQ(lastRight, 200);
+    HighScore_Clear();
 }
 
 }  // namespace

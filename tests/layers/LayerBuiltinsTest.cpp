@@ -57,6 +57,7 @@ TEST_F(LayerBuiltins, TheModuleRegistersItsFamiliesInOrderEachOnce) {
         {"tile_set_index", 2},        {"tile_set_mirror", 2},             {"tile_set_flip", 2},
         {"tile_set_rotate", 2},       {"tile_get_empty", 1},              {"tile_get_index", 1},
         {"tile_get_mirror", 1},       {"tile_get_flip", 1},               {"tile_get_rotate", 1},
+        {"draw_tilemap", 3},          {"draw_tile", 5},
         {"tileset_get_texture", 1},   {"tileset_get_uvs", 1},             {"tileset_get_name", 1},
         {"tileset_get_info", 1},      {"layer_instance_get_instance", 1},
     };

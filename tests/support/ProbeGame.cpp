@@ -17,6 +17,7 @@
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
 #include "graphics/drawing/DrawState.h"
+#include "graphics/fonts/FontTable.h"
 #include "graphics/text/TextDraw.h"
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
@@ -352,6 +353,15 @@ void ScribeDraw(TVObjectBase* self, TVObjectBase*) {
     GR_Text_Draw_Transformed(240, 110, "Turned", -1, -1, 1.5f, 1.5f, 30);
     GR_Text_Set_Halign(TEXT_HALIGN_LEFT);
     GR_Text_Draw_Colour(4, 130, "Gradient line", -1, -1, 0x0000ff, 0x00ffff, 0x00ff00, 0xff0000, 1);
+    // Sprite 0, when the game has one, holds the digits of a sprite font: a line, a gradient line
+    // and a doubled line.
+    static int32_t digits = -1;
+    if (!Font_Exists(digits)) digits = Font_AddSpriteExt(0, "0123456789", true, 2);
+    if (digits < 0) return;
+    GR_Text_Set_Font(digits);
+    GR_Text_Draw(4, 100, "0123456789", -1, -1);
+    GR_Text_Draw_Colour(100, 100, "2026", -1, -1, 0x00ffff, 0xff00ff, 0xff00ff, 0x00ffff, 1);
+    GR_Text_Draw_Transformed(244, 4, "1234", -1, -1, 2, 2, 0);
 }
 
 void PainterStep(TVObjectBase* self, TVObjectBase*) {
@@ -652,6 +662,60 @@ void GroupStep(TVObjectBase* self, TVObjectBase*) {
     NewRoom = NEW_ROOM_GAME_END;
 }
 
+double s_music = -1;
+double s_effect = -1;
+
+double AudioCall(const char* name, std::initializer_list<double> reals, TVObjectBase* self) {
+    std::vector<RValue> args;
+    for (double real : reals) args.push_back(Number(real));
+    return CallBuiltin(name, std::move(args), self);
+}
+
+void MusicCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_music_Create_0");
+    s_music = AudioCall("audio_play_sound", {0, 10, 1}, self);
+    g_DebugConsole->Output("probe: music playing %g\n", AudioCall("audio_is_playing", {s_music}, self));
+}
+
+void MusicOther75(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_music_Other_75");
+    const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")));
+    std::string type, status;
+    if (map) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING || Value_Kind(&entry->value) != VALUE_STRING) return;
+            const std::string key = entry->key.str->text;
+            if (key == "event_type") type = entry->value.str->text;
+            if (key == "status") status = entry->value.str->text;
+        });
+    }
+    g_DebugConsole->Output("probe: audio status %s %s\n", type.c_str(), status.c_str());
+}
+
+void MusicStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_music_Step_0");
+    static int step = 0;
+    ++step;
+    if (step == probe::MUSIC_EFFECT_STEP) {
+        s_effect = AudioCall("audio_play_sound", {1, 5, 0}, self);
+        AudioCall("audio_sound_gain", {s_effect, 0.5, 0}, self);
+        AudioCall("audio_sound_pitch", {s_effect, 1.5}, self);
+        g_DebugConsole->Output("probe: effect playing %g\n", AudioCall("audio_is_playing", {s_effect}, self));
+    } else if (step == probe::MUSIC_EFFECT_STEP + 1) {
+        AudioCall("audio_stop_sound", {s_effect}, self);
+        AudioCall("audio_master_gain", {0.5}, self);
+    } else if (step == probe::MUSIC_EFFECT_STEP + 3) {
+        g_DebugConsole->Output("probe: effect playing %g\n", AudioCall("audio_is_playing", {s_effect}, self));
+    } else if (step == probe::MUSIC_STOP_ALL_STEP) {
+        g_DebugConsole->Output("probe: music playing %g\n", AudioCall("audio_is_playing", {s_music}, self));
+        AudioCall("audio_stop_all", {}, self);
+    } else if (step == probe::MUSIC_STOP_ALL_STEP + 2) {
+        g_DebugConsole->Output("probe: music playing %g\n", AudioCall("audio_is_playing", {s_music}, self));
+    } else if (step == probe::MUSIC_LAST_STEP) {
+        NewRoom = NEW_ROOM_GAME_END;
+    }
+}
+
 void SpritesDraw(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_sprites_Draw_0");
     GR_D3D_Clear(0xFF402010u, 1.0f, 0, 1);
@@ -733,6 +797,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_group_Step_0", reinterpret_cast<CodeFunction>(GroupStep), nullptr},
     {"ovl_Object_obj_sprites_Draw_0", reinterpret_cast<CodeFunction>(SpritesDraw), nullptr},
     {"ovl_Object_obj_sprites_Step_0", reinterpret_cast<CodeFunction>(SpritesStep), nullptr},
+    {"ovl_Object_obj_music_Create_0", reinterpret_cast<CodeFunction>(MusicCreate), nullptr},
+    {"ovl_Object_obj_music_Other_75", reinterpret_cast<CodeFunction>(MusicOther75), nullptr},
+    {"ovl_Object_obj_music_Step_0", reinterpret_cast<CodeFunction>(MusicStep), nullptr},
 };
 
 }  // namespace

@@ -96,7 +96,8 @@ enum CodeIndex : int {
     COUNTER_STEP = 47,
     COUNTER_KEY_PRESS = 48,
     // obj_scribe: its Draw clears the target to dark blue and writes, in font 0 with kerning, a line,
-    // a wrapped paragraph, centred lines turned and not, and a gradient line.
+    // a wrapped paragraph, centred lines turned and not, and a gradient line; then, when sprite 0
+    // exists, lines in a sprite font made from its frames (digits 0 to 9).
     SCRIBE_DRAW = 49,
     // obj_group: its Create asks for audio group 1 and prints the answer; its Other 72 handler
     // prints the group event it was told of and plays sound 0 (of that group); its Step ends the
@@ -111,7 +112,15 @@ enum CodeIndex : int {
     // SPRITES_LAST_STEP.
     SPRITES_DRAW = 53,
     SPRITES_STEP = 54,
-    CODE_COUNT = 55,
+    // obj_music: plays as the game does, through the builtins. Create starts sound 0 looping (the
+    // title music); its Other 75 handler prints the audio system status it was told of; its Step
+    // plays sound 1 with a gain and a pitch at MUSIC_EFFECT_STEP, stops it at the next step, sets
+    // the master gain to 0.5, stops everything at MUSIC_STOP_ALL_STEP and ends the game at
+    // MUSIC_LAST_STEP, printing audio_is_playing of the voice it acts on around each change.
+    MUSIC_CREATE = 55,
+    MUSIC_OTHER_75 = 56,
+    MUSIC_STEP = 57,
+    CODE_COUNT = 58,
 };
 
 // The names of its global variable and of the function it calls.
@@ -130,5 +139,8 @@ inline constexpr int SOUND_LAST_STEP = 20;
 inline constexpr int COUNTER_LAST_FRAME = 30;
 inline constexpr int GROUP_LAST_STEP = 20;
 inline constexpr int SPRITES_LAST_STEP = 31;
+inline constexpr int MUSIC_EFFECT_STEP = 5;
+inline constexpr int MUSIC_STOP_ALL_STEP = 20;
+inline constexpr int MUSIC_LAST_STEP = 40;
 
 }  // namespace probe

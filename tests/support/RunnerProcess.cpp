@@ -12,6 +12,25 @@ namespace probe {
 
 namespace {
 
+// The test folders of this process, removed when it exits: every test runs in a process of its
+// own, and nothing a test writes is read after it ends.
+class TestFolders {
+public:
+    ~TestFolders() {
+        std::error_code ignored;
+        for (const std::filesystem::path& folder : folders_) std::filesystem::remove_all(folder, ignored);
+    }
+    void Add(const std::filesystem::path& folder) { folders_.push_back(folder); }
+
+private:
+    std::vector<std::filesystem::path> folders_;
+};
+
+TestFolders& Folders() {
+    static TestFolders folders;
+    return folders;
+}
+
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -46,6 +65,7 @@ std::string MakeTestFolder(const std::string& name) {
                         ("runner-test-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    Folders().Add(folder);
     return folder.string();
 }
 

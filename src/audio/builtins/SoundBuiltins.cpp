@@ -9,22 +9,38 @@
 #include "audio/Voice.h"
 #include "audio/buffers/BufferSound.h"
 #include "audio/buffers/PlayQueue.h"
+#include "audio/buses/AudioBus.h"
+#include "audio/buses/AudioBusManager.h"
+#include "audio/buses/AudioEffectStruct.h"
+#include "audio/mixer/AudioOutput.h"
 #include "audio/groups/AudioGroupList.h"
 #include "audio/ogg/OggAudio.h"
 #include "audio/properties/SoundProperties.h"
 #include "audio/recording/Recording.h"
 #include "audio/streams/Stream.h"
 #include "data/structures/DSMapServices.h"
+#include "functions/BuiltinResults.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr int32_t kAsyncSystemEvent = 75;
+
+// The bits of the debug overlay's flags word that the audio builtins change: the overlay itself,
+// the audio window and the sync-group display.
+constexpr uint32_t kDebugOverlayOn = 0x40000000;
+constexpr uint32_t kDebugAudioWindow = 0x10;
+constexpr uint32_t kDebugSyncGroup = 0x20;
+
+// The flags word until the runner binds its own.
+uint32_t s_unboundDebugFlags = 0;
+uint32_t* s_debugFlags = &s_unboundDebugFlags;
 
 using Args = RValue*;
 
@@ -46,7 +62,7 @@ void ReadOptionals(SPlaySoundParams& params, int argc, const RValue* args, int f
     if (extra < 1 || extra > 4) return;
     auto given = [&](int i) { return i < extra && Value_Kind(&args[fixed + i]) != VALUE_UNDEFINED; };
     auto atLeastZero = [&](int i) {
-        const float value = float(Real(args, fixed + i));
+        const float value = Audio_ToFloat(Real(args, fixed + i));
         return value > 0.0f ? value : 0.0f;
     };
     if (given(0)) params.gain = atLeastZero(0);
@@ -94,6 +110,12 @@ void audio_play_sound_at(RValue& result, TVObjectBase*, TVObjectBase*, int argc,
     PlayResult(result, params);
 }
 
+void audio_play_sound_ext(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    SPlaySoundParams params;
+    params.FromStruct(Value_GetArgStruct(args, 0));
+    PlayResult(result, params);
+}
+
 // Builtins that hand their first argument, an id, to one back end.
 template <void (*Action)(int32_t)>
 void IdAction(RValue&, TVObjectBase*, TVObjectBase*, int, Args args) {
@@ -108,6 +130,13 @@ void PlainAction(RValue&, TVObjectBase*, TVObjectBase*, int, Args) {
 template <typename T, T (*Query)(int32_t)>
 void IdQuery(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, double(Query(Int(args, 0))));
+}
+
+// The builtins registered without arguments that still take an id: a call without it answers the
+// failure result instead of reading past the arguments it was given.
+template <int32_t (*Query)(int32_t), int32_t kFailure>
+void OptionalIdQuery(RValue& result, TVObjectBase*, TVObjectBase*, int argc, Args args) {
+    Value_SetReal(&result, argc >= 1 ? Query(Int(args, 0)) : kFailure);
 }
 
 template <bool (*Query)(int32_t)>
@@ -125,6 +154,16 @@ void AlwaysTrue(RValue& result, TVObjectBase*, TVObjectBase*, int, Args) { Value
 
 void audio_get_name(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetString(&result, Audio_GetName(Int(args, 0)));
+}
+
+// Opens the audio window of the debug overlay, or closes it (the overlay stays on).
+void audio_debug(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    if (Int(args, 0) > 0) {
+        *s_debugFlags |= kDebugOverlayOn | kDebugAudioWindow;
+    } else {
+        *s_debugFlags &= ~kDebugAudioWindow;
+    }
+    Value_SetReal(&result, 0.0);
 }
 
 void audio_sound_gain(RValue&, TVObjectBase*, TVObjectBase*, int, Args args) {
@@ -182,6 +221,53 @@ void EmitterGet(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
 
 void audio_emitter_set_listener_mask(RValue&, TVObjectBase*, TVObjectBase*, int, Args args) {
     Audio_EmitterSetListenerMask(Int(args, 0), Int(args, 1));
+}
+
+// The bus an argument holds; any other struct is refused with a script error.
+AudioBus* BusArgument(const RValue* args, int index) {
+    TVObjectBase* object = Value_GetArgStruct(args, index);
+    if (!object) return nullptr;
+    if (object->objectKind != OBJECT_KIND_AUDIO_BUS) {
+        Error_Report("%s argument %d incorrect type (%s) needs to be an AudioBus",
+                     Builtin_Current ? Builtin_Current->name : "", index + 1, Value_KindName(&args[index]));
+        return nullptr;
+    }
+    return static_cast<AudioBus*>(object);
+}
+
+void audio_emitter_get_bus(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    Value_SetObject(&result, Audio_EmitterGetBus(Int(args, 0)));
+}
+
+void audio_emitter_bus(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    if (AudioBus* bus = BusArgument(args, 1)) Audio_EmitterSetBus(Int(args, 0), bus);
+    Value_SetUndefined(&result);
+}
+
+void audio_bus_create(RValue& result, TVObjectBase*, TVObjectBase*, int, Args) {
+    AudioBusManager* manager = AudioBusManager_Get();
+    Value_SetObject(&result, manager ? manager->CreateBus() : nullptr);
+}
+
+void audio_bus_get_emitters(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    const std::vector<int32_t> emitters = Audio_EmittersOfBus(BusArgument(args, 0));
+    RValue* items = Result_NewArray(result, int32_t(emitters.size()));
+    for (size_t i = 0; i < emitters.size(); ++i) Value_InitReal(&items[i], emitters[i]);
+}
+
+void audio_bus_clear_emitters(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    Audio_MoveBusEmittersToMain(BusArgument(args, 0));
+    Value_SetUndefined(&result);
+}
+
+// Every type number is accepted; a number that is no type gives a null struct.
+void audio_effect_create(RValue& result, TVObjectBase*, TVObjectBase*, int argc, Args args) {
+    if (argc < 1) {
+        Error_Report("audio_effect_create requires at least 1 argument");
+        return;
+    }
+    TVObjectBase* initial = argc >= 2 ? Value_GetArgStruct(args, 1) : nullptr;
+    Value_SetObject(&result, AudioEffectStruct_Create(Value_GetArgUInt32(args, 0), initial));
 }
 
 // The listener builtins act on the one listener; the indexed forms only on index 0.
@@ -251,6 +337,21 @@ void audio_group_get_gain(RValue& result, TVObjectBase*, TVObjectBase*, int, Arg
     Value_SetReal(&result, group ? group->GetGain() : 1.0);
 }
 
+// The sound assets of the group, in asset order, as integers.
+void audio_group_get_assets(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    const int32_t group = Int(args, 0);
+    std::vector<int32_t> assets;
+    for (int64_t i = 0; i < SoundTable.count; ++i) {
+        if (SoundTable.items[i] && SoundTable.items[i]->group == group) assets.push_back(int32_t(i));
+    }
+    RValue* items = Result_NewArray(result, int32_t(assets.size()));
+    for (size_t i = 0; i < assets.size(); ++i) {
+        items[i].v64 = assets[i];
+        items[i].flags = 0;
+        items[i].kind = VALUE_INT32;
+    }
+}
+
 void audio_create_buffer_sound(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, Audio_CreateBufferSound(Int(args, 0), Int(args, 1), Int(args, 2), Int(args, 3),
                                                    Int(args, 4), Int(args, 5)));
@@ -284,13 +385,22 @@ void SyncGroupCommand(RValue& result, TVObjectBase*, TVObjectBase*, int, Args ar
     Value_SetReal(&result, 0.0);
 }
 
-void audio_play_in_sync_group(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
-    Value_SetReal(&result, Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)));
+void audio_play_in_sync_group(RValue& result, TVObjectBase*, TVObjectBase*, int argc, Args args) {
+    Value_SetReal(&result, argc >= 2 ? Audio_PlayInSyncGroup(Int(args, 0), Int(args, 1)) : -1);
 }
 
 template <bool (*Query)(int32_t)>
 void SyncGroupState(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, Audio_Enabled() && Query(Int(args, 0)) ? 1.0 : 0.0);
+}
+
+// Shows the group on the debug overlay's sync-group display, or hides the display for -1; the
+// whole flags word is replaced.
+void audio_sync_group_debug(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    const int32_t group = Int(args, 0);
+    *s_debugFlags = group == -1 ? 0 : kDebugOverlayOn | kDebugSyncGroup;
+    COggAudio::SetDebugSyncGroup(group);
+    Value_SetReal(&result, 0.0);
 }
 
 // The music functions of an older interface only say that they are gone.
@@ -336,6 +446,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_play_sound", Guarded<audio_play_sound>, -1},
     {"audio_play_sound_on", Guarded<audio_play_sound_on>, -1},
     {"audio_play_sound_at", Guarded<audio_play_sound_at>, -1},
+    {"audio_play_sound_ext", Guarded<audio_play_sound_ext>, 1},
     {"audio_stop_sound", Guarded<IdAction<Audio_StopSound>>, 1},
     {"audio_pause_sound", Guarded<IdAction<Audio_PauseSound>>, 1},
     {"audio_resume_sound", Guarded<IdAction<Audio_ResumeSound>>, 1},
@@ -353,6 +464,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_get_type", Guarded<IdQuery<int32_t, Audio_GetType>>, 1},
     {"audio_get_name", Guarded<audio_get_name>, 1},
     {"audio_falloff_set_model", Guarded<IdAction<Audio_SetFalloffModel>>, 1},
+    {"audio_debug", Guarded<audio_debug>, 1},
 
     {"audio_sound_gain", Guarded<audio_sound_gain>, 3},
     {"audio_sound_get_gain", Guarded<IdQuery<float, Audio_GetSoundGain>>, 1},
@@ -389,6 +501,12 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_emitter_get_pitch", Guarded<EmitterGet<EmitterValue::Pitch>>, 1},
     {"audio_emitter_get_listener_mask", Guarded<EmitterGet<EmitterValue::ListenerMask>>, 1},
     {"audio_emitter_set_listener_mask", Guarded<audio_emitter_set_listener_mask>, 2},
+    {"audio_emitter_get_bus", Guarded<audio_emitter_get_bus>, 1},
+    {"audio_emitter_bus", Guarded<audio_emitter_bus>, 2},
+    {"audio_bus_create", Guarded<audio_bus_create>, 0},
+    {"audio_bus_get_emitters", Guarded<audio_bus_get_emitters>, 1},
+    {"audio_bus_clear_emitters", Guarded<audio_bus_clear_emitters>, 1},
+    {"audio_effect_create", Guarded<audio_effect_create>, -1},
 
     {"audio_listener_position", Guarded<audio_listener_position>, 3},
     {"audio_listener_velocity", Guarded<audio_listener_velocity>, 3},
@@ -397,7 +515,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_listener_set_velocity", Guarded<audio_listener_set_velocity>, 4},
     {"audio_listener_set_orientation", Guarded<audio_listener_set_orientation>, 7},
     {"audio_listener_get_data", Guarded<IdQuery<int32_t, Audio_GetListenerData>>, 1},
-    {"audio_get_listener_info", Guarded<IdQuery<int32_t, Audio_GetListenerInfo>>, 0},
+    {"audio_get_listener_info", Guarded<OptionalIdQuery<Audio_GetListenerInfo, -1>>, 0},
     {"audio_get_listener_count", Guarded<audio_get_listener_count>, 0},
     {"audio_get_listener_mask", Guarded<audio_get_listener_mask>, 0},
     {"audio_set_listener_mask", Guarded<IdAction<Audio_SetDefaultListenerMask>>, 1},
@@ -413,12 +531,13 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_group_stop_all", Guarded<IdAction<Audio_GroupStopAll>>, 1},
     {"audio_group_set_gain", Guarded<audio_group_set_gain>, 3},
     {"audio_group_get_gain", Guarded<audio_group_get_gain>, 1},
+    {"audio_group_get_assets", Guarded<audio_group_get_assets>, 1},
 
     {"audio_create_buffer_sound", Guarded<audio_create_buffer_sound>, 6},
     {"audio_free_buffer_sound", Guarded<IdQuery<int32_t, FreeBufferSound>>, 1},
     {"audio_create_play_queue", Guarded<audio_create_play_queue>, 3},
     {"audio_queue_sound", Guarded<audio_queue_sound>, 4},
-    {"audio_free_play_queue", Guarded<IdQuery<int32_t, Audio_FreePlayQueue>>, 0},
+    {"audio_free_play_queue", Guarded<OptionalIdQuery<Audio_FreePlayQueue, 0>>, 0},
     {"audio_create_stream", Guarded<audio_create_stream>, 1},
     {"audio_destroy_stream", Guarded<IdQuery<int32_t, Audio_DestroyStream>>, 1},
     {"audio_get_recorder_count", Guarded<audio_get_recorder_count>, 0},
@@ -436,6 +555,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_sync_group_get_track_pos", Guarded<IdQuery<float, COggAudio::GetSyncGroupPosition>>, 1},
     {"audio_sync_group_is_playing", Guarded<SyncGroupState<COggAudio::IsSyncGroupPlaying>>, 1},
     {"audio_sync_group_is_paused", Guarded<SyncGroupState<COggAudio::IsSyncGroupPaused>>, 1},
+    {"audio_sync_group_debug", Guarded<audio_sync_group_debug>, 1},
 
     {"audio_play_music", Guarded<Deprecated<kPlayMusic>>, 2},
     {"audio_stop_music", Guarded<Deprecated<kStopMusic>>, 0},
@@ -451,6 +571,10 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
 }  // namespace
 
 void Function_Sound_Init() { Code_Function_AddAll(kSoundBuiltins); }
+
+void Audio_BindDebugFlags(uint32_t* word) { s_debugFlags = word ? word : &s_unboundDebugFlags; }
+
+void Audio_DrawSyncGroupDebug() { COggAudio::DrawSyncGroupDebug(); }
 
 void Audio_PostSystemStatus() {
     const int32_t map = DS_CreateMapFromPairs(2, "event_type", 0.0, "audio_system_status", "status", 0.0, "available");

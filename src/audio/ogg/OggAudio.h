@@ -59,6 +59,10 @@ public:
     // Seconds played; -1 when it cannot be told.
     static float GetSyncGroupPosition(int32_t group);
     static AudioSyncGroup* FindSyncGroup(int32_t group);
+    // The group the debug overlay's sync-group display shows, -1 for none (0 at first), and the
+    // display itself: the group's queued blocks and one line per track.
+    static void SetDebugSyncGroup(int32_t group);
+    static void DrawSyncGroupDebug();
 
     static int32_t ThreadCount() { return s_threadCount; }
     static int32_t ChannelCount() { return s_channelCount; }
@@ -79,6 +83,7 @@ private:
     static int32_t s_channelCount;
     static std::vector<std::unique_ptr<AudioSyncGroup>> s_syncGroups;  // grows by 8 slots
     static int32_t s_firstFreeSyncGroup;  // a hint that only grows
+    static int32_t s_debugSyncGroup;
 };
 
 // Finds a streamed sound's file beside the game (once); false while it is not there.

@@ -4,6 +4,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "graphics/state/RenderStateManager.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/InstanceLists.h"
 #include "runtime/instances/InstanceRefList.h"
@@ -77,4 +78,9 @@ CInstance* Command_InstanceNearest(float x, float y, int32_t target) {
 
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target) {
     return FindByDistance(x, y, target, -1.0f, [](float measure, float best) { return measure > best; });
+}
+
+float Instance_GetDepth(const TVObjectBase* self) {
+    if (self && TVObjectBase::IsInstance(self)) return static_cast<const CInstance*>(self)->depth;
+    return GR_Depth;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class CInstance;
+class TVObjectBase;
 
 // instance_number: the live instances that the target names: -3 the running room's, an instance
 // id its instance, an object its own and its descendants' (an instance whose change into another
@@ -15,3 +16,7 @@ int32_t Command_InstanceNumber(int32_t target);
 // instance id, without a room and when nothing qualifies.
 CInstance* Command_InstanceNearest(float x, float y, int32_t target);
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target);
+
+// The depth that draws made by `self` take: its own depth when it is an instance, else the current
+// draw depth (a struct or a layer script drawing).
+float Instance_GetDepth(const TVObjectBase* self);

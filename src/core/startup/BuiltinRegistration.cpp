@@ -18,6 +18,7 @@
 #include "functions/MiscBuiltins.h"
 #include "graphics/GraphicsModule.h"
 #include "graphics/shaders/Shaders.h"
+#include "graphics/text/HighScoreDraw.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -50,8 +51,10 @@ void Runner_RegisterBuiltins() {
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
     Graphics_RunnerBuiltins = Graphics_DrawControlBuiltins;
     Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
-    Interaction_RunnerFamilies = {Interaction_MessageBuiltins, Interaction_PromptBuiltins, Interaction_CheckBuiltins,
-                                  Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins, g_GameData.version2};
+    Interaction_RunnerFamilies = {Interaction_MessageBuiltins,         Interaction_HighScoreDrawBuiltins,
+                                  Interaction_PromptBuiltins,          Interaction_CheckBuiltins,
+                                  Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins,
+                                  g_GameData.version2};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

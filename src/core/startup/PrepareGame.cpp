@@ -3,6 +3,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/EndOfPlaybackManager.h"
 #include "audio/Sound.h"
+#include "audio/builtins/SoundBuiltins.h"
 #include "core/datafile/GameOptions.h"
 #include "core/startup/RunnerSettings.h"
 #include "network/AsyncRequest.h"
@@ -25,10 +26,12 @@ struct PrepareStep {
 
 bool AlwaysReady() { return true; }
 
-// The audio engine reads the runner's "-noaudio" flag and the game's audio option, and posts its
-// results (ends of playback, returned queue buffers, recordings) as async events.
+// The audio engine reads the runner's "-noaudio" flag and the game's audio option, changes the
+// debug overlay's flags word, and posts its results (ends of playback, returned queue buffers,
+// recordings) as async events.
 bool StartAudio() {
     Audio_BindSwitches(&g_RunnerSettings.noAudio, &g_GameOptions.audioGroupsEnabled);
+    Audio_BindDebugFlags(&g_RunnerSettings.debugOverlayFlags);
     EndOfPlayback_SetPoster([](int32_t map, int32_t subtype) { Async_PostMapEvent(map, subtype); });
     EndOfPlayback_SetBufferPoster(
         [](int32_t map, int32_t buffer, int32_t subtype) { Async_PostMapEventWithBuffer(map, buffer, subtype); });

@@ -17,10 +17,11 @@ struct DrawState {
     float sinTable[kCirclePrecisionMax + 1];
     bool CornerTagMode = false;
     float PrimitiveOffset[2] = {1.0f, 1.0f};
-    // Switches that later drawing reads: skeleton slot blend modes, vector-sprite anti-aliasing.
+    // Switches that later drawing reads: skeleton slot blend modes, vector-sprite anti-aliasing
+    // (off, with a fringe one screen pixel wide once switched on).
     bool skeletonBlendModes = false;
     bool swfAntiAliasing = false;
-    float swfAntiAliasLevel = 0.0f;
+    float swfAntiAliasLevel = 1.0f;
 };
 extern DrawState g_DrawState;
 

@@ -11,17 +11,11 @@ namespace {
 constexpr int32_t kDebugImage = 15;
 constexpr int32_t kDebugImageWidth = 256, kDebugImageHeight = 128;
 
-void SetName(CFontOV* font, const char* name) {
-    const size_t length = std::strlen(name) + 1;
-    font->fontName = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
-    std::memcpy(font->fontName, name, length);
-}
-
 }  // namespace
 
 CFontOV* CFontOV::MakeEmbeddedFont() {
     auto* font = new CFontOV();
-    SetName(font, "Roboto Mono");
+    font->SetName("Roboto Mono");
     font->size = 11;
     font->bold = true;
     font->first = 32;
@@ -31,15 +25,19 @@ CFontOV* CFontOV::MakeEmbeddedFont() {
     const auto* records = reinterpret_cast<const uint8_t*>(g_DefaultFontGlyphs);
     font->ownedGlyphs.assign(records, records + sizeof(g_DefaultFontGlyphs));
     font->AdoptOwnedGlyphs();
-    font->textureIndex = GR_Texture_Create_From_Image(g_DefaultFontImage, int32_t(g_DefaultFontImageSize));
+    // A texture frees the loose image it is made from, so it gets a copy of the built-in one.
+    auto* image = static_cast<uint8_t*>(MemoryManager_Alloc(g_DefaultFontImageSize, __FILE__, __LINE__, false));
+    std::memcpy(image, g_DefaultFontImage, g_DefaultFontImageSize);
+    font->textureIndex = GR_Texture_Create_From_Image(image, int32_t(g_DefaultFontImageSize));
     const Texture* texture = GR_Texture_Get_If_Exists(font->textureIndex);
+    if (!texture || !texture->device) MemoryManager_Free(image);
     font->SetOwnPageEntry(font->textureIndex, texture ? texture->width : 0, texture ? texture->height : 0);
     return font;
 }
 
 CFontOV* CFontOV::MakeDebugFont() {
     auto* font = new CFontOV();
-    SetName(font, "debug");
+    font->SetName("debug");
     font->size = 10;
     font->antialias = 3;
     font->first = kDebugFontFirst;

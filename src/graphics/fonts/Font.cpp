@@ -17,14 +17,6 @@ constexpr uint32_t kRecordBytes = 60;
 constexpr uint32_t kOldRecordBytes = 44;
 constexpr int32_t kLongLayoutVersion = 17;
 
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    const size_t length = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, length);
-    return copy;
-}
-
 // The bytes of a glyph record with its kerning pairs when they lie in the file; 0 otherwise.
 uint32_t GlyphRecordBytes(GameDataView& file, uint32_t offset) {
     if (!file.Require(offset, sizeof(FontGlyph))) return 0;
@@ -65,7 +57,7 @@ bool CFontOV::LoadFromChunk(GameDataView& file, uint32_t record, int32_t formatV
     const bool longLayout = formatVersion >= kLongLayoutVersion;
     if (!file.Require(record, longLayout ? kRecordBytes : kOldRecordBytes)) return false;
     const uint64_t at = record;
-    fontName = CopyText(file.String(file.U32(at + 4)));
+    SetName(file.String(file.U32(at + 4)));
     size = longLayout ? std::fabs(file.F32(at + 8)) : float(file.I32(at + 8));
     bold = file.I32(at + 12) != 0;
     italic = file.I32(at + 16) != 0;
@@ -181,6 +173,15 @@ int64_t CFontOV::GetTexture() const {
 void CFontOV::FreeTexture() {
     if (textureIndex >= 0) GR_Texture_Free(textureIndex);
     textureIndex = -1;
+}
+
+void CFontOV::SetName(const char* name) {
+    MemoryManager_Free(fontName);
+    fontName = nullptr;
+    if (!name) return;
+    const size_t length = std::strlen(name) + 1;
+    fontName = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
+    std::memcpy(fontName, name, length);
 }
 
 void CFontOV::AdoptOwnedGlyphs() {

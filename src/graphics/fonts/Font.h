@@ -27,6 +27,12 @@ public:
     // "debug" font on embedded image 15. Null when the image cannot become a texture.
     static CFontOV* MakeEmbeddedFont();
     static CFontOV* MakeDebugFont();
+    // A font whose glyphs are the frames of a sprite, one character (kept as 16 bits) per frame;
+    // a space is added when none is among the characters. Proportional glyphs advance by their
+    // frame's drawn width, others by the sprite's, both plus the separation. Not valid when the
+    // sprite does not exist or has no page entries.
+    static CFontOV* MakeSpriteFont(int32_t sprite, const std::vector<int32_t>& characters, bool proportional,
+                                   int32_t separation);
 
     // Reads the font record at `record` of the data file; the longer layout from format version 17.
     // False, with the view failed, when the record or a glyph or kerning list it names does not
@@ -89,6 +95,9 @@ public:
     bool bold = false, italic = false;
     bool valid = true;
     bool sdfEnabled = false;
+
+    // Replaces the typeface name by a copy of `name` (none for null).
+    void SetName(const char* name);
 
 private:
     // Points the glyph list at ownedGlyphs and sets the line height to the tallest glyph.

@@ -2,7 +2,10 @@
 
 #include "graphics/fonts/Font.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/values/UTF8.h"
+#include "sprites/SpriteTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +20,19 @@ struct FontSlot {
 
 // The table; a slot's index is the font's index.
 std::vector<FontSlot> g_Fonts;
+
+// The characters first, first + 1, ... for the frames of the sprite (none when it does not exist).
+std::vector<int32_t> FrameCharacters(int32_t sprite, int32_t first) {
+    std::vector<int32_t> characters(size_t(std::max(0, Sprite_GetFrameCount(sprite))));
+    for (size_t i = 0; i < characters.size(); ++i) characters[i] = int32_t(uint32_t(first) + uint32_t(i));
+    return characters;
+}
+
+std::vector<int32_t> DecodeCharacters(const char* text) {
+    std::vector<int32_t> characters;
+    for (const char* cursor = text ? text : ""; *cursor;) characters.push_back(UTF8_DecodeChar(cursor));
+    return characters;
+}
 
 }  // namespace
 
@@ -95,6 +111,25 @@ bool Font_Replace(int32_t index, CFontOV* font) {
     delete slot.font;
     slot.font = font;
     return true;
+}
+
+int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+    return Font_Append(CFontOV::MakeSpriteFont(sprite, FrameCharacters(sprite, first), proportional, separation));
+}
+
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation) {
+    return Font_Append(CFontOV::MakeSpriteFont(sprite, DecodeCharacters(characters), proportional, separation));
+}
+
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
+    if (index < 0 || size_t(index) >= g_Fonts.size()) return false;
+    return Font_Replace(index, CFontOV::MakeSpriteFont(sprite, FrameCharacters(sprite, first), proportional, separation));
+}
+
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation) {
+    if (index < 0 || size_t(index) >= g_Fonts.size()) return false;
+    return Font_Replace(index, CFontOV::MakeSpriteFont(sprite, DecodeCharacters(characters), proportional, separation));
 }
 
 void Font_Shutdown() {

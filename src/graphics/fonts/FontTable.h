@@ -29,5 +29,15 @@ int32_t Font_Append(CFontOV* font);
 // Puts a valid font in place of the slot's font (which is deleted), keeping the name; an invalid
 // font, or an index out of range, deletes the new font and gives false.
 bool Font_Replace(int32_t index, CFontOV* font);
+// Sprite fonts (CFontOV::MakeSpriteFont), appended as by Font_Append: one character per frame of
+// the sprite counting up from `first`, or the characters of a UTF-8 text. -1 when the sprite does
+// not exist or has no page entries.
+int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation);
+int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportional, int32_t separation);
+// The same fonts put in place of the slot's font as by Font_Replace; false, keeping the old font,
+// when the index is out of range or the sprite font is not valid.
+bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
+bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
+                           int32_t separation);
 // At runner shutdown: frees every font's texture, then the fonts and the table.
 void Font_Shutdown();

@@ -5,6 +5,8 @@
 #include "graphics/fonts/Font.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteTable.h"
 
 #include <cmath>
 
@@ -126,6 +128,54 @@ void DrawGlyphPart(const CFontOV& font, const GlyphSource& s, const FontGlyph& g
     }
 }
 
+constexpr int32_t kSpace = 32;
+
+// Sprite fonts draw frames of their sprite; null for other fonts, and for a sprite font whose
+// sprite was deleted, which draws nothing.
+const CSprite* FontSprite(const CFontOV& font) { return font.spriteIndex >= 0 ? Sprite_Get(font.spriteIndex) : nullptr; }
+
+// A sprite font's line in one colour: each glyph but the space is its frame drawn (about the
+// sprite's origin) at the pen moved by the glyph's offset along the line; the pen then moves by
+// the advance, and by the letter spacing after every code point. Sprite glyphs have no kerning.
+void DrawSpriteLine(const CFontOV& font, const CSprite& sprite, float x, float y, const int32_t* text,
+                    const LocalStep& step, float angle, uint32_t colour, float alpha, float letterSpacing) {
+    for (; *text; ++text) {
+        if (const FontGlyph* glyph = font.FindGlyph(*text)) {
+            if (glyph->character != kSpace) {
+                float gx = x, gy = y;
+                step.Move(float(glyph->offset), 0, &gx, &gy);
+                sprite.Draw(float(glyph->width), gx, gy, step.xs, step.ys, angle, int32_t(colour & 0xffffff), alpha);
+            }
+            step.Move(float(glyph->shift), 0, &x, &y);
+        }
+        x += letterSpacing;
+    }
+}
+
+// A sprite font's gradient line: the frames drawn whole from their top-left corner, so the pen
+// first moves back by the sprite's origin.
+void DrawSpriteGradientLine(const CFontOV& font, const CSprite& sprite, float x, float y, const int32_t* text,
+                            const LocalStep& step, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
+                            float alpha) {
+    const float total = GradientWidth(font, text);
+    step.Move(-float(sprite.originX), -float(sprite.originY), &x, &y);
+    float position = 0;
+    for (; *text; ++text) {
+        const FontGlyph* glyph = font.FindGlyph(*text);
+        if (!glyph) continue;
+        const float advance = float(glyph->shift) * font.scaleX;
+        if (glyph->character != kSpace) {
+            float gx = x, gy = y;
+            step.Move(float(glyph->offset), 0, &gx, &gy);
+            const GlyphColours k = GradientColours(position, position + advance, total, c1, c2, c3, c4);
+            sprite.DrawGeneral(glyph->width, 0, 0, float(sprite.width), float(sprite.height), gx, gy, step.xs, step.ys,
+                               angle, k.c[0], k.c[1], k.c[2], k.c[3], alpha);
+        }
+        step.Move(float(glyph->shift), 0, &x, &y);
+        position += advance;
+    }
+}
+
 // The plain and spaced draws: quads at the pen, moved on by each glyph's advance, and by the
 // spacings after every code point.
 void DrawLine(const CFontOV& font, float x, float y, const int32_t* text, uint32_t colour, float alpha,
@@ -156,25 +206,47 @@ void DrawLine(const CFontOV& font, float x, float y, const int32_t* text, uint32
 }  // namespace
 
 void CFontOV::Draw(float x, float y, const int32_t* text, uint32_t colour, float alpha) const {
-    DrawLine(*this, x, y - float(ascenderOffset) * scaleY, text, colour, alpha, 0, 0);
+    y -= float(ascenderOffset) * scaleY;
+    if (spriteIndex >= 0) {
+        const CSprite* sprite = FontSprite(*this);
+        if (sprite && text) DrawSpriteLine(*this, *sprite, x, y, text, {scaleX, scaleY, 0, 1}, 0, colour, alpha, 0);
+        return;
+    }
+    DrawLine(*this, x, y, text, colour, alpha, 0, 0);
 }
 
 void CFontOV::DrawSpaced(float x, float y, const int32_t* text, uint32_t colour, float alpha, float letterSpacing,
                          float wordSpacing) const {
     // y names the top of the line box.
-    DrawLine(*this, x, y + float(lineHeight - ascender - ascenderOffset) * scaleY, text, colour, alpha, letterSpacing,
-             wordSpacing);
+    y += float(lineHeight - ascender - ascenderOffset) * scaleY;
+    if (spriteIndex >= 0) {
+        // The frames are drawn about the sprite's origin, so the pen moves by it to place their
+        // top-left corners on the line box; spaces take no word spacing.
+        const CSprite* sprite = FontSprite(*this);
+        if (!sprite || !text) return;
+        DrawSpriteLine(*this, *sprite, x + float(sprite->originX) * scaleX, y + float(sprite->originY) * scaleY, text,
+                       {scaleX, scaleY, 0, 1}, 0, colour, alpha, letterSpacing);
+        return;
+    }
+    DrawLine(*this, x, y, text, colour, alpha, letterSpacing, wordSpacing);
 }
 
 void CFontOV::DrawTransformed(float x, float y, const int32_t* text, float xs, float ys, float angle, uint32_t colour,
                               float alpha) const {
+    const bool turned = !(std::fabs(angle) < kUnturnedAngle);
+    const float a = angle * kDegreesToRadians;
+    const LocalStep step{xs, ys, turned ? std::sin(a) : 0, turned ? std::cos(a) : 1};
+    if (spriteIndex >= 0) {
+        const CSprite* sprite = FontSprite(*this);
+        if (!sprite || !text) return;
+        step.Move(0, -float(ascenderOffset), &x, &y);
+        DrawSpriteLine(*this, *sprite, x, y, text, step, angle, colour, alpha, 0);
+        return;
+    }
     GlyphSource s;
     if (!text || !FindSource(*this, &s)) return;
     const CornerWords words = MakeCornerWords(colour, alpha);
     const float i = quadInset, t = sdfEnabled ? float(sdfSpread) : 0;
-    const bool turned = !(std::fabs(angle) < kUnturnedAngle);
-    const float a = angle * kDegreesToRadians;
-    const LocalStep step{xs, ys, turned ? std::sin(a) : 0, turned ? std::cos(a) : 1};
     if (turned) step.Move(0, -float(ascenderOffset), &x, &y); else y -= float(ascenderOffset) * ys;
     const FontGlyph* previous = nullptr;
     for (; *text; ++text) {
@@ -213,10 +285,15 @@ void CFontOV::DrawTransformed(float x, float y, const int32_t* text, float xs, f
 
 void CFontOV::DrawColour(float x, float y, const int32_t* text, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
                          float alpha) const {
+    y -= float(ascenderOffset) * scaleY;
+    if (spriteIndex >= 0) {
+        const CSprite* sprite = FontSprite(*this);
+        if (sprite && text) DrawSpriteGradientLine(*this, *sprite, x, y, text, {scaleX, scaleY, 0, 1}, 0, c1, c2, c3, c4, alpha);
+        return;
+    }
     GlyphSource s;
     if (!text || !FindSource(*this, &s)) return;
     const float total = GradientWidth(*this, text), t = sdfEnabled ? float(sdfSpread) : 0;
-    y -= float(ascenderOffset) * scaleY;
     float position = 0;
     const FontGlyph* previous = nullptr;
     for (; *text; ++text) {
@@ -238,12 +315,17 @@ void CFontOV::DrawColour(float x, float y, const int32_t* text, int32_t c1, int3
 
 void CFontOV::DrawTransformedColour(float x, float y, const int32_t* text, float xs, float ys, float angle, int32_t c1,
                                     int32_t c2, int32_t c3, int32_t c4, float alpha) const {
-    GlyphSource s;
-    if (!text || !FindSource(*this, &s)) return;
-    const float total = GradientWidth(*this, text), t = sdfEnabled ? float(sdfSpread) : 0;
     const float a = angle * kDegreesToRadians;
     const LocalStep step{xs, ys, std::sin(a), std::cos(a)};
     step.Move(0, -float(ascenderOffset), &x, &y);
+    if (spriteIndex >= 0) {
+        const CSprite* sprite = FontSprite(*this);
+        if (sprite && text) DrawSpriteGradientLine(*this, *sprite, x, y, text, step, angle, c1, c2, c3, c4, alpha);
+        return;
+    }
+    GlyphSource s;
+    if (!text || !FindSource(*this, &s)) return;
+    const float total = GradientWidth(*this, text), t = sdfEnabled ? float(sdfSpread) : 0;
     float position = 0;
     const FontGlyph* previous = nullptr;
     for (; *text; ++text) {

@@ -108,3 +108,11 @@ void GR_Text_Draw_Transformed_Colour(float x, float y, const char* text, int32_t
         font.DrawTransformedColour(lx, ly, line, xscale * font.scaleX, yscale * font.scaleY, angle, c1, c2, c3, c4, alpha);
     });
 }
+
+void GR_Text_Draw_Layout(float x, float y, const TStringList& list, const CFontOV& font, float characterSpacing) {
+    const uint32_t colour = GR_Draw_Get_Colour();
+    const float alpha = GR_Draw_Get_Alpha();
+    for (const TStringLine& line : list.lines) {
+        if (line.text[0] != 0) font.DrawSpaced(x + line.x, y + line.y, line.text, colour, alpha, characterSpacing, line.wordStep);
+    }
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CFontOV;
+class TStringList;
 
 // The fonts text is drawn with, text measuring and the draw_text back-ends, over the text draw
 // state. Text is UTF-8; a separation below 0 means the font's line height and a width below 0 no
@@ -33,3 +34,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int32_t separa
 void GR_Text_Draw_Transformed_Colour(float x, float y, const char* text, int32_t separation, int32_t width,
                                      float xscale, float yscale, float angle, int32_t c1, int32_t c2, int32_t c3,
                                      int32_t c4, float alpha);
+// The lines of a box layout (GR_Text_Layout_Box, in the same font) drawn from (x, y), each at its
+// place with the character spacing between letters and its justifying step after each space, in
+// the draw colour and alpha; empty lines are skipped.
+void GR_Text_Draw_Layout(float x, float y, const TStringList& list, const CFontOV& font, float characterSpacing);

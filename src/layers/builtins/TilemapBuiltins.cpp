@@ -2,12 +2,16 @@
 // or by room pixel, and cell words taken apart and put together.
 #include "layers/builtins/LayerBuiltins.h"
 
+#include "core/instances/InstanceQueries.h"
 #include "core/rooms/RoomTransitions.h"
+#include "graphics/cameras/ViewSetup.h"
+#include "graphics/state/RenderStateManager.h"
 #include "layers/Background.h"
 #include "layers/LayerPools.h"
 #include "layers/Layers.h"
 #include "layers/Tilemap.h"
 #include "layers/builtins/LayerArguments.h"
+#include "layers/rendering/TilemapDraw.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -363,6 +367,47 @@ constexpr PixelLookup kCellYAtPixel{"tilemap_get_cell_y_at_pixel", 3, 1, "", fal
                                     [](RValue& r, CLayerTilemapElement*, const CBackground*, int32_t, int32_t w,
                                        const RValue*) { Value_SetReal(&r, w); }};
 
+// The depth of an on-demand tile draw: the forced layer depth while forcing is on, else the
+// caller's own depth, within the range the depth buffer holds.
+float OnDemandDepth(const TVObjectBase* self) {
+    return Graphics_ClampDepth(Layer_ForceDrawDepth ? Layer_ForcedDrawDepth : Instance_GetDepth(self));
+}
+
+// Draws the map's cells with their masks and animation frame at (x, y), ignoring the map's own
+// position and its layer's offset.
+void DrawTilemap(RValue& result, TVObjectBase* self, TVObjectBase*, int argc, RValue* args) {
+    Value_SetReal(&result, -1);
+    if (!LayerArgs_CountIsNamed(argc, 3, "draw_tilemap")) return;
+    const CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0);
+    if (!tilemap) {
+        g_DebugConsole->Output("draw_tilemap() - couldn't find specified tilemap\n");
+        return;
+    }
+    if (!tilemap->cells) {
+        Error_ReportText("draw_tilemap() - tilemap element corrupted");
+        return;
+    }
+    Draw_TilemapElement(g_VisibleBounds, nullptr, tilemap, Value_GetArgFloat(args, 1), Value_GetArgFloat(args, 2),
+                        OnDemandDepth(self));
+}
+
+void DrawTileBuiltin(RValue& result, TVObjectBase* self, TVObjectBase*, int argc, RValue* args) {
+    Value_SetReal(&result, -1);
+    if (!LayerArgs_CountIsNamed(argc, 5, "draw_tile")) return;
+    const CBackground* set = Background_Get(Value_GetArgInt32(args, 0));
+    if (!set) {
+        g_DebugConsole->Output("draw_tile() - couldn't find specified tilemap\n");
+        return;
+    }
+    const uint32_t data = uint32_t(Value_GetArgInt32(args, 1));
+    if ((data & TILE_INDEX_MASK) >= uint32_t(std::max(set->tileCount, 0))) {
+        g_DebugConsole->Output("draw_tile() - tile index outside tile set count\n");
+        return;
+    }
+    Draw_Tile(g_VisibleBounds, set, data, Value_GetArgInt32(args, 2), Value_GetArgFloat(args, 3),
+              Value_GetArgFloat(args, 4), OnDemandDepth(self));
+}
+
 constexpr BuiltinFunctionRecord kTilemapBuiltins[] = {
     {"layer_tilemap_create", LayerTilemapCreate, 6},
     {"layer_tilemap_exists", LayerTilemapExists, 2},
@@ -402,6 +447,8 @@ constexpr BuiltinFunctionRecord kTilemapBuiltins[] = {
     {"tile_get_mirror", CellWord<kGetMirror>, 1},
     {"tile_get_flip", CellWord<kGetFlip>, 1},
     {"tile_get_rotate", CellWord<kGetRotate>, 1},
+    {"draw_tilemap", DrawTilemap, 3},
+    {"draw_tile", DrawTileBuiltin, 5},
 };
 
 }  // namespace

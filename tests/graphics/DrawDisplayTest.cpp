@@ -145,7 +145,7 @@ TEST_F(DrawDisplayTest, AnEncodedPageIsDecodedAtItsFirstDrawAndABrokenOneOnlyOnc
         EXPECT_EQ(PixelOf(image, 10, 11), 0xffff0000u);
         EXPECT_EQ(PixelOf(image, 11, 11), 0xffffffffu);
         EXPECT_EQ(PixelOf(image, 20, 20), 0xffffffffu) << "the white texture in its place";
-        EXPECT_TRUE(GR_Texture_Get_Device_Texture(bad)->flags & DEVICE_TEXTURE_UNDECODABLE);
+        EXPECT_TRUE(GR_Texture_Get_Device_Texture(bad)->flags & DEVICE_TEXTURE_UNUSABLE);
     }
     GR_Texture_Free(good);
     GR_Texture_Free(bad);

@@ -485,6 +485,20 @@ void ShapesDraw(TVObjectBase* self, TVObjectBase*) {
     GR_PageEntry_Draw_Tiled(&entry, 0, 0, 44, 86, 1, 1, true, false, {40, 0, 128, 96, false}, 0xffffff, 1);
 }
 
+void PagesDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_pages_Draw_0");
+    CallBuiltin("draw_clear_alpha", {Number(0x402010), Number(1)}, self);
+    const auto draw = [](const char* name, float x, float y, float scale, float angle) {
+        const EmbeddedImage* image = EmbeddedImage_Find(name, false);
+        if (!image) return;
+        const TexturePageEntry entry = TexturePageEntry_Read(image->entry);
+        GR_PageEntry_Draw_Ext(&entry, 0, 0, x, y, scale, scale, angle, 0xffffff, 1);
+    };
+    draw("probe_page", 4, 4, 2, 0);
+    draw("probe_half", 44, 36, 1, 1.5707964f);  // a quarter turn
+    draw("probe_missing", 48, 38, 0.5f, 0);
+}
+
 constexpr int32_t kWallColumns = 8, kWallRows = 6;
 constexpr uint32_t kWallTile = 1;
 double s_wallMap = -1;
@@ -800,6 +814,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_music_Create_0", reinterpret_cast<CodeFunction>(MusicCreate), nullptr},
     {"ovl_Object_obj_music_Other_75", reinterpret_cast<CodeFunction>(MusicOther75), nullptr},
     {"ovl_Object_obj_music_Step_0", reinterpret_cast<CodeFunction>(MusicStep), nullptr},
+    {"ovl_Object_obj_pages_Draw_0", reinterpret_cast<CodeFunction>(PagesDraw), nullptr},
 };
 
 }  // namespace

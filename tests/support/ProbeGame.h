@@ -120,7 +120,13 @@ enum CodeIndex : int {
     MUSIC_CREATE = 55,
     MUSIC_OTHER_75 = 56,
     MUSIC_STEP = 57,
-    CODE_COUNT = 58,
+    // obj_pages: its Draw clears the target to dark blue and draws the page entries that the data
+    // file's embedded-image table names: "probe_page" (a whole page) at twice its size at (4, 4),
+    // "probe_half" (a part of it) turned a quarter turn about (44, 36), and
+    // "probe_missing" (on a page without an image) at half its size at (48, 38). Its Step is
+    // obj_painter's.
+    PAGES_DRAW = 58,
+    CODE_COUNT = 59,
 };
 
 // The names of its global variable and of the function it calls.

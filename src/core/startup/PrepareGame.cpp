@@ -13,6 +13,7 @@
 #include "core/services/Layers.h"
 #include "core/timelines/TimeLineTable.h"
 #include "core/frame/Window.h"
+#include "graphics/state/RenderStateManager.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/code/Script.h"
 
@@ -44,6 +45,13 @@ bool PrepareSounds() {
     return true;
 }
 
+// The start-up GPU state is pushed once, so that a script's unbalanced gpu_pop_state falls back
+// to it rather than to the all-zero bottom slot.
+bool SaveGpuState() {
+    g_RenderStates.PushState();
+    return true;
+}
+
 // Rooms need no preparation; a failure there would be reported like the objects'.
 const PrepareStep kSteps[] = {
     {"Audio_Init()\n", StartAudio, nullptr},
@@ -54,6 +62,7 @@ const PrepareStep kSteps[] = {
     {"Room_Prepare() \n", AlwaysReady, "Failed to compile the actions in the objects."},
     {nullptr, Sequence_Prepare, "Failed to prepare Sequences"},
     {nullptr, PrepareSounds, nullptr},
+    {nullptr, SaveGpuState, nullptr},
 };
 
 }  // namespace

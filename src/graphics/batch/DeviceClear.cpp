@@ -78,12 +78,14 @@ void ClearByDrawing(uint32_t colour, float depth, uint32_t flags, DeviceTexture*
 
 }  // namespace
 
-void GR_D3D_Clear(uint32_t colour, float depth, int32_t /*stencil*/, uint32_t flags) {
+void GR_D3D_Clear(uint32_t colour, float depth, int32_t stencil, uint32_t flags) {
     if (!g_Display.device || flags == 0) return;
     DeviceTexture* targets[4];
     int count = 0;
+    // Binding the set made its targets resident; making them resident again here would resolve a
+    // multisampled target before the clear lands in it.
     for (DeviceTexture* target : g_RenderTargets.colour)
-        if (target && GR_D3D_Prepare_Texture(target) && target->device->target) targets[count++] = target;
+        if (target && target->device && target->device->targetView) targets[count++] = target;
     const int32_t width = count ? targets[0]->width : g_Display.backBufferWidth;
     const int32_t height = count ? targets[0]->height : g_Display.backBufferHeight;
     const DeviceViewport& v = g_Viewport;
@@ -94,8 +96,11 @@ void GR_D3D_Clear(uint32_t colour, float depth, int32_t /*stencil*/, uint32_t fl
             float rgba[4];
             for (int i = 0; i < 4; ++i) rgba[i] = float((colour >> (8 * i)) & 0xff) / 255.0f;
             if (count == 0 && g_Display.backBufferView) g_Display.context->ClearRenderTargetView(g_Display.backBufferView, rgba);
-            for (int i = 0; i < count; ++i) g_Display.context->ClearRenderTargetView(targets[i]->device->target, rgba);
+            for (int i = 0; i < count; ++i) g_Display.context->ClearRenderTargetView(targets[i]->device->targetView, rgba);
         }
+        if ((flags & 2) && GR_RenderTarget_Depth_View())
+            g_Display.context->ClearDepthStencilView(GR_RenderTarget_Depth_View(), D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL,
+                                                     depth, uint8_t(stencil));
         GR_D3D_Pop_State_Block();
     } else {
         ClearByDrawing(colour, depth, flags, targets, count);

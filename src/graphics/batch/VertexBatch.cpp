@@ -168,6 +168,12 @@ void GR_VertexBuilder_Flush() {
     g_RenderStates.Flush();
 }
 
+void GR_VertexBuilder_Forget_Texture(const DeviceTexture* texture) {
+    if (!texture || s_batch.texture != texture) return;
+    GR_VertexBuilder_Flush();
+    s_batch.texture = nullptr;
+}
+
 void GR_VertexBuilder_Capture(std::vector<CapturedBatch>* into) {
     GR_VertexBuilder_Flush();
     s_capture = into;

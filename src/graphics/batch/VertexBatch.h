@@ -60,6 +60,9 @@ uint8_t* GR_VertexBuilder_Alloc(int32_t kind, DeviceTexture* texture, int32_t fo
 void GR_VertexBuilder_Unalloc(int32_t count);
 // Draws what is pending, then sends the render states changed since.
 void GR_VertexBuilder_Flush();
+// A texture about to be destroyed: vertices pending with it are drawn first, then the batch no
+// longer names it.
+void GR_VertexBuilder_Forget_Texture(const DeviceTexture* texture);
 void GR_VertexBuilder_End_Frame();
 void GR_VertexBuilder_Submit_Buffer(int32_t kind, int32_t count, int32_t offset, int32_t format, DeviceTexture* texture,
                                     DeviceVertexBuffer* buffer);

@@ -11,11 +11,29 @@
 // the back buffer as its fallback, and the viewport.
 
 struct DeviceTextureObjects {
-    platform::ID3D11Texture2D* texture = nullptr;
-    platform::ID3D11ShaderResourceView* view = nullptr;
-    platform::ID3D11RenderTargetView* target = nullptr;  // render targets only
+    platform::ID3D11Texture2D* texture = nullptr;  // the resolve target of a multisampled render target
+    platform::ID3D11ShaderResourceView* shaderView = nullptr;
+    platform::ID3D11Texture2D* msaaTexture = nullptr;
+    platform::ID3D11RenderTargetView* targetView = nullptr;  // on msaaTexture when there is one
+    platform::ID3D11Texture2D* depthTexture = nullptr;
+    platform::ID3D11DepthStencilView* depthView = nullptr;
+    uint32_t flags = 0;
     int32_t levels = 1;
 };
+
+// Objects flags.
+inline constexpr uint32_t DEVICE_OBJECTS_UNRESOLVED = 0x1;  // msaaTexture holds drawing not yet in texture
+inline constexpr uint32_t DEVICE_OBJECTS_MSAA = 0x2;
+inline constexpr uint32_t DEVICE_OBJECTS_MIPS_POSSIBLE = 0x4;
+inline constexpr uint32_t DEVICE_OBJECTS_MIPS = 0x8;
+
+// The device format of a surface format kind (UNKNOWN for the kinds with none).
+platform::DXGI_FORMAT GR_D3D_Get_DXGI_Format(int32_t format);
+
+// The largest side a device texture may have: 2048 until a device tells its feature level.
+extern int32_t g_MaxTextureSize;
+// Sets the largest texture side from the device's feature level.
+void GR_D3D_Update_Max_Texture_Size();
 
 // Levels of a mip chain: one per halving of the longer side down to 1, plus the full size; a
 // mip limit of 1 or more caps the chain at limit + 1 levels.
@@ -31,7 +49,8 @@ void GR_Mip_Build_Level(const uint32_t* src, int32_t width, int32_t height, uint
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
 // Drops the record's device objects; the record stays.
 void GR_D3D_Evict_Texture(DeviceTexture* texture);
-void GR_D3D_Evict_All_Textures();
+// Evicts every resident record, or when not forced every one not kept by sweeps (the frame target).
+void GR_D3D_Evict_All_Textures(bool force);
 
 // Binds a texture (null: the default white one) at a stage 0..7 and records it in the render-state
 // manager; any other stage is ignored.
@@ -71,6 +90,16 @@ struct DeviceViewport {
 extern DeviceViewport g_Viewport;
 // Records the viewport and clips drawing to it.
 void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Sends a rectangle of the CPU copy to the device (clipped to the texture). False for a record
+// without a CPU copy; true with nothing sent while it is not resident.
+bool GR_D3D_Update_Texture_Region(DeviceTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+// Writes a packed width x height block into a rectangle of the device texture; the parts outside
+// the texture are left out.
+void GR_D3D_Write_Texture_Pixels(const uint8_t* pixels, DeviceTexture* texture, int32_t x, int32_t y, int32_t width,
+                                 int32_t height);
+// The depth view of the current target set's depth source, or null (to clear its depth).
+platform::ID3D11DepthStencilView* GR_RenderTarget_Depth_View();
 
 // A rectangle of the texture read back from the device into a new block of width x height pixels
 // of its format (the caller frees it with MemoryManager_Free); the parts outside the texture stay

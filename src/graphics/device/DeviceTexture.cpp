@@ -2,7 +2,9 @@
 
 #include "graphics/images/ImageDecodeJobs.h"
 
+#include "graphics/batch/VertexBatch.h"
 #include "graphics/device/DeviceTargets.h"
+#include "graphics/device/Display.h"
 
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/images/GifImage.h"
@@ -23,23 +25,27 @@ namespace {
 // Every record, newest first, so that the display device can reach them all (after a device loss).
 DeviceTexture* s_records = nullptr;
 
-// The largest side a texture may have until a device tells its own limit.
-constexpr int32_t kMaxTextureSize = 2048;
-
 constexpr uint32_t kRawMagic = 0x20574152;  // "RAW "
 constexpr uint32_t kRawHeaderBytes = 16;
 
 struct FormatEntry {
     int32_t format;
     const char* name;
+    platform::DXGI_FORMAT device;
     int32_t pixelSize;
     bool supportedWithoutDevice;
 };
+// The compressed kinds (1-5) and any other have no name, a pixel size of 1 and no support without a
+// device; the compressed ones are never made here, so they are left out.
 constexpr FormatEntry kFormats[] = {
-    {SURFACE_RGBA8, "surface_rgba8unorm", 4, true},    {SURFACE_R16F, "surface_r16float", 2, true},
-    {SURFACE_R32F, "surface_r32float", 4, true},       {SURFACE_RGBA4, "surface_rgba4unorm", 2, false},
-    {SURFACE_R8, "surface_r8unorm", 1, true},          {SURFACE_RG8, "surface_rg8unorm", 2, true},
-    {SURFACE_RGBA16F, "surface_rgba16float", 8, true}, {SURFACE_RGBA32F, "surface_rgba32float", 16, true},
+    {SURFACE_RGBA8, "surface_rgba8unorm", platform::DXGI_FORMAT_R8G8B8A8_UNORM, 4, true},
+    {SURFACE_R16F, "surface_r16float", platform::DXGI_FORMAT_R16_FLOAT, 2, true},
+    {SURFACE_R32F, "surface_r32float", platform::DXGI_FORMAT_R32_FLOAT, 4, true},
+    {SURFACE_RGBA4, "surface_rgba4unorm", platform::DXGI_FORMAT_B4G4R4A4_UNORM, 2, false},
+    {SURFACE_R8, "surface_r8unorm", platform::DXGI_FORMAT_R8_UNORM, 1, true},
+    {SURFACE_RG8, "surface_rg8unorm", platform::DXGI_FORMAT_R8G8_UNORM, 2, true},
+    {SURFACE_RGBA16F, "surface_rgba16float", platform::DXGI_FORMAT_R16G16B16A16_FLOAT, 8, true},
+    {SURFACE_RGBA32F, "surface_rgba32float", platform::DXGI_FORMAT_R32G32B32A32_FLOAT, 16, true},
 };
 
 const FormatEntry* FindFormat(int32_t format) {
@@ -85,9 +91,20 @@ const char* GR_Surface_Format_Name(int32_t format) {
     return entry ? entry->name : "surface_unknown";
 }
 
+platform::DXGI_FORMAT GR_D3D_Get_DXGI_Format(int32_t format) {
+    const FormatEntry* entry = FindFormat(format);
+    return entry ? entry->device : platform::DXGI_FORMAT_UNKNOWN;
+}
+
 bool GR_D3D_Is_Format_Supported(int32_t format) {
     const FormatEntry* entry = FindFormat(format);
-    return entry && entry->supportedWithoutDevice;
+    if (!g_Display.deviceReady || !g_Display.device) return entry && entry->supportedWithoutDevice;
+    using namespace platform;
+    constexpr UINT kNeeded = D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE |
+                             D3D11_FORMAT_SUPPORT_RENDER_TARGET | D3D11_FORMAT_SUPPORT_BLENDABLE;
+    UINT support = 0;
+    if (FAILED(g_Display.device->CheckFormatSupport(GR_D3D_Get_DXGI_Format(format), &support))) return false;
+    return (support & kNeeded) == kNeeded;
 }
 
 DeviceTexture* GR_D3D_Create_Empty_Texture(int32_t width, int32_t height, int32_t mipLimit, uint32_t createFlags,
@@ -102,7 +119,7 @@ DeviceTexture* GR_D3D_Create_Empty_Texture(int32_t width, int32_t height, int32_
         texture = new DeviceTexture(width, height, 0);
         if (createFlags & TEXTURE_CREATE_DEPTH) texture->flags |= DEVICE_TEXTURE_DEPTH;
     } else {
-        texture = new DeviceTexture(std::min(width, kMaxTextureSize), std::min(height, kMaxTextureSize), mipLimit);
+        texture = new DeviceTexture(std::min(width, g_MaxTextureSize), std::min(height, g_MaxTextureSize), mipLimit);
         texture->pixels = static_cast<uint8_t*>(MemoryManager_Alloc(
             size_t(texture->width) * size_t(texture->height) * size_t(GR_Surface_Format_Size(format)), __FILE__, __LINE__, true));
     }
@@ -114,7 +131,7 @@ DeviceTexture* GR_D3D_Create_Empty_Texture(int32_t width, int32_t height, int32_
 
 DeviceTexture* GR_D3D_Create_Texture_From_Pixels(const uint8_t* pixels, int32_t byteCount, int32_t width,
                                                  int32_t height, TextureInfo* info, int32_t format) {
-    *info = {std::min(width, kMaxTextureSize), std::min(height, kMaxTextureSize), 8 * GR_Surface_Format_Size(format), 0, format};
+    *info = {std::min(width, g_MaxTextureSize), std::min(height, g_MaxTextureSize), 8 * GR_Surface_Format_Size(format), 0, format};
     DeviceTexture* texture = GR_D3D_Create_Empty_Texture(width, height, 0, 0, format);
     Graphics::CopySurface(texture, width, height, pixels, byteCount, format);
     return texture;
@@ -156,7 +173,9 @@ DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t si
 
 void GR_D3D_Delete_Texture(DeviceTexture* texture) {
     if (!texture) return;
-    // No stage and no saved GPU state may keep pointing at the freed record.
+    // No pending batch, stage or saved GPU state may keep pointing at the freed record; the batch
+    // goes first, as drawing what it holds binds the texture again.
+    GR_VertexBuilder_Forget_Texture(texture);
     GR_D3D_Unbind_Texture(texture);
     g_RenderStates.ForgetTexture(texture);
     // A surface still drawn into stays: freeing it would leave the target set pointing at nothing.
@@ -208,6 +227,8 @@ bool CopySurface(DeviceTexture* texture, int32_t sourceWidth, int32_t sourceHeig
             std::memcpy(out + (size_t(sourceHeight) * size_t(width) + size_t(sourceWidth)) * b,
                         pixels + (size_t(sourceHeight - 1) * size_t(sourceWidth) + size_t(sourceWidth) - 1) * b, b);
     }
+    if (texture->device && texture->device->texture && g_Display.context)
+        g_Display.context->UpdateSubresource(texture->device->texture, 0, nullptr, out, platform::UINT(size_t(width) * b), 0);
     return true;
 }
 
@@ -221,13 +242,13 @@ const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture) {
 }
 
 bool GR_D3D_Texture_Decode(DeviceTexture* texture) {
-    if (texture->flags & DEVICE_TEXTURE_UNDECODABLE) return false;
+    if (texture->flags & DEVICE_TEXTURE_UNUSABLE) return false;
     if (texture->pixels || !texture->image || texture->imageSize < 4 || !IsEncodedImage(ReadU32(texture->image))) return true;
     int32_t width = 0, height = 0;
     uint8_t* pixels = Image_DecodeNow(texture->image, texture->imageSize, &width, &height, false);
     if (!pixels || width != texture->width || height != texture->height) {
         MemoryManager_Free(pixels);
-        texture->flags |= DEVICE_TEXTURE_UNDECODABLE;
+        texture->flags |= DEVICE_TEXTURE_UNUSABLE;
         return false;
     }
     texture->pixels = pixels;

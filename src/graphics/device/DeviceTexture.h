@@ -27,7 +27,7 @@ inline constexpr uint32_t DEVICE_TEXTURE_WANTS_MIPS = 0x10;
 inline constexpr uint32_t DEVICE_TEXTURE_RESIDENT = 0x80;
 inline constexpr uint32_t DEVICE_TEXTURE_KEEP = 0x100;        // spared by non-forced eviction sweeps
 inline constexpr uint32_t DEVICE_TEXTURE_DEPTH = 0x200;       // a render target with a depth buffer
-inline constexpr uint32_t DEVICE_TEXTURE_UNDECODABLE = 0x400; // its encoded image failed to decode once
+inline constexpr uint32_t DEVICE_TEXTURE_UNUSABLE = 0x400;    // undecodable or too large: never made resident
 
 // Creation flags of GR_D3D_Create_Empty_Texture.
 inline constexpr uint32_t TEXTURE_CREATE_TARGET = 0x2;

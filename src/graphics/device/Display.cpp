@@ -441,7 +441,7 @@ void GR_D3D_Blit_Frame_Target() {
     if (!d.device || !frame) return;
     // With every level taken the blit would pop a surface's level instead of its own.
     if (!GR_RenderTarget_Push()) return;
-    for (int slot = 0; slot < 4; ++slot) g_RenderTargets.colour[slot] = nullptr;
+    g_RenderTargets = {};  // no colour and no depth: the back buffer
     GR_RenderTarget_Bind();
     float saved[3][16], identity[16];
     GR_Matrix_Identity(identity);
@@ -542,7 +542,7 @@ void GR_D3D_Recover_Device() {
     GR_Default_Textures_Free();
     GR_D3D_Release_Builtin_Shaders();
     GR_Shader_ReleaseAll();
-    GR_D3D_Evict_All_Textures();
+    GR_D3D_Evict_All_Textures(true);
     GR_D3D_StateManager_Release();
     d.deviceReady = false;
     if (!GR_D3D_Create_Device()) return;
@@ -570,7 +570,7 @@ void GR_D3D_Release_Device() {
         UnbindRenderTargets();
         d.context->Flush();
         if (g_DisplayHost.freeSurfaces) g_DisplayHost.freeSurfaces();
-        GR_D3D_Evict_All_Textures();
+        GR_D3D_Evict_All_Textures(true);
         SafeRelease(d.context);
         SafeRelease(d.device);
     }

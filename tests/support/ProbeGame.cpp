@@ -800,6 +800,34 @@ void WalkerDraw(TVObjectBase* self, TVObjectBase*) {
     Draw(self, "draw_rectangle", {walker->x - half, walker->y - half, walker->x + half - 1, walker->y + half - 1, 0});
 }
 
+void ScripterCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_scripter_Create_0");
+    for (const char* layerName : {"Tiles", "Instances"}) {
+        RValue name;
+        Value_InitString(&name, layerName);
+        const double layer = CallBuiltin("layer_get_id", {name});
+        CallBuiltin("layer_script_begin", {Number(layer), Number(probe::LAYER_BEGIN_SCRIPT_INDEX)});
+        CallBuiltin("layer_script_end", {Number(layer), Number(probe::LAYER_END_SCRIPT_INDEX)});
+    }
+}
+
+void ScripterStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_scripter_Step_0");
+    static int steps = 0;
+    if (++steps == probe::SCRIPTER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+// A layer script runs on the layers' script instance, whose layer is the one being drawn.
+template <const char* kWhich>
+RValue* LayerScript(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, kWhich);
+    g_DebugConsole->Output("probe: layer %d %s event %d view %g\n", static_cast<CInstance*>(self)->layer,
+                           kWhich + sizeof("ovl_Script_layer_") - 1, Event_Context.number, ReadVariable("view_current"));
+    return result;
+}
+constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
+constexpr char kLayerEndName[] = "ovl_Script_layer_end";
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -864,6 +892,10 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_landmarks_Step_0", reinterpret_cast<CodeFunction>(LandmarksStep), nullptr},
     {"ovl_Object_obj_walker_Step_0", reinterpret_cast<CodeFunction>(WalkerStep), nullptr},
     {"ovl_Object_obj_walker_Draw_0", reinterpret_cast<CodeFunction>(WalkerDraw), nullptr},
+    {"ovl_Object_obj_scripter_Create_0", reinterpret_cast<CodeFunction>(ScripterCreate), nullptr},
+    {"ovl_Object_obj_scripter_Step_0", reinterpret_cast<CodeFunction>(ScripterStep), nullptr},
+    {kLayerBeginName, reinterpret_cast<CodeFunction>(LayerScript<kLayerBeginName>), nullptr},
+    {kLayerEndName, reinterpret_cast<CodeFunction>(LayerScript<kLayerEndName>), nullptr},
 };
 
 }  // namespace

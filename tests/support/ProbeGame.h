@@ -135,7 +135,16 @@ enum CodeIndex : int {
     // yellow square of side WALKER_SIDE centred on it.
     WALKER_STEP = 61,
     WALKER_DRAW = 62,
-    CODE_COUNT = 63,
+    // obj_scripter: its Create gives the layers named "Tiles" and "Instances" the scripts
+    // LAYER_BEGIN_SCRIPT_INDEX and LAYER_END_SCRIPT_INDEX (the scripts asset entries the fixture
+    // adds after the probe's own three) as their begin and end scripts; its Step ends the game at
+    // SCRIPTER_LAST_STEP. The scripts print
+    // "probe: layer <id> begin|end event <event_number> view <view_current>".
+    SCRIPTER_CREATE = 63,
+    SCRIPTER_STEP = 64,
+    LAYER_BEGIN_SCRIPT = 65,
+    LAYER_END_SCRIPT = 66,
+    CODE_COUNT = 67,
 };
 
 // The names of its global variable and of the function it calls.
@@ -160,6 +169,8 @@ inline constexpr int MUSIC_LAST_STEP = 60;
 inline constexpr int LANDMARKS_LAST_STEP = 45;
 // The red landmark square: left, top and side in room pixels.
 inline constexpr int LANDMARK_RED_X = 48, LANDMARK_RED_Y = 40, LANDMARK_RED_SIDE = 16;
+inline constexpr int SCRIPTER_LAST_STEP = 8;
+inline constexpr int LAYER_BEGIN_SCRIPT_INDEX = 3, LAYER_END_SCRIPT_INDEX = 4;
 inline constexpr int WALKER_STEP_X = 8, WALKER_STEP_Y = 2, WALKER_SIDE = 12;
 
 }  // namespace probe

@@ -18,18 +18,19 @@ namespace {
 
 using datafile::RoomLayerDef;
 
-constexpr int kPageWidth = 80, kPageHeight = 16;
+constexpr int kPageWidth = 112, kPageHeight = 32;
 constexpr int kTileSide = 16;
 // Colours as the read-back holds them (0xAABBGGRR).
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kYellow = 0xFF00FFFF;
 constexpr uint32_t kCyan = 0xFFFFFF00, kMagenta = 0xFFFF00FF, kWhite = 0xFFFFFFFF, kOrange = 0xFF0080FF;
-// The background sprite's four texels: dark red, dark green / dark blue, dark yellow.
+// The background sprite's four 16 x 16 quarters: dark red, dark green / dark blue, dark yellow.
 constexpr uint32_t kBackground[4] = {0xFF000040, 0xFF004000, 0xFF400000, 0xFF004040};
 
 // The page: tile 0 clear; tile 1 four quadrants (red, green / blue, yellow); tiles 2 and 3 cyan and
 // magenta, the two frames of the animated tile; an 8 x 8 block, white left half, orange right half,
-// at (64, 0); the background's 2 x 2 texels at (72, 0).
+// at (64, 0); the 32 x 32 background at (80, 0).
 uint32_t PagePixel(int x, int y) {
+    if (y >= 16) return x >= 80 ? kBackground[2 + (x >= 96)] : 0;
     if (x >= 16 && x < 32) {
         const bool right = x - 16 >= 8, bottom = y >= 8;
         return bottom ? (right ? kYellow : kBlue) : (right ? kGreen : kRed);
@@ -37,7 +38,7 @@ uint32_t PagePixel(int x, int y) {
     if (x >= 32 && x < 48) return kCyan;
     if (x >= 48 && x < 64) return kMagenta;
     if (x >= 64 && x < 72 && y < 8) return x < 68 ? kWhite : kOrange;
-    if (x >= 72 && x < 74 && y < 2) return kBackground[(y * 2) + (x - 72)];
+    if (x >= 80) return kBackground[x >= 96];
     return 0;
 }
 
@@ -139,7 +140,7 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
     };
     changes.extraChunks = [](datafile::DataFileWriter& writer) {
         std::vector<datafile::PageEntryDef> entries(3);
-        const int16_t places[3][4] = {{0, 0, 64, 16}, {64, 0, 8, 8}, {72, 0, 2, 2}};  // x, y, width, height
+        const int16_t places[3][4] = {{0, 0, 64, 16}, {64, 0, 8, 8}, {80, 0, 32, 32}};  // x, y, width, height
         for (size_t i = 0; i < entries.size(); ++i) {
             datafile::PageEntryDef& e = entries[i];
             e.x = places[i][0], e.y = places[i][1];
@@ -156,8 +157,8 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
         block.bboxRight = block.bboxBottom = 7;
         block.frameEntries = {1};
         back.name = "spr_back";
-        back.width = back.height = 2;
-        back.bboxRight = back.bboxBottom = 1;
+        back.width = back.height = 32;
+        back.bboxRight = back.bboxBottom = 31;
         back.frameEntries = {2};
         datafile::WriteSprites(writer, {block, back}, true, refs);
         datafile::TileSetDef set;
@@ -254,7 +255,7 @@ TEST(RoomDrawProbe, TheFixtureRoomDrawsEveryLayerThroughTwoViewsOrNone) {
         const testimage::Image& image = drawn.image;
         ASSERT_EQ(image.width, 128u);
         ASSERT_EQ(image.height, 96u);
-        // The background's texels stretched over the room, one per quarter.
+        // The background stretched over the 128 x 96 room with scales 4 and 3: one colour per quarter.
         EXPECT_EQ(image.At(2, 2), kBackground[0]);
         EXPECT_EQ(image.At(120, 2), kBackground[1]);
         EXPECT_EQ(image.At(2, 90), kBackground[2]);

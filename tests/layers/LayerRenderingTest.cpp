@@ -2,9 +2,11 @@
 // draw, in what order, at what depth, and what layer scripts run around them. The batch capture
 // sees what reaches the vertex batch without a display.
 #include "LayerWorld.h"
+#include "OpenDisplay.h"
 
 #include "core/rooms/DeferredChanges.h"
 #include "runtime/instances/InstanceRefList.h"
+#include "graphics/batch/VertexBatch.h"
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/state/RenderStateManager.h"
 #include "layers/rendering/LayerRendering.h"
@@ -156,6 +158,41 @@ TEST_F(LayerRendering, TheDrawDepthIsTheLayersOrTheForcedOneExceptInPreDraw) {
         EXPECT_EQ(depths[0], c.draw);
         EXPECT_EQ(depths[1], c.drawBegin);
         EXPECT_EQ(depths[2], c.preDraw);
+    }
+}
+
+// Asked to clear, the pre-draw walk clears the target once, before the first handler that runs,
+// whether one instance handles the event (the short cut) or several on different layers do; with
+// no handler, or not asked, it clears nothing.
+TEST_F(LayerRendering, PreDrawClearsOnceBeforeTheFirstHandlerThatRuns) {
+    struct Case {
+        const char* name;
+        int handlers;  // instances added so far, one layer each
+        bool clear;
+        int clears;
+    };
+    const Case cases[] = {
+        {"no handler", 0, true, 0},
+        {"one handler", 1, true, 1},
+        {"two handlers", 2, true, 1},
+        {"not asked", 2, false, 0},
+    };
+    OpenDisplay display;
+    Enter({}, {{8, kPreDraw, 0}});
+    std::vector<int32_t> clearsSeen;
+    actions[0] = [&clearsSeen](TVObjectBase*) { clearsSeen.push_back(GR_D3D_Clear_Count()); };
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (; added < c.handlers; ++added) On(Layer_CreateNamed(Run_Room, 100 * added, "l"), "a");
+        clearsSeen.clear();
+        const int32_t before = GR_D3D_Clear_Count();
+        bool cleared = false;
+        display.Frame([&] { cleared = Draw_EventByLayerWithClear(g_VisibleBounds, 8, kPreDraw, c.clear); });
+        EXPECT_EQ(GR_D3D_Clear_Count() - before, c.clears);
+        EXPECT_EQ(cleared, c.clears != 0);
+        ASSERT_EQ(clearsSeen.size(), size_t(c.handlers));
+        for (int32_t seen : clearsSeen) EXPECT_EQ(seen - before, c.clears) << "the clear comes before every handler";
     }
 }
 

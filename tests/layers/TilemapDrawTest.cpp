@@ -2,7 +2,7 @@
 // transform bits and masks turn a tile's texture, animation through the frame table, and the draw
 // builtins' depth and faults.
 #include "LayerBuiltinWorld.h"
-#include "graphics/DisplayFixture.h"
+#include "OpenDisplay.h"
 
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/device/DeviceTexture.h"
@@ -276,15 +276,6 @@ TEST_F(TilemapDraw, EmptyCellsHandTheirReservedVerticesBack) {
     EXPECT_EQ(batches[0].count, 21 * 16 / 2 * 6);
     capture_.Clear();
 }
-
-// The offscreen display of the graphics tests, opened for one layer test.
-struct OpenDisplay : DisplayTest {
-    OpenDisplay() { SetUp(); }
-    ~OpenDisplay() override { TearDown(); }
-    void TestBody() override {}
-    using DisplayTest::Draws;
-    using DisplayTest::Frame;
-};
 
 TEST_F(TilemapDraw, TheDeviceDrawsAVisibleMapInAsFewBatchesAsItsReservationsFit) {
     OpenDisplay display;

@@ -5,18 +5,26 @@
 #include "OpenDisplay.h"
 
 #include "core/rooms/DeferredChanges.h"
+#include "core/variables/BuiltinGlobals.h"
 #include "runtime/instances/InstanceRefList.h"
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/state/RenderStateManager.h"
 #include "layers/rendering/LayerRendering.h"
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/textures/TextureTable.h"
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/VariableAccess.h"
+#include "runtime/values/Array.h"
 #include "runtime/instances/EventContext.h"
 #include "runtime/objects/NativeMethod.h"
 #include "runtime/objects/ScriptRef.h"
+#include "sprites/SpriteWorld.h"
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,6 +167,56 @@ TEST_F(LayerRendering, TheDrawDepthIsTheLayersOrTheForcedOneExceptInPreDraw) {
         EXPECT_EQ(depths[1], c.drawBegin);
         EXPECT_EQ(depths[2], c.preDraw);
     }
+}
+
+// An instance without a draw event draws its sprite, through the plain draw while it is marked
+// untransformed and the transforming draw otherwise; the quad follows image_xscale as game code
+// sets it, to twice the width and back. A new instance is not marked until a transform setter
+// changes a value.
+TEST_F(LayerRendering, AnInstanceSpriteFollowsItsScaleAsItChanges) {
+    Runner_SetBuiltinVariableLists();
+    Variable_BuiltIn_Init();
+    Enter();
+    datafile::PageEntryDef entry;
+    entry.width = entry.cropWidth = entry.originalWidth = 8;
+    entry.height = entry.cropHeight = entry.originalHeight = 8;
+    entry.texturePage = int16_t(GR_Texture_Create_Empty(8, 8, false, false, SURFACE_RGBA8));
+    datafile::SpriteDef block = BoxSprite("spr_block", 8);
+    block.frameEntries = {0};
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Sprites_LoadInto(bytes, {block}, true, {entry}));
+    CInstance* instance = On(Layer_CreateNamed(Run_Room, 0, "l"), "a");
+    instance->spriteIndex = 0;
+    instance->SetPosition(10, 20);
+    const int32_t xscale = Variable_BuiltIn_Find("image_xscale");
+    ASSERT_GE(xscale, 0);
+    const struct {
+        float scale;
+        bool simple;
+    } steps[] = {{1, false}, {2, false}, {1, true}, {2, false}};
+    BatchCapture capture;
+    for (const auto& [scale, simple] : steps) {
+        SCOPED_TRACE(scale);
+        RValue value;
+        Value_InitReal(&value, scale);
+        ASSERT_TRUE(Variable_SetValue(instance, xscale, ARRAY_NO_INDEX, &value));
+        EXPECT_EQ((instance->instanceFlags & INSTANCE_FLAG_SIMPLE_DRAW) != 0, simple);
+        capture.Clear();
+        Draw_Layers();
+        const std::vector<CapturedBatch>& batches = capture.Take();
+        ASSERT_EQ(batches.size(), 1u);
+        float left = 1e9f, right = -1e9f;
+        for (int32_t v = 0; v < batches[0].count; ++v) {
+            const VertexTextured vertex = batches[0].At<VertexTextured>(v);
+            left = std::min(left, vertex.x);
+            right = std::max(right, vertex.x);
+        }
+        EXPECT_EQ(left, 10);
+        EXPECT_EQ(right, 10 + 8 * scale);
+    }
+    Sprite_Free();
+    GR_Texture_Free_All();
+    Variable_BuiltIn_Free();
 }
 
 // Asked to clear, the pre-draw walk clears the target once, before the first handler that runs,

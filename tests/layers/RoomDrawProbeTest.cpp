@@ -76,11 +76,12 @@ struct ViewPlace {
     int32_t x, width, portX;
 };
 
-// The room drawn through the views given; none turns views off.
-std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace>& views) {
+// The room drawn through the views given; none turns views off. With `toggler`, an obj_toggler
+// turns the application surface off for a frame and on again before the dumped frame.
+std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace>& views, bool toggler) {
     probe::FixtureChanges changes;
     changes.extraScripts = {{"layer_begin", probe::LAYER_BEGIN_SCRIPT}, {"layer_end", probe::LAYER_END_SCRIPT}};
-    changes.edit = [views](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
+    changes.edit = [views, toggler](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
                       std::vector<datafile::RoomDef>& rooms) {
         header.windowWidth = 128;
         header.windowHeight = 96;
@@ -91,6 +92,10 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
         scripter.name = "obj_scripter";
         scripter.events = {{0, 0, probe::SCRIPTER_CREATE}, {3, 0, probe::SCRIPTER_STEP}};
         objects = {block, scripter};
+        datafile::ObjectDef toggling;
+        toggling.name = "obj_toggler";
+        toggling.events = {{3, 0, probe::TOGGLER_STEP}};
+        if (toggler) objects.push_back(toggling);
         datafile::RoomDef room;
         room.name = "rm_drawn";
         room.width = 128;
@@ -115,6 +120,10 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
         control.object = 1;
         control.id = first.id + 2;
         room.instances = {first, second, control};
+        datafile::RoomInstanceDef togglingInstance;
+        togglingInstance.object = 2;
+        togglingInstance.id = first.id + 3;
+        if (toggler) room.instances.push_back(togglingInstance);
         RoomLayerDef background, tiles, instances;
         background.name = "Background";
         background.id = 1;
@@ -134,7 +143,7 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
         instances.name = "Instances";
         instances.id = kInstancesLayer;
         instances.depth = 100;
-        instances.instances = {first.id, second.id, control.id};
+        for (const datafile::RoomInstanceDef& placed : room.instances) instances.instances.push_back(placed.id);
         room.layers = {background, tiles, instances};
         rooms = {room};
     };
@@ -187,10 +196,10 @@ struct Drawn {
     bool dumped = false;
 };
 
-Drawn RunRoom(const char* name, const std::vector<ViewPlace>& views) {
+Drawn RunRoom(const char* name, const std::vector<ViewPlace>& views, bool toggler = false) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const std::string folder = probe::MakeTestFolder(name);
-    const std::string game = WriteRoomGame(folder, views);
+    const std::string game = WriteRoomGame(folder, views, toggler);
     const std::string dump = folder + "/frame.png";
     setenv("RUNNER_DUMP_FRAME", (std::to_string(kDumpFrame) + ":" + dump).c_str(), 1);
     const probe::RunResult run = probe::RunRunner({"-game", game});
@@ -241,15 +250,25 @@ TEST(RoomDrawProbe, TheFixtureRoomDrawsEveryLayerThroughTwoViewsOrNone) {
         const char* name;
         std::vector<ViewPlace> views;
         int viewsDrawn;
+        bool toggler;
     };
     const Case cases[] = {
-        {"TwoViews", {{0, 64, 0}, {64, 64, 64}}, 2},
-        {"NoViews", {}, 1},
+        {"TwoViews", {{0, 64, 0}, {64, 64, 64}}, 2, false},
+        {"NoViews", {}, 1, false},
+        // The application surface, freed by a frame drawn with it off, is made again by the next
+        // frame that has it on.
+        {"SurfaceRemade", {}, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Drawn drawn = RunRoom(c.name, c.views);
+        const Drawn drawn = RunRoom(c.name, c.views, c.toggler);
         EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
+        if (c.toggler) {
+            std::string answers;
+            for (size_t at = 0; (at = drawn.output.find("probe: application surface ", at)) != std::string::npos; ++at)
+                answers += drawn.output.substr(drawn.output.find(" exists ", at) + 8, 1);
+            EXPECT_EQ(answers, "01") << drawn.output;
+        }
         EXPECT_TRUE(EveryFramePrints(drawn.layerLines, FrameLines(c.viewsDrawn)));
         ASSERT_TRUE(drawn.dumped) << drawn.output;
         const testimage::Image& image = drawn.image;

@@ -825,6 +825,20 @@ RValue* LayerScript(TVObjectBase* self, TVObjectBase*, RValue* result, int, RVal
                            kWhich + sizeof("ovl_Script_layer_") - 1, Event_Context.number, ReadVariable("view_current"));
     return result;
 }
+void TogglerStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_toggler_Step_0");
+    static int steps = 0;
+    ++steps;
+    if (steps <= probe::TOGGLER_OFF_STEP || steps > probe::TOGGLER_OFF_STEP + 2) {
+        if (steps == probe::TOGGLER_OFF_STEP) CallBuiltin("application_surface_enable", {Number(0)});
+        return;
+    }
+    const double surface = ReadVariable("application_surface");
+    g_DebugConsole->Output("probe: application surface %g exists %g\n", surface,
+                           CallBuiltin("surface_exists", {Number(surface)}));
+    if (steps == probe::TOGGLER_OFF_STEP + 1) CallBuiltin("application_surface_enable", {Number(1)});
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -896,6 +910,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_scripter_Step_0", reinterpret_cast<CodeFunction>(ScripterStep), nullptr},
     {kLayerBeginName, reinterpret_cast<CodeFunction>(LayerScript<kLayerBeginName>), nullptr},
     {kLayerEndName, reinterpret_cast<CodeFunction>(LayerScript<kLayerEndName>), nullptr},
+    {"ovl_Object_obj_toggler_Step_0", reinterpret_cast<CodeFunction>(TogglerStep), nullptr},
 };
 
 }  // namespace

@@ -144,7 +144,11 @@ enum CodeIndex : int {
     SCRIPTER_STEP = 64,
     LAYER_BEGIN_SCRIPT = 65,
     LAYER_END_SCRIPT = 66,
-    CODE_COUNT = 67,
+    // obj_toggler: its Step turns the application surface off at step TOGGLER_OFF_STEP and on again
+    // at the next step, and from then to the step after prints each step
+    // "probe: application surface <id> exists <0|1>".
+    TOGGLER_STEP = 67,
+    CODE_COUNT = 68,
 };
 
 // The names of its global variable and of the function it calls.
@@ -170,6 +174,7 @@ inline constexpr int LANDMARKS_LAST_STEP = 45;
 // The red landmark square: left, top and side in room pixels.
 inline constexpr int LANDMARK_RED_X = 48, LANDMARK_RED_Y = 40, LANDMARK_RED_SIDE = 16;
 inline constexpr int SCRIPTER_LAST_STEP = 8;
+inline constexpr int TOGGLER_OFF_STEP = 3;
 inline constexpr int LAYER_BEGIN_SCRIPT_INDEX = 3, LAYER_END_SCRIPT_INDEX = 4;
 inline constexpr int WALKER_STEP_X = 8, WALKER_STEP_Y = 2, WALKER_SIDE = 12;
 

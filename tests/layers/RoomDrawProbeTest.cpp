@@ -76,12 +76,16 @@ struct ViewPlace {
     int32_t x, width, portX;
 };
 
-// The room drawn through the views given; none turns views off. With `toggler`, an obj_toggler
-// turns the application surface off for a frame and on again before the dumped frame.
-std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace>& views, bool toggler) {
+// What happens to the application surface while the game runs.
+enum class Surface { ON, REMADE, OFF };
+
+// The room drawn through the views given; none turns views off. REMADE places an obj_toggler,
+// which turns the application surface off for a frame and on again before the dumped frame; OFF
+// an obj_surface_off, which turns it off from the start.
+std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace>& views, Surface surface) {
     probe::FixtureChanges changes;
     changes.extraScripts = {{"layer_begin", probe::LAYER_BEGIN_SCRIPT}, {"layer_end", probe::LAYER_END_SCRIPT}};
-    changes.edit = [views, toggler](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
+    changes.edit = [views, surface](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
                       std::vector<datafile::RoomDef>& rooms) {
         header.windowWidth = 128;
         header.windowHeight = 96;
@@ -92,10 +96,11 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
         scripter.name = "obj_scripter";
         scripter.events = {{0, 0, probe::SCRIPTER_CREATE}, {3, 0, probe::SCRIPTER_STEP}};
         objects = {block, scripter};
-        datafile::ObjectDef toggling;
-        toggling.name = "obj_toggler";
-        toggling.events = {{3, 0, probe::TOGGLER_STEP}};
-        if (toggler) objects.push_back(toggling);
+        datafile::ObjectDef surfacer;
+        surfacer.name = surface == Surface::OFF ? "obj_surface_off" : "obj_toggler";
+        surfacer.events = {{surface == Surface::OFF ? datafile::EventDef{0, 0, probe::SURFACE_OFF_CREATE}
+                                                    : datafile::EventDef{3, 0, probe::TOGGLER_STEP}}};
+        if (surface != Surface::ON) objects.push_back(surfacer);
         datafile::RoomDef room;
         room.name = "rm_drawn";
         room.width = 128;
@@ -123,7 +128,7 @@ std::string WriteRoomGame(const std::string& folder, const std::vector<ViewPlace
         datafile::RoomInstanceDef togglingInstance;
         togglingInstance.object = 2;
         togglingInstance.id = first.id + 3;
-        if (toggler) room.instances.push_back(togglingInstance);
+        if (surface != Surface::ON) room.instances.push_back(togglingInstance);
         RoomLayerDef background, tiles, instances;
         background.name = "Background";
         background.id = 1;
@@ -196,10 +201,10 @@ struct Drawn {
     bool dumped = false;
 };
 
-Drawn RunRoom(const char* name, const std::vector<ViewPlace>& views, bool toggler = false) {
+Drawn RunRoom(const char* name, const std::vector<ViewPlace>& views, Surface surface = Surface::ON) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const std::string folder = probe::MakeTestFolder(name);
-    const std::string game = WriteRoomGame(folder, views, toggler);
+    const std::string game = WriteRoomGame(folder, views, surface);
     const std::string dump = folder + "/frame.png";
     setenv("RUNNER_DUMP_FRAME", (std::to_string(kDumpFrame) + ":" + dump).c_str(), 1);
     const probe::RunResult run = probe::RunRunner({"-game", game});
@@ -244,26 +249,29 @@ std::string FrameLines(int views) {
 }
 
 // Two views side by side, each showing its half of the room one to one, draw the same picture as
-// the room without views; the scripts run once per view, and once with view_current 0 without.
-TEST(RoomDrawProbe, TheFixtureRoomDrawsEveryLayerThroughTwoViewsOrNone) {
+// the room without views, whether through the application surface or straight onto the window;
+// the scripts run once per view, and once with view_current 0 without.
+TEST(RoomDrawProbe, TheFixtureRoomDrawsEveryLayerWithOrWithoutViewsAndSurface) {
     struct Case {
         const char* name;
         std::vector<ViewPlace> views;
         int viewsDrawn;
-        bool toggler;
+        Surface surface;
     };
     const Case cases[] = {
-        {"TwoViews", {{0, 64, 0}, {64, 64, 64}}, 2, false},
-        {"NoViews", {}, 1, false},
+        {"TwoViews", {{0, 64, 0}, {64, 64, 64}}, 2, Surface::ON},
+        {"NoViews", {}, 1, Surface::ON},
+        // Drawn straight onto the window, which the frame cleared before the views, not after.
+        {"TwoViewsSurfaceOff", {{0, 64, 0}, {64, 64, 64}}, 2, Surface::OFF},
         // The application surface, freed by a frame drawn with it off, is made again by the next
         // frame that has it on.
-        {"SurfaceRemade", {}, 1, true},
+        {"SurfaceRemade", {}, 1, Surface::REMADE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Drawn drawn = RunRoom(c.name, c.views, c.toggler);
+        const Drawn drawn = RunRoom(c.name, c.views, c.surface);
         EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
-        if (c.toggler) {
+        if (c.surface == Surface::REMADE) {
             std::string answers;
             for (size_t at = 0; (at = drawn.output.find("probe: application surface ", at)) != std::string::npos; ++at)
                 answers += drawn.output.substr(drawn.output.find(" exists ", at) + 8, 1);

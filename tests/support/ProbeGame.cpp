@@ -839,6 +839,11 @@ void TogglerStep(TVObjectBase* self, TVObjectBase*) {
     if (steps == probe::TOGGLER_OFF_STEP + 1) CallBuiltin("application_surface_enable", {Number(1)});
 }
 
+void SurfaceOffCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_surface_off_Create_0");
+    CallBuiltin("application_surface_enable", {Number(0)});
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -911,6 +916,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {kLayerBeginName, reinterpret_cast<CodeFunction>(LayerScript<kLayerBeginName>), nullptr},
     {kLayerEndName, reinterpret_cast<CodeFunction>(LayerScript<kLayerEndName>), nullptr},
     {"ovl_Object_obj_toggler_Step_0", reinterpret_cast<CodeFunction>(TogglerStep), nullptr},
+    {"ovl_Object_obj_surface_off_Create_0", reinterpret_cast<CodeFunction>(SurfaceOffCreate), nullptr},
 };
 
 }  // namespace

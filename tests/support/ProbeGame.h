@@ -148,7 +148,9 @@ enum CodeIndex : int {
     // at the next step, and from then to the step after prints each step
     // "probe: application surface <id> exists <0|1>".
     TOGGLER_STEP = 67,
-    CODE_COUNT = 68,
+    // obj_surface_off: its Create turns the application surface off.
+    SURFACE_OFF_CREATE = 68,
+    CODE_COUNT = 69,
 };
 
 // The names of its global variable and of the function it calls.

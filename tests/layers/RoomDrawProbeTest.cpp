@@ -1,4 +1,4 @@
-// The real runner drawing a whole room through two views: a stretched background layer, a tilemap
+// The real runner drawing a whole room, through views or without: a stretched background layer, a tilemap
 // with plain, mirrored, flipped, turned and animated cells, instances drawn from their sprites, and
 // layers whose begin and end scripts print. The texture page is a real image, so every transform
 // of the four-colour tile shows.

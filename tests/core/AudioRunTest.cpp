@@ -35,21 +35,30 @@ protected:
 
     std::string Output() const { return folder_ + "/output.raw"; }
 
-    // Writes the game (audio option set) and runs it with the extra arguments.
-    probe::RunResult Run(const std::vector<std::string>& extra) {
+    // A game with audio on whose one room, at speed 30, holds one instance of an object with
+    // these events.
+    static probe::FixtureChanges OneObjectGame(std::string object, std::string room,
+                                               std::vector<datafile::EventDef> events) {
         probe::FixtureChanges changes;
         changes.optionBits |= 1u << 2;  // audio enabled
-        changes.edit = [](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
-            ObjectDef sound;
-            sound.name = "obj_sound";
-            sound.events = {{0, 0, probe::SOUND_CREATE}, {3, 0, probe::SOUND_STEP}, {7, 80, probe::SOUND_OTHER_80}};
-            objects = {sound};
-            RoomDef room;
-            room.name = "rm_sound";
-            room.speed = 30;
-            room.instances = {datafile::RoomInstanceDef{}};
-            rooms = {room};
+        changes.edit = [=](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+            ObjectDef only;
+            only.name = object;
+            only.events = events;
+            objects = {only};
+            RoomDef first;
+            first.name = room;
+            first.speed = 30;
+            first.instances = {datafile::RoomInstanceDef{}};
+            rooms = {first};
         };
+        return changes;
+    }
+
+    // Writes the game (audio option set) and runs it with the extra arguments.
+    probe::RunResult Run(const std::vector<std::string>& extra) {
+        probe::FixtureChanges changes = OneObjectGame("obj_sound", "rm_sound",
+            {{0, 0, probe::SOUND_CREATE}, {3, 0, probe::SOUND_STEP}, {7, 80, probe::SOUND_OTHER_80}});
         changes.extraChunks = [](datafile::DataFileWriter& writer) {
             datafile::WriteSounds(writer, {{"snd_tone", false, 0, "tone.wav", 1.0f, 0, 0}});
             const auto tone = datafile::SineTone(48000 / 5, 1000.0, 0.5, 48000);
@@ -97,19 +106,8 @@ TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
     const std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(tone)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(ogg.empty());
     ASSERT_TRUE(probe::WriteBytes(folder_ + "/audiogroup1.dat", datafile::AudioGroupFile({ogg})));
-    probe::FixtureChanges changes;
-    changes.optionBits |= 1u << 2;
-    changes.edit = [](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
-        ObjectDef group;
-        group.name = "obj_group";
-        group.events = {{0, 0, probe::GROUP_CREATE}, {3, 0, probe::GROUP_STEP}, {7, 72, probe::GROUP_OTHER_72}};
-        objects = {group};
-        RoomDef room;
-        room.name = "rm_group";
-        room.speed = 30;
-        room.instances = {datafile::RoomInstanceDef{}};
-        rooms = {room};
-    };
+    probe::FixtureChanges changes = OneObjectGame("obj_group", "rm_group",
+        {{0, 0, probe::GROUP_CREATE}, {3, 0, probe::GROUP_STEP}, {7, 72, probe::GROUP_OTHER_72}});
     changes.extraChunks = [](datafile::DataFileWriter& writer) {
         datafile::WriteAudioGroups(writer, {"audiogroup_default", "music"});
         // Storage kind 102: Ogg bytes decoded while playing; entry 0 of the group's file.
@@ -144,19 +142,8 @@ TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
 // stopped, the master gain, and a stop of everything, after which the output is silent. The game
 // hears that audio is available once the first room is in.
 TEST_F(AudioRunTest, TheGamesAudioPatternPlaysThenFallsSilentAfterStopAll) {
-    probe::FixtureChanges changes;
-    changes.optionBits |= 1u << 2;
-    changes.edit = [](datafile::GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
-        ObjectDef music;
-        music.name = "obj_music";
-        music.events = {{0, 0, probe::MUSIC_CREATE}, {3, 0, probe::MUSIC_STEP}, {7, 75, probe::MUSIC_OTHER_75}};
-        objects = {music};
-        RoomDef room;
-        room.name = "rm_music";
-        room.speed = 30;
-        room.instances = {datafile::RoomInstanceDef{}};
-        rooms = {room};
-    };
+    probe::FixtureChanges changes = OneObjectGame("obj_music", "rm_music",
+        {{0, 0, probe::MUSIC_CREATE}, {3, 0, probe::MUSIC_STEP}, {7, 75, probe::MUSIC_OTHER_75}});
     changes.extraChunks = [](datafile::DataFileWriter& writer) {
         datafile::WriteSounds(writer, {{"snd_title", false, 0, "title.wav", 1.0f, 0, 0},
                                        {"snd_jump", false, 0, "jump.wav", 1.0f, 0, 1}});

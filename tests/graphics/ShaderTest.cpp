@@ -305,6 +305,31 @@ TEST_F(ShaderTest, AQuadPlacedThroughTheMatrixUniformLandsOnTheTranslatedPixels)
     EXPECT_EQ(image.At(49, 25), kBlack);
 }
 
+// A game shader's draw sends only what it needs; a matrix set before it must still reach the
+// built-in shaders' constant buffers at their next draw.
+TEST_F(ShaderTest, AMatrixSetBeforeAGameShaderDrawReachesTheNextBuiltinDraw) {
+    constexpr uint32_t kRed = 0xFF0000FFu;
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 32, 24, 0, 1};
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Frame([&] {
+        GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+        Rectangle(0, kHeight - 2, 2, kHeight, kWhite);  // the built-in buffers now hold the identity
+        GR_VertexBuilder_Flush();
+        Call("shader_set", {0});
+        Call("shader_set_uniform_f", {Uniform(0, "u_tint"), 1.0, 1.0, 1.0, 1.0});
+        GR_D3D_Set_Matrix(MATRIX_WORLD, world);
+        Rectangle(0, 0, 16, 16, kWhite);
+        Call("shader_reset", {});
+        Rectangle(20, 0, 28, 8, kRed);
+        GR_VertexBuilder_Flush();
+        GR_D3D_Set_Matrix(MATRIX_WORLD, identity);
+    });
+    const testimage::Image image = BackBuffer();
+    EXPECT_EQ(image.At(33, 25), kWhite);
+    EXPECT_EQ(image.At(53, 25), kRed) << "the built-in draw used the matrices the game shader left pending";
+    EXPECT_EQ(image.At(21, 1), kBlack);
+}
+
 TEST_F(ShaderTest, UniformWritesFollowThePaddingAndTranspositionRules) {
     ReportCapture capture;
     Call("shader_set", {0});

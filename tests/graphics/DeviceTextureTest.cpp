@@ -257,6 +257,51 @@ TEST_F(DeviceTextureTest, ATargetBringsItsOwnDepthAndTheFrameTargetHasOne) {
     GR_D3D_Finish_Frame(false);
 }
 
+// With no views at all the back buffer is drawn into with a depth buffer of its own size: a far
+// rectangle drawn after a near one stays behind it, also after the swap chain changed size.
+TEST_F(DeviceTextureTest, WithNoViewsTheBackBufferIsDrawnWithItsOwnDepth) {
+    constexpr uint32_t kNear = 0xFF00FF00u, kFar = 0xFF0000FFu;
+    const auto rectangle = [](float x0, float x1, float height, float z, uint32_t colour) {
+        auto* v = reinterpret_cast<VertexColour*>(
+            GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_STRIP, nullptr, VERTEX_FORMAT_COLOUR, 4));
+        v[0] = {x0, 0, z, colour};
+        v[1] = {x1, 0, z, colour};
+        v[2] = {x0, height, z, colour};
+        v[3] = {x1, height, z, colour};
+    };
+    for (const int32_t scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const int32_t width = kWidth * scale, height = kHeight * scale;
+        GR_D3D_Create_Swap_Chain(width, height, g_Display.flags);
+        GR_D3D_Start_Frame();
+        ASSERT_TRUE(GR_RenderTarget_Push());
+        g_RenderTargets = {};
+        GR_RenderTarget_Bind();
+        ASSERT_NE(g_Display.backBufferDepthView, nullptr);
+        EXPECT_EQ(GR_RenderTarget_Depth_View(), g_Display.backBufferDepthView) << "what a depth clear clears";
+        GR_D3D_Set_Viewport(0, 0, width, height);
+        GR_Set_Screen_View(0, 0, float(width), float(height), 0);
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, 3);
+        g_RenderStates.SetRenderState(12, 0);
+        g_RenderStates.SetRenderState(1, 1);  // depth test
+        g_RenderStates.SetRenderState(4, 1);  // depth write
+        g_RenderStates.SetRenderState(9, 4);  // less or equal
+        // The eye looks along +z, so the lower z is the nearer.
+        rectangle(float(width / 2), float(width), float(height), -100, kNear);
+        rectangle(0, float(width), float(height), 100, kFar);
+        GR_VertexBuilder_Flush();
+        const testimage::Image image = BackBuffer();
+        ASSERT_EQ(image.width, uint32_t(width));
+        EXPECT_EQ(image.At(2, 2), kFar);
+        EXPECT_EQ(image.At(uint32_t(width / 2 + 2), 2), kNear);
+        EXPECT_EQ(image.At(uint32_t(width - 1), uint32_t(height - 1)), kNear) << "the depth buffer covers the corner";
+        g_RenderStates.SetRenderState(1, 0);
+        GR_RenderTarget_Pop();
+        GR_D3D_Finish_Frame(false);
+    }
+    GR_D3D_Create_Swap_Chain(kWidth, kHeight, g_Display.flags);
+}
+
 TEST_F(DeviceTextureTest, EvictedAndLostTexturesDrawTheSamePixelsAndASweepSparesTheFrameTarget) {
     const Pixels quadrants = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};
     const int32_t plain = GR_Texture_Create_From_Pixels(2, 2, reinterpret_cast<const uint8_t*>(quadrants.data()), 16,

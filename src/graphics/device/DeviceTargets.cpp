@@ -447,14 +447,20 @@ void GR_RenderTarget_Bind() {
         }
     }
     ID3D11DepthStencilView* depth = ResidentTarget(g_RenderTargets.depth) ? g_RenderTargets.depth->device->depthView : nullptr;
-    // The swap chain has no depth buffer of its own, so the back buffer is drawn without one.
-    if (count == 0 && !depth && g_Display.backBufferView) views[count++] = g_Display.backBufferView;
+    if (count == 0 && !depth && g_Display.backBufferView) {
+        views[count++] = g_Display.backBufferView;
+        depth = g_Display.backBufferDepthView;
+    }
     g_Display.context->OMSetRenderTargets(count, views, depth);
 }
 
+// The depth view binding the set gives, read back without binding or making anything resident.
 ID3D11DepthStencilView* GR_RenderTarget_Depth_View() {
     const DeviceTexture* depth = g_RenderTargets.depth;
-    return depth && depth->device ? depth->device->depthView : nullptr;
+    if (depth && depth->device && depth->device->depthView) return depth->device->depthView;
+    for (const DeviceTexture* colour : g_RenderTargets.colour)
+        if (colour && colour->device && colour->device->targetView) return nullptr;
+    return g_Display.backBufferView ? g_Display.backBufferDepthView : nullptr;
 }
 
 void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {

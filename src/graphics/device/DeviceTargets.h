@@ -98,7 +98,8 @@ bool GR_D3D_Update_Texture_Region(DeviceTexture* texture, int32_t x, int32_t y, 
 // the texture are left out.
 void GR_D3D_Write_Texture_Pixels(const uint8_t* pixels, DeviceTexture* texture, int32_t x, int32_t y, int32_t width,
                                  int32_t height);
-// The depth view of the current target set's depth source, or null (to clear its depth).
+// The depth view the current target set draws with (its depth source's, or the back buffer's when
+// the set has no views at all), or null; what a clear of depth clears.
 platform::ID3D11DepthStencilView* GR_RenderTarget_Depth_View();
 
 // A rectangle of the texture read back from the device into a new block of width x height pixels

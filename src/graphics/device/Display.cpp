@@ -47,6 +47,28 @@ void UnbindRenderTargets() {
     if (g_Display.context) g_Display.context->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
+void ReleaseBackBuffer() {
+    DisplayState& d = g_Display;
+    SafeRelease(d.backBufferDepthView);
+    SafeRelease(d.backBufferDepth);
+    SafeRelease(d.backBufferView);
+    SafeRelease(d.backBuffer);
+}
+
+// A D24S8 buffer of the back buffer's size, so that drawing straight into the back buffer can be
+// depth-tested like drawing into the frame target.
+void CreateBackBufferDepth() {
+    DisplayState& d = g_Display;
+    D3D11_TEXTURE2D_DESC desc{};
+    d.backBuffer->GetDesc(&desc);
+    desc.Format = DXGI_FORMAT_D24_UNORM_S8_UINT;
+    desc.BindFlags = D3D11_BIND_DEPTH_STENCIL;
+    GR_D3D_CHECK(d.device->CreateTexture2D(&desc, nullptr, &d.backBufferDepth), "GR_D3D_Device->CreateTexture2D");
+    if (d.backBufferDepth)
+        GR_D3D_CHECK(d.device->CreateDepthStencilView(d.backBufferDepth, nullptr, &d.backBufferDepthView),
+                     "GR_D3D_Device->CreateDepthStencilView");
+}
+
 // Records one vertical-blank wait; ten over-long waits among the last sixty give up vsync timing.
 void RecordVBlankWait(int64_t duration, float period) {
     DisplayState& d = g_Display;
@@ -138,8 +160,7 @@ void GR_D3D_Create_Swap_Chain(int32_t width, int32_t height, uint32_t flags) {
         g_DebugConsole->Output("Resizing swap chain...\n");
         d.swapChainResizing = true;
         UnbindRenderTargets();
-        SafeRelease(d.backBufferView);
-        SafeRelease(d.backBuffer);
+        ReleaseBackBuffer();
         d.swapChain->ResizeBuffers(2, UINT(width), UINT(height), kSwapChainFormat, 0);
         if (d.fullscreenRequested) {
             const HRESULT state = d.swapChain->SetFullscreenState(1, nullptr);
@@ -161,6 +182,8 @@ void GR_D3D_Create_Swap_Chain(int32_t width, int32_t height, uint32_t flags) {
         UnbindRenderTargets();
         d.backBuffer = nullptr;
         d.backBufferView = nullptr;
+        d.backBufferDepth = nullptr;
+        d.backBufferDepthView = nullptr;
         d.context->Flush();
         IDXGIDevice* dxgiDevice = nullptr;
         IDXGIAdapter* adapter = nullptr;
@@ -203,9 +226,11 @@ void GR_D3D_Create_Swap_Chain(int32_t width, int32_t height, uint32_t flags) {
     }
     if (!d.swapChain) return;
     GR_D3D_CHECK(d.swapChain->GetBuffer(0, &d.backBuffer), "g_SwapChain->GetBuffer");
-    if (d.backBuffer)
+    if (d.backBuffer) {
         GR_D3D_CHECK(d.device->CreateRenderTargetView(d.backBuffer, nullptr, &d.backBufferView),
                      "GR_D3D_Device->CreateRenderTargetView");
+        CreateBackBufferDepth();
+    }
     const D3D11_VIEWPORT viewport{0, 0, float(width), float(height), 0.0f, 1.0f};
     d.context->RSSetViewports(1, &viewport);
     if (d.backBufferView) {
@@ -551,8 +576,7 @@ void GR_Display_Apply_Window_Mode() {
 
 void GR_D3D_Recover_Device() {
     DisplayState& d = g_Display;
-    SafeRelease(d.backBufferView);
-    SafeRelease(d.backBuffer);
+    ReleaseBackBuffer();
     SafeRelease(d.swapChain);
     UnbindRenderTargets();
     if (d.context) d.context->Flush();
@@ -583,8 +607,7 @@ void GR_D3D_Release_Device() {
     GR_D3D_Release_Builtin_Shaders();
     GR_Shader_ReleaseAll();
     GR_D3D_StateManager_Release();
-    SafeRelease(d.backBufferView);
-    SafeRelease(d.backBuffer);
+    ReleaseBackBuffer();
     SafeRelease(d.swapChain);
     if (d.context && d.device) {
         UnbindRenderTargets();

@@ -46,6 +46,9 @@ struct DisplayState {
     platform::IDXGISwapChain* swapChain = nullptr;
     platform::ID3D11Texture2D* backBuffer = nullptr;
     platform::ID3D11RenderTargetView* backBufferView = nullptr;
+    // The depth-stencil buffer drawing into the back buffer uses; made and sized with it.
+    platform::ID3D11Texture2D* backBufferDepth = nullptr;
+    platform::ID3D11DepthStencilView* backBufferDepthView = nullptr;
     platform::DXGI_ADAPTER_DESC adapter{};
     uint32_t flags = 0;  // the game's start-up flags
     int32_t swapChainWidth = 0, swapChainHeight = 0;

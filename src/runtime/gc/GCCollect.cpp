@@ -43,16 +43,24 @@ struct Step {
     int32_t maximumAge = 0;   // oldest root of the collected generation, when it started in this step
 };
 
-// Dead arrays found by a sweep on the main thread. Freeing a dead struct or array releases the
-// arrays it holds, which may be dead as well: so dead arrays are kept until the sweep has freed
-// everything else, then all release their items, and only then are they deleted.
-struct SweptArrays {
-    RefDynamicArrayOfRValue** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
+// Objects that sweeps on the main thread have unlinked (weak referrers cleared, slot released) and
+// that later steps free within their budget, so that no step frees a whole collection's garbage.
+// Freeing a dead object releases the arrays it holds, which may be dead as well: so arrays release
+// their items only once every other pending object is freed, and are deleted only once every
+// pending array has released its items.
+struct PendingFrees {
+    TVObjectBase** objects = nullptr;
+    int32_t objectCount = 0;
+    int32_t objectCapacity = 0;
+    int32_t objectsFreed = 0;
+    RefDynamicArrayOfRValue** arrays = nullptr;
+    int32_t arrayCount = 0;
+    int32_t arrayCapacity = 0;
+    int32_t arraysReleased = 0;
+    int32_t arraysDeleted = 0;
 };
 
-SweptArrays s_sweptArrays;
+PendingFrees s_pending;
 
 bool FreeOnThread() { return g_GC.freeOnThread && GC_ThreadStarted(); }
 
@@ -177,12 +185,30 @@ bool RunDisposeMethods(int32_t g) {
     return ran;
 }
 
-void FreeSweptArrays() {
-    for (int32_t i = 0; i < s_sweptArrays.count; ++i) s_sweptArrays.items[i]->ReleaseItems(nullptr);
-    for (int32_t i = 0; i < s_sweptArrays.count; ++i) GC_FreeObject(s_sweptArrays.items[i], false);
-    s_sweptArrays.count = 0;
+// Frees pending objects, then releases and deletes pending arrays, until the deadline (read every
+// few entries), or all of them when complete.
+void FreePending(int64_t deadline, bool complete) {
+    PendingFrees& p = s_pending;
+    int32_t done = 0;
+    auto outOfTime = [&] { return !complete && ++done % kClockInterval == 0 && Timing_Now() >= deadline; };
+    while (p.objectsFreed < p.objectCount) {
+        GC_FreeObject(p.objects[p.objectsFreed++], false);
+        if (outOfTime()) return;
+    }
+    p.objectCount = p.objectsFreed = 0;
+    while (p.arraysReleased < p.arrayCount) {
+        p.arrays[p.arraysReleased++]->ReleaseItems(nullptr);
+        if (outOfTime()) return;
+    }
+    while (p.arraysDeleted < p.arrayCount) {
+        GC_FreeObject(p.arrays[p.arraysDeleted++], false);
+        if (outOfTime()) return;
+    }
+    p.arrayCount = p.arraysReleased = p.arraysDeleted = 0;
 }
 
+// Unlinks an unreachable object as freeing it would (weak referrers cleared, lists left, slot
+// released) and hands it to the collector thread or to the steps that follow.
 void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
     if (object->gcSlot != slot) {
         g_ReleaseConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
@@ -193,22 +219,23 @@ void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
         GCGeneration* generations = GC_Generations();
         for (int32_t h = 0; h <= g; ++h) generations[h].RemoveObject(object);
     }
+    object->PreFree();
+    GC_ReleaseSlot(object);
+    PendingFrees& p = s_pending;
     if (threaded) {
-        object->PreFree();
-        GC_ReleaseSlot(object);
         GC_QueueForThread(object);
     } else if (object->objectKind == OBJECT_KIND_ARRAY) {
-        GC_ReleaseSlot(object);
-        if (s_sweptArrays.count == s_sweptArrays.capacity) GrowByDoubling(s_sweptArrays.items, s_sweptArrays.capacity);
-        s_sweptArrays.items[s_sweptArrays.count++] = static_cast<RefDynamicArrayOfRValue*>(object);
+        if (p.arrayCount == p.arrayCapacity) GrowByDoubling(p.arrays, p.arrayCapacity);
+        p.arrays[p.arrayCount++] = static_cast<RefDynamicArrayOfRValue*>(object);
     } else {
-        GC_FreeObject(object, false);
+        if (p.objectCount == p.objectCapacity) GrowByDoubling(p.objects, p.objectCapacity);
+        p.objects[p.objectCount++] = object;
     }
 }
 
-// Frees every object of generation g or younger in the collection range whose bit is clear,
+// Unlinks every object of generation g or younger in the collection range whose bit is clear,
 // skipping fully marked words, until every object live at the step's start has been seen.
-// Returns the number freed.
+// Returns the number found.
 int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
     int32_t freed = 0;
     int32_t seen = 0;
@@ -231,7 +258,6 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
             ++freed;
         }
     }
-    FreeSweptArrays();
     return freed;
 }
 
@@ -298,6 +324,8 @@ void RecordStatistics(const Step& step, int32_t frame) {
 void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
+    // What earlier sweeps left is freed first, within the same budget as marking.
+    FreePending(step.deadline, complete);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
     if (!g_GC.inProgress) StartCollection(step);
     GCGeneration& record = GC_Generations()[g];
@@ -321,8 +349,11 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         return;
     }
     const bool threaded = FreeOnThread();
+    // Garbage must not pile up faster than steps free it: what an earlier sweep left goes now.
+    if (!threaded) FreePending(0, true);
     record.freed = Sweep(g, step.liveCount, threaded);
     if (threaded) GC_RequestBatch();
+    if (complete) FreePending(0, true);
     if (g >= 2) {
         PromoteRememberedSets(g);
         PromoteAndCompact(g);

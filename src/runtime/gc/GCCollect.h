@@ -6,8 +6,10 @@ struct TVObjectBase;
 
 // One step of the collector, run once per frame with -1: it starts a collection of the generation
 // the policy chose, or continues the one in progress, marking for at most the target frame time;
-// once marking is done it runs dispose methods, sweeps, promotes and compacts. With a generation
-// of 0 to 4 it collects that generation completely at once. Nothing happens while automatic
+// once marking is done it runs dispose methods, sweeps, promotes and compacts. A sweep unlinks
+// every dead object at once; on the main thread, freeing them is left to the following steps,
+// first thing in each and within its budget. With a generation of 0 to 4 it collects that
+// generation completely at once and frees everything left to free. Nothing happens while automatic
 // collection is off, unless gc_collect asked for a collection.
 void GC_Collect(int32_t generation);
 

@@ -321,6 +321,144 @@ TEST_F(IncrementalCollection, AGameRestartAbandonsTheCollectionInProgress) {
     EXPECT_FALSE(GC_InCollectionRange(0));
 }
 
+// Structs that die and live side by side, each with an array that holds the struct itself, an
+// array every one of them shares with a live holder, a dead inner array and a string, and each
+// watched by a weak reference that the holder keeps.
+struct MixedHeap {
+    std::vector<TVObjectBase*> structs;
+    std::vector<CWeakRef*> watches;
+    RefDynamicArrayOfRValue* shared = nullptr;
+
+    static constexpr int32_t kCount = 90;
+    static bool Kept(int32_t i) { return i % 3 == 0; }
+};
+
+// What a collection of a MixedHeap left, by the heap's own numbering, so that runs compare.
+struct MixedOutcome {
+    std::vector<bool> live;
+    std::vector<bool> watchCleared;
+    int32_t sharedReferences = 0;
+    int32_t freed = 0;
+    bool operator==(const MixedOutcome&) const = default;
+};
+
+class SplitSweep : public IncrementalCollection {
+protected:
+    MixedHeap Build() {
+        MixedHeap heap;
+        TVObjectBase* holder = NewStruct();
+        g_GlobalObject->AddObject("holder", holder, 0);
+        heap.shared = NewArray(1);
+        SetArrayMember(holder, "shared", heap.shared);
+        for (int32_t i = 0; i < MixedHeap::kCount; ++i) {
+            TVObjectBase* object = NewStruct();
+            object->AddString("name", "part", 0);
+            RefDynamicArrayOfRValue* list = NewArray(4);
+            SetArrayMember(object, "list", list);
+            SetItem(list, 0, ObjectValue(object));
+            SetItem(list, 1, ArrayValue(heap.shared));
+            SetItem(list, 2, ArrayValue(NewArray(1)));
+            RValue text;
+            Value_InitString(&text, "item");
+            SetItem(list, 3, text);
+            Value_Free(&text);
+            CWeakRef* watch = NewWeakRef(object);
+            const std::string name = std::to_string(i);
+            holder->AddObject(("watch" + name).c_str(), watch, 0);
+            if (MixedHeap::Kept(i)) holder->AddObject(("kept" + name).c_str(), object, 0);
+            heap.structs.push_back(object);
+            heap.watches.push_back(watch);
+        }
+        return heap;
+    }
+
+    static MixedOutcome Outcome(const MixedHeap& heap) {
+        MixedOutcome outcome;
+        for (int32_t i = 0; i < MixedHeap::kCount; ++i) {
+            outcome.live.push_back(IsLive(heap.structs[size_t(i)]));
+            outcome.watchCleared.push_back(heap.watches[size_t(i)]->target == nullptr);
+        }
+        outcome.sharedReferences = heap.shared->refCount;
+        outcome.freed = GC_Generations()[g_GC.generationCollected].freed;
+        return outcome;
+    }
+
+    // Dead structs come back from their pool first, each exactly once, and no live one among them;
+    // the structs after them are others (an object freed twice would come back again).
+    static void ExpectEachDeadStructPooledOnce(const MixedHeap& heap) {
+        std::unordered_set<TVObjectBase*> dead;
+        for (int32_t i = 0; i < MixedHeap::kCount; ++i) {
+            if (!MixedHeap::Kept(i)) dead.insert(heap.structs[size_t(i)]);
+        }
+        std::unordered_set<TVObjectBase*> reused;
+        for (size_t i = 0; i < dead.size(); ++i) reused.insert(NewStruct());
+        EXPECT_EQ(reused, dead);
+        for (int32_t i = 0; i < 8; ++i) EXPECT_TRUE(reused.insert(NewStruct()).second) << "a struct came back twice";
+    }
+
+    // Drops the heap and frees it all, so that the next run starts from the same pools and its
+    // collection, of generation 0, has nothing else to free.
+    static void Drop() {
+        g_GlobalObject->AddReal("holder", 0, 0);
+        GC_CollectAll();
+        g_GC.nextGeneration = 0;
+    }
+};
+
+TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
+    MixedHeap whole = Build();
+    Collect(0);
+    const MixedOutcome expected = Outcome(whole);
+    ASSERT_EQ(expected.freed, MixedHeap::kCount / 3 * 2 * 3) << "each dead struct with its two arrays";
+    ExpectEachDeadStructPooledOnce(whole);
+
+    // What the split sweep leaves is freed by the steps that follow, or at once by the next sweep
+    // when that comes first, or by a complete collection.
+    for (const char* next : {"steps", "sweep", "complete"}) {
+        SCOPED_TRACE(next);
+        Drop();
+        MixedHeap split = Build();
+        const int32_t frame = g_GC.frameCounter;
+        while (g_GC.frameCounter == frame) CollectVerified();
+        // The step that ends marking unlinks the dead: out of the slot table, no longer watched...
+        const MixedOutcome atSweep = Outcome(split);
+        EXPECT_EQ(atSweep.live, expected.live);
+        EXPECT_EQ(atSweep.watchCleared, expected.watchCleared);
+        EXPECT_EQ(atSweep.freed, expected.freed);
+        // ...and leaves freeing them to later steps, which free a part each.
+        auto unfreed = [&] {
+            int32_t count = 0;
+            for (int32_t i = 0; i < MixedHeap::kCount; ++i) count += !MixedHeap::Kept(i) && split.structs[size_t(i)]->members;
+            return count;
+        };
+        EXPECT_EQ(unfreed(), MixedHeap::kCount / 3 * 2);
+        CollectVerified();
+        EXPECT_GT(unfreed(), 0);
+        EXPECT_LT(unfreed(), MixedHeap::kCount / 3 * 2);
+
+        if (std::string(next) == "complete") {
+            Collect(0);
+        } else {
+            // Marking everything in one step makes the next sweep come before the steps are done.
+            if (std::string(next) == "sweep") g_GC.markBudget = 1e9;
+            for (int32_t step = 0; step < 200 && g_GC.frameCounter < frame + 3; ++step) CollectVerified();
+            ASSERT_GE(g_GC.frameCounter, frame + 3);
+        }
+        EXPECT_EQ(unfreed(), 0);
+        const MixedOutcome after = Outcome(split);
+        EXPECT_EQ(after.live, expected.live);
+        EXPECT_EQ(after.watchCleared, expected.watchCleared);
+        EXPECT_EQ(after.sharedReferences, expected.sharedReferences) << "every dead array released the shared one";
+        for (int32_t i = 0; i < MixedHeap::kCount; i += 3) {
+            const RValue* name = split.structs[size_t(i)]->FindMember(Variable_Find("name"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_STREQ(name->str->text, "part");
+        }
+        ExpectEachDeadStructPooledOnce(split);
+        g_GC.markBudget = 0;
+    }
+}
+
 TEST_F(CollectorTest, WithAutomaticCollectionOffOnlyARequestedCollectionRuns) {
     UseThread(false);
     g_GC.settings.automaticCollection = false;

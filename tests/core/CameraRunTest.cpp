@@ -64,7 +64,6 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override { unsetenv("RUNNER_DUMP_FRAME"); }
 
     // A 640 x 360 window over a 960 x 360 dark blue room with views on, whose view 0 shows a
     // 320 x 180 camera rectangle at (viewX, viewY) in a 640 x 360 port. obj_landmarks draws on
@@ -132,8 +131,7 @@ protected:
     // Runs the game and reads back the frame it presented as `frame`.
     testimage::Image DumpFrame(const std::string& game, int frame) {
         const std::string dump = folder_ + "/frame" + std::to_string(frame) + ".png";
-        setenv("RUNNER_DUMP_FRAME", (std::to_string(frame) + ":" + dump).c_str(), 1);
-        const probe::RunResult run = probe::RunRunner({"-game", game});
+        const probe::RunResult run = probe::RunRunnerDumpingFrame(game, frame, dump);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         testimage::Image image;
         EXPECT_TRUE(testimage::ReadPng(dump, &image)) << run.output;

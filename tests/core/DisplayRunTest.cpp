@@ -27,7 +27,6 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override { unsetenv("RUNNER_DUMP_FRAME"); }
 
     // A 64 x 48 window (or the size given) over a room of that size, black, with obj_painter (or
     // the object of that name and Draw handler) in it.
@@ -88,8 +87,7 @@ TEST_F(DisplayRunTest, ADeviceThatCannotBeMadeIsReportedOnTheConsoleAndStopsStar
 TEST_F(DisplayRunTest, TheThirdFrameShowsWhatTheDrawHandlerWrote) {
     const std::string game = WritePainterGame();
     const std::string dump = folder_ + "/frame3.png";
-    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", game});
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
@@ -99,8 +97,7 @@ TEST_F(DisplayRunTest, TheThirdFrameShowsWhatTheDrawHandlerWrote) {
 TEST_F(DisplayRunTest, EveryShapeFamilyAndPageEntryDrawsThroughTheDrawHandler) {
     const std::string game = WritePainterGame(128, 96, "obj_shapes", probe::SHAPES_DRAW);
     const std::string dump = folder_ + "/frame3.png";
-    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", game});
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
@@ -140,8 +137,7 @@ TEST_F(DisplayRunTest, PageEntriesFromTheDataFileDrawThroughTheTextureTable) {
     };
     const std::string game = WritePainterGame(64, 48, "obj_pages", probe::PAGES_DRAW, chunks);
     const std::string dump = folder_ + "/frame3.png";
-    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", game});
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;

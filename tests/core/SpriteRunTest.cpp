@@ -80,9 +80,7 @@ TEST(SpriteRunTest, FrameThirtyShowsTheRoomsSprites) {
     const std::string folder = probe::MakeTestFolder("SpriteRunTest");
     const std::string game = WriteSpriteGame(folder);
     const std::string dump = folder + "/frame30.png";
-    setenv("RUNNER_DUMP_FRAME", ("30:" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", game});
-    unsetenv("RUNNER_DUMP_FRAME");
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 30, dump);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("Error attempting to draw sprite"), std::string::npos) << run.output;
     testimage::Image image;

@@ -60,7 +60,6 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override { unsetenv("RUNNER_DUMP_FRAME"); }
 
     static void WriteFontChunks(datafile::DataFileWriter& writer) {
         std::vector<uint16_t> characters;
@@ -147,8 +146,7 @@ protected:
 TEST_F(TextRunTest, TheFrameShowsTheDrawnText) {
     const std::string game = WriteScribeGame();
     const std::string dump = folder_ + "/frame3.png";
-    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", game});
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;

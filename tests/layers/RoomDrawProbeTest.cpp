@@ -206,9 +206,7 @@ Drawn RunRoom(const char* name, const std::vector<ViewPlace>& views, Surface sur
     const std::string folder = probe::MakeTestFolder(name);
     const std::string game = WriteRoomGame(folder, views, surface);
     const std::string dump = folder + "/frame.png";
-    setenv("RUNNER_DUMP_FRAME", (std::to_string(kDumpFrame) + ":" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", game});
-    unsetenv("RUNNER_DUMP_FRAME");
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, kDumpFrame, dump);
     Drawn drawn;
     drawn.exitCode = run.exitCode;
     drawn.output = run.output;

@@ -59,9 +59,7 @@ TEST(WallProbe, AWallRingBuiltInCreateIsFoundWhereItWasWritten) {
     const std::string path = folder + "/data.win";
     ASSERT_TRUE(probe::WriteBytes(path, probe::BuildProbeData(changes)));
     const std::string dump = folder + "/frame3.png";
-    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
-    const probe::RunResult run = probe::RunRunner({"-game", path});
-    unsetenv("RUNNER_DUMP_FRAME");
+    const probe::RunResult run = probe::RunRunnerDumpingFrame(path, 3, dump);
     testimage::Image image;
     const bool dumped = testimage::ReadPng(dump, &image);
     std::filesystem::remove_all(folder);

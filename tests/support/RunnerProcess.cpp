@@ -1,6 +1,7 @@
 #include "support/RunnerProcess.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,13 @@ std::string Quote(const std::string& text) {
 
 RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder) {
     return RunProgram(PROBE_RUNNER, arguments, folder);
+}
+
+RunResult RunRunnerDumpingFrame(const std::string& game, int frame, const std::string& dump) {
+    setenv("RUNNER_DUMP_FRAME", (std::to_string(frame) + ":" + dump).c_str(), 1);
+    RunResult result = RunRunner({"-game", game});
+    unsetenv("RUNNER_DUMP_FRAME");
+    return result;
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder) {

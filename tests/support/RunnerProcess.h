@@ -14,6 +14,9 @@ struct RunResult {
 
 // Runs the probe runner with the arguments, in the folder when one is given.
 RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder = "");
+// Runs the probe runner on the game with the frame of its `frame`-th present written to the PNG
+// file `dump` (through RUNNER_DUMP_FRAME, which is cleared again before returning).
+RunResult RunRunnerDumpingFrame(const std::string& game, int frame, const std::string& dump);
 // Runs any program the same way.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& folder = "");

@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/Event.h"

@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/collision/CollisionPass.h"
 #include "core/collision/CollisionTree.h"

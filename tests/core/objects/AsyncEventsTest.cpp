@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/objects/AsyncEvents.h"
 #include "core/instances/InstanceCommands.h"

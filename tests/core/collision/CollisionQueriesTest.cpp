@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/collision/CollisionQueries.h"
 #include "core/rooms/Room.h"

@@ -1,4 +1,4 @@
-#include "BuiltinWorld.h"
+#include "core/BuiltinWorld.h"
 
 #include "core/builtins/ResourceBuiltins.h"
 #include "runtime/ValueBuilders.h"

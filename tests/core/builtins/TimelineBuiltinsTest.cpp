@@ -1,4 +1,4 @@
-#include "BuiltinWorld.h"
+#include "core/BuiltinWorld.h"
 
 #include "core/timelines/TimeLine.h"
 #include "core/timelines/TimeLineEvents.h"

@@ -1,4 +1,4 @@
-#include "BuiltinWorld.h"
+#include "core/BuiltinWorld.h"
 
 #include "core/services/Paths.h"
 #include "core/variables/RunnerGlobals.h"

@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/datafile/GameData.h"
 #include "core/frame/FrameLoop.h"

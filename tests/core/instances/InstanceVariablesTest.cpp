@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/variables/BuiltinGlobals.h"
 #include "core/rooms/Room.h"

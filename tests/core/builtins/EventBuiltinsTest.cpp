@@ -1,4 +1,4 @@
-#include "BuiltinWorld.h"
+#include "core/BuiltinWorld.h"
 
 #include "core/objects/AsyncEvents.h"
 #include "core/objects/EventPasses.h"

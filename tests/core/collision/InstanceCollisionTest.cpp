@@ -1,4 +1,4 @@
-#include "GameWorld.h"
+#include "core/GameWorld.h"
 
 #include "core/datafile/GameOptions.h"
 #include "core/rooms/Room.h"

@@ -1,4 +1,4 @@
-#include "BuiltinWorld.h"
+#include "core/BuiltinWorld.h"
 
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"

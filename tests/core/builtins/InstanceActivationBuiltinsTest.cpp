@@ -1,4 +1,4 @@
-#include "BuiltinWorld.h"
+#include "core/BuiltinWorld.h"
 
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectClass.h"

@@ -12,6 +12,7 @@
 #include "graphics/state/RenderStateManager.h"
 #include "layers/rendering/LayerRendering.h"
 #include "graphics/device/DeviceTexture.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/VariableAccess.h"
@@ -21,6 +22,8 @@
 #include "runtime/objects/ScriptRef.h"
 #include "sprites/SpriteWorld.h"
 #include "support/BatchCapture.h"
+#include "datafile/DataFileWriter.h"
+#include "datafile/GameChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,11 @@ void LogBegin(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
 }
 void LogEnd(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
     s_log.push_back("end " + LayerName(Event_Context.objectIndex));
+}
+
+// A layer script that says which shader is selected while it runs.
+void LogShader(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    s_log.push_back("shader " + std::to_string(g_ShaderState.pending ? g_ShaderState.pending->index : -1));
 }
 
 class LayerRendering : public LayerWorld {
@@ -252,6 +260,35 @@ TEST_F(LayerRendering, PreDrawClearsOnceBeforeTheFirstHandlerThatRuns) {
         ASSERT_EQ(clearsSeen.size(), size_t(c.handlers));
         for (int32_t seen : clearsSeen) EXPECT_EQ(seen - before, c.clears) << "the clear comes before every handler";
     }
+}
+
+
+TEST_F(LayerRendering, AnEmptyLayerWithAShaderStillSetsAndResetsIt) {
+    Enter({}, {{8, kDraw, 0}});
+    // Four shaders without programs: selecting one needs only its table entry.
+    datafile::DataFileWriter writer;
+    std::vector<datafile::ShaderDef> shaders(4);
+    for (size_t i = 0; i < shaders.size(); ++i) shaders[i].name = "sh_" + std::to_string(i);
+    datafile::WriteShaders(writer, shaders);
+    std::vector<uint8_t> file = writer.Build();
+    GameDataView view(file.data(), uint32_t(file.size()));
+    uint64_t at = 8;
+    for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
+        if (chunk.tag == ChunkTag("SHDR")) {
+            ASSERT_TRUE(Shader_Load(chunk));
+        }
+    }
+    CLayer* layer = Layer_CreateNamed(Run_Room, 0, "shaded");
+    layer->shader = 3;
+    RValue begin;
+    Value_InitObject(&begin, Method_CreateNative(LogShader, 0, false));
+    layer->SetBeginScript(&begin);
+    Value_Free(&begin);
+    Draw_Layers();
+    EXPECT_EQ(s_log, (std::vector<std::string>{"shader 3"}));
+    EXPECT_EQ(g_ShaderState.pending, nullptr);
+    EXPECT_EQ(g_ShaderState.current, nullptr);
+    Shader_FreeAll();
 }
 
 }  // namespace

@@ -343,6 +343,11 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Without a GPU, GL runs on the system's software rasteriser, which by default wakes one worker
+    // per core for every batch of drawing it rasterises: for a 2D frame that costs far more in
+    // wake-ups than in pixels (an empty room: 21% of a core against 6.5% with two workers). Two
+    // workers, unless the user chose otherwise; hardware drivers ignore the setting.
+    setenv("LP_NUM_THREADS", "2", 0);
     s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
     // A driver without GL still gives a window; the device then fails to start and says so.
     if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);

@@ -35,6 +35,23 @@ protected:
 
     std::string Output() const { return folder_ + "/output.raw"; }
 
+    // The disk output: float stereo frames.
+    std::vector<float> OutputSamples() const {
+        std::ifstream file(Output(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<float> samples(bytes.size() / 4);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+        return samples;
+    }
+    // The largest finite level.
+    static float PeakOf(const std::vector<float>& samples) {
+        float peak = 0.0f;
+        for (float sample : samples) {
+            if (std::isfinite(sample)) peak = std::fmax(peak, std::fabs(sample));
+        }
+        return peak;
+    }
+
     // A game with audio on whose one room, at speed 30, holds one instance of an object with
     // these events.
     static probe::FixtureChanges OneObjectGame(std::string object, std::string room,
@@ -85,15 +102,9 @@ TEST_F(AudioRunTest, ASoundPlaysToTheOutputAndItsEndReachesTheGame) {
         << missing << "\n" << run.output;
 
     // The disk output holds float stereo frames; the tone's peaks (0.5 of full scale) are there.
-    std::ifstream file(Output(), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_GE(bytes.size(), 4u);
-    float peak = 0.0f;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-        float sample;
-        std::memcpy(&sample, bytes.data() + at, 4);
-        if (std::isfinite(sample)) peak = std::fmax(peak, std::fabs(sample));
-    }
+    const std::vector<float> samples = OutputSamples();
+    ASSERT_GE(samples.size(), 1u);
+    const float peak = PeakOf(samples);
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 0.6f);
 }
@@ -126,14 +137,7 @@ TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
         << missing << "\n" << run.output;
 
     // The stream reached the output: the tone peaks at 0.5 of full scale.
-    std::ifstream file(Output(), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    float peak = 0.0f;
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-        float sample;
-        std::memcpy(&sample, bytes.data() + at, 4);
-        if (std::isfinite(sample)) peak = std::fmax(peak, std::fabs(sample));
-    }
+    const float peak = PeakOf(OutputSamples());
     EXPECT_GT(peak, 0.2f);
     EXPECT_LT(peak, 0.6f);
 }
@@ -165,10 +169,7 @@ TEST_F(AudioRunTest, TheGamesAudioPatternPlaysThenFallsSilentAfterStopAll) {
 
     // Float stereo frames: the music and the effect reach the output, and its last fifth of a
     // second, well after everything stopped, is silent.
-    std::ifstream file(Output(), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<float> samples(bytes.size() / 4);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
+    const std::vector<float> samples = OutputSamples();
     constexpr size_t kTail = 48000 / 5 * 2;
     ASSERT_GT(samples.size(), 4 * kTail);
     float peak = 0.0f, tailPeak = 0.0f;

@@ -83,15 +83,12 @@ void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit
     ObjectDeleteHold hold;
     const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
     for (size_t i = 0; i < objects.size(); ++i) {
-        const CObjectClass* object = Object_FindByIndex(objects[i]);
+        CObjectClass* object = Object_FindByIndex(objects[i]);
         if (!object) continue;
-        for (auto* node = object->ownInstances.head; node;) {
-            auto* next = node->next;
-            CInstance* instance = node->value;
+        InstanceOrder_Walk<1>(object->ownInstances, object->ownOrder, [&](CInstance* instance) {
             if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
                 visit(instance);
-            node = next;
-        }
+        });
     }
 }
 
@@ -134,12 +131,10 @@ void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t 
 
 void Event_PerformAll(int32_t type, int32_t subtype) {
     if (NewRoom != NEW_ROOM_NONE || !Run_Room) return;
-    for (CInstance* instance = Run_Room->activeList.head; instance;) {
-        CInstance* next = instance->roomLink.next;
+    Run_Room->ForEachActive<1>([&](CInstance* instance) {
         if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE))
             PerformEvent(instance, instance, instance->objectIndex, type, subtype);
-        instance = next;
-    }
+    });
 }
 
 void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context) {

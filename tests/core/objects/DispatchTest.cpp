@@ -4,6 +4,7 @@
 #include "core/objects/EventDispatch.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
+#include "core/frame/FrameLoop.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomCommands.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -53,6 +55,55 @@ TEST_F(DispatchTest, PassSkipsInstancesMadeDuringItAndDestroyedOnes) {
     Event_DispatchPass(EVENT_STEP, 0);
     EXPECT_EQ(calls.size(), 3u) << "the new instance is stepped in the next pass; the destroyed one is gone";
     EXPECT_EQ(Instance_FindById(100003), nullptr);
+}
+
+// Frames whose first step changes the room in the middle of the walks: each later pass of that
+// frame and the next one steps and moves exactly the instances the lists hold then, in list order.
+TEST_F(DispatchTest, FramesStepAndMoveWhatTheRoomHoldsAfterAChangeMidWalk) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // run by the step of 100002 in the first frame
+        std::vector<int32_t> stepped[2];
+        std::vector<float> x;  // of 100001 .. 100004 after both frames, each with hspeed 1; -1 gone
+    };
+    const auto destroy = [](int32_t id) { return [id] { Instance_FindById(id)->DestroyWithEvent(); }; };
+    const std::vector<Case> cases = {
+        {"nothing changes", [] {}, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {2, 2, 2, 2}},
+        {"a later instance is destroyed", destroy(100003), {{1, 2, 4}, {1, 2, 4}}, {2, 2, -1, 2}},
+        {"an earlier instance is destroyed", destroy(100001), {{1, 2, 3, 4}, {2, 3, 4}}, {-1, 2, 2, 2}},
+        {"an instance is made", [] { Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr); },
+         {{1, 2, 3, 4}, {1, 2, 3, 4, 101}}, {2, 2, 2, 2}},
+        {"a later instance is deactivated", [] { Instance_FindById(100003)->Deactivate(); },
+         {{1, 2, 4}, {1, 2, 4}}, {2, 2, 0, 2}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Load({ObjectOf("stepper", {{3, 0, 1}})}, {RoomOf({0, 0, 0, 0})}));
+        Start();
+        for (int32_t id = 100001; id <= 100004; ++id) Instance_FindById(id)->SetHSpeed(1);
+        bool changed = false;
+        actions[1] = [&](TVObjectBase* self) {
+            if (static_cast<CInstance*>(self)->id == 100002 && !std::exchange(changed, true)) test.change();
+        };
+        std::vector<int32_t> stepped[2];
+        for (int frame = 0; frame < 2; ++frame) {
+            calls.clear();
+            Run_Update();
+            Run_Room->RemoveDestroyedInstances(false);
+            for (const auto& call : calls) stepped[frame].push_back(static_cast<CInstance*>(call.self)->id - 100000);
+        }
+        EXPECT_EQ(stepped[0], test.stepped[0]);
+        EXPECT_EQ(stepped[1], test.stepped[1]);
+        std::vector<float> x;
+        for (int32_t id = 100001; id <= 100004; ++id) {
+            const CInstance* instance = Instance_FindById(id);
+            x.push_back(instance ? instance->x : -1);
+        }
+        EXPECT_EQ(x, test.x);
+        // Each case plays in a game of its own.
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(DispatchTest, RecursionStopsAtTheDepthLimit) {

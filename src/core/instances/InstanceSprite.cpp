@@ -28,18 +28,22 @@ int32_t CInstance::GetImageNumber() const { return Sprite_GetFrameCount(spriteIn
 
 void CInstance::AdvanceImage() {
     const CSprite* sprite = Sprite_Get(spriteIndex);
-    if (g_GameData.version2 && sprite) {
-        if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
-            imageIndex += imageSpeed * sprite->playbackSpeed;
-        } else if (GameSpeedClock.fps > 0) {
-            // Frames per second become frames per step at the game's speed.
-            imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * imageSpeed;
-        }
-    } else {
+    if (!sprite) {
+        // Without a sprite there are no frames: every step the image wraps onto itself, unless it
+        // is not a number. The common case of rooms of plain instances, so it is taken first.
         imageIndex += imageSpeed;
+        if (!std::isnan(imageIndex)) Event_Perform(this, this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+        return;
     }
-    // Without a sprite there are no frames: every step with a non-negative image wraps.
-    const float frames = float(sprite ? sprite->frameCount : 0);
+    if (!g_GameData.version2) {
+        imageIndex += imageSpeed;
+    } else if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
+        imageIndex += imageSpeed * sprite->playbackSpeed;
+    } else if (GameSpeedClock.fps > 0) {
+        // Frames per second become frames per step at the game's speed.
+        imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * imageSpeed;
+    }
+    const float frames = float(sprite->frameCount);
     if (imageIndex >= frames) {
         imageIndex -= frames;
     } else if (imageIndex < 0) {

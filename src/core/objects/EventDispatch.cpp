@@ -85,6 +85,11 @@ void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit
     }
 }
 
+// Out of line and cold: the checks before a handler runs then need no stack frame of their own.
+__attribute__((noinline, cold)) void ReportNotAnInstance() {
+    Error_Report("Attempt to dispatch event on non-instance object");
+}
+
 bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
     const bool persistent =
         (self && TVObjectBase::IsInstance(self) &&
@@ -102,10 +107,8 @@ void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t object
     RunHandler(handler, self, other, type, subtype);
 }
 
-// Kept out of line: Event_Perform's call, which mostly finds no handler, stays a few instructions.
-__attribute__((noinline)) void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type,
-                                            int32_t subtype) {
-    if (!(self && TVObjectBase::IsInstance(self))) Error_Report("Attempt to dispatch event on non-instance object");
+void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    if (!(self && TVObjectBase::IsInstance(self))) ReportNotAnInstance();
     if (!Run_Room) return;
     if (type == EVENT_CLEANUP) {
         if (Error_Happened) return;

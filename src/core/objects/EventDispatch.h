@@ -53,6 +53,7 @@ inline void Event_Perform(CInstance* instance, CInstance* other, int32_t type, i
     if (!instance || Event_KnownWithoutHandler(instance->objectIndex, type, subtype)) return;
     PerformEvent(instance, other, instance->objectIndex, type, subtype);
 }
+
 // The event on every live instance of the room's active list, each its own other; nothing while a
 // room change is pending.
 void Event_PerformAll(int32_t type, int32_t subtype);

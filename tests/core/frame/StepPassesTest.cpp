@@ -98,6 +98,7 @@ TEST_F(StepPassesTest, ImagesWrapBothWaysAndASpritelessInstanceEndsEveryStep) {
         {"no sprite", -1, 0, 0, 0, true},
         {"no sprite, negative image", -1, -2, 1, -1, true},
         {"no sprite, image not a number", -1, std::nanf(""), 1, std::nanf(""), false},
+        {"an index that names no sprite", 7, 2, 1, 3, true},
     };
     for (const Case& c : cases) {
         Place(c.sprite, 10, 10);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The keyboard and mouse state that scripts and the event passes read during a frame, and the
 // pending copy that the window procedure writes between frames. Keys are virtual-key codes 0-255;
@@ -13,6 +14,17 @@ inline constexpr int32_t IO_DEVICE_COUNT = 10;
 inline constexpr int32_t IO_BUTTON_COUNT = 5;
 // Characters of the typed text; one more element holds the terminating zero.
 inline constexpr int32_t IO_TEXT_MAX = 1024;
+
+// The per-key passes test keys in runs of this many: a run whose flags are all zero has nothing to
+// do, and on most frames no key is down at all.
+inline constexpr int32_t IO_KEY_RUN = 8;
+static_assert(IO_KEY_COUNT % IO_KEY_RUN == 0);
+// The IO_KEY_RUN flags from `flags` as one word: zero when none of them is set.
+inline uint64_t IO_KeyRun(const uint8_t* flags) {
+    uint64_t run;
+    std::memcpy(&run, flags, sizeof run);
+    return run;
+}
 
 // The state of the frame, as scripts read it.
 struct KeyboardState {

@@ -110,9 +110,12 @@ void IO_PollPending(bool leftShiftHeld, bool rightShiftHeld) {
     k.lastKey = p.lastKey;
     k.key = p.key;
     std::memcpy(k.held, p.held, sizeof k.held);
-    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) {
-        if (p.pressed[key]) k.pressed[key] = 1;
-        if (p.released[key]) k.released[key] = 1;
+    for (int32_t run = 0; run < IO_KEY_COUNT; run += IO_KEY_RUN) {
+        if ((IO_KeyRun(p.pressed + run) | IO_KeyRun(p.released + run)) == 0) continue;
+        for (int32_t key = run; key < run + IO_KEY_RUN; ++key) {
+            if (p.pressed[key]) k.pressed[key] = 1;
+            if (p.released[key]) k.released[key] = 1;
+        }
     }
 
     m.lastButton[0] = p.lastButton;

@@ -154,4 +154,50 @@ TEST_F(InputEventsTest, KeyEventsSkipInstancesMadeInTheirDispatchAndNoKeyRunsEve
     EXPECT_EQ(released.find("11:"), std::string::npos) << "released is not held";
 }
 
+// The keyboard events of one frame in the order they ran, as k (keyboard), p (press) or r (release)
+// and the key; 0 is no key and 1 any key.
+std::string KeyEventsInOrder(const std::vector<world::Call>& calls) {
+    std::string text;
+    for (const world::Call& call : calls) {
+        const char kind = call.eventType == 5 ? 'k' : call.eventType == 9 ? 'p' : 'r';
+        text += (text.empty() ? "" : " ") + std::string(1, kind) + std::to_string(call.eventNumber);
+    }
+    return text;
+}
+
+TEST_F(InputEventsTest, KeyEventsRunInKeyOrderWhateverKeysAreDownOrChange) {
+    // Keys in the first run of eight (9), one run (65, 66) and a late one (120); code 1 is 65's own.
+    std::vector<datafile::EventDef> events;
+    for (int32_t type : {5, 9, 10}) {
+        for (int32_t key : {0, 1, 9, 65, 66, 120}) events.push_back({type, key, type == 5 && key == 65 ? 1 : 0});
+    }
+    ASSERT_TRUE(Load({ObjectOf("keys", events)}, {RoomOf({0})}));
+    StartRoom();
+    const struct {
+        std::vector<int32_t> down, up;  // before the frame; down then up
+        bool clearLater;                // 65's keyboard event clears 66 and 120
+        const char* ran;
+    } frames[] = {
+        {{}, {}, false, "k0 p0 r0"},
+        {{120, 66, 65, 9}, {}, false, "k9 p9 k65 p65 k66 p66 k120 p120 k1 p1 r0"},
+        {{}, {}, false, "k9 k65 k66 k120 k1 p0 r0"},
+        {{}, {66}, false, "k9 k65 r66 k120 k1 p0 r1"},
+        {{66}, {66}, false, "k9 k65 k66 p66 r66 k120 k1 p1 r1"},
+        {{66}, {}, true, "k9 k65 k1 p0 r0"},
+        {{}, {9, 65}, false, "r9 r65 k0 p0 r1"},
+        {{}, {}, false, "k0 p0 r0"},
+    };
+    for (const auto& frame : frames) {
+        for (int32_t key : frame.down) IO_OnKeyDown(key, false);
+        for (int32_t key : frame.up) IO_OnKeyUp(key);
+        actions[1] = [&frame](TVObjectBase*) {
+            if (!frame.clearLater) return;
+            IO_ClearKey(66);
+            IO_ClearKey(120);
+        };
+        Frame();
+        EXPECT_EQ(KeyEventsInOrder(calls), frame.ran);
+    }
+}
+
 }  // namespace

@@ -19,6 +19,8 @@ int32_t ObjectCount = 0;
 int32_t InternalObjectIndex = 0;
 bool Object_HasManagedObjects = false;
 uint32_t Object_HandlersVersion = 0;
+std::vector<CObjectClass*> Object_Deleted;
+int32_t Object_DeleteHolds = 0;
 
 namespace {
 
@@ -28,10 +30,6 @@ constexpr int32_t kTableBuckets = 512;
 constexpr int32_t kParentIndexLimit = 100000;
 
 CHash<CObjectClass>* s_table = nullptr;
-// Objects deleted while their record could still be in use up the stack: out of the table, kept
-// in memory until the last hold ends.
-std::vector<CObjectClass*> s_deleted;
-int32_t s_holds = 0;
 
 // Every existing object, by ascending index.
 template <typename Visit>
@@ -83,17 +81,6 @@ void ForgetHeldLinks(Goes goes) {
         if (instance->object && gone(instance->object)) instance->object = nullptr;
         if (instance->previousObject && gone(instance->previousObject)) instance->previousObject = nullptr;
     }, &goes);
-}
-
-void FreeDeleted() {
-    if (s_deleted.empty()) return;
-    // Every instance goes first: a deleted object may still be the parent of another one.
-    for (CObjectClass* object : s_deleted) DetachInstances(object);
-    ForgetHeldLinks([](const CObjectClass* object) {
-        return std::find(s_deleted.begin(), s_deleted.end(), object) != s_deleted.end();
-    });
-    for (CObjectClass* object : s_deleted) delete object;
-    s_deleted.clear();
 }
 
 void BindInstance(CInstance* instance, bool joinLists) {
@@ -249,16 +236,20 @@ bool Object_Delete(int32_t index) {
     if (object->parent) object->parent->children.Delete(index);
     // Its inherited handlers may belong to an object deleted alongside it.
     object->RemoveInheritedEvents();
-    s_deleted.push_back(object);
-    if (s_holds == 0) FreeDeleted();
+    Object_Deleted.push_back(object);
+    if (Object_DeleteHolds == 0) Object_FreeDeleted();
     return true;
 }
 
-void Object_HoldDeleted() { ++s_holds; }
-
-// Every handler run ends here: the common case, nothing deleted, costs no call.
-void Object_ReleaseDeleted() {
-    if (--s_holds == 0 && !s_deleted.empty()) FreeDeleted();
+void Object_FreeDeleted() {
+    if (Object_Deleted.empty()) return;
+    // Every instance goes first: a deleted object may still be the parent of another one.
+    for (CObjectClass* object : Object_Deleted) DetachInstances(object);
+    ForgetHeldLinks([](const CObjectClass* object) {
+        return std::find(Object_Deleted.begin(), Object_Deleted.end(), object) != Object_Deleted.end();
+    });
+    for (CObjectClass* object : Object_Deleted) delete object;
+    Object_Deleted.clear();
 }
 
 void Object_ClearAllInstanceLists() {
@@ -273,7 +264,7 @@ void Object_FreeAll() {
             DetachInstances(object);
         });
         ForgetHeldLinks([](const CObjectClass*) { return true; });
-        FreeDeleted();
+        Object_FreeDeleted();
         delete s_table->Delete(InternalObjectIndex);
         s_table->Clear([](CObjectClass* object) { delete object; });
         delete s_table;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CObjectClass;
 struct GameDataChunk;
@@ -34,10 +35,18 @@ int32_t Object_Add();
 // Destroys the object; true also when there was none. It leaves the table at once; while a hold
 // is on, its memory and its instances' links stay until the last hold ends.
 bool Object_Delete(int32_t index);
+// Objects deleted while a hold was on, kept until the last hold ends, and the holds on now. The
+// table owns both; they are visible only so that a hold, which every handler run takes, costs no call.
+extern std::vector<CObjectClass*> Object_Deleted;
+extern int32_t Object_DeleteHolds;
+// Frees the objects waiting in Object_Deleted; only for the last hold's end.
+void Object_FreeDeleted();
 // Held while an object's record may be in use further up the stack: one of its handlers runs, or
 // a walk over its instance list is under way.
-void Object_HoldDeleted();
-void Object_ReleaseDeleted();
+inline void Object_HoldDeleted() { ++Object_DeleteHolds; }
+inline void Object_ReleaseDeleted() {
+    if (--Object_DeleteHolds == 0 && !Object_Deleted.empty()) Object_FreeDeleted();
+}
 class ObjectDeleteHold {
 public:
     ObjectDeleteHold() { Object_HoldDeleted(); }

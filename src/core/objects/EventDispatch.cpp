@@ -70,8 +70,11 @@ __attribute__((always_inline)) inline void RunHandler(const EventHandler& handle
 // time. It may delete the object being walked, whose record stays until the walk is over.
 template <typename Visit>
 void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit&& visit) {
-    ObjectDeleteHold hold;
     const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
+    // Most passes of a frame have no object to visit (alarms, keys, unused steps): they end here.
+    // Without a hold on, nothing waits to be freed, so skipping the hold changes nothing.
+    if (objects.empty()) return;
+    ObjectDeleteHold hold;
     for (size_t i = 0; i < objects.size(); ++i) {
         CObjectClass* object = Object_FindByIndex(objects[i]);
         if (!object) continue;

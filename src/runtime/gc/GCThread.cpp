@@ -3,6 +3,7 @@
 #include "platform/threads/Sleep.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GCDeferredList.h"
+#include "runtime/gc/GarbageCollector.h"
 #include "runtime/containers/GrowByDoubling.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/memory/MemoryManager.h"
@@ -74,8 +75,10 @@ void DeleteHandedOverArrays() {
 void FreeBatch() {
     DeleteHandedOverArrays();
     GCDeferredList& handOver = s_collector.handOver;
+    TVObjectBase** queue = s_collector.freeQueue;
     for (int32_t i = 0; i < s_collector.batchSize; ++i) {
-        TVObjectBase* object = s_collector.freeQueue[i];
+        GC_PrefetchAhead(i, s_collector.batchSize, [queue](int32_t j) { return queue[j]; });
+        TVObjectBase* object = queue[i];
         // Every other kind is deleted by its thread-free path.
         const bool pooled = ObjectPool_IsPooledKind(object->objectKind);
         object->ThreadFree(false, &handOver);
@@ -111,6 +114,19 @@ void GC_ThreadMain(Thread* thread) {
         }
         previousPass = now;
         platform::Sleep_Microseconds(static_cast<int64_t>(sleep));
+    }
+}
+
+// The walk over handed-over values waits on each value and then on what it holds: both are asked
+// for a few values before the walk (which runs from last to first) reaches them.
+void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
+    constexpr int32_t kValueAhead = 16;
+    constexpr int32_t kPayloadAhead = 8;
+    if (i >= kValueAhead) __builtin_prefetch(handOver.values[i - kValueAhead]);
+    if (i >= kPayloadAhead) {
+        const RValue* value = handOver.values[i - kPayloadAhead];
+        const uint32_t kind = Value_Kind(value);
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY) __builtin_prefetch(value->ptr);
     }
 }
 
@@ -163,6 +179,7 @@ void GC_ProcessDeferred() {
         handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
     }
     for (int32_t i = handOver.valueCount - 1; i >= 0; --i) {
+        PrefetchHandedOverValue(handOver, i);
         RValue* value = handOver.values[i];
         switch (Value_Kind(value)) {
         case VALUE_ARRAY:

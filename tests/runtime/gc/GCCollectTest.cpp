@@ -412,8 +412,8 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
     ASSERT_EQ(expected.freed, MixedHeap::kCount / 3 * 2 * 3) << "each dead struct with its two arrays";
     ExpectEachDeadStructPooledOnce(whole);
 
-    // What the split sweep leaves is freed by the steps that follow, or at once by the next sweep
-    // when that comes first, or by a complete collection.
+    // What the split sweep leaves is freed by the steps that follow, also when the next sweeps come
+    // first, or at once by a complete collection.
     for (const char* next : {"steps", "sweep", "complete"}) {
         SCOPED_TRACE(next);
         Drop();
@@ -439,10 +439,17 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
         if (std::string(next) == "complete") {
             Collect(0);
         } else {
-            // Marking everything in one step makes the next sweep come before the steps are done.
-            if (std::string(next) == "sweep") g_GC.markBudget = 1e9;
-            for (int32_t step = 0; step < 200 && g_GC.frameCounter < frame + 3; ++step) CollectVerified();
-            ASSERT_GE(g_GC.frameCounter, frame + 3);
+            // Marking everything in one step makes the next sweeps come before the steps are done.
+            if (std::string(next) == "sweep") {
+                g_GC.markBudget = 1e9;
+                CollectVerified();
+                CollectVerified();
+                ASSERT_EQ(g_GC.frameCounter, frame + 3);
+                EXPECT_GT(split.shared->refCount, expected.sharedReferences) << "the dead arrays are not all released yet";
+                g_GC.markBudget = 0;
+            }
+            for (int32_t step = 0; step < 200 && g_GC.frameCounter < frame + 6; ++step) CollectVerified();
+            ASSERT_GE(g_GC.frameCounter, frame + 6);
         }
         EXPECT_EQ(unfreed(), 0);
         const MixedOutcome after = Outcome(split);

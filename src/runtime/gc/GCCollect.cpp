@@ -124,24 +124,27 @@ void StartCollection(Step& step) {
     });
 }
 
-void MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
+// Marks one entry. False when it found its object marked already: roots are entered without the
+// queued flag, so an object may be queued again before its root entry comes, and such an entry is
+// no work.
+bool MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
     TVObjectBase* object = entry.object;
     switch (entry.kind) {
-    case GCMarkEntry::OBJECT:
+    case GCMarkEntry::OBJECT: {
         g_GC.forced = entry.forced != 0;
-        object->Mark(g_GC.bitmap.words, bits);
+        const bool marked = object->Mark(g_GC.bitmap.words, bits);
         object->flags &= ~OBJECT_FLAG_QUEUED;
-        break;
+        return marked || object->visitStamp != g_GC.stamp;
+    }
     case GCMarkEntry::ROOT:
         // The oldest root counts only for a collection that starts and ends in one step.
         if (step.started && object->generation == step.generation)
             step.maximumAge = std::max(step.maximumAge, int32_t(g_GC.stamp - object->creationStamp));
         g_GC.forced = true;
-        object->Mark(g_GC.bitmap.words, bits);
-        break;
+        return object->Mark(g_GC.bitmap.words, bits);
     default:
         Value_QueueMark(entry.value);
-        break;
+        return true;
     }
 }
 
@@ -170,7 +173,7 @@ bool MarkWorkList(Step& step) {
         });
         // A copy: marking appends to the list, which may move it.
         const GCMarkEntry entry = list.entries[list.processed++];
-        MarkEntry(step, entry, bits);
+        if (!MarkEntry(step, entry, bits)) continue;
         ++marked;
         if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() >= step.deadline) {
             GC_SetQueueAhead(false);

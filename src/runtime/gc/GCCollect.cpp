@@ -395,8 +395,10 @@ void RecordStatistics(const Step& step, int32_t frame) {
 void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
-    // What earlier sweeps left is freed first, within the same budget as marking.
+    // What earlier sweeps left is freed first, within the same budget as marking, and so is what
+    // the collector thread handed back once it is idle.
     FreePending(step.deadline, complete);
+    if (FreeOnThread() && GC_ThreadIdle()) GC_ProcessDeferredUntil(step.deadline, complete);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
     if (!g_GC.inProgress) StartCollection(step);
     GCGeneration& record = GC_Generations()[g];
@@ -405,10 +407,11 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         record.traversalTime += Timing_Now() - step.start;
         return;
     }
-    // The thread's last batch must be done and handed back before this sweep gives it another.
+    // The thread's last batch must be done and handed back before this sweep gives it another; the
+    // steps until then release what it handed back, within their budget.
     const bool wasOnThread = FreeOnThread();
     if (wasOnThread) {
-        if (!complete && !GC_ThreadIdle()) return;
+        if (!complete && !(GC_ThreadIdle() && GC_ProcessDeferredUntil(step.deadline, false))) return;
         GC_WaitForThread();
     }
     g_GC.freeOnThread = g_GC.settings.threadedFreeing;

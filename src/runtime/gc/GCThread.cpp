@@ -28,6 +28,8 @@ constexpr int64_t kMaxWaitMicroseconds = 40000;
 // sleep creeps towards that share by this step from pass to pass.
 constexpr double kSleepShare = 0.7;
 constexpr double kSleepStep = 0.02;
+// Releasing handed-over values reads the clock once per this many.
+constexpr int32_t kClockInterval = 32;
 // What the game-speed clock reports before its first frame.
 constexpr double kDefaultFrameRate = 30.0;
 
@@ -171,14 +173,19 @@ void GC_WaitForThread() {
     GC_ProcessDeferred();
 }
 
-void GC_ProcessDeferred() {
+void GC_ProcessDeferred() { GC_ProcessDeferredUntil(0, true); }
+
+bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
     assert(Thread_IsMainThread() && GC_ThreadIdle());
     GCDeferredList& handOver = s_collector.handOver;
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         ObjectPool_ReturnChain(kind, handOver.pooledHead[kind], handOver.pooledTail[kind]);
         handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
     }
-    for (int32_t i = handOver.valueCount - 1; i >= 0; --i) {
+    int32_t done = 0;
+    // The values are released from the last one back, so the count is how far that has come.
+    while (handOver.valueCount > 0) {
+        const int32_t i = handOver.valueCount - 1;
         PrefetchHandedOverValue(handOver, i);
         RValue* value = handOver.values[i];
         switch (Value_Kind(value)) {
@@ -194,14 +201,16 @@ void GC_ProcessDeferred() {
         }
         Value_InitUnset(value);
         if (handOver.valueIsCell[i]) handOver.AddCell(value);
+        handOver.valueCount = i;
+        if (!complete && ++done % kClockInterval == 0 && Timing_Now() >= deadline) return false;
     }
-    handOver.valueCount = 0;
     ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);
     handOver.cellHead = handOver.cellTail = nullptr;
     handOver.cellCount = 0;
     for (int32_t i = 0; i < handOver.blockCount; ++i) MemoryManager_Free(handOver.blocks[i]);
     handOver.blockCount = 0;
     s_collector.freeQueueCount = 0;
+    return true;
 }
 
 void GC_QueueForThread(TVObjectBase* object) {

@@ -333,7 +333,9 @@ void PromoteRememberedSets(int32_t g) {
         if (united > older->threshold) older->Rehash(int32_t(united * 1.7) + 1);
         // Every member already carries the remembered flag.
         younger->ForEach([&](GCGeneration::ObjectSet::Element& element) { older->Insert(element.key, element.key); });
-        younger->AllocElements(younger->capacity);
+        // Emptied to the smallest table: the next collection would shrink a large empty one anyway,
+        // and clearing it costs as much as its size.
+        younger->AllocElements(GCGeneration::kRememberedSetCapacity);
     }
 }
 

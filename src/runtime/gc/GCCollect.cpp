@@ -225,33 +225,54 @@ bool RunDisposeMethods(int32_t g) {
     return ran;
 }
 
-// Frees one batch's objects, then releases and deletes its arrays, until the deadline (read every
-// few entries). False when time ran out first.
-bool FreeBatch(PendingFrees& p, int64_t deadline, bool complete) {
+// What one step of freeing may not stop before: this share of what is pending when it begins, so
+// that the pending work drains as fast as sweeps add to it however long each entry takes.
+constexpr int32_t kBacklogSteps = 8;
+
+// Entries of freeing left in a batch: each object once, each array twice (release, then delete).
+int32_t PendingWork(const PendingFrees& p) {
+    return (p.objectCount - p.objectsFreed) + (p.arrayCount - p.arraysReleased) + (p.arrayCount - p.arraysDeleted);
+}
+
+// The budget of one step of freeing: a minimum of entries, then the deadline, read every few.
+struct FreeBudget {
+    int64_t deadline;
+    bool complete;
+    int32_t minimum;
     int32_t done = 0;
-    auto outOfTime = [&] { return !complete && ++done % kClockInterval == 0 && Timing_Now() >= deadline; };
+
+    bool OutOfTime() {
+        return !complete && ++done >= minimum && done % kClockInterval == 0 && Timing_Now() >= deadline;
+    }
+};
+
+// Frees one batch's objects, then releases and deletes its arrays, within the budget. False when
+// it ran out first.
+bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
     while (p.objectsFreed < p.objectCount) {
         GC_PrefetchAhead(p.objectsFreed, p.objectCount, [&](int32_t i) { return p.objects[i]; });
         GC_FreeObject(p.objects[p.objectsFreed++], false);
-        if (outOfTime()) return false;
+        if (budget.OutOfTime()) return false;
     }
     p.objectCount = p.objectsFreed = 0;
     while (p.arraysReleased < p.arrayCount) {
         GC_PrefetchAhead(p.arraysReleased, p.arrayCount, [&](int32_t i) { return p.arrays[i]; });
         p.arrays[p.arraysReleased++]->ReleaseItems(nullptr);
-        if (outOfTime()) return false;
+        if (budget.OutOfTime()) return false;
     }
     while (p.arraysDeleted < p.arrayCount) {
         GC_FreeObject(p.arrays[p.arraysDeleted++], false);
-        if (outOfTime()) return false;
+        if (budget.OutOfTime()) return false;
     }
     p.arrayCount = p.arraysReleased = p.arraysDeleted = 0;
     return true;
 }
 
-// Frees what sweeps left, batch after batch, until the deadline, or all of it when complete.
+// Frees what sweeps left, batch after batch, until the deadline once a share of it is done, or all
+// of it when complete.
 void FreePending(int64_t deadline, bool complete) {
-    while (FreeBatch(*s_freeing, deadline, complete)) {
+    FreeBudget budget{deadline, complete, (PendingWork(*s_freeing) + PendingWork(*s_swept)) / kBacklogSteps};
+    while (FreeBatch(*s_freeing, budget)) {
         if (s_swept->Empty()) return;
         std::swap(s_freeing, s_swept);
     }
@@ -398,7 +419,7 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
     // What earlier sweeps left is freed first, within the same budget as marking, and so is what
-    // the collector thread handed back once it is idle.
+    // the collector thread handed back once it is idle; the next sweep releases the rest at once.
     FreePending(step.deadline, complete);
     if (FreeOnThread() && GC_ThreadIdle()) GC_ProcessDeferredUntil(step.deadline, complete);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
@@ -409,11 +430,10 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         record.traversalTime += Timing_Now() - step.start;
         return;
     }
-    // The thread's last batch must be done and handed back before this sweep gives it another; the
-    // steps until then release what it handed back, within their budget.
+    // The thread's last batch must be done and handed back before this sweep gives it another.
     const bool wasOnThread = FreeOnThread();
     if (wasOnThread) {
-        if (!complete && !(GC_ThreadIdle() && GC_ProcessDeferredUntil(step.deadline, false))) return;
+        if (!complete && !GC_ThreadIdle()) return;
         GC_WaitForThread();
     }
     g_GC.freeOnThread = g_GC.settings.threadedFreeing;

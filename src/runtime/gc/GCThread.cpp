@@ -30,6 +30,8 @@ constexpr double kSleepShare = 0.7;
 constexpr double kSleepStep = 0.02;
 // Releasing handed-over values reads the clock once per this many.
 constexpr int32_t kClockInterval = 32;
+// The steps over which at most the release of one batch's hand-over is spread.
+constexpr int32_t kHandOverSteps = 8;
 // What the game-speed clock reports before its first frame.
 constexpr double kDefaultFrameRate = 30.0;
 
@@ -48,6 +50,7 @@ struct CollectorThread {
     std::atomic<int32_t> batchesRequested{0};
     std::atomic<int32_t> batchesCompleted{0};
     std::atomic<int64_t> lastBatchTime{0};
+    int32_t handedOverValues = 0;  // values the batch being released handed back, while released
     std::atomic<GCFrameRateSource> frameRate{nullptr};
 };
 
@@ -182,6 +185,10 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
         ObjectPool_ReturnChain(kind, handOver.pooledHead[kind], handOver.pooledTail[kind]);
         handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
     }
+    // A share of what the batch handed back is released whatever the deadline, so that releasing
+    // keeps up with the thread.
+    if (s_collector.handedOverValues == 0) s_collector.handedOverValues = handOver.valueCount;
+    const int32_t minimum = s_collector.handedOverValues / kHandOverSteps;
     int32_t done = 0;
     // The values are released from the last one back, so the count is how far that has come.
     while (handOver.valueCount > 0) {
@@ -202,8 +209,9 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
         Value_InitUnset(value);
         if (handOver.valueIsCell[i]) handOver.AddCell(value);
         handOver.valueCount = i;
-        if (!complete && ++done % kClockInterval == 0 && Timing_Now() >= deadline) return false;
+        if (!complete && ++done >= minimum && done % kClockInterval == 0 && Timing_Now() >= deadline) return false;
     }
+    s_collector.handedOverValues = 0;
     ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);
     handOver.cellHead = handOver.cellTail = nullptr;
     handOver.cellCount = 0;

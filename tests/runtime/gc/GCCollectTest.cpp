@@ -433,8 +433,8 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
         };
         EXPECT_EQ(unfreed(), MixedHeap::kCount / 3 * 2);
         CollectVerified();
-        EXPECT_GT(unfreed(), 0);
         EXPECT_LT(unfreed(), MixedHeap::kCount / 3 * 2);
+        EXPECT_GT(split.shared->refCount, expected.sharedReferences) << "the dead arrays are not all released yet";
 
         if (std::string(next) == "complete") {
             Collect(0);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/objects/Method.h"
+
+// Ends the test's game as a restart does: the global object, the shared prototypes and the cached
+// function objects are forgotten and everything they held is collected, with the collector's
+// settings back to their defaults. Objects keep members by variable id, so a test that empties the
+// variable name tables calls this too: what an earlier test left would otherwise answer to names
+// that now mean something else.
+inline void Test_RestartGame() {
+    GC_ResetGlobals();
+    Method_ResetCaches();
+    // The second takes what the first left to dispose methods.
+    GC_CollectAll();
+    GC_CollectAll();
+    GC_StopThread();
+    GC_ResetGenerations();
+    g_GC.settings = GCSettings{};
+    g_GC.freeOnThread = true;
+    GC_SetFrameRateSource(nullptr);
+}

@@ -138,6 +138,7 @@ void Audio_Quit() {
     EmitterTable.Clear();
     Audio_FreeSounds();
     VoiceTable.Clear();
+    EndOfPlayback().Clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     AudioBusManager_Destroy();

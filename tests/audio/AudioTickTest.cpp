@@ -42,6 +42,15 @@ TEST_F(AudioTick, AFadedVoiceEndsOnTheSecondTickAndReportsItselfStopped) {
     EXPECT_EQ(ends[0].numbers.at("was_stopped"), 1.0);
 }
 
+TEST_F(AudioTick, AVoiceStillPlayingAtQuitPostsNothingIntoTheNextStart) {
+    StartWithSounds(1);
+    PlayPlain(0, 1.0f, true);
+    Audio_Quit();
+    StartWithSounds(1);
+    Audio_Tick();
+    EXPECT_TRUE(EventsOf(ASYNC_EVENT_AUDIO_PLAYBACK_ENDED).empty());
+}
+
 TEST_F(AudioTick, AFinishedVoiceLeavesItsEmitterAtTheNextTick) {
     StartWithSounds(1, 0.02);
     const int32_t e = Audio_CreateEmitter();

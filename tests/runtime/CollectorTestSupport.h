@@ -46,7 +46,7 @@ protected:
         GC_SetFrameRateSource([] { return 10000.0; });
     }
 
-    void TearDown() override { Test_RestartGame(); }
+    void TearDown() override { RestartGame(); }
 
     static void UseThread(bool threaded) {
         g_GC.settings.threadedFreeing = threaded;

@@ -12,7 +12,7 @@
 // settings back to their defaults. Objects keep members by variable id, so a test that empties the
 // variable name tables calls this too: what an earlier test left would otherwise answer to names
 // that now mean something else.
-inline void Test_RestartGame() {
+inline void RestartGame() {
     GC_ResetGlobals();
     Method_ResetCaches();
     // The second takes what the first left to dispose methods.

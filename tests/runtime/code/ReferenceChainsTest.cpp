@@ -109,7 +109,7 @@ protected:
         Variable_BuiltIn_Free();
         Code_Function_FreeAll();
         CodeLocals_Free();
-        Test_RestartGame();
+        RestartGame();
     }
 };
 

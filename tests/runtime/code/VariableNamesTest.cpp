@@ -31,7 +31,7 @@ protected:
         Variable_SetLegacyLayout(false);
         Variable_SetCounts(0, 0, 0);
         Variable_BuiltIn_Free();
-        Test_RestartGame();
+        RestartGame();
     }
 
     // A link table over the records, listed as compiled code lists them.

@@ -7,6 +7,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/rooms/RoomViews.h"
 #include "layers/Background.h"
+#include "layers/Layers.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/cameras/CameraManager.h"
 #include "runtime/code/CodeFrame.h"
@@ -65,7 +66,9 @@ void GameWorld::SetUp() {
 void GameWorld::TearDown() {
     Run_FreeRunningRooms();
     Run_FreePersistentInstances();
-    Camera_Shutdown();  // its script instance belongs to an object that goes next
+    // The layers' and the cameras' script instances belong to objects that go next.
+    Layer_DestroyScriptInstance();
+    Camera_Shutdown();
     Object_FreeEventLists();
     Object_FreeAll();
     Room_FreeAll();

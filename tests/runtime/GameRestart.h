@@ -9,9 +9,9 @@
 
 // Ends the test's game as a restart does: the global object, the shared prototypes and the cached
 // function objects are forgotten and everything they held is collected, with the collector's
-// settings back to their defaults. Objects keep members by variable id, so a test that empties the
-// variable name tables calls this too: what an earlier test left would otherwise answer to names
-// that now mean something else.
+// settings and pacing back to their start. Objects keep members by variable id, so a test that
+// empties the variable name tables calls this too: what an earlier test left would otherwise
+// answer to names that now mean something else.
 inline void RestartGame() {
     GC_ResetGlobals();
     Method_ResetCaches();
@@ -22,5 +22,8 @@ inline void RestartGame() {
     GC_ResetGenerations();
     g_GC.settings = GCSettings{};
     g_GC.freeOnThread = true;
+    // The marking budget learned the ended game's allocation rate; the next starts without it.
+    g_GC.markBudget = 0.0;
+    g_GC.previousLiveCount = -1;
     GC_SetFrameRateSource(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "GameWorld.h"
 
 #include "core/objects/EventLists.h"
+#include "core/frame/Window.h"
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
@@ -8,6 +9,7 @@
 #include "core/rooms/RoomViews.h"
 #include "layers/Background.h"
 #include "layers/Layers.h"
+#include "core/startup/Runner.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/cameras/CameraManager.h"
 #include "runtime/code/CodeFrame.h"
@@ -61,6 +63,9 @@ void GameWorld::SetUp() {
     Sprite_Init();
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
+    // A quit posted or received by an earlier test's game is not this game's.
+    Window_State.quitPosted = false;
+    g_Runner.quitReceived = false;
 }
 
 void GameWorld::TearDown() {

@@ -29,10 +29,7 @@ constexpr auto PlainLoad = [](const RValue* args, int i) { return args[i].real; 
 template <class Operation, class Baseline>
 void Measure(benchmark::State& state, Operation operation, Baseline baseline, const char* ratioName) {
     for (auto _ : state) operation();
-    constexpr int64_t runs = int64_t{1} << 20;
-    const double plain = Bench_NanosecondsPerRun(runs, baseline);
-    const double measured = Bench_NanosecondsPerRun(runs, operation);
-    state.counters[ratioName] = measured / plain;
+    Bench_RatioCounter(state, ratioName, int64_t{1} << 20, operation, baseline);
 }
 
 template <class Read>

@@ -31,6 +31,28 @@ double Bench_NanosecondsPerRun(int64_t runs, Operation&& operation, Args&&... ar
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(runs);
 }
 
+// Times `operation(args...)` and its baseline over the same `runs` calls, the baseline first, and
+// sets the counter `name` to the operation's time over the baseline's.
+template <class Operation, class Baseline, class... Args>
+void Bench_RatioCounter(benchmark::State& state, const char* name, int64_t runs, Operation&& operation,
+                        Baseline&& baseline, Args&&... args) {
+    const double plain = Bench_NanosecondsPerRun(runs, baseline, args...);
+    const double measured = Bench_NanosecondsPerRun(runs, operation, args...);
+    state.counters[name] = measured / plain;
+}
+
+// Runs `operation(args...)` under the benchmark's timer and sets the counter "blocks_allocated" to
+// the blocks the loop left held; a loop that left any fails the run with `message`.
+template <class Operation, class... Args>
+void Bench_TimeWithoutAllocating(benchmark::State& state, const char* message, Operation&& operation,
+                                 Args&&... args) {
+    const int64_t before = Bench_LiveBlocks();
+    for (auto _ : state) operation(args...);
+    const int64_t allocated = Bench_LiveBlocks() - before;
+    state.counters["blocks_allocated"] = static_cast<double>(allocated);
+    if (allocated != 0) state.SkipWithError(message);
+}
+
 // One line of a ratio summary: the time of benchmark `ours` over the time of benchmark `theirs`.
 struct Bench_Comparison {
     std::string label;

@@ -67,17 +67,9 @@ template <class Operation>
 void Measure(benchmark::State& state, Operation operation) {
     Operands operands;
     operation(operands);  // the first script entry makes its cache
-    const int64_t before = Bench_LiveBlocks();
-    for (auto _ : state) operation(operands);
-    const int64_t allocated = Bench_LiveBlocks() - before;
-    state.counters["blocks_allocated"] = static_cast<double>(allocated);
-    if (allocated != 0) state.SkipWithError("the call allocated memory");
+    Bench_TimeWithoutAllocating(state, "the call allocated memory", operation, operands);
     if (operands.result.real != 4.0) state.SkipWithError("the call gave a wrong sum");
-
-    constexpr int64_t runs = int64_t{1} << 24;
-    const double direct = Bench_NanosecondsPerRun(runs, DirectCall, operands);
-    const double measured = Bench_NanosecondsPerRun(runs, operation, operands);
-    state.counters["ratio_to_direct_call"] = measured / direct;
+    Bench_RatioCounter(state, "ratio_to_direct_call", int64_t{1} << 24, operation, DirectCall, operands);
 }
 
 void BM_DirectCall(benchmark::State& state) { Measure(state, DirectCall); }

@@ -179,15 +179,17 @@ void PlaceSolids(BenchRoom& room) {
     Collision_FlushDirtyInstances();
 }
 
+// The i-th of the 256 places instance 0 is put at in turn.
+float PlaceX(int64_t i) { return float(i * 37 % 256) / 256 * Side(kSolids); }
+float PlaceY(int64_t i) { return float(i * 91 % 256) / 256 * Side(kSolids); }
+
 void BM_PlaceMeetingTree(benchmark::State& state) {
     BenchRoom room(kSolids + 1, Sprites());
     PlaceSolids(room);
     CInstance* mover = room.instances[0];
-    const float side = Side(kSolids);
     int64_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            mover->PlaceMeeting(float(i * 37 % 256) / 256 * side, float(i * 91 % 256) / 256 * side, INSTANCE_TARGET_ALL));
+        benchmark::DoNotOptimize(mover->PlaceMeeting(PlaceX(i), PlaceY(i), INSTANCE_TARGET_ALL));
         ++i;
     }
 }
@@ -196,11 +198,10 @@ void BM_PlaceMeetingScan(benchmark::State& state) {
     BenchRoom room(kSolids + 1, Sprites());
     PlaceSolids(room);
     CInstance* mover = room.instances[0];
-    const float side = Side(kSolids);
     int64_t i = 0;
     for (auto _ : state) {
         bool met = false;
-        Collision_WithInstanceAt(mover, float(i * 37 % 256) / 256 * side, float(i * 91 % 256) / 256 * side, [&] {
+        Collision_WithInstanceAt(mover, PlaceX(i), PlaceY(i), [&] {
             for (size_t j = 1; j < room.instances.size() && !met; ++j) met = room.instances[j]->CollideInstance(mover, true);
         });
         benchmark::DoNotOptimize(met);
@@ -237,9 +238,6 @@ struct BuiltinRoom {
         return VM_CallBuiltin(room.instances[0], room.instances[0], result, int(reals.size()), id, pointers);
     }
 };
-
-float PlaceX(int64_t i) { return float(i * 37 % 256) / 256 * Side(kSolids); }
-float PlaceY(int64_t i) { return float(i * 91 % 256) / 256 * Side(kSolids); }
 
 void BM_InstancePlaceBuiltin(benchmark::State& state) {
     BuiltinRoom world;

@@ -26,26 +26,21 @@ const TexturePageEntry& Entry() {
     return entry;
 }
 
-void BM_PageEntryExt(benchmark::State& state) {
+// One page-entry draw a run, at an x that moves along a line, turned by `radians`.
+void DrawPageEntries(benchmark::State& state, float radians) {
     const TexturePageEntry& entry = Entry();
     float x = 0;
     for (auto _ : state) {
-        GR_PageEntry_Draw_Ext(&entry, 16, 16, x, 50, 1, 1, 0, 0xffffff, 1);
+        GR_PageEntry_Draw_Ext(&entry, 16, 16, x, 50, 1, 1, radians, 0xffffff, 1);
         x = x < 1000 ? x + 1 : 0;
     }
     GR_VertexBuilder_Flush();
 }
+
+void BM_PageEntryExt(benchmark::State& state) { DrawPageEntries(state, 0); }
 BENCHMARK(BM_PageEntryExt);
 
-void BM_PageEntryExtRotated(benchmark::State& state) {
-    const TexturePageEntry& entry = Entry();
-    float x = 0;
-    for (auto _ : state) {
-        GR_PageEntry_Draw_Ext(&entry, 16, 16, x, 50, 1, 1, 0.5f, 0xffffff, 1);
-        x = x < 1000 ? x + 1 : 0;
-    }
-    GR_VertexBuilder_Flush();
-}
+void BM_PageEntryExtRotated(benchmark::State& state) { DrawPageEntries(state, 0.5f); }
 BENCHMARK(BM_PageEntryExtRotated);
 
 // The least a sprite quad can cost: six vertices written straight into the batch.

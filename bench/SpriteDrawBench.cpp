@@ -83,49 +83,41 @@ void WriteQuadsByHand(const SpriteScene& scene, int32_t count) {
                   SpriteX(i), SpriteY(i));
 }
 
-void FitCounter(benchmark::State& state, int32_t count) {
-    state.counters["sprites_in_16.7ms"] =
-        benchmark::Counter(double(count) * kFrameSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+void FitCounter(benchmark::State& state) {
+    state.counters["sprites_in_16.7ms"] = benchmark::Counter(
+        double(state.range(0)) * kFrameSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Times frames of state.range(0) sprites put in the batch by `draw`, presented or not; false, with
+// the run skipped, when there is no display device.
+bool TimeFrames(benchmark::State& state, void (*draw)(const SpriteScene&, int32_t), bool present) {
+    const SpriteScene* scene = Scene();
+    if (!scene) {
+        state.SkipWithError("no display device");
+        return false;
+    }
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state) {
+        GR_D3D_Start_Frame();
+        draw(*scene, count);
+        GR_D3D_Finish_Frame(present);
+    }
+    return true;
 }
 
 // The cost on the processor: both sides hand the batch the same vertices, which it sends to the
 // device as it fills, in frames that are not presented.
 void BM_DrawSpriteExt(benchmark::State& state) {
-    const SpriteScene* scene = Scene();
-    if (!scene) return state.SkipWithError("no display device");
-    const auto count = int32_t(state.range(0));
-    for (auto _ : state) {
-        GR_D3D_Start_Frame();
-        DrawSprites(*scene, count);
-        GR_D3D_Finish_Frame(false);
-    }
-    FitCounter(state, count);
+    if (TimeFrames(state, DrawSprites, false)) FitCounter(state);
 }
 BENCHMARK(BM_DrawSpriteExt)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void BM_SixVerticesByHand(benchmark::State& state) {
-    const SpriteScene* scene = Scene();
-    if (!scene) return state.SkipWithError("no display device");
-    const auto count = int32_t(state.range(0));
-    for (auto _ : state) {
-        GR_D3D_Start_Frame();
-        WriteQuadsByHand(*scene, count);
-        GR_D3D_Finish_Frame(false);
-    }
-}
+void BM_SixVerticesByHand(benchmark::State& state) { TimeFrames(state, WriteQuadsByHand, false); }
 BENCHMARK(BM_SixVerticesByHand)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The whole frame: start, the sprites, flush and present.
 void BM_FrameWithPresent(benchmark::State& state) {
-    const SpriteScene* scene = Scene();
-    if (!scene) return state.SkipWithError("no display device");
-    const auto count = int32_t(state.range(0));
-    for (auto _ : state) {
-        GR_D3D_Start_Frame();
-        DrawSprites(*scene, count);
-        GR_D3D_Finish_Frame(true);
-    }
-    FitCounter(state, count);
+    if (TimeFrames(state, DrawSprites, true)) FitCounter(state);
 }
 BENCHMARK(BM_FrameWithPresent)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -105,11 +105,7 @@ template <class Operation>
 void Measure(benchmark::State& state, Operation operation) {
     Operands operands;
     operation(operands);
-    const int64_t before = Bench_LiveBlocks();
-    for (auto _ : state) operation(operands);
-    const int64_t allocated = Bench_LiveBlocks() - before;
-    state.counters["blocks_allocated"] = double(allocated);
-    if (allocated != 0) state.SkipWithError("the call allocated memory");
+    Bench_TimeWithoutAllocating(state, "the call allocated memory", operation, operands);
     if (Value_Kind(&operands.result) == VALUE_REAL && operands.result.real < 0)
         state.SkipWithError("the lookup missed the map");
 }

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -26,7 +25,6 @@ constexpr auto CopyAndRelease = [](RValue& copy, const RValue& source) {
     benchmark::ClobberMemory();
 };
 
-// Blocks the memory manager holds right now: pool elements in use plus heap blocks.
 // Blocks allocated by holding many copies of `source` at once: a copy that allocated would show
 // here even if its release gave the block straight back.
 int64_t BlocksAllocatedByCopies(const RValue& source) {
@@ -37,14 +35,6 @@ int64_t BlocksAllocatedByCopies(const RValue& source) {
     const int64_t during = Bench_LiveBlocks();
     for (RValue& copy : copies) Value_Destroy(&copy);
     return during - before;
-}
-
-template <class Operation>
-double NanosecondsPerRun(Operation operation, const RValue& source, int64_t runs) {
-    RValue copy;
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < runs; ++i) operation(copy, source);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / runs;
 }
 
 // Runs the operation under the benchmark's timer, then times it and the plain copy over the same
@@ -58,11 +48,7 @@ void Measure(benchmark::State& state, Operation operation, const RValue& source)
     const int64_t before = Bench_LiveBlocks();
     for (auto _ : state) operation(copy, source);
     if (Bench_LiveBlocks() != before) state.SkipWithError("copy and release left blocks behind");
-
-    constexpr int64_t runs = int64_t{1} << 24;
-    const double plain = NanosecondsPerRun(CopyBytes, source, runs);
-    const double measured = NanosecondsPerRun(operation, source, runs);
-    state.counters["ratio_to_memcpy16"] = measured / plain;
+    Bench_RatioCounter(state, "ratio_to_memcpy16", int64_t{1} << 24, operation, CopyBytes, copy, source);
 }
 
 void BM_PlainCopy16(benchmark::State& state) {

@@ -59,17 +59,9 @@ constexpr auto MemberThroughAccess = [](Reads& r) {
 template <class Operation, class Baseline>
 void Measure(benchmark::State& state, Operation operation, Baseline baseline) {
     Reads reads;
-    const int64_t before = Bench_LiveBlocks();
-    for (auto _ : state) operation(reads);
-    const int64_t allocated = Bench_LiveBlocks() - before;
-    state.counters["blocks_allocated"] = static_cast<double>(allocated);
-    if (allocated != 0) state.SkipWithError("the read allocated memory");
+    Bench_TimeWithoutAllocating(state, "the read allocated memory", operation, reads);
     if (reads.result.real != 4.0) state.SkipWithError("the read gave a wrong value");
-
-    constexpr int64_t runs = int64_t{1} << 24;
-    const double direct = Bench_NanosecondsPerRun(runs, baseline, reads);
-    const double measured = Bench_NanosecondsPerRun(runs, operation, reads);
-    state.counters["ratio_to_direct"] = measured / direct;
+    Bench_RatioCounter(state, "ratio_to_direct", int64_t{1} << 24, operation, baseline, reads);
 }
 
 void BM_BuiltinById(benchmark::State& state) { Measure(state, BuiltinById, DirectGetter); }

@@ -124,6 +124,21 @@ struct SetTexts {
 
 enum class SetAnswer { None, NewValue, OldValue };
 
+// The write that ends every setter: the old element read first when it is the answer, then the
+// value written; a bad index is reported under the builtin's name.
+template <SetAnswer Answer>
+void SetElement(RValue& result, RValue* cell, TVObjectBase* self, int32_t index, const RValue* value, const char* name) {
+    if (Answer == SetAnswer::OldValue && !ReadElement(result, cell, self, index, false, false)) {
+        ReportIndex(name);
+        return;
+    }
+    if (!WriteElement(cell, value, self, index)) {
+        ReportIndex(name);
+        return;
+    }
+    if (Answer == SetAnswer::NewValue) Value_Assign(&result, value);
+}
+
 template <const SetTexts& Texts, SetAnswer Answer>
 void ArraySet(RValue& result, TVObjectBase* self, TVObjectBase*, int argc, RValue* args) {
     RValue* cell = argc > 0 ? IndexedCell(&args[0]) : nullptr;
@@ -132,16 +147,7 @@ void ArraySet(RValue& result, TVObjectBase* self, TVObjectBase*, int argc, RValu
         Error_Report("%s", isArray ? Texts.takes : Texts.notArray);
         return;
     }
-    const int32_t index = Value_GetArgInt32(args, 1);
-    if (Answer == SetAnswer::OldValue && !ReadElement(result, cell, self, index, false, false)) {
-        ReportIndex(Texts.name);
-        return;
-    }
-    if (!WriteElement(cell, &args[2], self, index)) {
-        ReportIndex(Texts.name);
-        return;
-    }
-    if (Answer == SetAnswer::NewValue) Value_Assign(&result, &args[2]);
+    SetElement<Answer>(result, cell, self, Value_GetArgInt32(args, 1), &args[2], Texts.name);
 }
 
 constexpr SetTexts kSet{"array_set", "array_set :: takes 3 arguments", "array_set :: argument 0 is not an array"};
@@ -214,16 +220,7 @@ void ArraySet2D(RValue& result, TVObjectBase* self, TVObjectBase*, int argc, RVa
         Error_Report("%s", Texts.rowNotArray);
         return;
     }
-    const int32_t index = Value_GetArgInt32(args, 2);
-    if (Answer == SetAnswer::OldValue && !ReadElement(result, row, self, index, false, false)) {
-        ReportIndex(Texts.indexName);
-        return;
-    }
-    if (!WriteElement(row, &args[3], self, index)) {
-        ReportIndex(Texts.indexName);
-        return;
-    }
-    if (Answer == SetAnswer::NewValue) Value_Assign(&result, &args[3]);
+    SetElement<Answer>(result, row, self, Value_GetArgInt32(args, 2), &args[3], Texts.indexName);
 }
 
 void array_set_owner(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {

@@ -20,16 +20,7 @@ bool HasKindWord(const RValue* value) {
     return value->kind == Kind;
 }
 
-bool IsNumeric(const RValue* value) {
-    switch (Value_Kind(value)) {
-    case VALUE_REAL:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_BOOL:
-    case VALUE_REF: return true;
-    default: return false;
-    }
-}
+bool IsNumeric(const RValue* value) { return Value_IsNumericKind(Value_Kind(value)); }
 
 // The object of a value whose whole kind word is an object, or null.
 const TVObjectBase* ObjectOf(const RValue* value) { return value->kind == VALUE_OBJECT ? value->object : nullptr; }

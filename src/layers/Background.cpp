@@ -82,6 +82,10 @@ void CBackground::Clear() {
     pageEntry = nullptr;
     texture = -1;
     tileWidth = tileHeight = tileHSeparator = tileVSeparator = tileColumns = 0;
+    // The frame table lies in the data the set was read from, which may be gone once it is cleared.
+    tileCount = frameCount = 0;
+    frameLength = 0;
+    frames = nullptr;
 }
 
 bool CBackground::TileRect(int32_t tile, int32_t* left, int32_t* top, int32_t* w, int32_t* h) const {

@@ -120,6 +120,20 @@ T* NewElement(int32_t kind) {
     return static_cast<T*>(LayerElementPool_Alloc(kind));
 }
 
+// Sprite, sequence and particle records open alike: name, asset index, position, scale and colour.
+template <typename T>
+T* NewPlacedElement(GameDataView& file, uint32_t r, int32_t kind, int32_t T::*asset) {
+    auto* element = NewElement<T>(kind);
+    element->name = file.String(file.U32(r));
+    element->*asset = file.I32(r + 4);
+    element->x = float(file.I32(r + 8));
+    element->y = float(file.I32(r + 12));
+    element->xscale = file.F32(r + 16);
+    element->yscale = file.F32(r + 20);
+    SplitColour(file.U32(r + 24), &element->blend, &element->alpha);
+    return element;
+}
+
 // A list {count; count record offsets} of the assets block; every record checked to hold `bytes`.
 bool ReadAssetList(GameDataView& file, uint32_t listOffset, uint32_t bytes, std::vector<uint32_t>* records) {
     records->clear();
@@ -155,14 +169,7 @@ bool ReadAssets(GameDataView& file, uint32_t block, CRoom* room, CLayer* layer) 
     }
     if (!ReadAssetList(file, file.U32(block + 4), kSpriteBytes, &records)) return false;
     for (uint32_t r : records) {
-        auto* sprite = NewElement<CLayerSpriteElement>(LAYER_ELEMENT_SPRITE);
-        sprite->name = file.String(file.U32(r));
-        sprite->sprite = file.I32(r + 4);
-        sprite->x = float(file.I32(r + 8));
-        sprite->y = float(file.I32(r + 12));
-        sprite->xscale = file.F32(r + 16);
-        sprite->yscale = file.F32(r + 20);
-        SplitColour(file.U32(r + 24), &sprite->blend, &sprite->alpha);
+        auto* sprite = NewPlacedElement(file, r, LAYER_ELEMENT_SPRITE, &CLayerSpriteElement::sprite);
         sprite->imageSpeed = file.F32(r + 28);
         sprite->speedType = file.I32(r + 32);
         sprite->imageIndex = sprite->frameTrackPosition = file.F32(r + 36);
@@ -171,14 +178,7 @@ bool ReadAssets(GameDataView& file, uint32_t block, CRoom* room, CLayer* layer) 
     }
     if (!ReadAssetList(file, file.U32(block + 8), kSequenceBytes, &records)) return false;
     for (uint32_t r : records) {
-        auto* sequence = NewElement<CLayerSequenceElement>(LAYER_ELEMENT_SEQUENCE);
-        sequence->name = file.String(file.U32(r));
-        sequence->sequence = file.I32(r + 4);
-        sequence->x = float(file.I32(r + 8));
-        sequence->y = float(file.I32(r + 12));
-        sequence->xscale = file.F32(r + 16);
-        sequence->yscale = file.F32(r + 20);
-        SplitColour(file.U32(r + 24), &sequence->blend, &sequence->alpha);
+        auto* sequence = NewPlacedElement(file, r, LAYER_ELEMENT_SEQUENCE, &CLayerSequenceElement::sequence);
         sequence->speedScale = file.F32(r + 28);
         sequence->speedType = file.I32(r + 32);
         sequence->headPosition = file.F32(r + 36);
@@ -187,14 +187,7 @@ bool ReadAssets(GameDataView& file, uint32_t block, CRoom* room, CLayer* layer) 
     }
     if (!ReadAssetList(file, file.U32(block + 12), kParticleBytes, &records)) return false;
     for (uint32_t r : records) {
-        auto* particle = NewElement<CLayerParticleElement>(LAYER_ELEMENT_PARTICLE_SYSTEM);
-        particle->name = file.String(file.U32(r));
-        particle->asset = file.I32(r + 4);
-        particle->x = float(file.I32(r + 8));
-        particle->y = float(file.I32(r + 12));
-        particle->xscale = file.F32(r + 16);
-        particle->yscale = file.F32(r + 20);
-        SplitColour(file.U32(r + 24), &particle->blend, &particle->alpha);
+        auto* particle = NewPlacedElement(file, r, LAYER_ELEMENT_PARTICLE_SYSTEM, &CLayerParticleElement::asset);
         particle->angle = file.F32(r + 28);
         AddDataElement(room, layer, particle);
     }

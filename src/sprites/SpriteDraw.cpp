@@ -73,6 +73,20 @@ void DrawBitmapFrame(const CSprite& sprite, int32_t frame, const FailureLines& l
     }
 }
 
+// The scaled, turned and tinted draw about the origin that Draw and DrawInstance share.
+void DrawFrameExt(const CSprite& sprite, int32_t frame, const FailureLines& lines, float x, float y, float xScale,
+                  float yScale, float radians, int32_t colour, float alpha) {
+    const float originX = float(sprite.originX), originY = float(sprite.originY);
+    DrawBitmapFrame(
+        sprite, frame, lines,
+        [&](const TexturePageEntry* entry) {
+            return GR_PageEntry_Draw_Ext(entry, originX, originY, x, y, xScale, yScale, radians, colour, alpha);
+        },
+        [&](int32_t texture) {
+            return GR_Texture_Draw_Ext(texture, originX, originY, x, y, xScale, yScale, radians, colour, alpha);
+        });
+}
+
 float InstanceImageIndex(const CInstance* instance) { return instance ? instance->imageIndex : 0.0f; }
 
 // Tiled page entries cover the visible bounds; a perspective camera of a newer-format game sees
@@ -116,16 +130,7 @@ void CSprite::Draw(float subImage, float x, float y, float xScale, float yScale,
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
     if (type != SPRITE_TYPE_BITMAP) return;
     const float radians = angle * kDegreesToRadians;
-    DrawBitmapFrame(
-        *this, frame, kDrawLines,
-        [&](const TexturePageEntry* entry) {
-            return GR_PageEntry_Draw_Ext(entry, float(originX), float(originY), x, y, xScale, yScale, radians, colour,
-                                         alpha);
-        },
-        [&](int32_t texture) {
-            return GR_Texture_Draw_Ext(texture, float(originX), float(originY), x, y, xScale, yScale, radians, colour,
-                                       alpha);
-        });
+    DrawFrameExt(*this, frame, kDrawLines, x, y, xScale, yScale, radians, colour, alpha);
 }
 
 void CSprite::DrawInstance(CInstance* instance) const {
@@ -138,16 +143,7 @@ void CSprite::DrawInstance(CInstance* instance) const {
     const float radians = instance->imageAngle * kDegreesToRadians;
     const int32_t colour = instance->imageBlend;
     const float alpha = instance->imageAlpha;
-    DrawBitmapFrame(
-        *this, frame, kInstanceLines,
-        [&](const TexturePageEntry* entry) {
-            return GR_PageEntry_Draw_Ext(entry, float(originX), float(originY), x, y, xScale, yScale, radians, colour,
-                                         alpha);
-        },
-        [&](int32_t texture) {
-            return GR_Texture_Draw_Ext(texture, float(originX), float(originY), x, y, xScale, yScale, radians, colour,
-                                       alpha);
-        });
+    DrawFrameExt(*this, frame, kInstanceLines, x, y, xScale, yScale, radians, colour, alpha);
 }
 
 namespace {

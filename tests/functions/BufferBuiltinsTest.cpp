@@ -7,6 +7,7 @@
 #include "data/buffers/IBuffer.h"
 
 #include "BuiltinCalls.h"
+#include "CallArgs.h"
 #include "data/SandboxFixture.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
@@ -19,15 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Arguments of any kind for one call; strings are released with them.
-struct Args {
-    std::vector<RValue> values;
-    Args(std::initializer_list<RValue> list) : values(list) {}
-    ~Args() {
-        for (RValue& value : values) ReleaseBuilt(&value);
-    }
-};
 
 std::string Text(const RValue& value) {
     return Value_Kind(&value) == VALUE_STRING && value.str->text ? value.str->text : "";
@@ -47,7 +39,7 @@ protected:
         BuiltinCalls::TearDown();
     }
 
-    const RValue& CallWith(const char* name, Args&& args) { return Call(name, args.values); }
+    const RValue& CallWith(const char* name, CallArgs&& args) { return Call(name, args.values); }
 
     const RValue& CallReals(const char* name, const std::vector<double>& reals) {
         std::vector<RValue> args;
@@ -56,14 +48,14 @@ protected:
     }
 
     // The answer of a call that must answer a real.
-    double RealWith(const char* name, Args&& args) {
+    double RealWith(const char* name, CallArgs&& args) {
         const RValue& answer = CallWith(name, std::move(args));
         EXPECT_EQ(Value_Kind(&answer), VALUE_REAL) << name;
         return Value_Kind(&answer) == VALUE_REAL ? answer.real : -999;
     }
 
     // The answer of buffer_exists, which answers a bool.
-    bool Exists(Args&& args) {
+    bool Exists(CallArgs&& args) {
         const RValue& answer = CallWith("buffer_exists", std::move(args));
         EXPECT_EQ(Value_Kind(&answer), VALUE_BOOL);
         return answer.real != 0;

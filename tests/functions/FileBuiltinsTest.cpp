@@ -3,6 +3,7 @@
 #include "data/files/Parameters.h"
 
 #include "BuiltinCalls.h"
+#include "CallArgs.h"
 #include "data/SandboxFixture.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Arguments of any kind for one call; strings are released with them.
-struct Args {
-    std::vector<RValue> values;
-    Args(std::initializer_list<RValue> list) : values(list) {}
-    ~Args() {
-        for (RValue& value : values) ReleaseBuilt(&value);
-    }
-};
 
 class FileBuiltins : public BuiltinCalls, protected SandboxWorld {
 protected:
@@ -38,16 +30,16 @@ protected:
         BuiltinCalls::TearDown();
     }
 
-    const RValue& With(const char* name, Args&& args) { return Call(name, args.values); }
+    const RValue& With(const char* name, CallArgs&& args) { return Call(name, args.values); }
 
-    std::string Text(const char* name, Args&& args) {
+    std::string Text(const char* name, CallArgs&& args) {
         const RValue& answer = With(name, std::move(args));
         EXPECT_EQ(Value_Kind(&answer), VALUE_STRING) << name;
         return Value_Kind(&answer) == VALUE_STRING && answer.str->text ? answer.str->text : "";
     }
 
     // The number or truth a call answers; NaN for other kinds.
-    double Number(const char* name, Args&& args) {
+    double Number(const char* name, CallArgs&& args) {
         const RValue& answer = With(name, std::move(args));
         const uint32_t kind = Value_Kind(&answer);
         return kind == VALUE_REAL || kind == VALUE_BOOL ? answer.real : std::nan("");

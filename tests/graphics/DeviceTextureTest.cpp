@@ -356,6 +356,32 @@ TEST_F(DeviceTextureTest, VerticesPendingWithADeletedTextureAreDrawnBeforeItGoes
     EXPECT_EQ(frame.At(20, 4), 0xFF00FF00u);
 }
 
+// An evicted target leaves every saved level, depth source included: popping back to a level that
+// held it must not make it resident again, which would undo a sweep or bring back a lost device's
+// surface.
+TEST_F(DeviceTextureTest, AnEvictedTargetLeavesTheSavedLevels) {
+    DeviceTexture* lower = Keep(GR_D3D_Create_Empty_Texture(8, 8, 0, TEXTURE_CREATE_TARGET | TEXTURE_CREATE_DEPTH, SURFACE_RGBA8));
+    DeviceTexture* upper = Keep(GR_D3D_Create_Empty_Texture(8, 8, 0, TEXTURE_CREATE_TARGET, SURFACE_RGBA8));
+    GR_D3D_Start_Frame();
+    ASSERT_TRUE(GR_RenderTarget_Push());
+    GR_RenderTarget_Set(0, lower);
+    GR_RenderTarget_Set(1, lower);
+    ASSERT_TRUE(GR_RenderTarget_Push());
+    GR_RenderTarget_Set(0, upper);
+    ASSERT_NE(lower->device, nullptr);
+    GR_D3D_Evict_All_Textures(false);
+    EXPECT_FALSE(GR_RenderTarget_Holds(lower));
+    EXPECT_FALSE(GR_RenderTarget_Holds(upper));
+    GR_RenderTarget_Pop();
+    EXPECT_EQ(lower->device, nullptr) << "the pop bound the evicted target again";
+    EXPECT_EQ(g_RenderTargets.colour[0], nullptr);
+    EXPECT_EQ(g_RenderTargets.colour[1], nullptr);
+    EXPECT_EQ(g_RenderTargets.depth, nullptr);
+    GR_RenderTarget_Pop();
+    EXPECT_EQ(g_RenderTargets.colour[0], GR_Frame_Target()) << "the frame target is spared by the sweep";
+    GR_D3D_Finish_Frame(false);
+}
+
 TEST_F(DeviceTextureTest, AMultisampledTargetIsResolvedBeforeItIsRead) {
     if (!(g_Display.multisampleMask & 4)) GTEST_SKIP() << "the device offers no 4-sample targets";
     GR_Set_Multisample_Level(4);

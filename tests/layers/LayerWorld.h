@@ -11,6 +11,16 @@
 #include <string>
 #include <vector>
 
+// A room layer record of that name, id, type and depth.
+inline datafile::RoomLayerDef LayerDef(const char* name, int32_t id, int32_t type, int32_t depth) {
+    datafile::RoomLayerDef layer;
+    layer.name = name;
+    layer.id = id;
+    layer.type = type;
+    layer.depth = depth;
+    return layer;
+}
+
 // A loaded game of version-2 data, whose rooms have layers: the layer tests enter its room and
 // work on the running copy, or read the templates.
 class LayerWorld : public world::GameWorld {

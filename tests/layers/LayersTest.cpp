@@ -14,15 +14,6 @@ using datafile::RoomLayerDef;
 
 constexpr int32_t kDestroyEvent = 1;
 
-RoomLayerDef LayerDef(const char* name, int32_t id, int32_t type, int32_t depth) {
-    RoomLayerDef layer;
-    layer.name = name;
-    layer.id = id;
-    layer.type = type;
-    layer.depth = depth;
-    return layer;
-}
-
 using LayerIds = LayerWorld;
 
 TEST_F(LayerIds, NewLayersFollowTheHighestIdOfTheDataAndOfEarlierLayers) {

@@ -16,15 +16,6 @@ using datafile::LayerPropertyDef;
 using datafile::RoomInstanceDef;
 using datafile::RoomLayerDef;
 
-RoomLayerDef Layer(const char* name, int32_t id, int32_t type, int32_t depth) {
-    RoomLayerDef layer;
-    layer.name = name;
-    layer.id = id;
-    layer.type = type;
-    layer.depth = depth;
-    return layer;
-}
-
 std::vector<RoomInstanceDef> Placed(std::vector<int32_t> ids) {
     std::vector<RoomInstanceDef> placed;
     for (int32_t id : ids) {
@@ -40,14 +31,14 @@ protected:
     // A room of an instances layer listing 7, 8, 9, a tiles layer of 3 x 2 cells, an assets layer
     // of two sprites and a sequence, and an effect layer with parameters.
     void EnterFullRoom() {
-        RoomLayerDef instances = Layer("Instances", 40, RoomLayerDef::INSTANCES, 100);
+        RoomLayerDef instances = LayerDef("Instances", 40, RoomLayerDef::INSTANCES, 100);
         instances.instances = {7, 8, 9};
-        RoomLayerDef tiles = Layer("Walls", 41, RoomLayerDef::TILES, 200);
+        RoomLayerDef tiles = LayerDef("Walls", 41, RoomLayerDef::TILES, 200);
         tiles.tileSet = 0;
         tiles.tilesWide = 3;
         tiles.tilesHigh = 2;
         tiles.cells = {1, 2, 3, 0x10000004, 5, 6};
-        RoomLayerDef assets = Layer("Assets", 42, RoomLayerDef::ASSETS, 300);
+        RoomLayerDef assets = LayerDef("Assets", 42, RoomLayerDef::ASSETS, 300);
         LayerAssetDef first, second, sequence;
         first.name = "first";
         first.asset = 1;
@@ -57,7 +48,7 @@ protected:
         sequence.name = "seq";
         assets.sprites = {first, second};
         assets.sequences = {sequence};
-        RoomLayerDef effect = Layer("Glow", 43, RoomLayerDef::EFFECT, -50);
+        RoomLayerDef effect = LayerDef("Glow", 43, RoomLayerDef::EFFECT, -50);
         effect.effectType = "_filter_glow";
         effect.properties = {{0, "g_Strength", "1.5"},
                              {0, "g_Strength", "2"},

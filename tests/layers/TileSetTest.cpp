@@ -78,6 +78,15 @@ TEST_F(TileSets, TheFrameTableChoosesTheTileShownAtEachFrame) {
     EXPECT_EQ(set->FrameTile(3, 0), 3u);
     EXPECT_EQ(set->FrameTile(2, 1.5), 2u);
     EXPECT_EQ(set->FrameTile(4, 0), 0u) << "a tile outside the set shows nothing";
+
+    // A cleared set keeps nothing of the data it was read from: its frame table lies in that data.
+    CBackground* cleared = Background_Get(0);
+    cleared->Clear();
+    EXPECT_EQ(cleared->tileCount, 0);
+    EXPECT_EQ(cleared->frameCount, 0);
+    EXPECT_EQ(cleared->frameLength, 0);
+    EXPECT_EQ(cleared->frames, nullptr);
+    EXPECT_EQ(cleared->FrameTile(3, 2.7), 0u);
 }
 
 TEST_F(TileSets, LookupsByIndexAndName) {

@@ -1,6 +1,7 @@
 #include "datafile/GameChunks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace datafile {
 
@@ -16,6 +17,18 @@ uint32_t RoomOrderOffset(uint8_t version) {
 
 void Pad(Chunk& chunk, uint32_t until) {
     while (chunk.Size() < until) chunk.U8(0);
+}
+
+// A count and the offsets of its records, each written by write where its offset points.
+template <typename T, typename Write>
+void WriteRecordList(Chunk& c, const std::vector<T>& records, Write&& write) {
+    c.U32(uint32_t(records.size()));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < records.size(); ++i) slots.push_back(c.Reserve());
+    for (size_t i = 0; i < records.size(); ++i) {
+        c.SetRef(slots[i], c.Here());
+        write(records[i]);
+    }
 }
 
 }  // namespace
@@ -162,17 +175,11 @@ void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
 
 namespace {
 
-// A table of the room record: a count, the record offsets, then each record as write lays it out.
+// A table of the room record: its record list, placed where the room's slot points.
 template <typename T, typename Write>
 void WriteRoomTable(Chunk& c, uint32_t slot, const std::vector<T>& records, Write&& write) {
     c.SetRef(slot, c.Here());
-    c.U32(uint32_t(records.size()));
-    std::vector<uint32_t> recordSlots;
-    for (size_t n = 0; n < records.size(); ++n) recordSlots.push_back(c.Reserve());
-    for (size_t n = 0; n < records.size(); ++n) {
-        c.SetRef(recordSlots[n], c.Here());
-        write(records[n]);
-    }
+    WriteRecordList(c, records, std::forward<Write>(write));
 }
 
 }  // namespace
@@ -533,18 +540,6 @@ namespace {
 
 void OptionalString(Chunk& c, const std::string& text) {
     if (text.empty()) c.U32(0); else c.String(text);
-}
-
-// A count and the offsets of its records, each written by write where its offset points.
-template <typename T, typename Write>
-void WriteRecordList(Chunk& c, const std::vector<T>& records, Write&& write) {
-    c.U32(uint32_t(records.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < records.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < records.size(); ++i) {
-        c.SetRef(slots[i], c.Here());
-        write(records[i]);
-    }
 }
 
 }  // namespace

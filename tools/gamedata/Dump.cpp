@@ -73,6 +73,19 @@ public:
         Need(at + 4ull, uint64_t(count) * stride);
         return count;
     }
+    // Calls each(i, offset) for the offsets of a list {count; count offsets}.
+    template <typename Each>
+    void ForEachOffset(uint32_t at, Each each) const {
+        const uint32_t count = Count(at, 4);
+        for (uint32_t i = 0; i < count; ++i) each(i, U32(at + 4 + 4 * i));
+    }
+    // The same passing over empty slots (offset 0), which asset lists keep for deleted assets.
+    template <typename Each>
+    void ForEachRecord(uint32_t at, Each each) const {
+        ForEachOffset(at, [&](uint32_t i, uint32_t record) {
+            if (record != 0) each(i, record);
+        });
+    }
 
 private:
     void Need(uint64_t at, uint64_t size) const {
@@ -84,10 +97,7 @@ private:
 void Line(std::string& out, const std::string& text) { out += text + "\n"; }
 
 void DumpObjects(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record = v.U32(at + 4 + 4 * i);
-        if (record == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t record) {
         Line(out, "object " + std::to_string(i) + " " + v.String(v.U32(record)) + " parent " +
                       std::to_string(v.I32(record + 28)) + " sprite " + std::to_string(v.I32(record + 4)) +
                       " depth " + std::to_string(v.I32(record + 20)));
@@ -96,18 +106,14 @@ void DumpObjects(const View& v, uint32_t at, std::string& out) {
         const uint32_t points = v.Count(record + 68, 0);
         const uint64_t lists = uint64_t(record) + 84 + 8ull * points;
         if (lists > UINT32_MAX) throw Damaged("object " + std::to_string(i) + " has too many physics points");
-        const uint32_t types = v.Count(uint32_t(lists), 4);
-        for (uint32_t t = 0; t < types; ++t) {
-            const uint32_t list = v.U32(uint32_t(lists) + 4 + 4 * t);
-            const uint32_t entries = v.Count(list, 4);
-            for (uint32_t e = 0; e < entries; ++e) {
-                const uint32_t entry = v.U32(list + 4 + 4 * e);
+        v.ForEachOffset(uint32_t(lists), [&](uint32_t t, uint32_t list) {
+            v.ForEachOffset(list, [&](uint32_t, uint32_t entry) {
                 const uint32_t action = v.U32(entry + 8);
                 Line(out, "  event " + std::to_string(t) + ":" + std::to_string(v.I32(entry)) + " code " +
                               std::to_string(v.I32(action + 32)));
-            }
-        }
-    }
+            });
+        });
+    });
 }
 
 // Where a page entry draws from: "x,y WxH page p".
@@ -118,10 +124,7 @@ std::string Entry(const View& v, uint32_t at) {
 }
 
 void DumpSprites(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t r = v.U32(at + 4 + 4 * i);
-        if (r == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t r) {
         const int32_t width = v.I32(r + 4), height = v.I32(r + 8);
         Line(out, "sprite " + std::to_string(i) + " " + v.String(v.U32(r)) + " " + std::to_string(width) + "x" +
                       std::to_string(height) + " origin " + std::to_string(v.I32(r + 48)) + "," + std::to_string(v.I32(r + 52)) +
@@ -133,7 +136,7 @@ void DumpSprites(const View& v, uint32_t at, std::string& out) {
         if (v.I32(r + 56) == -1) {
             const int32_t version = v.I32(r + 60);
             if (version < 1 || version > 3) throw Damaged("sprite " + std::to_string(i) + " has record version " + std::to_string(version));
-            if (v.I32(r + 64) != 0) continue;
+            if (v.I32(r + 64) != 0) return;
             list = r + 72 + 4 * uint32_t(version);
         }
         const uint32_t frames = v.Count(list, 4);
@@ -143,28 +146,23 @@ void DumpSprites(const View& v, uint32_t at, std::string& out) {
         const uint64_t maskBytes = uint64_t((std::max(width, 0) + 7) / 8) * uint64_t(std::max(height, 0));
         const uint32_t masks = v.Count(uint32_t(masksAt), uint32_t(std::min<uint64_t>(maskBytes, UINT32_MAX)));
         if (masks > 0) Line(out, "  masks " + std::to_string(masks));
-    }
+    });
 }
 
 void DumpTileSets(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t r = v.U32(at + 4 + 4 * i);
-        if (r == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t r) {
         Line(out, "tileset " + std::to_string(i) + " " + v.String(v.U32(r)) + " tiles " + std::to_string(v.I32(r + 48)) +
                       " of " + std::to_string(v.I32(r + 24)) + "x" + std::to_string(v.I32(r + 28)) + ", " +
                       std::to_string(v.I32(r + 40)) + " to a row, image " + Entry(v, v.U32(r + 16)));
-    }
+    });
 }
 
 void DumpTexturePages(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t r = v.U32(at + 4 + 4 * i);
+    v.ForEachOffset(at, [&](uint32_t i, uint32_t r) {
         const uint32_t size = v.U32(r + 8), image = v.U32(r + 24);
         Line(out, "page " + std::to_string(i) + " " + (image ? "png " + v.PngSize(image, size) : std::string("external")) + " " +
                       std::to_string(size) + " bytes");
-    }
+    });
 }
 
 void DumpEmbeddedImages(const View& v, uint32_t at, std::string& out) {
@@ -175,22 +173,17 @@ void DumpEmbeddedImages(const View& v, uint32_t at, std::string& out) {
 }
 
 void DumpSounds(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t r = v.U32(at + 4 + 4 * i);
-        if (r == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t r) {
         const float gain = v.F32(r + 20);
         Line(out, "sound " + std::to_string(i) + " " + v.String(v.U32(r)) + " kind " + std::to_string(v.I32(r + 4)) + " file " +
                       v.String(v.U32(r + 12)) + " volume " + std::to_string(int(std::lround(gain * 100))) + "% audio " +
                       std::to_string(v.I32(r + 32)));
-    }
+    });
 }
 
 // Each entry: its size and, for WAV data, the format's channels, rate and bits.
 void DumpAudio(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t e = v.U32(at + 4 + 4 * i);
+    v.ForEachOffset(at, [&](uint32_t i, uint32_t e) {
         const uint32_t size = v.Count(e, 1);
         std::string line = "audio " + std::to_string(i) + " " + std::to_string(size) + " bytes";
         if (size >= 44 && v.Tag(e + 4) == "RIFF" && v.Tag(e + 12) == "WAVE") {
@@ -198,40 +191,29 @@ void DumpAudio(const View& v, uint32_t at, std::string& out) {
                     std::to_string(v.U32(e + 38) & 0xffff) + " bit";
         }
         Line(out, line);
-    }
+    });
 }
 
 void DumpExtensions(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t p = v.U32(at + 4 + 4 * i);
-        if (p == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t, uint32_t p) {
         Line(out, "extension " + v.String(v.U32(p + 4)) + " version " + v.String(v.U32(p + 8)));
-        const uint32_t files = v.U32(p + 16);
-        for (uint32_t f = 0, n = v.Count(files, 4); f < n; ++f) {
-            const uint32_t r = v.U32(files + 4 + 4 * f);
+        v.ForEachOffset(v.U32(p + 16), [&](uint32_t, uint32_t r) {
             Line(out, "  file " + v.String(v.U32(r)) + " init " + v.String(v.U32(r + 8)) + " final " + v.String(v.U32(r + 4)));
-            for (uint32_t k = 0, m = v.Count(r + 16, 4); k < m; ++k) {
-                const uint32_t fn = v.U32(r + 20 + 4 * k);
+            v.ForEachOffset(r + 16, [&](uint32_t, uint32_t fn) {
                 std::string line = "  function " + v.String(v.U32(fn)) + " id " + std::to_string(v.I32(fn + 4)) + " result " +
                                    std::to_string(v.I32(fn + 12)) + " external " + v.String(v.U32(fn + 16)) + " arguments";
                 for (uint32_t a = 0, args = v.Count(fn + 20, 4); a < args; ++a) line += " " + std::to_string(v.I32(fn + 24 + 4 * a));
                 Line(out, line);
-            }
-        }
-        const uint32_t options = v.U32(p + 20);
-        for (uint32_t o = 0, n = v.Count(options, 4); o < n; ++o) {
-            const uint32_t r = v.U32(options + 4 + 4 * o);
+            });
+        });
+        v.ForEachOffset(v.U32(p + 20), [&](uint32_t, uint32_t r) {
             Line(out, "  option " + v.String(v.U32(r)) + " type " + std::to_string(v.I32(r + 8)) + " value " + v.String(v.U32(r + 4)));
-        }
-    }
+        });
+    });
 }
 
 void DumpFonts(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t r = v.U32(at + 4 + 4 * i);
-        if (r == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t r) {
         const uint32_t glyphs = v.Count(r + 56, 4);
         uint32_t pairs = 0;
         for (uint32_t g = 0; g < glyphs; ++g) pairs += uint32_t(uint16_t(v.I16(v.U32(r + 60 + 4 * g) + 14)));
@@ -241,7 +223,7 @@ void DumpFonts(const View& v, uint32_t at, std::string& out) {
                       std::to_string(range & 0xffff) + "-" + std::to_string(v.I32(r + 24)) + " line " +
                       std::to_string(v.I32(r + 52)) + " ascender " + std::to_string(v.I32(r + 44)) + " glyphs " +
                       std::to_string(glyphs) + " kerning " + std::to_string(pairs) + " image " + Entry(v, v.U32(r + 28)));
-    }
+    });
 }
 
 // A stage's reflection blob: its buffers, uniforms, samplers and inputs, and the code's first line.
@@ -282,23 +264,18 @@ void DumpShaderStage(const View& v, const char* stage, uint32_t blob, std::strin
 }
 
 void DumpShaders(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t r = v.U32(at + 4 + 4 * i);
-        if (r == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t r) {
         std::string line = "shader " + std::to_string(i) + " " + v.String(v.U32(r)) + " type " + std::to_string(v.U32(r + 4) & 0x7fffffff) +
                            " attributes";
         for (uint32_t a = 0, n = v.Count(r + 40, 4); a < n; ++a) line += " " + v.String(v.U32(r + 44 + 4 * a));
         Line(out, line);
         DumpShaderStage(v, "vertex", v.U32(r + 32), out);
         DumpShaderStage(v, "pixel", v.U32(r + 36), out);
-    }
+    });
 }
 
 void DumpLayers(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t l = v.U32(at + 4 + 4 * i);
+    v.ForEachOffset(at, [&](uint32_t, uint32_t l) {
         const int32_t type = v.I32(l + 8);
         std::string line = "  layer " + v.String(v.U32(l)) + " id " + std::to_string(v.I32(l + 4)) + " depth " +
                            std::to_string(v.I32(l + 12));
@@ -323,32 +300,26 @@ void DumpLayers(const View& v, uint32_t at, std::string& out) {
             line += " type " + std::to_string(type);
         }
         Line(out, line);
-    }
+    });
 }
 
 void DumpRooms(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record = v.U32(at + 4 + 4 * i);
-        if (record == 0) continue;
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t record) {
         Line(out, "room " + std::to_string(i) + " " + v.String(v.U32(record)) + " " + std::to_string(v.I32(record + 8)) +
                       "x" + std::to_string(v.I32(record + 12)) + " speed " + std::to_string(v.I32(record + 16)));
-        const uint32_t instances = v.U32(record + 48);
-        const uint32_t n = v.Count(instances, 4);
-        for (uint32_t k = 0; k < n; ++k) {
-            const uint32_t in = v.U32(instances + 4 + 4 * k);
+        v.ForEachOffset(v.U32(record + 48), [&](uint32_t, uint32_t in) {
             std::string line = "  instance " + std::to_string(v.I32(in + 12)) + " object " + std::to_string(v.I32(in + 8)) +
                                " at " + std::to_string(v.I32(in)) + "," + std::to_string(v.I32(in + 4));
             if (v.I32(in + 16) >= 0) line += " create " + std::to_string(v.I32(in + 16));
             if (v.I32(in + 44) >= 0) line += " precreate " + std::to_string(v.I32(in + 44));
             Line(out, line);
-        }
+        });
         const uint32_t tiles = v.U32(record + 52);
         const uint32_t t = v.Count(tiles, 4);
         if (t > 0) Line(out, "  tiles " + std::to_string(t));
         // Rooms with layers say so in the upper half of their flags.
         if (v.U32(record + 36) >> 16 >= 2) DumpLayers(v, v.U32(record + 88), out);
-    }
+    });
 }
 
 void DumpWords(const View& v, const std::string& tag, uint32_t at, std::string& out) {
@@ -359,11 +330,9 @@ void DumpWords(const View& v, const std::string& tag, uint32_t at, std::string& 
 }
 
 void DumpScripts(const View& v, uint32_t at, std::string& out) {
-    const uint32_t count = v.Count(at, 4);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record = v.U32(at + 4 + 4 * i);
-        if (record != 0) Line(out, "script " + std::to_string(i) + " " + v.String(v.U32(record)) + " code " + std::to_string(v.I32(record + 4)));
-    }
+    v.ForEachRecord(at, [&](uint32_t i, uint32_t record) {
+        Line(out, "script " + std::to_string(i) + " " + v.String(v.U32(record)) + " code " + std::to_string(v.I32(record + 4)));
+    });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gamedata/Sounds.h"
 
+#include "datafile/WaveFile.h"
 #include "gamedata/Images.h"
 
 #include <algorithm>
@@ -15,36 +16,11 @@ constexpr int32_t kSampleRate = 22050;
 constexpr int32_t kFadeSamples = kSampleRate / 200;
 constexpr double kPeak = 0.5 * 32767;
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xffff);
-    Put16(out, value >> 16);
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
-}
-
 }  // namespace
 
 std::vector<uint8_t> MakeWav(const SoundSource& sound) {
     const int32_t samples = int32_t(int64_t(sound.length) * kSampleRate / 1000);
-    std::vector<uint8_t> out;
-    PutTag(out, "RIFF");
-    Put32(out, uint32_t(36 + samples * 2));
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, 1);  // mono
-    Put32(out, kSampleRate);
-    Put32(out, kSampleRate * 2);
-    Put16(out, 2);
-    Put16(out, 16);
-    PutTag(out, "data");
-    Put32(out, uint32_t(samples * 2));
+    std::vector<int16_t> pcm(static_cast<size_t>(samples));
     // The noise generator is seeded from the name, so every sound has its own noise.
     uint32_t state = ColourOfName(sound.name) | 1;
     const double pi = std::acos(-1.0);
@@ -57,9 +33,9 @@ std::vector<uint8_t> MakeWav(const SoundSource& sound) {
             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
             value = kPeak * (double(state & 0xffff) / 32768.0 - 1.0);
         }
-        Put16(out, uint16_t(int16_t(std::lround(value))));
+        pcm[size_t(i)] = int16_t(std::lround(value));
     }
-    return out;
+    return datafile::WaveFile16(pcm, 1, kSampleRate);
 }
 
 SoundAssets BuildSounds(const GameSource& game) {

@@ -261,6 +261,8 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
 }
 
 void GR_D3D_Evict_Texture(DeviceTexture* texture) {
+    // A saved level that still named it would make it resident again when popped back to.
+    GR_RenderTarget_Forget(texture);
     DeviceTextureObjects* objects = texture->device;
     if (!objects) return;
     if (texture->flags & DEVICE_TEXTURE_RESIDENT) {
@@ -352,7 +354,6 @@ void GR_Default_Textures_Free() {
     SafeRelease(s_defaults.whiteView);
     SafeRelease(s_defaults.white);
     if (DeviceTexture* frame = s_defaults.frameTarget) {
-        GR_RenderTarget_Forget(frame);
         GR_D3D_Delete_Texture(frame);
         s_defaults.frameTarget = nullptr;
     }

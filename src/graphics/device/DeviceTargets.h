@@ -47,7 +47,7 @@ void GR_Mip_Build_Level(const uint32_t* src, int32_t width, int32_t height, uint
 // different mip state; false when they cannot be made (no device, no size, or pixels the device
 // cannot take yet, such as a still-encoded image).
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
-// Drops the record's device objects; the record stays.
+// Drops the record's device objects and its places in the render-target levels; the record stays.
 void GR_D3D_Evict_Texture(DeviceTexture* texture);
 // Evicts every resident record, or when not forced every one not kept by sweeps (the frame target).
 void GR_D3D_Evict_All_Textures(bool force);

@@ -183,7 +183,6 @@ void GR_D3D_Delete_Texture(DeviceTexture* texture) {
         Error_Report("Cannot free this surface - call surface_reset_target before calling surface_free\n");
         return;
     }
-    GR_RenderTarget_Forget(texture);
     GR_D3D_Evict_Texture(texture);
     if (texture->image && !EmbeddedImages_Contains(texture->image) && !TexturePages_InDataFile(texture->image))
         MemoryManager_Free(const_cast<uint8_t*>(texture->image));

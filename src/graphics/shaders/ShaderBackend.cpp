@@ -337,29 +337,22 @@ void GR_Shader_SetUniformData(DeviceShader* shader, int32_t handle, const void* 
     buffer.dirty = true;
 }
 
-bool GR_Shader_SetUniformI(int32_t handle, int32_t count, double x, double y, double z, double w) {
-    DeviceShader* shader = SetterTarget(handle);
-    if (!shader) return false;
-    count = std::clamp(count, 1, 4);
-    const double given[4] = {x, y, z, w};
-    int32_t values[4] = {};
-    for (int32_t i = 0; i < count; ++i) values[i] = Double_TruncToInt32(given[i]);
-    GR_Shader_SetUniformData(shader, handle, values, count * 4);
-    return true;
-}
-
-bool GR_Shader_SetUniformF(int32_t handle, int32_t count, double x, double y, double z, double w) {
-    DeviceShader* shader = SetterTarget(handle);
-    if (!shader) return false;
-    count = std::clamp(count, 1, 4);
-    const double given[4] = {x, y, z, w};
-    float values[4] = {};
-    for (int32_t i = 0; i < count; ++i) values[i] = float(given[i]);
-    GR_Shader_SetUniformData(shader, handle, values, count * 4);
-    return true;
-}
-
 namespace {
+
+float DoubleToFloat(double x) { return float(x); }
+
+// The one-to-four-value setters differ only in how each given number becomes the value stored.
+template <class T, T (*Convert)(double)>
+bool SetValues(int32_t handle, int32_t count, double x, double y, double z, double w) {
+    DeviceShader* shader = SetterTarget(handle);
+    if (!shader) return false;
+    count = std::clamp(count, 1, 4);
+    const double given[4] = {x, y, z, w};
+    T values[4] = {};
+    for (int32_t i = 0; i < count; ++i) values[i] = Convert(given[i]);
+    GR_Shader_SetUniformData(shader, handle, values, count * 4);
+    return true;
+}
 
 template <class T>
 bool SetArray(int32_t handle, int32_t count, const T* values, const char* builtin) {
@@ -373,6 +366,14 @@ bool SetArray(int32_t handle, int32_t count, const T* values, const char* builti
 }
 
 }  // namespace
+
+bool GR_Shader_SetUniformI(int32_t handle, int32_t count, double x, double y, double z, double w) {
+    return SetValues<int32_t, Double_TruncToInt32>(handle, count, x, y, z, w);
+}
+
+bool GR_Shader_SetUniformF(int32_t handle, int32_t count, double x, double y, double z, double w) {
+    return SetValues<float, DoubleToFloat>(handle, count, x, y, z, w);
+}
 
 bool GR_Shader_SetUniformFArray(int32_t handle, int32_t count, const float* values) {
     return SetArray(handle, count, values, "shader_set_uniform_f_array");

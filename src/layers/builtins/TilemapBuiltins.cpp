@@ -199,6 +199,21 @@ constexpr TilemapProperty kGetX{1, "tilemap_get_x() - wrong number of arguments"
 constexpr TilemapProperty kGetY{1, "tilemap_get_y() - wrong number of arguments",
                                 [](RValue& r, CLayerTilemapElement* t, const RValue*) { Value_SetReal(&r, t->y); }};
 
+// The tilemap of the first argument, said to be missing on the console when it is not found.
+CLayerTilemapElement* FindReportedTilemap(const RValue* args, const char* name, bool onLayer = false) {
+    CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0, onLayer);
+    if (!tilemap) g_DebugConsole->Output("%s() - couldn't find specified tilemap\n", name);
+    return tilemap;
+}
+
+// A tilemap without cells is a script error for the builtins that read them; lineEnd follows the
+// text where the builtin's error ends its line.
+bool HasCells(const CLayerTilemapElement* tilemap, const char* name, const char* lineEnd = "") {
+    if (tilemap->cells) return true;
+    Error_Report("%s() - tilemap element corrupted%s", name, lineEnd);
+    return false;
+}
+
 // The tilemap properties that say on the console when the tilemap is missing.
 struct ReportedTilemapProperty {
     const char* name;
@@ -210,11 +225,8 @@ template <const ReportedTilemapProperty& kProperty>
 void ReportedTilemapBuiltin(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     Value_SetReal(&result, -1);
     if (!LayerArgs_CountIsNamed(argc, kProperty.required, kProperty.name)) return;
-    CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0);
-    if (!tilemap) {
-        g_DebugConsole->Output("%s() - couldn't find specified tilemap\n", kProperty.name);
-        return;
-    }
+    CLayerTilemapElement* tilemap = FindReportedTilemap(args, kProperty.name);
+    if (!tilemap) return;
     kProperty.apply(result, tilemap, args);
 }
 
@@ -240,11 +252,7 @@ void TilemapClear(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue
     Value_SetReal(&result, -1);
     if (!LayerArgs_CountIs(argc, 2, "tilemap_clear() - wrong number of arguments")) return;
     CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0, true);
-    if (!tilemap) return;
-    if (!tilemap->cells) {
-        Error_ReportText("tilemap_clear() - tilemap element corrupted");
-        return;
-    }
+    if (!tilemap || !HasCells(tilemap, "tilemap_clear")) return;
     const uint32_t data = uint32_t(Value_GetArgInt32(args, 1));
     std::fill_n(tilemap->cells, int64_t(tilemap->width) * tilemap->height, data);
 }
@@ -252,15 +260,8 @@ void TilemapClear(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue
 void TilemapGet(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     Value_SetReal(&result, -1);
     if (!LayerArgs_CountIs(argc, 3, "tilemap_get() - wrong number of arguments")) return;
-    const CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0);
-    if (!tilemap) {
-        g_DebugConsole->Output("tilemap_get() - couldn't find specified tilemap\n");
-        return;
-    }
-    if (!tilemap->cells) {
-        Error_ReportText("tilemap_get() - tilemap element corrupted");
-        return;
-    }
+    const CLayerTilemapElement* tilemap = FindReportedTilemap(args, "tilemap_get");
+    if (!tilemap || !HasCells(tilemap, "tilemap_get")) return;
     const int32_t column = Value_GetArgInt32(args, 1);
     const int32_t row = Value_GetArgInt32(args, 2);
     if (column < 0 || column >= tilemap->width || row < 0 || row >= tilemap->height) return;
@@ -270,11 +271,8 @@ void TilemapGet(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* 
 void TilemapSet(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     Value_SetBool(&result, false);
     if (!LayerArgs_CountIs(argc, 4, "tilemap_set() - wrong number of arguments\n")) return;
-    CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0);
-    if (!tilemap) {
-        g_DebugConsole->Output("tilemap_set() - couldn't find specified tilemap\n");
-        return;
-    }
+    CLayerTilemapElement* tilemap = FindReportedTilemap(args, "tilemap_set");
+    if (!tilemap) return;
     if (!tilemap->cells) {
         g_DebugConsole->Output("tilemap_set() - tilemap is 0 by 0, not setting anything\n");
         return;
@@ -311,15 +309,8 @@ void PixelLookupBuiltin(RValue& result, TVObjectBase*, TVObjectBase*, int argc, 
     else
         Value_SetReal(&result, -1);
     if (!LayerArgs_CountIsNamed(argc, kLookup.required, kLookup.name)) return;
-    CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0, true);
-    if (!tilemap) {
-        g_DebugConsole->Output("%s() - couldn't find specified tilemap\n", kLookup.name);
-        return;
-    }
-    if (!tilemap->cells) {
-        Error_Report("%s() - tilemap element corrupted%s", kLookup.name, kLookup.lineEnd);
-        return;
-    }
+    CLayerTilemapElement* tilemap = FindReportedTilemap(args, kLookup.name, true);
+    if (!tilemap || !HasCells(tilemap, kLookup.name, kLookup.lineEnd)) return;
     const CBackground* set = Background_Get(tilemap->tileSet);
     if (!set) {
         Error_Report("%s() - could not find tileset for this map%s", kLookup.name, kLookup.lineEnd);
@@ -378,15 +369,8 @@ float OnDemandDepth(const TVObjectBase* self) {
 void DrawTilemap(RValue& result, TVObjectBase* self, TVObjectBase*, int argc, RValue* args) {
     Value_SetReal(&result, -1);
     if (!LayerArgs_CountIsNamed(argc, 3, "draw_tilemap")) return;
-    const CLayerTilemapElement* tilemap = LayerArgs_FindTilemap(args, 0);
-    if (!tilemap) {
-        g_DebugConsole->Output("draw_tilemap() - couldn't find specified tilemap\n");
-        return;
-    }
-    if (!tilemap->cells) {
-        Error_ReportText("draw_tilemap() - tilemap element corrupted");
-        return;
-    }
+    const CLayerTilemapElement* tilemap = FindReportedTilemap(args, "draw_tilemap");
+    if (!tilemap || !HasCells(tilemap, "draw_tilemap")) return;
     Draw_TilemapElement(g_VisibleBounds, nullptr, tilemap, Value_GetArgFloat(args, 1), Value_GetArgFloat(args, 2),
                         OnDemandDepth(self));
 }

@@ -17,17 +17,6 @@ const char* TextOf(const RValue* value) { return value->str && value->str->text 
 
 bool SameText(const RValue* left, const RValue* right) { return std::strcmp(TextOf(left), TextOf(right)) == 0; }
 
-bool IsNumeric(uint32_t kind) {
-    switch (kind) {
-    case VALUE_REAL:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_BOOL:
-    case VALUE_REF: return true;
-    default: return false;
-    }
-}
-
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // Converts a side in place; a failure other than an unwinding exception is reported.
@@ -82,7 +71,7 @@ int JS_LooseEquals(RValue* out, const RValue* left, const RValue* right) {
 bool JS_StrictEquals(const RValue* left, const RValue* right) {
     const uint32_t lk = Value_Kind(left);
     const uint32_t rk = Value_Kind(right);
-    if (lk != rk && !(IsNumeric(lk) && IsNumeric(rk))) return false;
+    if (lk != rk && !(Value_IsNumericKind(lk) && Value_IsNumericKind(rk))) return false;
     switch (lk) {
     case VALUE_REAL:
     case VALUE_BOOL: return left->real == Value_ToReal(right);

@@ -38,6 +38,7 @@ int Reject(bool throwOnReject) { return throwOnReject ? JS_DEFINE_THROW : JS_DEF
 }  // namespace
 
 void JS_StoreValue(TVObjectBase* owner, RValue* cell, const RValue* value, uint32_t flags) {
+    // The reference is taken before the old payload goes, which may be the very value given.
     RValue copy;
     GC_PushOwner(owner);
     Value_InitCopy(&copy, value);

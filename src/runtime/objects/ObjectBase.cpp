@@ -3,6 +3,7 @@
 #include "runtime/gc/GCDeferredList.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/objects/JSProperties.h"
 #include "runtime/objects/ObjectServices.h"
 #include "runtime/values/Value.h"
 #include "runtime/memory/ValuePool.h"
@@ -150,16 +151,7 @@ void TVObjectBase::AddString(const char* name, const char* text, uint32_t proper
 }
 
 void TVObjectBase::AddValue(const char* name, const RValue* value, uint32_t propertyFlags) {
-    RValue* member = MemberForAdd(name);
-    if (!member) return;
-    // The reference is taken before the old payload goes, which may be the very value given.
-    RValue copy;
-    GC_PushOwner(this);
-    Value_InitCopy(&copy, value);
-    GC_PopOwners(1);
-    Value_Free(member);
-    *member = copy;
-    member->flags = propertyFlags;
+    if (RValue* member = MemberForAdd(name)) JS_StoreValue(this, member, value, propertyFlags);
 }
 
 void TVObjectBase::AddInt(const char* name, int value, uint32_t propertyFlags) {

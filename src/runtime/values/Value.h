@@ -72,6 +72,18 @@ static_assert(offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12);
 
 inline uint32_t Value_Kind(const RValue* value) { return value->kind & VALUE_KIND_MASK; }
 
+// The kinds script code takes for numbers: reals, the integers, bools and references.
+inline bool Value_IsNumericKind(uint32_t kind) {
+    switch (kind) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_REF: return true;
+    default: return false;
+    }
+}
+
 // One shift and mask on the inline paths; unset (0xffffff) lands on bit 31, which is clear.
 inline bool Value_IsCounted(uint32_t kind) { return (VALUE_COUNTED_KINDS >> (kind & 31)) & 1; }
 

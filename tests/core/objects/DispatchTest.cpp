@@ -14,6 +14,10 @@
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ThrownError.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/instances/EventContext.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,91 @@ TEST_F(DispatchTest, AHandlerTakenAwayDuringAPassRunsNoMore) {
     actions[1] = [](TVObjectBase*) { Object_FindByIndex(1)->RemoveInheritedEvents(); };
     Event_DispatchPass(EVENT_STEP, 0);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// The first instance's handler moves the child under another parent: the rest of the pass runs the
+// new parent's handler, in that parent's context, not the handler the pass found first.
+TEST_F(DispatchTest, AHandlerReplacedDuringAPassRunsInItsPlaceForTheRest) {
+    ASSERT_TRUE(Load({ObjectOf("first", {{3, 0, 1}}), ObjectOf("second", {{3, 0, 2}}), ObjectOf("child", {}, 0)},
+                     {RoomOf({2, 2, 2})}));
+    Start();
+    actions[1] = [](TVObjectBase*) {
+        CObjectClass* child = Object_FindByIndex(2);
+        child->RemoveInheritedEvents();
+        child->parentIndex = 1;
+        child->InheritEvents();
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2, 2}));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].eventObject, 0);
+    EXPECT_EQ(calls[2].eventObject, 1);
+}
+
+// Each handler of a pass starts with no error pending, as code run any other way does, and none
+// runs while execution is off.
+TEST_F(DispatchTest, PassHandlersRunAsAnyCodeRuns) {
+    ASSERT_TRUE(Load({ObjectOf("stepper", {{3, 0, 1}})}, {RoomOf({0, 0})}));
+    Start();
+    std::vector<bool> errorPending;
+    actions[1] = [&](TVObjectBase*) {
+        errorPending.push_back(Error_Happened);
+        Error_Happened = true;
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(errorPending, std::vector<bool>({false, false}));
+
+    calls.clear();
+    Code_ExecutionEnabled = false;
+    Event_DispatchPass(EVENT_STEP, 0);
+    Code_ExecutionEnabled = true;
+    EXPECT_TRUE(calls.empty());
+}
+
+// An error raised in a pass's handler names the event and the object that defines the handler,
+// lists the handler's frame, and leaves nothing of the dispatch behind as it unwinds.
+TEST_F(DispatchTest, AnErrorInAPassHandlerNamesItsEventAndUnwindsTheDispatch) {
+    ASSERT_TRUE(Load({ObjectOf("parent", {{3, 0, 1}}), ObjectOf("child", {}, 0)}, {RoomOf({1, 1})}));
+    Start();
+    actions[1] = [](TVObjectBase*) { Error_Report("boom"); };
+    const EventContext outer = {EVENT_TYPE_ROOM_CREATION, 7, 5, 0, nullptr, false};
+    Event_Context = outer;
+    Error_ScriptRuntimeUp = true;
+    std::string longMessage, script;
+    try {
+        Event_DispatchPass(EVENT_STEP, 0);
+    } catch (const TVOVLException& exception) {
+        longMessage = MemberText(exception.value, "longMessage");
+        script = MemberText(exception.value, "script");
+    }
+    Error_ScriptRuntimeUp = false;
+    EXPECT_EQ(calls.size(), 1u) << "the error ends the pass";
+    EXPECT_EQ(longMessage, "ERROR in\naction number 1\nof  Step Event0\nfor object parent:\n\n\nboom");
+    EXPECT_EQ(script, "ovl_Object_test");
+    EXPECT_EQ(Event_DispatchDepth, 0);
+    EXPECT_EQ(StackTrace_Head, nullptr);
+    EXPECT_EQ(Event_Context.type, outer.type);
+    EXPECT_EQ(Event_Context.number, outer.number);
+    EXPECT_EQ(Event_Context.objectIndex, outer.objectIndex);
+}
+
+// A handler run by a pass that performs its own event again counts from the pass's level.
+TEST_F(DispatchTest, EventsPerformedFromAPassHandlerStopAtTheDepthLimit) {
+    ASSERT_TRUE(Load({ObjectOf("deep", {{3, 0, 1}, {7, 10, 2}})}, {RoomOf({0})}));
+    Start();
+    int32_t deepest = 0;
+    actions[1] = [](TVObjectBase* self) { PerformEvent(self, self, 0, EVENT_OTHER, 10); };
+    actions[2] = [&](TVObjectBase* self) {
+        deepest = std::max(deepest, Event_DispatchDepth);
+        PerformEvent(self, self, 0, EVENT_OTHER, 10);
+    };
+    ReportCapture capture;
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(calls.size(), size_t(EVENT_DISPATCH_DEPTH_MAX)) << "the Step handler and the nested ones";
+    EXPECT_EQ(deepest, EVENT_DISPATCH_DEPTH_MAX);
+    EXPECT_EQ(Event_DispatchDepth, 0);
+    EXPECT_TRUE(Contains(capture.Lines(), "PerformEvent recursion depth failure - check for infinite loops, check "
+                                          "objects for parenting"));
 }
 
 TEST_F(DispatchTest, SingleEventsFindEachObjectsOwnHandlerAsHandlersChange) {

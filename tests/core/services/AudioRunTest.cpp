@@ -72,7 +72,20 @@ protected:
         return changes;
     }
 
-    // Writes the game (audio option set) and runs it with the extra arguments.
+    // Writes the game and runs it with the extra arguments.
+    probe::RunResult RunGame(const probe::FixtureChanges& changes, const std::vector<std::string>& extra = {}) {
+        const std::string game = folder_ + "/data.win";
+        if (!probe::WriteBytes(game, probe::BuildProbeData(changes))) {
+            ADD_FAILURE() << "cannot write " << game;
+            return {};
+        }
+        std::vector<std::string> arguments = {"-game", game};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return probe::RunRunner(arguments);
+    }
+
+    // Writes the game that plays a tone at its creation (audio option set) and runs it with the
+    // extra arguments.
     probe::RunResult Run(const std::vector<std::string>& extra) {
         probe::FixtureChanges changes = OneObjectGame("obj_sound", "rm_sound",
             {{0, 0, probe::SOUND_CREATE}, {3, 0, probe::SOUND_STEP}, {7, 80, probe::SOUND_OTHER_80}});
@@ -81,11 +94,7 @@ protected:
             const auto tone = datafile::SineTone(48000 / 5, 1000.0, 0.5, 48000);
             datafile::WriteAudioEntries(writer, {datafile::WaveFile16(tone, 1, 48000)});
         };
-        const std::string game = folder_ + "/data.win";
-        EXPECT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
-        std::vector<std::string> arguments = {"-game", game};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return probe::RunRunner(arguments);
+        return RunGame(changes, extra);
     }
 
     std::string folder_;
@@ -125,9 +134,7 @@ TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
         datafile::WriteSounds(writer, {{"snd_music", false, 102, "music.ogg", 1.0f, 1, 0}});
         datafile::WriteAudioEntries(writer, {});
     };
-    const std::string game = folder_ + "/data.win";
-    ASSERT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
-    const probe::RunResult run = probe::RunRunner({"-game", game});
+    const probe::RunResult run = RunGame(changes);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string missing;
     EXPECT_TRUE(probe::InOrder(run.output,
@@ -155,9 +162,7 @@ TEST_F(AudioRunTest, TheGamesAudioPatternPlaysThenFallsSilentAfterStopAll) {
             writer, {datafile::WaveFile16(datafile::SineTone(48000, 440.0, 0.5, 48000), 1, 48000),
                      datafile::WaveFile16(datafile::SineTone(48000, 880.0, 0.5, 48000), 1, 48000)});
     };
-    const std::string game = folder_ + "/data.win";
-    ASSERT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
-    const probe::RunResult run = probe::RunRunner({"-game", game});
+    const probe::RunResult run = RunGame(changes);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string missing;
     EXPECT_TRUE(probe::InOrder(run.output,

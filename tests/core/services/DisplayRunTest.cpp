@@ -57,6 +57,17 @@ protected:
         return game;
     }
 
+    // Runs the game and reads back the frame it presented third; false, with the run's output
+    // reported, when there is none.
+    bool ReadThirdFrame(const std::string& game, testimage::Image* image) {
+        const std::string dump = folder_ + "/frame3.png";
+        const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        if (testimage::ReadPng(dump, image)) return true;
+        ADD_FAILURE() << "no frame was dumped\n" << run.output;
+        return false;
+    }
+
     std::string folder_;
 };
 
@@ -86,21 +97,15 @@ TEST_F(DisplayRunTest, ADeviceThatCannotBeMadeIsReportedOnTheConsoleAndStopsStar
 
 TEST_F(DisplayRunTest, TheThirdFrameShowsWhatTheDrawHandlerWrote) {
     const std::string game = WritePainterGame();
-    const std::string dump = folder_ + "/frame3.png";
-    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
-    ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
+    ASSERT_TRUE(ReadThirdFrame(game, &image));
     EXPECT_TRUE(testimage::MatchesGolden(image, "probe_painter"));
 }
 
 TEST_F(DisplayRunTest, EveryShapeFamilyAndPageEntryDrawsThroughTheDrawHandler) {
     const std::string game = WritePainterGame(128, 96, "obj_shapes", probe::SHAPES_DRAW);
-    const std::string dump = folder_ + "/frame3.png";
-    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
-    ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
+    ASSERT_TRUE(ReadThirdFrame(game, &image));
     EXPECT_TRUE(testimage::MatchesGolden(image, "probe_shapes", {4, 16}));
 }
 
@@ -136,11 +141,8 @@ TEST_F(DisplayRunTest, PageEntriesFromTheDataFileDrawThroughTheTextureTable) {
                                                {"__fallbacktexture__", entries[3]}});
     };
     const std::string game = WritePainterGame(64, 48, "obj_pages", probe::PAGES_DRAW, chunks);
-    const std::string dump = folder_ + "/frame3.png";
-    const probe::RunResult run = probe::RunRunnerDumpingFrame(game, 3, dump);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
     testimage::Image image;
-    ASSERT_TRUE(testimage::ReadPng(dump, &image)) << run.output;
+    ASSERT_TRUE(ReadThirdFrame(game, &image));
     EXPECT_TRUE(testimage::MatchesGolden(image, "probe_pages"));
 }
 

@@ -104,8 +104,7 @@ void BM_StepPassOf(benchmark::State& state, StepPassKind kind) {
             Run_StepEvents(STEP_NORMAL);
             break;
         case StepPassKind::ImageAdvance:
-            for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
-                instance->AdvanceImage();
+            Run_Room->ForEachActive<2>([](CInstance* instance) { instance->AdvanceImage(); });
             break;
         case StepPassKind::Alarm:
             Run_AlarmEvents();

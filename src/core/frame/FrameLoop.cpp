@@ -125,15 +125,13 @@ bool DeferredPoint() {
 // Every active instance remembers where it was before the step moves it, and advances its image.
 void SavePreviousPositions(CRoom* room) {
     s_timelineRuns = false;
-    for (CInstance* instance = room->activeList.head; instance;) {
-        CInstance* next = instance->roomLink.next;
+    room->ForEachActive<2>([](CInstance* instance) {
         instance->xPrevious = instance->x;
         instance->yPrevious = instance->y;
         if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
         if (instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) s_timelineRuns = true;
         instance->AdvanceImage();
-        instance = next;
-    }
+    });
 }
 
 void BeginStep() {

@@ -26,20 +26,31 @@ float CInstance::GetImageIndex() { return imageIndex; }
 
 int32_t CInstance::GetImageNumber() const { return Sprite_GetFrameCount(spriteIndex); }
 
-void CInstance::AdvanceImage() {
-    const CSprite* sprite = Sprite_Get(spriteIndex);
-    if (g_GameData.version2 && sprite) {
-        if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
-            imageIndex += imageSpeed * sprite->playbackSpeed;
-        } else if (GameSpeedClock.fps > 0) {
-            // Frames per second become frames per step at the game's speed.
-            imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * imageSpeed;
-        }
-    } else {
-        imageIndex += imageSpeed;
+namespace {
+
+// Without a sprite there are no frames: every step the image wraps onto itself, unless it is not a
+// number.
+inline void AdvanceWithoutFrames(CInstance* instance) {
+    instance->imageIndex += instance->imageSpeed;
+    if (!std::isnan(instance->imageIndex)) Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}
+
+__attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!sprite) {
+        AdvanceWithoutFrames(instance);
+        return;
     }
-    // Without a sprite there are no frames: every step with a non-negative image wraps.
-    const float frames = float(sprite ? sprite->frameCount : 0);
+    float& imageIndex = instance->imageIndex;
+    if (!g_GameData.version2) {
+        imageIndex += instance->imageSpeed;
+    } else if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
+        imageIndex += instance->imageSpeed * sprite->playbackSpeed;
+    } else if (GameSpeedClock.fps > 0) {
+        // Frames per second become frames per step at the game's speed.
+        imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * instance->imageSpeed;
+    }
+    const float frames = float(sprite->frameCount);
     if (imageIndex >= frames) {
         imageIndex -= frames;
     } else if (imageIndex < 0) {
@@ -47,5 +58,17 @@ void CInstance::AdvanceImage() {
     } else {
         return;
     }
-    Event_Perform(this, this, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}
+
+}  // namespace
+
+void CInstance::AdvanceImage() {
+    // Instances without a sprite are the common case of rooms of plain instances: they take no
+    // call and no stack frame.
+    if (spriteIndex < 0) {
+        AdvanceWithoutFrames(this);
+    } else {
+        AdvanceThroughSprite(this);
+    }
 }

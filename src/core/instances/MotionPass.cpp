@@ -32,17 +32,12 @@ bool AtRest(const CInstance* instance) {
 void Run_MotionPass() {
     const int64_t pass = Instance_CreateCounter++;
     if (!Run_Room) return;
-    for (CInstance* instance = Run_Room->activeList.head; instance;) {
-        CInstance* next = instance->roomLink.next;
-        if (AtRest(instance)) {
-            instance = next;
-            continue;
-        }
+    Run_Room->ForEachActive<1>([pass](CInstance* instance) {
+        if (AtRest(instance)) return;
         instance->ApplyFrictionGravity();
         if (instance->StepPath() && instance->createCounter <= pass) {
             Event_Perform(instance, instance, EVENT_OTHER, kEndOfPath);
         }
         instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
-        instance = next;
-    }
+    });
 }

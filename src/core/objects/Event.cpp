@@ -31,3 +31,5 @@ bool CEvent::Execute(TVObjectBase* self, TVObjectBase* other) {
     Value_Destroy(&result);
     return ran;
 }
+
+EventFunction CEvent::DirectFunction() const { return code ? Code_EventFunction(code) : nullptr; }

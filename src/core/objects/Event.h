@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/code/CompiledCode.h"
+
 #include <cstdint>
 
 class CCode;
@@ -60,6 +62,9 @@ public:
     bool Load(GameDataView& file, uint32_t actionListOffset);
     // Runs the code with self and other; a handler without code does nothing.
     bool Execute(TVObjectBase* self, TVObjectBase* other);
+    // The compiled function that Execute would call, when it takes nothing but self and other: a
+    // caller may call it through Code_RunEventFunction in place of Execute. Null otherwise.
+    EventFunction DirectFunction() const;
 
     CCode* code = nullptr;  // owned
     int32_t objectIndex;

@@ -6,12 +6,14 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "runtime/code/Code.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/EventContext.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/NewRoom.h"
 
 int32_t Event_DispatchDepth = 0;
+EventHandlerLookup Event_LastLookup;
 
 namespace {
 
@@ -28,36 +30,19 @@ public:
     DispatchLevel& operator=(const DispatchLevel&) = delete;
 };
 
-// The last handler looked up: a pass asks for the same object's handler once per instance. It is
-// taken again whenever an object's handlers or the object table have changed since.
-struct HandlerLookup {
-    int32_t objectIndex = -1;
-    int32_t type = -1;
-    int32_t subtype = -1;
-    uint32_t version = 0;
-    CEvent* event = nullptr;
-};
-HandlerLookup s_lastLookup;
-
-__attribute__((noinline)) CEvent* LookUpHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
+__attribute__((noinline)) EventHandler LookUpHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
     const CObjectClass* object = Object_FindByIndex(objectIndex);
     CEvent* event = object ? object->FindEvent(type, subtype) : nullptr;
-    s_lastLookup = {objectIndex, type, subtype, Object_HandlersVersion, event};
-    return event;
+    const EventHandler handler = {event, event ? event->DirectFunction() : nullptr};
+    Event_LastLookup = {objectIndex, type, subtype, Object_HandlersVersion, handler};
+    return handler;
 }
 
-// Whether the last lookup already says the object has no handler for the event.
-inline bool KnownWithoutHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
-    const HandlerLookup& last = s_lastLookup;
-    return !last.event && last.objectIndex == objectIndex && last.type == type && last.subtype == subtype &&
-           last.version == Object_HandlersVersion;
-}
-
-inline CEvent* FindHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
-    const HandlerLookup& last = s_lastLookup;
+inline EventHandler FindHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
+    const EventHandlerLookup& last = Event_LastLookup;
     if (last.objectIndex == objectIndex && last.type == type && last.subtype == subtype &&
         last.version == Object_HandlersVersion) {
-        return last.event;
+        return last.handler;
     }
     return LookUpHandler(objectIndex, type, subtype);
 }
@@ -65,14 +50,19 @@ inline CEvent* FindHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
 // Runs the handler one level deeper, inside its event context. The caller holds the object
 // records, so that the handler's object, and with it the handler, outlives an object_delete the
 // handler calls. Inlined: a pass runs it once per instance.
-__attribute__((always_inline)) inline void RunHandler(CEvent* event, TVObjectBase* self, TVObjectBase* other, int32_t type, int32_t subtype) {
+__attribute__((always_inline)) inline void RunHandler(const EventHandler& handler, TVObjectBase* self, TVObjectBase* other,
+                                                      int32_t type, int32_t subtype) {
     DispatchLevel level;
     if (Event_DispatchDepth > EVENT_DISPATCH_DEPTH_MAX) {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
-    EventContextScope context(event->objectIndex, type, subtype);
-    event->Execute(self, other);
+    EventContextScope context(handler.event->objectIndex, type, subtype);
+    if (handler.direct) {
+        Code_RunEventFunction(handler.direct, self, other);
+    } else {
+        handler.event->Execute(self, other);
+    }
 }
 
 // The live instances of every object in the event's list, made no later than passStart, in list
@@ -83,16 +73,18 @@ void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit
     ObjectDeleteHold hold;
     const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
     for (size_t i = 0; i < objects.size(); ++i) {
-        const CObjectClass* object = Object_FindByIndex(objects[i]);
+        CObjectClass* object = Object_FindByIndex(objects[i]);
         if (!object) continue;
-        for (auto* node = object->ownInstances.head; node;) {
-            auto* next = node->next;
-            CInstance* instance = node->value;
+        InstanceOrder_Walk<1>(object->ownInstances, object->ownOrder, [&](CInstance* instance) {
             if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
                 visit(instance);
-            node = next;
-        }
+        });
     }
+}
+
+// Out of line and cold: the checks before a handler runs then need no stack frame of their own.
+__attribute__((noinline, cold)) void ReportNotAnInstance() {
+    Error_Report("Attempt to dispatch event on non-instance object");
 }
 
 bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
@@ -106,16 +98,14 @@ bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
 }  // namespace
 
 void Event_PerformObject(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    CEvent* event = FindHandler(objectIndex, type, subtype);
-    if (!event) return;
+    const EventHandler handler = FindHandler(objectIndex, type, subtype);
+    if (!handler.event) return;
     ObjectDeleteHold hold;
-    RunHandler(event, self, other, type, subtype);
+    RunHandler(handler, self, other, type, subtype);
 }
 
-// Kept out of line: Event_Perform's call, which mostly finds no handler, stays a few instructions.
-__attribute__((noinline)) void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type,
-                                            int32_t subtype) {
-    if (!(self && TVObjectBase::IsInstance(self))) Error_Report("Attempt to dispatch event on non-instance object");
+void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    if (!(self && TVObjectBase::IsInstance(self))) ReportNotAnInstance();
     if (!Run_Room) return;
     if (type == EVENT_CLEANUP) {
         if (Error_Happened) return;
@@ -125,21 +115,12 @@ __attribute__((noinline)) void PerformEvent(TVObjectBase* self, TVObjectBase* ot
     Event_PerformObject(self, other, objectIndex, type, subtype);
 }
 
-void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {
-    // Most calls find no handler (every instance's animation end, each step): PerformEvent's checks
-    // have no effect on an instance without one, so the cached lookup alone answers them.
-    if (!instance || KnownWithoutHandler(instance->objectIndex, type, subtype)) return;
-    PerformEvent(instance, other, instance->objectIndex, type, subtype);
-}
-
 void Event_PerformAll(int32_t type, int32_t subtype) {
     if (NewRoom != NEW_ROOM_NONE || !Run_Room) return;
-    for (CInstance* instance = Run_Room->activeList.head; instance;) {
-        CInstance* next = instance->roomLink.next;
+    Run_Room->ForEachActive<1>([&](CInstance* instance) {
         if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE))
             PerformEvent(instance, instance, instance->objectIndex, type, subtype);
-        instance = next;
-    }
+    });
 }
 
 void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, EventPassVisitor visit, void* context) {
@@ -148,13 +129,22 @@ void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart,
 
 void Event_DispatchPass(int32_t type, int32_t subtype) {
     // PerformEvent for each instance; the walk's hold keeps the handlers' objects. While no room
-    // change is pending nothing but the handler lookup is left of it.
+    // change is pending nothing but the handler run is left of it, and the handler is looked up
+    // once per object unless a handler changes the handlers.
     const bool cleanUp = type == EVENT_CLEANUP;
+    int32_t lastObject = -1;
+    uint32_t lastVersion = 0;
+    EventHandler handler;
     ForEachPassInstance(type, subtype, Instance_CreateCounter++, [&](CInstance* instance) {
         if (cleanUp || NewRoom != NEW_ROOM_NONE || !Run_Room) {
             Event_Perform(instance, instance, type, subtype);
-        } else if (CEvent* event = FindHandler(instance->objectIndex, type, subtype)) {
-            RunHandler(event, instance, instance, type, subtype);
+            return;
         }
+        if (instance->objectIndex != lastObject || Object_HandlersVersion != lastVersion) {
+            lastObject = instance->objectIndex;
+            lastVersion = Object_HandlersVersion;
+            handler = LookUpHandler(lastObject, type, subtype);
+        }
+        if (handler.event) RunHandler(handler, instance, instance, type, subtype);
     });
 }

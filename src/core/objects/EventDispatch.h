@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/objects/ObjectTable.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/instances/Instance.h"
+
 #include <cstdint>
 
-class CInstance;
+class CEvent;
 struct TVObjectBase;
 
 // How deep PerformEvent and Event_PerformObject calls are nested right now.
@@ -15,8 +19,41 @@ inline constexpr int32_t EVENT_DISPATCH_DEPTH_MAX = 32;
 // persistent instances (or any instance of a persistent room) still get creation, destruction,
 // alarm and other events; CleanUp is skipped after an error.
 void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, int32_t type, int32_t subtype);
-// PerformEvent with the instance's own object; nothing for null.
-void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t subtype);
+
+// An object's handler for one event, with the compiled function to call in its place when running
+// it takes nothing but self and other.
+struct EventHandler {
+    CEvent* event = nullptr;
+    EventFunction direct = nullptr;
+};
+
+// The last handler looked up, which the dispatch alone writes: a pass asks for the same object's
+// handler once per instance. It holds while the object's handlers and the object table stay as
+// they were (Object_HandlersVersion).
+struct EventHandlerLookup {
+    int32_t objectIndex = -1;
+    int32_t type = -1;
+    int32_t subtype = -1;
+    uint32_t version = 0;
+    EventHandler handler;
+};
+extern EventHandlerLookup Event_LastLookup;
+
+// Whether the last lookup already says the object has no handler for the event.
+inline bool Event_KnownWithoutHandler(int32_t objectIndex, int32_t type, int32_t subtype) {
+    const EventHandlerLookup& last = Event_LastLookup;
+    return !last.handler.event && last.objectIndex == objectIndex && last.type == type && last.subtype == subtype &&
+           last.version == Object_HandlersVersion;
+}
+
+// PerformEvent with the instance's own object; nothing for null. Most calls find no handler (every
+// instance's animation end, each step): PerformEvent's checks have no effect on an instance without
+// one, so the cached lookup alone answers them, without a call.
+inline void Event_Perform(CInstance* instance, CInstance* other, int32_t type, int32_t subtype) {
+    if (!instance || Event_KnownWithoutHandler(instance->objectIndex, type, subtype)) return;
+    PerformEvent(instance, other, instance->objectIndex, type, subtype);
+}
+
 // The event on every live instance of the room's active list, each its own other; nothing while a
 // room change is pending.
 void Event_PerformAll(int32_t type, int32_t subtype);

@@ -43,6 +43,7 @@ void RemoveEach(CObjectClass::InstanceList& list, const std::unordered_set<CInst
         --list.count;
     }
     list.tail = previous;
+    ++list.version;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "runtime/containers/HashMap.h"
 #include "runtime/containers/SLinkedList.h"
+#include "runtime/instances/InstanceOrder.h"
 
 #include <cstdint>
 #include <vector>
@@ -88,6 +89,7 @@ public:
     int32_t pointCount = 0;
     InstanceList ownInstances;         // the object's own instances, in joining order
     InstanceList descendantInstances;  // its own and its descendants', in joining order
+    InstanceOrder<InstanceList::Node*> ownOrder;  // ownInstances as an array, for the event passes
     uint32_t flags = OBJECT_FLAGS_DEFAULT;
     int32_t sprite = -1;
     int32_t depth = 0;

@@ -256,8 +256,9 @@ bool Object_Delete(int32_t index) {
 
 void Object_HoldDeleted() { ++s_holds; }
 
+// Every handler run ends here: the common case, nothing deleted, costs no call.
 void Object_ReleaseDeleted() {
-    if (--s_holds == 0) FreeDeleted();
+    if (--s_holds == 0 && !s_deleted.empty()) FreeDeleted();
 }
 
 void Object_ClearAllInstanceLists() {

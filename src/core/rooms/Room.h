@@ -4,6 +4,7 @@
 #include "runtime/containers/HashMap.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceList.h"
+#include "runtime/instances/InstanceOrder.h"
 
 #include <cstdint>
 #include <vector>
@@ -109,6 +110,12 @@ public:
     CInstance* AddInstanceOnLayer(float x, float y, CLayer* layer, int32_t objectIndex);
     // Links an instance made elsewhere (a copy) into the active list.
     void AddExistingInstance(CInstance* instance);
+    // Visits the active list in its order as following its links does, a visit free to change it;
+    // Lines of the instances' step fields are fetched ahead.
+    template <int Lines, typename Visit>
+    void ForEachActive(Visit&& visit) {
+        InstanceOrder_Walk<Lines>(activeList, activeOrder, visit);
+    }
     // Unlinks every destroyed instance.
     void RemoveDestroyedInstances(bool includeCurrentFrame);
     // Unlinks the instance; drop also lets the collector have it.
@@ -136,6 +143,8 @@ public:
     float physicsPixelsToMetres = 0;
     InstanceLinkList activeList{&CInstance::roomLink};
     InstanceLinkList deactivatedList{&CInstance::roomLink};
+    // The active list's order as an array, for the walks of the step.
+    InstanceOrder<CInstance*> activeOrder;
     // Ids of the instances that CopyFrom made from the records, for room start to create.
     std::vector<int32_t> madeInstanceIds;
     std::vector<RoomInstanceRecord> instanceRecords;

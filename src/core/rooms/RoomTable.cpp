@@ -33,11 +33,7 @@ CRoom* NewNamedRoom(int32_t index) {
 
 void VisitRunningRoom(InstanceVisitor visit, void* context) {
     if (!Run_Room) return;
-    for (CInstance* instance = Run_Room->activeList.head; instance;) {
-        CInstance* next = instance->roomLink.next;
-        visit(instance, context);
-        instance = next;
-    }
+    Run_Room->ForEachActive<1>([&](CInstance* instance) { visit(instance, context); });
 }
 
 }  // namespace

@@ -97,9 +97,5 @@ void TimeLine_RunMoment(TVObjectBase* self, TVObjectBase* other, int32_t timelin
 void Run_TimelineEvents() {
     if (!Run_Room) return;
     const int64_t pass = Instance_CreateCounter++;
-    for (CInstance* instance = Run_Room->activeList.head; instance;) {
-        CInstance* next = instance->roomLink.next;
-        AdvanceTimeline(instance, pass);
-        instance = next;
-    }
+    Run_Room->ForEachActive<1>([pass](CInstance* instance) { AdvanceTimeline(instance, pass); });
 }

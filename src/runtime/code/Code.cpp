@@ -74,17 +74,20 @@ CCode* Code_GetByIndex(int32_t position) {
     return Code_Table.entries[position];
 }
 
+EventFunction Code_EventFunction(const CCode* code) {
+    if (code->kind == CCode::KIND_CONSTANT || !code->compiledEntry || code->isScript) return nullptr;
+    return reinterpret_cast<EventFunction>(code->compiledEntry->function);
+}
+
 bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* result, int /*argc*/) {
-    if (!Code_ExecutionEnabled) return true;
-    Error_Happened = false;
+    if (!Code_BeginRun()) return true;
     if (code->kind == CCode::KIND_CONSTANT) {
         Value_Free(result);
         Value_InitCopy(result, &code->constantValue);
+    } else if (const EventFunction function = Code_EventFunction(code)) {
+        function(self, other);
     } else if (code->compiledEntry) {
-        if (code->isScript)
-            reinterpret_cast<ScriptFunction>(code->compiledEntry->function)(self, other, result, 0, nullptr);
-        else
-            reinterpret_cast<EventFunction>(code->compiledEntry->function)(self, other);
+        reinterpret_cast<ScriptFunction>(code->compiledEntry->function)(self, other, result, 0, nullptr);
     }
     return true;
 }

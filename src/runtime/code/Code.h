@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/code/CompiledCode.h"
+#include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Value.h"
 
 #include <cstdint>
@@ -63,3 +65,21 @@ CCode* Code_GetByIndex(int32_t position);
 // Runs the code on self and other: a compiled script into result (with no arguments), a compiled
 // event handler, or a copy of the constant into result. Always true.
 bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* result, int argc);
+
+// What every run of code does first: false while execution is off, else the last error is
+// forgotten so that the caller sees only this run's.
+inline bool Code_BeginRun() {
+    if (!Code_ExecutionEnabled) return false;
+    Error_Happened = false;
+    return true;
+}
+
+// The compiled event function that Code_Execute calls for the code, which takes nothing but self
+// and other; null for a constant, a script and code without a compiled entry. Lets a caller that
+// runs the same handler many times resolve it once and call it directly.
+EventFunction Code_EventFunction(const CCode* code);
+
+// Code_Execute of code whose event function that is, without the result it leaves untouched.
+inline void Code_RunEventFunction(EventFunction function, TVObjectBase* self, TVObjectBase* other) {
+    if (Code_BeginRun()) function(self, other);
+}

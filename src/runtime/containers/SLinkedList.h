@@ -14,6 +14,8 @@ struct SLinkedList {
     Node* head = nullptr;
     Node* tail = nullptr;
     int32_t count = 0;
+    // Raised by every change: copies of the order know when they are stale.
+    uint64_t version = 0;
 
     SLinkedList() = default;
     ~SLinkedList() { Clear(); }
@@ -25,6 +27,7 @@ struct SLinkedList {
         (tail ? tail->next : head) = node;
         tail = node;
         ++count;
+        ++version;
     }
 
     // Removes the first node that holds the value; false when none does.
@@ -36,6 +39,7 @@ struct SLinkedList {
             if (tail == node) tail = previous;
             delete node;
             --count;
+            ++version;
             return true;
         }
         return false;
@@ -48,5 +52,6 @@ struct SLinkedList {
         }
         tail = nullptr;
         count = 0;
+        ++version;
     }
 };

@@ -82,26 +82,28 @@ extern int64_t Instance_CreateCounter;
 // in fields; its script variables are members like those of any struct.
 class CInstance : public TVObjectBase {
 public:
-    // The fields every pass of the step reads come first, in the two cache lines after the object
+    // The fields the passes of the step read come first, in the two cache lines after the object
     // header (instances sit in size-aligned pool slots): walking 10,000 of them several times a
-    // frame is bound by memory, not by instructions.
-    // Membership of the room's active or deactivated list; an instance is in one of them at most.
-    InstanceLink roomLink{this, this};
+    // frame is bound by memory, not by instructions. The first line holds all that the event
+    // passes and the motion pass read, so that they touch one line per instance; the image
+    // advance and previous positions take the second.
+    uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
+    int32_t objectIndex = 0;
     int64_t createCounter = Instance_CreateCounter;  // dispatch counter when made
     InstancePathState* pathState = nullptr;
     CSkeletonInstance* skeleton = nullptr;
-    uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
-    int32_t objectIndex = 0;
-    int32_t spriteIndex = -1;
-    float imageIndex = 0;
-    float imageSpeed = 1;
     float x, y;
-    float xPrevious, yPrevious;
     float hspeed = 0;
     float vspeed = 0;
     float speed = 0;
     float friction = 0;
     float gravity = 0;
+    int32_t spriteIndex = -1;
+    float imageIndex = 0;
+    float imageSpeed = 1;
+    float xPrevious, yPrevious;
+    // Membership of the room's active or deactivated list; an instance is in one of them at most.
+    InstanceLink roomLink{this, this};
     float direction = 0;
     float gravityDirection = 270;
     float xStart, yStart;
@@ -147,6 +149,14 @@ public:
     void SetObjectIndex(int32_t index, bool joinLists);
     // Takes the instance out of the runner's lists and its object's; harmless when it is in none.
     void Unlink();
+    // Asks for the first one or both cache lines of the step's fields (the first ones above) ahead
+    // of a walk that will read them; nothing is read now.
+    template <int Lines>
+    void PrefetchStepFields() const {
+        const char* first = reinterpret_cast<const char*>(&instanceFlags);
+        __builtin_prefetch(first);
+        if constexpr (Lines > 1) __builtin_prefetch(first + 64);
+    }
     void ReleasePhysicsLink();
 
     // Puts the instance at the end of the with-iteration list, out of its old place.

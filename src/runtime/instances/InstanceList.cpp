@@ -15,6 +15,7 @@ void InstanceLinkList::Append(CInstance* instance) {
     }
     tail = instance;
     ++count;
+    ++version;
 }
 
 void InstanceLinkList::Prepend(CInstance* instance) {
@@ -30,6 +31,7 @@ void InstanceLinkList::Prepend(CInstance* instance) {
     }
     head = instance;
     ++count;
+    ++version;
 }
 
 bool InstanceLinkList::Remove(CInstance* instance) {
@@ -48,6 +50,7 @@ bool InstanceLinkList::Remove(CInstance* instance) {
     entry.next = entry.previous = instance;
     entry.list = nullptr;
     --count;
+    ++version;
     return true;
 }
 

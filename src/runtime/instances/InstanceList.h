@@ -19,6 +19,8 @@ struct InstanceLinkList {
     CInstance* head = nullptr;
     CInstance* tail = nullptr;
     int32_t count = 0;
+    // Raised by every change of membership or order: copies of the order know when they are stale.
+    uint64_t version = 0;
 
     explicit InstanceLinkList(InstanceLink CInstance::*instanceLink) : link(instanceLink) {}
 

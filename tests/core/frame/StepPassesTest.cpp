@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,8 @@ TEST_F(StepPassesTest, ImagesWrapBothWaysAndASpritelessInstanceEndsEveryStep) {
         {"below the first frame", FOUR_FRAMES, 0.5f, -1, 3.5f, true},
         {"no sprite", -1, 0, 0, 0, true},
         {"no sprite, negative image", -1, -2, 1, -1, true},
+        {"no sprite, image not a number", -1, std::nanf(""), 1, std::nanf(""), false},
+        {"an index that names no sprite", 7, 2, 1, 3, true},
     };
     for (const Case& c : cases) {
         Place(c.sprite, 10, 10);
@@ -102,7 +106,11 @@ TEST_F(StepPassesTest, ImagesWrapBothWaysAndASpritelessInstanceEndsEveryStep) {
         instance_->imageSpeed = c.speed;
         calls.clear();
         instance_->AdvanceImage();
-        EXPECT_EQ(instance_->imageIndex, c.after) << c.name;
+        if (std::isnan(c.after)) {
+            EXPECT_TRUE(std::isnan(instance_->imageIndex)) << c.name;
+        } else {
+            EXPECT_EQ(instance_->imageIndex, c.after) << c.name;
+        }
         EXPECT_EQ(Codes() == std::vector<int>{ANIMATION_END}, c.ends) << c.name;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/objects/EventDispatch.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
+#include "core/frame/FrameLoop.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomCommands.h"
@@ -14,10 +15,15 @@
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ThrownError.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/instances/EventContext.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -53,6 +59,55 @@ TEST_F(DispatchTest, PassSkipsInstancesMadeDuringItAndDestroyedOnes) {
     Event_DispatchPass(EVENT_STEP, 0);
     EXPECT_EQ(calls.size(), 3u) << "the new instance is stepped in the next pass; the destroyed one is gone";
     EXPECT_EQ(Instance_FindById(100003), nullptr);
+}
+
+// Frames whose first step changes the room in the middle of the walks: each later pass of that
+// frame and the next one steps and moves exactly the instances the lists hold then, in list order.
+TEST_F(DispatchTest, FramesStepAndMoveWhatTheRoomHoldsAfterAChangeMidWalk) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;  // run by the step of 100002 in the first frame
+        std::vector<int32_t> stepped[2];
+        std::vector<float> x;  // of 100001 .. 100004 after both frames, each with hspeed 1; -1 gone
+    };
+    const auto destroy = [](int32_t id) { return [id] { Instance_FindById(id)->DestroyWithEvent(); }; };
+    const std::vector<Case> cases = {
+        {"nothing changes", [] {}, {{1, 2, 3, 4}, {1, 2, 3, 4}}, {2, 2, 2, 2}},
+        {"a later instance is destroyed", destroy(100003), {{1, 2, 4}, {1, 2, 4}}, {2, 2, -1, 2}},
+        {"an earlier instance is destroyed", destroy(100001), {{1, 2, 3, 4}, {2, 3, 4}}, {-1, 2, 2, 2}},
+        {"an instance is made", [] { Command_InstanceCreateDepth(0, 0, 0, 0, nullptr, nullptr); },
+         {{1, 2, 3, 4}, {1, 2, 3, 4, 101}}, {2, 2, 2, 2}},
+        {"a later instance is deactivated", [] { Instance_FindById(100003)->Deactivate(); },
+         {{1, 2, 4}, {1, 2, 4}}, {2, 2, 0, 2}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Load({ObjectOf("stepper", {{3, 0, 1}})}, {RoomOf({0, 0, 0, 0})}));
+        Start();
+        for (int32_t id = 100001; id <= 100004; ++id) Instance_FindById(id)->SetHSpeed(1);
+        bool changed = false;
+        actions[1] = [&](TVObjectBase* self) {
+            if (static_cast<CInstance*>(self)->id == 100002 && !std::exchange(changed, true)) test.change();
+        };
+        std::vector<int32_t> stepped[2];
+        for (int frame = 0; frame < 2; ++frame) {
+            calls.clear();
+            Run_Update();
+            Run_Room->RemoveDestroyedInstances(false);
+            for (const auto& call : calls) stepped[frame].push_back(static_cast<CInstance*>(call.self)->id - 100000);
+        }
+        EXPECT_EQ(stepped[0], test.stepped[0]);
+        EXPECT_EQ(stepped[1], test.stepped[1]);
+        std::vector<float> x;
+        for (int32_t id = 100001; id <= 100004; ++id) {
+            const CInstance* instance = Instance_FindById(id);
+            x.push_back(instance ? instance->x : -1);
+        }
+        EXPECT_EQ(x, test.x);
+        // Each case plays in a game of its own.
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(DispatchTest, RecursionStopsAtTheDepthLimit) {
@@ -91,6 +146,91 @@ TEST_F(DispatchTest, AHandlerTakenAwayDuringAPassRunsNoMore) {
     actions[1] = [](TVObjectBase*) { Object_FindByIndex(1)->RemoveInheritedEvents(); };
     Event_DispatchPass(EVENT_STEP, 0);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// The first instance's handler moves the child under another parent: the rest of the pass runs the
+// new parent's handler, in that parent's context, not the handler the pass found first.
+TEST_F(DispatchTest, AHandlerReplacedDuringAPassRunsInItsPlaceForTheRest) {
+    ASSERT_TRUE(Load({ObjectOf("first", {{3, 0, 1}}), ObjectOf("second", {{3, 0, 2}}), ObjectOf("child", {}, 0)},
+                     {RoomOf({2, 2, 2})}));
+    Start();
+    actions[1] = [](TVObjectBase*) {
+        CObjectClass* child = Object_FindByIndex(2);
+        child->RemoveInheritedEvents();
+        child->parentIndex = 1;
+        child->InheritEvents();
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2, 2}));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].eventObject, 0);
+    EXPECT_EQ(calls[2].eventObject, 1);
+}
+
+// Each handler of a pass starts with no error pending, as code run any other way does, and none
+// runs while execution is off.
+TEST_F(DispatchTest, PassHandlersRunAsAnyCodeRuns) {
+    ASSERT_TRUE(Load({ObjectOf("stepper", {{3, 0, 1}})}, {RoomOf({0, 0})}));
+    Start();
+    std::vector<bool> errorPending;
+    actions[1] = [&](TVObjectBase*) {
+        errorPending.push_back(Error_Happened);
+        Error_Happened = true;
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(errorPending, std::vector<bool>({false, false}));
+
+    calls.clear();
+    Code_ExecutionEnabled = false;
+    Event_DispatchPass(EVENT_STEP, 0);
+    Code_ExecutionEnabled = true;
+    EXPECT_TRUE(calls.empty());
+}
+
+// An error raised in a pass's handler names the event and the object that defines the handler,
+// lists the handler's frame, and leaves nothing of the dispatch behind as it unwinds.
+TEST_F(DispatchTest, AnErrorInAPassHandlerNamesItsEventAndUnwindsTheDispatch) {
+    ASSERT_TRUE(Load({ObjectOf("parent", {{3, 0, 1}}), ObjectOf("child", {}, 0)}, {RoomOf({1, 1})}));
+    Start();
+    actions[1] = [](TVObjectBase*) { Error_Report("boom"); };
+    const EventContext outer = {EVENT_TYPE_ROOM_CREATION, 7, 5, 0, nullptr, false};
+    Event_Context = outer;
+    Error_ScriptRuntimeUp = true;
+    std::string longMessage, script;
+    try {
+        Event_DispatchPass(EVENT_STEP, 0);
+    } catch (const TVOVLException& exception) {
+        longMessage = MemberText(exception.value, "longMessage");
+        script = MemberText(exception.value, "script");
+    }
+    Error_ScriptRuntimeUp = false;
+    EXPECT_EQ(calls.size(), 1u) << "the error ends the pass";
+    EXPECT_EQ(longMessage, "ERROR in\naction number 1\nof  Step Event0\nfor object parent:\n\n\nboom");
+    EXPECT_EQ(script, "ovl_Object_test");
+    EXPECT_EQ(Event_DispatchDepth, 0);
+    EXPECT_EQ(StackTrace_Head, nullptr);
+    EXPECT_EQ(Event_Context.type, outer.type);
+    EXPECT_EQ(Event_Context.number, outer.number);
+    EXPECT_EQ(Event_Context.objectIndex, outer.objectIndex);
+}
+
+// A handler run by a pass that performs its own event again counts from the pass's level.
+TEST_F(DispatchTest, EventsPerformedFromAPassHandlerStopAtTheDepthLimit) {
+    ASSERT_TRUE(Load({ObjectOf("deep", {{3, 0, 1}, {7, 10, 2}})}, {RoomOf({0})}));
+    Start();
+    int32_t deepest = 0;
+    actions[1] = [](TVObjectBase* self) { PerformEvent(self, self, 0, EVENT_OTHER, 10); };
+    actions[2] = [&](TVObjectBase* self) {
+        deepest = std::max(deepest, Event_DispatchDepth);
+        PerformEvent(self, self, 0, EVENT_OTHER, 10);
+    };
+    ReportCapture capture;
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(calls.size(), size_t(EVENT_DISPATCH_DEPTH_MAX)) << "the Step handler and the nested ones";
+    EXPECT_EQ(deepest, EVENT_DISPATCH_DEPTH_MAX);
+    EXPECT_EQ(Event_DispatchDepth, 0);
+    EXPECT_TRUE(Contains(capture.Lines(), "PerformEvent recursion depth failure - check for infinite loops, check "
+                                          "objects for parenting"));
 }
 
 TEST_F(DispatchTest, SingleEventsFindEachObjectsOwnHandlerAsHandlersChange) {

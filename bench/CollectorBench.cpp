@@ -12,6 +12,7 @@
 #include "runtime/gc/GCThread.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/ObjectContainer.h"
 #include "runtime/values/Value.h"
@@ -35,6 +36,7 @@ constexpr int64_t kBudgetMicroseconds = 100;
 class GameHeap {
 public:
     GameHeap() {
+        MemoryManager_Init();
         // As loading leaves it: the global object in the oldest generation holds the container.
         g_GC.allocationGeneration = GC_LOAD_GENERATION;
         g_GlobalObject = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);

@@ -138,12 +138,14 @@ void Audio_Quit() {
     EmitterTable.Clear();
     Audio_FreeSounds();
     VoiceTable.Clear();
+    EndOfPlayback().Clear();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     AudioBusManager_Destroy();
-    // A later game in the same process starts from the start-up counts.
+    // A later game in the same process starts from the start-up counts and times.
     s_channelCount = kStartVoiceLimit + 1;
     s_voiceLimit = kStartVoiceLimit;
+    Mixer_ResetTimes();
 }
 
 void Audio_Tick() {

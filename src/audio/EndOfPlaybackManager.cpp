@@ -119,3 +119,10 @@ void EndOfPlaybackManager::FlushAll() {
     registrations_.clear();
     finished_.clear();
 }
+
+void EndOfPlaybackManager::Clear() {
+    MutexLock lock(&lock_);
+    registrations_.clear();
+    finished_.clear();
+    pending_.clear();
+}

@@ -38,6 +38,9 @@ public:
     void Update();
     // Main thread: every voice not yet reported ends as stopped, posted by the next update.
     void FlushAll();
+    // Main thread, at audio shutdown: forgets every voice and end, reported or not. A later start in
+    // the same process owes no event to the game that quit, and its voices reuse the source ids.
+    void Clear();
 
 private:
     uint32_t SourceOf(int32_t slot) const;

@@ -42,6 +42,28 @@ TEST_F(AudioTick, AFadedVoiceEndsOnTheSecondTickAndReportsItselfStopped) {
     EXPECT_EQ(ends[0].numbers.at("was_stopped"), 1.0);
 }
 
+TEST_F(AudioTick, AVoiceStillPlayingAtQuitPostsNothingIntoTheNextStart) {
+    StartWithSounds(1);
+    PlayPlain(0, 1.0f, true);
+    Audio_Quit();
+    StartWithSounds(1);
+    Audio_Tick();
+    EXPECT_TRUE(EventsOf(ASYNC_EVENT_AUDIO_PLAYBACK_ENDED).empty());
+}
+
+TEST_F(AudioTick, ALaterStartTimesItsBlocksFromItsOwnFirstTick) {
+    StartWithSounds(1);
+    PlayPlain(0);
+    ASSERT_TRUE(TickUntil([] { return Mixer_GetLastMixTime() != 0; }));
+    Audio_Quit();
+    AudioClock_SetSource([] { return int64_t{1}; });
+    StartWithSounds(1);
+    Audio_Tick();
+    const int64_t lastMix = Mixer_GetLastMixTime();
+    AudioClock_SetSource(nullptr);
+    EXPECT_EQ(lastMix, 1);
+}
+
 TEST_F(AudioTick, AFinishedVoiceLeavesItsEmitterAtTheNextTick) {
     StartWithSounds(1, 0.02);
     const int32_t e = Audio_CreateEmitter();

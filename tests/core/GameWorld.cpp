@@ -1,12 +1,15 @@
 #include "GameWorld.h"
 
 #include "core/objects/EventLists.h"
+#include "core/frame/Window.h"
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/rooms/RoomViews.h"
 #include "layers/Background.h"
+#include "layers/Layers.h"
+#include "core/startup/Runner.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/cameras/CameraManager.h"
 #include "runtime/code/CodeFrame.h"
@@ -60,12 +63,17 @@ void GameWorld::SetUp() {
     Sprite_Init();
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
+    // A quit posted or received by an earlier test's game is not this game's.
+    Window_State.quitPosted = false;
+    g_Runner.quitReceived = false;
 }
 
 void GameWorld::TearDown() {
     Run_FreeRunningRooms();
     Run_FreePersistentInstances();
-    Camera_Shutdown();  // its script instance belongs to an object that goes next
+    // The layers' and the cameras' script instances belong to objects that go next.
+    Layer_DestroyScriptInstance();
+    Camera_Shutdown();
     Object_FreeEventLists();
     Object_FreeAll();
     Room_FreeAll();

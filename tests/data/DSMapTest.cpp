@@ -1,6 +1,7 @@
 #include "data/structures/CDSMap.h"
 #include "data/structures/DSMapServices.h"
 #include "data/DSTestSupport.h"
+#include "runtime/ReportCapture.h"
 
 #include <algorithm>
 #include <string>
@@ -129,8 +130,10 @@ TEST_F(Maps, PairsMakeAMapInATableSlot) {
 TEST_F(Maps, IllegalKeysAreReportedAndStillStored) {
     CDS_Map map;
     RValue key = Raw(VALUE_VEC3, 0), value = Real(1);
+    ReportCapture capture;
     map.Set(&key, &value);
     EXPECT_EQ(map.Size(), 1);
+    EXPECT_EQ(capture.Lines(), std::vector<std::string>{"ERROR!!! :: Illegal key type for ds_map\n"});
 }
 
 }  // namespace

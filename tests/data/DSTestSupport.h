@@ -63,16 +63,22 @@ struct DrawCounter {
     }
 };
 
-// Every table emptied and its handles starting at 0 again, so that tests see the handles that a
-// fresh process hands out.
+template <typename T>
+void ForgetSlots(DsHandleTable<T>& table) {
+    MemoryManager_Free(table.slots);
+    table = DsHandleTable<T>{};
+}
+
+// Every table emptied and its slots released, so that tests see the handles and the growth that a
+// fresh process has.
 inline void ResetTables() {
     DS_DestroyAll();
-    DS_MapTable.count = 0;
-    DS_ListTable.count = 0;
-    DS_StackTable.count = 0;
-    DS_QueueTable.count = 0;
-    DS_GridTable.count = 0;
-    DS_PriorityTable.count = 0;
+    ForgetSlots(DS_MapTable);
+    ForgetSlots(DS_ListTable);
+    ForgetSlots(DS_StackTable);
+    ForgetSlots(DS_QueueTable);
+    ForgetSlots(DS_GridTable);
+    ForgetSlots(DS_PriorityTable);
 }
 
 class DSTest : public ::testing::Test {

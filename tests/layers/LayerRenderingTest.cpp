@@ -21,6 +21,7 @@
 #include "runtime/objects/NativeMethod.h"
 #include "runtime/objects/ScriptRef.h"
 #include "sprites/SpriteWorld.h"
+#include "runtime/ReportCapture.h"
 #include "support/BatchCapture.h"
 #include "datafile/DataFileWriter.h"
 #include "datafile/GameChunks.h"
@@ -265,7 +266,8 @@ TEST_F(LayerRendering, PreDrawClearsOnceBeforeTheFirstHandlerThatRuns) {
 
 TEST_F(LayerRendering, AnEmptyLayerWithAShaderStillSetsAndResetsIt) {
     Enter({}, {{8, kDraw, 0}});
-    // Four shaders without programs: selecting one needs only its table entry.
+    // Four shaders without programs: selecting one needs only its table entry. Its compilation fails
+    // when the layer selects it, which is reported (and captured, so the game is not left aborting).
     datafile::DataFileWriter writer;
     std::vector<datafile::ShaderDef> shaders(4);
     for (size_t i = 0; i < shaders.size(); ++i) shaders[i].name = "sh_" + std::to_string(i);
@@ -284,8 +286,11 @@ TEST_F(LayerRendering, AnEmptyLayerWithAShaderStillSetsAndResetsIt) {
     Value_InitObject(&begin, Method_CreateNative(LogShader, 0, false));
     layer->SetBeginScript(&begin);
     Value_Free(&begin);
+    ReportCapture capture;
     Draw_Layers();
     EXPECT_EQ(s_log, (std::vector<std::string>{"shader 3"}));
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_3\n"), std::string::npos);
     EXPECT_EQ(g_ShaderState.pending, nullptr);
     EXPECT_EQ(g_ShaderState.current, nullptr);
     Shader_FreeAll();

@@ -29,6 +29,8 @@ protected:
         GameWorld::SetUp();
         g_GameData.version2 = true;
         Layer_InitPools();
+        // The id counters only grow for the whole run: each test starts from a run's first ids.
+        Layer_LastLayerID = Layer_HighestDataLayerID = Layer_NextElementID = 0;
     }
     void TearDown() override {
         GameWorld::TearDown();

@@ -7,13 +7,14 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/memory/MemoryManager.h"
-#include "runtime/objects/Method.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/ObjectContainer.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
 #include "runtime/objects/WeakRef.h"
+
+#include "runtime/GameRestart.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,7 @@ protected:
         GC_SetFrameRateSource([] { return 10000.0; });
     }
 
-    void TearDown() override {
-        GC_ResetGlobals();
-        Method_ResetCaches();
-        // The second takes what the first left to dispose methods.
-        GC_CollectAll();
-        GC_CollectAll();
-        GC_StopThread();
-        GC_ResetGenerations();
-        g_GC.settings = GCSettings{};
-        g_GC.freeOnThread = true;
-        GC_SetFrameRateSource(nullptr);
-    }
+    void TearDown() override { RestartGame(); }
 
     static void UseThread(bool threaded) {
         g_GC.settings.threadedFreeing = threaded;

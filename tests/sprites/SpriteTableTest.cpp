@@ -252,9 +252,11 @@ TEST_F(SpriteTableTest, AnUnknownSkeletonVersionIsReportedFramed) {
     std::string text;
     for (const std::string& line : capture.Lines()) text += line;
     const std::string bar(77, '!');
-    EXPECT_NE(text.find(bar + "\n" + bar + "\nSpine Error Detected: spr_future - \n" + bar + "\n" + bar + "\n"),
-              std::string::npos)
-        << text;
+    // The skeleton errors reported earlier in the process follow the sprite's name, then the bars.
+    const std::string opening = bar + "\n" + bar + "\nSpine Error Detected: spr_future - ";
+    const size_t at = text.find(opening);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + bar + "\n" + bar + "\n", at + opening.size()), std::string::npos) << text;
     EXPECT_EQ(Sprite_Get(0)->type, SPRITE_TYPE_SKELETON);
 }
 

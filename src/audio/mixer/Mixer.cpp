@@ -396,3 +396,8 @@ void Mixer_InitLastMixTime(int64_t now) {
     int64_t expected = 0;
     s_lastMixTime.compare_exchange_strong(expected, now, std::memory_order_relaxed);
 }
+
+void Mixer_ResetTimes() {
+    s_lastMixTime.store(0, std::memory_order_relaxed);
+    Mixer_SetTickTime(0);
+}

@@ -51,3 +51,6 @@ size_t Mixer_CopyLastBlock(void* destination, size_t capacity, MixLogRecord* rec
 // when it is still 0.
 int64_t Mixer_GetLastMixTime();
 void Mixer_InitLastMixTime(int64_t now);
+// Forgets the last block's and the last tick's times at audio shutdown: a later start in the same
+// process times its first blocks from its own first tick, not from the game that quit.
+void Mixer_ResetTimes();

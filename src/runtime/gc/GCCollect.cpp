@@ -41,13 +41,15 @@ struct Step {
     int64_t deadline;
     int32_t liveCount;        // slot-table live count when the step began
     int32_t maximumAge = 0;   // oldest root of the collected generation, when it started in this step
+    bool started = false;     // the collection started in this step
 };
 
 // Objects that sweeps on the main thread have unlinked (weak referrers cleared, slot released) and
 // that later steps free within their budget, so that no step frees a whole collection's garbage.
 // Freeing a dead object releases the arrays it holds, which may be dead as well: so arrays release
-// their items only once every other pending object is freed, and are deleted only once every
-// pending array has released its items.
+// their items only once every other object of the batch is freed, and are deleted only once every
+// array of the batch has released its items. An object dead in one sweep never holds an array that
+// an earlier sweep found dead, so sweeps that come while a batch is being freed wait in the next.
 struct PendingFrees {
     TVObjectBase** objects = nullptr;
     int32_t objectCount = 0;
@@ -58,9 +60,13 @@ struct PendingFrees {
     int32_t arrayCapacity = 0;
     int32_t arraysReleased = 0;
     int32_t arraysDeleted = 0;
+
+    bool Empty() const { return objectCount == 0 && arrayCount == 0; }
 };
 
-PendingFrees s_pending;
+PendingFrees s_pendingBatches[2];
+PendingFrees* s_freeing = &s_pendingBatches[0];  // the batch that steps are freeing
+PendingFrees* s_swept = &s_pendingBatches[1];    // what sweeps found since it began
 
 bool FreeOnThread() { return g_GC.freeOnThread && GC_ThreadStarted(); }
 
@@ -107,15 +113,43 @@ void StartCollection(Step& step) {
     DropWorkList();
     g_GC.visited = 0;
     g_GC.inProgress = true;
+    step.started = true;
+    GCWorkList& list = g_GC.workList;
     generations[g].rememberedSet->ForEach([&](GCGeneration::ObjectSet::Element& element) {
-        TVObjectBase* root = element.key;
-        if (root->generation == g) step.maximumAge = std::max(step.maximumAge, int32_t(g_GC.stamp - root->creationStamp));
-        TVObjectBase::QueueMark(root, true);
+        GCMarkEntry entry;
+        entry.object = element.key;
+        entry.kind = GCMarkEntry::ROOT;
+        entry.forced = 1;
+        list.Push(entry);
     });
 }
 
+// Marks one entry. False when it found its object marked already: roots are entered without the
+// queued flag, so an object may be queued again before its root entry comes, and such an entry is
+// no work.
+bool MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
+    TVObjectBase* object = entry.object;
+    switch (entry.kind) {
+    case GCMarkEntry::OBJECT: {
+        g_GC.forced = entry.forced != 0;
+        const bool marked = object->Mark(g_GC.bitmap.words, bits);
+        object->flags &= ~OBJECT_FLAG_QUEUED;
+        return marked || object->visitStamp != g_GC.stamp;
+    }
+    case GCMarkEntry::ROOT:
+        // The oldest root counts only for a collection that starts and ends in one step.
+        if (step.started && object->generation == step.generation)
+            step.maximumAge = std::max(step.maximumAge, int32_t(g_GC.stamp - object->creationStamp));
+        g_GC.forced = true;
+        return object->Mark(g_GC.bitmap.words, bits);
+    default:
+        Value_QueueMark(entry.value);
+        return true;
+    }
+}
+
 // Marks from the work list; false when the step's time ran out first.
-bool MarkWorkList(const Step& step) {
+bool MarkWorkList(Step& step) {
     const int32_t live = step.liveCount;
     if (g_GC.previousLiveCount >= 0) {
         g_GC.markBudget = std::max(0, live - g_GC.previousLiveCount) * kBudgetPerNewObject * kBudgetSmoothing +
@@ -127,20 +161,26 @@ bool MarkWorkList(const Step& step) {
     GCWorkList& list = g_GC.workList;
     const int32_t bits = g_GCSlotTable.capacity;
     int64_t marked = 0;
-    while (list.processed < list.count) {
+    GC_SetQueueAhead(true);
+    for (;;) {
+        if (list.processed == list.count) {
+            GC_FlushQueueAhead();
+            if (list.processed == list.count) break;
+        }
+        GC_PrefetchAhead(list.processed, list.count, [&](int32_t i) {
+            const GCMarkEntry& ahead = list.entries[i];
+            return ahead.kind == GCMarkEntry::VALUE ? nullptr : ahead.object;
+        });
         // A copy: marking appends to the list, which may move it.
         const GCMarkEntry entry = list.entries[list.processed++];
-        if (entry.kind == GCMarkEntry::OBJECT) {
-            g_GC.forced = entry.forced != 0;
-            entry.object->Mark(g_GC.bitmap.words, bits);
-            entry.object->flags &= ~OBJECT_FLAG_QUEUED;
-        } else {
-            Value_QueueMark(entry.value);
-        }
+        if (!MarkEntry(step, entry, bits)) continue;
         ++marked;
-        if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() >= step.deadline)
+        if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() >= step.deadline) {
+            GC_SetQueueAhead(false);
             return false;
+        }
     }
+    GC_SetQueueAhead(false);
     return true;
 }
 
@@ -185,26 +225,57 @@ bool RunDisposeMethods(int32_t g) {
     return ran;
 }
 
-// Frees pending objects, then releases and deletes pending arrays, until the deadline (read every
-// few entries), or all of them when complete.
-void FreePending(int64_t deadline, bool complete) {
-    PendingFrees& p = s_pending;
+// What one step of freeing may not stop before: this share of what is pending when it begins, so
+// that the pending work drains as fast as sweeps add to it however long each entry takes.
+constexpr int32_t kBacklogSteps = 8;
+
+// Entries of freeing left in a batch: each object once, each array twice (release, then delete).
+int32_t PendingWork(const PendingFrees& p) {
+    return (p.objectCount - p.objectsFreed) + (p.arrayCount - p.arraysReleased) + (p.arrayCount - p.arraysDeleted);
+}
+
+// The budget of one step of freeing: a minimum of entries, then the deadline, read every few.
+struct FreeBudget {
+    int64_t deadline;
+    bool complete;
+    int32_t minimum;
     int32_t done = 0;
-    auto outOfTime = [&] { return !complete && ++done % kClockInterval == 0 && Timing_Now() >= deadline; };
+
+    bool OutOfTime() {
+        return !complete && ++done >= minimum && done % kClockInterval == 0 && Timing_Now() >= deadline;
+    }
+};
+
+// Frees one batch's objects, then releases and deletes its arrays, within the budget. False when
+// it ran out first.
+bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
     while (p.objectsFreed < p.objectCount) {
+        GC_PrefetchAhead(p.objectsFreed, p.objectCount, [&](int32_t i) { return p.objects[i]; });
         GC_FreeObject(p.objects[p.objectsFreed++], false);
-        if (outOfTime()) return;
+        if (budget.OutOfTime()) return false;
     }
     p.objectCount = p.objectsFreed = 0;
     while (p.arraysReleased < p.arrayCount) {
+        GC_PrefetchAhead(p.arraysReleased, p.arrayCount, [&](int32_t i) { return p.arrays[i]; });
         p.arrays[p.arraysReleased++]->ReleaseItems(nullptr);
-        if (outOfTime()) return;
+        if (budget.OutOfTime()) return false;
     }
     while (p.arraysDeleted < p.arrayCount) {
         GC_FreeObject(p.arrays[p.arraysDeleted++], false);
-        if (outOfTime()) return;
+        if (budget.OutOfTime()) return false;
     }
     p.arrayCount = p.arraysReleased = p.arraysDeleted = 0;
+    return true;
+}
+
+// Frees what sweeps left, batch after batch, until the deadline once a share of it is done, or all
+// of it when complete.
+void FreePending(int64_t deadline, bool complete) {
+    FreeBudget budget{deadline, complete, (PendingWork(*s_freeing) + PendingWork(*s_swept)) / kBacklogSteps};
+    while (FreeBatch(*s_freeing, budget)) {
+        if (s_swept->Empty()) return;
+        std::swap(s_freeing, s_swept);
+    }
 }
 
 // Unlinks an unreachable object as freeing it would (weak referrers cleared, lists left, slot
@@ -221,7 +292,7 @@ void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
     }
     object->PreFree();
     GC_ReleaseSlot(object);
-    PendingFrees& p = s_pending;
+    PendingFrees& p = *s_swept;
     if (threaded) {
         GC_QueueForThread(object);
     } else if (object->objectKind == OBJECT_KIND_ARRAY) {
@@ -231,6 +302,11 @@ void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
         if (p.objectCount == p.objectCapacity) GrowByDoubling(p.objects, p.objectCapacity);
         p.objects[p.objectCount++] = object;
     }
+}
+
+// The object in the slot when its mark bit is clear: only those are looked at by the sweep.
+TVObjectBase* SweepCandidate(int32_t slot) {
+    return g_GC.bitmap.IsSet(slot) ? nullptr : g_GCSlotTable.entries[slot];
 }
 
 // Unlinks every object of generation g or younger in the collection range whose bit is clear,
@@ -249,6 +325,10 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         }
         const int32_t last = std::min(end, (word + 1) << 5);
         for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
+            // Unlinking reads only the header.
+            if (slot + kPrefetchAhead[0] < end) {
+                if (const TVObjectBase* ahead = SweepCandidate(slot + kPrefetchAhead[0])) GC_PrefetchObject(ahead, 0);
+            }
             TVObjectBase* object = g_GCSlotTable.entries[slot];
             if (!object) continue;
             ++seen;
@@ -262,12 +342,21 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
 }
 
 // Before the survivors of generations 0..g-2 move up one generation, so do their remembered sets.
+// The union is built in the larger table, so that it costs the smaller set's size.
 void PromoteRememberedSets(int32_t g) {
     GCGeneration* generations = GC_Generations();
     for (int32_t h = g - 2; h >= 0; --h) {
-        GCGeneration::ObjectSet* set = generations[h].rememberedSet;
-        set->ForEach([&](GCGeneration::ObjectSet::Element& element) { generations[h + 1].Remember(element.key); });
-        set->AllocElements(set->capacity);
+        GCGeneration::ObjectSet*& younger = generations[h].rememberedSet;
+        GCGeneration::ObjectSet*& older = generations[h + 1].rememberedSet;
+        if (younger->count > older->count) std::swap(younger, older);
+        // Grown once to hold the union rather than doubling on the way.
+        const int32_t united = older->count + younger->count;
+        if (united > older->threshold) older->Rehash(int32_t(united * 1.7) + 1);
+        // Every member already carries the remembered flag.
+        younger->ForEach([&](GCGeneration::ObjectSet::Element& element) { older->Insert(element.key, element.key); });
+        // Emptied to the smallest table: the next collection would shrink a large empty one anyway,
+        // and clearing it costs as much as its size.
+        younger->AllocElements(GCGeneration::kRememberedSetCapacity);
     }
 }
 
@@ -285,6 +374,11 @@ void PromoteAndCompact(int32_t g) {
     }
     int32_t next = lowest;
     for (int32_t slot = lowest; slot <= highest; ++slot) {
+        // Only the header is read and written here.
+        if (slot + kPrefetchAhead[0] <= highest) {
+            if (const TVObjectBase* ahead = g_GCSlotTable.entries[slot + kPrefetchAhead[0]])
+                GC_PrefetchObject(ahead, 0);
+        }
         TVObjectBase* object = g_GCSlotTable.entries[slot];
         if (!object) continue;
         if (object->generation < g - 1) ++object->generation;
@@ -324,8 +418,10 @@ void RecordStatistics(const Step& step, int32_t frame) {
 void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
-    // What earlier sweeps left is freed first, within the same budget as marking.
+    // What earlier sweeps left is freed first, within the same budget as marking, and so is what
+    // the collector thread handed back once it is idle; the next sweep releases the rest at once.
     FreePending(step.deadline, complete);
+    if (FreeOnThread() && GC_ThreadIdle()) GC_ProcessDeferredUntil(step.deadline, complete);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
     if (!g_GC.inProgress) StartCollection(step);
     GCGeneration& record = GC_Generations()[g];
@@ -349,8 +445,6 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
         return;
     }
     const bool threaded = FreeOnThread();
-    // Garbage must not pile up faster than steps free it: what an earlier sweep left goes now.
-    if (!threaded) FreePending(0, true);
     record.freed = Sweep(g, step.liveCount, threaded);
     if (threaded) GC_RequestBatch();
     if (complete) FreePending(0, true);

@@ -2,6 +2,7 @@
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
 #include "runtime/objects/WeakRef.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 
 namespace {
 
@@ -12,6 +13,38 @@ void SetMarkBit(uint32_t* bitmap, int32_t bits, int32_t slot) {
 // Members that hold an object for MarkChildren: objects and accessors.
 TVObjectBase* HeldObject(const RValue* value) {
     const uint32_t kind = Value_Kind(value);
+    return kind == VALUE_OBJECT || kind == VALUE_ACCESSOR ? value->object : nullptr;
+}
+
+// While the work list is marked, an object queued unforced is looked at only a few queue calls
+// later, once the memory its flags and stamps sit in has been asked for: checking at once would
+// wait for it.
+struct QueueAhead {
+    static constexpr int32_t kSize = 8;
+    TVObjectBase* objects[kSize];
+    int32_t count = 0;
+    int32_t next = 0;
+    bool active = false;
+};
+
+QueueAhead s_queueAhead;
+
+void QueueNow(TVObjectBase* object, bool forced) {
+    if (object->flags & OBJECT_FLAG_QUEUED) return;
+    if (object->visitStamp == g_GC.stamp) return;
+    if (!forced && object->generation > g_GC.collectedGeneration) return;
+    object->flags |= OBJECT_FLAG_QUEUED;
+    GCMarkEntry entry;
+    entry.object = object;
+    entry.kind = GCMarkEntry::OBJECT;
+    entry.forced = forced;
+    g_GC.workList.Push(entry);
+}
+
+// What Value_QueueMark would queue.
+TVObjectBase* HeldObjectOrArray(const RValue* value) {
+    const uint32_t kind = Value_Kind(value);
+    if (kind == VALUE_ARRAY) return value->array;
     return kind == VALUE_OBJECT || kind == VALUE_ACCESSOR ? value->object : nullptr;
 }
 
@@ -26,15 +59,32 @@ void ForEachMemberValue(TVObjectBase* object, Visit&& visit) {
 }  // namespace
 
 void TVObjectBase::QueueMark(TVObjectBase* object, bool forced) {
-    if (object->flags & OBJECT_FLAG_QUEUED) return;
-    if (object->visitStamp == g_GC.stamp) return;
-    if (!forced && object->generation > g_GC.collectedGeneration) return;
-    object->flags |= OBJECT_FLAG_QUEUED;
-    GCMarkEntry entry;
-    entry.object = object;
-    entry.kind = GCMarkEntry::OBJECT;
-    entry.forced = forced;
-    g_GC.workList.Push(entry);
+    if (forced || !s_queueAhead.active) {
+        QueueNow(object, forced);
+        return;
+    }
+    __builtin_prefetch(&object->visitStamp);
+    QueueAhead& ahead = s_queueAhead;
+    TVObjectBase*& oldest = ahead.objects[ahead.next];
+    if (ahead.count == QueueAhead::kSize) {
+        QueueNow(oldest, false);
+    } else {
+        ++ahead.count;
+    }
+    oldest = object;
+    ahead.next = (ahead.next + 1) % QueueAhead::kSize;
+}
+
+void GC_SetQueueAhead(bool active) {
+    GC_FlushQueueAhead();
+    s_queueAhead.active = active;
+}
+
+void GC_FlushQueueAhead() {
+    QueueAhead& ahead = s_queueAhead;
+    const int32_t first = (ahead.next - ahead.count + QueueAhead::kSize) % QueueAhead::kSize;
+    for (int32_t i = 0; i < ahead.count; ++i) QueueNow(ahead.objects[(first + i) % QueueAhead::kSize], false);
+    ahead.count = 0;
 }
 
 void Value_QueueMark(const RValue* value) {
@@ -47,6 +97,52 @@ void Value_QueueMark(const RValue* value) {
         if (value->object) TVObjectBase::QueueMark(value->object, false);
         break;
     default:
+        break;
+    }
+}
+
+void GC_QueueHeldObjects(const RValue* values, int32_t count) {
+    // How many items ahead the object's flags and stamps are asked for.
+    constexpr int32_t kAhead = 16;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            if (const TVObjectBase* ahead = HeldObjectOrArray(&values[i + kAhead]))
+                __builtin_prefetch(&ahead->visitStamp);
+        }
+        if (TVObjectBase* object = HeldObjectOrArray(&values[i])) TVObjectBase::QueueMark(object, false);
+    }
+}
+
+void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
+    switch (depth) {
+    case 0:
+        // The header: the vtable and slots in the first line, members, flags and stamps in the next.
+        __builtin_prefetch(object);
+        __builtin_prefetch(&object->visitStamp);
+        break;
+    case 1:
+        if (object->members) __builtin_prefetch(object->members);
+        if (object->slots) __builtin_prefetch(object->slots);
+        if (object->objectKind == OBJECT_KIND_ARRAY) {
+            const auto* array = static_cast<const RefDynamicArrayOfRValue*>(object);
+            if (array->items) {
+                __builtin_prefetch(array->items);
+                __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
+            }
+        }
+        break;
+    case 2:
+        if (object->members) {
+            __builtin_prefetch(object->members->elements);
+            __builtin_prefetch(reinterpret_cast<const char*>(object->members->elements) + 64);
+        }
+        break;
+    default:
+        if (const TVObjectBase::MemberMap* members = object->members) {
+            for (int32_t i = 0; i < members->capacity; ++i) {
+                if (members->elements[i].hash != 0) __builtin_prefetch(members->elements[i].value);
+            }
+        }
         break;
     }
 }

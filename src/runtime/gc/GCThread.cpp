@@ -3,6 +3,7 @@
 #include "platform/threads/Sleep.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GCDeferredList.h"
+#include "runtime/gc/GarbageCollector.h"
 #include "runtime/containers/GrowByDoubling.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/memory/MemoryManager.h"
@@ -27,6 +28,10 @@ constexpr int64_t kMaxWaitMicroseconds = 40000;
 // sleep creeps towards that share by this step from pass to pass.
 constexpr double kSleepShare = 0.7;
 constexpr double kSleepStep = 0.02;
+// Releasing handed-over values reads the clock once per this many.
+constexpr int32_t kClockInterval = 32;
+// The steps over which at most the release of one batch's hand-over is spread.
+constexpr int32_t kHandOverSteps = 8;
 // What the game-speed clock reports before its first frame.
 constexpr double kDefaultFrameRate = 30.0;
 
@@ -45,6 +50,7 @@ struct CollectorThread {
     std::atomic<int32_t> batchesRequested{0};
     std::atomic<int32_t> batchesCompleted{0};
     std::atomic<int64_t> lastBatchTime{0};
+    int32_t handedOverValues = 0;  // values the batch being released handed back, while released
     std::atomic<GCFrameRateSource> frameRate{nullptr};
 };
 
@@ -74,8 +80,10 @@ void DeleteHandedOverArrays() {
 void FreeBatch() {
     DeleteHandedOverArrays();
     GCDeferredList& handOver = s_collector.handOver;
+    TVObjectBase** queue = s_collector.freeQueue;
     for (int32_t i = 0; i < s_collector.batchSize; ++i) {
-        TVObjectBase* object = s_collector.freeQueue[i];
+        GC_PrefetchAhead(i, s_collector.batchSize, [queue](int32_t j) { return queue[j]; });
+        TVObjectBase* object = queue[i];
         // Every other kind is deleted by its thread-free path.
         const bool pooled = ObjectPool_IsPooledKind(object->objectKind);
         object->ThreadFree(false, &handOver);
@@ -111,6 +119,19 @@ void GC_ThreadMain(Thread* thread) {
         }
         previousPass = now;
         platform::Sleep_Microseconds(static_cast<int64_t>(sleep));
+    }
+}
+
+// The walk over handed-over values waits on each value and then on what it holds: both are asked
+// for a few values before the walk (which runs from last to first) reaches them.
+void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
+    constexpr int32_t kValueAhead = 16;
+    constexpr int32_t kPayloadAhead = 8;
+    if (i >= kValueAhead) __builtin_prefetch(handOver.values[i - kValueAhead]);
+    if (i >= kPayloadAhead) {
+        const RValue* value = handOver.values[i - kPayloadAhead];
+        const uint32_t kind = Value_Kind(value);
+        if (kind == VALUE_STRING || kind == VALUE_ARRAY) __builtin_prefetch(value->ptr);
     }
 }
 
@@ -155,14 +176,24 @@ void GC_WaitForThread() {
     GC_ProcessDeferred();
 }
 
-void GC_ProcessDeferred() {
+void GC_ProcessDeferred() { GC_ProcessDeferredUntil(0, true); }
+
+bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
     assert(Thread_IsMainThread() && GC_ThreadIdle());
     GCDeferredList& handOver = s_collector.handOver;
     for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
         ObjectPool_ReturnChain(kind, handOver.pooledHead[kind], handOver.pooledTail[kind]);
         handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
     }
-    for (int32_t i = handOver.valueCount - 1; i >= 0; --i) {
+    // A share of what the batch handed back is released whatever the deadline, so that releasing
+    // keeps up with the thread.
+    if (s_collector.handedOverValues == 0) s_collector.handedOverValues = handOver.valueCount;
+    const int32_t minimum = s_collector.handedOverValues / kHandOverSteps;
+    int32_t done = 0;
+    // The values are released from the last one back, so the count is how far that has come.
+    while (handOver.valueCount > 0) {
+        const int32_t i = handOver.valueCount - 1;
+        PrefetchHandedOverValue(handOver, i);
         RValue* value = handOver.values[i];
         switch (Value_Kind(value)) {
         case VALUE_ARRAY:
@@ -177,14 +208,17 @@ void GC_ProcessDeferred() {
         }
         Value_InitUnset(value);
         if (handOver.valueIsCell[i]) handOver.AddCell(value);
+        handOver.valueCount = i;
+        if (!complete && ++done >= minimum && done % kClockInterval == 0 && Timing_Now() >= deadline) return false;
     }
-    handOver.valueCount = 0;
+    s_collector.handedOverValues = 0;
     ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);
     handOver.cellHead = handOver.cellTail = nullptr;
     handOver.cellCount = 0;
     for (int32_t i = 0; i < handOver.blockCount; ++i) MemoryManager_Free(handOver.blocks[i]);
     handOver.blockCount = 0;
     s_collector.freeQueueCount = 0;
+    return true;
 }
 
 void GC_QueueForThread(TVObjectBase* object) {

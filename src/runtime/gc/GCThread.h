@@ -25,6 +25,10 @@ void GC_WaitForThread();
 // Releases what the thread handed back and returns its freed objects and cells to their pools.
 // Only while the thread is idle.
 void GC_ProcessDeferred();
+// The same a part at a time: releases handed-over values until the deadline (read every few
+// values) unless complete, and answers whether all is done. What is left stays for the next call;
+// the thread gets no new batch before all is done.
+bool GC_ProcessDeferredUntil(int64_t deadline, bool complete);
 
 // Queues an unreachable object, already unlinked (weak referrers cleared, slot released), for the
 // next batch.

@@ -26,9 +26,12 @@ struct GCSettings {
     bool headless = false;            // -headless: not even the shutdown collection runs
 };
 
-// One entry of the mark work list: an object to mark, or a value whose object is to be queued.
+// One entry of the mark work list: an object to mark, or a value whose object is to be queued. A
+// root is an object of the collected generation's remembered set, marked forced; it is entered
+// without being looked at, so that starting a collection costs a copy of the set and no wait on
+// memory per root.
 struct GCMarkEntry {
-    enum : uint8_t { OBJECT = 0, VALUE = 1 };
+    enum : uint8_t { OBJECT = 0, VALUE = 1, ROOT = 2 };
     union {
         TVObjectBase* object;
         RValue* value;
@@ -151,6 +154,34 @@ void GC_ForgetObject(TVObjectBase* object);
 
 // Queues the object held by an array, object or accessor value for marking.
 void Value_QueueMark(const RValue* value);
+
+// Queues the objects held by count values, as Value_QueueMark does for each: a long array's items
+// wait on memory together rather than one after the other.
+void GC_QueueHeldObjects(const RValue* values, int32_t count);
+
+// Marking and freeing wait on memory. Walks over many objects ask for an object's header, then its
+// member table, then the table's elements, then its member cells a few objects before they reach
+// it, one level deeper as it comes nearer (depth 0 to 3): each level finds the one before it in
+// the cache.
+void GC_PrefetchObject(const TVObjectBase* object, int32_t depth);
+
+// Asks for each level of an object kPrefetchAhead[level] places before position i of a walk over
+// count objects that object(j) gives.
+inline constexpr int32_t kPrefetchAhead[] = {20, 15, 10, 5};
+template <typename ObjectAt>
+inline void GC_PrefetchAhead(int32_t i, int32_t count, ObjectAt&& object) {
+    for (int32_t depth = 0; depth < 4; ++depth) {
+        const int32_t ahead = i + kPrefetchAhead[depth];
+        if (ahead >= count) continue;
+        if (const TVObjectBase* target = object(ahead)) GC_PrefetchObject(target, depth);
+    }
+}
+
+// While on, objects queued unforced are held back for a few queue calls while their memory is
+// fetched (marking the work list turns it on); the work list only has them after a flush. Turning
+// it on or off flushes.
+void GC_SetQueueAhead(bool active);
+void GC_FlushQueueAhead();
 
 // Game restart: once the collector thread is idle and its hand-over processed, the collection in
 // progress is abandoned, every generation starts over and the next collection is of generation 0.

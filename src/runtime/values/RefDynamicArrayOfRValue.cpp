@@ -24,7 +24,7 @@ void RefDynamicArrayOfRValue::ReleaseItems(GCDeferredList* deferred) {
 
 bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bits) {
     if (!TVObjectBase::Mark(bitmap, bits)) return false;
-    for (int32_t i = 0; i < length; ++i) Value_QueueMark(&items[i]);
+    GC_QueueHeldObjects(items, length);
     return true;
 }
 

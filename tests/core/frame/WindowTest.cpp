@@ -48,7 +48,10 @@ protected:
         g_Runner.running = 1;
         g_Runner.quitReceived = false;
     }
-    void TearDown() override { g_Runner.running = 0; }
+    void TearDown() override {
+        g_Runner.running = 0;
+        g_Runner.quitReceived = false;
+    }
 
     static int64_t Send(WindowMessage message, uint64_t wParam = 0, int64_t lParam = 0) {
         return Window_Procedure(message, wParam, lParam);

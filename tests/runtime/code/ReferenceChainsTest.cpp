@@ -6,6 +6,7 @@
 #include "runtime/containers/GameDataView.h"
 #include "runtime/code/VariableNames.h"
 
+#include "runtime/GameRestart.h"
 #include "runtime/ReportCapture.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ protected:
         Variable_BuiltIn_Free();
         Code_Function_FreeAll();
         CodeLocals_Free();
+        RestartGame();
     }
 };
 

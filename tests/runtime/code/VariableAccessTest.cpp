@@ -231,7 +231,9 @@ TEST_F(VariableAccess, AnInstanceWaitingForAnObjectChangeIsStillFound) {
     RValue result = Number(0);
     ASSERT_TRUE(Variable_GetOnTarget(kEnemy, hp, ARRAY_NO_INDEX, &result, false, false));
     EXPECT_EQ(result.real, 77);
+    ReportCapture capture;
     EXPECT_EQ(Instance_FindFirstOfTarget(kBoss), nullptr) << "no live instance in the object's own list";
+    EXPECT_TRUE(Reported(capture, "Unable to find any instance for object index '1' name 'obj_boss'"));
 }
 
 TEST_F(VariableAccess, AllWithoutARoomFailsSilently) {

@@ -5,6 +5,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/containers/Hash.h"
 
+#include "runtime/GameRestart.h"
 #include "runtime/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ namespace {
 
 bool GetNothing(CInstance*, int32_t, RValue*) { return false; }
 
-// The builtin rows x, y, z and fresh name tables; both are emptied again afterwards.
+// The builtin rows x, y, z and fresh name tables; both are emptied again afterwards, and the game
+// whose objects held members by the old ids ends with them.
 class VariableNames : public ObjectTest {
 protected:
     void SetUp() override {
@@ -29,6 +31,7 @@ protected:
         Variable_SetLegacyLayout(false);
         Variable_SetCounts(0, 0, 0);
         Variable_BuiltIn_Free();
+        RestartGame();
     }
 
     // A link table over the records, listed as compiled code lists them.

@@ -412,8 +412,8 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
     ASSERT_EQ(expected.freed, MixedHeap::kCount / 3 * 2 * 3) << "each dead struct with its two arrays";
     ExpectEachDeadStructPooledOnce(whole);
 
-    // What the split sweep leaves is freed by the steps that follow, or at once by the next sweep
-    // when that comes first, or by a complete collection.
+    // What the split sweep leaves is freed by the steps that follow, also when the next sweeps come
+    // first, or at once by a complete collection.
     for (const char* next : {"steps", "sweep", "complete"}) {
         SCOPED_TRACE(next);
         Drop();
@@ -433,16 +433,23 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
         };
         EXPECT_EQ(unfreed(), MixedHeap::kCount / 3 * 2);
         CollectVerified();
-        EXPECT_GT(unfreed(), 0);
         EXPECT_LT(unfreed(), MixedHeap::kCount / 3 * 2);
+        EXPECT_GT(split.shared->refCount, expected.sharedReferences) << "the dead arrays are not all released yet";
 
         if (std::string(next) == "complete") {
             Collect(0);
         } else {
-            // Marking everything in one step makes the next sweep come before the steps are done.
-            if (std::string(next) == "sweep") g_GC.markBudget = 1e9;
-            for (int32_t step = 0; step < 200 && g_GC.frameCounter < frame + 3; ++step) CollectVerified();
-            ASSERT_GE(g_GC.frameCounter, frame + 3);
+            // Marking everything in one step makes the next sweeps come before the steps are done.
+            if (std::string(next) == "sweep") {
+                g_GC.markBudget = 1e9;
+                CollectVerified();
+                CollectVerified();
+                ASSERT_EQ(g_GC.frameCounter, frame + 3);
+                EXPECT_GT(split.shared->refCount, expected.sharedReferences) << "the dead arrays are not all released yet";
+                g_GC.markBudget = 0;
+            }
+            for (int32_t step = 0; step < 200 && g_GC.frameCounter < frame + 6; ++step) CollectVerified();
+            ASSERT_GE(g_GC.frameCounter, frame + 6);
         }
         EXPECT_EQ(unfreed(), 0);
         const MixedOutcome after = Outcome(split);
@@ -456,6 +463,62 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
         }
         ExpectEachDeadStructPooledOnce(split);
         g_GC.markBudget = 0;
+    }
+}
+
+// The batch that steps are freeing still holds the shared array when the next sweep finds it dead:
+// the array must outlive every release of it by that batch (the sanitized build reads a deleted
+// array otherwise), and each object is still freed exactly once.
+TEST_F(SplitSweep, AnArrayThatDiesInALaterSweepOutlivesTheBatchThatHoldsIt) {
+    MixedHeap heap = Build();
+    const int32_t frame = g_GC.frameCounter;
+    while (g_GC.frameCounter == frame) CollectVerified();
+    RefDynamicArrayOfRValue* shared = heap.shared;
+    ASSERT_GT(shared->refCount, 1) << "the dead lists still hold it";
+
+    // Now only the dead lists hold it.
+    g_GlobalObject->FindMemberByName("holder")->object->AddReal("shared", 0, 0);
+    RValue number;
+    Value_InitReal(&number, 0);
+    for (int32_t i = 0; i < MixedHeap::kCount; i += 3) SetItem(heap.structs[size_t(i)]->FindMemberByName("list")->array, 1, number);
+    g_GC.markBudget = 1e9;
+    CollectVerified();
+    ASSERT_EQ(g_GC.frameCounter, frame + 2);
+    EXPECT_FALSE(IsLive(shared));
+    EXPECT_EQ(GC_Generations()[g_GC.generationCollected].freed, 1);
+    g_GC.markBudget = 0;
+    for (int32_t step = 0; step < 200 && g_GC.frameCounter < frame + 6; ++step) CollectVerified();
+    ExpectEachDeadStructPooledOnce(heap);
+}
+
+// A collection of generation 2 or more moves every remembered set below it up one generation,
+// whichever of two neighbouring sets is the larger.
+TEST_F(CollectorTest, RememberedSetsMoveUpOneGenerationWhicheverIsLarger) {
+    UseThread(false);
+    for (const bool youngerLarger : {true, false}) {
+        SCOPED_TRACE(youngerLarger ? "younger set larger" : "older set larger");
+        TVObjectBase* holder = NewStruct();
+        g_GlobalObject->AddObject("holder", holder, 0);
+        std::vector<TVObjectBase*> sets[3];
+        const size_t sizes[3] = {youngerLarger ? 5u : 1u, youngerLarger ? 1u : 5u, 2u};
+        for (int32_t h = 0; h < 3; ++h) {
+            for (size_t i = 0; i < sizes[h]; ++i) {
+                TVObjectBase* object = NewStruct();
+                holder->AddObject(("set" + std::to_string(h) + "_" + std::to_string(i)).c_str(), object, 0);
+                GC_Generations()[h].Remember(object);
+                sets[h].push_back(object);
+            }
+        }
+        CollectVerified(3);
+        auto remembered = [](int32_t h, TVObjectBase* object) {
+            return GC_Generations()[h].rememberedSet->Find(object) != nullptr;
+        };
+        for (TVObjectBase* object : sets[0]) EXPECT_TRUE(remembered(1, object) && !remembered(0, object));
+        for (TVObjectBase* object : sets[1]) EXPECT_TRUE(remembered(2, object) && !remembered(1, object));
+        for (TVObjectBase* object : sets[2]) EXPECT_TRUE(remembered(2, object));
+        EXPECT_EQ(GC_Generations()[0].rememberedSet->count, 0);
+        g_GlobalObject->AddReal("holder", 0, 0);
+        GC_CollectAll();
     }
 }
 

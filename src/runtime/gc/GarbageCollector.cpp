@@ -40,6 +40,8 @@ void GCMarkBitmap::Resize(int32_t slotCapacity, bool clearAll) {
                                  __LINE__);
         wordCount = newCount;
     }
+    // An empty bitmap has no words at all, and memset must not be handed a null pointer.
+    if (wordCount == 0) return;
     if (clearAll) {
         std::memset(words, 0, sizeof(uint32_t) * size_t(wordCount));
     } else if (wordCount > oldCount) {

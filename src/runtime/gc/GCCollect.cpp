@@ -23,8 +23,6 @@
 
 namespace {
 
-// Reading the clock costs more than marking an entry: it is read once per this many entries.
-constexpr int32_t kClockInterval = 32;
 // The entries marked before the clock is first read follow the allocation rate: this many per new
 // object, smoothed over steps by this weight.
 constexpr double kBudgetPerNewObject = 3.0;
@@ -175,7 +173,7 @@ bool MarkWorkList(Step& step) {
         const GCMarkEntry entry = list.entries[list.processed++];
         if (!MarkEntry(step, entry, bits)) continue;
         ++marked;
-        if (!step.complete && marked >= minimum && marked % kClockInterval == 0 && Timing_Now() >= step.deadline) {
+        if (!step.complete && GC_StepOutOfTime(marked, minimum, step.deadline)) {
             GC_SetQueueAhead(false);
             return false;
         }
@@ -225,10 +223,6 @@ bool RunDisposeMethods(int32_t g) {
     return ran;
 }
 
-// What one step of freeing may not stop before: this share of what is pending when it begins, so
-// that the pending work drains as fast as sweeps add to it however long each entry takes.
-constexpr int32_t kBacklogSteps = 8;
-
 // Entries of freeing left in a batch: each object once, each array twice (release, then delete).
 int32_t PendingWork(const PendingFrees& p) {
     return (p.objectCount - p.objectsFreed) + (p.arrayCount - p.arraysReleased) + (p.arrayCount - p.arraysDeleted);
@@ -242,7 +236,7 @@ struct FreeBudget {
     int32_t done = 0;
 
     bool OutOfTime() {
-        return !complete && ++done >= minimum && done % kClockInterval == 0 && Timing_Now() >= deadline;
+        return !complete && GC_StepOutOfTime(++done, minimum, deadline);
     }
 };
 
@@ -271,7 +265,7 @@ bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
 // Frees what sweeps left, batch after batch, until the deadline once a share of it is done, or all
 // of it when complete.
 void FreePending(int64_t deadline, bool complete) {
-    FreeBudget budget{deadline, complete, (PendingWork(*s_freeing) + PendingWork(*s_swept)) / kBacklogSteps};
+    FreeBudget budget{deadline, complete, (PendingWork(*s_freeing) + PendingWork(*s_swept)) / GC_BACKLOG_STEPS};
     while (FreeBatch(*s_freeing, budget)) {
         if (s_swept->Empty()) return;
         std::swap(s_freeing, s_swept);

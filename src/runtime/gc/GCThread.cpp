@@ -28,10 +28,6 @@ constexpr int64_t kMaxWaitMicroseconds = 40000;
 // sleep creeps towards that share by this step from pass to pass.
 constexpr double kSleepShare = 0.7;
 constexpr double kSleepStep = 0.02;
-// Releasing handed-over values reads the clock once per this many.
-constexpr int32_t kClockInterval = 32;
-// The steps over which at most the release of one batch's hand-over is spread.
-constexpr int32_t kHandOverSteps = 8;
 // What the game-speed clock reports before its first frame.
 constexpr double kDefaultFrameRate = 30.0;
 
@@ -188,7 +184,7 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
     // A share of what the batch handed back is released whatever the deadline, so that releasing
     // keeps up with the thread.
     if (s_collector.handedOverValues == 0) s_collector.handedOverValues = handOver.valueCount;
-    const int32_t minimum = s_collector.handedOverValues / kHandOverSteps;
+    const int32_t minimum = s_collector.handedOverValues / GC_BACKLOG_STEPS;
     int32_t done = 0;
     // The values are released from the last one back, so the count is how far that has come.
     while (handOver.valueCount > 0) {
@@ -209,7 +205,7 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
         Value_InitUnset(value);
         if (handOver.valueIsCell[i]) handOver.AddCell(value);
         handOver.valueCount = i;
-        if (!complete && ++done >= minimum && done % kClockInterval == 0 && Timing_Now() >= deadline) return false;
+        if (!complete && GC_StepOutOfTime(++done, minimum, deadline)) return false;
     }
     s_collector.handedOverValues = 0;
     ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);

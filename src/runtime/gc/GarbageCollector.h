@@ -2,6 +2,8 @@
 
 #include "runtime/objects/ObjectBase.h"
 
+#include "runtime/threads/Timing.h"
+
 #include <cstdint>
 
 struct RValue;
@@ -154,6 +156,16 @@ void GC_ForgetObject(TVObjectBase* object);
 
 // Queues the object held by an array, object or accessor value for marking.
 void Value_QueueMark(const RValue* value);
+
+// A step with a time budget still does a share of the freeing pending when it begins, 1 in this
+// many, so that freeing drains as fast as sweeps add to it however long each entry takes.
+inline constexpr int32_t GC_BACKLOG_STEPS = 8;
+// Reading the clock costs more than a unit of the collector's work: a step with a time budget
+// reads it only once it has done its minimum, and then once per GC_CLOCK_INTERVAL units.
+inline constexpr int32_t GC_CLOCK_INTERVAL = 32;
+inline bool GC_StepOutOfTime(int64_t done, double minimum, int64_t deadline) {
+    return done >= minimum && done % GC_CLOCK_INTERVAL == 0 && Timing_Now() >= deadline;
+}
 
 // Queues the objects held by count values, as Value_QueueMark does for each: a long array's items
 // wait on memory together rather than one after the other.

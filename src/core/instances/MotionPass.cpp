@@ -19,12 +19,21 @@ inline uint32_t MagnitudeBits(float value) { return std::bit_cast<uint32_t>(valu
 // Whether the pass would leave the instance as it is: no speed, no friction acting on a speed, no
 // gravity, no path or timeline state, no skeleton (whose box follows every move), no NaN position.
 // The tests are combined without branches: most instances of a room are at rest.
-bool AtRest(const CInstance* instance) {
+[[gnu::always_inline]] inline bool AtRest(const CInstance* instance) {
     const uint32_t moving = MagnitudeBits(instance->hspeed) | MagnitudeBits(instance->vspeed) |
                             MagnitudeBits(instance->gravity) |
                             (MagnitudeBits(instance->friction) && MagnitudeBits(instance->speed));
     return (moving == 0) & !instance->pathState & !instance->skeleton & (instance->x == instance->x) &
            (instance->y == instance->y);
+}
+
+// The step of one instance that is not at rest; apart from the walk, which stays small.
+[[gnu::noinline]] void Move(CInstance* instance, int64_t pass) {
+    instance->ApplyFrictionGravity();
+    if (instance->StepPath() && instance->createCounter <= pass) {
+        Event_Perform(instance, instance, EVENT_OTHER, kEndOfPath);
+    }
+    instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
 }
 
 }  // namespace
@@ -33,11 +42,6 @@ void Run_MotionPass() {
     const int64_t pass = Instance_CreateCounter++;
     if (!Run_Room) return;
     Run_Room->ForEachActive<1>([pass](CInstance* instance) {
-        if (AtRest(instance)) return;
-        instance->ApplyFrictionGravity();
-        if (instance->StepPath() && instance->createCounter <= pass) {
-            Event_Perform(instance, instance, EVENT_OTHER, kEndOfPath);
-        }
-        instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+        if (!AtRest(instance)) Move(instance, pass);
     });
 }

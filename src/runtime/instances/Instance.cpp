@@ -1,12 +1,14 @@
 #include "runtime/instances/Instance.h"
 
 #include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/objects/SharedPrototypes.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
 
 #include <cassert>
+#include <new>
 
 int64_t Instance_CreateCounter = 0;
 
@@ -28,6 +30,20 @@ CInstance::CInstance(float startX, float startY, int32_t instanceId, int32_t ind
     prototype = Instance_SharedPrototype();
     GC_WriteBarrier(this, prototype);
 }
+
+namespace {
+
+constexpr size_t kCacheLine = 64;
+
+}  // namespace
+
+void* CInstance::operator new(size_t size) {
+    void* block = MemoryManager_AllocAligned(size, kCacheLine, __FILE__, __LINE__, true);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+
+void CInstance::operator delete(void* block) { MemoryManager_Free(block); }
 
 CInstance::~CInstance() {
     // With threaded freeing this runs on the collector thread, after PreFree has already unlinked

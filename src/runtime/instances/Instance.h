@@ -138,6 +138,13 @@ public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;
 
+    // Instances start on a cache line, so that the step fields above fill whole lines, and they do
+    // not come from the 512-byte pool: its slots are aligned to their size, which would put the
+    // step fields of every instance in the same eighth of the cache's sets. Heap blocks follow one
+    // another at a stride that is no power of two, and spread over all of them.
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
     bool Mark(uint32_t* bitmap, int32_t bits) override;
     void Free(bool keepSmallMap) override;
     void ThreadFree(bool keepSmallMap, GCDeferredList* deferred) override;

@@ -83,9 +83,9 @@ extern int64_t Instance_CreateCounter;
 class CInstance : public TVObjectBase {
 public:
     // The fields the passes of the step read come first, in the two cache lines after the object
-    // header (instances sit in size-aligned pool slots): walking 10,000 of them several times a
-    // frame is bound by memory, not by instructions. The first line holds all that the event
-    // passes and the motion pass read, so that they touch one line per instance; the image
+    // header (instances start on a cache line, see operator new): walking 10,000 of them several
+    // times a frame is bound by memory, not by instructions. The first line holds all that the
+    // event passes and the motion pass read, so that they touch one line per instance; the image
     // advance and previous positions take the second.
     uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
     int32_t objectIndex = 0;

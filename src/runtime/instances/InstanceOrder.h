@@ -50,7 +50,8 @@ public:
     }
 
     size_t Count() const { return instances_.size(); }
-    CInstance* InstanceAt(size_t i) const { return instances_[i]; }
+    // The array as it stands; it stays where it is while any walk reads it.
+    CInstance* const* Instances() const { return instances_.data(); }
     Link LinkAt(size_t i) const {
         if constexpr (kLinksAreInstances) {
             return instances_[i];
@@ -101,9 +102,10 @@ void InstanceOrder_Walk(const List& list, InstanceOrder<Link>& order, Visit&& vi
     } reading(order.readers);
     const uint64_t version = list.version;
     const size_t count = order.Count();
+    CInstance* const* instances = order.Instances();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kInstanceOrderAhead < count) order.InstanceAt(i + kInstanceOrderAhead)->template PrefetchStepFields<Lines>();
-        visit(order.InstanceAt(i));
+        if (i + kInstanceOrderAhead < count) instances[i + kInstanceOrderAhead]->template PrefetchStepFields<Lines>();
+        visit(instances[i]);
         if (list.version == version) continue;
         // The array is as it was before this visit: its next entry is the successor the links gave.
         InstanceOrder_FollowLinks(list, i + 1 < count ? order.LinkAt(i + 1) : nullptr, visit);

@@ -58,9 +58,10 @@ __attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
         imageIndex += instance->imageSpeed;
     } else if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
         imageIndex += instance->imageSpeed * sprite->playbackSpeed;
-    } else if (GameSpeedClock.fps > 0) {
-        // Frames per second become frames per step at the game's speed.
-        imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * instance->imageSpeed;
+    } else if (const double fps = GameSpeedClock.fps; fps > 0) {
+        // Frames per second become frames per step at the game's speed, which a fixed rate is
+        // (GetFPS's answer then, without its call).
+        imageIndex += float(sprite->playbackSpeed / fps) * instance->imageSpeed;
     }
     const float frames = float(sprite->frameCount);
     if (imageIndex >= frames) {

@@ -12,7 +12,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/NewRoom.h"
 
-#include <climits>
+#include <cstdint>
 #include <optional>
 
 int32_t Event_DispatchDepth = 0;
@@ -59,7 +59,8 @@ struct HandlerRun {
 
 // Runs the handler one level deeper, inside its event context. The caller holds the object
 // records, so that the handler's object, and with it the handler, outlives an object_delete the
-// handler calls. Inlined: a pass runs it once per instance.
+// handler calls. Inlined: every single event, and every instance a pass cannot run the short way,
+// takes it.
 __attribute__((always_inline)) inline void RunHandler(const EventHandler& handler, TVObjectBase* self, TVObjectBase* other,
                                                       int32_t type, int32_t subtype) {
     if (Event_DispatchDepth >= EVENT_DISPATCH_DEPTH_MAX) {

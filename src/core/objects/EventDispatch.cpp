@@ -95,7 +95,8 @@ void ForEachPassObject(int32_t type, int32_t subtype, VisitObject&& visitObject)
 template <typename Visit>
 void ForEachPassInstanceOf(CObjectClass* object, int64_t passStart, Visit&& visit) {
     InstanceOrder_Walk<1>(object->ownInstances, object->ownOrder, [&](CInstance* instance) {
-        if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart) visit(instance);
+        if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
+            visit(instance);
     });
 }
 

@@ -167,6 +167,24 @@ TEST_F(DispatchTest, AHandlerReplacedDuringAPassRunsInItsPlaceForTheRest) {
     EXPECT_EQ(calls[2].eventObject, 1);
 }
 
+// An object change waits for the next deferred point, but from the moment it is asked for the
+// instance has its new object's handlers: a later instance of the pass changed by an earlier
+// handler runs its new object's Step, in that object's context, and the rest run the old one's.
+TEST_F(DispatchTest, AnInstanceChangedEarlierInThePassRunsItsNewObjectsHandler) {
+    ASSERT_TRUE(Load({ObjectOf("first", {{3, 0, 1}}), ObjectOf("second", {{3, 0, 2}})}, {RoomOf({0, 0, 0})}));
+    Start();
+    bool changed = false;
+    actions[1] = [&](TVObjectBase*) {
+        if (!std::exchange(changed, true)) Instance_FindById(100002)->QueueObjectChange(1);
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2, 1}));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].self, Instance_FindById(100002));
+    EXPECT_EQ(calls[1].eventObject, 1);
+    EXPECT_EQ(calls[2].eventObject, 0);
+}
+
 // Each handler of a pass starts with no error pending, as code run any other way does, and none
 // runs while execution is off.
 TEST_F(DispatchTest, PassHandlersRunAsAnyCodeRuns) {

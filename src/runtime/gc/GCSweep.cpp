@@ -107,11 +107,50 @@ struct FreeBudget {
     }
 };
 
+// Freeing reads each level of an object (header, member map, its elements, member cells) and
+// then the strings and arrays the cells hold, whose counts it lowers: each level is asked for
+// this many objects ahead, once the level above it has come in.
+constexpr int32_t kFreeAhead[] = {40, 30, 20, 12};
+constexpr int32_t kPayloadAhead = 6;
+
+void PrefetchPayloads(const TVObjectBase* object) {
+    const TVObjectBase::MemberMap* members = object->members;
+    if (!members) return;
+    for (int32_t i = 0; i < members->capacity; ++i) {
+        if (members->elements[i].hash == 0) continue;
+        const RValue* cell = members->elements[i].value;
+        switch (Value_Kind(cell)) {
+        case VALUE_STRING:
+            if (cell->str) __builtin_prefetch(cell->str, 1);
+            break;
+        case VALUE_ARRAY:
+            if (cell->array) __builtin_prefetch(&cell->array->refCount, 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void PrefetchForFreeing(TVObjectBase* const* objects, int32_t i, int32_t count) {
+    for (int32_t depth = 0; depth < 4; ++depth) {
+        if (i + kFreeAhead[depth] < count) GC_PrefetchObject(objects[i + kFreeAhead[depth]], depth);
+    }
+    if (i + kPayloadAhead < count) PrefetchPayloads(objects[i + kPayloadAhead]);
+}
+
+// An array being deleted is read again after its items were released, often steps earlier: its
+// header and its own fields are asked for ahead.
+void PrefetchArrayForDelete(const RefDynamicArrayOfRValue* array) {
+    GC_PrefetchObject(array, 0);
+    __builtin_prefetch(&array->refCount);
+}
+
 // Frees one batch's objects, then releases and deletes its arrays, within the budget. False when
 // it ran out first.
 bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
     while (p.objectsFreed < p.objectCount) {
-        GC_PrefetchAhead(p.objectsFreed, p.objectCount, [&](int32_t i) { return p.objects[i]; });
+        PrefetchForFreeing(p.objects, p.objectsFreed, p.objectCount);
         GC_FreeObject(p.objects[p.objectsFreed++], false);
         if (budget.OutOfTime()) return false;
     }
@@ -122,6 +161,8 @@ bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
         if (budget.OutOfTime()) return false;
     }
     while (p.arraysDeleted < p.arrayCount) {
+        if (p.arraysDeleted + kPrefetchAhead[0] < p.arrayCount)
+            PrefetchArrayForDelete(p.arrays[p.arraysDeleted + kPrefetchAhead[0]]);
         GC_FreeObject(p.arrays[p.arraysDeleted++], false);
         if (budget.OutOfTime()) return false;
     }

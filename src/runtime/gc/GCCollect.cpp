@@ -141,13 +141,17 @@ bool MarkWorkList(Step& step) {
     return true;
 }
 
-void GC_CollectionPass(int32_t g, int32_t frame, bool complete) {
+// Freeing what earlier sweeps left follows marking, and is left out of a step that finishes a
+// collection, so that it does not add to the longest steps; but a step right after one that
+// finished frees first, so that freeing goes on when every step finishes a collection.
+void GC_CollectionPass(int32_t g, int32_t frame, bool complete, bool freeFirst) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
-    GC_FreeLeftovers(step);
+    if (freeFirst) GC_FreeLeftovers(step);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
     if (!g_GC.inProgress) StartCollection(step);
     if (!MarkWorkList(step)) {
+        if (!freeFirst) GC_FreeLeftovers(step);
         GC_Generations()[g].traversalTime += Timing_Now() - step.start;
         return;
     }
@@ -166,6 +170,7 @@ void GC_EndCollection() {
 void GC_Collect(int32_t generation) {
     GCSettings& settings = g_GC.settings;
     if (!settings.automaticCollection && !settings.collectRequested) return;
+    const bool finishedLastStep = g_GC.finishedThisStep;
     g_GC.finishedThisStep = false;
     bool complete = false;
     if (settings.collectRequested || generation >= 0) {
@@ -180,7 +185,7 @@ void GC_Collect(int32_t generation) {
         ShrinkRememberedSets(chosen);
     }
     const int32_t g = g_GC.nextGeneration;
-    GC_CollectionPass(g, g_GC.frameCounter, complete);
+    GC_CollectionPass(g, g_GC.frameCounter, complete, finishedLastStep);
     if (g_GC.inProgress) return;
     g_GC.generationCollected = g;
     g_GC.nextGeneration = GC_ChooseNextGeneration(g);

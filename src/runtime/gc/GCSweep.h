@@ -13,8 +13,8 @@ struct GCStep {
     bool started = false;     // the collection started in this step
 };
 
-// First thing in a step: frees, within its budget, what earlier sweeps left on the main thread,
-// and releases what the collector thread handed back once it is idle.
+// Frees, within the step's budget, what earlier sweeps left on the main thread, and releases what
+// the collector thread handed back once it is idle.
 void GC_FreeLeftovers(const GCStep& step);
 
 // Ends a collection whose marking is done: dispose methods, the sweep, promotion, compaction and

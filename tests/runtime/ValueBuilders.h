@@ -25,6 +25,8 @@ inline RValue RealValue(double real) {
     return value;
 }
 
+inline RValue UndefinedValue() { return RawValue(VALUE_UNDEFINED, 0); }
+
 inline RValue BoolValue(bool truth) {
     RValue value;
     Value_InitBool(&value, truth);

@@ -19,6 +19,14 @@ struct Registration {
     int32_t argumentCount;
 };
 
+// A call of a builtin with real arguments and the real it must answer, for tables of cases.
+struct RealAnswerCase {
+    const char* what;
+    const char* name;
+    std::initializer_list<double> args;
+    double expected;
+};
+
 // Each name appears exactly once in the builtin table, with its count, and in the order given.
 inline void ExpectRegisteredOnceInOrder(std::span<const Registration> expected) {
     int32_t previous = -1;

@@ -46,7 +46,8 @@ inline void ExpectRegisteredOnceInOrder(std::span<const Registration> expected) 
 // Calls the registered builtin of that name through VM_CallBuiltin, as compiled code running in
 // self's event does, lending it the arguments; the answer is left in result. A name that is not
 // registered fails the test and leaves result alone.
-inline RValue& CallBuiltinByName(RValue& result, const char* name, std::span<RValue> args, TVObjectBase* self = nullptr) {
+inline RValue& CallBuiltinByName(RValue& result, const char* name, std::span<RValue> args,
+                                 TVObjectBase* self = nullptr) {
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name << " is not registered";
     if (id < 0) return result;

@@ -1,4 +1,5 @@
 #include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GCHeldObjects.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
 #include "runtime/objects/WeakRef.h"
@@ -39,13 +40,6 @@ void QueueNow(TVObjectBase* object, bool forced) {
     entry.kind = GCMarkEntry::OBJECT;
     entry.forced = forced;
     g_GC.workList.Push(entry);
-}
-
-// What Value_QueueMark would queue.
-TVObjectBase* HeldObjectOrArray(const RValue* value) {
-    const uint32_t kind = Value_Kind(value);
-    if (kind == VALUE_ARRAY) return value->array;
-    return kind == VALUE_OBJECT || kind == VALUE_ACCESSOR ? value->object : nullptr;
 }
 
 template <typename Visit>
@@ -102,15 +96,7 @@ void Value_QueueMark(const RValue* value) {
 }
 
 void GC_QueueHeldObjects(const RValue* values, int32_t count) {
-    // How many items ahead the object's flags and stamps are asked for.
-    constexpr int32_t kAhead = 16;
-    for (int32_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            if (const TVObjectBase* ahead = HeldObjectOrArray(&values[i + kAhead]))
-                __builtin_prefetch(&ahead->visitStamp);
-        }
-        if (TVObjectBase* object = HeldObjectOrArray(&values[i])) TVObjectBase::QueueMark(object, false);
-    }
+    GC_QueueHeldObjectsSeen(values, count, [](int32_t, const TVObjectBase*) {});
 }
 
 void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {

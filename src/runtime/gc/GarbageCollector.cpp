@@ -4,6 +4,7 @@
 #include "runtime/gc/GCGeneration.h"
 #include "runtime/gc/GCSlotTable.h"
 #include "runtime/gc/GCThread.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/containers/GrowByDoubling.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/memory/MemoryManager.h"
@@ -49,7 +50,7 @@ void GCMarkBitmap::Resize(int32_t slotCapacity, bool clearAll) {
     }
 }
 
-void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object) {
+void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object, const RValue* cell) {
     // Incremental marking: an unmarked object stored into a container that marking has already
     // passed (or never scans) would be missed; it is queued instead.
     bool queued = false;
@@ -61,6 +62,8 @@ void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object) {
     // Generations: a collection of a young generation does not trace older ones, so an old-to-young
     // reference is remembered on both sides of every generation it crosses.
     if (object->generation < container->generation) {
+        if (container->objectKind == OBJECT_KIND_ARRAY)
+            GC_NoteYoungItem(static_cast<RefDynamicArrayOfRValue*>(container), cell);
         GCGeneration* generations = GC_Generations();
         generations[object->generation].Remember(object);
         if (!queued && AwaitsMarking(object)) TVObjectBase::QueueMark(object, false);

@@ -9,6 +9,7 @@
 #include "runtime/threads/MainThread.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -48,6 +49,13 @@ void GCMarkBitmap::Resize(int32_t slotCapacity, bool clearAll) {
     } else if (wordCount > oldCount) {
         std::memset(words + oldCount, 0, sizeof(uint32_t) * size_t(wordCount - oldCount));
     }
+}
+
+void GCMarkBitmap::ClearSlots(int32_t start, int32_t end) {
+    if (end <= start) return;
+    const int32_t first = start >> 5;
+    const int32_t last = std::min(wordCount, (end + 31) >> 5);
+    if (last > first) std::memset(words + first, 0, sizeof(uint32_t) * size_t(last - first));
 }
 
 void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object, const RValue* cell) {

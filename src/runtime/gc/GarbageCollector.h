@@ -60,6 +60,8 @@ struct GCMarkBitmap {
     // Sized for the given slot capacity. A new collection clears every word; a resumed one keeps
     // its marks and clears only the words that growth added.
     void Resize(int32_t slotCapacity, bool clearAll);
+    // Clears every word that holds a bit of slots [start, end): a new collection reads no others.
+    void ClearSlots(int32_t start, int32_t end);
     bool IsSet(int32_t slot) const { return (words[slot >> 5] >> (slot & 31)) & 1u; }
 };
 

@@ -77,6 +77,13 @@ TEST_P(YoungItems, AYoungObjectInAnOldArrayLivesExactlyAsLongAsTheArrayHoldsIt) 
              StoreThroughWriter(array_, kLength + 300, young);
              return Outcome{{young}, {}};
          }},
+        {"dropped when the array shrinks, another stored after it grows back",
+         [&] {
+             TVObjectBase* dropped = StoreYoung(array_, kFar);
+             array_->Resize(kFar - 100);
+             array_->Resize(kLength);
+             return Outcome{{StoreYoung(array_, kLength - 1)}, {dropped}};
+         }},
         {"moved in while the array is being marked, after its items were queued",
          [&] {
              // Made before the collection starts, so that it is the collection's to free; a crowd

@@ -158,6 +158,19 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000);
 
+// The step of a frame that made nothing, on the same heap: each starts and ends a collection of
+// generation 0 with nothing to mark and nothing to free, which is all the collector costs a game
+// that makes no garbage.
+void BM_CollectorIdleStep(benchmark::State& state) {
+    Heap();
+    g_GC.settings.threadedFreeing = false;
+    g_GC.settings.targetFrameTime = kBudgetMicroseconds;
+    // Whatever the frames above left is collected first.
+    for (int32_t g = 0; g < 4; ++g) GC_Collect(g);
+    for (auto _ : state) GC_Collect(-1);
+}
+BENCHMARK(BM_CollectorIdleStep);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -292,6 +292,7 @@ void Remove(RValue& result, RefDynamicArrayOfRValue* array, int32_t index) {
     RValue* items = array->items;
     std::memmove(&items[index], &items[index + 1], sizeof(RValue) * size_t(array->length - index - 1));
     std::memset(static_cast<void*>(&items[array->length - 1]), 0, sizeof(RValue));
+    array->ItemsMoved();
     array->Resize(array->length - 1);
 }
 
@@ -326,6 +327,7 @@ void array_insert(RValue&, TVObjectBase* self, TVObjectBase*, int argc, RValue* 
         RValue* items = array->items;
         std::memmove(&items[index + added], &items[index], sizeof(RValue) * size_t(length - index));
         std::memset(static_cast<void*>(&items[index]), 0, sizeof(RValue) * size_t(added));
+        array->ItemsMoved();
     }
     for (int i = added - 1; i >= 0; --i) WriteElement(&args[0], &args[2 + i], self, index + i);
 }
@@ -346,6 +348,7 @@ void array_delete(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args)
     for (int32_t i = first; i < first + count; ++i) Value_Free(&items[i]);
     std::memmove(&items[first], &items[first + count], sizeof(RValue) * size_t(length - first - count));
     std::memset(static_cast<void*>(&items[length - count]), 0, sizeof(RValue) * size_t(count));
+    array->ItemsMoved();
     array->Resize(length - count);
 }
 
@@ -423,6 +426,7 @@ void array_sort(RValue&, TVObjectBase* self, TVObjectBase* other, int argc, RVal
     if (array->length < 2) return;
     SortScope scope(comparator);
     std::qsort(array->items, size_t(array->length), sizeof(RValue), CompareForSort);
+    array->ItemsMoved();
 }
 
 // The walk as a run of items in array order: its first index and count.
@@ -451,6 +455,7 @@ void array_shuffle_ext(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* 
     if (!array) return;
     const auto [first, count] = WalkSpan(Array_Walk(args, argc, 1, array->length));
     Shuffle(array->items + first, count);
+    array->ItemsMoved();
 }
 
 void array_reverse(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
@@ -465,6 +470,7 @@ void array_reverse_ext(RValue& result, TVObjectBase*, TVObjectBase*, int argc, R
     const ArrayRange range = Array_Walk(args, argc, 1, array->length);
     for (int32_t k = 0; k < range.count / 2; ++k)
         std::swap(array->items[Array_WalkIndex(range, k)], array->items[Array_WalkIndex(range, range.count - 1 - k)]);
+    array->ItemsMoved();
     Value_SetReal(&result, range.count);
 }
 

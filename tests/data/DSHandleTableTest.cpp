@@ -1,11 +1,14 @@
 #include "data/structures/CDSGrid.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
+#include "data/structures/CDSPriority.h"
+#include "data/structures/CDSQueue.h"
 #include "data/structures/CDSStack.h"
 #include "data/structures/DSArray.h"
 #include "data/structures/DSMapServices.h"
 #include "data/DSTestSupport.h"
 #include "data/structures/DsMutex.h"
+#include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/objects/ObjectContainer.h"
 
@@ -189,31 +192,58 @@ TEST_F(Proxies, CollectedValuesBringAProxyThatClearsLetGo) {
 }
 
 TEST_F(Proxies, MarkingQueuesEveryHeldObject) {
+    // More arrays than marking reads ahead, so that every one is queued whether or not it was
+    // asked for early.
+    constexpr int32_t kHeld = 40;
+    std::vector<RValue> arrays(kHeld);
+    for (RValue& array : arrays) {
+        array.array = DS_NewArray(0);
+        array.flags = 0;
+        array.kind = VALUE_ARRAY;
+    }
     CDS_Map map;
-    RValue array;
-    array.array = DS_NewArray(0);
-    array.flags = 0;
-    array.kind = VALUE_ARRAY;
-    RValue key = Real(1);
-    map.Add(&key, &array);
-    DS_GCProxy* proxy = map.proxy.Get();
-    ASSERT_NE(proxy, nullptr);
+    CDS_List list;
+    CDS_Stack stack;
+    CDS_Queue queue;
+    CDS_Priority priority;
+    CDS_Grid grid(kHeld, 1);
+    for (int32_t i = 0; i < kHeld; ++i) {
+        const RValue number = Real(i);
+        // Keys and values, values and priorities: each held object on either side.
+        if (i % 2) map.Add(&arrays[size_t(i)], &number); else map.Add(&number, &arrays[size_t(i)]);
+        list.Add(&arrays[size_t(i)]);
+        stack.Push(&arrays[size_t(i)]);
+        queue.Enqueue(&arrays[size_t(i)]);
+        if (i % 2) priority.Add(&number, &arrays[size_t(i)]); else priority.Add(&arrays[size_t(i)], &number);
+        DS_GridCellOp(grid.proxy, DS_GRID_SET, grid.Cell(i, 0), &arrays[size_t(i)]);
+    }
+    const struct {
+        const char* name;
+        DS_GCProxy* proxy;
+    } structures[] = {
+        {"map", map.proxy.Get()},     {"list", list.proxy.Get()},         {"stack", stack.proxy.Get()},
+        {"queue", queue.proxy.Get()}, {"priority", priority.proxy.Get()}, {"grid", grid.proxy.Get()},
+    };
+    for (const auto& structure : structures) {
+        SCOPED_TRACE(structure.name);
+        ASSERT_NE(structure.proxy, nullptr);
+        ++g_GC.stamp;
+        g_GC.inProgress = true;
+        g_GC.collectedGeneration = GC_GENERATION_COUNT - 1;
+        std::vector<uint32_t> bitmap(64, 0);
+        EXPECT_TRUE(structure.proxy->Mark(bitmap.data(), 64 * 32));
+        GC_FlushQueueAhead();
+        std::set<const TVObjectBase*> queued;
+        for (int32_t i = 0; i < g_GC.workList.count; ++i) queued.insert(g_GC.workList.entries[i].object);
+        for (const RValue& array : arrays) EXPECT_TRUE(queued.count(array.array));
+        EXPECT_FALSE(structure.proxy->Mark(bitmap.data(), 64 * 32));  // once per collection
 
-    ++g_GC.stamp;
-    g_GC.inProgress = true;
-    g_GC.collectedGeneration = GC_GENERATION_COUNT - 1;
-    std::vector<uint32_t> bitmap(64, 0);
-    EXPECT_TRUE(proxy->Mark(bitmap.data(), 64 * 32));
-    bool queued = false;
-    for (int32_t i = 0; i < g_GC.workList.count; ++i) queued |= g_GC.workList.entries[i].object == array.array;
-    EXPECT_TRUE(queued);
-    EXPECT_FALSE(proxy->Mark(bitmap.data(), 64 * 32));  // once per collection
-
-    for (int32_t i = 0; i < g_GC.workList.count; ++i) g_GC.workList.entries[i].object->flags &= ~OBJECT_FLAG_QUEUED;
-    g_GC.workList.count = 0;
-    g_GC.inProgress = false;
-    g_GC.collectedGeneration = GC_NO_GENERATION;
-    Value_Free(&array);
+        for (int32_t i = 0; i < g_GC.workList.count; ++i) g_GC.workList.entries[i].object->flags &= ~OBJECT_FLAG_QUEUED;
+        g_GC.workList.count = 0;
+        g_GC.inProgress = false;
+        g_GC.collectedGeneration = GC_NO_GENERATION;
+    }
+    for (RValue& array : arrays) Value_Free(&array);
 }
 
 }  // namespace

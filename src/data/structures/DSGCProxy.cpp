@@ -6,12 +6,39 @@
 #include "data/structures/CDSPriority.h"
 #include "data/structures/CDSQueue.h"
 #include "data/structures/CDSStack.h"
+#include "runtime/gc/GCHeldObjects.h"
 #include "runtime/gc/GlobalRoots.h"
 
 namespace {
 
 void QueueRange(const RValue* items, int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) Value_QueueMark(&items[i]);
+    if (to > from) GC_QueueHeldObjects(items + from, to - from);
+}
+
+// A map's entries are blocks of their own: a batch of them is asked for, then the objects their
+// keys and values hold, before any is queued, so that the batch waits on memory together.
+void QueueMapEntries(const CDS_Map& map) {
+    constexpr int32_t kBatch = 16;
+    const DS_MapEntry* batch[kBatch];
+    int32_t count = 0;
+    auto flush = [&] {
+        for (int32_t k = 0; k < count; ++k) {
+            for (const RValue* value : {&batch[k]->key, &batch[k]->value}) {
+                if (const TVObjectBase* object = GC_HeldObject(value)) __builtin_prefetch(&object->visitStamp);
+            }
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            Value_QueueMark(&batch[k]->key);
+            Value_QueueMark(&batch[k]->value);
+        }
+        count = 0;
+    };
+    map.ForEachEntry([&](const DS_MapEntry* entry) {
+        __builtin_prefetch(entry);
+        batch[count++] = entry;
+        if (count == kBatch) flush();
+    });
+    flush();
 }
 
 }  // namespace
@@ -31,10 +58,7 @@ bool DS_GCProxy::Mark(uint32_t* bitmap, int32_t bits) {
     if (!TVObjectBase::Mark(bitmap, bits)) return false;
     switch (structureType) {
     case DS_TYPE_MAP:
-        static_cast<const CDS_Map*>(structure)->ForEachEntry([](const DS_MapEntry* entry) {
-            Value_QueueMark(&entry->key);
-            Value_QueueMark(&entry->value);
-        });
+        QueueMapEntries(*static_cast<const CDS_Map*>(structure));
         break;
     case DS_TYPE_LIST: {
         const auto* list = static_cast<const CDS_List*>(structure);

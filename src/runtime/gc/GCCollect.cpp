@@ -67,6 +67,9 @@ void StartCollection(Step& step) {
     }
     g_GC.rangeStart = highest >= lowest ? lowest : 0;
     g_GC.rangeEnd = highest >= lowest ? highest + 1 : 0;
+    // Only the range's bits are read once marking ends: an idle frame's collection of an empty
+    // young generation clears nothing.
+    g_GC.bitmap.ClearSlots(g_GC.rangeStart, g_GC.rangeEnd);
     DropWorkList();
     g_GC.visited = 0;
     g_GC.inProgress = true;
@@ -148,7 +151,7 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete, bool freeFirst) 
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
     if (freeFirst) GC_FreeLeftovers(step);
-    g_GC.bitmap.Resize(g_GCSlotTable.capacity, !g_GC.inProgress);
+    g_GC.bitmap.Resize(g_GCSlotTable.capacity, false);
     if (!g_GC.inProgress) StartCollection(step);
     if (!MarkWorkList(step)) {
         if (!freeFirst) GC_FreeLeftovers(step);

@@ -1,4 +1,5 @@
 #include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GCHeldObjects.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Value.h"
 #include "runtime/objects/WeakRef.h"
@@ -39,13 +40,6 @@ void QueueNow(TVObjectBase* object, bool forced) {
     entry.kind = GCMarkEntry::OBJECT;
     entry.forced = forced;
     g_GC.workList.Push(entry);
-}
-
-// What Value_QueueMark would queue.
-TVObjectBase* HeldObjectOrArray(const RValue* value) {
-    const uint32_t kind = Value_Kind(value);
-    if (kind == VALUE_ARRAY) return value->array;
-    return kind == VALUE_OBJECT || kind == VALUE_ACCESSOR ? value->object : nullptr;
 }
 
 template <typename Visit>
@@ -102,18 +96,13 @@ void Value_QueueMark(const RValue* value) {
 }
 
 void GC_QueueHeldObjects(const RValue* values, int32_t count) {
-    // How many items ahead the object's flags and stamps are asked for.
-    constexpr int32_t kAhead = 16;
-    for (int32_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            if (const TVObjectBase* ahead = HeldObjectOrArray(&values[i + kAhead]))
-                __builtin_prefetch(&ahead->visitStamp);
-        }
-        if (TVObjectBase* object = HeldObjectOrArray(&values[i])) TVObjectBase::QueueMark(object, false);
-    }
+    GC_QueueHeldObjectsSeen(values, count, [](int32_t, const TVObjectBase*) {});
 }
 
 void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
+    // An array's items pointer and length lie past the common header, in a line of their own.
+    const auto* array = object->objectKind == OBJECT_KIND_ARRAY ? static_cast<const RefDynamicArrayOfRValue*>(object)
+                                                                  : nullptr;
     switch (depth) {
     case 0:
         // The header: the vtable and slots in the first line, members, flags and stamps in the next.
@@ -123,18 +112,19 @@ void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
     case 1:
         if (object->members) __builtin_prefetch(object->members);
         if (object->slots) __builtin_prefetch(object->slots);
-        if (object->objectKind == OBJECT_KIND_ARRAY) {
-            const auto* array = static_cast<const RefDynamicArrayOfRValue*>(object);
-            if (array->items) {
-                __builtin_prefetch(array->items);
-                __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
-            }
+        if (array) {
+            __builtin_prefetch(&array->items);
+            __builtin_prefetch(&array->length);
         }
         break;
     case 2:
         if (object->members) {
             __builtin_prefetch(object->members->elements);
             __builtin_prefetch(reinterpret_cast<const char*>(object->members->elements) + 64);
+        }
+        if (array && array->items) {
+            __builtin_prefetch(array->items);
+            __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
         }
         break;
     default:

@@ -4,10 +4,12 @@
 #include "runtime/gc/GCGeneration.h"
 #include "runtime/gc/GCSlotTable.h"
 #include "runtime/gc/GCThread.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/containers/GrowByDoubling.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -49,7 +51,14 @@ void GCMarkBitmap::Resize(int32_t slotCapacity, bool clearAll) {
     }
 }
 
-void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object) {
+void GCMarkBitmap::ClearSlots(int32_t start, int32_t end) {
+    if (end <= start) return;
+    const int32_t first = start >> 5;
+    const int32_t last = std::min(wordCount, (end + 31) >> 5);
+    if (last > first) std::memset(words + first, 0, sizeof(uint32_t) * size_t(last - first));
+}
+
+void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object, const RValue* cell) {
     // Incremental marking: an unmarked object stored into a container that marking has already
     // passed (or never scans) would be missed; it is queued instead.
     bool queued = false;
@@ -61,6 +70,8 @@ void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object) {
     // Generations: a collection of a young generation does not trace older ones, so an old-to-young
     // reference is remembered on both sides of every generation it crosses.
     if (object->generation < container->generation) {
+        if (container->objectKind == OBJECT_KIND_ARRAY)
+            GC_NoteYoungItem(static_cast<RefDynamicArrayOfRValue*>(container), cell);
         GCGeneration* generations = GC_Generations();
         generations[object->generation].Remember(object);
         if (!queued && AwaitsMarking(object)) TVObjectBase::QueueMark(object, false);

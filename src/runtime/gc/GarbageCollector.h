@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct RValue;
+struct RefDynamicArrayOfRValue;
 
 // The collector is generational (generation 0 youngest, 4 oldest) and incremental: a collection
 // of generation g marks from g's remembered set and roots, over the slot range that generations
@@ -59,6 +60,8 @@ struct GCMarkBitmap {
     // Sized for the given slot capacity. A new collection clears every word; a resumed one keeps
     // its marks and clears only the words that growth added.
     void Resize(int32_t slotCapacity, bool clearAll);
+    // Clears every word that holds a bit of slots [start, end): a new collection reads no others.
+    void ClearSlots(int32_t start, int32_t end);
     bool IsSet(int32_t slot) const { return (words[slot >> 5] >> (slot & 31)) & 1u; }
 };
 
@@ -130,15 +133,24 @@ inline TVObjectBase* GC_GetTopContainer() {
 
 inline bool GC_InCollectionRange(int32_t slot) { return slot >= g_GC.rangeStart && slot < g_GC.rangeEnd; }
 
-void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object);
+void GC_WriteBarrierSlow(TVObjectBase* container, TVObjectBase* object, const RValue* cell);
 
-// To be called whenever a reference to object is stored in container. Costs two comparisons when
-// no collection is marking and the object is no younger than its container.
-inline void GC_WriteBarrier(TVObjectBase* container, TVObjectBase* object) {
+// To be called whenever a reference to object is stored in container, into cell when it is known.
+// Costs two comparisons when no collection is marking and the object is no younger than its
+// container.
+inline void GC_WriteBarrier(TVObjectBase* container, TVObjectBase* object, const RValue* cell = nullptr) {
     if (!container || !object) return;
     if (!g_GC.inProgress && object->generation >= container->generation) return;
-    GC_WriteBarrierSlow(container, object);
+    GC_WriteBarrierSlow(container, object, cell);
 }
+
+// The barrier's part for an array container: an object younger than the array went into cell, one
+// of its items, or somewhere unknown when cell is not one.
+void GC_NoteYoungItem(RefDynamicArrayOfRValue* array, const RValue* cell);
+
+// Queues what a marked array's items hold. A collection that reaches an older array only as a
+// remembered root needs just the items that may hold younger objects, when those are known.
+void GC_QueueArrayItems(RefDynamicArrayOfRValue* array);
 
 inline int32_t GC_GetAllocationGeneration() { return g_GC.allocationGeneration; }
 

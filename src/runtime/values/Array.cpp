@@ -44,7 +44,7 @@ void HoldNewArray(RValue* value, RefDynamicArrayOfRValue* array, TVObjectBase* c
     value->array = array;
     value->flags = 0;
     value->kind = VALUE_ARRAY;
-    GC_WriteBarrier(container, array);
+    GC_WriteBarrier(container, array, value);
 }
 
 // The value gives up its share of the array for a whole copy of its own, owned by the current self.
@@ -53,7 +53,7 @@ RefDynamicArrayOfRValue* TakeOwnCopy(RValue* value, TVObjectBase* container) {
     RefDynamicArrayOfRValue* copy = Array_CopyRange(shared, Code_CurrentSelf, 0, ARRAY_TO_END);
     shared->DecRef();
     value->array = copy;
-    GC_WriteBarrier(container, copy);
+    GC_WriteBarrier(container, copy, value);
     return copy;
 }
 

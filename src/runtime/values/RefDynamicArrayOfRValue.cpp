@@ -15,6 +15,7 @@ RefDynamicArrayOfRValue::RefDynamicArrayOfRValue() : TVObjectBase(0, VALUE_UNSET
 RefDynamicArrayOfRValue::~RefDynamicArrayOfRValue() {
     ReleaseItems(nullptr);
     MemoryManager_Free(items);
+    youngItems.Forget();
 }
 
 void RefDynamicArrayOfRValue::ReleaseItems(GCDeferredList* deferred) {
@@ -24,7 +25,7 @@ void RefDynamicArrayOfRValue::ReleaseItems(GCDeferredList* deferred) {
 
 bool RefDynamicArrayOfRValue::Mark(uint32_t* bitmap, int32_t bits) {
     if (!TVObjectBase::Mark(bitmap, bits)) return false;
-    GC_QueueHeldObjects(items, length);
+    GC_QueueArrayItems(this);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/code/CodeFrame.h"
+#include "runtime/gc/GCYoungItems.h"
 #include "runtime/objects/ObjectBase.h"
 
 #include <cstddef>
@@ -19,6 +20,7 @@ struct RefDynamicArrayOfRValue : TVObjectBase {
     RValue* items = nullptr;
     TVObjectBase* owner = nullptr;
     int32_t length = 0;
+    GCYoungItems youngItems;
 
     RefDynamicArrayOfRValue();
     ~RefDynamicArrayOfRValue() override;
@@ -44,6 +46,9 @@ struct RefDynamicArrayOfRValue : TVObjectBase {
     // Sets the length (negative counts as 0): dropped items are released, new ones read as the
     // number 0.
     void Resize(int32_t newLength);
+    // For code that moves items about in place without the write barrier (shifts, sorts, swaps):
+    // the collector's note of which items may hold young objects no longer fits them.
+    void ItemsMoved() { youngItems.Forget(); }
     void ClaimOwner() {
         if (!owner) owner = Code_CurrentSelf;
     }

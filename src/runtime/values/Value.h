@@ -112,11 +112,11 @@ inline void Value_CopyPayloadInline(RValue* dest, const RValue* source) {
         if (RefDynamicArrayOfRValue* array = source->array) {
             array->AddRef();
             array->ClaimOwner();
-            GC_WriteBarrier(GC_GetTopContainer(), array);
+            GC_WriteBarrier(GC_GetTopContainer(), array, dest);
         }
         break;
     case VALUE_OBJECT:
-        if (source->object) GC_WriteBarrier(GC_GetTopContainer(), source->object);
+        if (source->object) GC_WriteBarrier(GC_GetTopContainer(), source->object, dest);
         break;
     default:
         break;

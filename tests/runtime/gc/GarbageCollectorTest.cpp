@@ -312,6 +312,15 @@ TEST(MarkBitmap, ResumingClearsOnlyTheWordsThatGrowthAdded) {
     EXPECT_EQ(bitmap.words[1], 2u);
     EXPECT_EQ(bitmap.words[2], 0u);
     EXPECT_EQ(bitmap.words[3], 0u);
+    // A new collection clears the words that hold its range's bits, boundary words whole.
+    for (int32_t i = 0; i < 4; ++i) bitmap.words[i] = ~0u;
+    bitmap.ClearSlots(40, 70);
+    EXPECT_EQ(bitmap.words[0], ~0u);
+    EXPECT_EQ(bitmap.words[1], 0u);
+    EXPECT_EQ(bitmap.words[2], 0u);
+    EXPECT_EQ(bitmap.words[3], ~0u);
+    bitmap.ClearSlots(200, 300);
+    EXPECT_EQ(bitmap.words[3], ~0u);
     bitmap.Resize(100, true);
     EXPECT_EQ(bitmap.words[0], 0u);
     MemoryManager_Free(bitmap.words);

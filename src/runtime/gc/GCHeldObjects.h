@@ -1,0 +1,31 @@
+#pragma once
+
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/Value.h"
+
+#include <cstdint>
+
+// The object that marking a value reaches: an array's, an object's or an accessor's.
+inline TVObjectBase* GC_HeldObject(const RValue* value) {
+    const uint32_t kind = Value_Kind(value);
+    if (kind == VALUE_ARRAY) return value->array;
+    return kind == VALUE_OBJECT || kind == VALUE_ACCESSOR ? value->object : nullptr;
+}
+
+// Queues the objects held by count values, as Value_QueueMark does for each, and hands each one
+// with its index to seen first. The flags and stamps of an object are asked for this many values
+// before it is queued, so that a long run of values waits on memory together.
+inline constexpr int32_t GC_HELD_OBJECTS_AHEAD = 16;
+template <typename Seen>
+void GC_QueueHeldObjectsSeen(const RValue* values, int32_t count, Seen&& seen) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + GC_HELD_OBJECTS_AHEAD < count) {
+            if (const TVObjectBase* ahead = GC_HeldObject(&values[i + GC_HELD_OBJECTS_AHEAD]))
+                __builtin_prefetch(&ahead->visitStamp);
+        }
+        if (TVObjectBase* object = GC_HeldObject(&values[i])) {
+            seen(i, object);
+            TVObjectBase::QueueMark(object, false);
+        }
+    }
+}

@@ -30,6 +30,7 @@ protected:
         four.playbackSpeed = 1;
         four.playbackSpeedType = SPRITE_SPEED_FRAMES_PER_GAME_FRAME;
         ASSERT_TRUE(Sprites_LoadInto(spriteBytes_, {BoxSprite("spr_box", 16), four}));
+        majorVersion = 1;  // views without cameras, unless a test turns the flag on
         ASSERT_TRUE(Load({world::ObjectOf("obj", {{7, 0, OUTSIDE_ROOM}, {7, 1, INTERSECT}, {7, 7, ANIMATION_END},
                                                   {7, 40, OUTSIDE_VIEW}, {7, 50, BOUNDARY_VIEW}})},
                          {world::RoomOf({0})}));

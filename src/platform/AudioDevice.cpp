@@ -15,7 +15,7 @@ struct AudioDevice {
 namespace {
 
 constexpr int kOutputFrequency = 48000;
-constexpr int kOutputChannels = 2;
+constexpr Uint8 kOutputChannels = 2;
 // About 10 ms at the output rate: the mixer's block follows the system's request.
 constexpr Uint16 kOutputFrames = 512;
 
@@ -35,6 +35,24 @@ void CaptureThunk(void* user, Uint8* stream, int length) {
 // failure (or under another driver) starts it afresh.
 bool StartAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
+// Frees the device and gives back its stream's reference to the audio subsystem.
+void FreeDevice(AudioDevice* device) {
+    delete device;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// A float stream of the rate, channels and block size asked for, whose callback gets the device.
+SDL_AudioSpec WantedSpec(int frequency, Uint8 channels, Uint16 frames, SDL_AudioCallback callback, AudioDevice* device) {
+    SDL_AudioSpec want{};
+    want.freq = frequency;
+    want.format = AUDIO_F32SYS;
+    want.channels = channels;
+    want.samples = frames;
+    want.callback = callback;
+    want.userdata = device;
+    return want;
+}
+
 AudioDevice* Open(const char* name, bool capture, SDL_AudioSpec* want, int allowed, AudioStreamFormat* obtained,
                   AudioDevice* device) {
     SDL_AudioSpec have{};
@@ -52,21 +70,14 @@ AudioDevice* AudioDevice_OpenOutput(AudioOutputCallback callback, void* user, Au
     auto* device = new AudioDevice;
     device->output = callback;
     device->user = user;
-    SDL_AudioSpec want{};
-    want.freq = kOutputFrequency;
-    want.format = AUDIO_F32SYS;
-    want.channels = kOutputChannels;
-    want.samples = kOutputFrames;
-    want.callback = OutputThunk;
-    want.userdata = device;
+    SDL_AudioSpec want = WantedSpec(kOutputFrequency, kOutputChannels, kOutputFrames, OutputThunk, device);
     const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     if (Open(nullptr, false, &want, allowed, obtained, device) && (device->channels == 3 || device->channels == 5)) {
         SDL_CloseAudioDevice(device->id);
         Open(nullptr, false, &want, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE, obtained, device);
     }
     if (device->id == 0) {
-        delete device;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        FreeDevice(device);
         return nullptr;
     }
     return device;
@@ -78,16 +89,9 @@ AudioDevice* AudioDevice_OpenCapture(const char* name, int32_t frequency, int32_
     auto* device = new AudioDevice;
     device->capture = callback;
     device->user = user;
-    SDL_AudioSpec want{};
-    want.freq = frequency;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = Uint16(frames);
-    want.callback = CaptureThunk;
-    want.userdata = device;
+    SDL_AudioSpec want = WantedSpec(frequency, 1, Uint16(frames), CaptureThunk, device);
     if (!Open(name, true, &want, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE, obtained, device)) {
-        delete device;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        FreeDevice(device);
         return nullptr;
     }
     return device;
@@ -100,8 +104,7 @@ void AudioDevice_Pause(AudioDevice* device, bool paused) {
 void AudioDevice_Close(AudioDevice* device) {
     if (!device) return;
     SDL_CloseAudioDevice(device->id);
-    delete device;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    FreeDevice(device);
 }
 
 int32_t AudioDevice_EnumerateCaptureDevices(AudioDeviceVisitor visit, void* user) {

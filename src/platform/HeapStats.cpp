@@ -23,4 +23,13 @@ int64_t HeapStats_BytesInUse() {
 #endif
 }
 
+void HeapStats_RetainFreedMemory() {
+#ifndef RUNNER_SANITIZER_HEAP
+    // Blocks up to the largest threshold glibc allows come from the arenas, and their top is
+    // trimmed only past a size no frame's garbage reaches.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
 }  // namespace platform

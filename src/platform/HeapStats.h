@@ -8,4 +8,9 @@ namespace platform {
 // directly (large blocks). The memory manager reports this as its "used" total.
 int64_t HeapStats_BytesInUse();
 
+// Keeps memory the C heap takes back for its next blocks, large ones included, instead of giving
+// it to the system: taking fresh pages costs a fault on each first touch, which the collector's
+// steps cannot afford when a table grows.
+void HeapStats_RetainFreedMemory();
+
 }  // namespace platform

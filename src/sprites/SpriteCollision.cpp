@@ -84,6 +84,19 @@ FrameMapping ShapeMapping(const CSprite& sprite, int32_t x, int32_t y, float xsc
     return FrameMapping(sprite, float(x) - 0.5f, float(y) - 0.5f, xscale, yscale, angle, std::fabs(angle) >= kNoAngle);
 }
 
+// The whole room pixels that lie in both the instance's box and the shape's, cut to what the
+// placed frame can cover.
+struct PixelWindow {
+    PixelRange columns, rows;
+};
+PixelWindow Overlap(const FrameMapping& map, const CSprite& sprite, const SpriteBox& box, const SpriteBox& shape) {
+    const RoomBounds cover = map.Cover(0, 0, float(sprite.width), float(sprite.height));
+    return {Range(std::trunc(std::max(box.left, shape.left)), std::trunc(std::min(box.right, shape.right)), cover.left,
+                  cover.right),
+            Range(std::trunc(std::max(box.top, shape.top)), std::trunc(std::min(box.bottom, shape.bottom)), cover.top,
+                  cover.bottom)};
+}
+
 bool Unit(float scale) { return scale >= 1 - kEpsilon && scale <= 1 + kEpsilon; }
 
 }  // namespace
@@ -103,11 +116,7 @@ bool CSprite::CollideRectangle(int32_t frame, const SpriteBox& box, int32_t x, i
     if (!mask) return true;
     if (frameCount <= 0) return false;
     const FrameMapping map = ShapeMapping(*this, x, y, xscale, yscale, angle);
-    const RoomBounds cover = map.Cover(0, 0, float(width), float(height));
-    const PixelRange columns = Range(std::trunc(std::max(box.left, rectangle.left)),
-                                     std::trunc(std::min(box.right, rectangle.right)), cover.left, cover.right);
-    const PixelRange rows = Range(std::trunc(std::max(box.top, rectangle.top)),
-                                  std::trunc(std::min(box.bottom, rectangle.bottom)), cover.top, cover.bottom);
+    const auto [columns, rows] = Overlap(map, *this, box, rectangle);
     const bool plain = xscale == 1 && yscale == 1 && !map.rotated;
     for (int64_t j = rows.first; j <= rows.last; ++j) {
         for (int64_t i = columns.first; i <= columns.last; ++i) {
@@ -131,11 +140,7 @@ bool CSprite::CollideEllipse(int32_t frame, const SpriteBox& box, int32_t x, int
     if (!mask) return true;
     if (frameCount <= 0) return false;
     const FrameMapping map = ShapeMapping(*this, x, y, xscale, yscale, angle);
-    const RoomBounds cover = map.Cover(0, 0, float(width), float(height));
-    const PixelRange columns = Range(std::trunc(std::max(box.left, ellipse.left)),
-                                     std::trunc(std::min(box.right, ellipse.right)), cover.left, cover.right);
-    const PixelRange rows = Range(std::trunc(std::max(box.top, ellipse.top)),
-                                  std::trunc(std::min(box.bottom, ellipse.bottom)), cover.top, cover.bottom);
+    const auto [columns, rows] = Overlap(map, *this, box, ellipse);
     const float cx = (ellipse.left + ellipse.right) / 2, cy = (ellipse.top + ellipse.bottom) / 2;
     const float rx = (ellipse.right - ellipse.left) / 2, ry = (ellipse.bottom - ellipse.top) / 2;
     const bool plain = xscale == 1 && yscale == 1 && !map.rotated;

@@ -104,7 +104,7 @@ TEST_F(AudioBuses, EffectsReadAsAFreshArrayAndAreWrittenByElementOnly) {
         {"whole write", true, PROPERTY_NO_INDEX, StructValue(gain), "Cannot overwrite AudioBus.effects - access elements by index."},
         {"read element 8", false, 8, Undefined(), "Invalid index 8 for array of size 8."},
         {"write element -1", true, -1, StructValue(gain), "Invalid index -1 for array of size 8."},
-        {"a number", true, 2, Real(3), "Elements in AudioBus.effects must be either an AudioEffect struct or undefined."},
+        {"a number", true, 2, RealValue(3), "Elements in AudioBus.effects must be either an AudioEffect struct or undefined."},
         {"a plain struct", true, 2, StructValue(plain), "Elements in AudioBus.effects must be either an AudioEffect struct or undefined."},
     };
     for (const Case& c : cases) {
@@ -137,7 +137,7 @@ TEST_F(AudioBuses, AssigningAStructAgainReplacesItsInstanceAndUndefinedClears) {
 
 TEST_F(AudioBuses, GainClampsAndABypassedBusPassesItsInputExactly) {
     AudioBus* bus = NewBus();
-    WriteMember(bus, "gain", Real(-2));
+    WriteMember(bus, "gain", RealValue(-2));
     EXPECT_EQ(ReadMember(bus, "gain").real, 0.0);
     AudioEffectStruct* half = Keep(AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr));
     bus->SetEffect(0, half);
@@ -148,7 +148,7 @@ TEST_F(AudioBuses, GainClampsAndABypassedBusPassesItsInputExactly) {
     AudioBusManager_Get()->SetEmitterBus(&emitter, bus);
 
     EXPECT_EQ(MixFloats(32)[20], 0.0f) << "gain 0";
-    WriteMember(bus, "bypass", Real(1));
+    WriteMember(bus, "bypass", RealValue(1));
     EXPECT_TRUE(ReadMember(bus, "bypass").real);
     for (const float sample : MixFloats(32)) EXPECT_EQ(sample, 1000.0f / 32768.0f);
 }

@@ -48,11 +48,11 @@ TEST_F(AudioEffects, InitialValuesAndWritesAreClampedAndIntegerRowsFloored) {
     EXPECT_EQ(Member(crusher, "mix"), 1.0);
     EXPECT_EQ(Member(crusher, "resolution"), 8.0) << "a missing member takes the default";
 
-    WriteMember(crusher, "factor", Real(500.0));
+    WriteMember(crusher, "factor", RealValue(500.0));
     EXPECT_EQ(Member(crusher, "factor"), 100.0);
-    WriteMember(crusher, "bypass", Real(0.7));
+    WriteMember(crusher, "bypass", RealValue(0.7));
     EXPECT_EQ(ReadMember(crusher, "bypass").real, 1.0) << "a written 0.7 is true";
-    WriteMember(crusher, "gain", Real(1e300));
+    WriteMember(crusher, "gain", RealValue(1e300));
     EXPECT_EQ(Member(crusher, "gain"), double(3.4028235e38f)) << "a number past the float range stays finite";
 }
 
@@ -64,9 +64,9 @@ TEST_F(AudioEffects, CutoffIsLimitedByHalfTheOutputRate) {
     for (const Case c : {Case{48000, 20000.0}, Case{32000, 16000.0}}) {
         device_->frequency = c.rate;
         AudioEffectStruct* filter = Keep(Effect(AUDIO_EFFECT_LPF2));
-        WriteMember(filter, "cutoff", Real(30000.0));
+        WriteMember(filter, "cutoff", RealValue(30000.0));
         EXPECT_EQ(Member(filter, "cutoff"), c.stored) << c.rate;
-        WriteMember(filter, "cutoff", Real(1.0));
+        WriteMember(filter, "cutoff", RealValue(1.0));
         EXPECT_EQ(Member(filter, "cutoff"), 10.0);
     }
 }
@@ -89,7 +89,7 @@ TEST_F(AudioEffects, AStructInTwoSlotsHasTwoInstancesThatBothFollowItsWrites) {
     EXPECT_NE(gain->instances[0], gain->instances[1]);
     EXPECT_FLOAT_EQ(ProcessOne(first), 0.5f);
 
-    WriteMember(gain, "gain", Real(0.25));
+    WriteMember(gain, "gain", RealValue(0.25));
     EXPECT_FLOAT_EQ(ProcessOne(first), 0.25f);
     EXPECT_FLOAT_EQ(ProcessOne(second), 0.25f);
 

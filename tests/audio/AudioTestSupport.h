@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/ObjectTestSupport.h"
+#include "runtime/ValueBuilders.h"
 
 #include "audio/mixer/ALCDevice.h"
 #include "audio/buses/AudioBus.h"
@@ -100,12 +101,6 @@ inline RValue ReadMember(TVObjectBase* object, const char* name, int32_t index =
 inline void WriteMember(TVObjectBase* object, const char* name, const RValue& value, int32_t index = PROPERTY_NO_INDEX) {
     RValue* cell = object->prototype->FindMember(Variable_Find(name));
     Property_Set(cell->object, object, &value, index);
-}
-
-inline RValue Real(double value) {
-    RValue result;
-    Value_InitReal(&result, value);
-    return result;
 }
 
 // Catches reports instead of showing them.

@@ -1,6 +1,7 @@
 #include "AudioEngineSupport.h"
 
 #include "functions/BuiltinCalls.h"
+#include "runtime/ValueBuilders.h"
 
 #include "audio/Emitter.h"
 #include "audio/buses/AudioBus.h"
@@ -40,12 +41,6 @@ protected:
         }
     }
 
-    static RValue Number(double n) {
-        RValue value;
-        Value_InitReal(&value, n);
-        return value;
-    }
-
     static RValue Struct(TVObjectBase* object) {
         RValue value;
         Value_InitObject(&value, object);
@@ -70,7 +65,7 @@ protected:
     static RValue Call(const char* name, std::initializer_list<double> numbers) {
         std::vector<RValue> args;
         for (const double n : numbers) {
-            RValue value = Number(n);
+            RValue value = RealValue(n);
             if (std::isnan(n)) Value_SetUndefined(&value);
             args.push_back(value);
         }
@@ -239,7 +234,7 @@ TEST_F(SoundBuiltins, BuiltinsCalledWithoutTheirArgumentsReadNothingPastThem) {
     for (const auto& c : cases) {
         ReportCapture capture;
         // Exactly the arguments given, so that AddressSanitizer sees any read past them.
-        std::vector<RValue> args(size_t(c.given), Number(0));
+        std::vector<RValue> args(size_t(c.given), RealValue(0));
         EXPECT_EQ(CallWith(c.name, args).real, c.result) << c.name << " with " << c.given;
         if (c.error) {
             EXPECT_TRUE(Logged(capture, c.error)) << c.name;
@@ -370,9 +365,9 @@ TEST_F(SoundBuiltins, BusesCarryEmittersAndEffectsOfEveryType) {
     const double second = Call("audio_emitter_create", {}).real;
     AudioBus* main = AudioBusManager_Get()->GetMainBus();
     EXPECT_EQ(Call("audio_emitter_get_bus", {first}).object, main);
-    const RValue routed = CallWith("audio_emitter_bus", {Number(first), Struct(bus)});
+    const RValue routed = CallWith("audio_emitter_bus", {RealValue(first), Struct(bus)});
     EXPECT_EQ(Value_Kind(&routed), uint32_t(VALUE_UNDEFINED));
-    CallWith("audio_emitter_bus", {Number(second), Struct(bus)});
+    CallWith("audio_emitter_bus", {RealValue(second), Struct(bus)});
     EXPECT_EQ(Call("audio_emitter_get_bus", {first}).object, bus);
 
     RValue emitters = CallWith("audio_bus_get_emitters", {Struct(bus)});
@@ -385,7 +380,7 @@ TEST_F(SoundBuiltins, BusesCarryEmittersAndEffectsOfEveryType) {
     AudioEffectStruct* gain = static_cast<AudioEffectStruct*>(KeepResult(Call("audio_effect_create", {2})));
     {
         ReportCapture capture;
-        CallWith("audio_emitter_bus", {Number(first), Struct(gain)});
+        CallWith("audio_emitter_bus", {RealValue(first), Struct(gain)});
         EXPECT_TRUE(Logged(capture, "argument 2 incorrect type (struct) needs to be an AudioBus"));
         EXPECT_EQ(Call("audio_emitter_get_bus", {first}).object, bus);
     }
@@ -402,7 +397,7 @@ TEST_F(SoundBuiltins, BusesCarryEmittersAndEffectsOfEveryType) {
     }
     EXPECT_FLOAT_EQ(gain->parameters[1], 0.5f);
     auto* crusher = static_cast<AudioEffectStruct*>(
-        KeepResult(CallWith("audio_effect_create", {Number(0), Struct(MakeStruct({{"factor", 2.9}}))})));
+        KeepResult(CallWith("audio_effect_create", {RealValue(0), Struct(MakeStruct({{"factor", 2.9}}))})));
     EXPECT_FLOAT_EQ(crusher->parameters[2], 2.0f);
     const RValue none = Call("audio_effect_create", {11});
     EXPECT_EQ(Value_Kind(&none), uint32_t(VALUE_OBJECT));

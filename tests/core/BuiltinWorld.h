@@ -3,8 +3,8 @@
 #include "GameWorld.h"
 
 #include "core/startup/BuiltinRegistration.h"
+#include "functions/BuiltinCalls.h"
 #include "runtime/code/BuiltinFunctionTable.h"
-#include "runtime/code/VMCall.h"
 #include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +31,7 @@ protected:
 
     // The answer stays valid until the next call; the arguments are lent.
     const RValue& Call(const char* name, TVObjectBase* self, std::vector<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name << " is not registered";
-        if (id < 0) return result_;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        VM_CallBuiltin(self, self, result_, int(args.size()), id, pointers.data());
+        CallBuiltinByName(result_, name, args, self);
         for (RValue& arg : args) Value_Free(&arg);
         return result_;
     }

@@ -6,6 +6,8 @@
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/values/Value.h"
 
+#include "runtime/ValueBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,28 +15,10 @@
 // Values and checks for the data-structure tests. Values made here are released by the test.
 namespace ds_test {
 
-inline RValue Real(double x) {
-    RValue value;
-    Value_InitReal(&value, x);
-    return value;
-}
-
-inline RValue Str(const char* text) {
-    RValue value;
-    value.flags = 0;
-    Value_InitString(&value, text);
-    return value;
-}
-
-inline RValue Raw(uint32_t kind, int64_t payload) {
-    RValue value;
-    value.v64 = payload;
-    value.flags = 0;
-    value.kind = kind;
-    return value;
-}
-
-inline RValue Undefined() { return Raw(VALUE_UNDEFINED, 0); }
+inline RValue Real(double x) { return RealValue(x); }
+inline RValue Str(const char* text) { return StringValue(text); }
+inline RValue Raw(uint32_t kind, int64_t payload) { return RawValue(kind, payload); }
+inline RValue Undefined() { return UndefinedValue(); }
 
 inline bool IsReal(const RValue* value, double x) { return value && value->kind == VALUE_REAL && value->real == x; }
 

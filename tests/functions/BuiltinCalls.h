@@ -19,6 +19,14 @@ struct Registration {
     int32_t argumentCount;
 };
 
+// A call of a builtin with real arguments and the real it must answer, for tables of cases.
+struct RealAnswerCase {
+    const char* what;
+    const char* name;
+    std::initializer_list<double> args;
+    double expected;
+};
+
 // Each name appears exactly once in the builtin table, with its count, and in the order given.
 inline void ExpectRegisteredOnceInOrder(std::span<const Registration> expected) {
     int32_t previous = -1;
@@ -35,16 +43,17 @@ inline void ExpectRegisteredOnceInOrder(std::span<const Registration> expected) 
     }
 }
 
-// Calls the registered builtin of that name through VM_CallBuiltin, as compiled code does, lending
-// it the arguments; the answer is left in result. A name that is not registered fails the test and
-// leaves result alone.
-inline RValue& CallBuiltinByName(RValue& result, const char* name, std::span<RValue> args) {
+// Calls the registered builtin of that name through VM_CallBuiltin, as compiled code running in
+// self's event does, lending it the arguments; the answer is left in result. A name that is not
+// registered fails the test and leaves result alone.
+inline RValue& CallBuiltinByName(RValue& result, const char* name, std::span<RValue> args,
+                                 TVObjectBase* self = nullptr) {
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_IndexOf(name, &id)) << name << " is not registered";
     if (id < 0) return result;
     std::vector<RValue*> pointers;
     for (RValue& arg : args) pointers.push_back(&arg);
-    return VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(args.size()), id, pointers.data());
+    return VM_CallBuiltin(self, self, result, static_cast<int>(args.size()), id, pointers.data());
 }
 
 // Calls registered builtins by name through VM_CallBuiltin, as compiled code does. The builtin table

@@ -2,6 +2,7 @@
 
 #include "BuiltinCalls.h"
 #include "runtime/CollectorTestSupport.h"
+#include "runtime/ValueBuilders.h"
 
 #include "runtime/code/VariableNames.h"
 
@@ -31,11 +32,7 @@ protected:
         return CallBuiltinByName(result_, name, args);
     }
 
-    static RValue Real(double real) {
-        RValue value;
-        Value_InitReal(&value, real);
-        return value;
-    }
+    static RValue Real(double real) { return RealValue(real); }
 
     static const RValue* Member(const RValue& object, const char* name) {
         return object.object->FindMember(Variable_Find(name));

@@ -28,12 +28,7 @@ TEST_F(ShapeTestBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
 }
 
 TEST_F(ShapeTestBuiltins, ArgumentsReachTheTestInOrder) {
-    const struct {
-        const char* what;
-        const char* name;
-        std::initializer_list<double> args;
-        double expected;
-    } cases[] = {
+    const RealAnswerCase cases[] = {
         {"point inside a rectangle", "point_in_rectangle", {5, 5, 0, 0, 10, 10}, 1},
         {"rectangle corners given right to left", "point_in_rectangle", {5, 5, 10, 0, 0, 10}, 0},
         {"point on the first vertex of a triangle", "point_in_triangle", {0, 0, 0, 0, 10, 0, 0, 10}, 1},

@@ -2,7 +2,6 @@
 
 #include "functions/MathBuiltins.h"
 #include "runtime/gc/GarbageCollector.h"
-#include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/ObjectBase.h"
 
 #include "BuiltinCalls.h"
@@ -41,10 +40,7 @@ protected:
     // An array that takes over the values (their strings included).
     RValue Array(const std::vector<RValue>& values) {
         auto* array = Keep(new RefDynamicArrayOfRValue());
-        array->length = static_cast<int32_t>(values.size());
-        array->items = static_cast<RValue*>(
-            MemoryManager_Alloc(sizeof(RValue) * values.size(), __FILE__, __LINE__, false));
-        std::copy(values.begin(), values.end(), array->items);
+        FillArray(array, values);
         return ArrayValue(array);
     }
 

@@ -16,6 +16,7 @@
 #include "graphics/textures/TextureTable.h"
 #include "platform/displaydevice/DisplayDevice.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ValueBuilders.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/instances/EventContext.h"
 
@@ -154,11 +155,7 @@ protected:
         Value_SetString(&value, text);
         return value;
     }
-    static RValue Real(double real) {
-        RValue value;
-        Value_InitReal(&value, real);
-        return value;
-    }
+    static RValue Real(double real) { return RealValue(real); }
     static RValue Array(std::vector<double> reals) {
         RValue value;
         Value_InitUnset(&value);

@@ -191,13 +191,7 @@ TEST_F(ShapeDrawTest, APrimitiveTextureThatIsNoTextureIsReported) {
 }
 
 TEST_F(ShapeDrawTest, ColoursAreBuiltTakenApartAndMerged) {
-    struct Case {
-        const char* name;
-        const char* builtin;
-        std::initializer_list<double> args;
-        double expected;
-    };
-    const Case cases[] = {
+    const RealAnswerCase cases[] = {
         {"rgb", "make_colour_rgb", {255, 0, 0}, 255},
         {"rgb spills into green", "make_colour_rgb", {256, 0, 0}, 256},
         {"rgb by the other name", "make_color_rgb", {1, 2, 3}, 1 + 2 * 256 + 3 * 65536},
@@ -213,7 +207,7 @@ TEST_F(ShapeDrawTest, ColoursAreBuiltTakenApartAndMerged) {
         {"merge halves to even", "merge_colour", {0, 0xffffff, 0.5}, 0x808080},
         {"merge past one wraps", "merge_color", {0, 0xffffff, 1.5}, double(382 & 0xff) * 0x010101},
     };
-    for (const Case& c : cases) EXPECT_EQ(Real(c.builtin, c.args), c.expected) << c.name;
+    for (const RealAnswerCase& c : cases) EXPECT_EQ(Real(c.name, c.args), c.expected) << c.what;
 }
 
 TEST_F(ShapeDrawTest, VectorAntiAliasingStartsOffWithAOnePixelFringe) {

@@ -97,22 +97,17 @@ TEST_F(DisplayTest, AFanBecomesTrianglesAroundItsFirstVertexAndShortFansDrawNoth
 TEST_F(DisplayTest, ABatchBeyondTheRingEntryMovesOnAndNoEntryIsDiscardedTwiceInAFrame) {
     // 30,000 16-byte vertices fill most of a ring entry: two never share one.
     constexpr int32_t kMany = 30000;
-    GR_D3D_Start_Frame();
-    for (int i = 0; i < 3; ++i) {
-        Points(PRIMITIVE_TRIANGLE_LIST, kMany);
-        GR_VertexBuilder_Flush();
+    // In the first frame every entry was written that frame, so none could be taken back; the
+    // next frame reuses them.
+    for (int frame = 0; frame < 2; ++frame) {
+        GR_D3D_Start_Frame();
+        for (int i = 0; i < 3; ++i) {
+            Points(PRIMITIVE_TRIANGLE_LIST, kMany);
+            GR_VertexBuilder_Flush();
+        }
+        EXPECT_EQ(GR_VertexBuilder_Stats().ringEntries, 3) << "frame " << frame;
+        GR_D3D_Finish_Frame(false);
     }
-    // Every entry was written this frame: none could be taken back.
-    EXPECT_EQ(GR_VertexBuilder_Stats().ringEntries, 3);
-    GR_D3D_Finish_Frame(false);
-    GR_D3D_Start_Frame();
-    for (int i = 0; i < 3; ++i) {
-        Points(PRIMITIVE_TRIANGLE_LIST, kMany);
-        GR_VertexBuilder_Flush();
-    }
-    // The next frame reuses them.
-    EXPECT_EQ(GR_VertexBuilder_Stats().ringEntries, 3);
-    GR_D3D_Finish_Frame(false);
 }
 
 TEST_F(DisplayTest, AWiderFormatWithoutGrowthGetsTheCapacityOfItsStride) {

@@ -6,6 +6,7 @@
 #include "functions/BuiltinCalls.h"
 #include "layers/Tilemap.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ValueBuilders.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 
 #include <string>
@@ -45,16 +46,8 @@ protected:
         extraChunks = [sets](datafile::DataFileWriter& writer) { datafile::WriteTileSets(writer, sets, {}); };
     }
 
-    static RValue Num(double real) {
-        RValue value;
-        Value_InitReal(&value, real);
-        return value;
-    }
-    static RValue Text(const char* text) {
-        RValue value;
-        Value_InitString(&value, text);
-        return value;
-    }
+    static RValue Num(double real) { return RealValue(real); }
+    static RValue Text(const char* text) { return StringValue(text); }
 
     // The answer stays valid until the next call; the arguments are freed after it.
     const RValue& Call(const char* name, std::vector<RValue> args) {

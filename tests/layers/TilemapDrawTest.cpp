@@ -106,13 +106,9 @@ protected:
 
     // A builtin called with `self` as compiled code in that instance's event would call it.
     void CallAs(TVObjectBase* self, const char* name, std::vector<double> reals) {
-        int32_t id = -1;
-        ASSERT_TRUE(Code_Function_IndexOf(name, &id)) << name;
         std::vector<RValue> args;
         for (double real : reals) args.push_back(Num(real));
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        VM_CallBuiltin(self, self, result_, int(args.size()), id, pointers.data());
+        CallBuiltinByName(result_, name, args, self);
     }
 
     CLayerTilemapElement map_;

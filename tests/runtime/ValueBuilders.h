@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 
 // Values of every kind for conversion tables. Only strings own something: ReleaseBuilt frees them
 // and leaves the made-up payloads of other kinds alone.
@@ -24,6 +25,8 @@ inline RValue RealValue(double real) {
     Value_InitReal(&value, real);
     return value;
 }
+
+inline RValue UndefinedValue() { return RawValue(VALUE_UNDEFINED, 0); }
 
 inline RValue BoolValue(bool truth) {
     RValue value;
@@ -55,8 +58,11 @@ inline RValue ArrayValue(RefDynamicArrayOfRValue* array) {
 
 // Gives the array items from the memory manager, as it frees them; the array takes over the values
 // (strings included). Arrays that the values hold must outlive it.
-inline void FillArray(RefDynamicArrayOfRValue* array, std::initializer_list<RValue> values) {
+inline void FillArray(RefDynamicArrayOfRValue* array, std::span<const RValue> values) {
     array->length = static_cast<int32_t>(values.size());
     array->items = static_cast<RValue*>(MemoryManager_Alloc(sizeof(RValue) * values.size(), __FILE__, __LINE__, false));
-    std::memcpy(static_cast<void*>(array->items), values.begin(), sizeof(RValue) * values.size());
+    std::memcpy(static_cast<void*>(array->items), values.data(), sizeof(RValue) * values.size());
+}
+inline void FillArray(RefDynamicArrayOfRValue* array, std::initializer_list<RValue> values) {
+    FillArray(array, std::span<const RValue>(values.begin(), values.size()));
 }

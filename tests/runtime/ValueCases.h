@@ -5,6 +5,8 @@
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/values/Value.h"
 
+#include "runtime/ValueBuilders.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,19 +17,8 @@
 // Value makers and checks for tables of operator cases.
 namespace value_cases {
 
-inline RValue Raw(uint32_t kind, int64_t payload) {
-    RValue value;
-    value.v64 = payload;
-    value.flags = 0;
-    value.kind = kind;
-    return value;
-}
-
-inline RValue Real(double x) {
-    RValue value = Raw(VALUE_REAL, 0);
-    value.real = x;
-    return value;
-}
+inline RValue Raw(uint32_t kind, int64_t payload) { return RawValue(kind, payload); }
+inline RValue Real(double x) { return RealValue(x); }
 // A bool holding any double, as arithmetic leaves it.
 inline RValue BoolHolding(double x) {
     RValue value = Real(x);
@@ -38,18 +29,14 @@ inline RValue Bool(bool truth) { return BoolHolding(truth ? 1.0 : 0.0); }
 inline RValue Int32(int32_t n) { return Raw(VALUE_INT32, n); }
 inline RValue Int64(int64_t n) { return Raw(VALUE_INT64, n); }
 inline RValue Ref(int32_t n) { return Raw(VALUE_REF, n); }
-inline RValue Undefined() { return Raw(VALUE_UNDEFINED, 0); }
+inline RValue Undefined() { return UndefinedValue(); }
 inline RValue Unset() { return Raw(VALUE_UNSET, 0); }
 inline RValue Ptr(const void* pointer) {
     RValue value = Raw(VALUE_PTR, 0);
     value.ptr = const_cast<void*>(pointer);
     return value;
 }
-inline RValue Str(const char* text) {
-    RValue value = Raw(VALUE_STRING, 0);
-    Value_InitString(&value, text);
-    return value;
-}
+inline RValue Str(const char* text) { return StringValue(text); }
 inline RValue NullString() { return Raw(VALUE_STRING, 0); }
 
 inline std::string Describe(const RValue& value) {

@@ -1,6 +1,7 @@
 #include "datafile/GameChunks.h"
 
 #include <algorithm>
+#include <concepts>
 #include <utility>
 
 namespace datafile {
@@ -19,13 +20,23 @@ void Pad(Chunk& chunk, uint32_t until) {
     while (chunk.Size() < until) chunk.U8(0);
 }
 
-// A count and the offsets of its records, each written by write where its offset points.
+// An asset definition that may stand for a hole in its table.
+template <typename T>
+concept MaybeEmpty = requires(const T& record) {
+    { record.empty } -> std::same_as<const bool&>;
+};
+
+// A count and the offsets of its records, each written by write where its offset points. A hole
+// keeps its index with a null offset.
 template <typename T, typename Write>
 void WriteRecordList(Chunk& c, const std::vector<T>& records, Write&& write) {
     c.U32(uint32_t(records.size()));
     std::vector<uint32_t> slots;
     for (size_t i = 0; i < records.size(); ++i) slots.push_back(c.Reserve());
     for (size_t i = 0; i < records.size(); ++i) {
+        if constexpr (MaybeEmpty<T>) {
+            if (records[i].empty) continue;
+        }
         c.SetRef(slots[i], c.Here());
         write(records[i]);
     }
@@ -69,14 +80,7 @@ void WriteWordList(DataFileWriter& writer, const char* tag, const std::vector<in
 
 void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts) {
     Chunk& c = writer.Add("SCPT");
-    c.U32(uint32_t(scripts.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < scripts.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < scripts.size(); ++i) {
-        if (scripts[i].empty) continue;
-        c.SetRef(slots[i], c.Here());
-        c.String(scripts[i].name).I32(scripts[i].codeIndex);
-    }
+    WriteRecordList(c, scripts, [&c](const ScriptDef& script) { c.String(script.name).I32(script.codeIndex); });
 }
 
 namespace {
@@ -117,13 +121,7 @@ void WriteEventLists(Chunk& c, const std::vector<EventDef>& events) {
 
 void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects, uint8_t formatVersion) {
     Chunk& c = writer.Add("OBJT");
-    c.U32(uint32_t(objects.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < objects.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const ObjectDef& o = objects[i];
-        if (o.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, objects, [&](const ObjectDef& o) {
         c.String(o.name).I32(o.sprite).U32(o.visible).U32(o.managed).U32(o.solid).I32(o.depth);
         c.U32(o.persistent).I32(o.parent).I32(o.mask);
         if (formatVersion >= 6) {
@@ -133,18 +131,12 @@ void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects,
             for (const auto& [x, y] : o.physicsPoints) c.F32(x).F32(y);
         }
         WriteEventLists(c, o.events);
-    }
+    });
 }
 
 void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines) {
     Chunk& c = writer.Add("TMLN");
-    c.U32(uint32_t(timelines.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < timelines.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < timelines.size(); ++i) {
-        const TimelineDef& t = timelines[i];
-        if (t.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, timelines, [&](const TimelineDef& t) {
         c.String(t.name).U32(uint32_t(t.moments.size()));
         std::vector<uint32_t> listSlots;
         for (const MomentDef& moment : t.moments) {
@@ -155,22 +147,17 @@ void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& time
             c.SetRef(listSlots[m], c.Here());
             WriteActionList(c, t.moments[m].codeIndex);
         }
-    }
+    });
 }
 
 void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
     Chunk& c = writer.Add("TAGS");
     c.U32(tags.version).U32(uint32_t(tags.tags.size()));
     for (const std::string& tag : tags.tags) c.String(tag);
-    c.U32(uint32_t(tags.assets.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < tags.assets.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < tags.assets.size(); ++i) {
-        const AssetTagsDef& asset = tags.assets[i];
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, tags.assets, [&](const AssetTagsDef& asset) {
         c.U32(asset.kind << 24 | (asset.index & 0xFFFFFF)).U32(uint32_t(asset.tags.size()));
         for (const std::string& tag : asset.tags) c.String(tag);
-    }
+    });
 }
 
 namespace {
@@ -233,13 +220,7 @@ void WriteLayer(Chunk& c, const RoomLayerDef& l) {
 
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
     Chunk& c = writer.Add("ROOM");
-    c.U32(uint32_t(rooms.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < rooms.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        const RoomDef& r = rooms[i];
-        if (r.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, rooms, [&](const RoomDef& r) {
         c.String(r.name);
         if (r.caption.empty()) c.U32(0); else c.String(r.caption);
         c.I32(r.width).I32(r.height).I32(r.speed).U32(r.persistent).U32(r.colour).U32(r.showColour);
@@ -272,26 +253,20 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
             c.I32(t.depth).I32(t.id).F32(t.xscale).F32(t.yscale).U32(t.colour);
         });
         if (!r.layers.empty()) WriteRoomTable(c, layers, r.layers, [&](const RoomLayerDef& l) { WriteLayer(c, l); });
-    }
+    });
 }
 
 void WriteTileSets(DataFileWriter& writer, const std::vector<TileSetDef>& tileSets, const std::vector<Ref>& pageEntries) {
     Chunk& c = writer.Add("BGND");
-    c.U32(uint32_t(tileSets.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < tileSets.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < tileSets.size(); ++i) {
-        const TileSetDef& t = tileSets[i];
-        if (t.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, tileSets, [&](const TileSetDef& t) {
         c.String(t.name).U32(t.transparent).U32(t.smooth).U32(t.preload);
         if (t.pageEntry >= 0) c.RefTo(pageEntries[size_t(t.pageEntry)]); else c.U32(0);
         c.I32(t.version);
-        if (t.version < 2) continue;
+        if (t.version < 2) return;
         c.I32(t.tileWidth).I32(t.tileHeight).I32(t.tileHSeparator).I32(t.tileVSeparator).I32(t.tileColumns);
         c.I32(t.frameCount).I32(t.tileCount).U32(0).U64(uint64_t(t.frameLength));
         for (uint32_t frame : t.frames) c.U32(frame);
-    }
+    });
 }
 
 void WriteOptions(DataFileWriter& writer, const OptionsDef& options) {
@@ -378,33 +353,23 @@ void WriteFunctions(DataFileWriter& writer, const std::vector<ReferenceDef>& fun
 
 std::vector<Ref> WriteTexturePageEntries(DataFileWriter& writer, const std::vector<PageEntryDef>& entries) {
     Chunk& c = writer.Add("TPAG");
-    c.U32(uint32_t(entries.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < entries.size(); ++i) slots.push_back(c.Reserve());
     std::vector<Ref> places;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const PageEntryDef& e = entries[i];
+    WriteRecordList(c, entries, [&](const PageEntryDef& e) {
         places.push_back(c.Here());
-        c.SetRef(slots[i], c.Here());
         for (int16_t field : {e.x, e.y, e.width, e.height, e.xOffset, e.yOffset, e.cropWidth, e.cropHeight,
                               e.originalWidth, e.originalHeight, e.texturePage})
             c.U16(uint16_t(field));
-    }
+    });
     return places;
 }
 
 void WriteTexturePages(DataFileWriter& writer, const std::vector<TexturePageDef>& pages) {
     Chunk& c = writer.Add("TXTR");
-    c.U32(uint32_t(pages.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < pages.size(); ++i) slots.push_back(c.Reserve());
     std::vector<uint32_t> imageSlots;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const TexturePageDef& p = pages[i];
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, pages, [&](const TexturePageDef& p) {
         c.U32(p.flags).I32(p.mipLevels).U32(uint32_t(p.image.size())).I32(p.width).I32(p.height).I32(p.fileIndex);
         imageSlots.push_back(c.Reserve());
-    }
+    });
     for (size_t i = 0; i < pages.size(); ++i) {
         if (pages[i].image.empty()) {
             c.SetU32(imageSlots[i], 0);
@@ -424,13 +389,7 @@ void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImage
 void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites, bool format2,
                   const std::vector<Ref>& pageEntries) {
     Chunk& c = writer.Add("SPRT");
-    c.U32(uint32_t(sprites.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < sprites.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < sprites.size(); ++i) {
-        const SpriteDef& s = sprites[i];
-        if (s.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, sprites, [&](const SpriteDef& s) {
         c.String(s.name).I32(s.width).I32(s.height);
         c.I32(s.bboxLeft).I32(s.bboxRight).I32(s.bboxBottom).I32(s.bboxTop);
         c.U32(s.transparent).U32(s.smooth).U32(s.preload).I32(s.bboxMode).I32(s.collisionKind);
@@ -489,7 +448,7 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
             c.I32(n.left).I32(n.top).I32(n.right).I32(n.bottom).U32(n.enabled);
             for (int32_t mode : n.tileModes) c.I32(mode);
         }
-    }
+    });
 }
 
 std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows) {
@@ -506,28 +465,18 @@ std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows) {
 
 void WriteSounds(DataFileWriter& writer, const std::vector<SoundDef>& sounds) {
     Chunk& c = writer.Add("SOND");
-    c.U32(uint32_t(sounds.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < sounds.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        const SoundDef& s = sounds[i];
-        if (s.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, sounds, [&](const SoundDef& s) {
         // The words at 8, 16 and 24 are not read by the runner.
         c.String(s.name).I32(s.kind).U32(0).String(s.fileName).U32(0).F32(s.volume).U32(0);
         c.I32(s.group).I32(s.audioIndex);
-    }
+    });
 }
 
 void WriteAudioEntries(DataFileWriter& writer, const std::vector<std::vector<uint8_t>>& entries) {
     Chunk& c = writer.Add("AUDO");
-    c.U32(uint32_t(entries.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < entries.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        c.SetRef(slots[i], c.Here());
-        c.U32(uint32_t(entries[i].size())).Bytes(entries[i].data(), entries[i].size());
-    }
+    WriteRecordList(c, entries, [&c](const std::vector<uint8_t>& entry) {
+        c.U32(uint32_t(entry.size())).Bytes(entry.data(), entry.size());
+    });
 }
 
 std::vector<uint8_t> AudioGroupFile(const std::vector<std::vector<uint8_t>>& entries) {
@@ -575,13 +524,7 @@ void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageD
 
 void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const std::vector<Ref>& pageEntries) {
     Chunk& c = writer.Add("FONT");
-    c.U32(uint32_t(fonts.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < fonts.size(); ++i) slots.push_back(c.Reserve());
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        const FontDef& f = fonts[i];
-        if (f.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, fonts, [&](const FontDef& f) {
         // The range word: first character, character set, antialiasing level plus one.
         const uint32_t range = (uint32_t(f.first) & 0xffff) | (uint32_t(f.charset) & 0xff) << 16 |
                                (uint32_t(f.antialias + 1) & 0xff) << 24;
@@ -599,19 +542,13 @@ void WriteFonts(DataFileWriter& writer, const std::vector<FontDef>& fonts, const
             c.U16(uint16_t(glyph.kerning.size()));
             for (const auto& [character, amount] : glyph.kerning) c.U16(character).U16(uint16_t(amount));
         }
-    }
+    });
 }
 
 void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders) {
     Chunk& c = writer.Add("SHDR");
-    c.U32(uint32_t(shaders.size()));
-    std::vector<uint32_t> slots;
-    for (size_t i = 0; i < shaders.size(); ++i) slots.push_back(c.Reserve());
     std::vector<std::pair<uint32_t, const std::vector<uint8_t>*>> blobs;
-    for (size_t i = 0; i < shaders.size(); ++i) {
-        const ShaderDef& s = shaders[i];
-        if (s.empty) continue;
-        c.SetRef(slots[i], c.Here());
+    WriteRecordList(c, shaders, [&](const ShaderDef& s) {
         c.String(s.name).U32(uint32_t(s.type) & 0x7fffffff);
         for (int word = 0; word < 6; ++word) c.U32(0);
         for (const std::vector<uint8_t>* blob : {&s.vertexBlob, &s.pixelBlob}) {
@@ -620,7 +557,7 @@ void WriteShaders(DataFileWriter& writer, const std::vector<ShaderDef>& shaders)
         }
         c.U32(uint32_t(s.attributes.size()));
         for (const std::string& attribute : s.attributes) c.String(attribute);
-    }
+    });
     // The blobs follow the records, each on a word boundary.
     for (const auto& [slot, blob] : blobs) {
         while (c.Size() % 4) c.U8(0);

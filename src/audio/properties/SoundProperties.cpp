@@ -61,6 +61,17 @@ void SetLoopPoint(int32_t id, double seconds, SoundLoopSetter setSound, VoiceLoo
     ForEachVoiceOf(id, [&](CNoise* voice) { setVoice(voice, sound->*stored); });
 }
 
+// A property of the voice, for a voice id, or else of the sound; the fallback where there is neither.
+template <typename T, typename FromVoice, typename FromSound>
+T VoiceOrSoundProperty(int32_t id, T fallback, FromVoice fromVoice, FromSound fromSound) {
+    if (IsVoiceId(id)) {
+        const CNoise* voice = Audio_FindVoice(id);
+        return voice ? fromVoice(voice) : fallback;
+    }
+    const cAudio_Sound* sound = Audio_GetSound(id);
+    return sound ? fromSound(sound) : fallback;
+}
+
 // Where an Ogg voice is in its stream: the marker of the buffer playing that covers the source's
 // sample offset, moved on by the samples played since.
 double OggTrackPosition(const CNoise* voice, cAudio_Sound* sound) {
@@ -113,12 +124,9 @@ void Audio_SetSoundGain(int32_t id, float gain, int32_t ms) {
 
 float Audio_GetSoundGain(int32_t id) {
     if (Off()) return 0.0f;
-    if (IsVoiceId(id)) {
-        const CNoise* voice = Audio_FindVoice(id);
-        return voice ? AudioGainRamp::Get(&voice->gain) : 0.0f;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    return sound ? AudioGainRamp::Get(&sound->gain) : 0.0f;
+    return VoiceOrSoundProperty(
+        id, 0.0f, [](const CNoise* voice) { return AudioGainRamp::Get(&voice->gain); },
+        [](const cAudio_Sound* sound) { return AudioGainRamp::Get(&sound->gain); });
 }
 
 void Audio_SetSoundPitch(int32_t id, float pitch) {
@@ -142,12 +150,8 @@ void Audio_SetSoundPitch(int32_t id, float pitch) {
 
 float Audio_GetSoundPitch(int32_t id) {
     if (Off()) return 1.0f;
-    if (IsVoiceId(id)) {
-        const CNoise* voice = Audio_FindVoice(id);
-        return voice ? voice->pitch : 1.0f;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    return sound ? sound->pitch : 1.0f;
+    return VoiceOrSoundProperty(
+        id, 1.0f, [](const CNoise* voice) { return voice->pitch; }, [](const cAudio_Sound* sound) { return sound->pitch; });
 }
 
 void Audio_SetLoopStart(int32_t id, double seconds) {
@@ -159,21 +163,13 @@ void Audio_SetLoopEnd(int32_t id, double seconds) {
 }
 
 double Audio_GetLoopStart(int32_t id) {
-    if (IsVoiceId(id)) {
-        const CNoise* voice = Audio_FindVoice(id);
-        return voice ? CNoise::GetLoopStart(voice) : 0.0;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    return sound ? sound->loopStart : 0.0;
+    return VoiceOrSoundProperty(id, 0.0, CNoise::GetLoopStart,
+                                [](const cAudio_Sound* sound) { return sound->loopStart; });
 }
 
 double Audio_GetLoopEnd(int32_t id) {
-    if (IsVoiceId(id)) {
-        const CNoise* voice = Audio_FindVoice(id);
-        return voice ? CNoise::GetLoopEnd(voice) : 0.0;
-    }
-    const cAudio_Sound* sound = Audio_GetSound(id);
-    return sound ? sound->loopEnd : 0.0;
+    return VoiceOrSoundProperty(id, 0.0, CNoise::GetLoopEnd,
+                                [](const cAudio_Sound* sound) { return sound->loopEnd; });
 }
 
 void Audio_SetVoiceLoop(int32_t id, bool loop) {

@@ -28,11 +28,23 @@ int32_t CInstance::GetImageNumber() const { return Sprite_GetFrameCount(spriteIn
 
 namespace {
 
+UnhandledEvent s_animationEnd(EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+
+__attribute__((noinline)) void PerformAnimationEnd(CInstance* instance) {
+    if (!s_animationEnd.NoObjectHandles()) Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}
+
+// While no object handles Animation End, raising it has no effect: that answer costs no lookup, no
+// call and no stack frame.
+inline void RaiseAnimationEnd(CInstance* instance) {
+    if (!s_animationEnd.KnownUnhandled()) PerformAnimationEnd(instance);
+}
+
 // Without a sprite there are no frames: every step the image wraps onto itself, unless it is not a
 // number.
 inline void AdvanceWithoutFrames(CInstance* instance) {
     instance->imageIndex += instance->imageSpeed;
-    if (!std::isnan(instance->imageIndex)) Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    if (!std::isnan(instance->imageIndex)) RaiseAnimationEnd(instance);
 }
 
 __attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
@@ -46,9 +58,10 @@ __attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
         imageIndex += instance->imageSpeed;
     } else if (sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME) {
         imageIndex += instance->imageSpeed * sprite->playbackSpeed;
-    } else if (GameSpeedClock.fps > 0) {
-        // Frames per second become frames per step at the game's speed.
-        imageIndex += float(sprite->playbackSpeed / GameSpeedClock.GetFPS()) * instance->imageSpeed;
+    } else if (const double fps = GameSpeedClock.fps; fps > 0) {
+        // Frames per second become frames per step at the game's speed, which a fixed rate is
+        // (GetFPS's answer then, without its call).
+        imageIndex += float(sprite->playbackSpeed / fps) * instance->imageSpeed;
     }
     const float frames = float(sprite->frameCount);
     if (imageIndex >= frames) {
@@ -58,7 +71,7 @@ __attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
     } else {
         return;
     }
-    Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+    RaiseAnimationEnd(instance);
 }
 
 }  // namespace

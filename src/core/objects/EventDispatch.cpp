@@ -12,6 +12,9 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/NewRoom.h"
 
+#include <cstdint>
+#include <optional>
+
 int32_t Event_DispatchDepth = 0;
 EventHandlerLookup Event_LastLookup;
 
@@ -47,17 +50,25 @@ inline EventHandler FindHandler(int32_t objectIndex, int32_t type, int32_t subty
     return LookUpHandler(objectIndex, type, subtype);
 }
 
+// One level deeper, inside the handler's event context, given back on every way out.
+struct HandlerRun {
+    HandlerRun(int32_t objectIndex, int32_t type, int32_t subtype) : context(objectIndex, type, subtype) {}
+    DispatchLevel level;
+    EventContextScope context;
+};
+
 // Runs the handler one level deeper, inside its event context. The caller holds the object
 // records, so that the handler's object, and with it the handler, outlives an object_delete the
-// handler calls. Inlined: a pass runs it once per instance.
+// handler calls. Inlined: every single event, and every instance a pass cannot run the short way,
+// takes it.
 __attribute__((always_inline)) inline void RunHandler(const EventHandler& handler, TVObjectBase* self, TVObjectBase* other,
                                                       int32_t type, int32_t subtype) {
-    DispatchLevel level;
-    if (Event_DispatchDepth > EVENT_DISPATCH_DEPTH_MAX) {
+    if (Event_DispatchDepth >= EVENT_DISPATCH_DEPTH_MAX) {
+        DispatchLevel level;
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
-    EventContextScope context(handler.event->objectIndex, type, subtype);
+    HandlerRun run(handler.event->objectIndex, type, subtype);
     if (handler.direct) {
         Code_RunEventFunction(handler.direct, self, other);
     } else {
@@ -65,24 +76,35 @@ __attribute__((always_inline)) inline void RunHandler(const EventHandler& handle
     }
 }
 
-// The live instances of every object in the event's list, made no later than passStart, in list
-// order. A handler may rebuild the lists (object_event_clear): the list is indexed afresh every
-// time. It may delete the object being walked, whose record stays until the walk is over.
-template <typename Visit>
-void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit&& visit) {
+// Every object in the event's list, in list order. A handler may rebuild the lists
+// (object_event_clear): the list is indexed afresh every time. It may delete the object being
+// walked, whose record stays until the walk is over.
+template <typename VisitObject>
+void ForEachPassObject(int32_t type, int32_t subtype, VisitObject&& visitObject) {
     const std::vector<int32_t>& objects = Event_ObjectList(type, subtype).objects;
     // Most passes of a frame have no object to visit (alarms, keys, unused steps): they end here.
     // Without a hold on, nothing waits to be freed, so skipping the hold changes nothing.
     if (objects.empty()) return;
     ObjectDeleteHold hold;
     for (size_t i = 0; i < objects.size(); ++i) {
-        CObjectClass* object = Object_FindByIndex(objects[i]);
-        if (!object) continue;
-        InstanceOrder_Walk<1>(object->ownInstances, object->ownOrder, [&](CInstance* instance) {
-            if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
-                visit(instance);
-        });
+        if (CObjectClass* object = Object_FindByIndex(objects[i])) visitObject(object);
     }
+}
+
+// The object's live instances made no later than passStart, in creation order.
+template <typename Visit>
+void ForEachPassInstanceOf(CObjectClass* object, int64_t passStart, Visit&& visit) {
+    InstanceOrder_Walk<1>(object->ownInstances, object->ownOrder, [&](CInstance* instance) {
+        if (!(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) && instance->createCounter <= passStart)
+            visit(instance);
+    });
+}
+
+// The live instances of every object in the event's list, made no later than passStart, in list
+// order.
+template <typename Visit>
+void ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart, Visit&& visit) {
+    ForEachPassObject(type, subtype, [&](CObjectClass* object) { ForEachPassInstanceOf(object, passStart, visit); });
 }
 
 // Out of line and cold: the checks before a handler runs then need no stack frame of their own.
@@ -97,6 +119,62 @@ bool RunsWhileLeaving(const TVObjectBase* self, int32_t type) {
         Run_Room->persistent;
     return persistent && uint32_t(type) < 32 && ((kTypesWhileLeaving >> type) & 1);
 }
+
+// A pass's handler runs over one object's instances. They all run the same handler in the same
+// context one level deeper, and nothing runs between them but the walk: the level and context are
+// entered at the first run and left after the last, and each instance in between costs the checks
+// that could end the short way and the call. Any change the short way cannot take (a room change,
+// changed handlers, an instance of another object, a handler that is not a direct function, the
+// depth limit) leaves the run and takes the full dispatch of that instance.
+class PassRun {
+public:
+    PassRun(int32_t type, int32_t subtype) : type_(type), subtype_(subtype) {}
+
+    void Visit(CInstance* instance) {
+        if (instance->objectIndex == runObject_ && Object_HandlersVersion == runVersion_ &&
+            NewRoom == NEW_ROOM_NONE && Run_Room) {
+            Code_RunEventFunction(handler_.direct, instance, instance);
+        } else {
+            VisitChecked(instance);
+        }
+    }
+
+private:
+    // No object has this index: the short way is closed.
+    static constexpr int32_t kNoRun = INT32_MIN;
+
+    __attribute__((noinline)) void VisitChecked(CInstance* instance) {
+        run_.reset();
+        runObject_ = kNoRun;
+        if (type_ == EVENT_CLEANUP || NewRoom != NEW_ROOM_NONE || !Run_Room) {
+            Event_Perform(instance, instance, type_, subtype_);
+            return;
+        }
+        if (instance->objectIndex != lookedUpObject_ || Object_HandlersVersion != lookedUpVersion_) {
+            lookedUpObject_ = instance->objectIndex;
+            lookedUpVersion_ = Object_HandlersVersion;
+            handler_ = LookUpHandler(lookedUpObject_, type_, subtype_);
+        }
+        if (!handler_.event) return;
+        if (!handler_.direct || Event_DispatchDepth >= EVENT_DISPATCH_DEPTH_MAX) {
+            RunHandler(handler_, instance, instance, type_, subtype_);
+            return;
+        }
+        run_.emplace(handler_.event->objectIndex, type_, subtype_);
+        runObject_ = lookedUpObject_;
+        runVersion_ = lookedUpVersion_;
+        Code_RunEventFunction(handler_.direct, instance, instance);
+    }
+
+    int32_t runObject_ = kNoRun;
+    uint32_t runVersion_ = 0;
+    EventHandler handler_;
+    int32_t lookedUpObject_ = -1;
+    uint32_t lookedUpVersion_ = 0;
+    const int32_t type_;
+    const int32_t subtype_;
+    std::optional<HandlerRun> run_;
+};
 
 }  // namespace
 
@@ -118,6 +196,19 @@ void PerformEvent(TVObjectBase* self, TVObjectBase* other, int32_t objectIndex, 
     Event_PerformObject(self, other, objectIndex, type, subtype);
 }
 
+bool UnhandledEvent::Scan() {
+    const uint32_t version = Object_HandlersVersion;
+    for (int32_t i = 0; i < ObjectCount; ++i) {
+        const CObjectClass* object = Object_FindByIndex(i);
+        if (object && object->FindEvent(type_, subtype_)) {
+            someVersion_ = version;
+            return false;
+        }
+    }
+    noneVersion_ = version;
+    return true;
+}
+
 void Event_PerformAll(int32_t type, int32_t subtype) {
     if (NewRoom != NEW_ROOM_NONE || !Run_Room) return;
     Run_Room->ForEachActive<1>([&](CInstance* instance) {
@@ -132,22 +223,12 @@ void Event_ForEachPassInstance(int32_t type, int32_t subtype, int64_t passStart,
 
 void Event_DispatchPass(int32_t type, int32_t subtype) {
     // PerformEvent for each instance; the walk's hold keeps the handlers' objects. While no room
-    // change is pending nothing but the handler run is left of it, and the handler is looked up
-    // once per object unless a handler changes the handlers.
-    const bool cleanUp = type == EVENT_CLEANUP;
-    int32_t lastObject = -1;
-    uint32_t lastVersion = 0;
-    EventHandler handler;
-    ForEachPassInstance(type, subtype, Instance_CreateCounter++, [&](CInstance* instance) {
-        if (cleanUp || NewRoom != NEW_ROOM_NONE || !Run_Room) {
-            Event_Perform(instance, instance, type, subtype);
-            return;
-        }
-        if (instance->objectIndex != lastObject || Object_HandlersVersion != lastVersion) {
-            lastObject = instance->objectIndex;
-            lastVersion = Object_HandlersVersion;
-            handler = LookUpHandler(lastObject, type, subtype);
-        }
-        if (handler.event) RunHandler(handler, instance, instance, type, subtype);
+    // change is pending nothing but the handler run is left of it: the handler is looked up and its
+    // run entered once per run of an object's instances (PassRun), unless a handler changes the
+    // handlers.
+    const int64_t passStart = Instance_CreateCounter++;
+    ForEachPassObject(type, subtype, [&](CObjectClass* object) {
+        PassRun run(type, subtype);
+        ForEachPassInstanceOf(object, passStart, [&](CInstance* instance) { run.Visit(instance); });
     });
 }

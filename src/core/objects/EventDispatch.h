@@ -54,6 +54,32 @@ inline void Event_Perform(CInstance* instance, CInstance* other, int32_t type, i
     PerformEvent(instance, other, instance->objectIndex, type, subtype);
 }
 
+// Whether no object, own or inherited, has a handler for one event. The image advance asks it for
+// Animation End of every instance at every step, and most games handle that in no object or in a
+// few: the answer is kept until the handlers change (Object_HandlersVersion).
+class UnhandledEvent {
+public:
+    constexpr UnhandledEvent(int32_t type, int32_t subtype) : type_(type), subtype_(subtype) {}
+
+    // The answer when it is already known that no object handles it; false says nothing.
+    bool KnownUnhandled() const { return noneVersion_ == Object_HandlersVersion; }
+    bool NoObjectHandles() {
+        if (KnownUnhandled()) return true;
+        if (someVersion_ == Object_HandlersVersion) return false;
+        return Scan();
+    }
+
+private:
+    bool Scan();
+
+    // The versions under which no object and some object had a handler; wider than any version
+    // so that neither holds before the first scan.
+    uint64_t noneVersion_ = UINT64_MAX;
+    uint64_t someVersion_ = UINT64_MAX;
+    int32_t type_;
+    int32_t subtype_;
+};
+
 // The event on every live instance of the room's active list, each its own other; nothing while a
 // room change is pending.
 void Event_PerformAll(int32_t type, int32_t subtype);

@@ -272,4 +272,6 @@ void Object_FreeAll() {
     }
     ObjectCount = 0;
     InternalObjectIndex = 0;
+    // Every handler looked up so far is freed with its object.
+    Object_HandlersChanged();
 }

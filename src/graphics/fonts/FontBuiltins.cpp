@@ -4,7 +4,6 @@
 #include "graphics/GraphicsArrays.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
-#include "graphics/textures/TextureTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/JSProperties.h"
@@ -70,15 +69,7 @@ void font_get_uvs(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* arg
     }
     double uvs[4] = {0, 0, 1, 1};
     TexturePageEntry entry{};
-    if (PageEntryOf(*font, &entry)) {
-        if (const Texture* texture = GR_Texture_Get(entry.texturePage, false, false, false, true)) {
-            const float w = float(texture->textureWidth), h = float(texture->textureHeight);
-            uvs[0] = double(float(entry.x) / w);
-            uvs[1] = double(float(entry.y) / h);
-            uvs[2] = double(float(entry.x + entry.cropWidth) / w);
-            uvs[3] = double(float(entry.y + entry.cropHeight) / h);
-        }
-    }
+    if (PageEntryOf(*font, &entry)) TexturePageEntry_PageUVs(entry, uvs);
     Graphics_ArrayFromReals(result, 4, uvs);
 }
 

@@ -100,12 +100,7 @@ void Texture_GetUVs(RValue& result, int64_t handle) {
     const uint8_t* record = handle != -1 && handle != 0 && !GR_Texture_HandleIsIndex(handle) ? TexturePageEntry_FromHandle(handle) : nullptr;
     if (record) {
         const TexturePageEntry entry = TexturePageEntry_Read(record);
-        if (const Texture* texture = GR_Texture_Get(entry.texturePage, false, false, false, true)) {
-            const float w = float(texture->textureWidth), h = float(texture->textureHeight);
-            uvs[0] = double(float(entry.x) / w);
-            uvs[1] = double(float(entry.y) / h);
-            uvs[2] = double(float(entry.x + entry.cropWidth) / w);
-            uvs[3] = double(float(entry.y + entry.cropHeight) / h);
+        if (TexturePageEntry_PageUVs(entry, uvs)) {
             uvs[4] = entry.xOffset;
             uvs[5] = entry.yOffset;
             uvs[6] = double(entry.width) / double(entry.originalWidth);

@@ -67,6 +67,17 @@ TexturePageEntry TexturePageEntry_Read(const uint8_t* record) {
     return entry;
 }
 
+bool TexturePageEntry_PageUVs(const TexturePageEntry& entry, double uvs[4]) {
+    const Texture* texture = GR_Texture_Get(entry.texturePage, false, false, false, true);
+    if (!texture) return false;
+    const float w = float(texture->textureWidth), h = float(texture->textureHeight);
+    uvs[0] = double(float(entry.x) / w);
+    uvs[1] = double(float(entry.y) / h);
+    uvs[2] = double(float(entry.x + entry.cropWidth) / w);
+    uvs[3] = double(float(entry.y + entry.cropHeight) / h);
+    return true;
+}
+
 bool TexturePageEntry_LoadChunk(GameDataChunk& chunk) {
     RememberFile(chunk);
     GameDataView& file = *chunk.file;

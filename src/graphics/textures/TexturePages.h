@@ -20,6 +20,9 @@ struct TexturePageEntry {
     int16_t texturePage;            // the TXTR page, then (once "TXTR" is read) its texture index
 };
 TexturePageEntry TexturePageEntry_Read(const uint8_t* record);
+// The entry's rectangle on its page's texture as left, top, right and bottom fractions of the
+// texture; false, and uvs left alone, while that texture does not exist.
+bool TexturePageEntry_PageUVs(const TexturePageEntry& entry, double uvs[4]);
 
 // Remembers the "TPAG" table; its entries must lie in the file.
 bool TexturePageEntry_LoadChunk(GameDataChunk& chunk);

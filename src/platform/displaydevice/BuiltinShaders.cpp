@@ -35,6 +35,16 @@ namespace {
     "in vec2 TEXCOORD0;\n"       \
     "in vec3 NORMAL0;\n"
 
+// Unlit and textured: the vertex transformed, its colour and texture coordinates passed on.
+#define TEXTURED_MAIN                           \
+    "void main() {\n"                           \
+    "    vec4 p = vec4(POSITION0, 1.0);\n"      \
+    "    gl_Position = Matrix(8) * p;\n"        \
+    "    vColour = COLOR0;\n"                   \
+    "    vUv = TEXCOORD0;\n"                    \
+    "    vFog = Fog(p);\n"                      \
+    "}\n"
+
 #define PIXEL_HEAD                                                                  \
     "#version 330 core\n"                                                           \
     "layout(std140) uniform PSConstants0 { vec4 c[2]; } material;\n"                \
@@ -56,14 +66,7 @@ constexpr const char* kTexturedPixel = PIXEL_HEAD
 constexpr const char* kUntexturedPixel = PIXEL_HEAD
     "void main() { outColour = Finish(vColour); }\n";
 
-constexpr const char* kUnlit3DVertex = VERTEX_HEAD INPUTS_3D TEXTURED_VARYINGS
-    "void main() {\n"
-    "    vec4 p = vec4(POSITION0, 1.0);\n"
-    "    gl_Position = Matrix(8) * p;\n"
-    "    vColour = COLOR0;\n"
-    "    vUv = TEXCOORD0;\n"
-    "    vFog = Fog(p);\n"
-    "}\n";
+constexpr const char* kUnlit3DVertex = VERTEX_HEAD INPUTS_3D TEXTURED_VARYINGS TEXTURED_MAIN;
 
 // Lights as the fixed-function pipeline lit: directional lights by the normal alone, point
 // lights within their range, each unattenuated; ambient added; the result clamped to 1.
@@ -107,14 +110,7 @@ constexpr const char* kTextured2DVertex = VERTEX_HEAD
     "in vec3 POSITION0;\n"
     "in vec4 COLOR0;\n"
     "in vec2 TEXCOORD0;\n"
-    TEXTURED_VARYINGS
-    "void main() {\n"
-    "    vec4 p = vec4(POSITION0, 1.0);\n"
-    "    gl_Position = Matrix(8) * p;\n"
-    "    vColour = COLOR0;\n"
-    "    vUv = TEXCOORD0;\n"
-    "    vFog = Fog(p);\n"
-    "}\n";
+    TEXTURED_VARYINGS TEXTURED_MAIN;
 
 constexpr BuiltinShaderSource kSources[] = {
     {kUnlit3DVertex, kTexturedPixel},

@@ -8,7 +8,8 @@ struct TVObjectBase;
 // the policy chose, or continues the one in progress, marking for at most the target frame time;
 // once marking is done it runs dispose methods, sweeps, promotes and compacts. A sweep unlinks
 // every dead object at once; on the main thread, freeing them is left to the following steps,
-// first thing in each and within its budget. With a generation of 0 to 4 it collects that
+// within their budget and after their marking; a step that finishes a collection frees nothing
+// unless the step before it finished one too, and then frees first. With a generation of 0 to 4 it collects that
 // generation completely at once and frees everything left to free. Nothing happens while automatic
 // collection is off, unless gc_collect asked for a collection.
 void GC_Collect(int32_t generation);

@@ -427,6 +427,7 @@ void MemoryManager_StopProcess() {
 
 void MemoryManager_Init() {
     ManagerMutex();
+    platform::HeapStats_RetainFreedMemory();
     s_poolsEnabled.store(true, std::memory_order_release);
 }
 

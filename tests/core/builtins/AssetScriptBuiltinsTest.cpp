@@ -71,10 +71,10 @@ protected:
 
     // script_execute_ext of f over an array of the items, with the offset and count given.
     const RValue& CallExt(double f, const std::vector<double>& items, const std::vector<double>& range) {
+        std::vector<RValue> values;
+        for (double item : items) values.push_back(RealValue(item));
         RefDynamicArrayOfRValue* array = arrays.emplace_back(new RefDynamicArrayOfRValue());
-        array->length = int32_t(items.size());
-        array->items = static_cast<RValue*>(MemoryManager_Alloc(sizeof(RValue) * items.size(), __FILE__, __LINE__, false));
-        for (size_t i = 0; i < items.size(); ++i) array->items[i] = RealValue(items[i]);
+        FillArray(array, values);
         std::vector<RValue> args{RealValue(f), ArrayValue(array)};
         for (double n : range) args.push_back(RealValue(n));
         return Call("script_execute_ext", nullptr, args);

@@ -4,6 +4,7 @@
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ValueBuilders.h"
 #include "runtime/threads/Timing.h"
 #include "runtime/values/Value.h"
 
@@ -44,12 +45,6 @@ protected:
     bool Set(const char* name, const RValue& value, int32_t index = INT32_MIN) {
         return Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find(name), index, &value);
     }
-    static RValue Real(double value) {
-        RValue v;
-        Value_InitReal(&v, value);
-        return v;
-    }
-
     RValue result_;
 };
 
@@ -91,16 +86,16 @@ TEST_F(ArgumentVariablesTest, WritesBeyondTheSuppliedArgumentsAreRefusedNotStore
     for (RValue& g : guard) Value_InitReal(&g, -1);
     ArgumentFrameScope frame(2, args_);
 
-    EXPECT_TRUE(Set("argument1", Real(5)));
+    EXPECT_TRUE(Set("argument1", RealValue(5)));
     EXPECT_EQ(args_[1].real, 5);
-    EXPECT_TRUE(Set("argument", Real(9), 0));
+    EXPECT_TRUE(Set("argument", RealValue(9), 0));
     EXPECT_EQ(args_[0].real, 9);
 
     ReportCapture capture;
-    EXPECT_FALSE(Set("argument2", Real(1)));
-    EXPECT_FALSE(Set("argument15", Real(1)));
-    EXPECT_FALSE(Set("argument", Real(1), 2));
-    EXPECT_FALSE(Set("argument", Real(1), 99));
+    EXPECT_FALSE(Set("argument2", RealValue(1)));
+    EXPECT_FALSE(Set("argument15", RealValue(1)));
+    EXPECT_FALSE(Set("argument", RealValue(1), 2));
+    EXPECT_FALSE(Set("argument", RealValue(1), 99));
     EXPECT_EQ(capture.Lines().size(), 4u);
     for (const RValue& g : guard) EXPECT_EQ(g.real, -1);
     EXPECT_EQ(args_[0].real, 9) << "a large index is not turned into argument 0";
@@ -108,23 +103,23 @@ TEST_F(ArgumentVariablesTest, WritesBeyondTheSuppliedArgumentsAreRefusedNotStore
 
 TEST_F(BuiltinGlobalsTest, ScoreAndLivesRoundHalvesToEvenWithinAnInt32HealthKeepsItsFraction) {
     EXPECT_EQ(GetReal("lives"), -1);
-    Set("lives", Real(2.5));
+    Set("lives", RealValue(2.5));
     EXPECT_EQ(GetReal("lives"), 2) << "halves round to even";
-    Set("score", Real(3.5));
+    Set("score", RealValue(3.5));
     EXPECT_EQ(GetReal("score"), 4);
-    Set("score", Real(1e300));
+    Set("score", RealValue(1e300));
     EXPECT_EQ(GetReal("score"), INT32_MAX);
-    Set("health", Real(-5.25));
+    Set("health", RealValue(-5.25));
     EXPECT_EQ(GetReal("health"), -5.25);
 }
 
 TEST_F(BuiltinGlobalsTest, KeyboardAndMouseWritesKeepTheirRanges) {
-    Set("keyboard_key", Real(65));
+    Set("keyboard_key", RealValue(65));
     EXPECT_EQ(GetReal("keyboard_key"), 65);
-    Set("keyboard_key", Real(300));
+    Set("keyboard_key", RealValue(300));
     EXPECT_EQ(GetReal("keyboard_key"), 65);
-    Set("mouse_button", Real(6));
-    Set("mouse_button", Real(3));
+    Set("mouse_button", RealValue(6));
+    Set("mouse_button", RealValue(3));
     EXPECT_EQ(GetReal("mouse_button"), 3);
 
     RValue text;
@@ -133,7 +128,7 @@ TEST_F(BuiltinGlobalsTest, KeyboardAndMouseWritesKeepTheirRanges) {
     EXPECT_EQ(GetText("keyboard_string"), "\xc3\xa9t\xc3\xa9");
     Set("keyboard_lastchar", text);
     EXPECT_EQ(IO_GetLastChar(), int8_t(0xc3)) << "the first byte, signed";
-    Set("keyboard_string", Real(4));
+    Set("keyboard_string", RealValue(4));
     EXPECT_EQ(GetText("keyboard_string"), "\xc3\xa9t\xc3\xa9") << "only strings are taken";
     Value_Free(&text);
 }
@@ -149,18 +144,18 @@ TEST_F(BuiltinGlobalsTest, CaptionsAndTheLastErrorAlwaysHoldAString) {
     Value_Free(&text);
     EXPECT_EQ(GetText("caption_score"), "Points: ") << "the text outlives the value written";
 
-    Set("caption_lives", Real(3));
+    Set("caption_lives", RealValue(3));
     EXPECT_EQ(GetText("caption_lives"), "3");
-    Set("error_last", Real(2.5));
+    Set("error_last", RealValue(2.5));
     EXPECT_EQ(GetText("error_last"), "2.50");
     RValue undefined{};
     undefined.kind = VALUE_UNDEFINED;
     Set("caption_health", undefined);
     EXPECT_EQ(GetText("caption_health"), "undefined");
 
-    Set("error_occurred", Real(0.5));
+    Set("error_occurred", RealValue(0.5));
     EXPECT_EQ(GetReal("error_occurred"), 1);
-    Set("error_occurred", Real(0.49));
+    Set("error_occurred", RealValue(0.49));
     EXPECT_EQ(GetReal("error_occurred"), 0);
 }
 

@@ -164,12 +164,7 @@ TEST_F(GameBuiltinsTest, CountsFindsAndDistancesSeeLiveInstancesOfTheTarget) {
     ASSERT_TRUE(Load({ObjectOf("parent", {}), ObjectOf("child", {}, 0), ObjectOf("loner", {})},
                      {RoomAt({{0, 0, 0}, {1, 3, 4}, {1, -3, -4}, {2, 10, 0}})}));
     Start();
-    const struct {
-        const char* what;
-        const char* name;
-        std::initializer_list<double> args;
-        double expected;
-    } cases[] = {
+    const RealAnswerCase cases[] = {
         {"an object counts its children's instances", "instance_number", {0}, 3},
         {"a child object", "instance_number", {1}, 2},
         {"all", "instance_number", {-3}, 4},

@@ -74,12 +74,7 @@ protected:
 };
 
 TEST_F(ObjectRoomBuiltinsTest, ObjectQueriesAndSettersReadTheObjectTable) {
-    const struct {
-        const char* what;
-        const char* name;
-        std::initializer_list<double> args;
-        double expected;
-    } cases[] = {
+    const RealAnswerCase cases[] = {
         {"an object exists", "object_exists", {2}, 1},
         {"no object 9", "object_exists", {9}, 0},
         {"sprite", "object_get_sprite", {0}, 4},

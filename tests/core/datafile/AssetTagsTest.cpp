@@ -48,11 +48,10 @@ protected:
         return ArrayValue(array);
     }
     RValue Tags(std::initializer_list<const char*> tags) {
+        std::vector<RValue> items;
+        for (const char* tag : tags) items.push_back(StringValue(tag));
         RefDynamicArrayOfRValue* array = arrays.emplace_back(new RefDynamicArrayOfRValue());
-        array->length = int32_t(tags.size());
-        array->items = static_cast<RValue*>(MemoryManager_Alloc(sizeof(RValue) * tags.size(), __FILE__, __LINE__, false));
-        int32_t i = 0;
-        for (const char* tag : tags) array->items[i++] = StringValue(tag);
+        FillArray(array, items);
         return ArrayValue(array);
     }
 

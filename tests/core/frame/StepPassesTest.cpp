@@ -6,6 +6,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
+#include "simulation/FrameClock.h"
 #include "sprites/SpriteWorld.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 namespace {
 
 enum Code : int { OUTSIDE_ROOM, INTERSECT, ANIMATION_END, OUTSIDE_VIEW, BOUNDARY_VIEW };
-enum SpriteIndex : int32_t { BOX16 = 0, FOUR_FRAMES = 1 };
+enum SpriteIndex : int32_t { BOX16 = 0, FOUR_FRAMES = 1, FOUR_FRAMES_PER_SECOND = 2 };
 
 // One instance of an object that handles the boundary, view 0 and Animation End events.
 class StepPassesTest : public world::GameWorld {
@@ -29,7 +30,11 @@ protected:
         four.frameCount = 4;
         four.playbackSpeed = 1;
         four.playbackSpeedType = SPRITE_SPEED_FRAMES_PER_GAME_FRAME;
-        ASSERT_TRUE(Sprites_LoadInto(spriteBytes_, {BoxSprite("spr_box", 16), four}));
+        datafile::SpriteDef perSecond = four;
+        perSecond.name = "spr_per_second";
+        perSecond.playbackSpeed = 15;
+        perSecond.playbackSpeedType = SPRITE_SPEED_FRAMES_PER_SECOND;
+        ASSERT_TRUE(Sprites_LoadInto(spriteBytes_, {BoxSprite("spr_box", 16), four, perSecond}));
         majorVersion = 1;  // views without cameras, unless a test turns the flag on
         ASSERT_TRUE(Load({world::ObjectOf("obj", {{7, 0, OUTSIDE_ROOM}, {7, 1, INTERSECT}, {7, 7, ANIMATION_END},
                                                   {7, 40, OUTSIDE_VIEW}, {7, 50, BOUNDARY_VIEW}})},
@@ -41,6 +46,7 @@ protected:
     }
     void TearDown() override {
         g_GameData.version2 = false;
+        GameSpeedClock = CFrameClock();
         Sprite_Free();
         GameWorld::TearDown();
     }
@@ -112,6 +118,36 @@ TEST_F(StepPassesTest, ImagesWrapBothWaysAndASpritelessInstanceEndsEveryStep) {
         } else {
             EXPECT_EQ(instance_->imageIndex, c.after) << c.name;
         }
+        EXPECT_EQ(Codes() == std::vector<int>{ANIMATION_END}, c.ends) << c.name;
+    }
+}
+
+// In a newer-format game the image moves by the sprite's playback speed: frames per game frame
+// times the image speed, or frames per second at the game's fixed speed; a game speed that is
+// measured, not fixed, leaves the image where it is.
+TEST_F(StepPassesTest, NewerFormatImagesMoveByTheirSpritesPlaybackSpeed) {
+    struct Case {
+        const char* name;
+        int32_t sprite;
+        double gameSpeed;
+        float start, speed, after;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"frames per game frame", FOUR_FRAMES, 60, 1, 0.5f, 1.5f, false},
+        {"frames per second", FOUR_FRAMES_PER_SECOND, 60, 1, 1, 1.25f, false},
+        {"frames per second, backwards past the first", FOUR_FRAMES_PER_SECOND, 30, 0.5f, -2, 3.5f, true},
+        {"frames per second, speed measured", FOUR_FRAMES_PER_SECOND, 0, 1, 1, 1, false},
+    };
+    g_GameData.version2 = true;
+    for (const Case& c : cases) {
+        GameSpeedClock.SetFPS(c.gameSpeed);
+        Place(c.sprite, 10, 10);
+        instance_->imageIndex = c.start;
+        instance_->imageSpeed = c.speed;
+        calls.clear();
+        instance_->AdvanceImage();
+        EXPECT_EQ(instance_->imageIndex, c.after) << c.name;
         EXPECT_EQ(Codes() == std::vector<int>{ANIMATION_END}, c.ends) << c.name;
     }
 }

@@ -167,6 +167,24 @@ TEST_F(DispatchTest, AHandlerReplacedDuringAPassRunsInItsPlaceForTheRest) {
     EXPECT_EQ(calls[2].eventObject, 1);
 }
 
+// An object change waits for the next deferred point, but from the moment it is asked for the
+// instance has its new object's handlers: a later instance of the pass changed by an earlier
+// handler runs its new object's Step, in that object's context, and the rest run the old one's.
+TEST_F(DispatchTest, AnInstanceChangedEarlierInThePassRunsItsNewObjectsHandler) {
+    ASSERT_TRUE(Load({ObjectOf("first", {{3, 0, 1}}), ObjectOf("second", {{3, 0, 2}})}, {RoomOf({0, 0, 0})}));
+    Start();
+    bool changed = false;
+    actions[1] = [&](TVObjectBase*) {
+        if (!std::exchange(changed, true)) Instance_FindById(100002)->QueueObjectChange(1);
+    };
+    Event_DispatchPass(EVENT_STEP, 0);
+    EXPECT_EQ(Codes(), std::vector<int>({1, 2, 1}));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].self, Instance_FindById(100002));
+    EXPECT_EQ(calls[1].eventObject, 1);
+    EXPECT_EQ(calls[2].eventObject, 0);
+}
+
 // Each handler of a pass starts with no error pending, as code run any other way does, and none
 // runs while execution is off.
 TEST_F(DispatchTest, PassHandlersRunAsAnyCodeRuns) {
@@ -231,6 +249,100 @@ TEST_F(DispatchTest, EventsPerformedFromAPassHandlerStopAtTheDepthLimit) {
     EXPECT_EQ(Event_DispatchDepth, 0);
     EXPECT_TRUE(Contains(capture.Lines(), "PerformEvent recursion depth failure - check for infinite loops, check "
                                           "objects for parenting"));
+}
+
+// Every handler of a pass runs one level below the caller in its own event's context, whatever
+// the handler before it did, and the caller's level and context are back once the pass is over.
+TEST_F(DispatchTest, EachPassHandlerSeesItsLevelAndContextWhateverTheOneBeforeDid) {
+    struct Seen {
+        int code;
+        int32_t depth, object, type, number;
+        bool operator==(const Seen&) const = default;
+    };
+    struct Case {
+        const char* name;
+        int32_t outerDepth;
+        std::function<void(TVObjectBase* self)> first;  // run by the handler of 100001
+        std::vector<Seen> seen;
+        size_t depthFailures;
+    };
+    // 0 "kept", persistent: user event 0 (code 1) and user event 1 (code 3); 1 "plain": user event 0
+    // (code 2). The room holds kept, kept, plain, plain.
+    const std::vector<Case> cases = {
+        {"nothing", 0, [](TVObjectBase*) {},
+         {{1, 1, 0, 7, 10}, {1, 1, 0, 7, 10}, {2, 1, 1, 7, 10}, {2, 1, 1, 7, 10}}, 0},
+        {"a nested event", 0, [](TVObjectBase* self) { PerformEvent(self, self, 0, EVENT_OTHER, 11); },
+         {{1, 1, 0, 7, 10}, {3, 2, 0, 7, 11}, {1, 1, 0, 7, 10}, {2, 1, 1, 7, 10}, {2, 1, 1, 7, 10}}, 0},
+        {"a room change: only persistent instances go on", 0, [](TVObjectBase*) { Command_RoomGoto(1); },
+         {{1, 1, 0, 7, 10}, {1, 1, 0, 7, 10}}, 0},
+        {"a pass one level below the limit", EVENT_DISPATCH_DEPTH_MAX - 1, [](TVObjectBase*) {},
+         {{1, 32, 0, 7, 10}, {1, 32, 0, 7, 10}, {2, 32, 1, 7, 10}, {2, 32, 1, 7, 10}}, 0},
+        {"a pass at the limit: each instance fails", EVENT_DISPATCH_DEPTH_MAX, [](TVObjectBase*) {}, {}, 4},
+    };
+    static_assert(EVENT_DISPATCH_DEPTH_MAX == 32);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(Load({ObjectOf("kept", {{7, 10, 1}, {7, 11, 3}}, -1, true), ObjectOf("plain", {{7, 10, 2}})},
+                         {RoomOf({0, 0, 1, 1}), RoomOf({})}));
+        Start();
+        std::vector<Seen> seen;
+        bool firstDone = false;
+        for (int code : {1, 2, 3}) {
+            actions[code] = [&, code](TVObjectBase* self) {
+                seen.push_back({code, Event_DispatchDepth, Event_Context.objectIndex, Event_Context.type,
+                                Event_Context.number});
+                if (code == 1 && !std::exchange(firstDone, true)) test.first(self);
+            };
+        }
+        const EventContext outer = {EVENT_TYPE_ROOM_CREATION, 7, 5, 0, nullptr, false};
+        Event_Context = outer;
+        Event_DispatchDepth = test.outerDepth;
+        ReportCapture capture;
+        Event_DispatchPass(EVENT_OTHER, 10);
+        const std::vector<std::string> lines = capture.Lines();
+        const size_t failures = size_t(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("PerformEvent recursion depth failure") != std::string::npos;
+        }));
+        EXPECT_EQ(seen, test.seen);
+        EXPECT_EQ(failures, test.depthFailures);
+        EXPECT_EQ(Event_DispatchDepth, test.outerDepth);
+        EXPECT_EQ(Event_Context.type, outer.type);
+        EXPECT_EQ(Event_Context.number, outer.number);
+        EXPECT_EQ(Event_Context.objectIndex, outer.objectIndex);
+        Event_DispatchDepth = 0;
+        NewRoom = NEW_ROOM_NONE;
+        // Each case plays in a game of its own.
+        TearDown();
+        SetUp();
+    }
+}
+
+// The image advance of a spriteless instance raises Animation End every step. It reaches the
+// handlers of a game loaded after one where no object had any, and follows an object that inherits
+// a handler and gives it up.
+TEST_F(DispatchTest, AnimationEndReachesEveryHandlerThereIsAsHandlersChange) {
+    const auto endsInOneStep = [&](int32_t id) {
+        calls.clear();
+        Instance_FindById(id)->AdvanceImage();
+        return Codes();
+    };
+    ASSERT_TRUE(Load({ObjectOf("still", {})}, {RoomOf({0})}));
+    Start();
+    EXPECT_EQ(endsInOneStep(100001), std::vector<int>{}) << "no object handles it";
+    TearDown();
+    SetUp();
+
+    ASSERT_TRUE(Load({ObjectOf("ender", {{EVENT_OTHER, EVENT_OTHER_ANIMATION_END, 1}}), ObjectOf("still", {})},
+                     {RoomOf({0, 1})}));
+    Start();
+    EXPECT_EQ(endsInOneStep(100001), std::vector<int>{1}) << "the next game's handler";
+    EXPECT_EQ(endsInOneStep(100002), std::vector<int>{}) << "only another object handles it";
+    CObjectClass* still = Object_FindByIndex(1);
+    still->parentIndex = 0;
+    still->InheritEvents();
+    EXPECT_EQ(endsInOneStep(100002), std::vector<int>{1}) << "inherited";
+    still->RemoveInheritedEvents();
+    EXPECT_EQ(endsInOneStep(100002), std::vector<int>{});
 }
 
 TEST_F(DispatchTest, SingleEventsFindEachObjectsOwnHandlerAsHandlersChange) {

@@ -18,6 +18,7 @@
 #include "runtime/FreshObjects.h"
 #include "runtime/TestScripts.h"
 #include "runtime/ThrownError.h"
+#include "runtime/ValueBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@
 #include <vector>
 
 namespace {
-
-RValue Undefined() { return {{0}, 0, VALUE_UNDEFINED}; }
-
-RValue Number(double real) {
-    RValue value;
-    Value_InitReal(&value, real);
-    return value;
-}
 
 const RValue* Member(const RValue& value, const char* name) {
     const int32_t id = Variable_Find(name);
@@ -63,7 +56,7 @@ RValue* ScrInner(TVObjectBase* self, TVObjectBase* /*other*/, RValue* result, in
 RValue* ScrOuter(TVObjectBase* self, TVObjectBase* /*other*/, RValue* result, int /*argc*/, RValue** /*args*/) {
     CodeFrame frame(self, "ovl_Script_scr_outer");
     frame.SetLine(3);
-    RValue scratch = Undefined();
+    RValue scratch = UndefinedValue();
     try {
         ScrInner(s_innerSelf, self, &scratch, 0, nullptr);
     } catch (...) {
@@ -79,7 +72,7 @@ std::vector<std::string> s_caughtWhere;
 RValue* ScrCatching(TVObjectBase* self, TVObjectBase* other, RValue* result, int /*argc*/, RValue** /*args*/) {
     CodeFrame frame(self, "ovl_Script_scr_catching");
     frame.SetLine(12);
-    RValue scratch = Undefined();
+    RValue scratch = UndefinedValue();
     try {
         ScrOuter(self, other, &scratch, 0, nullptr);
     } catch (const TVOVLException& exception) {
@@ -101,8 +94,8 @@ protected:
         Code_CurrentSelf = callerSelf;
     }
     void TearDown() override {
-        RValue previous = Undefined();
-        RValue none = Undefined();
+        RValue previous = UndefinedValue();
+        RValue none = UndefinedValue();
         Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &none);
         Code_CurrentSelf = nullptr;
         Error_ScriptRuntimeUp = false;
@@ -115,7 +108,7 @@ protected:
 
 TEST_F(Exceptions, ARunTimeErrorUnwindsCompiledFramesAndCarriesItsErrorStruct) {
     Error_ScriptRuntimeUp = true;
-    RValue result = Undefined();
+    RValue result = UndefinedValue();
     try {
         ScrOuter(self, callerSelf, &result, 0, nullptr);
         FAIL() << "the error returned";
@@ -147,7 +140,7 @@ TEST_F(Exceptions, ARunTimeErrorUnwindsCompiledFramesAndCarriesItsErrorStruct) {
 
 TEST_F(Exceptions, CompiledCodeThatCatchesKeepsRunningInItsOwnFrame) {
     Error_ScriptRuntimeUp = true;
-    RValue result = Undefined();
+    RValue result = UndefinedValue();
     ScrCatching(self, callerSelf, &result, 0, nullptr);
     EXPECT_EQ(s_caughtWhere, std::vector<std::string>{"ovl_Script_scr_catching"});
     EXPECT_EQ(s_finallyRuns, 1);
@@ -225,12 +218,12 @@ RValue* ReturnsThree(TVObjectBase*, TVObjectBase*, RValue* result, int, RValue**
 TEST_F(Exceptions, TheHandlerBuiltinSwapsHandlers) {
     TestScripts scripts;
     scripts.Add("scr_on_crash", ReturnsThree);
-    RValue previous = Undefined();
-    RValue byIndex = Number(CALLABLE_SCRIPT_BASE);
+    RValue previous = UndefinedValue();
+    RValue byIndex = RealValue(CALLABLE_SCRIPT_BASE);
     Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &byIndex);
     EXPECT_EQ(Value_Kind(&previous), VALUE_UNDEFINED);
 
-    RValue method = Undefined();
+    RValue method = UndefinedValue();
     VM_MakeMethod(&method, ReturnsThree, nullptr);
     Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &method);
     // The number became a method, kept alive by the global container until it was replaced.
@@ -239,7 +232,7 @@ TEST_F(Exceptions, TheHandlerBuiltinSwapsHandlers) {
     EXPECT_EQ(GC_GetGlobalContainer()->held.Find(previous.object), nullptr);
     EXPECT_NE(GC_GetGlobalContainer()->held.Find(method.object), nullptr);
 
-    RValue none = Undefined();
+    RValue none = UndefinedValue();
     Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &none);
     EXPECT_EQ(previous.object, method.object);
     EXPECT_EQ(GC_GetGlobalContainer()->held.Find(method.object), nullptr);
@@ -248,8 +241,8 @@ TEST_F(Exceptions, TheHandlerBuiltinSwapsHandlers) {
 }
 
 TEST_F(Exceptions, HandlersThatCannotBeCalledAreReported) {
-    RValue previous = Undefined();
-    RValue notAFunction = Number(99999);
+    RValue previous = UndefinedValue();
+    RValue notAFunction = RealValue(99999);
     RValue text;
     text.flags = 0;
     Value_InitString(&text, "scr_on_crash");
@@ -277,8 +270,8 @@ TEST_F(Exceptions, InterpretedThrowsThatNoTryRecordTakesAreReportedOrPassedOn) {
     ASSERT_TRUE(throwValue && finishCatch && finishFinally && Registered("@@try_hook@@"));
     ASSERT_EQ(Registered("exception_unhandled_handler"), Exception_UnhandledHandlerBuiltin);
 
-    RValue result = Undefined();
-    RValue seven = Number(7);
+    RValue result = UndefinedValue();
+    RValue seven = RealValue(7);
     EXPECT_EQ(ThrownMessage([&] { throwValue(result, self, self, 1, &seven); }),
               "Unable to find a handler for exception 7\n");
 
@@ -287,13 +280,13 @@ TEST_F(Exceptions, InterpretedThrowsThatNoTryRecordTakesAreReportedOrPassedOn) {
     EXPECT_EQ(ThrownMessage([&] { finishFinally(result, self, self, 0, nullptr); }),
               "Unable to find a handler for exception 7\n");
     finishCatch(result, self, self, 0, nullptr);
-    RValue handed = Undefined();
+    RValue handed = UndefinedValue();
     EXPECT_EQ(ThrownMessage([&] { finishFinally(handed, self, self, 0, nullptr); }), "");
     EXPECT_EQ(handed.real, 7);
 
     // An error struct travels on as the script exception it was.
     Error_ScriptRuntimeUp = true;
-    RValue error = Undefined();
+    RValue error = UndefinedValue();
     try {
         Error_Report("inner");
     } catch (const TVOVLException& exception) {
@@ -330,9 +323,9 @@ void RunStepEvent(EventFunction step = ObjPlayerStep) {
 }
 
 void SetHandler(ScriptFunction function) {
-    RValue method = Undefined();
+    RValue method = UndefinedValue();
     VM_MakeMethod(&method, function, nullptr);
-    RValue previous = Undefined();
+    RValue previous = UndefinedValue();
     Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &method);
 }
 
@@ -384,8 +377,8 @@ TEST_F(UncaughtExceptionsDeathTest, AHandlerGivenAsAScriptIndexIsCalled) {
         {
             TestScripts scripts;
             scripts.Add("scr_on_crash", ReturnsThree);
-            RValue previous = Undefined();
-            RValue index = Number(CALLABLE_SCRIPT_BASE);
+            RValue previous = UndefinedValue();
+            RValue index = RealValue(CALLABLE_SCRIPT_BASE);
             Exception_UnhandledHandlerBuiltin(previous, nullptr, nullptr, 1, &index);
             RunStepEvent();
         },
@@ -406,7 +399,7 @@ TEST_F(UncaughtExceptionsDeathTest, AThrownPlainValueIsReportedAsItsTextAlone) {
     EXPECT_EXIT(
         {
             ConsoleToStandardError();
-            Exception_GuardEntry([] { throw TVOVLException(Number(7)); });
+            Exception_GuardEntry([] { throw TVOVLException(RealValue(7)); });
         },
         ::testing::ExitedWithCode(1), "^ERROR!!! :: 7\n\n$");
 }
@@ -421,7 +414,7 @@ void ObjPlayerStepAddsANumberToText(TVObjectBase* self, TVObjectBase* /*other*/)
     }();
     CodeFrame frame(self, "ovl_Object_obj_player_Step_0");
     frame.SetLine(2);
-    RValue one = Number(1);
+    RValue one = RealValue(1);
     RValue total = Value_Plus(&s_two, &one);
     Value_Destroy(&total);
 }
@@ -447,9 +440,9 @@ RValue* ReturnsOwnerDepth(TVObjectBase*, TVObjectBase*, RValue* result, int, RVa
 TEST_F(UncaughtExceptionsDeathTest, TheEntryGuardPutsTheOwnerStackBackBeforeTheHandlerRuns) {
     EXPECT_EQ(Exception_GuardEntry([] { return 5; }), 5);
     // The depth a handler sees when nothing was left on the stack.
-    RValue handler = Undefined();
+    RValue handler = UndefinedValue();
     VM_MakeMethod(&handler, ReturnsOwnerDepth, nullptr);
-    RValue result = Undefined();
+    RValue result = UndefinedValue();
     VM_CallValue(nullptr, nullptr, result, 0, handler, nullptr);
     const int depth = int(result.real);
     EXPECT_EXIT(
@@ -457,7 +450,7 @@ TEST_F(UncaughtExceptionsDeathTest, TheEntryGuardPutsTheOwnerStackBackBeforeTheH
             SetHandler(ReturnsOwnerDepth);
             Exception_GuardEntry([&] {
                 GC_PushOwner(self);
-                throw TVOVLException(Number(1));
+                throw TVOVLException(RealValue(1));
             });
         },
         ::testing::ExitedWithCode(depth), "");

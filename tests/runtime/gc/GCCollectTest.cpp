@@ -491,6 +491,20 @@ TEST_F(SplitSweep, AnArrayThatDiesInALaterSweepOutlivesTheBatchThatHoldsIt) {
     ExpectEachDeadStructPooledOnce(heap);
 }
 
+// A step that finishes a collection frees nothing of what earlier sweeps left, unless the step
+// before it finished one too: when every step finishes a collection, the garbage is still freed.
+TEST_F(SplitSweep, StepsThatEachFinishACollectionStillFreeWhatTheSweepsLeave) {
+    MixedHeap heap = Build();
+    g_GC.markBudget = 1e9;
+    const int32_t frame = g_GC.frameCounter;
+    for (int32_t step = 1; step <= 100; ++step) {
+        CollectVerified();
+        ASSERT_EQ(g_GC.frameCounter, frame + step) << "each step finishes a collection";
+    }
+    g_GC.markBudget = 0;
+    ExpectEachDeadStructPooledOnce(heap);
+}
+
 // A collection of generation 2 or more moves every remembered set below it up one generation,
 // whichever of two neighbouring sets is the larger.
 TEST_F(CollectorTest, RememberedSetsMoveUpOneGenerationWhicheverIsLarger) {

@@ -9,6 +9,7 @@
 
 #include "runtime/ReportCapture.h"
 #include "runtime/TestScripts.h"
+#include "runtime/ValueBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ void Builtin_Nothing(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {}
 RValue* ovl_Script_walk(TVObjectBase*, TVObjectBase*, RValue* result, int, RValue**) { return result; }
 RValue* ovl_Script_Enemy(TVObjectBase*, TVObjectBase*, RValue* result, int, RValue**) { return result; }
 RValue* NotAScript(TVObjectBase*, TVObjectBase*, RValue* result, int, RValue**) { return result; }
-
-RValue Number(double n) {
-    RValue value;
-    Value_InitReal(&value, n);
-    return value;
-}
 
 RValue Object(TVObjectBase* object) { return RValue{{.object = object}, 0, VALUE_OBJECT}; }
 
@@ -98,16 +93,16 @@ TEST_F(Methods, FunctionObjectOfCodeWithoutAScriptRecord) {
 }
 
 TEST_F(Methods, UnboundScriptMethodsAreMadeOnceBoundOnesEachTime) {
-    const RValue first = Method(undefined, Number(CALLABLE_SCRIPT_BASE + 1));
-    const RValue second = Method(undefined, Number(CALLABLE_SCRIPT_BASE + 1));
+    const RValue first = Method(undefined, RealValue(CALLABLE_SCRIPT_BASE + 1));
+    const RValue second = Method(undefined, RealValue(CALLABLE_SCRIPT_BASE + 1));
     ASSERT_NE(MethodOf(first), nullptr);
     EXPECT_EQ(first.object, second.object);
     EXPECT_EQ(MethodOf(first)->compiledFunction, ovl_Script_Enemy);
     EXPECT_STREQ(first.object->className, "method");
 
     const RValue context = Object(self);
-    const RValue boundA = Method(context, Number(CALLABLE_SCRIPT_BASE + 1));
-    const RValue boundB = Method(context, Number(CALLABLE_SCRIPT_BASE + 1));
+    const RValue boundA = Method(context, RealValue(CALLABLE_SCRIPT_BASE + 1));
+    const RValue boundB = Method(context, RealValue(CALLABLE_SCRIPT_BASE + 1));
     ASSERT_NE(MethodOf(boundA), nullptr);
     EXPECT_NE(boundA.object, boundB.object);
     EXPECT_EQ(MethodOf(boundA)->boundSelf.object, self);
@@ -122,22 +117,22 @@ TEST_F(Methods, UnboundScriptMethodsAreMadeOnceBoundOnesEachTime) {
 // A game restart drops the global container that kept the cached methods and function objects
 // alive, so the caches go with it: the next game gets its own.
 TEST_F(Methods, ARestartForgetsTheCachedMethodsAndFunctionObjects) {
-    const RValue before = Method(undefined, Number(CALLABLE_SCRIPT_BASE + 1));
+    const RValue before = Method(undefined, RealValue(CALLABLE_SCRIPT_BASE + 1));
     TVObjectBase* functionBefore = VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 1);
     Script_GetByIndex(1)->functionObject = nullptr;
     GC_ResetGlobals();
-    EXPECT_NE(Method(undefined, Number(CALLABLE_SCRIPT_BASE + 1)).object, before.object);
+    EXPECT_NE(Method(undefined, RealValue(CALLABLE_SCRIPT_BASE + 1)).object, before.object);
     EXPECT_NE(VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 1), functionBefore);
 }
 
 TEST_F(Methods, BuiltinMethodsWrapTheBuiltin) {
-    const RValue builtin = Method(Number(-1), Number(0));
+    const RValue builtin = Method(RealValue(-1), RealValue(0));
     CScriptRef* method = MethodOf(builtin);
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->nativeFunction, Builtin_Nothing);
     EXPECT_EQ(method->boundSelf.object, self);
     EXPECT_STREQ(builtin.object->className, "Function");
-    EXPECT_NE(Method(undefined, Number(0)).object, Method(undefined, Number(0)).object);
+    EXPECT_NE(Method(undefined, RealValue(0)).object, Method(undefined, RealValue(0)).object);
     // A method with no script behind it is given back as it is.
     EXPECT_EQ(Method(Object(self), builtin).object, builtin.object);
 }
@@ -152,12 +147,12 @@ TEST_F(Methods, FunctionsAndContextsThatNameNothing) {
         bool holdsObject;
         std::vector<std::string> reports;
     } cases[] = {
-        {"no instance of that id", Number(100050), Number(0), VALUE_UNDEFINED, false,
+        {"no instance of that id", RealValue(100050), RealValue(0), VALUE_UNDEFINED, false,
          {"ERROR!!! :: Unable to find instance for id 100050\n"}},
-        {"-16 is unbound", Number(-16), Number(CALLABLE_SCRIPT_BASE), VALUE_OBJECT, true, {}},
-        {"-1 names no function", undefined, Number(-1), VALUE_UNDEFINED, false, {}},
-        {"no such script", undefined, Number(CALLABLE_SCRIPT_BASE + 9), VALUE_OBJECT, false, {}},
-        {"bit 24", undefined, Number(1 << 24 | 12345), VALUE_UNDEFINED, false, {}},
+        {"-16 is unbound", RealValue(-16), RealValue(CALLABLE_SCRIPT_BASE), VALUE_OBJECT, true, {}},
+        {"-1 names no function", undefined, RealValue(-1), VALUE_UNDEFINED, false, {}},
+        {"no such script", undefined, RealValue(CALLABLE_SCRIPT_BASE + 9), VALUE_OBJECT, false, {}},
+        {"bit 24", undefined, RealValue(1 << 24 | 12345), VALUE_UNDEFINED, false, {}},
         {"a struct is no method", undefined, Object(self), VALUE_UNDEFINED, false, {}},
     };
     for (const auto& c : cases) {
@@ -181,9 +176,9 @@ void RecordSelf(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue*) { s_ca
 
 TEST_F(Methods, MethodValuesRunOnTheirBoundSelfOrTheCallers) {
     Code_Function_Add("record_self", RecordSelf, 0);
-    const RValue unbound = Method(undefined, Number(1));
+    const RValue unbound = Method(undefined, RealValue(1));
     TVObjectBase* other = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    const RValue bound = Method(Object(other), Number(1));
+    const RValue bound = Method(Object(other), RealValue(1));
     RValue result;
     Value_InitUnset(&result);
 
@@ -194,7 +189,7 @@ TEST_F(Methods, MethodValuesRunOnTheirBoundSelfOrTheCallers) {
 
     // Anything but a method is not called at all.
     s_calledSelf = nullptr;
-    const RValue number = Number(1);
+    const RValue number = RealValue(1);
     EXPECT_EQ(Value_CallMethod(self, nullptr, &result, &number, 0, nullptr), 1);
     EXPECT_EQ(s_calledSelf, nullptr);
 }

@@ -1,5 +1,6 @@
 #include "runtime/ObjectTestSupport.h"
 #include "runtime/TestScripts.h"
+#include "runtime/ValueBuilders.h"
 
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -344,12 +345,6 @@ TEST_F(Containers, GlobalContainerShrinksWhenItEmptiesOut) {
 
 void FakeBuiltin(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {}
 
-RValue Number(double n) {
-    RValue value;
-    Value_InitReal(&value, n);
-    return value;
-}
-
 TEST_F(ObjectTest, MethodsAndFunctionIdsAreCallable) {
     CScriptRef* method = Make<CScriptRef>(0u, int32_t(VALUE_UNSET));
     EXPECT_EQ(method->objectKind, OBJECT_KIND_METHOD);
@@ -376,12 +371,12 @@ TEST_F(ObjectTest, MethodsAndFunctionIdsAreCallable) {
     } cases[] = {
         {"method", methodValue, true},
         {"struct", structValue, false},
-        {"builtin id", Number(0), true},
-        {"past the builtins", Number(Builtin_Count()), false},
-        {"existing script", Number(100001), true},
-        {"empty script slot", Number(100000), false},
-        {"past the scripts", Number(100002), false},
-        {"negative", Number(-1), false},
+        {"builtin id", RealValue(0), true},
+        {"past the builtins", RealValue(Builtin_Count()), false},
+        {"existing script", RealValue(100001), true},
+        {"empty script slot", RealValue(100000), false},
+        {"past the scripts", RealValue(100002), false},
+        {"negative", RealValue(-1), false},
         {"string", text, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Value_IsMethodOrFunction(&c.value), c.callable) << c.name;

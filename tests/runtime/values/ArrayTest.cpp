@@ -6,6 +6,7 @@
 
 #include "runtime/FreshObjects.h"
 #include "runtime/ThrownError.h"
+#include "runtime/ValueBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 #include <string>
 
 namespace {
-
-RValue Undefined() { return {{0}, 0, VALUE_UNDEFINED}; }
-
-RValue Number(double real) {
-    RValue value;
-    Value_InitReal(&value, real);
-    return value;
-}
 
 class ArrayAccess : public FreshObjectsTest {
 protected:
@@ -41,7 +34,7 @@ protected:
     // An array made by owner's code: a[i] = values[i].
     RValue MadeBy(TVObjectBase* self, std::initializer_list<double> values) {
         Code_CurrentSelf = self;
-        RValue value = Undefined();
+        RValue value = UndefinedValue();
         int32_t i = 0;
         for (double real : values) Value_SetReal(Array_ElementForWrite(&value, i++), real);
         return value;
@@ -65,7 +58,7 @@ const NamedRoute kWriteRoutes[] = {
          Value_SetReal(Array_ElementForWrite(value, index), real);
      }},
     {"variable store", [](RValue* value, int32_t index, double real) {
-         const RValue number = Number(real);
+         const RValue number = RealValue(real);
          Array_SetValue(value, &number, Code_CurrentSelf, index);
      }},
 };
@@ -119,7 +112,7 @@ TEST_F(ArrayAccess, WritingPastTheEndGrowsTheArrayWithZeroes) {
     for (const NamedRoute& route : kWriteRoutes) {
         SCOPED_TRACE(route.name);
         Code_CurrentSelf = owner;
-        RValue value = Undefined();
+        RValue value = UndefinedValue();
         value.array = Array_Create();
         value.kind = VALUE_ARRAY;
         route.write(&value, 5, 3);
@@ -155,10 +148,10 @@ TEST_F(ArrayAccess, WritingIntoTwoDimensionsMakesTheRowsArrays) {
     // A variable access: a reference to the row, then the store into it.
     RValue variable;
     Value_InitUnset(&variable);
-    RValue reference = Undefined();
+    RValue reference = UndefinedValue();
     ASSERT_TRUE(Array_GetElement(&reference, &variable, owner, 2, true, true));
     ASSERT_EQ(Value_Kind(&reference), VALUE_PTR);
-    const RValue eight = Number(8);
+    const RValue eight = RealValue(8);
     Array_SetValue(static_cast<RValue*>(reference.ptr), &eight, owner, 3);
 
     for (const RValue* a : {&compiled, &variable}) {
@@ -178,7 +171,7 @@ TEST_F(ArrayAccess, GrowingThroughAReferenceCopiesASharedArrayFirst) {
     RValue receiver;
     Value_InitCopy(&receiver, &sender);
     Code_CurrentSelf = other;
-    RValue reference = Undefined();
+    RValue reference = UndefinedValue();
     ASSERT_TRUE(Array_GetElement(&reference, &receiver, other, 5, true, true));
     EXPECT_EQ(original->length, 2);
     EXPECT_NE(receiver.array, original);
@@ -190,11 +183,11 @@ TEST_F(ArrayAccess, WritingToAnImmutableArrayIsReported) {
     const std::function<void(RValue*)> writes[] = {
         [](RValue* a) { Value_SetReal(Array_ElementForWrite(a, 0), 6); },
         [](RValue* a) {
-            const RValue six = Number(6);
+            const RValue six = RealValue(6);
             Array_SetValue(a, &six, nullptr, 0);
         },
         [](RValue* a) {
-            const RValue six = Number(6);
+            const RValue six = RealValue(6);
             Array_SetElement(a, &six, nullptr, 0);
         },
     };
@@ -215,7 +208,7 @@ TEST_F(ArrayAccess, WritingToAnImmutableArrayIsReported) {
 
 TEST_F(ArrayAccess, BadReadsAreReported) {
     RValue array = MadeBy(owner, {1, 2, 3});
-    RValue number = Number(4);
+    RValue number = RealValue(4);
     RValue unset;
     Value_InitUnset(&unset);
     struct Case {
@@ -223,7 +216,7 @@ TEST_F(ArrayAccess, BadReadsAreReported) {
         std::function<void()> read;
         const char* message;
     };
-    RValue result = Undefined();
+    RValue result = UndefinedValue();
     const Case cases[] = {
         {"negative index", [&] { Value_ArrayReadRef(&array, -1); }, "index out of bounds request -1 maximum size is 3"},
         {"index at the length", [&] { Value_ArrayReadRef(&array, 3); },
@@ -243,7 +236,7 @@ TEST_F(ArrayAccess, BadReadsAreReported) {
 
 TEST_F(ArrayAccess, AReadWhoseReportReturnsGetsAValueToReadNotNull) {
     RValue array = MadeBy(owner, {1, 2, 3});
-    RValue number = Number(4);
+    RValue number = RealValue(4);
     Error_Suppress = true;
     const RValue* beyond = Value_ArrayReadRef(&array, 7);
     ASSERT_NE(beyond, nullptr);
@@ -254,7 +247,7 @@ TEST_F(ArrayAccess, AReadWhoseReportReturnsGetsAValueToReadNotNull) {
 
 TEST_F(ArrayAccess, VariableAccessesRecordBadIndexesWithoutReporting) {
     RValue array = MadeBy(owner, {1, 2, 3});
-    RValue result = Undefined();
+    RValue result = UndefinedValue();
     for (int32_t index : {-1, 3}) {
         Array_IndexError = {};
         const std::string message = ThrownMessage([&] {
@@ -268,7 +261,7 @@ TEST_F(ArrayAccess, VariableAccessesRecordBadIndexesWithoutReporting) {
         EXPECT_EQ(result.real, 0);
     }
 
-    const RValue nine = Number(9);
+    const RValue nine = RealValue(9);
     for (auto store : {Array_SetValue, Array_SetElement}) {
         Array_IndexError = {};
         store(&array, &nine, owner, -2);
@@ -280,7 +273,7 @@ TEST_F(ArrayAccess, VariableAccessesRecordBadIndexesWithoutReporting) {
 
 TEST_F(ArrayAccess, PeekGivesItemsInRangeOnly) {
     RValue array = MadeBy(owner, {1, 2});
-    RValue number = Number(1);
+    RValue number = RealValue(1);
     EXPECT_EQ(Array_PeekElement(&array, 1), &array.array->items[1]);
     EXPECT_EQ(Array_PeekElement(&array, 2), nullptr);
     EXPECT_EQ(Array_PeekElement(&array, -1), nullptr);
@@ -331,13 +324,13 @@ TEST_F(ArrayAccess, ElementsHoldingPropertiesReadAndWriteThroughThem) {
     array.array->items[1].object = Property_Create(nullptr, TenTimesTheIndex, RememberStore);
     array.array->items[1].kind = VALUE_OBJECT;
 
-    RValue result = Undefined();
+    RValue result = UndefinedValue();
     s_calls = {};
     ASSERT_TRUE(Array_GetElement(&result, &array, other, 1, false, false));
     EXPECT_EQ(result.real, 10);
     EXPECT_EQ(s_calls.self, other);
 
-    const RValue seven = Number(7);
+    const RValue seven = RealValue(7);
     s_calls = {};
     Array_SetValue(&array, &seven, other, 1);
     EXPECT_EQ(s_calls.stored, 7);
@@ -346,7 +339,7 @@ TEST_F(ArrayAccess, ElementsHoldingPropertiesReadAndWriteThroughThem) {
     EXPECT_EQ(array.array->items[1].object->objectKind, OBJECT_KIND_PROPERTY);
 
     // A bound property runs on its own self.
-    RValue cell = Undefined();
+    RValue cell = UndefinedValue();
     cell.object = Property_Create(owner, TenTimesTheIndex, nullptr);
     cell.kind = VALUE_OBJECT;
     s_calls = {};
@@ -356,13 +349,13 @@ TEST_F(ArrayAccess, ElementsHoldingPropertiesReadAndWriteThroughThem) {
 }
 
 TEST_F(ArrayAccess, PropertiesWithoutAccessorOrSelfAreReported) {
-    RValue getterOnly = Undefined();
+    RValue getterOnly = UndefinedValue();
     getterOnly.object = Property_Create(nullptr, TenTimesTheIndex, nullptr);
     getterOnly.kind = VALUE_OBJECT;
     RValue setterOnly = getterOnly;
     setterOnly.object = Property_Create(nullptr, nullptr, RememberStore);
-    RValue result = Undefined();
-    const RValue one = Number(1);
+    RValue result = UndefinedValue();
+    const RValue one = RealValue(1);
 
     EXPECT_EQ(ThrownMessage([&] { Value_SetWithAccessor(&getterOnly, &one, owner, 0); }), "Unable to set property");
     EXPECT_EQ(ThrownMessage([&] { Array_GetElement(&result, &setterOnly, owner, ARRAY_NO_INDEX, false, false); }),

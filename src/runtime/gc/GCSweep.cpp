@@ -1,0 +1,373 @@
+#include "runtime/gc/GCSweep.h"
+
+#include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GCGeneration.h"
+#include "runtime/gc/GCSlotTable.h"
+#include "runtime/gc/GCThread.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/containers/GrowByDoubling.h"
+#include "runtime/objects/JSConversions.h"
+#include "runtime/objects/JSProperties.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/ObjectPool.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "runtime/threads/Timing.h"
+#include "runtime/values/Value.h"
+#include "runtime/code/ValueCall.h"
+#include "runtime/code/VariableNames.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Objects that sweeps on the main thread have unlinked (weak referrers cleared, slot released) and
+// that later steps free within their budget, so that no step frees a whole collection's garbage.
+// Freeing a dead object releases the arrays it holds, which may be dead as well: so arrays release
+// their items only once every other object of the batch is freed, and are deleted only once every
+// array of the batch has released its items. An object dead in one sweep never holds an array that
+// an earlier sweep found dead, so sweeps that come while a batch is being freed wait in the next.
+struct PendingFrees {
+    TVObjectBase** objects = nullptr;
+    int32_t objectCount = 0;
+    int32_t objectCapacity = 0;
+    int32_t objectsFreed = 0;
+    RefDynamicArrayOfRValue** arrays = nullptr;
+    int32_t arrayCount = 0;
+    int32_t arrayCapacity = 0;
+    int32_t arraysReleased = 0;
+    int32_t arraysDeleted = 0;
+
+    bool Empty() const { return objectCount == 0 && arrayCount == 0; }
+};
+
+PendingFrees s_pendingBatches[2];
+PendingFrees* s_freeing = &s_pendingBatches[0];  // the batch that steps are freeing
+PendingFrees* s_swept = &s_pendingBatches[1];    // what sweeps found since it began
+
+bool FreeOnThread() { return g_GC.freeOnThread && GC_ThreadStarted(); }
+
+
+void CallDisposeMethod(TVObjectBase* object, RValue method) {
+    RValue result;
+    Value_InitUnset(&result);
+    Value_CallMethodOnSelf(object, &result, &method, 0, nullptr);
+    Value_Free(&result);
+}
+
+// Gives every dead object of the collection its dispose method ("@@Dispose@@", and "dispose" of
+// a plain struct) before anything is freed, so that the methods only meet live objects. Answers
+// whether any ran: the objects they reached may be reachable again.
+bool RunDisposeMethods(int32_t g) {
+    const bool hidden = Variable_Find("@@Dispose@@") >= 0;
+    const bool plain = Variable_Find("dispose") >= 0;
+    if (!hidden && !plain) return false;
+    bool ran = false;
+    for (int32_t slot = g_GC.rangeStart; slot < g_GC.rangeEnd; ++slot) {
+        if (g_GC.bitmap.IsSet(slot)) continue;
+        // Read again each time: a dispose method may make objects and so grow the table.
+        TVObjectBase* object = g_GCSlotTable.entries[slot];
+        if (!object || object->generation > g || (object->flags & OBJECT_FLAG_DISPOSED)) continue;
+        bool disposed = false;
+        if (RValue* method = hidden ? object->GetDisposeMethod() : nullptr) {
+            CallDisposeMethod(object, *method);
+            disposed = true;
+        }
+        if (plain && object->objectKind == OBJECT_KIND_STRUCT && !object->slots) {
+            RValue method;
+            JS_GetProperty(object, &method, "dispose");
+            if (Value_Kind(&method) == VALUE_OBJECT && JS_IsCallable(&method)) {
+                CallDisposeMethod(object, method);
+                disposed = true;
+            }
+        }
+        if (disposed) {
+            object->flags |= OBJECT_FLAG_DISPOSED;
+            ran = true;
+        }
+    }
+    return ran;
+}
+
+// Entries of freeing left in a batch: each object once, each array twice (release, then delete).
+int32_t PendingWork(const PendingFrees& p) {
+    return (p.objectCount - p.objectsFreed) + (p.arrayCount - p.arraysReleased) + (p.arrayCount - p.arraysDeleted);
+}
+
+// The budget of one step of freeing: a minimum of entries, then the deadline, read every few.
+struct FreeBudget {
+    int64_t deadline;
+    bool complete;
+    int32_t minimum;
+    int32_t done = 0;
+
+    bool OutOfTime() {
+        return !complete && GC_StepOutOfTime(++done, minimum, deadline);
+    }
+};
+
+// Freeing reads each level of an object (header, member map, its elements, member cells) and
+// then the strings and arrays the cells hold, whose counts it lowers: each level is asked for
+// this many objects ahead, once the level above it has come in.
+constexpr int32_t kFreeAhead[] = {40, 30, 20, 12};
+constexpr int32_t kPayloadAhead = 6;
+
+void PrefetchPayloads(const TVObjectBase* object) {
+    const TVObjectBase::MemberMap* members = object->members;
+    if (!members) return;
+    for (int32_t i = 0; i < members->capacity; ++i) {
+        if (members->elements[i].hash == 0) continue;
+        const RValue* cell = members->elements[i].value;
+        switch (Value_Kind(cell)) {
+        case VALUE_STRING:
+            if (cell->str) __builtin_prefetch(cell->str, 1);
+            break;
+        case VALUE_ARRAY:
+            if (cell->array) __builtin_prefetch(&cell->array->refCount, 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void PrefetchForFreeing(TVObjectBase* const* objects, int32_t i, int32_t count) {
+    for (int32_t depth = 0; depth < 4; ++depth) {
+        if (i + kFreeAhead[depth] < count) GC_PrefetchObject(objects[i + kFreeAhead[depth]], depth);
+    }
+    if (i + kPayloadAhead < count) PrefetchPayloads(objects[i + kPayloadAhead]);
+}
+
+// An array being deleted is read again after its items were released, often steps earlier: its
+// header and its own fields are asked for ahead.
+void PrefetchArrayForDelete(const RefDynamicArrayOfRValue* array) {
+    GC_PrefetchObject(array, 0);
+    __builtin_prefetch(&array->refCount);
+}
+
+// Frees one batch's objects, then releases and deletes its arrays, within the budget. False when
+// it ran out first.
+bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
+    while (p.objectsFreed < p.objectCount) {
+        PrefetchForFreeing(p.objects, p.objectsFreed, p.objectCount);
+        GC_FreeObject(p.objects[p.objectsFreed++], false);
+        if (budget.OutOfTime()) return false;
+    }
+    p.objectCount = p.objectsFreed = 0;
+    while (p.arraysReleased < p.arrayCount) {
+        GC_PrefetchAhead(p.arraysReleased, p.arrayCount, [&](int32_t i) { return p.arrays[i]; });
+        p.arrays[p.arraysReleased++]->ReleaseItems(nullptr);
+        if (budget.OutOfTime()) return false;
+    }
+    while (p.arraysDeleted < p.arrayCount) {
+        if (p.arraysDeleted + kPrefetchAhead[0] < p.arrayCount)
+            PrefetchArrayForDelete(p.arrays[p.arraysDeleted + kPrefetchAhead[0]]);
+        GC_FreeObject(p.arrays[p.arraysDeleted++], false);
+        if (budget.OutOfTime()) return false;
+    }
+    p.arrayCount = p.arraysReleased = p.arraysDeleted = 0;
+    return true;
+}
+
+// Frees what sweeps left, batch after batch, until the deadline once a share of it is done, or all
+// of it when complete.
+void FreePending(int64_t deadline, bool complete) {
+    FreeBudget budget{deadline, complete, (PendingWork(*s_freeing) + PendingWork(*s_swept)) / GC_BACKLOG_STEPS};
+    while (FreeBatch(*s_freeing, budget)) {
+        if (s_swept->Empty()) return;
+        std::swap(s_freeing, s_swept);
+    }
+}
+
+// Unlinks an unreachable object as freeing it would (weak referrers cleared, lists left, slot
+// released) and hands it to the collector thread or to the steps that follow.
+void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
+    if (object->gcSlot != slot) {
+        g_ReleaseConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
+        // The slot it was found in is the one to give back.
+        object->gcSlot = slot;
+    }
+    if (object->flags & OBJECT_FLAG_REMEMBERED) {
+        GCGeneration* generations = GC_Generations();
+        for (int32_t h = 0; h <= g; ++h) generations[h].RemoveObject(object);
+    }
+    object->PreFree();
+    GC_ReleaseSlot(object);
+    PendingFrees& p = *s_swept;
+    if (threaded) {
+        GC_QueueForThread(object);
+    } else if (object->objectKind == OBJECT_KIND_ARRAY) {
+        if (p.arrayCount == p.arrayCapacity) GrowByDoubling(p.arrays, p.arrayCapacity);
+        p.arrays[p.arrayCount++] = static_cast<RefDynamicArrayOfRValue*>(object);
+    } else {
+        if (p.objectCount == p.objectCapacity) GrowByDoubling(p.objects, p.objectCapacity);
+        p.objects[p.objectCount++] = object;
+    }
+}
+
+// The object in the slot when its mark bit is clear: only those are looked at by the sweep.
+TVObjectBase* SweepCandidate(int32_t slot) {
+    return g_GC.bitmap.IsSet(slot) ? nullptr : g_GCSlotTable.entries[slot];
+}
+
+// Unlinks every object of generation g or younger in the collection range whose bit is clear,
+// skipping fully marked words, until every object live at the step's start has been seen.
+// Returns the number found.
+int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
+    int32_t freed = 0;
+    int32_t seen = 0;
+    const int32_t start = g_GC.rangeStart;
+    const int32_t end = g_GC.rangeEnd;
+    for (int32_t word = start >> 5; (word << 5) < end && seen < liveCount; ++word) {
+        const uint32_t bits = g_GC.bitmap.words[word];
+        if (bits == ~0u) {
+            seen += 32;
+            continue;
+        }
+        const int32_t last = std::min(end, (word + 1) << 5);
+        for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
+            // Unlinking reads only the header.
+            if (slot + kPrefetchAhead[0] < end) {
+                if (const TVObjectBase* ahead = SweepCandidate(slot + kPrefetchAhead[0])) GC_PrefetchObject(ahead, 0);
+            }
+            TVObjectBase* object = g_GCSlotTable.entries[slot];
+            if (!object) continue;
+            ++seen;
+            if ((bits >> (slot & 31)) & 1u) continue;
+            if (object->generation > g) continue;
+            SweepObject(object, slot, g, threaded);
+            ++freed;
+        }
+    }
+    return freed;
+}
+
+// Before the survivors of generations 0..g-2 move up one generation, so do their remembered sets.
+// The union is built in the larger table, so that it costs the smaller set's size.
+void PromoteRememberedSets(int32_t g) {
+    GCGeneration* generations = GC_Generations();
+    for (int32_t h = g - 2; h >= 0; --h) {
+        GCGeneration::ObjectSet*& younger = generations[h].rememberedSet;
+        GCGeneration::ObjectSet*& older = generations[h + 1].rememberedSet;
+        if (younger->count > older->count) std::swap(younger, older);
+        // Grown once to hold the union rather than doubling on the way.
+        const int32_t united = older->count + younger->count;
+        if (united > older->threshold) older->Rehash(int32_t(united * 1.7) + 1);
+        // Every member already carries the remembered flag.
+        younger->ForEach([&](GCGeneration::ObjectSet::Element& element) { older->Insert(element.key, element.key); });
+        // Emptied to the smallest table: the next collection would shrink a large empty one anyway,
+        // and clearing it costs as much as its size.
+        younger->AllocElements(GCGeneration::kRememberedSetCapacity);
+    }
+}
+
+// Survivors of generations below g-1 move up one generation, and every live object in the slots
+// that generations 0..g spanned moves down to close the gaps, so that generation ranges stay dense.
+void PromoteAndCompact(int32_t g) {
+    GCGeneration* generations = GC_Generations();
+    int32_t lowest = GCGeneration::kEmptyLowest;
+    int32_t highest = GCGeneration::kEmptyHighest;
+    for (int32_t h = 0; h <= g; ++h) {
+        lowest = std::min(lowest, generations[h].lowestSlot);
+        highest = std::max(highest, generations[h].highestSlot);
+        generations[h].lowestSlot = GCGeneration::kEmptyLowest;
+        generations[h].highestSlot = GCGeneration::kEmptyHighest;
+    }
+    int32_t next = lowest;
+    for (int32_t slot = lowest; slot <= highest; ++slot) {
+        // Only the header is read and written here.
+        if (slot + kPrefetchAhead[0] <= highest) {
+            if (const TVObjectBase* ahead = g_GCSlotTable.entries[slot + kPrefetchAhead[0]])
+                GC_PrefetchObject(ahead, 0);
+        }
+        TVObjectBase* object = g_GCSlotTable.entries[slot];
+        if (!object) continue;
+        if (object->generation < g - 1) ++object->generation;
+        if (slot != next) g_GCSlotTable.Move(object, next);
+        generations[object->generation].ExtendSlotRange(next);
+        ++next;
+    }
+    g_GCSlotTable.ClearFreeSlots();
+}
+
+// The figures that the policy compares later collections of generation g with.
+void RecordStatistics(const GCStep& step, int32_t frame) {
+    const int32_t g = step.generation;
+    GCGeneration* generations = GC_Generations();
+    GCGeneration& record = generations[g];
+    if (record.lastFrameCollected == -1) {
+        record.referenceFreed = record.freed;
+        record.referenceVisited = g_GC.visited;
+        record.referenceGeneration = g;
+    } else if (record.lastFrameCollected + 1 < frame) {
+        record.referenceGeneration = g;
+        for (int32_t h = g + 1; h < GC_GENERATION_COUNT; ++h) {
+            if (generations[h].lastFrameCollected <= record.lastFrameCollected) continue;
+            record.referenceVisited = g_GC.visited;
+            record.freeRatio = g_GC.visited < 1 ? GCGeneration::kInitialFreeRatio
+                                                : float(record.freed) / float(g_GC.visited);
+            record.referenceMaximumAge = record.maximumAge;
+            record.referenceGeneration = h;
+        }
+    }
+    record.maximumAge = step.maximumAge;
+    record.lastFrameCollected = frame;
+    record.visited = g_GC.visited;
+    record.traversalTime += Timing_Now() - step.start;
+}
+
+}  // namespace
+
+void GC_FreeLeftovers(const GCStep& step) {
+    FreePending(step.deadline, step.complete);
+    if (FreeOnThread() && GC_ThreadIdle()) GC_ProcessDeferredUntil(step.deadline, step.complete);
+}
+
+void GC_FinishCollection(GCStep& step, int32_t frame) {
+    const int32_t g = step.generation;
+    const bool complete = step.complete;
+    // The thread's last batch must be done and handed back before this sweep gives it another.
+    const bool wasOnThread = FreeOnThread();
+    if (wasOnThread) {
+        if (!complete && !GC_ThreadIdle()) return;
+        GC_WaitForThread();
+    }
+    g_GC.freeOnThread = g_GC.settings.threadedFreeing;
+    if (wasOnThread && !FreeOnThread()) GC_DeleteLeftoverArrays();
+    g_GC.collectedGeneration = GC_NO_GENERATION;
+
+    if (RunDisposeMethods(g)) {
+        GC_EndCollection();
+        return;
+    }
+    const bool threaded = FreeOnThread();
+    GC_Generations()[g].freed = Sweep(g, step.liveCount, threaded);
+    if (threaded) GC_RequestBatch();
+    if (complete) FreePending(0, true);
+    if (g >= 2) {
+        PromoteRememberedSets(g);
+        PromoteAndCompact(g);
+    }
+    RecordStatistics(step, frame);
+    GC_EndCollection();
+    g_GC.finishedThisStep = true;
+}
+
+void GC_FreeObject(TVObjectBase* object, bool keepSmallMap) {
+    GC_ReleaseSlot(object);
+    if (object->objectKind == OBJECT_KIND_METHOD) {
+        object->PreFree();
+        delete object;
+        return;
+    }
+    object->generation = 0;
+    if (ObjectPool_IsPooledKind(object->objectKind)) {
+        ObjectPool_Return(object, keepSmallMap);
+        return;
+    }
+    object->className = nullptr;
+    object->prototype = nullptr;
+    object->flags = OBJECT_FLAG_EXTENSIBLE;
+    object->Free(keepSmallMap);
+}

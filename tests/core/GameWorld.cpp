@@ -14,6 +14,7 @@
 #include "graphics/cameras/CameraManager.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/EventContext.h"
 #include "runtime/containers/GameDataView.h"
@@ -56,6 +57,7 @@ void GameWorld::SetUp() {
     s_calls = &calls;
     s_actions = actions;
     savedLinkTable_ = Code_LinkTable;
+    savedVersion2_ = g_GameData.version2;
     Code_LinkTable = &s_linkTable;
     Object_InitTable();
     Room_Init();
@@ -83,6 +85,8 @@ void GameWorld::TearDown() {
     TimeLine_FreeAll();
     Sprite_Free();
     Code_LinkTable = savedLinkTable_;
+    g_GameData.version2 = savedVersion2_;
+    Console_SetGameDataVersion2(savedVersion2_);
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
     s_calls = nullptr;
@@ -94,6 +98,7 @@ bool GameWorld::Load(std::vector<datafile::ObjectDef> objects, std::vector<dataf
     datafile::DataFileWriter writer;
     datafile::GeneralHeader header;
     header.formatVersion = formatVersion;
+    header.majorVersion = majorVersion;
     header.lastInstanceId = 100100;  // above every placed id
     for (size_t i = 0; i < rooms.size(); ++i) header.roomOrder.push_back(int32_t(i));
     datafile::WriteGeneralHeader(writer, header);
@@ -113,7 +118,11 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
     GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
     uint64_t at = 8;
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
-        if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
+        // The header pass sets the version-2 flag before the walk reads anything that depends on it.
+        if (chunk.tag == ChunkTag("GEN8")) {
+            GameData_ReadVersion2(chunk);
+            GameData_ReadGeneral(chunk);
+        }
         if (chunk.tag == ChunkTag("SPRT") && !Sprite_Load(chunk, g_GameData.version2)) return false;
         if (chunk.tag == ChunkTag("BGND") && !Background_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;

@@ -50,10 +50,14 @@ protected:
     std::vector<datafile::TimelineDef> timelines;
     // Writes further chunks (texture page entries, tile sets) before the objects and rooms.
     std::function<void(datafile::DataFileWriter&)> extraChunks;
+    // The header's major version that Load writes: below 2 the game runs as an older-format one
+    // (no layers or cameras, depth changes kept), as the version-2 flag follows the header.
+    int32_t majorVersion = 2;
 
 private:
     std::vector<uint8_t> bytes_;
     CompiledCodeLinkTable* savedLinkTable_ = nullptr;
+    bool savedVersion2_ = false;
 };
 
 // An object with those event handlers, parent object and persistence.

@@ -25,6 +25,8 @@ void DisplayTest::SetUp() {
     s_clientWidth = kWidth;
     s_clientHeight = kHeight;
     g_Display = DisplayState{};
+    savedHost_ = g_DisplayHost;
+    savedModeWord_ = g_DeviceState.modeWord;
     g_DisplayHost = DisplayHost{};
     DisplayHost& host = g_DisplayHost;
     host.resetCountdown = &s_core.countdown;
@@ -55,6 +57,8 @@ void DisplayTest::TearDown() {
     DisplayDevice_SetRefreshClock(nullptr);
     GameWindow_Destroy();
     Video_Stop();
+    g_DisplayHost = savedHost_;
+    g_DeviceState.modeWord = savedModeWord_;
 }
 
 testimage::Image DisplayTest::BackBuffer() {

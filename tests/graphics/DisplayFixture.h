@@ -45,4 +45,9 @@ protected:
     static std::vector<int64_t> s_sleeps;
     static std::vector<std::string> s_reports;
     static int32_t s_clientWidth, s_clientHeight;
+
+private:
+    // What the fixture replaces, given back at the end so that later tests see the process as it was.
+    DisplayHost savedHost_;
+    int32_t savedModeWord_ = 0;
 };

@@ -104,6 +104,7 @@ GameHarness::~GameHarness() {
         Exception_GuardEntry(Runner_EndCapture);
         Exception_GuardEntry(Runner_Shutdown);
         Runner_ResetGameGlobals();
+        Runner_StopJobManager();
     }
     Console_SetOutputCallback(nullptr);
     s_console = nullptr;

@@ -96,6 +96,9 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size);
 
 // The header pass's reading of the general header; ends by registering the builtin functions.
 void GameData_ReadHeader(GameDataChunk& chunk);
+// The header pass's step that sets the version-2 flag (and the console's matching path) from the
+// major version; the walk's reader leaves the flag alone, so it must run before anything reads it.
+void GameData_ReadVersion2(GameDataChunk& chunk);
 
 // The walk's reader of the general header.
 bool GameData_ReadGeneral(GameDataChunk& chunk);

@@ -89,9 +89,13 @@ void GameData_ReadHeader(GameDataChunk& chunk) {
     }
     g.version15 = v >= 15;
     StartupLog->Output("InitOVLFunctions\n");
-    g.version2 = chunk.I32(kMajorVersion) >= 2;
-    Console_SetGameDataVersion2(g.version2);
+    GameData_ReadVersion2(chunk);
     Runner_RegisterBuiltins();
+}
+
+void GameData_ReadVersion2(GameDataChunk& chunk) {
+    g_GameData.version2 = chunk.I32(kMajorVersion) >= 2;
+    Console_SetGameDataVersion2(g_GameData.version2);
 }
 
 bool GameData_ReadGeneral(GameDataChunk& chunk) {

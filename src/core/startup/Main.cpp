@@ -3,6 +3,6 @@
 
 int main(int argc, char** argv) {
     MemoryManager_Init();
-    // Worker threads are still running here: the process ends without running static destructors.
+    // The process ends as every other end the runner decides does: consoles flushed, no destructors.
     Runner_ExitProcess(Runner_Main(argc, argv));
 }

@@ -73,6 +73,7 @@ int Runner_Main(int argc, char** argv) {
         Runner_ResetGameGlobals();
     } while (g_Runner.restart);
 
+    Runner_StopJobManager();
     if (g_Runner.schedulerSet) ReleaseSchedulerResolution();
     return g_Runner.exitCode;
 }

@@ -38,6 +38,9 @@ void Runner_Init();
 bool Runner_InitGraphics();
 void Runner_EndCapture();
 void Runner_Shutdown();
+// Stops and joins the job workers once the process's last game has ended (a restart keeps them),
+// so that none still runs while the process ends.
+void Runner_StopJobManager();
 // When -exit named a game, the next pass's command line runs that game.
 void Runner_PrepareRestart();
 

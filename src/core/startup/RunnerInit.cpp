@@ -101,6 +101,11 @@ bool Runner_InitGraphics() {
     return true;
 }
 
+void Runner_StopJobManager() {
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
+}
+
 void Runner_Init() {
     if (MainThreadMark < 0) MainThreadMark = Thread_TlsAlloc();
     Thread_TlsSetValue(MainThreadMark, reinterpret_cast<void*>(1));

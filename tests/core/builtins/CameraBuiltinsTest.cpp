@@ -155,13 +155,15 @@ TEST_F(CameraBuiltinsTest, RoomCamerasAreClonedOnEntryAndDestroyedAtRoomEnd) {
     const int32_t duplicate = Room_Duplicate(0);
     const int32_t duplicateCamera = Room_Get(duplicate)->views[0].camera;
     EXPECT_NE(duplicateCamera, template0);
-    const CCamera* cloned = ViewCamera();
+    // Marked rather than remembered by address or id: the second room's clones may reuse both.
+    constexpr float kMarkedX = -12345;
+    ViewCamera()->x = kMarkedX;
     Run_SwitchRoom(1);
     int32_t roomCameras = 0;
     for (int32_t i = 0; i < g_CameraManager.capacity; ++i) {
         const CCamera* camera = g_CameraManager.cameras[i];
         roomCameras += camera && camera->roomCamera;
-        EXPECT_TRUE(camera != cloned || camera == ViewCamera()) << "the first room's clone is gone";
+        EXPECT_TRUE(!camera || camera->x != kMarkedX) << "the first room's clone is gone";
     }
     EXPECT_EQ(roomCameras, ROOM_VIEW_COUNT) << "only the second room's clones";
     EXPECT_NE(g_CameraManager.GetCamera(template0), nullptr);

@@ -233,6 +233,7 @@ int64_t ReadSteppedClock() { return s_steppedNow; }
 void WakeLate(int64_t due) { s_steppedNow = std::max(s_steppedNow, due + 2000); }
 
 TEST_F(FrameLoopTest, LateWakesDoNotSlowTheRateDown) {
+    majorVersion = 1;  // the room's speed of 60 paces the frames
     ASSERT_TRUE(Load({}, {RoomOf({})}));
     Start();
     const int32_t margin = g_RunnerSettings.sleepMargin;

@@ -35,6 +35,7 @@ protected:
         perSecond.playbackSpeed = 15;
         perSecond.playbackSpeedType = SPRITE_SPEED_FRAMES_PER_SECOND;
         ASSERT_TRUE(Sprites_LoadInto(spriteBytes_, {BoxSprite("spr_box", 16), four, perSecond}));
+        majorVersion = 1;  // views without cameras, unless a test turns the flag on
         ASSERT_TRUE(Load({world::ObjectOf("obj", {{7, 0, OUTSIDE_ROOM}, {7, 1, INTERSECT}, {7, 7, ANIMATION_END},
                                                   {7, 40, OUTSIDE_VIEW}, {7, 50, BOUNDARY_VIEW}})},
                          {world::RoomOf({0})}));

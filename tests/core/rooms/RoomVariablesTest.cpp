@@ -37,7 +37,7 @@ protected:
         Variable_BuiltIn_Init();
         Value_InitUnset(&result_);
         GR_ViewDirty = false;
-        g_GameData.version2 = false;
+        majorVersion = 1;  // an older-format game unless a test turns the flag on
         GameSpeedClock = CFrameClock();
         RoomDef first;
         first.name = "rm_first";

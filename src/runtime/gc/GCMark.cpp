@@ -100,9 +100,6 @@ void GC_QueueHeldObjects(const RValue* values, int32_t count) {
 }
 
 void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
-    // An array's items pointer and length lie past the common header, in a line of their own.
-    const auto* array = object->objectKind == OBJECT_KIND_ARRAY ? static_cast<const RefDynamicArrayOfRValue*>(object)
-                                                                  : nullptr;
     switch (depth) {
     case 0:
         // The header: the vtable and slots in the first line, members, flags and stamps in the next.
@@ -112,19 +109,18 @@ void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
     case 1:
         if (object->members) __builtin_prefetch(object->members);
         if (object->slots) __builtin_prefetch(object->slots);
-        if (array) {
-            __builtin_prefetch(&array->items);
-            __builtin_prefetch(&array->length);
+        if (object->objectKind == OBJECT_KIND_ARRAY) {
+            const auto* array = static_cast<const RefDynamicArrayOfRValue*>(object);
+            if (array->items) {
+                __builtin_prefetch(array->items);
+                __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
+            }
         }
         break;
     case 2:
         if (object->members) {
             __builtin_prefetch(object->members->elements);
             __builtin_prefetch(reinterpret_cast<const char*>(object->members->elements) + 64);
-        }
-        if (array && array->items) {
-            __builtin_prefetch(array->items);
-            __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
         }
         break;
     default:

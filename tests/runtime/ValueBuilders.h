@@ -61,7 +61,8 @@ inline RValue ArrayValue(RefDynamicArrayOfRValue* array) {
 inline void FillArray(RefDynamicArrayOfRValue* array, std::span<const RValue> values) {
     array->length = static_cast<int32_t>(values.size());
     array->items = static_cast<RValue*>(MemoryManager_Alloc(sizeof(RValue) * values.size(), __FILE__, __LINE__, false));
-    std::memcpy(static_cast<void*>(array->items), values.data(), sizeof(RValue) * values.size());
+    // An empty span may have no data at all, and memcpy must not be handed a null pointer.
+    if (!values.empty()) std::memcpy(static_cast<void*>(array->items), values.data(), sizeof(RValue) * values.size());
 }
 inline void FillArray(RefDynamicArrayOfRValue* array, std::initializer_list<RValue> values) {
     FillArray(array, std::span<const RValue>(values.begin(), values.size()));

@@ -133,9 +133,7 @@ void PrefetchPayloads(const TVObjectBase* object) {
 }
 
 void PrefetchForFreeing(TVObjectBase* const* objects, int32_t i, int32_t count) {
-    for (int32_t depth = 0; depth < 4; ++depth) {
-        if (i + kFreeAhead[depth] < count) GC_PrefetchObject(objects[i + kFreeAhead[depth]], depth);
-    }
+    GC_PrefetchAhead(i, count, [objects](int32_t j) { return objects[j]; }, kFreeAhead);
     if (i + kPayloadAhead < count) PrefetchPayloads(objects[i + kPayloadAhead]);
 }
 

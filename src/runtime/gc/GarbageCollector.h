@@ -189,13 +189,14 @@ void GC_QueueHeldObjects(const RValue* values, int32_t count);
 // the cache.
 void GC_PrefetchObject(const TVObjectBase* object, int32_t depth);
 
-// Asks for each level of an object kPrefetchAhead[level] places before position i of a walk over
+// Asks for each level of an object distances[level] places before position i of a walk over
 // count objects that object(j) gives.
 inline constexpr int32_t kPrefetchAhead[] = {20, 15, 10, 5};
 template <typename ObjectAt>
-inline void GC_PrefetchAhead(int32_t i, int32_t count, ObjectAt&& object) {
+inline void GC_PrefetchAhead(int32_t i, int32_t count, ObjectAt&& object,
+                             const int32_t (&distances)[4] = kPrefetchAhead) {
     for (int32_t depth = 0; depth < 4; ++depth) {
-        const int32_t ahead = i + kPrefetchAhead[depth];
+        const int32_t ahead = i + distances[depth];
         if (ahead >= count) continue;
         if (const TVObjectBase* target = object(ahead)) GC_PrefetchObject(target, depth);
     }

@@ -6,6 +6,7 @@
 #include "core/datafile/CompiledGame.h"
 #include "core/objects/EventLists.h"
 #include "core/frame/FrameLoop.h"
+#include "core/instances/InstanceSprite.h"
 #include "core/objects/EventPasses.h"
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectTable.h"
@@ -104,7 +105,7 @@ void BM_StepPassOf(benchmark::State& state, StepPassKind kind) {
             Run_StepEvents(STEP_NORMAL);
             break;
         case StepPassKind::ImageAdvance:
-            Run_Room->ForEachActive<2>([](CInstance* instance) { instance->AdvanceImage(); });
+            Run_Room->ForEachActive<1>([](CInstance* instance) { instance->AdvanceImage(); });
             break;
         case StepPassKind::Alarm:
             Run_AlarmEvents();

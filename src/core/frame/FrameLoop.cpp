@@ -6,6 +6,7 @@
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/AsyncEvents.h"
 #include "core/objects/EventPasses.h"
+#include "core/instances/InstanceSprite.h"
 #include "core/instances/MotionPass.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/GameOptions.h"
@@ -123,15 +124,18 @@ bool DeferredPoint() {
 }
 
 // Every active instance remembers where it was before the step moves it, and advances its image.
+// The timeline flags are gathered in a local: only the timeline pass reads the answer, after the
+// walk, and a store to a flag each instance could alias every field the walk reads.
 void SavePreviousPositions(CRoom* room) {
-    s_timelineRuns = false;
-    room->ForEachActive<2>([](CInstance* instance) {
+    uint32_t flags = 0;
+    room->ForEachActive<1>([&flags](CInstance* instance) {
         instance->xPrevious = instance->x;
         instance->yPrevious = instance->y;
         if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
-        if (instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) s_timelineRuns = true;
+        flags |= instance->instanceFlags;
         instance->AdvanceImage();
     });
+    s_timelineRuns = flags & INSTANCE_FLAG_TIMELINE_RUNNING;
 }
 
 void BeginStep() {

@@ -1,5 +1,6 @@
 #include "core/datafile/GameData.h"
 #include "core/objects/Event.h"
+#include "core/instances/InstanceSprite.h"
 #include "core/objects/EventDispatch.h"
 #include "runtime/instances/Instance.h"
 #include "simulation/FrameClock.h"
@@ -26,31 +27,16 @@ float CInstance::GetImageIndex() { return imageIndex; }
 
 int32_t CInstance::GetImageNumber() const { return Sprite_GetFrameCount(spriteIndex); }
 
-namespace {
+UnhandledEvent Instance_AnimationEnd(EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 
-UnhandledEvent s_animationEnd(EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
-
-__attribute__((noinline)) void PerformAnimationEnd(CInstance* instance) {
-    if (!s_animationEnd.NoObjectHandles()) Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+void Instance_RaiseAnimationEnd(CInstance* instance) {
+    if (!Instance_AnimationEnd.NoObjectHandles()) Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
 
-// While no object handles Animation End, raising it has no effect: that answer costs no lookup, no
-// call and no stack frame.
-inline void RaiseAnimationEnd(CInstance* instance) {
-    if (!s_animationEnd.KnownUnhandled()) PerformAnimationEnd(instance);
-}
-
-// Without a sprite there are no frames: every step the image wraps onto itself, unless it is not a
-// number.
-inline void AdvanceWithoutFrames(CInstance* instance) {
-    instance->imageIndex += instance->imageSpeed;
-    if (!std::isnan(instance->imageIndex)) RaiseAnimationEnd(instance);
-}
-
-__attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
+void Instance_AdvanceThroughSprite(CInstance* instance) {
     const CSprite* sprite = Sprite_Get(instance->spriteIndex);
     if (!sprite) {
-        AdvanceWithoutFrames(instance);
+        Instance_AdvanceWithoutFrames(instance);
         return;
     }
     float& imageIndex = instance->imageIndex;
@@ -71,17 +57,5 @@ __attribute__((noinline)) void AdvanceThroughSprite(CInstance* instance) {
     } else {
         return;
     }
-    RaiseAnimationEnd(instance);
-}
-
-}  // namespace
-
-void CInstance::AdvanceImage() {
-    // Instances without a sprite are the common case of rooms of plain instances: they take no
-    // call and no stack frame.
-    if (spriteIndex < 0) {
-        AdvanceWithoutFrames(this);
-    } else {
-        AdvanceThroughSprite(this);
-    }
+    if (!Instance_AnimationEnd.KnownUnhandled()) Instance_RaiseAnimationEnd(instance);
 }

@@ -8,6 +8,7 @@
 #include "runtime/code/VariableNames.h"
 
 #include <cassert>
+#include <cstddef>
 #include <new>
 
 int64_t Instance_CreateCounter = 0;
@@ -38,6 +39,12 @@ constexpr size_t kCacheLine = 64;
 }  // namespace
 
 void* CInstance::operator new(size_t size) {
+    // The frame's fields, from the flags to the path state, sit on one line of their own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(CInstance, instanceFlags) % kCacheLine == 0);
+    static_assert(offsetof(CInstance, pathState) + sizeof(pathState) - offsetof(CInstance, instanceFlags) <= kCacheLine);
+#pragma GCC diagnostic pop
     void* block = MemoryManager_AllocAligned(size, kCacheLine, __FILE__, __LINE__, true);
     if (!block) throw std::bad_alloc();
     return block;

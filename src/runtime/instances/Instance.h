@@ -82,35 +82,37 @@ extern int64_t Instance_CreateCounter;
 // in fields; its script variables are members like those of any struct.
 class CInstance : public TVObjectBase {
 public:
-    // The fields the passes of the step read come first, in the two cache lines after the object
-    // header (instances start on a cache line, see operator new): walking 10,000 of them several
-    // times a frame is bound by memory, not by instructions. The first line holds all that the
-    // event passes and the motion pass read, so that they touch one line per instance; the image
-    // advance and previous positions take the second.
+    // What a frame reads and writes of an instance at rest with a Step handler fills the one cache
+    // line after the object header (instances start on a cache line, see operator new): the room
+    // walks, the event passes, the image advance and the previous positions all touch that line
+    // alone, and 10,000 such lines stay in cache from one frame to the next. The motion state
+    // follows it, with the path state (which the previous positions read) at the line's end; the
+    // motion pass reads the rest only for instances that may move.
     uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
     int32_t objectIndex = 0;
     int64_t createCounter = Instance_CreateCounter;  // dispatch counter when made
+    float x, y;
+    float xPrevious, yPrevious;
+    int32_t spriteIndex = -1;
+    float imageIndex = 0;
+    float imageSpeed = 1;
+    // What the draw of a sprite reads beside the above: the room of the line left over.
+    float imageXScale = 1;
+    float imageYScale = 1;
+    float imageAngle = 0;
     InstancePathState* pathState = nullptr;
     CSkeletonInstance* skeleton = nullptr;
-    float x, y;
     float hspeed = 0;
     float vspeed = 0;
     float speed = 0;
     float friction = 0;
     float gravity = 0;
-    int32_t spriteIndex = -1;
-    float imageIndex = 0;
-    float imageSpeed = 1;
-    float xPrevious, yPrevious;
-    // Membership of the room's active or deactivated list; an instance is in one of them at most.
-    InstanceLink roomLink{this, this};
     float direction = 0;
     float gravityDirection = 270;
+    // Membership of the room's active or deactivated list; an instance is in one of them at most.
+    InstanceLink roomLink{this, this};
     float xStart, yStart;
     int32_t id;
-    float imageXScale = 1;
-    float imageYScale = 1;
-    float imageAngle = 0;
     float imageAlpha = 1;
     int32_t imageBlend = 0xffffff;
     CObjectClass* object = nullptr;
@@ -138,9 +140,9 @@ public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;
 
-    // Instances start on a cache line, so that the step fields above fill whole lines, and they do
+    // Instances start on a cache line, so that the frame's fields above share one line, and they do
     // not come from the 512-byte pool: its slots are aligned to their size, which would put the
-    // step fields of every instance in the same eighth of the cache's sets. Heap blocks follow one
+    // frame's line of every instance in the same eighth of the cache's sets. Heap blocks follow one
     // another at a stride that is no power of two, and spread over all of them.
     static void* operator new(size_t size);
     static void operator delete(void* block);
@@ -156,8 +158,8 @@ public:
     void SetObjectIndex(int32_t index, bool joinLists);
     // Takes the instance out of the runner's lists and its object's; harmless when it is in none.
     void Unlink();
-    // Asks for the first one or both cache lines of the step's fields (the first ones above) ahead
-    // of a walk that will read them; nothing is read now.
+    // Asks for the frame's line (the first fields above), and with two lines the motion state after
+    // it, ahead of a walk that will read them; nothing is read now.
     template <int Lines>
     void PrefetchStepFields() const {
         const char* first = reinterpret_cast<const char*>(&instanceFlags);
@@ -235,8 +237,9 @@ public:
     // Frames of the sprite; 0 without one.
     int32_t GetImageNumber() const;
     // The step's image advance by image_speed (scaled by the sprite's playback speed in version-2
-    // games), wrapped once into the frames with an Animation End event when it wraps.
-    void AdvanceImage();
+    // games), wrapped once into the frames with an Animation End event when it wraps. Inline, in
+    // core/instances/InstanceSprite.h, which its callers include.
+    inline void AdvanceImage();
     // Puts the instance on a path (a negative path turns it off); a negative scale, a missing or an
     // empty path leaves it off.
     void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);

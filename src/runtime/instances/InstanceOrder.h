@@ -46,11 +46,19 @@ public:
             instances_.push_back(InstanceOrder_At(link));
             if constexpr (!kLinksAreInstances) links_.push_back(link);
         }
+        count_ = instances_.size();
+        if (CInstance* last = count_ > 0 ? instances_.back() : nullptr) instances_.resize(count_ + kAhead, last);
         version_ = list.version;
     }
 
-    size_t Count() const { return instances_.size(); }
-    // The array as it stands; it stays where it is while any walk reads it.
+    // How far ahead a walk fetches: enough misses in flight to cover one, few enough to stay in
+    // cache. The array holds that many copies of its last instance beyond its end, so that a walk
+    // fetches ahead without testing for the end.
+    static constexpr size_t kAhead = 16;
+
+    size_t Count() const { return count_; }
+    // The array as it stands, with kAhead entries beyond Count(); it stays where it is while any
+    // walk reads it.
     CInstance* const* Instances() const { return instances_.data(); }
     Link LinkAt(size_t i) const {
         if constexpr (kLinksAreInstances) {
@@ -65,12 +73,10 @@ public:
 
 private:
     std::vector<CInstance*> instances_;
+    size_t count_ = 0;
     std::vector<Link> links_;  // empty when the links are the instances
     uint64_t version_ = UINT64_MAX;
 };
-
-// How far ahead a walk fetches: enough misses in flight to cover one, few enough to stay in cache.
-inline constexpr size_t kInstanceOrderAhead = 16;
 
 // Visits from the link on by following the links, each successor read before the visit.
 template <typename List, typename Link, typename Visit>
@@ -104,7 +110,7 @@ void InstanceOrder_Walk(const List& list, InstanceOrder<Link>& order, Visit&& vi
     const size_t count = order.Count();
     CInstance* const* instances = order.Instances();
     for (size_t i = 0; i < count; ++i) {
-        if (i + kInstanceOrderAhead < count) instances[i + kInstanceOrderAhead]->template PrefetchStepFields<Lines>();
+        instances[i + InstanceOrder<Link>::kAhead]->template PrefetchStepFields<Lines>();
         visit(instances[i]);
         if (list.version == version) continue;
         // The array is as it was before this visit: its next entry is the successor the links gave.

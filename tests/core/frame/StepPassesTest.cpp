@@ -2,6 +2,7 @@
 
 #include "core/datafile/GameData.h"
 #include "core/frame/FrameLoop.h"
+#include "core/instances/InstanceSprite.h"
 #include "core/objects/EventPasses.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"

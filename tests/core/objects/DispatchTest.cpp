@@ -6,6 +6,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/frame/FrameLoop.h"
 #include "core/instances/InstanceCommands.h"
+#include "core/instances/InstanceSprite.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomCommands.h"
 #include "core/rooms/RoomTable.h"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/objects/EventDispatch.h"
+#include "runtime/instances/Instance.h"
+
+#include <cmath>
+
+// Whether some object handles Animation End, kept until the handlers change.
+extern UnhandledEvent Instance_AnimationEnd;
+
+// Animation End for an instance whose image wrapped, unless no object handles it. Out of line: the
+// advance of an instance that raises nothing stays a few instructions in the walk that calls it.
+void Instance_RaiseAnimationEnd(CInstance* instance);
+// The advance of an instance with a sprite.
+void Instance_AdvanceThroughSprite(CInstance* instance);
+
+// Without a sprite there are no frames: every step the image wraps onto itself, unless it is not a
+// number. While no object handles Animation End, raising it has no effect: that answer costs a
+// load and a compare.
+inline void Instance_AdvanceWithoutFrames(CInstance* instance) {
+    instance->imageIndex += instance->imageSpeed;
+    if (!std::isnan(instance->imageIndex) && !Instance_AnimationEnd.KnownUnhandled()) {
+        Instance_RaiseAnimationEnd(instance);
+    }
+}
+
+// Inline, for the walk over every instance at each frame's start: instances without a sprite are
+// the common case of rooms of plain instances, and take no call.
+inline void CInstance::AdvanceImage() {
+    if (spriteIndex < 0) {
+        Instance_AdvanceWithoutFrames(this);
+    } else {
+        Instance_AdvanceThroughSprite(this);
+    }
+}

@@ -86,8 +86,7 @@ public:
     // line after the object header (instances start on a cache line, see operator new): the room
     // walks, the event passes, the image advance and the previous positions all touch that line
     // alone, and 10,000 such lines stay in cache from one frame to the next. The motion state
-    // follows it, with the path state (which the previous positions read) at the line's end; the
-    // motion pass reads the rest only for instances that may move.
+    // follows it, starting with the path state, which the previous positions read, at the line's end.
     uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
     int32_t objectIndex = 0;
     int64_t createCounter = Instance_CreateCounter;  // dispatch counter when made

@@ -106,9 +106,7 @@ TEST_F(MotionFrameTest, AnInstanceSetMovingInTheStepMovesInThatFrame) {
         {"a copy of an instance set moving moves at the end of the room",
          [](CInstance* self) {
              self->SetHSpeed(2);
-             CInstance* copy = Command_InstanceCopy(self, false);
-             copy->SetPosition(0, 0);
-             s_copy = copy;
+             s_copy = Command_InstanceCopy(self, false);
          },
          {{10, 20}, {32, 20}, {50, 20}}},
         {"an instance moving when deactivated in the step stays", [](CInstance* self) { self->Deactivate(); },
@@ -154,7 +152,7 @@ TEST_F(MotionFrameTest, AnInstanceSetMovingInTheStepMovesInThatFrame) {
             EXPECT_FLOAT_EQ(instance->yPrevious, 20);
         }
         if (s_copy) {
-            EXPECT_FLOAT_EQ(s_copy->x, 2) << "the copy";
+            EXPECT_FLOAT_EQ(s_copy->x, 32) << "the copy";
             EXPECT_EQ(Run_Room->activeList.tail, s_copy);
         }
         TearDown();

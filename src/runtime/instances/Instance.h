@@ -123,9 +123,6 @@ public:
     float GetGravityDirection() const { return gravityDirection_; }
     // Null until a path or timeline setter makes it.
     InstancePathState* GetPathState() const { return pathState_; }
-    CSkeletonInstance* GetSkeleton() const { return skeleton_; }
-    uint64_t GetRoomOrder() const { return roomOrder_; }
-    bool InMovingSet() const { return movingSlot_ >= 0; }
     // Whether the motion pass would leave the instance as it is: no speed, no friction acting on a
     // speed, no gravity, no path or timeline state, no skeleton (whose box follows every move), no
     // NaN position. The tests are combined without branches: most instances are at rest.

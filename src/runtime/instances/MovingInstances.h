@@ -19,7 +19,6 @@ public:
     void Remove(CInstance* instance);
     // The instance's place in its room's order changed.
     void Reordered(CInstance* instance);
-    size_t Count() const { return entries_.size(); }
 
     // Visits the set in room order. A visit that answers Drop leaves the instance out of the set;
     // one that answers KeepAndStop ends the walk after it. A visit may add instances to the set or

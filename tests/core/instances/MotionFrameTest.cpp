@@ -127,6 +127,7 @@ TEST_F(MotionFrameTest, AnInstanceSetMovingInTheStepMovesInThatFrame) {
       for (const bool warmed : {false, true}) {
         SCOPED_TRACE(test.name);
         SCOPED_TRACE(warmed ? "after moving and coming to rest" : "never moved");
+        actions[1] = nullptr;
         if (warmed) {
             for (int32_t i = 0; i < 3; ++i) At(i)->SetHSpeed(1);
             Run_Update();

@@ -131,7 +131,7 @@ void SavePreviousPositions(CRoom* room) {
     room->ForEachActive<1>([&flags](CInstance* instance) {
         instance->xPrevious = instance->x;
         instance->yPrevious = instance->y;
-        if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
+        if (InstancePathState* path = instance->GetPathState()) path->pathPositionPrevious = path->pathPosition;
         flags |= instance->instanceFlags;
         instance->AdvanceImage();
     });

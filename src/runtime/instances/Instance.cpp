@@ -43,7 +43,7 @@ void* CInstance::operator new(size_t size) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(offsetof(CInstance, instanceFlags) % kCacheLine == 0);
-    static_assert(offsetof(CInstance, pathState) + sizeof(pathState) - offsetof(CInstance, instanceFlags) <= kCacheLine);
+    static_assert(offsetof(CInstance, pathState_) + sizeof(pathState_) - offsetof(CInstance, instanceFlags) <= kCacheLine);
 #pragma GCC diagnostic pop
     void* block = MemoryManager_AllocAligned(size, kCacheLine, __FILE__, __LINE__, true);
     if (!block) throw std::bad_alloc();
@@ -63,9 +63,9 @@ CInstance::~CInstance() {
         LeaveObject();
         ReleaseSkeleton();
     }
-    assert(!object && !physicsObject && !skeleton && !withLink.list);
-    delete pathState;
-    pathState = nullptr;
+    assert(!object && !physicsObject && !skeleton_ && !withLink.list && movingSlot_ < 0);
+    delete pathState_;
+    pathState_ = nullptr;
     sequenceInstance = nullptr;
     GC_ReleaseSlot(this);
     if (onMainThread) Unlink();

@@ -102,9 +102,8 @@ void GC_QueueHeldObjects(const RValue* values, int32_t count) {
 void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
     switch (depth) {
     case 0:
-        // The header: the vtable and slots in the first line, members, flags and stamps in the next.
+        // The header: what marking reads of it sits in its first line.
         __builtin_prefetch(object);
-        __builtin_prefetch(&object->visitStamp);
         break;
     case 1:
         if (object->members) __builtin_prefetch(object->members);

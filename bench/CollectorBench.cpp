@@ -134,14 +134,19 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     double finishing = 0.0;
     double worst = 0.0;
     int64_t finished = 0;
+    // Objects marked by the steps that only mark: a collection counts what it marked since it
+    // started, and a step that starts one begins from none.
+    int64_t markedInMarkingSteps = 0;
     for (auto _ : state) {
         heap.Frame();
+        const int32_t visitedBefore = g_GC.inProgress ? g_GC.visited : 0;
         const auto start = std::chrono::steady_clock::now();
         GC_Collect(-1);
         const double microseconds =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(microseconds / 1e6);
         (g_GC.finishedThisStep ? finishing : marking) += microseconds;
+        if (!g_GC.finishedThisStep) markedInMarkingSteps += g_GC.visited - visitedBefore;
         finished += g_GC.finishedThisStep;
         worst = std::max(worst, microseconds);
     }
@@ -151,6 +156,10 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     state.counters["budget_ratio"] = (marking + finishing) / frames / double(kBudgetMicroseconds);
     state.counters["marking_step_budget_ratio"] = marking / markingSteps / double(kBudgetMicroseconds);
     state.counters["marking_step_us"] = marking / markingSteps;
+    // The cost of one marked object, freeing left over from earlier sweeps included.
+    state.counters["marking_ns_per_object"] =
+        markedInMarkingSteps ? marking * 1000.0 / double(markedInMarkingSteps) : 0.0;
+    state.counters["marked_per_step"] = double(markedInMarkingSteps) / markingSteps;
     state.counters["finishing_step_us"] = finished ? finishing / double(finished) : 0.0;
     state.counters["worst_step_us"] = worst;
     state.counters["frames_per_collection"] = finished ? frames / double(finished) : frames;

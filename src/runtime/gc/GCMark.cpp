@@ -99,37 +99,11 @@ void GC_QueueHeldObjects(const RValue* values, int32_t count) {
     GC_QueueHeldObjectsSeen(values, count, [](int32_t, const TVObjectBase*) {});
 }
 
-void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
-    switch (depth) {
-    case 0:
-        // The header: the vtable and slots in the first line, members, flags and stamps in the next.
-        __builtin_prefetch(object);
-        __builtin_prefetch(&object->visitStamp);
-        break;
-    case 1:
-        if (object->members) __builtin_prefetch(object->members);
-        if (object->slots) __builtin_prefetch(object->slots);
-        if (object->objectKind == OBJECT_KIND_ARRAY) {
-            const auto* array = static_cast<const RefDynamicArrayOfRValue*>(object);
-            if (array->items) {
-                __builtin_prefetch(array->items);
-                __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
-            }
-        }
-        break;
-    case 2:
-        if (object->members) {
-            __builtin_prefetch(object->members->elements);
-            __builtin_prefetch(reinterpret_cast<const char*>(object->members->elements) + 64);
-        }
-        break;
-    default:
-        if (const TVObjectBase::MemberMap* members = object->members) {
-            for (int32_t i = 0; i < members->capacity; ++i) {
-                if (members->elements[i].hash != 0) __builtin_prefetch(members->elements[i].value);
-            }
-        }
-        break;
+void GC_PrefetchArrayItems(const TVObjectBase* object) {
+    const auto* array = static_cast<const RefDynamicArrayOfRValue*>(object);
+    if (array->items) {
+        __builtin_prefetch(array->items);
+        __builtin_prefetch(reinterpret_cast<const char*>(array->items) + 64);
     }
 }
 

@@ -187,7 +187,36 @@ void GC_QueueHeldObjects(const RValue* values, int32_t count);
 // member table, then the table's elements, then its member cells a few objects before they reach
 // it, one level deeper as it comes nearer (depth 0 to 3): each level finds the one before it in
 // the cache.
-void GC_PrefetchObject(const TVObjectBase* object, int32_t depth);
+// The items of an array, for depth 1: the one level that needs the array's own fields.
+void GC_PrefetchArrayItems(const TVObjectBase* array);
+// Inline so that a walk's constant depths fold the levels away: marking calls it four times for
+// every entry.
+inline void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
+    switch (depth) {
+    case 0:
+        // The header: what marking reads of it sits in its first line.
+        __builtin_prefetch(object);
+        break;
+    case 1:
+        if (object->members) __builtin_prefetch(object->members);
+        if (object->slots) __builtin_prefetch(object->slots);
+        if (object->objectKind == OBJECT_KIND_ARRAY) GC_PrefetchArrayItems(object);
+        break;
+    case 2:
+        if (object->members) {
+            __builtin_prefetch(object->members->elements);
+            __builtin_prefetch(reinterpret_cast<const char*>(object->members->elements) + 64);
+        }
+        break;
+    default:
+        if (const TVObjectBase::MemberMap* members = object->members) {
+            for (int32_t i = 0; i < members->capacity; ++i) {
+                if (members->elements[i].hash != 0) __builtin_prefetch(members->elements[i].value);
+            }
+        }
+        break;
+    }
+}
 
 // Asks for each level of an object distances[level] places before position i of a walk over
 // count objects that object(j) gives.

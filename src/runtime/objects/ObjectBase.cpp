@@ -14,7 +14,7 @@
 #include <cstring>
 
 TVObjectBase::TVObjectBase(uint32_t count, int32_t defaultKind)
-    : slotCount(count), slotCapacity(count), creationStamp(g_GC.stamp), defaultMemberKind(defaultKind) {
+    : slotCount(count), creationStamp(g_GC.stamp), slotCapacity(count), defaultMemberKind(defaultKind) {
     ValuePool_Init();
 }
 

@@ -75,26 +75,30 @@ struct CInstanceBase {
 struct TVObjectBase : CInstanceBase {
     using MemberMap = HashMap<int, RValue*>;
 
+    // Everything the collector reads to queue and mark an object shares the first cache line with
+    // the vtable and the slots (objects are aligned to their pool's power-of-two size): one line
+    // per object fetched instead of two.
+    TVObjectBase* prototype = nullptr;
+    MemberMap* members = nullptr;
+    uint32_t flags = OBJECT_FLAG_EXTENSIBLE;
+    uint32_t visitStamp = 0;
+    int32_t generation = 0;
+    int32_t gcSlot = -1;
+    int32_t objectKind = OBJECT_KIND_STRUCT;
+    uint32_t weakReferrerCount = 0;
+    uint32_t slotCount;
+    uint32_t creationStamp;
+
     TVObjectBase* poolNext = nullptr;
     // Previous object in the kind's free list; while a "Locals" frame object is in use, the outer
     // scope that the running method brought along.
     TVObjectBase* poolPrevious = nullptr;
-    TVObjectBase* prototype = nullptr;
     const char* className = nullptr;  // never owned
     GetOwnPropertyHook getOwnProperty = nullptr;
     DeletePropertyHook deleteProperty = nullptr;
     DefineOwnPropertyHook defineOwnProperty = nullptr;
-    MemberMap* members = nullptr;
     CWeakRef** weakReferrers = nullptr;
-    uint32_t weakReferrerCount = 0;
-    uint32_t slotCount;
-    uint32_t flags = OBJECT_FLAG_EXTENSIBLE;
     uint32_t slotCapacity;
-    uint32_t visitStamp = 0;
-    int32_t generation = 0;
-    uint32_t creationStamp;
-    int32_t gcSlot = -1;
-    int32_t objectKind = OBJECT_KIND_STRUCT;
     int32_t defaultMemberKind;  // kind of a member that a lookup creates
 
     TVObjectBase(uint32_t slotCount, int32_t defaultMemberKind);

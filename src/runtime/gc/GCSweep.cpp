@@ -60,8 +60,16 @@ void CallDisposeMethod(TVObjectBase* object, RValue method) {
 // a plain struct) before anything is freed, so that the methods only meet live objects. Answers
 // whether any ran: the objects they reached may be reachable again.
 bool RunDisposeMethods(int32_t g) {
-    const bool hidden = Variable_Find("@@Dispose@@") >= 0;
-    const bool plain = Variable_Find("dispose") >= 0;
+    // Whether the names were ever met, looked up again only when names were entered since: two
+    // string lookups were a good share of a collection with nothing to do.
+    static uint32_t version = Variable_NamesVersion() - 1;
+    static bool hidden = false;
+    static bool plain = false;
+    if (version != Variable_NamesVersion()) {
+        version = Variable_NamesVersion();
+        hidden = Variable_Find("@@Dispose@@") >= 0;
+        plain = Variable_Find("dispose") >= 0;
+    }
     if (!hidden && !plain) return false;
     bool ran = false;
     for (int32_t slot = g_GC.rangeStart; slot < g_GC.rangeEnd; ++slot) {
@@ -327,8 +335,10 @@ void GC_FinishCollection(GCStep& step, int32_t frame) {
     const bool complete = step.complete;
     // The thread's last batch must be done and handed back before this sweep gives it another.
     const bool wasOnThread = FreeOnThread();
+    // Outside complete mode, what the thread handed back is released over steps before the
+    // sweep: at once it would take a step of its own.
     if (wasOnThread) {
-        if (!complete && !GC_ThreadIdle()) return;
+        if (!complete && (!GC_ThreadIdle() || !GC_ProcessDeferredUntil(step.deadline, false))) return;
         GC_WaitForThread();
     }
     g_GC.freeOnThread = g_GC.settings.threadedFreeing;

@@ -335,10 +335,8 @@ void GC_FinishCollection(GCStep& step, int32_t frame) {
     const bool complete = step.complete;
     // The thread's last batch must be done and handed back before this sweep gives it another.
     const bool wasOnThread = FreeOnThread();
-    // Outside complete mode, what the thread handed back is released over steps before the
-    // sweep: at once it would take a step of its own.
     if (wasOnThread) {
-        if (!complete && (!GC_ThreadIdle() || !GC_ProcessDeferredUntil(step.deadline, false))) return;
+        if (!complete && !GC_ThreadIdle()) return;
         GC_WaitForThread();
     }
     g_GC.freeOnThread = g_GC.settings.threadedFreeing;

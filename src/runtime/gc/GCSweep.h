@@ -18,7 +18,6 @@ struct GCStep {
 void GC_FreeLeftovers(const GCStep& step);
 
 // Ends a collection whose marking is done: dispose methods, the sweep, promotion, compaction and
-// the policy's figures. In a step that is not complete it returns early, leaving the collection in
-// progress, while the collector thread still frees the last sweep's garbage or what the thread
-// handed back is not yet all released.
+// the policy's figures. Returns early, leaving the collection in progress, while the collector
+// thread still frees the last sweep's garbage in a step that is not complete.
 void GC_FinishCollection(GCStep& step, int32_t frame);

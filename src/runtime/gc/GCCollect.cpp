@@ -157,9 +157,11 @@ DeferredFinish s_deferredFinish;
 // promotion, compaction) to the next step, so that no step both marks its share and finishes. The
 // collection stays in progress meanwhile: the write barrier keeps its marks right, and the next
 // step marks whatever the barrier queued and then finishes, whatever the time, so that a store
-// between every two steps cannot hold the collection open.
-bool FinishingOverruns(const Step& step) {
-    if (step.complete || s_deferredFinish.deferred || Timing_Now() < step.deadline) return false;
+// between every two steps cannot hold the collection open. A step that marked less than a clock
+// interval's worth does not read the clock again: an idle frame's collection stays one step.
+bool FinishingOverruns(const Step& step, int32_t marked) {
+    if (step.complete || s_deferredFinish.deferred || marked < GC_CLOCK_INTERVAL || Timing_Now() < step.deadline)
+        return false;
     s_deferredFinish.deferred = true;
     if (step.started) s_deferredFinish.maximumAge = step.maximumAge;
     return true;
@@ -174,7 +176,8 @@ void GC_CollectionPass(int32_t g, int32_t frame, bool complete, bool freeFirst) 
     if (freeFirst) GC_FreeLeftovers(step);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, false);
     if (!g_GC.inProgress) StartCollection(step);
-    if (!MarkWorkList(step) || FinishingOverruns(step)) {
+    const int32_t processed = g_GC.workList.processed;
+    if (!MarkWorkList(step) || FinishingOverruns(step, g_GC.workList.processed - processed)) {
         if (!freeFirst) GC_FreeLeftovers(step);
         GC_Generations()[g].traversalTime += Timing_Now() - step.start;
         return;

@@ -91,12 +91,13 @@ protected:
         TVObjectBase* holder = NewStruct();
         g_GlobalObject->AddObject("holder", holder, 0);
         std::vector<TVObjectBase*> tracked;
-        for (int32_t i = 0; i < 40; ++i) {
+        // Enough kept that marking them is more than one clock interval's work.
+        for (int32_t i = 0; i < 80; ++i) {
             TVObjectBase* object = NewStruct();
             RefDynamicArrayOfRValue* list = NewArray(2);
             SetArrayMember(object, "list", list);
             SetItem(list, 0, ObjectValue(object));
-            if (i % 4 == 0) holder->AddObject(("kept" + std::to_string(i)).c_str(), object, 0);
+            if (i % 2 == 0) holder->AddObject(("kept" + std::to_string(i)).c_str(), object, 0);
             tracked.push_back(object);
             tracked.push_back(list);
         }

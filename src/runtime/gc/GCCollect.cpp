@@ -157,10 +157,10 @@ DeferredFinish s_deferredFinish;
 // promotion, compaction) to the next step, so that no step both marks its share and finishes. The
 // collection stays in progress meanwhile: the write barrier keeps its marks right, and the next
 // step marks whatever the barrier queued and then finishes, whatever the time, so that a store
-// between every two steps cannot hold the collection open. A step that marked less than a clock
-// interval's worth does not read the clock again: an idle frame's collection stays one step.
-bool FinishingOverruns(const Step& step, int32_t marked) {
-    if (step.complete || s_deferredFinish.deferred || marked < GC_CLOCK_INTERVAL || Timing_Now() < step.deadline)
+// between every two steps cannot hold the collection open. A step that took fewer entries than a
+// clock interval's worth does not read the clock again: an idle frame's collection stays one step.
+bool FinishingOverruns(const Step& step, int32_t entries) {
+    if (step.complete || s_deferredFinish.deferred || entries < GC_CLOCK_INTERVAL || Timing_Now() < step.deadline)
         return false;
     s_deferredFinish.deferred = true;
     if (step.started) s_deferredFinish.maximumAge = step.maximumAge;

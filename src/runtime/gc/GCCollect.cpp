@@ -157,10 +157,12 @@ DeferredFinish s_deferredFinish;
 // promotion, compaction) to the next step, so that no step both marks its share and finishes. The
 // collection stays in progress meanwhile: the write barrier keeps its marks right, and the next
 // step marks whatever the barrier queued and then finishes, whatever the time, so that a store
-// between every two steps cannot hold the collection open. A step that took fewer entries than a
-// clock interval's worth does not read the clock again: an idle frame's collection stays one step.
-bool FinishingOverruns(const Step& step, int32_t entries) {
-    if (step.complete || s_deferredFinish.deferred || entries < GC_CLOCK_INTERVAL || Timing_Now() < step.deadline)
+// between every two steps cannot hold the collection open. A step that freed nothing first and
+// took fewer entries than a clock interval's worth does not read the clock again: an idle frame's
+// collection stays one step.
+bool FinishingOverruns(const Step& step, bool freed, int32_t entries) {
+    if (step.complete || s_deferredFinish.deferred || (!freed && entries < GC_CLOCK_INTERVAL) ||
+        Timing_Now() < step.deadline)
         return false;
     s_deferredFinish.deferred = true;
     if (step.started) s_deferredFinish.maximumAge = step.maximumAge;
@@ -173,11 +175,11 @@ bool FinishingOverruns(const Step& step, int32_t entries) {
 void GC_CollectionPass(int32_t g, int32_t frame, bool complete, bool freeFirst) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
-    if (freeFirst) GC_FreeLeftovers(step);
+    const bool freed = freeFirst && GC_FreeLeftovers(step);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, false);
     if (!g_GC.inProgress) StartCollection(step);
     const int32_t processed = g_GC.workList.processed;
-    if (!MarkWorkList(step) || FinishingOverruns(step, g_GC.workList.processed - processed)) {
+    if (!MarkWorkList(step) || FinishingOverruns(step, freed, g_GC.workList.processed - processed)) {
         if (!freeFirst) GC_FreeLeftovers(step);
         GC_Generations()[g].traversalTime += Timing_Now() - step.start;
         return;

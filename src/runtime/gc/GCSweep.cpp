@@ -325,9 +325,12 @@ void RecordStatistics(const GCStep& step, int32_t frame) {
 
 }  // namespace
 
-void GC_FreeLeftovers(const GCStep& step) {
-    FreePending(step.deadline, step.complete);
-    if (FreeOnThread() && GC_ThreadIdle()) GC_ProcessDeferredUntil(step.deadline, step.complete);
+bool GC_FreeLeftovers(const GCStep& step) {
+    const bool pending = !s_freeing->Empty() || !s_swept->Empty();
+    if (pending) FreePending(step.deadline, step.complete);
+    if (!FreeOnThread() || !GC_ThreadIdle()) return pending;
+    GC_ProcessDeferredUntil(step.deadline, step.complete);
+    return true;
 }
 
 void GC_FinishCollection(GCStep& step, int32_t frame) {

@@ -88,6 +88,7 @@ struct VariableNameTables {
     int32_t globalCount = 0;
     int32_t instanceCount = 0;
     int32_t maxLocalCount = 0;
+    uint32_t version = 0;  // raised whenever the name map changes
 };
 
 VariableNameTables s_tables;
@@ -111,6 +112,7 @@ int32_t AddNewName(const char* name, bool reuseEmpty) {
     if (position < 0) return -1;
     const int32_t id = VARIABLE_ID_BASE + position;
     Ids().Insert(CopyName(name), id);
+    ++s_tables.version;
     return id;
 }
 
@@ -126,6 +128,7 @@ void Variable_InitNameTables(int32_t globalCount, int32_t instanceCount) {
     s_tables.instanceNames.Reset(instanceCount, 0);
     FreeNameMap();
     Ids();
+    ++s_tables.version;
 }
 
 int32_t Variable_FindOrAddOnLoad(const char* name) {
@@ -153,7 +156,12 @@ int32_t Variable_Find(const char* name) {
     return element ? element->value : -1;
 }
 
-void Variable_AddName(const char* name, int32_t id) { Ids().Insert(CopyName(name), id); }
+void Variable_AddName(const char* name, int32_t id) {
+    Ids().Insert(CopyName(name), id);
+    ++s_tables.version;
+}
+
+uint32_t Variable_NamesVersion() { return s_tables.version; }
 
 const char* Variable_GetName(int32_t /*scope*/, int32_t id) {
     if (id < VARIABLE_ID_BASE) return Variable_BuiltIn_GetName(id);

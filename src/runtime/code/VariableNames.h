@@ -24,6 +24,9 @@ int32_t Variable_FindOrAddLegacy(const char* name);
 int32_t Variable_Find(const char* name);
 // Enters the name under that id, replacing an earlier entry of the same name.
 void Variable_AddName(const char* name, int32_t id);
+// Changes whenever a name is entered or the tables start over: an answer of Variable_Find kept by
+// a caller holds while this does not change.
+uint32_t Variable_NamesVersion();
 // The name of an id, or the unknown-variable texts; never null. The scope is not used.
 const char* Variable_GetName(int32_t scope, int32_t id);
 // For the debugger: the builtin index, else for instance-like scopes (0, 1, 2, 4) the map's id; -1.

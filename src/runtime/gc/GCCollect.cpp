@@ -144,26 +144,54 @@ bool MarkWorkList(Step& step) {
     return true;
 }
 
+// A collection whose finishing was left to the step after the one that ended its marking, and the
+// oldest root it measured when that step had started it (the policy's figures read as if it had
+// ended there); -1 when not measured.
+struct DeferredFinish {
+    bool deferred = false;
+    int32_t maximumAge = -1;
+};
+DeferredFinish s_deferredFinish;
+
+// Marking that ends past the step's deadline leaves the finishing (dispose methods, sweep,
+// promotion, compaction) to the next step, so that no step both marks its share and finishes. The
+// collection stays in progress meanwhile: the write barrier keeps its marks right, and the next
+// step marks whatever the barrier queued and then finishes, whatever the time, so that a store
+// between every two steps cannot hold the collection open. A step that freed nothing first and
+// took fewer entries than a clock interval's worth does not read the clock again: an idle frame's
+// collection stays one step.
+bool FinishingOverruns(const Step& step, bool freed, int32_t entries) {
+    if (step.complete || s_deferredFinish.deferred || (!freed && entries < GC_CLOCK_INTERVAL) ||
+        Timing_Now() < step.deadline)
+        return false;
+    s_deferredFinish.deferred = true;
+    if (step.started) s_deferredFinish.maximumAge = step.maximumAge;
+    return true;
+}
+
 // Freeing what earlier sweeps left follows marking, and is left out of a step that finishes a
 // collection, so that it does not add to the longest steps; but a step right after one that
 // finished frees first, so that freeing goes on when every step finishes a collection.
 void GC_CollectionPass(int32_t g, int32_t frame, bool complete, bool freeFirst) {
     Step step{g, complete, Timing_Now(), 0, g_GCSlotTable.liveCount};
     step.deadline = SaturatingAdd(step.start, g_GC.settings.targetFrameTime);
-    if (freeFirst) GC_FreeLeftovers(step);
+    const bool freed = freeFirst && GC_FreeLeftovers(step);
     g_GC.bitmap.Resize(g_GCSlotTable.capacity, false);
     if (!g_GC.inProgress) StartCollection(step);
-    if (!MarkWorkList(step)) {
+    const int32_t processed = g_GC.workList.processed;
+    if (!MarkWorkList(step) || FinishingOverruns(step, freed, g_GC.workList.processed - processed)) {
         if (!freeFirst) GC_FreeLeftovers(step);
         GC_Generations()[g].traversalTime += Timing_Now() - step.start;
         return;
     }
+    if (s_deferredFinish.maximumAge >= 0) step.maximumAge = s_deferredFinish.maximumAge;
     GC_FinishCollection(step, frame);
 }
 
 }  // namespace
 
 void GC_EndCollection() {
+    s_deferredFinish = DeferredFinish{};
     g_GC.inProgress = false;
     g_GC.collectedGeneration = GC_NO_GENERATION;
     g_GC.rangeStart = g_GC.rangeEnd = 0;

@@ -60,8 +60,16 @@ void CallDisposeMethod(TVObjectBase* object, RValue method) {
 // a plain struct) before anything is freed, so that the methods only meet live objects. Answers
 // whether any ran: the objects they reached may be reachable again.
 bool RunDisposeMethods(int32_t g) {
-    const bool hidden = Variable_Find("@@Dispose@@") >= 0;
-    const bool plain = Variable_Find("dispose") >= 0;
+    // Whether the names were ever met, looked up again only when names were entered since: two
+    // string lookups were a good share of a collection with nothing to do.
+    static uint32_t version = Variable_NamesVersion() - 1;
+    static bool hidden = false;
+    static bool plain = false;
+    if (version != Variable_NamesVersion()) {
+        version = Variable_NamesVersion();
+        hidden = Variable_Find("@@Dispose@@") >= 0;
+        plain = Variable_Find("dispose") >= 0;
+    }
     if (!hidden && !plain) return false;
     bool ran = false;
     for (int32_t slot = g_GC.rangeStart; slot < g_GC.rangeEnd; ++slot) {
@@ -317,9 +325,12 @@ void RecordStatistics(const GCStep& step, int32_t frame) {
 
 }  // namespace
 
-void GC_FreeLeftovers(const GCStep& step) {
-    FreePending(step.deadline, step.complete);
-    if (FreeOnThread() && GC_ThreadIdle()) GC_ProcessDeferredUntil(step.deadline, step.complete);
+bool GC_FreeLeftovers(const GCStep& step) {
+    const bool pending = !s_freeing->Empty() || !s_swept->Empty();
+    if (pending) FreePending(step.deadline, step.complete);
+    if (!FreeOnThread() || !GC_ThreadIdle()) return pending;
+    GC_ProcessDeferredUntil(step.deadline, step.complete);
+    return true;
 }
 
 void GC_FinishCollection(GCStep& step, int32_t frame) {

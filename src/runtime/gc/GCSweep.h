@@ -14,8 +14,8 @@ struct GCStep {
 };
 
 // Frees, within the step's budget, what earlier sweeps left on the main thread, and releases what
-// the collector thread handed back once it is idle.
-void GC_FreeLeftovers(const GCStep& step);
+// the collector thread handed back once it is idle. Answers whether there was anything to do.
+bool GC_FreeLeftovers(const GCStep& step);
 
 // Ends a collection whose marking is done: dispose methods, the sweep, promotion, compaction and
 // the policy's figures. Returns early, leaving the collection in progress, while the collector

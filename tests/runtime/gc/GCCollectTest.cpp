@@ -439,11 +439,11 @@ TEST_F(SplitSweep, UnlinksEveryDeadObjectAtOnceAndFreesWhatAWholeSweepFrees) {
         if (std::string(next) == "complete") {
             Collect(0);
         } else {
-            // Marking everything in one step makes the next sweeps come before the steps are done.
+            // Marking everything in one step (and finishing in the next) makes the next sweeps
+            // come before the steps are done.
             if (std::string(next) == "sweep") {
                 g_GC.markBudget = 1e9;
-                CollectVerified();
-                CollectVerified();
+                for (int32_t step = 0; step < 4 && g_GC.frameCounter < frame + 3; ++step) CollectVerified();
                 ASSERT_EQ(g_GC.frameCounter, frame + 3);
                 EXPECT_GT(split.shared->refCount, expected.sharedReferences) << "the dead arrays are not all released yet";
                 g_GC.markBudget = 0;
@@ -482,7 +482,7 @@ TEST_F(SplitSweep, AnArrayThatDiesInALaterSweepOutlivesTheBatchThatHoldsIt) {
     Value_InitReal(&number, 0);
     for (int32_t i = 0; i < MixedHeap::kCount; i += 3) SetItem(heap.structs[size_t(i)]->FindMemberByName("list")->array, 1, number);
     g_GC.markBudget = 1e9;
-    CollectVerified();
+    for (int32_t step = 0; step < 2 && g_GC.frameCounter < frame + 2; ++step) CollectVerified();
     ASSERT_EQ(g_GC.frameCounter, frame + 2);
     EXPECT_FALSE(IsLive(shared));
     EXPECT_EQ(GC_Generations()[g_GC.generationCollected].freed, 1);
@@ -495,13 +495,13 @@ TEST_F(SplitSweep, AnArrayThatDiesInALaterSweepOutlivesTheBatchThatHoldsIt) {
 // before it finished one too: when every step finishes a collection, the garbage is still freed.
 TEST_F(SplitSweep, StepsThatEachFinishACollectionStillFreeWhatTheSweepsLeave) {
     MixedHeap heap = Build();
-    g_GC.markBudget = 1e9;
+    // Marking that ends within the step's time finishes in the same step.
+    g_GC.settings.targetFrameTime = kUnlimited;
     const int32_t frame = g_GC.frameCounter;
     for (int32_t step = 1; step <= 100; ++step) {
         CollectVerified();
         ASSERT_EQ(g_GC.frameCounter, frame + step) << "each step finishes a collection";
     }
-    g_GC.markBudget = 0;
     ExpectEachDeadStructPooledOnce(heap);
 }
 

@@ -42,7 +42,7 @@ AudioSyncGroup::~AudioSyncGroup() {
     for (int32_t i = 0; i < capacity; ++i) CloseTrack(tracks[i]);
     if (source != 0) {
         alSourceStop(source);
-        UnqueueAll();
+        Ogg_UnqueueAll(source);
         alSourcei(source, AL_BUFFER, 0);
         alDeleteSources(1, &source);
     }
@@ -132,12 +132,6 @@ void AudioSyncGroup::AddError(const char* text, ...) {
 void AudioSyncGroup::CloseTrack(SOggChannel& track) {
     track.Close(nullptr);
     track.decodedChunks = 0;
-}
-
-void AudioSyncGroup::UnqueueAll() {
-    const int32_t queued = Mixer_SourceInt(source, AL_BUFFERS_QUEUED);
-    int32_t ids[2] = {0, 0};
-    if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
 }
 
 void AudioSyncGroup::UpdatePosition() {
@@ -325,7 +319,7 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
         switch (taken) {
         case Stop: {
             alSourceStop(group->source);
-            group->UnqueueAll();
+            Ogg_UnqueueAll(group->source);
             MutexLock held(&group->lock);
             for (int32_t i = 0; i < group->added; ++i) group->tracks[i].trackPosition = 0;
             group->position = 0;
@@ -402,7 +396,7 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
     }
     const int32_t sourceState = Mixer_SourceInt(group->source, AL_SOURCE_STATE);
     if (sourceState == AL_PLAYING || sourceState == AL_PAUSED) alSourceStop(group->source);
-    group->UnqueueAll();
+    Ogg_UnqueueAll(group->source);
     MutexLock held(&group->lock);
     for (int32_t i = 0; i < group->capacity; ++i) {
         SOggChannel& track = group->tracks[i];

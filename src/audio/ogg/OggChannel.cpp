@@ -35,6 +35,12 @@ int32_t BufferFormat(int32_t channels) { return channels == 1 ? AL_FORMAT_MONO16
 
 }  // namespace
 
+void Ogg_UnqueueAll(int32_t source) {
+    const int32_t queued = Mixer_SourceInt(source, AL_BUFFERS_QUEUED);
+    int32_t ids[2] = {0, 0};
+    if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
+}
+
 SOggChannel::~SOggChannel() {
     if (open) ov_clear(&file);
     if (buffersCreated) alDeleteBuffers(2, buffers);
@@ -231,9 +237,7 @@ void SOggChannel::Seek(OggStreamThread* thread) {
     alSourceStop(source);
     {
         ThreadLock lock(thread);
-        const int32_t queued = Mixer_SourceInt(source, AL_BUFFERS_QUEUED);
-        int32_t ids[2] = {0, 0};
-        if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
+        Ogg_UnqueueAll(source);
         fillCount = 0;
         markers.clear();
     }
@@ -260,9 +264,7 @@ void SOggChannel::Close(OggStreamThread* thread) {
     if (source > 0) {
         alSourceStop(source);
         ThreadLock lock(thread);
-        const int32_t queued = Mixer_SourceInt(source, AL_BUFFERS_QUEUED);
-        int32_t ids[2] = {0, 0};
-        if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
+        Ogg_UnqueueAll(source);
         markers.clear();
     }
     {

@@ -4,6 +4,7 @@
 #include "graphics/GraphicsArrays.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
+#include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/JSProperties.h"
@@ -160,10 +161,7 @@ void font_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*
         Error_ReportText(kNoTextureFont);
         return;
     }
-    Value_Free(&result);
-    result.v64 = font->GetTexture();
-    result.flags = 0;
-    result.kind = VALUE_PTR;
+    Texture_SetHandle(result, font->GetTexture());
 }
 
 // Only outline fonts have a spread to change, and this runner loads none yet: a font that exists is

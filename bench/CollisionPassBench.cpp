@@ -305,8 +305,8 @@ BENCHMARK(BM_CollisionRectangleListScan);
 // The mover turns back, so that pairs part again as they do in a game.
 void TurnBack(TVObjectBase* self, TVObjectBase*) {
     auto* mover = static_cast<CInstance*>(self);
-    mover->SetHSpeed(-mover->hspeed);
-    mover->SetVSpeed(-mover->vspeed);
+    mover->SetHSpeed(-mover->GetHSpeed());
+    mover->SetVSpeed(-mover->GetVSpeed());
 }
 
 }  // namespace

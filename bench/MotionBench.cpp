@@ -62,8 +62,10 @@ void BM_MotionPass(benchmark::State& state) {
     if (int32_t(room.instances.size()) != kInstances) state.SkipWithError("the room did not get its instances");
     for (int32_t i = 0; i < int32_t(room.instances.size()); ++i) {
         CInstance& instance = *room.instances[size_t(i)];
-        float hspeed;
-        Start(hspeed, instance.friction, instance.gravity, i);
+        float hspeed, friction, gravity;
+        Start(hspeed, friction, gravity, i);
+        instance.SetFriction(friction);
+        instance.SetGravity(gravity);
         instance.SetHSpeed(hspeed);
     }
     for (auto _ : state) Run_MotionPass();

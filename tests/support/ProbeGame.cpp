@@ -196,8 +196,7 @@ int s_timelineStep = 0;
 void TimelineCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_timeline_Create_0");
     auto* instance = static_cast<CInstance*>(self);
-    if (!instance->pathState) instance->pathState = new InstancePathState();
-    instance->pathState->timelineIndex = 0;
+    instance->SetTimelineIndex(0);
     instance->instanceFlags |= INSTANCE_FLAG_TIMELINE_RUNNING | INSTANCE_FLAG_TIMELINE_LOOP;
 }
 
@@ -218,7 +217,7 @@ void TimelineMoment(TVObjectBase* self, TVObjectBase*) {
 
 void MoverCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_mover_Create_0");
-    static_cast<CInstance*>(self)->gravity = 0.5f;
+    static_cast<CInstance*>(self)->SetGravity(0.5f);
 }
 
 void PatherCreate(TVObjectBase* self, TVObjectBase*) {

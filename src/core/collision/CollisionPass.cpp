@@ -34,12 +34,12 @@ bool HasAnimatedPreciseMask(const CInstance* instance) {
 
 void ToPrevious(CInstance* instance) {
     instance->SetPosition(instance->xPrevious, instance->yPrevious);
-    if (InstancePathState* path = instance->pathState) path->pathPosition = path->pathPositionPrevious;
+    if (InstancePathState* path = instance->GetPathState()) path->pathPosition = path->pathPositionPrevious;
 }
 
 void StepOn(CInstance* instance) {
     instance->StepPath();
-    instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+    instance->SetPosition(instance->x + instance->GetHSpeed(), instance->y + instance->GetVSpeed());
 }
 
 void QueryTree(CollisionTree& tree, CInstance* checker) {

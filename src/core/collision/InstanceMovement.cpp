@@ -50,28 +50,28 @@ void CInstance::MoveBounce(bool advanced, bool againstAll) {
         collided = true;
     }
     if (!advanced) {
-        const bool fx = IsFree(this, x + hspeed, y, againstAll);
-        const bool fy = IsFree(this, x, y + vspeed, againstAll);
+        const bool fx = IsFree(this, x + hspeed_, y, againstAll);
+        const bool fy = IsFree(this, x, y + vspeed_, againstAll);
         if (!fx) {
-            SetHSpeed(-hspeed);
-            if (!fy) SetVSpeed(-vspeed);
+            SetHSpeed(-hspeed_);
+            if (!fy) SetVSpeed(-vspeed_);
         } else if (fy) {
-            if (!IsFree(this, x + hspeed, y + vspeed, againstAll)) {
-                SetHSpeed(-hspeed);
-                SetVSpeed(-vspeed);
+            if (!IsFree(this, x + hspeed_, y + vspeed_, againstAll)) {
+                SetHSpeed(-hspeed_);
+                SetVSpeed(-vspeed_);
             }
         } else {
-            SetVSpeed(-vspeed);
+            SetVSpeed(-vspeed_);
         }
         return;
     }
     // Free directions on either side of the motion, ten degrees apart; the new direction mirrors
     // the motion about the middle of the free gap.
     constexpr int kAngles = 35;
-    const float base = std::nearbyint(direction / 10) * 10;
+    const float base = std::nearbyint(direction_ / 10) * 10;
     auto freeAt = [&](float angle) {
         const float radians = angle * kMotionRadiansPerDegree;
-        return IsFree(this, x + std::cos(radians) * speed, y - std::sin(radians) * speed, againstAll);
+        return IsFree(this, x + std::cos(radians) * speed_, y - std::sin(radians) * speed_, againstAll);
     };
     float lower = base;
     for (int i = 1; i <= kAngles; ++i) {

@@ -128,7 +128,7 @@ void SavePreviousPositions(CRoom* room) {
     room->ForEachActive<2>([](CInstance* instance) {
         instance->xPrevious = instance->x;
         instance->yPrevious = instance->y;
-        if (InstancePathState* path = instance->pathState) path->pathPositionPrevious = path->pathPosition;
+        if (InstancePathState* path = instance->GetPathState()) path->pathPositionPrevious = path->pathPosition;
         if (instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) s_timelineRuns = true;
         instance->AdvanceImage();
     });

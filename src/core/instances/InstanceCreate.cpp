@@ -180,13 +180,6 @@ void CInstance::CopyFrom(const CInstance* source, bool joinLists) {
     yStart = source->yStart;
     xPrevious = source->xPrevious;
     yPrevious = source->yPrevious;
-    direction = source->direction;
-    speed = source->speed;
-    friction = source->friction;
-    gravityDirection = source->gravityDirection;
-    gravity = source->gravity;
-    hspeed = source->hspeed;
-    vspeed = source->vspeed;
     bboxLeft = source->bboxLeft;
     bboxTop = source->bboxTop;
     bboxRight = source->bboxRight;
@@ -207,11 +200,7 @@ void CInstance::CopyFrom(const CInstance* source, bool joinLists) {
     }
     instanceFlags = source->instanceFlags;
     if (instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) QueueCollisionUpdate();
-    if (source->pathState) {
-        if (!pathState) pathState = new InstancePathState();
-        *pathState = *source->pathState;
-        pathState->pathOriginX = pathState->pathOriginY = 0;
-    }
+    CopyMotionFrom(*source);
     creationCode = source->creationCode;
     preCreateCode = source->preCreateCode;
     layer = source->layer;

@@ -37,8 +37,8 @@ void CInstance::StartPath(int32_t path, float pathSpeed, float scale, float orie
 }
 
 bool CInstance::StepPath() {
-    if (!pathState) return false;
-    InstancePathState& state = *pathState;
+    if (!pathState_) return false;
+    InstancePathState& state = *pathState_;
     const CPath* path = Path_Get(state.pathIndex);
     if (!path || !(path->GetLength() > 0)) return false;
 
@@ -105,16 +105,16 @@ bool CInstance::StepPath() {
     const float ny = state.pathOriginY + (dy * c - dx * s) * state.pathScale;
     // The motion of the step becomes the instance's direction; its speed stays 0, so that the
     // motion pass adds nothing more.
-    if (nx - x != hspeed) {
-        hspeed = nx - x;
+    if (nx - x != hspeed_) {
+        hspeed_ = nx - x;
         UpdateSpeedDirection();
     }
-    if (ny - y != vspeed) {
-        vspeed = ny - y;
+    if (ny - y != vspeed_) {
+        vspeed_ = ny - y;
         UpdateSpeedDirection();
     }
-    if (speed != 0) {
-        speed = 0;
+    if (speed_ != 0) {
+        speed_ = 0;
         UpdateHVSpeed();
     }
     SetPosition(nx, ny);

@@ -5,43 +5,55 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/instances/MovingInstances.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace {
 
 constexpr int32_t kEndOfPath = 8;  // subtype of the Other event
 
-// A float's bits without its sign: 0 for +0 and -0 alone, as `value == 0` is, in one integer test.
-inline uint32_t MagnitudeBits(float value) { return std::bit_cast<uint32_t>(value) << 1; }
-
-// Whether the pass would leave the instance as it is: no speed, no friction acting on a speed, no
-// gravity, no path or timeline state, no skeleton (whose box follows every move), no NaN position.
-// The tests are combined without branches: most instances of a room are at rest.
-[[gnu::always_inline]] inline bool AtRest(const CInstance* instance) {
-    const uint32_t moving = MagnitudeBits(instance->hspeed) | MagnitudeBits(instance->vspeed) |
-                            MagnitudeBits(instance->gravity) |
-                            (MagnitudeBits(instance->friction) && MagnitudeBits(instance->speed));
-    return (moving == 0) & !instance->pathState & !instance->skeleton & (instance->x == instance->x) &
-           (instance->y == instance->y);
-}
-
-// The step of one instance that is not at rest; apart from the walk, which stays small.
-[[gnu::noinline]] void Move(CInstance* instance, int64_t pass) {
+// The step of one instance that is not at rest. When its path ends, the End of Path event runs
+// and the answer is the instance after it in the room list as it was before the event (as a walk
+// of the list reads it ahead of each visit); otherwise null.
+[[gnu::noinline]] CInstance* Move(CInstance* instance, int64_t pass, bool* eventRan) {
     instance->ApplyFrictionGravity();
+    CInstance* after = nullptr;
     if (instance->StepPath() && instance->createCounter <= pass) {
+        after = instance->roomLink.next;
+        *eventRan = true;
         Event_Perform(instance, instance, EVENT_OTHER, kEndOfPath);
     }
-    instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+    instance->SetPosition(instance->x + instance->GetHSpeed(), instance->y + instance->GetVSpeed());
+    return after;
 }
 
 }  // namespace
 
+// The moving set holds every instance that is not at rest, so until a script runs the pass needs
+// no other. An End of Path handler may set any instance moving, make or reorder them: from there
+// on the pass follows the room list, as a walk of the whole list does.
 void Run_MotionPass() {
     const int64_t pass = Instance_CreateCounter++;
     if (!Run_Room) return;
-    Run_Room->ForEachActive<1>([pass](CInstance* instance) {
-        if (!AtRest(instance)) Move(instance, pass);
+    const InstanceLinkList* active = &Run_Room->activeList;
+    bool eventRan = false;
+    CInstance* after = nullptr;
+    Instance_Moving.Walk([&](CInstance* instance) {
+        using Step = MovingInstances::Step;
+        if (instance->AtRest() || !instance->roomLink.list) return Step::Drop;
+        // Instances of a deactivated list or of another room stay in the set for when they return.
+        if (instance->roomLink.list != active) return Step::Keep;
+        after = Move(instance, pass, &eventRan);
+        return eventRan ? Step::KeepAndStop : Step::Keep;
     });
+    if (!eventRan) return;
+    for (CInstance* instance = after; instance;) {
+        CInstance* next = instance->roomLink.next;
+        if (!instance->AtRest()) {
+            bool ran = false;
+            Move(instance, pass, &ran);
+        }
+        instance = next;
+    }
 }

@@ -44,7 +44,7 @@ bool RunBackward(CInstance* instance, int32_t index, double from, double positio
 }
 
 void AdvanceTimeline(CInstance* instance, int64_t pass) {
-    InstancePathState* state = instance->pathState;
+    InstancePathState* state = instance->GetPathState();
     if ((instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE) || instance->createCounter > pass ||
         !(instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) || !state || state->timelineIndex < 0)
         return;

@@ -100,7 +100,7 @@ template <auto kField, double kDefault>
 bool GetPathField(CInstance* self, int32_t, RValue* result) {
     CInstance* instance = Variable_Instance(self);
     if (!instance) return false;
-    return Result(result, instance->pathState ? double(instance->pathState->*kField) : kDefault);
+    return Result(result, instance->GetPathState() ? double(instance->GetPathState()->*kField) : kDefault);
 }
 
 template <void (CInstance::*kSetter)(int32_t)>

@@ -5,8 +5,10 @@
 #include "runtime/values/Conversions.h"
 #include "runtime/values/Value.h"
 
+#include <functional>
+
 // What the rows of the instance variables share: self as an instance, the number a setter takes,
-// and getters and setters over plain fields and flags.
+// and getters and setters over plain fields (or their getters) and flags.
 
 // Self when it is an instance. Compiled code may read a builtin of any self (a struct's method)
 // and hands it over as it is; such a self has no instance fields, so its rows read and write
@@ -26,7 +28,7 @@ bool Variable_GetField(CInstance* self, int32_t, RValue* result) {
     CInstance* instance = Variable_Instance(self);
     if (!instance) return false;
     Value_Free(result);
-    Value_InitReal(result, double(instance->*kField));
+    Value_InitReal(result, double(std::invoke(kField, *instance)));
     return true;
 }
 

@@ -56,9 +56,9 @@ CInstance::~CInstance() {
         LeaveObject();
         ReleaseSkeleton();
     }
-    assert(!object && !physicsObject && !skeleton && !withLink.list);
-    delete pathState;
-    pathState = nullptr;
+    assert(!object && !physicsObject && !skeleton_ && !withLink.list && movingSlot_ < 0);
+    delete pathState_;
+    pathState_ = nullptr;
     sequenceInstance = nullptr;
     GC_ReleaseSlot(this);
     if (onMainThread) Unlink();

@@ -3,6 +3,7 @@
 #include "runtime/instances/InstanceList.h"
 #include "runtime/objects/ObjectBase.h"
 
+#include <bit>
 #include <cstdint>
 
 class CCode;
@@ -90,22 +91,66 @@ public:
     uint32_t instanceFlags = INSTANCE_FLAG_DRAWABLE;
     int32_t objectIndex = 0;
     int64_t createCounter = Instance_CreateCounter;  // dispatch counter when made
-    InstancePathState* pathState = nullptr;
-    CSkeletonInstance* skeleton = nullptr;
     float x, y;
-    float hspeed = 0;
-    float vspeed = 0;
-    float speed = 0;
-    float friction = 0;
-    float gravity = 0;
+
+private:
+    // The motion state: what the motion pass reads to tell whether the instance moves. Every write
+    // goes through the setters below, which put an instance that is no longer at rest in the
+    // moving set (runtime/instances/MovingInstances.h): the pass visits that set alone.
+    InstancePathState* pathState_ = nullptr;
+    CSkeletonInstance* skeleton_ = nullptr;
+    float hspeed_ = 0;
+    float vspeed_ = 0;
+    float speed_ = 0;
+    float friction_ = 0;
+    float gravity_ = 0;
+    float direction_ = 0;
+    float gravityDirection_ = 270;
+    // The instance's entry in the moving set, -1 outside it.
+    int32_t movingSlot_ = -1;
+    // Raised each time the instance joins a room's list: a list only ever appends, so within one
+    // list this orders its instances as the list does.
+    uint64_t roomOrder_ = 0;
+    friend class MovingInstances;
+
+public:
+    float GetHSpeed() const { return hspeed_; }
+    float GetVSpeed() const { return vspeed_; }
+    float GetSpeed() const { return speed_; }
+    float GetDirection() const { return direction_; }
+    float GetFriction() const { return friction_; }
+    float GetGravity() const { return gravity_; }
+    float GetGravityDirection() const { return gravityDirection_; }
+    // Null until a path or timeline setter makes it.
+    InstancePathState* GetPathState() const { return pathState_; }
+    // Whether the motion pass would leave the instance as it is: no speed, no friction acting on a
+    // speed, no gravity, no path or timeline state, no skeleton (whose box follows every move), no
+    // NaN position. The tests are combined without branches: most instances are at rest.
+    [[gnu::always_inline]] bool AtRest() const {
+        const uint32_t moving = MagnitudeBits(hspeed_) | MagnitudeBits(vspeed_) | MagnitudeBits(gravity_) |
+                                (MagnitudeBits(friction_) && MagnitudeBits(speed_));
+        return (moving == 0) & !pathState_ & !skeleton_ & (x == x) & (y == y);
+    }
+    // Joins the moving set unless the instance is in it or at rest; every writer of the motion
+    // state or the position calls it after the write.
+    void NoteMotion() {
+        if (movingSlot_ < 0 && !AtRest()) JoinMovingSet();
+    }
+    // A room list took the instance at its tail: its place in the room's order is new.
+    void JoinedRoomList();
+    // Stored as they are, with no derived values recomputed.
+    void SetFriction(float value);
+    void SetGravity(float value);
+    void SetGravityDirection(float value) { gravityDirection_ = value; }
+    // The whole motion state of another instance, path state included (its origin taken back to 0).
+    void CopyMotionFrom(const CInstance& source);
+
     int32_t spriteIndex = -1;
     float imageIndex = 0;
     float imageSpeed = 1;
     float xPrevious, yPrevious;
     // Membership of the room's active or deactivated list; an instance is in one of them at most.
     InstanceLink roomLink{this, this};
-    float direction = 0;
-    float gravityDirection = 270;
     float xStart, yStart;
     int32_t id;
     float imageXScale = 1;
@@ -299,6 +344,9 @@ public:
     void DestroyWithoutEvent();
 
 private:
+    // A float's bits without its sign: 0 for +0 and -0 alone, as `value == 0` is, in one integer test.
+    static uint32_t MagnitudeBits(float value) { return std::bit_cast<uint32_t>(value) << 1; }
+    void JoinMovingSet();
     void Destroy(bool destroyEvent);
     void ReleaseSkeleton();
 };

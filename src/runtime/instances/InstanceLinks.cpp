@@ -2,6 +2,7 @@
 // bodies and skeletons join these functions as they are built.
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceRefList.h"
+#include "runtime/instances/MovingInstances.h"
 
 namespace {
 void KeepIndexOnly(CInstance*, bool) {}
@@ -23,6 +24,7 @@ void CInstance::Unlink() {
     if (object || previousObject) LeaveObject();
     if (withLink.list) withLink.list->Remove(this);
     if (roomLink.list) roomLink.list->Remove(this);
+    if (movingSlot_ >= 0) Instance_Moving.Remove(this);
     RemoveFromCollision();
 }
 
@@ -30,7 +32,7 @@ void CInstance::LeaveObject() { Instance_ObjectHooks.leave(this); }
 
 void CInstance::ReleasePhysicsLink() { physicsObject = nullptr; }
 
-void CInstance::ReleaseSkeleton() { skeleton = nullptr; }
+void CInstance::ReleaseSkeleton() { skeleton_ = nullptr; }
 
 void CInstance::QueueCollisionUpdate() { Instance_CollisionHooks.queueUpdate(this); }
 

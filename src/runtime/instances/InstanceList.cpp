@@ -16,6 +16,7 @@ void InstanceLinkList::Append(CInstance* instance) {
     tail = instance;
     ++count;
     ++version;
+    if (link == &CInstance::roomLink) instance->JoinedRoomList();
 }
 
 void InstanceLinkList::Prepend(CInstance* instance) {

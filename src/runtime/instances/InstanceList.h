@@ -26,7 +26,8 @@ struct InstanceLinkList {
 
     // Puts the instance at the tail, taking it out of the list it was in first.
     void Append(CInstance* instance);
-    // Puts the instance at the head, taking it out of the list it was in first.
+    // Puts the instance at the head, taking it out of the list it was in first. Room lists only
+    // append: the motion pass orders their instances by when they joined.
     void Prepend(CInstance* instance);
     // Answers whether the instance was in this list.
     bool Remove(CInstance* instance);

@@ -6,13 +6,13 @@
 
 void CInstance::AddMotion(float motionDirection, float amount) {
     const float radians = motionDirection * kMotionRadiansPerDegree;
-    hspeed += std::cos(radians) * amount;
-    vspeed -= std::sin(radians) * amount;
+    hspeed_ += std::cos(radians) * amount;
+    vspeed_ -= std::sin(radians) * amount;
     UpdateSpeedDirection();
 }
 
 void CInstance::UpdateSpeedDirection() {
-    const float h = hspeed, v = vspeed;
+    const float h = hspeed_, v = vspeed_;
     float angle;
     if (h != 0) {
         // Screen y grows downward, so the angle is measured against -v.
@@ -21,37 +21,39 @@ void CInstance::UpdateSpeedDirection() {
     } else {
         angle = v > 0 ? 270.0f : v < 0 ? 90.0f : 0.0f;
     }
-    direction = std::fmod(Motion_Snap(angle), 360.0f);
-    speed = Motion_Snap(std::sqrt(h * h + v * v));
+    direction_ = std::fmod(Motion_Snap(angle), 360.0f);
+    speed_ = Motion_Snap(std::sqrt(h * h + v * v));
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
+    NoteMotion();
 }
 
 void CInstance::UpdateHVSpeed() {
-    const float radians = direction * kMotionRadiansPerDegree;
-    hspeed = Motion_Snap(std::cos(radians) * speed);
-    vspeed = Motion_Snap(-std::sin(radians) * speed);
+    const float radians = direction_ * kMotionRadiansPerDegree;
+    hspeed_ = Motion_Snap(std::cos(radians) * speed_);
+    vspeed_ = Motion_Snap(-std::sin(radians) * speed_);
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
+    NoteMotion();
 }
 
 void CInstance::ApplyFrictionGravity() {
-    if (friction != 0) {
-        const float s = speed;
-        const float t = s > 0 ? s - friction : s + friction;
+    if (friction_ != 0) {
+        const float s = speed_;
+        const float t = s > 0 ? s - friction_ : s + friction_;
         // Friction brings the speed to rest; it never turns the motion round.
         if ((s > 0 && t < 0) || (s < 0 && t > 0)) {
-            speed = 0;
+            speed_ = 0;
             UpdateHVSpeed();
         } else if (s != 0 && t != s) {
-            speed = t;
+            speed_ = t;
             UpdateHVSpeed();
         }
     }
-    if (gravity != 0) {
-        const float radians = gravityDirection * kMotionRadiansPerDegree;
-        hspeed += std::cos(radians) * gravity;
-        vspeed -= std::sin(radians) * gravity;
+    if (gravity_ != 0) {
+        const float radians = gravityDirection_ * kMotionRadiansPerDegree;
+        hspeed_ += std::cos(radians) * gravity_;
+        vspeed_ -= std::sin(radians) * gravity_;
         UpdateSpeedDirection();
     }
 }
@@ -69,35 +71,46 @@ void CInstance::MoveSnap(float hsnap, float vsnap) {
 }
 
 void CInstance::SetPosition(float newX, float newY) {
-    if (!skeleton && newX == x && newY == y) return;
+    if (!skeleton_ && newX == x && newY == y) return;
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     x = newX;
     y = newY;
     QueueCollisionUpdate();
+    NoteMotion();  // a NaN position keeps the instance in the motion pass
 }
 
 void CInstance::SetHSpeed(float value) {
-    if (value == hspeed) return;
-    hspeed = value;
+    if (value == hspeed_) return;
+    hspeed_ = value;
     UpdateSpeedDirection();
 }
 
 void CInstance::SetVSpeed(float value) {
-    if (value == vspeed) return;
-    vspeed = value;
+    if (value == vspeed_) return;
+    vspeed_ = value;
     UpdateSpeedDirection();
 }
 
 void CInstance::SetSpeed(float value) {
-    if (value == speed) return;
-    speed = value;
+    if (value == speed_) return;
+    speed_ = value;
     UpdateHVSpeed();
+}
+
+void CInstance::SetFriction(float value) {
+    friction_ = value;
+    NoteMotion();
+}
+
+void CInstance::SetGravity(float value) {
+    gravity_ = value;
+    NoteMotion();
 }
 
 void CInstance::SetDirection(float value) {
     float wrapped = std::fmod(value, 360.0f);
     if (wrapped < 0) wrapped += 360.0f;
-    direction = wrapped;
+    direction_ = wrapped;
     UpdateHVSpeed();
 }
 
@@ -140,12 +153,31 @@ void CInstance::UpdateSimpleDrawFlag() {
 }
 
 InstancePathState& CInstance::PathState() {
-    if (!pathState) pathState = new InstancePathState;
-    return *pathState;
+    if (!pathState_) {
+        pathState_ = new InstancePathState;
+        NoteMotion();
+    }
+    return *pathState_;
 }
 
 void CInstance::SetPathPosition(float value) { PathState().pathPosition = std::clamp(value, 0.0f, 1.0f); }
 
 void CInstance::SetPathPositionPrevious(float value) {
     PathState().pathPositionPrevious = std::clamp(value, 0.0f, 1.0f);
+}
+
+void CInstance::CopyMotionFrom(const CInstance& source) {
+    direction_ = source.direction_;
+    speed_ = source.speed_;
+    friction_ = source.friction_;
+    gravityDirection_ = source.gravityDirection_;
+    gravity_ = source.gravity_;
+    hspeed_ = source.hspeed_;
+    vspeed_ = source.vspeed_;
+    if (source.pathState_) {
+        if (!pathState_) pathState_ = new InstancePathState();
+        *pathState_ = *source.pathState_;
+        pathState_->pathOriginX = pathState_->pathOriginY = 0;
+    }
+    NoteMotion();
 }

@@ -104,8 +104,8 @@ TEST_F(CollisionQueriesTest, SimpleBounceFlipsTheSpeedsThatHitAWall) {
         mover_->SetHSpeed(4);
         mover_->SetVSpeed(2);
         mover_->MoveBounce(false, false);
-        EXPECT_EQ(mover_->hspeed, c.hspeed) << c.name;
-        EXPECT_EQ(mover_->vspeed, c.vspeed) << c.name;
+        EXPECT_EQ(mover_->GetHSpeed(), c.hspeed) << c.name;
+        EXPECT_EQ(mover_->GetVSpeed(), c.vspeed) << c.name;
     }
 }
 

@@ -51,30 +51,33 @@ TEST_F(InstanceMotionTest, SpeedAndDirectionFollowEachOther) {
         {"speed 1 upward snaps to whole speeds",
          [](CInstance& i) { i.SetDirection(90); i.SetSpeed(1); }, 0, -1, 1, 90},
         {"friction stops a slow instance without turning it",
-         [](CInstance& i) { i.SetHSpeed(0.2f); i.friction = 0.3f; i.ApplyFrictionGravity(); }, 0, 0, 0, 0},
+         [](CInstance& i) { i.SetHSpeed(0.2f); i.SetFriction(0.3f); i.ApplyFrictionGravity(); }, 0, 0, 0, 0},
         {"friction slows a fast one",
-         [](CInstance& i) { i.SetHSpeed(-2); i.friction = 0.5f; i.ApplyFrictionGravity(); }, -1.5f, 0, 1.5f, 180},
+         [](CInstance& i) { i.SetHSpeed(-2); i.SetFriction(0.5f); i.ApplyFrictionGravity(); }, -1.5f, 0, 1.5f, 180},
         {"gravity pulls down from rest",
-         [](CInstance& i) { i.gravity = 0.5f; i.ApplyFrictionGravity(); }, 0, 0.5f, 0.5f, 270},
+         [](CInstance& i) { i.SetGravity(0.5f); i.ApplyFrictionGravity(); }, 0, 0.5f, 0.5f, 270},
         {"moving towards a point keeps its direction and takes the speed",
          [](CInstance& i) { i.MoveTowardsPoint(13, 24, 10); }, 6, 8, 10, 306.8699f},
     };
     for (const Case& c : cases) {
         CInstance& i = *instance_;
-        i.hspeed = i.vspeed = i.speed = i.direction = i.friction = i.gravity = 0;
-        i.gravityDirection = 270;
+        i.SetFriction(0);
+        i.SetGravity(0);
+        i.SetGravityDirection(270);
+        i.SetSpeed(0);
+        i.SetDirection(0);
         c.act(*instance_);
-        EXPECT_NEAR(instance_->hspeed, c.hspeed, 1e-6) << c.name;
-        EXPECT_NEAR(instance_->vspeed, c.vspeed, 1e-6) << c.name;
-        EXPECT_FLOAT_EQ(instance_->speed, c.speed) << c.name;
-        EXPECT_NEAR(instance_->direction, c.direction, 0.0001) << c.name;
+        EXPECT_NEAR(instance_->GetHSpeed(), c.hspeed, 1e-6) << c.name;
+        EXPECT_NEAR(instance_->GetVSpeed(), c.vspeed, 1e-6) << c.name;
+        EXPECT_FLOAT_EQ(instance_->GetSpeed(), c.speed) << c.name;
+        EXPECT_NEAR(instance_->GetDirection(), c.direction, 0.0001) << c.name;
     }
     // Snapping makes derived speeds whole: exactly 0 and -1, not their neighbours.
     instance_->SetDirection(90);
     instance_->SetSpeed(3);
     instance_->SetSpeed(1);
-    EXPECT_EQ(instance_->hspeed, 0.0f);
-    EXPECT_EQ(instance_->vspeed, -1.0f);
+    EXPECT_EQ(instance_->GetHSpeed(), 0.0f);
+    EXPECT_EQ(instance_->GetVSpeed(), -1.0f);
 }
 
 TEST_F(InstanceMotionTest, SettersDirtyTheBoxOnlyForAChange) {
@@ -146,7 +149,7 @@ TEST_F(InstanceMotionTest, EndActionsAtBothEnds) {
         instance_->StartPath(path, c.speed, c.scale, c.orientation, true, c.action);
         bool ended = false;
         for (int step = 0; step < c.steps; ++step) ended = instance_->StepPath();
-        const InstancePathState& state = *instance_->pathState;
+        const InstancePathState& state = *instance_->GetPathState();
         EXPECT_TRUE(ended) << c.name;
         EXPECT_FLOAT_EQ(state.pathPosition, c.position) << c.name;
         EXPECT_EQ(state.pathSpeed, c.pathSpeed) << c.name;
@@ -158,38 +161,39 @@ TEST_F(InstanceMotionTest, EndActionsAtBothEnds) {
         const float turn = c.orientation * 3.1415927f / 180;
         EXPECT_NEAR(instance_->x, state.pathOriginX + along * std::cos(turn), 0.001) << c.name;
         EXPECT_NEAR(instance_->y, state.pathOriginY - along * std::sin(turn), 0.001) << c.name;
-        EXPECT_EQ(instance_->speed, 0) << c.name << ": a path leaves no speed for the motion pass";
+        EXPECT_EQ(instance_->GetSpeed(), 0) << c.name << ": a path leaves no speed for the motion pass";
     }
 }
 
 TEST_F(InstanceMotionTest, StartingAPath) {
     const int32_t line = Line();
     instance_->StartPath(line, -5, 1, 0, true, PATH_END_STOP);
-    EXPECT_EQ(instance_->pathState->pathPosition, 1) << "a negative speed starts at the end";
+    EXPECT_EQ(instance_->GetPathState()->pathPosition, 1) << "a negative speed starts at the end";
     EXPECT_EQ(instance_->x, 10) << "a relative path leaves the instance where it is";
     instance_->StartPath(line, -5, 1, 0, false, PATH_END_STOP);
     EXPECT_EQ(instance_->x, 100) << "an absolute path moves the instance to its last point";
-    EXPECT_EQ(instance_->pathState->pathOriginX, 0);
+    EXPECT_EQ(instance_->GetPathState()->pathOriginX, 0);
     const int32_t point = Path_Add(new CPath({{5, 5, 100}, {5, 5, 100}}, false));
     instance_->StartPath(point, 5, 1, 0, true, PATH_END_STOP);
-    EXPECT_EQ(instance_->pathState->pathIndex, -1) << "a path without length";
+    EXPECT_EQ(instance_->GetPathState()->pathIndex, -1) << "a path without length";
     instance_->StartPath(line, 5, -1, 0, true, PATH_END_STOP);
-    EXPECT_EQ(instance_->pathState->pathIndex, -1) << "a negative scale";
+    EXPECT_EQ(instance_->GetPathState()->pathIndex, -1) << "a negative scale";
     instance_->StartPath(99, 5, 1, 0, true, PATH_END_STOP);
-    EXPECT_EQ(instance_->pathState->pathIndex, -1) << "a missing path";
+    EXPECT_EQ(instance_->GetPathState()->pathIndex, -1) << "a missing path";
     EXPECT_FALSE(instance_->StepPath());
 }
 
 TEST_F(InstanceMotionTest, TheMotionPassMovesByTheSpeedAfterFrictionAndGravity) {
     instance_->SetHSpeed(4);
-    instance_->friction = 1;
-    instance_->gravity = 2;
+    instance_->SetFriction(1);
+    instance_->SetGravity(2);
     Run_MotionPass();
     EXPECT_EQ(instance_->x, 13);
     EXPECT_EQ(instance_->y, 22);
     const int32_t line = Line();
     instance_->StartPath(line, 50, 1, 0, true, PATH_END_RESTART);
-    instance_->gravity = instance_->friction = 0;
+    instance_->SetGravity(0);
+    instance_->SetFriction(0);
     Run_MotionPass();
     EXPECT_EQ(instance_->x, 63) << "a path step places the instance; hspeed adds nothing after it";
     EXPECT_EQ(instance_->y, 22);

@@ -108,7 +108,7 @@ protected:
         Start();
         instance = Run_Room->activeList.head;
         ASSERT_NE(instance, nullptr);
-        instance->pathState = new InstancePathState();
+        instance->PathState();
         actions[kMoment] = [this](TVObjectBase*) { moments.emplace_back(step, Event_Context.number); };
     }
 
@@ -119,7 +119,7 @@ protected:
     }
 
     void Assign(int32_t index, float position, float speed, bool loop) {
-        InstancePathState& state = *instance->pathState;
+        InstancePathState& state = instance->PathState();
         state.timelineIndex = index;
         state.timelinePosition = state.timelinePreviousPosition = position;
         state.timelineSpeed = speed;
@@ -173,7 +173,7 @@ TEST_F(TimeLineWorld, MomentsRunInTheStepsThatPassThem) {
         Assign(0, c.position, c.speed, c.loop);
         RunSteps(c.passes);
         EXPECT_EQ(moments, c.runs);
-        EXPECT_FLOAT_EQ(instance->pathState->timelinePosition, c.finalPosition);
+        EXPECT_FLOAT_EQ(instance->PathState().timelinePosition, c.finalPosition);
         for (const world::Call& call : calls) {
             EXPECT_EQ(call.eventType, EVENT_TYPE_TIMELINE_MOMENT);
             EXPECT_EQ(call.eventObject, 0) << "the timeline's index";
@@ -187,7 +187,7 @@ TEST_F(TimeLineWorld, MomentsRunInTheStepsThatPassThem) {
 TEST_F(TimeLineWorld, AStoppedTimelineRunsTheMomentsAScriptMovedPast) {
     Enter({Timeline("tl", {0, 10, 20})});
     Assign(0, 0, 0, false);
-    instance->pathState->timelinePosition = 15;
+    instance->PathState().timelinePosition = 15;
     RunSteps(2);
     EXPECT_EQ(moments, (std::vector<std::pair<int, int32_t>>{{1, 0}, {1, 10}}));
 }
@@ -197,12 +197,12 @@ TEST_F(TimeLineWorld, AMomentThatMovesThePositionKeepsItsMove) {
     Assign(0, 10, 1, false);
     actions[kMoment] = [this](TVObjectBase*) {
         moments.emplace_back(step, Event_Context.number);
-        if (Event_Context.number == 10) instance->pathState->timelinePosition = 0;
+        if (Event_Context.number == 10) instance->PathState().timelinePosition = 0;
     };
     RunSteps(2);
     EXPECT_EQ(moments, (std::vector<std::pair<int, int32_t>>{{1, 10}, {2, 0}}));
-    EXPECT_FLOAT_EQ(instance->pathState->timelinePosition, 1);
-    EXPECT_FLOAT_EQ(instance->pathState->timelinePreviousPosition, 0);
+    EXPECT_FLOAT_EQ(instance->PathState().timelinePosition, 1);
+    EXPECT_FLOAT_EQ(instance->PathState().timelinePreviousPosition, 0);
 }
 
 TEST_F(TimeLineWorld, MomentsDoNothingWhileARoomChangeIsPending) {

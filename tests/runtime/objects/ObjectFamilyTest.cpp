@@ -174,7 +174,7 @@ TEST_F(Instances, ConstructionSetsTheBuiltinState) {
     EXPECT_EQ(instance->instanceFlags, INSTANCE_FLAG_DRAWABLE);
     EXPECT_EQ(instance->xPrevious, 10.0f);
     EXPECT_EQ(instance->yStart, 20.0f);
-    EXPECT_EQ(instance->gravityDirection, 270.0f);
+    EXPECT_EQ(instance->GetGravityDirection(), 270.0f);
     EXPECT_EQ(instance->alarm[11], -1);
     EXPECT_EQ(instance->withLink.next, instance);
     EXPECT_GE(instance->gcSlot, 0);
@@ -258,15 +258,15 @@ TEST_F(Instances, AddMotionAddsTheVectorAndRecomputesThePolarPair) {
     CInstance* instance = Make<CInstance>(0.0f, 0.0f, 100001, 0, false);
     for (const MotionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        instance->hspeed = c.startH;
-        instance->vspeed = c.startV;
+        instance->SetHSpeed(c.startH);
+        instance->SetVSpeed(c.startV);
         instance->instanceFlags = 0;
         instance->AddMotion(c.direction, c.amount);
         // The speeds themselves are not snapped: only the polar pair is.
-        EXPECT_NEAR(instance->hspeed, c.hspeed, 1e-6);
-        EXPECT_NEAR(instance->vspeed, c.vspeed, 1e-6);
-        EXPECT_FLOAT_EQ(instance->speed, c.speed);
-        EXPECT_NEAR(instance->direction, c.resultDirection, 1e-4);
+        EXPECT_NEAR(instance->GetHSpeed(), c.hspeed, 1e-6);
+        EXPECT_NEAR(instance->GetVSpeed(), c.vspeed, 1e-6);
+        EXPECT_FLOAT_EQ(instance->GetSpeed(), c.speed);
+        EXPECT_NEAR(instance->GetDirection(), c.resultDirection, 1e-4);
         EXPECT_TRUE(instance->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY);
     }
 }

@@ -6,6 +6,7 @@
 #include "audio/mixer/WaveImage.h"
 #include "audio/groups/AudioGroupList.h"
 #include "audio/ogg/OggDecode.h"
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
@@ -61,7 +62,7 @@ void cAudio_Sound::Prepare(cAudio_Sound* sound, int32_t group) {
         return;
     }
     const uint8_t* d = sound->audioData;
-    const uint32_t size = d[0] | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
+    const uint32_t size = LittleEndian_U32(d);
     if (sound->decompressOnLoad || sound->compressed) {
         sound->oggData = sound->audioData + 4;
         sound->oggSize = int32_t(std::min<uint32_t>(size, INT32_MAX));

@@ -194,9 +194,7 @@ CNoise* Audio_AllocVoice(int32_t sound, float priority) {
     for (int64_t i = 0; i < slots; ++i) {
         CNoise* voice = VoiceTable.items[i];
         if (IsQueueId(voice->sound)) {
-            int32_t queued = 0;
-            alGetSourcei(voice->Source(), AL_BUFFERS_QUEUED, &queued);
-            if (queued > 0) continue;
+            if (Mixer_SourceInt(voice->Source(), AL_BUFFERS_QUEUED) > 0) continue;
         }
         if (!voice->active) return voice;
         if (!voice->ogg) {

@@ -62,13 +62,6 @@ private:
     const RValue* value_;
 };
 
-void SetPointer(RValue& result, void* pointer) {
-    Value_Free(&result);
-    result.ptr = pointer;
-    result.flags = 0;
-    result.kind = VALUE_PTR;
-}
-
 // A new grow buffer that `fill` pours content into; it takes a slot only when content arrived.
 template <typename Fill>
 int32_t AdoptIfFilled(Fill fill) {
@@ -126,8 +119,8 @@ void buffer_tell(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args
 }
 
 void buffer_get_address(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    SetPointer(result, nullptr);
-    if (IBuffer* buffer = BufferArg(args, 0)) SetPointer(result, buffer->data);
+    Value_SetPointer(&result, nullptr);
+    if (IBuffer* buffer = BufferArg(args, 0)) Value_SetPointer(&result, buffer->data);
 }
 
 void buffer_sizeof(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {

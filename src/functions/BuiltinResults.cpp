@@ -35,10 +35,7 @@ RValue* Result_NewArray(RValue& result, int32_t length) {
         array->length = length;
     }
     array->owner = Code_CurrentSelf;
-    Value_Free(&result);
-    result.array = array;
-    result.flags = 0;
-    result.kind = VALUE_ARRAY;
+    Value_SetArray(&result, array);
     GC_WriteBarrier(GC_GetTopContainer(), array);
     return array->items;
 }

@@ -27,10 +27,7 @@ void SetArrayElement(RValue* cell, int32_t index, const RValue* value) {
         GC_PushOwner(copy);
         for (int32_t i = 0; i < length; ++i) Value_InitCopy(copy->ItemAt(i), array->ItemAt(i));
         GC_PopOwners(1);
-        Value_Free(cell);
-        cell->array = copy;
-        cell->flags = 0;
-        cell->kind = VALUE_ARRAY;
+        Value_SetArray(cell, copy);
         array = copy;
     }
     if (index >= array->length) {

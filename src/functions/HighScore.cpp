@@ -1,6 +1,7 @@
 #include "functions/HighScore.h"
 
 #include "data/files/LoadSave.h"
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
@@ -28,10 +29,6 @@ void SetName(HighScoreEntry& entry, const char* bytes, size_t length) {
     entry.name[length] = '\0';
 }
 
-uint32_t ReadU32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
 void AppendU32(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
 }
@@ -53,16 +50,16 @@ void HighScore_Load() {
     const auto* bytes = reinterpret_cast<const uint8_t*>(block);
     const size_t fileSize = block && size > 0 ? size_t(size) : 0;
     if (fileSize >= kHeaderSize && std::memcmp(bytes, kMagic, sizeof kMagic) == 0 &&
-        ReadU32(bytes + 4) <= fileSize) {
+        LittleEndian_U32(bytes + 4) <= fileSize) {
         size_t at = kHeaderSize;
         for (HighScoreEntry& entry : s_table) {
             if (fileSize - at < 4) break;
-            const uint32_t length = ReadU32(bytes + at);
+            const uint32_t length = LittleEndian_U32(bytes + at);
             if (length > kLongestName) break;
             const size_t padded = PaddedLength(length);
             if (fileSize - at - 4 < padded + 4) break;
             SetName(entry, length > 0 ? reinterpret_cast<const char*>(bytes + at + 4) : nullptr, length);
-            entry.value = int32_t(ReadU32(bytes + at + 4 + padded));
+            entry.value = int32_t(LittleEndian_U32(bytes + at + 4 + padded));
             at += 4 + padded + 4;
         }
     }

@@ -179,10 +179,7 @@ void int64(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 
 void ptr(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     void* pointer = Value_ToPointer(&args[0]);
-    Value_Free(&result);
-    result.ptr = pointer;
-    result.flags = 0;
-    result.kind = VALUE_PTR;
+    Value_SetPointer(&result, pointer);
 }
 
 // Reads its text like every builtin that takes one, and nothing more.

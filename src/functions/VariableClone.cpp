@@ -95,9 +95,7 @@ private:
         RefDynamicArrayOfRValue* copy = Array_Create();
         copy->owner = Code_CurrentSelf;
         RValue cloneValue;
-        cloneValue.array = copy;
-        cloneValue.flags = 0;
-        cloneValue.kind = VALUE_ARRAY;
+        Value_InitArray(&cloneValue, copy);
         // The result takes the one reference that the new array comes with.
         Value_Free(result);
         *result = cloneValue;

@@ -82,6 +82,15 @@ void Layer_AddInstance(CRoom* room, CInstance* instance) {
     Layer_AddInstanceToLayer(room, target, instance);
 }
 
+// Placed on the layer, the instance takes its depth, as every placement does.
+void Layer_BindInstance(CLayer* layer, CLayerInstanceElement* element, CInstance* instance) {
+    element->instance = instance;
+    instance->instanceFlags |= INSTANCE_FLAG_LAYER_ELEMENT;
+    instance->layer = layer->id;
+    instance->depth = float(layer->depth);
+    element->runtimeAttached = true;
+}
+
 void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
     if (!room || !layer || !instance || (instance->instanceFlags & INSTANCE_FLAG_LAYER_ELEMENT)) return;
     CLayerInstanceElement* element = LayerMap_Find(room->instanceIdMap, instance->id);
@@ -95,11 +104,7 @@ void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance) {
         element->id = Layer_NextElementID++;
         element->instanceId = instance->id;
     }
-    element->instance = instance;
-    instance->instanceFlags |= INSTANCE_FLAG_LAYER_ELEMENT;
-    instance->layer = layer->id;
-    instance->depth = float(layer->depth);
-    element->runtimeAttached = true;
+    Layer_BindInstance(layer, element, instance);
     if (!reused) {
         Layer_LinkElement(room, layer, element, (instance->instanceFlags & INSTANCE_FLAG_IN_DEACTIVATED_LIST) != 0);
     } else if (g_GameData.version2 && (instance->instanceFlags & INSTANCE_FLAG_DEACTIVATED) && element->layer) {

@@ -25,12 +25,7 @@ void AttachInstance(CRoom* room, CLayer* layer, CLayerInstanceElement* element) 
         }
         LayerMap_Insert(room->instanceIdMap, instance->id, element);
     }
-    element->instance = instance;
-    instance->instanceFlags |= INSTANCE_FLAG_LAYER_ELEMENT;
-    instance->layer = layer->id;
-    // Placed on the layer, the instance takes its depth, as every placement does.
-    instance->depth = float(layer->depth);
-    element->runtimeAttached = true;
+    Layer_BindInstance(layer, element, instance);
 }
 
 // Takes (count + 31) / 32 blocks and copies tile i into entry i mod 32 of block i div 32.

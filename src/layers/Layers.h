@@ -72,6 +72,8 @@ void Layer_DestroyScriptInstance();
 // Instances on layers.
 void Layer_AddInstance(CRoom* room, CInstance* instance);
 void Layer_AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
+// The element holds the instance, and the instance sits on the layer at the layer's depth.
+void Layer_BindInstance(CLayer* layer, CLayerInstanceElement* element, CInstance* instance);
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
 void Layer_InstanceDepthChanged(CRoom* room, CInstance* instance);

@@ -1,4 +1,5 @@
 #include "AudioEngineSupport.h"
+#include "OggFixtures.h"
 
 #include "audio/mixer/ALCDevice.h"
 #include "audio/ogg/AudioSyncGroup.h"
@@ -8,16 +9,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
-
-std::vector<uint8_t> ReadFixture(const char* name) {
-    std::ifstream in(std::string(OGG_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Sync groups on the engine; the fixture's sounds are compressed Ogg records over fixture bytes.
 class AudioSyncGroupTest : public AudioEngineTest {
@@ -26,7 +20,7 @@ protected:
         AudioEngineTest::SetUp();
         StartWithSounds(1, 0.1);
         for (const char* name : {"tone1.ogg", "long1.ogg", "tone2.ogg"}) {
-            bytes_.push_back(ReadFixture(name));
+            bytes_.push_back(ReadOggFixture(name));
             ASSERT_FALSE(bytes_.back().empty()) << name;
         }
         for (size_t i = 0; i < bytes_.size(); ++i) {
@@ -55,12 +49,6 @@ protected:
         return group;
     }
 
-    static int32_t SourceInt(int32_t source, int32_t param) {
-        int32_t value = 0;
-        alGetSourcei(source, param, &value);
-        return value;
-    }
-
     template <typename Done>
     static bool WaitFor(Done done) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -81,7 +69,7 @@ TEST_F(AudioSyncGroupTest, LoopingTracksWrapIndependently) {
     ASSERT_EQ(group->state, AudioSyncGroup::Playing);
     EXPECT_EQ(group->format, AL_FORMAT_MONO16);
     EXPECT_EQ(group->rate, 44100);
-    EXPECT_EQ(SourceInt(group->source, AL_BUFFERS_QUEUED), 2);
+    EXPECT_EQ(Mixer_SourceInt(group->source, AL_BUFFERS_QUEUED), 2);
     // Start decoded two blocks of 8,192 samples; four more make 49,152 samples.
     for (int block = 0; block < 4; ++block) group->MixTracks();
     EXPECT_EQ(group->tracks[0].trackPosition, 49152 - 44100);
@@ -132,7 +120,7 @@ TEST_F(AudioSyncGroupTest, PositionCountsOnlyWhatHasPlayed) {
     group->StartPlaying();
     ASSERT_EQ(group->format, AL_FORMAT_STEREO16);
     EXPECT_EQ(group->position, 8192);
-    EXPECT_EQ(SourceInt(group->source, AL_BUFFERS_PROCESSED), 0);
+    EXPECT_EQ(Mixer_SourceInt(group->source, AL_BUFFERS_PROCESSED), 0);
     EXPECT_FLOAT_EQ(group->Position(), 0.0f);
     ALCcontext* context = alcGetCurrentContext();
     std::vector<int16_t> out(2 * 1000);
@@ -238,8 +226,8 @@ TEST_F(AudioSyncGroupTest, TheDebugDisplayShowsBlocksAndTracks) {
     COggAudio::DrawSyncGroupDebug();
     const std::vector<DebugDrawItem> drawn = Debug_TakeDrawBatch();
     const AudioSyncGroup* group = COggAudio::FindSyncGroup(index);
-    const int32_t queued = SourceInt(group->source, AL_BUFFERS_QUEUED);
-    const int32_t offset = SourceInt(group->source, AL_SAMPLE_OFFSET);
+    const int32_t queued = Mixer_SourceInt(group->source, AL_BUFFERS_QUEUED);
+    const int32_t offset = Mixer_SourceInt(group->source, AL_SAMPLE_OFFSET);
     ASSERT_GE(queued, 1);
     ASSERT_EQ(drawn.size(), size_t(queued) + 5);
     EXPECT_EQ(drawn[0].text, "Audio Sync Count " + std::to_string(index + 1) + " Debug " + std::to_string(index) +

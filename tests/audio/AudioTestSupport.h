@@ -23,6 +23,14 @@
 inline std::atomic<int64_t> g_TestClock{1000000};
 inline int64_t TestClockNow() { return g_TestClock.load(); }
 
+// An integer parameter of a source; -1 where the getter left the value alone, so that a refused
+// query shows.
+inline int32_t SourceInt(int32_t source, int32_t param) {
+    int32_t value = -1;
+    alGetSourcei(source, param, &value);
+    return value;
+}
+
 // A device without output: the format and rate the mixer writes, and its panning table.
 inline ALCdevice_struct* MakeTestDevice(int32_t format, int32_t frequency = 48000) {
     auto* device = new ALCdevice_struct;

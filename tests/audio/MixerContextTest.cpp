@@ -26,12 +26,6 @@ int32_t NewSource() {
     return id;
 }
 
-int32_t SourceInt(int32_t source, int32_t param) {
-    int32_t value = -1;
-    alGetSourcei(source, param, &value);
-    return value;
-}
-
 float SourceFloat(int32_t source, int32_t param) {
     float value = -1.0f;
     alGetSourcef(source, param, &value);

@@ -9,12 +9,6 @@ namespace {
 
 using Mixing = AudioTest;
 
-int32_t SourceInt(int32_t source, int32_t param) {
-    int32_t value = -1;
-    alGetSourcei(source, param, &value);
-    return value;
-}
-
 std::vector<int16_t> Ramp(int32_t frames) {
     std::vector<int16_t> samples(static_cast<size_t>(frames));
     for (int32_t i = 0; i < frames; ++i) samples[size_t(i)] = int16_t(i * 100);

@@ -1,17 +1,11 @@
 #include "AudioEngineSupport.h"
+#include "OggFixtures.h"
 
 #include "audio/ogg/OggDecode.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
-
-std::vector<uint8_t> ReadFixture(const char* name) {
-    std::ifstream in(std::string(OGG_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class OggDecodeTest : public AudioEngineTest {
 protected:
@@ -52,7 +46,7 @@ TEST_F(OggDecodeTest, WholeStreamBecomesOneBufferOfTheTotalLength) {
         int32_t channels;
     };
     for (const Case& c : {Case{"tone1.ogg", 1}, Case{"tone2.ogg", 2}, Case{"tone3.ogg", 2}}) {
-        const std::vector<uint8_t> bytes = ReadFixture(c.file);
+        const std::vector<uint8_t> bytes = ReadOggFixture(c.file);
         ASSERT_FALSE(bytes.empty()) << c.file;
         cAudio_Sound sound = SoundOver(bytes);
         sound.mixerBuffer = DecompressOgg(&sound);
@@ -71,7 +65,7 @@ TEST_F(OggDecodeTest, WholeStreamBecomesOneBufferOfTheTotalLength) {
 // Damaged streams are refused (or decode what is whole) without reading outside their bytes.
 TEST_F(OggDecodeTest, DamagedStreamsAreRefusedWithoutACrash) {
     StartWithSounds(1);
-    const std::vector<uint8_t> good = ReadFixture("tone2.ogg");
+    const std::vector<uint8_t> good = ReadOggFixture("tone2.ogg");
     ASSERT_GT(good.size(), 200u);
     std::vector<uint8_t> truncatedHeaders(good.begin(), good.begin() + 100);
     std::vector<uint8_t> garbage(4096, 0xA5);
@@ -97,7 +91,7 @@ TEST_F(OggDecodeTest, DamagedStreamsAreRefusedWithoutACrash) {
 // A sound stored "decompress on load" is playable after preparation; a compressed one keeps its
 // Ogg bytes for streaming.
 TEST_F(OggDecodeTest, PreparationDecodesDecompressOnLoadSounds) {
-    const std::vector<uint8_t> ogg = ReadFixture("tone1.ogg");
+    const std::vector<uint8_t> ogg = ReadOggFixture("tone1.ogg");
     ASSERT_TRUE(Load({{"snd_decoded", false, 103, "a.ogg", 1.0f, 0, 0}, {"snd_compressed", false, 102, "b.ogg", 1.0f, 0, 0}},
                      {ogg}));
     Audio_Init();

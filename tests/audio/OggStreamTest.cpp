@@ -1,4 +1,5 @@
 #include "AudioEngineSupport.h"
+#include "OggFixtures.h"
 
 #include "audio/mixer/ALCDevice.h"
 #include "audio/ogg/OggAudio.h"
@@ -8,16 +9,9 @@
 #include "runtime/memory/MemoryManager.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
-
-std::vector<uint8_t> ReadFixture(const char* name) {
-    std::ifstream in(std::string(OGG_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 constexpr int32_t kRate = 44100;
 
@@ -89,7 +83,7 @@ protected:
 // Played through the mixer, a looping stream gives exactly the samples of the whole decode: the
 // stream up to the loop end, then the region again and again.
 TEST_F(OggStreamTest, AStreamedLoopPlaysTheSamplesOfTheWholeDecode) {
-    UseBytes(ReadFixture("long1.ogg"));
+    UseBytes(ReadOggFixture("long1.ogg"));
     cAudio_Sound whole;
     whole.oggData = bytes_.data();
     whole.oggSize = int32_t(bytes_.size());
@@ -131,7 +125,7 @@ TEST_F(OggStreamTest, AStreamedLoopPlaysTheSamplesOfTheWholeDecode) {
 // Every fill that reaches the loop end seeks back to the loop start and marks the frame of the
 // buffer from which the stream continues there; no fill leaves the region once inside it.
 TEST_F(OggStreamTest, FillsWrapAtTheLoopEndWithAMarker) {
-    UseBytes(ReadFixture("long1.ogg"));
+    UseBytes(ReadOggFixture("long1.ogg"));
     Play(1.0, 3.0, true);
     Poll();
     SOggChannel* channel = Channel0();
@@ -160,7 +154,7 @@ TEST_F(OggStreamTest, FillsWrapAtTheLoopEndWithAMarker) {
 
 // Loop points follow the open stream's rate and keep start < end within the stream.
 TEST_F(OggStreamTest, LoopPointsStayInsideTheStream) {
-    UseBytes(ReadFixture("long1.ogg"));
+    UseBytes(ReadOggFixture("long1.ogg"));
     Play();
     Poll();
     struct Case {
@@ -191,7 +185,7 @@ TEST_F(OggStreamTest, LoopPointsStayInsideTheStream) {
 // before the play is taken up is dropped; a stop on a channel never opened only ends it; a seek
 // restarts the buffers from the new position.
 TEST_F(OggStreamTest, CommandsTakeEffectAtThePoll) {
-    UseBytes(ReadFixture("long1.ogg"));
+    UseBytes(ReadOggFixture("long1.ogg"));
 
     Play(0.0, 0.0, false, 10.0f);
     EXPECT_TRUE(Channel0()->active);
@@ -239,7 +233,7 @@ TEST_F(OggStreamTest, CommandsTakeEffectAtThePoll) {
 // Streams that cannot be opened or decoded end their channel, and the next update logs why;
 // a streamed sound without its file is refused at once.
 TEST_F(OggStreamTest, BrokenStreamsEndWithTheirErrorLogged) {
-    const std::vector<uint8_t> good = ReadFixture("long1.ogg");
+    const std::vector<uint8_t> good = ReadOggFixture("long1.ogg");
     ASSERT_GT(good.size(), 4000u);
     std::vector<uint8_t> scrambled = good;
     for (size_t i = 3000; i < scrambled.size(); i += 5) scrambled[i] ^= 0xA5;
@@ -325,7 +319,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(ThreadsAndPolling, OggStreamThreadTest, ::testing::Bool());
 
 TEST_P(OggStreamThreadTest, ACompressedSoundStreamsUntilItsEnd) {
-    const std::vector<uint8_t> tone = ReadFixture("tone2.ogg");
+    const std::vector<uint8_t> tone = ReadOggFixture("tone2.ogg");
     ASSERT_TRUE(Load({{"music", false, 102, "music.ogg", 1.0f, 0, 0}, {"loop", false, 102, "loop.ogg", 1.0f, 0, 0}},
                      {tone}));
     Audio_Init();

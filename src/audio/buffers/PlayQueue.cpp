@@ -113,8 +113,7 @@ int32_t Audio_QueueBufferSound(int32_t queue, int32_t buffer, int64_t offset, in
 
 void Audio_ReturnQueueBuffers(CNoise* voice, int32_t queue, bool shutdown) {
     if (!voice) return;
-    int32_t processed = 0;
-    alGetSourcei(voice->Source(), AL_BUFFERS_PROCESSED, &processed);
+    const int32_t processed = Mixer_SourceInt(voice->Source(), AL_BUFFERS_PROCESSED);
     for (int32_t i = 0; i < processed; ++i) ReturnOne(voice, queue, shutdown);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -29,6 +30,17 @@ MixerSource* FindSource(const ALCcontext* context, int32_t id) {
     }
     return nullptr;
 }
+
+// The current context's lock and the source named by id; source() is null without a context or
+// without such a source.
+class SourceLock : public ContextLock {
+public:
+    explicit SourceLock(int32_t id) : source_(context() ? FindSource(context(), id) : nullptr) {}
+    MixerSource* source() const { return source_; }
+
+private:
+    MixerSource* source_;
+};
 
 MixerBuffer* FindBuffer(const ALCcontext* context, int32_t id) {
     if (id == 0) return nullptr;
@@ -80,27 +92,27 @@ bool SourceUsesBuffer(const MixerSource* source, const MixerBuffer* buffer) {
     return false;
 }
 
-// Whether the buffer sits in some source's queue: every queued buffer but a queue head has a
-// previous link.
-bool InAnyQueue(const ALCcontext* context, const MixerBuffer* buffer) {
-    if (buffer->queuePrevious) return true;
-    for (const MixerSource* source = context->sourceHead; source; source = source->next) {
-        if (source->queueHead == buffer) return true;
-    }
-    for (const MixerSource* source = context->freeSources; source; source = source->next) {
-        if (source->queueHead == buffer) return true;
+// Whether the test holds for a source in use or a deleted one: deleted sources wait on the free
+// list with their queue and current buffer kept, so those still count.
+template <typename Test>
+bool AnySource(const ALCcontext* context, Test test) {
+    for (const MixerSource* list : {context->sourceHead, context->freeSources}) {
+        for (const MixerSource* source = list; source; source = source->next) {
+            if (test(source)) return true;
+        }
     }
     return false;
 }
 
+// Whether the buffer sits in some source's queue: every queued buffer but a queue head has a
+// previous link.
+bool InAnyQueue(const ALCcontext* context, const MixerBuffer* buffer) {
+    return buffer->queuePrevious ||
+           AnySource(context, [&](const MixerSource* source) { return source->queueHead == buffer; });
+}
+
 bool BufferInUse(const ALCcontext* context, const MixerBuffer* buffer) {
-    for (const MixerSource* source = context->sourceHead; source; source = source->next) {
-        if (SourceUsesBuffer(source, buffer)) return true;
-    }
-    for (const MixerSource* source = context->freeSources; source; source = source->next) {
-        if (SourceUsesBuffer(source, buffer)) return true;
-    }
-    return false;
+    return AnySource(context, [&](const MixerSource* source) { return SourceUsesBuffer(source, buffer); });
 }
 
 void FreeBuffer(MixerBuffer* buffer) {
@@ -294,9 +306,8 @@ void alDeleteSources(int32_t n, const int32_t* ids) {
 }
 
 void alSourcePlay(int32_t id) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    if (MixerSource* source = FindSource(lock.context(), id)) {
+    SourceLock lock(id);
+    if (MixerSource* source = lock.source()) {
         source->state = AL_PLAYING;
         source->listenerMask = lock.context()->playListenerMask;
         source->playTime = Mixer_GetTickTime();
@@ -306,24 +317,21 @@ void alSourcePlay(int32_t id) {
 }
 
 void alSourcePause(int32_t id) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    if (MixerSource* source = FindSource(lock.context(), id)) source->state = AL_PAUSED;
+    SourceLock lock(id);
+    if (MixerSource* source = lock.source()) source->state = AL_PAUSED;
 }
 
 void alSourceStop(int32_t id) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    if (MixerSource* source = FindSource(lock.context(), id)) {
+    SourceLock lock(id);
+    if (MixerSource* source = lock.source()) {
         source->buffersProcessed = source->buffersQueued;
         source->state = AL_STOPPED;
     }
 }
 
 void alSourceQueueBuffers(int32_t id, int32_t n, const int32_t* bufferIds) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    MixerSource* source = FindSource(lock.context(), id);
+    SourceLock lock(id);
+    MixerSource* source = lock.source();
     if (!source) return;
     for (int32_t i = 0; i < n; ++i) {
         MixerBuffer* buffer = FindBuffer(lock.context(), bufferIds[i]);
@@ -343,9 +351,8 @@ void alSourceQueueBuffers(int32_t id, int32_t n, const int32_t* bufferIds) {
 }
 
 void alSourceUnqueueBuffers(int32_t id, int32_t n, int32_t* bufferIds) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    MixerSource* source = FindSource(lock.context(), id);
+    SourceLock lock(id);
+    MixerSource* source = lock.source();
     if (!source) return;
     if (source->buffersProcessed < n) {
         alSetError(AL_INVALID_VALUE);
@@ -368,9 +375,8 @@ void alSourceUnqueueBuffers(int32_t id, int32_t n, int32_t* bufferIds) {
 }
 
 void alSourcef(int32_t id, int32_t param, float value) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    MixerSource* source = FindSource(lock.context(), id);
+    SourceLock lock(id);
+    MixerSource* source = lock.source();
     if (!source) return;
     if (const FloatParameter* entry = FindFloatParameter(param)) {
         if (!InRange(value, entry->low, entry->high)) {
@@ -414,9 +420,8 @@ void alSourcef(int32_t id, int32_t param, float value) {
 }
 
 void alSourcei(int32_t id, int32_t param, int32_t value) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    MixerSource* source = FindSource(lock.context(), id);
+    SourceLock lock(id);
+    MixerSource* source = lock.source();
     if (!source) return;
     const uint32_t number = uint32_t(value);
     switch (param) {
@@ -450,9 +455,8 @@ void alSourcei(int32_t id, int32_t param, int32_t value) {
 }
 
 void alSource3f(int32_t id, int32_t param, float x, float y, float z) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    MixerSource* source = FindSource(lock.context(), id);
+    SourceLock lock(id);
+    MixerSource* source = lock.source();
     if (!source) return;
     float* target = nullptr;
     switch (param) {
@@ -469,9 +473,8 @@ void alSource3f(int32_t id, int32_t param, float x, float y, float z) {
 }
 
 void alSourced(int32_t id, int32_t param, double value) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    MixerSource* source = FindSource(lock.context(), id);
+    SourceLock lock(id);
+    MixerSource* source = lock.source();
     if (!source) return;
     if (param != AL_BUFFER_LOOP_START && param != AL_BUFFER_LOOP_END) {
         alSetError(AL_INVALID_ENUM);
@@ -539,21 +542,25 @@ void alGetSourcei(int32_t id, int32_t param, int32_t* value) {
     }
 }
 
+int32_t Mixer_SourceInt(int32_t id, int32_t param) {
+    int32_t value = 0;
+    alGetSourcei(id, param, &value);
+    return value;
+}
+
 void alSetPlayListenerMask(uint32_t mask) {
     ContextLock lock;
     if (lock.context()) lock.context()->playListenerMask = mask;
 }
 
 void alSourceSetListenerMask(int32_t id, uint32_t mask) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    if (MixerSource* source = FindSource(lock.context(), id)) source->listenerMask = mask;
+    SourceLock lock(id);
+    if (MixerSource* source = lock.source()) source->listenerMask = mask;
 }
 
 void alSourceSetBus(int32_t id, AudioBus* bus) {
-    ContextLock lock;
-    if (!lock.context()) return;
-    if (MixerSource* source = FindSource(lock.context(), id)) source->bus = bus;
+    SourceLock lock(id);
+    if (MixerSource* source = lock.source()) source->bus = bus;
 }
 
 void Mixer_DetachBus(AudioBus* bus) {

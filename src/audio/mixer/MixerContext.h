@@ -150,6 +150,10 @@ void alListenerf(int32_t param, float value);
 void alListener3f(int32_t param, float x, float y, float z);
 void alListenerfv(int32_t param, const float* values);
 
+// An integer parameter of a source as a result; 0 where alGetSourcei leaves the value alone (no
+// context, no such source, an unknown parameter).
+int32_t Mixer_SourceInt(int32_t id, int32_t param);
+
 // Every source of the current context, live or deleted, that is routed to the bus goes back to
 // no bus (the main bus from the next block): a bus leaving the graph leaves no link behind.
 void Mixer_DetachBus(AudioBus* bus);

@@ -1,16 +1,11 @@
 #include "audio/mixer/WaveImage.h"
 
 #include "audio/mixer/MixerContext.h"
+#include "runtime/containers/LittleEndian.h"
 
 #include <cstring>
 
 namespace {
-
-uint16_t ReadU16(const uint8_t* bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
-
-uint32_t ReadU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-}
 
 struct WaveFormat {
     uint16_t tag = 0;
@@ -54,16 +49,16 @@ int32_t Audio_LoadWAVFromMemory(const uint8_t* image, size_t length) {
     bool formatSeen = false;
     while (length - at >= kChunkHeader) {
         const uint8_t* header = image + at;
-        const size_t size = ReadU32(header + 4);
+        const size_t size = LittleEndian_U32(header + 4);
         at += kChunkHeader;
         if (size > length - at) return 0;
         const uint8_t* body = image + at;
         if (std::memcmp(header, "fmt ", 4) == 0) {
             if (size < kFormatFields) return 0;
-            format.tag = ReadU16(body);
-            format.channels = ReadU16(body + 2);
-            format.sampleRate = ReadU32(body + 4);
-            format.bitsPerSample = ReadU16(body + 14);
+            format.tag = LittleEndian_U16(body);
+            format.channels = LittleEndian_U16(body + 2);
+            format.sampleRate = LittleEndian_U32(body + 4);
+            format.bitsPerSample = LittleEndian_U16(body + 14);
             if (format.tag != kFormatPCM) return 0;
             formatSeen = true;
         } else if (std::memcmp(header, "data", 4) == 0) {

@@ -19,12 +19,6 @@ constexpr int32_t kBlockSamples = kOggHalfBytes / 2;
 // The mix block: two halves from its first 128-byte boundary.
 constexpr size_t kMixBlockBytes = 2 * kOggHalfBytes + 127;
 
-int32_t SourceInt(int32_t source, int32_t param) {
-    int32_t value = 0;
-    alGetSourcei(source, param, &value);
-    return value;
-}
-
 int32_t FormatChannels(int32_t format) { return format == AL_FORMAT_MONO16 ? 1 : format == AL_FORMAT_STEREO16 ? 2 : 0; }
 
 float SoundGain(const SOggChannel& track) { return track.sound ? AudioGainRamp::Get(&track.sound->gain) : 0.0f; }
@@ -48,7 +42,7 @@ AudioSyncGroup::~AudioSyncGroup() {
     for (int32_t i = 0; i < capacity; ++i) CloseTrack(tracks[i]);
     if (source != 0) {
         alSourceStop(source);
-        UnqueueAll();
+        Ogg_UnqueueAll(source);
         alSourcei(source, AL_BUFFER, 0);
         alDeleteSources(1, &source);
     }
@@ -122,8 +116,8 @@ float AudioSyncGroup::Position() {
         decoded = position;
     }
     if (groupRate <= 0 || channels == 0) return -1.0f;
-    const int32_t offset = SourceInt(source, AL_SAMPLE_OFFSET);
-    const int32_t waiting = SourceInt(source, AL_BUFFERS_QUEUED) - SourceInt(source, AL_BUFFERS_PROCESSED);
+    const int32_t offset = Mixer_SourceInt(source, AL_SAMPLE_OFFSET);
+    const int32_t waiting = Mixer_SourceInt(source, AL_BUFFERS_QUEUED) - Mixer_SourceInt(source, AL_BUFFERS_PROCESSED);
     const int64_t at = decoded + offset - (waiting >= 1 ? int64_t(waiting) * (kBlockSamples / channels) : 0);
     return float(double(at) / double(groupRate));
 }
@@ -138,12 +132,6 @@ void AudioSyncGroup::AddError(const char* text, ...) {
 void AudioSyncGroup::CloseTrack(SOggChannel& track) {
     track.Close(nullptr);
     track.decodedChunks = 0;
-}
-
-void AudioSyncGroup::UnqueueAll() {
-    const int32_t queued = SourceInt(source, AL_BUFFERS_QUEUED);
-    int32_t ids[2] = {0, 0};
-    if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
 }
 
 void AudioSyncGroup::UpdatePosition() {
@@ -327,11 +315,11 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
                 track.startMs = Double_TruncToInt32(double(track.startSeconds) * 1000.0);
             }
         }
-        const int32_t sourceState = SourceInt(group->source, AL_SOURCE_STATE);
+        const int32_t sourceState = Mixer_SourceInt(group->source, AL_SOURCE_STATE);
         switch (taken) {
         case Stop: {
             alSourceStop(group->source);
-            group->UnqueueAll();
+            Ogg_UnqueueAll(group->source);
             MutexLock held(&group->lock);
             for (int32_t i = 0; i < group->added; ++i) group->tracks[i].trackPosition = 0;
             group->position = 0;
@@ -367,7 +355,7 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
                 live = trackState >= SOggChannel::Opening && trackState <= SOggChannel::Looping;
             }
             if (live) {
-                for (int32_t n = SourceInt(group->source, AL_BUFFERS_PROCESSED); n > 0; --n) {
+                for (int32_t n = Mixer_SourceInt(group->source, AL_BUFFERS_PROCESSED); n > 0; --n) {
                     int32_t buffer = 0;
                     alSourceUnqueueBuffers(group->source, 1, &buffer);
                     std::memset(group->halves[group->half], 0, kOggHalfBytes);
@@ -388,9 +376,9 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
                 }
             } else {
                 int32_t ids[2] = {0, 0};
-                const int32_t processed = std::min(SourceInt(group->source, AL_BUFFERS_PROCESSED), 2);
+                const int32_t processed = std::min(Mixer_SourceInt(group->source, AL_BUFFERS_PROCESSED), 2);
                 if (processed > 0) alSourceUnqueueBuffers(group->source, processed, ids);
-                if (SourceInt(group->source, AL_BUFFERS_QUEUED) == 0) {
+                if (Mixer_SourceInt(group->source, AL_BUFFERS_QUEUED) == 0) {
                     MutexLock held(&group->lock);
                     group->state = Stopped;
                 }
@@ -406,9 +394,9 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
         const int64_t left = kPassPeriodUs - (Timing_Now() - passStart);
         group->wake.Wait(idle ? -1 : std::max<int64_t>(left, 0));
     }
-    const int32_t sourceState = SourceInt(group->source, AL_SOURCE_STATE);
+    const int32_t sourceState = Mixer_SourceInt(group->source, AL_SOURCE_STATE);
     if (sourceState == AL_PLAYING || sourceState == AL_PAUSED) alSourceStop(group->source);
-    group->UnqueueAll();
+    Ogg_UnqueueAll(group->source);
     MutexLock held(&group->lock);
     for (int32_t i = 0; i < group->capacity; ++i) {
         SOggChannel& track = group->tracks[i];

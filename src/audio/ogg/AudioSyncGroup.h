@@ -71,7 +71,6 @@ struct AudioSyncGroup {
     int32_t DecodeChunk(SOggChannel& track, bool looping);
     void UpdatePosition();
     void CloseTrack(SOggChannel& track);
-    void UnqueueAll();
     // Whether a decoded track matches the group's format; a track that does not is refused.
     bool Accepts(int32_t trackIndex, const SOggChannel& track);
 };

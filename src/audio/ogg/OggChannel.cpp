@@ -33,13 +33,13 @@ int64_t SamplesAt(int32_t rate, double seconds) {
 
 int32_t BufferFormat(int32_t channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
 
-int32_t SourceInt(int32_t source, int32_t param) {
-    int32_t value = 0;
-    alGetSourcei(source, param, &value);
-    return value;
-}
-
 }  // namespace
+
+void Ogg_UnqueueAll(int32_t source) {
+    const int32_t queued = Mixer_SourceInt(source, AL_BUFFERS_QUEUED);
+    int32_t ids[2] = {0, 0};
+    if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
+}
 
 SOggChannel::~SOggChannel() {
     if (open) ov_clear(&file);
@@ -206,7 +206,7 @@ int32_t SOggChannel::Fill(OggStreamThread* thread, int32_t buffer, bool looping)
 }
 
 void SOggChannel::Service(OggStreamThread* thread, bool looping) {
-    for (int32_t processed = SourceInt(source, AL_BUFFERS_PROCESSED); processed > 0; --processed) {
+    for (int32_t processed = Mixer_SourceInt(source, AL_BUFFERS_PROCESSED); processed > 0; --processed) {
         int32_t buffer = 0;
         {
             ThreadLock lock(thread);
@@ -220,7 +220,7 @@ void SOggChannel::Service(OggStreamThread* thread, bool looping) {
             alSourceQueueBuffers(source, 1, &buffer);
         }
     }
-    if (SourceInt(source, AL_SOURCE_STATE) != AL_STOPPED) return;
+    if (Mixer_SourceInt(source, AL_SOURCE_STATE) != AL_STOPPED) return;
     if (state != Decoded) {
         // The source ran dry before the refills came: it plays on from what is queued now.
         alSetPlayListenerMask(listenerMask);
@@ -233,13 +233,11 @@ void SOggChannel::Service(OggStreamThread* thread, bool looping) {
 }
 
 void SOggChannel::Seek(OggStreamThread* thread) {
-    const bool paused = SourceInt(source, AL_SOURCE_STATE) == AL_PAUSED;
+    const bool paused = Mixer_SourceInt(source, AL_SOURCE_STATE) == AL_PAUSED;
     alSourceStop(source);
     {
         ThreadLock lock(thread);
-        const int32_t queued = SourceInt(source, AL_BUFFERS_QUEUED);
-        int32_t ids[2] = {0, 0};
-        if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
+        Ogg_UnqueueAll(source);
         fillCount = 0;
         markers.clear();
     }
@@ -266,9 +264,7 @@ void SOggChannel::Close(OggStreamThread* thread) {
     if (source > 0) {
         alSourceStop(source);
         ThreadLock lock(thread);
-        const int32_t queued = SourceInt(source, AL_BUFFERS_QUEUED);
-        int32_t ids[2] = {0, 0};
-        if (queued > 0) alSourceUnqueueBuffers(source, std::min(queued, 2), ids);
+        Ogg_UnqueueAll(source);
         markers.clear();
     }
     {

@@ -97,3 +97,7 @@ struct SOggChannel {
     void SetLoopStart(double seconds);
     void SetLoopEnd(double seconds);
 };
+
+// Takes back the buffers a stopped stream source has queued: a channel or a sync group queues its
+// two buffers at most.
+void Ogg_UnqueueAll(int32_t source);

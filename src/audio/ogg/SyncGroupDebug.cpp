@@ -27,12 +27,6 @@ constexpr float kTop = 100.0f;
 constexpr float kBlockBarWidth = 100.0f;
 constexpr float kBlockBarStep = 105.0f;
 
-int32_t SourceInt(int32_t source, int32_t param) {
-    int32_t value = 0;
-    alGetSourcei(source, param, &value);
-    return value;
-}
-
 // The asset name of a sound record ("NULL" without one).
 const char* SoundName(const cAudio_Sound* sound) {
     if (!sound) return "NULL";
@@ -87,7 +81,7 @@ void COggAudio::DrawSyncGroupDebug() {
                            s_firstFreeSyncGroup, s_debugSyncGroup, int32_t(lines.size()), underruns);
 
     const int32_t source = group->source;
-    const int32_t queued = SourceInt(source, AL_BUFFERS_QUEUED);
+    const int32_t queued = Mixer_SourceInt(source, AL_BUFFERS_QUEUED);
     const float barsY = kTop + 2.0f * DebugLineHeight;
     for (int32_t i = 0; i < queued; ++i) {
         Debug_DrawRectangle(kLeft + kBlockBarStep * float(i), barsY, kBlockBarWidth, DebugLineHeight, kWhite);
@@ -96,13 +90,13 @@ void COggAudio::DrawSyncGroupDebug() {
         // How far the source is into the first queued block.
         const cAudio_Sound* first = lines.empty() ? nullptr : lines[0].sound;
         const int64_t channels = first ? first->channels : 1;
-        const int64_t offset = SourceInt(source, AL_SAMPLE_OFFSET);
+        const int64_t offset = Mixer_SourceInt(source, AL_SAMPLE_OFFSET);
         const float x = kLeft + float(offset * int64_t(kBlockBarWidth) * 2 * channels / kOggHalfBytes);
         Debug_DrawRectangle(x, barsY, 1.0f, DebugLineHeight, kRed);
     }
     Debug_DrawTextOutlined(kLeft, barsY, kBlack, kWhite, "%d buffers queued", queued);
 
-    const int32_t state = SourceInt(source, AL_SOURCE_STATE);
+    const int32_t state = Mixer_SourceInt(source, AL_SOURCE_STATE);
     const bool showsTotal = state == AL_PLAYING || state == AL_PAUSED || state == AL_STOPPED;
     float y = kTop + 4.0f * DebugLineHeight;
     for (size_t i = 0; i < lines.size(); ++i) {

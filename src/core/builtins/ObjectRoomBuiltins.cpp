@@ -181,10 +181,7 @@ void RoomGetViewport(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
                                  double(view->portW), double(view->portH)};
         for (int32_t i = 0; i < 5; ++i) Value_SetReal(array->ItemAt(i), fields[i]);
     }
-    Value_Free(&result);
-    result.array = array;
-    result.flags = 0;
-    result.kind = VALUE_ARRAY;
+    Value_SetArray(&result, array);
 }
 
 void RoomGetCamera(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {

@@ -31,9 +31,7 @@ bool MatchesTarget(const CInstance* instance, int32_t target) {
 
 void AddHit(CDS_List* list, CInstance* instance) {
     RValue value;
-    value.ptr = instance;
-    value.flags = 0;
-    value.kind = VALUE_PTR;
+    Value_InitPointer(&value, instance);
     list->Add(&value);
 }
 

@@ -26,8 +26,5 @@ void tileset_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RVal
         Error_Report("%s", kMissingTileSet);
         return;
     }
-    Value_Free(&result);
-    result.v64 = Background_Get(index)->GetTexture();
-    result.flags = 0;
-    result.kind = VALUE_PTR;
+    Texture_SetHandle(result, Background_Get(index)->GetTexture());
 }

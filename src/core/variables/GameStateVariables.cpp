@@ -33,10 +33,7 @@ bool Folder(RValue* result, const char* path) {
 bool GetDebugMode(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, (g_GameData.debugDisabled & 1) ? 0 : 1); }
 
 bool GetPointer(RValue* result, void* pointer) {
-    Value_Free(result);
-    result->ptr = pointer;
-    result->flags = 0;
-    result->kind = VALUE_PTR;
+    Value_SetPointer(result, pointer);
     return true;
 }
 bool GetPointerInvalid(CInstance*, int32_t, RValue* result) {

@@ -132,12 +132,6 @@ void StringToValue(RValue* out, const char* text) {
     Value_InitString(out, text);
 }
 
-void InitNullPointer(RValue* out) {
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_PTR;
-}
-
 void InitUndefined(RValue* out) {
     out->v64 = 0;
     out->flags = 0;
@@ -243,9 +237,7 @@ void JSON_ToValue(RValue* out, json_object* json) {
         return;
     }
     case json_type_array: {
-        out->array = Array_Create();
-        out->flags = 0;
-        out->kind = VALUE_ARRAY;
+        Value_InitArray(out, Array_Create());
         // From the end down, so that the first store gives the array its full length.
         for (size_t i = json_object_array_length(json); i-- > 0;) {
             RValue element;
@@ -272,7 +264,7 @@ void JSON_ToValue(RValue* out, json_object* json) {
 void JSON_ScalarToValue(json_object* json, RValue* out) {
     switch (json ? json_object_get_type(json) : json_type_null) {
     case json_type_null:
-        return InitNullPointer(out);
+        return Value_InitPointer(out, nullptr);
     case json_type_boolean:
         return Value_InitReal(out, json_object_get_boolean(json) ? 1.0 : 0.0);
     case json_type_double:

@@ -1,5 +1,6 @@
 #include "data/structures/CStream.h"
 
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
@@ -93,8 +94,7 @@ char* CStream::ReadString() {
     const int64_t taken = std::min<int64_t>(Remaining(), 4);
     if (taken > 0) std::memcpy(countBytes, data + position, size_t(taken));
     position += taken;
-    const int32_t count = int32_t(uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 |
-                                  uint32_t(countBytes[2]) << 16 | uint32_t(countBytes[3]) << 24);
+    const int32_t count = int32_t(LittleEndian_U32(countBytes));
     if (count < 0) malformed = true;
     if (count <= 0) return nullptr;
     const int64_t available = std::min<int64_t>(count, Remaining());

@@ -1,5 +1,6 @@
 #include "graphics/bitmaps/TBitmap.h"
 
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
@@ -7,8 +8,6 @@
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
-uint16_t ReadU16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 void WriteU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void WriteU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
@@ -100,8 +99,8 @@ void TBitmap::TakeBlock(uint8_t* block, int32_t size, int32_t kind) {
         MemoryManager_Free(block);
         return;
     }
-    const uint32_t offset = ReadU32(block + 8);
-    const int32_t width = int32_t(ReadU32(block + 16)), height = int32_t(ReadU32(block + 20));
+    const uint32_t offset = LittleEndian_U32(block + 8);
+    const int32_t width = int32_t(LittleEndian_U32(block + 16)), height = int32_t(LittleEndian_U32(block + 20));
     const int64_t stride = StrideFor(kind, width);
     if (width < 0 || height < 0 || offset < BITMAP_HEADER_BYTES || offset > uint32_t(size) ||
         stride * height > int64_t(size) - int64_t(offset)) {
@@ -126,7 +125,7 @@ void TBitmap::Assign(IBitmap* other) {
         auto* copy = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(source->dataSize_), __FILE__, __LINE__, false));
         if (copy) {
             std::memcpy(copy, source->block_, size_t(source->dataSize_));
-            const int32_t kind = source->dataSize_ >= BITMAP_HEADER_BYTES ? KindForBitsPerPixel(ReadU16(copy + 26)) : BITMAP_32BIT;
+            const int32_t kind = source->dataSize_ >= BITMAP_HEADER_BYTES ? KindForBitsPerPixel(LittleEndian_U16(copy + 26)) : BITMAP_32BIT;
             TakeBlock(copy, source->dataSize_, kind);
         }
     }

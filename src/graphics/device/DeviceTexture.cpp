@@ -13,6 +13,7 @@
 #include "graphics/images/QoiImage.h"
 #include "graphics/textures/TexturePages.h"
 #include "graphics/state/RenderStateManager.h"
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/memory/MemoryManager.h"
@@ -52,12 +53,6 @@ const FormatEntry* FindFormat(int32_t format) {
     for (const FormatEntry& entry : kFormats)
         if (entry.format == format) return &entry;
     return nullptr;
-}
-
-uint32_t ReadU32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 // The size probe of the image's kind; false when it cannot read the image.
@@ -139,12 +134,13 @@ DeviceTexture* GR_D3D_Create_Texture_From_Pixels(const uint8_t* pixels, int32_t 
 
 DeviceTexture* GR_D3D_Create_Texture_From_Image(const uint8_t* image, int32_t size, TextureInfo* info, bool applyScale) {
     if (!image || size < 4) return nullptr;
-    const uint32_t magic = ReadU32(image);
+    const uint32_t magic = LittleEndian_U32(image);
     if (magic == kRawMagic) {
         // A raw block whose pixels would run past its bytes is measured as nothing.
         const bool header = size >= int32_t(kRawHeaderBytes);
-        const uint32_t width = header ? ReadU32(image + 4) : 0, height = header ? ReadU32(image + 8) : 0;
-        const bool small = header && ReadU32(image + 12) == 1;
+        const uint32_t width = header ? LittleEndian_U32(image + 4) : 0;
+        const uint32_t height = header ? LittleEndian_U32(image + 8) : 0;
+        const bool small = header && LittleEndian_U32(image + 12) == 1;
         const uint64_t needed = uint64_t(width) * height * (small ? 2 : 4) + kRawHeaderBytes;
         const bool fits = header && width <= uint32_t(INT32_MAX) && height <= uint32_t(INT32_MAX) && needed <= uint64_t(size);
         auto* texture = new DeviceTexture(fits ? int32_t(width) : 0, fits ? int32_t(height) : 0, 0);
@@ -236,13 +232,15 @@ bool CopySurface(DeviceTexture* texture, int32_t sourceWidth, int32_t sourceHeig
 const uint8_t* GR_D3D_Texture_Upload_Pixels(const DeviceTexture* texture) {
     if (texture->pixels) return texture->pixels;
     // A raw image was measured at creation: its size is 0 x 0 unless the pixels fit its bytes.
-    const bool raw = texture->image && texture->imageSize >= int32_t(kRawHeaderBytes) && ReadU32(texture->image) == kRawMagic;
+    const bool raw = texture->image && texture->imageSize >= int32_t(kRawHeaderBytes) &&
+                     LittleEndian_U32(texture->image) == kRawMagic;
     return raw && texture->width > 0 ? texture->image + kRawHeaderBytes : nullptr;
 }
 
 bool GR_D3D_Texture_Decode(DeviceTexture* texture) {
     if (texture->flags & DEVICE_TEXTURE_UNUSABLE) return false;
-    if (texture->pixels || !texture->image || texture->imageSize < 4 || !IsEncodedImage(ReadU32(texture->image))) return true;
+    if (texture->pixels || !texture->image || texture->imageSize < 4) return true;
+    if (!IsEncodedImage(LittleEndian_U32(texture->image))) return true;
     int32_t width = 0, height = 0;
     uint8_t* pixels = Image_DecodeNow(texture->image, texture->imageSize, &width, &height, false);
     if (!pixels || width != texture->width || height != texture->height) {

@@ -101,6 +101,19 @@ void SetFullSizeViewport(int32_t width, int32_t height) {
     GR_D3D_Set_Viewport(0, 0, width, height);
 }
 
+// Makes the device and everything drawn with it. The first start and the recovery from a lost
+// device share it, so that a recovered device comes back with all that the first one had.
+bool OpenDevice(int32_t width, int32_t height, uint32_t flags) {
+    if (!GR_D3D_Create_Device()) return false;
+    GR_D3D_Create_Swap_Chain(width, height, flags);
+    GR_Default_Textures_Create();
+    GR_D3D_Create_Builtin_Shaders();
+    GR_Shader_RecreateAll();
+    g_DeviceState.dirty = 0xFFFFFFFFu;
+    g_Display.deviceReady = true;
+    return true;
+}
+
 }  // namespace
 
 void GR_D3D_Check_HResult(HRESULT hr, const char* call, const char* path, int line) {
@@ -304,13 +317,7 @@ bool GR_D3D_Init_Display(int32_t width, int32_t height, uint32_t flags) {
     if (g_DisplayHost.fullscreenShared) *g_DisplayHost.fullscreenShared = d.fullscreenRequested;
     d.multisampleLevel = 0;
     if (g_DisplayHost.verticalSync) *g_DisplayHost.verticalSync = (flags & DISPLAY_FLAG_VSYNC) != 0;
-    if (!GR_D3D_Create_Device()) return false;
-    GR_D3D_Create_Swap_Chain(width, height, flags);
-    GR_Default_Textures_Create();
-    GR_D3D_Create_Builtin_Shaders();
-    GR_Shader_RecreateAll();
-    g_DeviceState.dirty = 0xFFFFFFFFu;
-    d.deviceReady = true;
+    if (!OpenDevice(width, height, flags)) return false;
     d.linearFiltering = (flags & DISPLAY_FLAG_LINEAR_FILTER) != 0;
     d.keepAspect = (flags & DISPLAY_FLAG_KEEP_ASPECT) != 0;
     static constexpr UINT kCounts[] = {2, 4, 8, 16};
@@ -589,13 +596,7 @@ void GR_D3D_Recover_Device() {
     GR_D3D_Evict_All_Textures(true);
     GR_D3D_StateManager_Release();
     d.deviceReady = false;
-    if (!GR_D3D_Create_Device()) return;
-    GR_D3D_Create_Swap_Chain(d.swapChainWidth, d.swapChainHeight, d.flags);
-    GR_Default_Textures_Create();
-    GR_D3D_Create_Builtin_Shaders();
-    GR_Shader_RecreateAll();
-    g_DeviceState.dirty = 0xFFFFFFFFu;
-    d.deviceReady = true;
+    if (!OpenDevice(d.swapChainWidth, d.swapChainHeight, d.flags)) return;
     // The new context has nothing bound: the frame's target and the viewport go back.
     GR_RenderTarget_Bind();
     GR_D3D_Set_Viewport(g_Viewport.x, g_Viewport.y, g_Viewport.width, g_Viewport.height);

@@ -4,6 +4,7 @@
 #include "graphics/GraphicsArrays.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
+#include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/JSProperties.h"
@@ -15,7 +16,12 @@
 
 namespace {
 
-constexpr char kNoTextureFont[] = "trying to get texture from non-existing font";
+// The font named by the first argument; null, after the report, when there is none.
+const CFontOV* TextureFontArg(RValue* args) {
+    const CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
+    if (!font) Error_ReportText("trying to get texture from non-existing font");
+    return font;
+}
 
 // The font's page entry when its texture handle is one.
 bool PageEntryOf(const CFontOV& font, TexturePageEntry* entry) {
@@ -37,11 +43,8 @@ void GlyphPosition(const CFontOV& font, const FontGlyph& glyph, double* x, doubl
 }
 
 void font_cache_glyph(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
-    if (!font) {
-        Error_ReportText(kNoTextureFont);
-        return;
-    }
+    const CFontOV* font = TextureFontArg(args);
+    if (!font) return;
     const FontGlyph* glyph = font->FindGlyph(Value_GetArgInt32(args, 1));
     if (!glyph) return;
     double x = 0, y = 0;
@@ -62,11 +65,8 @@ void font_enable_sdf(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 }
 
 void font_get_uvs(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
-    if (!font) {
-        Error_ReportText(kNoTextureFont);
-        return;
-    }
+    const CFontOV* font = TextureFontArg(args);
+    if (!font) return;
     double uvs[4] = {0, 0, 1, 1};
     TexturePageEntry entry{};
     if (PageEntryOf(*font, &entry)) TexturePageEntry_PageUVs(entry, uvs);
@@ -155,15 +155,9 @@ void font_get_sdf_spread(RValue& result, TVObjectBase*, TVObjectBase*, int, RVal
 }
 
 void font_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
-    if (!font) {
-        Error_ReportText(kNoTextureFont);
-        return;
-    }
-    Value_Free(&result);
-    result.v64 = font->GetTexture();
-    result.flags = 0;
-    result.kind = VALUE_PTR;
+    const CFontOV* font = TextureFontArg(args);
+    if (!font) return;
+    Texture_SetHandle(result, font->GetTexture());
 }
 
 // Only outline fonts have a spread to change, and this runner loads none yet: a font that exists is

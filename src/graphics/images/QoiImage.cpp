@@ -1,6 +1,7 @@
 #include "graphics/images/QoiImage.h"
 
 #include "graphics/images/ImageLimits.h"
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <bzlib.h>
@@ -17,8 +18,6 @@ constexpr uint64_t kMostPixelsPerByte = 8224 / 2;
 constexpr uint64_t kMostBytesPerPixel = 5;
 constexpr size_t kFirstInflateBlock = 64 * 1024;
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 struct Pixel {
     uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -126,16 +125,16 @@ uint8_t* Inflate(const uint8_t* data, uint32_t length, uint64_t limit, uint64_t*
 
 bool QOI_GetSize(const uint8_t* data, uint32_t length, int32_t* width, int32_t* height) {
     if (!data || length < 8) return false;
-    *width = ReadU16(data + 4);
-    *height = ReadU16(data + 6);
+    *width = LittleEndian_U16(data + 4);
+    *height = LittleEndian_U16(data + 6);
     return true;
 }
 
 uint8_t* QOI_Decode(const uint8_t* data, uint32_t length, int32_t* width, int32_t* height, bool /*scale*/) {
     if (!data || length < kHeaderBytes) return nullptr;
-    const uint32_t magic = ReadU32(data);
+    const uint32_t magic = LittleEndian_U32(data);
     if (magic != QOI_MAGIC && magic != QOI_BZIP2_MAGIC) return nullptr;
-    const int32_t w = ReadU16(data + 4), h = ReadU16(data + 6);
+    const int32_t w = LittleEndian_U16(data + 4), h = LittleEndian_U16(data + 6);
     if (w == 0 || h == 0) return nullptr;
     const uint64_t pixels = uint64_t(w) * uint64_t(h);
 
@@ -144,14 +143,15 @@ uint8_t* QOI_Decode(const uint8_t* data, uint32_t length, int32_t* width, int32_
     uint8_t* inflated = nullptr;
     if (magic == QOI_BZIP2_MAGIC) {
         if (pixels > IMAGE_MAX_PIXELS) return nullptr;
-        const uint64_t limit = std::min<uint64_t>(ReadU32(data + 8), kHeaderBytes + kMostBytesPerPixel * pixels);
+        const uint64_t limit = std::min<uint64_t>(LittleEndian_U32(data + 8), kHeaderBytes + kMostBytesPerPixel * pixels);
         inflated = Inflate(data + kHeaderBytes, length - kHeaderBytes, limit, &imageLength);
         if (!inflated) return nullptr;
         image = inflated;
     }
     // The inner image must be a "qoif" of the outer size, whose stream can hold that many pixels.
-    const bool valid = imageLength >= kHeaderBytes && ReadU32(image) == QOI_MAGIC && ReadU16(image + 4) == w &&
-                       ReadU16(image + 6) == h && Image_SizeFits(w, h, imageLength - kHeaderBytes, kMostPixelsPerByte);
+    const bool valid = imageLength >= kHeaderBytes && LittleEndian_U32(image) == QOI_MAGIC &&
+                       LittleEndian_U16(image + 4) == w && LittleEndian_U16(image + 6) == h &&
+                       Image_SizeFits(w, h, imageLength - kHeaderBytes, kMostPixelsPerByte);
     uint8_t* out = valid ? Image_AllocPixels(w, h) : nullptr;
     if (out && !DecodeStream(image + kHeaderBytes, image + imageLength, reinterpret_cast<uint32_t*>(out), pixels)) {
         MemoryManager_Free(out);

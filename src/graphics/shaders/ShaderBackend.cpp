@@ -3,6 +3,7 @@
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/Display.h"
 #include "graphics/shaders/Shaders.h"
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/EventContext.h"
@@ -22,9 +23,7 @@ std::vector<DeviceShader*> s_deviceShaders;
 constexpr const char* kSemanticNames[] = {"POSITION", "COLOR", "NORMAL", "TEXCOORD", "BLENDWEIGHT", "BLENDINDICES",
                                           "PSIZE", "TANGENT", "BINORMAL", "TESSFACTOR", "POSITIONT", "FOG"};
 
-uint32_t Word(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
+uint32_t Word(const uint8_t* at) { return LittleEndian_U32(at); }
 
 std::string NameAt(const uint8_t* blob, uint32_t offset) {
     return offset ? std::string(reinterpret_cast<const char*>(blob + offset)) : std::string();

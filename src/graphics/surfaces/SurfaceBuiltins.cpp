@@ -8,6 +8,7 @@
 #include "graphics/surfaces/SurfaceCopy.h"
 #include "graphics/surfaces/SurfaceStack.h"
 #include "graphics/surfaces/SurfaceTable.h"
+#include "graphics/textures/TextureBuiltins.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
@@ -107,10 +108,7 @@ void surface_format_is_supported(RValue& result, TVObjectBase*, TVObjectBase*, i
 }
 
 void surface_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Value_Free(&result);
-    result.v64 = GR_Surface_Get_Texture(Value_GetArgInt32(args, 0));
-    result.flags = 0;
-    result.kind = VALUE_PTR;
+    Texture_SetHandle(result, GR_Surface_Get_Texture(Value_GetArgInt32(args, 0)));
 }
 
 void surface_depth_disable(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {

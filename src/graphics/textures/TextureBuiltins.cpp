@@ -95,6 +95,13 @@ const BuiltinFunctionRecord kTextureBuiltins[] = {
 
 const std::span<const BuiltinFunctionRecord> Texture_Builtins = kTextureBuiltins;
 
+void Texture_SetHandle(RValue& result, int64_t handle) {
+    Value_Free(&result);
+    result.v64 = handle;
+    result.flags = 0;
+    result.kind = VALUE_PTR;
+}
+
 void Texture_GetUVs(RValue& result, int64_t handle) {
     double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
     const uint8_t* record = handle != -1 && handle != 0 && !GR_Texture_HandleIsIndex(handle) ? TexturePageEntry_FromHandle(handle) : nullptr;

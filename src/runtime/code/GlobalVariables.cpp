@@ -49,10 +49,7 @@ bool Variable_Global_GetValue(int32_t id, int32_t arrayIndex, RValue* result, bo
     RValue* cell = global->GetOrAddMember(id);
     if (asReference && Value_Kind(cell) != VALUE_ARRAY) {
         RefDynamicArrayOfRValue* array = Array_Create();
-        Value_Free(cell);
-        cell->array = array;
-        cell->flags = 0;
-        cell->kind = VALUE_ARRAY;
+        Value_SetArray(cell, array);
         GC_WriteBarrier(global, array);
     }
     bool read;

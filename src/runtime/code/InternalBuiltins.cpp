@@ -199,11 +199,8 @@ void NewOVLArray(RValue& result, TVObjectBase* /*self*/, TVObjectBase* /*other*/
         GC_PopOwners(1);
         Code_RestoreSelf(savedSelf);
     }
-    Value_Free(&result);
     array->AddRef();
-    result.array = array;
-    result.flags = 0;
-    result.kind = VALUE_ARRAY;
+    Value_SetArray(&result, array);
 }
 
 void This(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue*) { Value_SetObject(&result, self); }

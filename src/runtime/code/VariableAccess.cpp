@@ -226,10 +226,7 @@ bool Variable_GetValue(TVObjectBase* obj, int32_t id, int32_t arrayIndex, RValue
         // Made in the object itself, never in the prototype that was searched.
         cell = obj->GetOwnMemberRef(id);
         RefDynamicArrayOfRValue* array = Array_Create();
-        Value_Free(cell);
-        cell->array = array;
-        cell->flags = 0;
-        cell->kind = VALUE_ARRAY;
+        Value_SetArray(cell, array);
         GC_WriteBarrier(obj, array);
     }
     return Array_GetElement(result, cell, obj, arrayIndex, asReference, grow);

@@ -1,5 +1,7 @@
 #include "runtime/containers/GameDataView.h"
 
+#include "runtime/containers/LittleEndian.h"
+
 #include <cstring>
 
 bool GameDataView::Require(uint64_t offset, uint64_t length) {
@@ -12,13 +14,12 @@ uint8_t GameDataView::U8(uint64_t offset) { return Require(offset, 1) ? image_[o
 
 uint16_t GameDataView::U16(uint64_t offset) {
     if (!Require(offset, 2)) return 0;
-    return uint16_t(image_[offset] | image_[offset + 1] << 8);
+    return LittleEndian_U16(image_ + offset);
 }
 
 uint32_t GameDataView::U32(uint64_t offset) {
     if (!Require(offset, 4)) return 0;
-    const uint8_t* p = image_ + offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return LittleEndian_U32(image_ + offset);
 }
 
 float GameDataView::F32(uint64_t offset) {

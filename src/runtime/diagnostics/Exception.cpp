@@ -173,9 +173,7 @@ void Exception_MakeErrorStruct(RValue* result, const char* message, const char* 
     error->AddString("script", script, 0);
     error->AddReal("line", line, 0);
     RValue trace;
-    trace.array = TakeFrameTexts(frames, count);
-    trace.flags = 0;
-    trace.kind = VALUE_ARRAY;
+    Value_InitArray(&trace, TakeFrameTexts(frames, count));
     error->AddValue("stacktrace", &trace, 0);
     Value_Free(&trace);
 

@@ -40,10 +40,7 @@ void FailIndex(RValue* result, int32_t index, int32_t length) {
 
 // Releases the value's payload and makes it hold the array.
 void HoldNewArray(RValue* value, RefDynamicArrayOfRValue* array, TVObjectBase* container) {
-    Value_Free(value);
-    value->array = array;
-    value->flags = 0;
-    value->kind = VALUE_ARRAY;
+    Value_SetArray(value, array);
     GC_WriteBarrier(container, array, value);
 }
 
@@ -70,13 +67,6 @@ bool Grow(RefDynamicArrayOfRValue* array, int32_t index) {
     array->items = static_cast<RValue*>(items);
     array->length = int32_t(length);
     return true;
-}
-
-void SetPointerTo(RValue* result, RValue* item) {
-    Value_Free(result);
-    result->ptr = item;
-    result->flags = 0;
-    result->kind = VALUE_PTR;
 }
 
 // The element read of a cell that holds an array (or a null array).
@@ -111,7 +101,7 @@ bool GetArrayElement(RValue* result, RValue* cell, TVObjectBase* self, int32_t i
         return true;
     }
     if (!ArrayOf(item)) HoldNewArray(item, Array_Create(), array);
-    SetPointerTo(result, item);
+    Value_SetPointer(result, item);
     return true;
 }
 

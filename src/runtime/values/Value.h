@@ -204,6 +204,33 @@ inline void Value_SetObject(RValue* value, TVObjectBase* object) {
     Value_InitObject(value, object);
 }
 
+// An array value over `array`, taking the reference the caller holds; releases nothing. The caller
+// owns the write barrier, since only it knows the container.
+inline void Value_InitArray(RValue* value, RefDynamicArrayOfRValue* array) {
+    value->array = array;
+    value->flags = 0;
+    value->kind = VALUE_ARRAY;
+}
+
+// The same over the value's old payload, which is released.
+inline void Value_SetArray(RValue* value, RefDynamicArrayOfRValue* array) {
+    Value_Free(value);
+    Value_InitArray(value, array);
+}
+
+// A pointer value; releases nothing.
+inline void Value_InitPointer(RValue* value, void* pointer) {
+    value->ptr = pointer;
+    value->flags = 0;
+    value->kind = VALUE_PTR;
+}
+
+// The same over the value's old payload, which is released.
+inline void Value_SetPointer(RValue* value, void* pointer) {
+    Value_Free(value);
+    Value_InitPointer(value, pointer);
+}
+
 inline void Value_SetReal(RValue* value, double real) {
     Value_Free(value);
     value->real = real;

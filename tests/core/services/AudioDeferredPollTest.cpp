@@ -1,12 +1,11 @@
 #include "audio/AudioEngineSupport.h"
+#include "audio/OggFixtures.h"
 
 #include "audio/ogg/OggAudio.h"
 #include "audio/ogg/OggChannel.h"
 #include "core/rooms/DeferredChanges.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -16,8 +15,7 @@ using AudioDeferredPoll = AudioEngineTest;
 // Once polling has taken over from the stream threads, the passes that apply a step's deferred
 // changes are what move the streams on.
 TEST_F(AudioDeferredPoll, PollingStreamsAreServicedWhereDeferredChangesAreApplied) {
-    std::ifstream in(std::string(OGG_FIXTURE_DIR) + "/tone2.ogg", std::ios::binary);
-    const std::vector<uint8_t> tone{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> tone = ReadOggFixture("tone2.ogg");
     ASSERT_FALSE(tone.empty());
     COggAudio::MainThreadPolling = true;
     ASSERT_TRUE(Load({{"music", false, 102, "music.ogg", 1.0f, 0, 0}}, {tone}));

@@ -1,3 +1,4 @@
+#include "audio/OggFixtures.h"
 #include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
 
@@ -122,8 +123,7 @@ TEST_F(AudioRunTest, ASoundPlaysToTheOutputAndItsEndReachesTheGame) {
 // of it through event 72 and then streams the group's compressed Ogg sound to the output.
 TEST_F(AudioRunTest, AnAudioGroupLoadsAndItsOggSoundStreams) {
     // Four seconds, so that it still plays at the last step even when frames run late.
-    std::ifstream tone(std::string(OGG_FIXTURE_DIR) + "/long1.ogg", std::ios::binary);
-    const std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(tone)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> ogg = ReadOggFixture("long1.ogg");
     ASSERT_FALSE(ogg.empty());
     ASSERT_TRUE(probe::WriteBytes(folder_ + "/audiogroup1.dat", datafile::AudioGroupFile({ogg})));
     probe::FixtureChanges changes = OneObjectGame("obj_group", "rm_group",

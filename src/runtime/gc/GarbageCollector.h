@@ -183,14 +183,13 @@ inline bool GC_StepOutOfTime(int64_t done, double minimum, int64_t deadline) {
 // wait on memory together rather than one after the other.
 void GC_QueueHeldObjects(const RValue* values, int32_t count);
 
+// The items of an array, for depth 1 below: the one level that needs the array's own fields.
+void GC_PrefetchArrayItems(const TVObjectBase* array);
 // Marking and freeing wait on memory. Walks over many objects ask for an object's header, then its
 // member table, then the table's elements, then its member cells a few objects before they reach
 // it, one level deeper as it comes nearer (depth 0 to 3): each level finds the one before it in
-// the cache.
-// The items of an array, for depth 1: the one level that needs the array's own fields.
-void GC_PrefetchArrayItems(const TVObjectBase* array);
-// Inline so that a walk's constant depths fold the levels away: marking calls it four times for
-// every entry.
+// the cache. Inline so that a walk's constant depths fold the levels away: marking calls it four
+// times for every entry.
 inline void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
     switch (depth) {
     case 0:

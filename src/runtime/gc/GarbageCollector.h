@@ -230,6 +230,8 @@ inline constexpr int32_t kPrefetchAhead[] = {20, 15, 10, 5};
 template <typename ObjectAt>
 inline void GC_PrefetchAhead(int32_t i, int32_t count, ObjectAt&& object,
                              const int32_t (&distances)[4] = kPrefetchAhead) {
+    // Unrolled, so that each level's depth is a constant and GC_PrefetchObject's switch folds away.
+#pragma GCC unroll 4
     for (int32_t depth = 0; depth < 4; ++depth) {
         const int32_t ahead = i + distances[depth];
         if (ahead >= count) continue;

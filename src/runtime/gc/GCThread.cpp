@@ -119,8 +119,9 @@ void GC_ThreadMain(Thread* thread) {
 }
 
 // The walk over handed-over values waits on each value and then on what it holds: both are asked
-// for a few values before the walk (which runs from last to first) reaches them.
-void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
+// for a few values before the walk (which runs from last to first) reaches them. Inlined early on
+// purpose: a call to a function that only reads and prefetches would be dropped as without effect.
+[[gnu::always_inline]] inline void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
     constexpr int32_t kValueAhead = 16;
     constexpr int32_t kPayloadAhead = 8;
     if (i >= kValueAhead) __builtin_prefetch(handOver.values[i - kValueAhead]);

@@ -183,18 +183,23 @@ void StoreEntry(uintptr_t& field, uintptr_t value) {
     std::atomic_ref<uintptr_t>(field).store(value, std::memory_order_release);
 }
 
-// The page each thread found last: pages are never removed, so it stays right, and most frees
-// land on the page of the one before.
+// The pages each thread found, by the 128 KiB stretch of address space the pointer lies in (no
+// page is smaller, so a stretch meets at most two pages). Pages are never removed, so an entry
+// stays right. A walk that frees objects frees their maps, items and strings too, over pages of
+// every pool: most of them are found here without the search.
 struct FoundPage {
     uintptr_t first = 0, last = 0;
     CBucketBase* pool = nullptr;
 };
-constinit thread_local FoundPage t_lastPage;
+constexpr int kFoundPageShift = 17;
+constexpr uintptr_t kFoundPages = 512;
+constinit thread_local FoundPage t_foundPages[kFoundPages];
 
 // The pool whose page holds the pointer, or null.
 CBucketBase* FindPagePool(const void* pointer) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (address - t_lastPage.first <= t_lastPage.last - t_lastPage.first && t_lastPage.pool) return t_lastPage.pool;
+    FoundPage& found = t_foundPages[(address >> kFoundPageShift) % kFoundPages];
+    if (address - found.first <= found.last - found.first && found.pool) return found.pool;
     for (;;) {
         const uint32_t sequence = s_pageSequence.load(std::memory_order_acquire);
         if (sequence & 1) continue;
@@ -213,7 +218,7 @@ CBucketBase* FindPagePool(const void* pointer) {
         if (!page) return nullptr;
         CBucketBase* pool;
         std::memcpy(&pool, reinterpret_cast<const char*>(page) + sizeof(char*), sizeof pool);
-        t_lastPage = {page, LoadEntry(ranges[low - 1].last), pool};
+        found = {page, LoadEntry(ranges[low - 1].last), pool};
         return pool;
     }
 }

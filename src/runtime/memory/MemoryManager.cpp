@@ -378,7 +378,11 @@ bool BlockSize(void* pointer, size_t* size) {
 
 // ---- Services for the pools -------------------------------------------------------------------
 
-void* MemoryManager_AllocPage(size_t size) { return HeapAlloc(size, false); }
+void* MemoryManager_AllocPage(size_t size) {
+    void* page = HeapAlloc(size, false);
+    if (page) platform::HeapStats_PreferLargePages(page, size);
+    return page;
+}
 
 // No realloc lock: the caller holds a pool's lock, and nobody else knows the page yet.
 void MemoryManager_FreePage(void* page) { FreeNonPooled(page); }

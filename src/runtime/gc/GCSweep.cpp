@@ -150,8 +150,8 @@ constexpr int32_t kPayloadAhead = 6;
 }
 
 // Releasing an array's items reads its own fields and then the item block; deleting it later,
-// often steps after, reads and writes all three lines of its header again. Each walk asks for
-// what it reads this many arrays ahead.
+// often steps after, reads and writes its first header line and its own fields again. Each walk
+// asks for what it reads this many arrays ahead.
 constexpr int32_t kArrayAhead = 16;
 constexpr int32_t kItemsAhead = 8;
 
@@ -168,7 +168,6 @@ const char* ArrayFields(const RefDynamicArrayOfRValue* array) { return reinterpr
     if (i + kArrayAhead >= count) return;
     const char* header = reinterpret_cast<const char*>(arrays[i + kArrayAhead]);
     __builtin_prefetch(header, 1);
-    __builtin_prefetch(header + 64, 1);
     __builtin_prefetch(ArrayFields(arrays[i + kArrayAhead]), 1);
 }
 
@@ -394,8 +393,10 @@ void GC_FreeObject(TVObjectBase* object, bool keepSmallMap) {
         ObjectPool_Return(object, keepSmallMap);
         return;
     }
-    object->className = nullptr;
     object->prototype = nullptr;
     object->flags = OBJECT_FLAG_EXTENSIBLE;
+    // An array's free deletes it: its class name, in a header line that nothing else of freeing an
+    // array touches, is left as it is.
+    if (object->objectKind != OBJECT_KIND_ARRAY) object->className = nullptr;
     object->Free(keepSmallMap);
 }

@@ -212,9 +212,11 @@ void TVObjectBase::ReleaseSlots(GCDeferredList* deferred) {
             MemoryManager_Free(slots);
         }
         slots = nullptr;
+        // Only with a slot array: every reader of the counts looks for the array first, and the
+        // capacity sits in a line that freeing an object without slots otherwise never touches.
+        slotCount = 0;
+        slotCapacity = 0;
     }
-    slotCount = 0;
-    slotCapacity = 0;
 }
 
 void TVObjectBase::FreeMembers(bool keepSmallMap, GCDeferredList* deferred) {

@@ -145,7 +145,8 @@ constexpr int32_t kPayloadAhead = 6;
 [[gnu::always_inline]] inline void PrefetchForFreeing(TVObjectBase* const* objects, int32_t i, int32_t count) {
     GC_PrefetchAhead(i, count, [objects](int32_t j) { return objects[j]; }, kFreeAhead);
     // Freeing writes the header's second line too (pool links, class name); marking never reads it.
-    if (i + kFreeAhead[0] < count) __builtin_prefetch(reinterpret_cast<const char*>(objects[i + kFreeAhead[0]]) + 64, 1);
+    if (i + kFreeAhead[0] < count)
+        __builtin_prefetch(reinterpret_cast<const char*>(objects[i + kFreeAhead[0]]) + 64, 1);
     if (i + kPayloadAhead < count) PrefetchPayloads(objects[i + kPayloadAhead]);
 }
 
@@ -155,7 +156,9 @@ constexpr int32_t kPayloadAhead = 6;
 constexpr int32_t kArrayAhead = 16;
 constexpr int32_t kItemsAhead = 8;
 
-const char* ArrayFields(const RefDynamicArrayOfRValue* array) { return reinterpret_cast<const char*>(&array->refCount); }
+const char* ArrayFields(const RefDynamicArrayOfRValue* array) {
+    return reinterpret_cast<const char*>(&array->refCount);
+}
 
 [[gnu::always_inline]] inline void PrefetchArrayForRelease(RefDynamicArrayOfRValue* const* arrays, int32_t i,
                                                            int32_t count) {

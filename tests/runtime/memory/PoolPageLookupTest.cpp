@@ -43,7 +43,8 @@ void AllocateAcrossEveryPool(std::vector<void*>& elements, std::array<int32_t, k
     for (uint32_t round = 0; round < kRounds; ++round) {
         for (int index = 0; index < kMemoryManagerPoolCount; ++index) {
             const uint32_t size = PoolInfo(index).elementSize;
-            for (uint32_t i = PerRound(index); i > 0; --i) elements.push_back(MemoryManager_Alloc(size, __FILE__, __LINE__, false));
+            for (uint32_t i = PerRound(index); i > 0; --i)
+                elements.push_back(MemoryManager_Alloc(size, __FILE__, __LINE__, false));
         }
     }
     std::shuffle(elements.begin(), elements.end(), std::mt19937(7));

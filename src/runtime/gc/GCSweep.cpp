@@ -222,34 +222,28 @@ SweepCandidates s_candidates;
 // Dead objects whose header is asked for this many candidates ahead.
 constexpr int32_t kSweepAhead = 32;
 
-// Dead objects that remembered sets may still hold, with their generation: they leave the sets
-// once the sweep has found them all, set by set, so that many probes into a large set wait on
-// memory together rather than one after the other.
-struct ForgottenObject {
-    TVObjectBase* object;
-    int32_t generation;
-};
+// Dead objects that remembered sets may still hold: they leave the sets once the sweep has found
+// them all, set by set, so that many probes into a large set wait on memory together rather than
+// one after the other.
 struct ForgottenObjects {
-    ForgottenObject* items = nullptr;
+    TVObjectBase** items = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
 };
 ForgottenObjects s_forgotten;
 constexpr int32_t kForgetAhead = 16;
 
-// Takes the dead objects of a collection of generation g out of the remembered sets. An object
-// is only ever in the sets of its own generation and younger ones. Only keys are compared: the
-// objects themselves are not read.
+// Takes the dead objects of a collection of generation g out of the remembered sets of
+// generations 0..g. Only keys are compared: the objects themselves are not read.
 void ForgetSweptObjects(int32_t g) {
-    const ForgottenObject* items = s_forgotten.items;
+    TVObjectBase* const* items = s_forgotten.items;
     const int32_t count = s_forgotten.count;
     GCGeneration* generations = GC_Generations();
     for (int32_t h = 0; h <= g; ++h) {
         GCGeneration::ObjectSet* set = generations[h].rememberedSet;
         for (int32_t i = 0; i < count && set->count > 0; ++i) {
-            if (i + kForgetAhead < count && items[i + kForgetAhead].generation >= h)
-                set->PrefetchHome(items[i + kForgetAhead].object);
-            if (items[i].generation >= h) set->Delete(items[i].object);
+            if (i + kForgetAhead < count) set->PrefetchHome(items[i + kForgetAhead]);
+            set->Delete(items[i]);
         }
     }
     s_forgotten.count = 0;
@@ -298,7 +292,7 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         if (object->flags & OBJECT_FLAG_REMEMBERED) {
             ForgottenObjects& forgotten = s_forgotten;
             if (forgotten.count == forgotten.capacity) GrowByDoubling(forgotten.items, forgotten.capacity);
-            forgotten.items[forgotten.count++] = ForgottenObject{object, object->generation};
+            forgotten.items[forgotten.count++] = object;
         }
         SweepObject(object, slots[i], threaded);
         ++freed;

@@ -7,6 +7,10 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #define RUNNER_SANITIZER_HEAP 1
 #else
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #endif
 
 namespace platform {
@@ -29,6 +33,28 @@ void HeapStats_RetainFreedMemory() {
     // trimmed only past a size no frame's garbage reaches.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // The heap grows well ahead of its blocks, so that the memory after a pool page is mapped,
+    // and so advised for large pages, before anything touches it.
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+#endif
+}
+
+void HeapStats_PreferLargePages([[maybe_unused]] const void* block, [[maybe_unused]] size_t size) {
+#ifndef RUNNER_SANITIZER_HEAP
+    // A large page is used only where nothing in its 2 MiB was touched before the advice, and the
+    // heap grows upwards: the advice reaches this far past the block, for the blocks that follow.
+    constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
+    constexpr uintptr_t kAhead = 8 * kLargePage;
+    // The heap's arenas other than the first are mappings of this size aligned to it: the advice
+    // stays inside the one that holds the block.
+    constexpr uintptr_t kArenaSpan = 64 * 1024 * 1024;
+    static const uintptr_t smallPage = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t start = (address + smallPage - 1) & ~(smallPage - 1);
+    const uintptr_t last = address + size - 1;
+    const uintptr_t end = std::min(((last | (kLargePage - 1)) + 1) + kAhead, (last | (kArenaSpan - 1)) + 1);
+    // Parts of the range that are not mapped are skipped; the advice is only a preference.
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -12,5 +13,10 @@ int64_t HeapStats_BytesInUse();
 // it to the system: taking fresh pages costs a fault on each first touch, which the collector's
 // steps cannot afford when a table grows.
 void HeapStats_RetainFreedMemory();
+
+// Asks the system to back the block, and the untouched heap memory that follows it, with large
+// pages: the memory manager's pool pages hold every small object, and a walk over many of them
+// (marking, freeing) otherwise misses the address-translation cache on nearly every object.
+void HeapStats_PreferLargePages(const void* block, size_t size);
 
 }  // namespace platform

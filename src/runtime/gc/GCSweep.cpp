@@ -122,7 +122,9 @@ struct FreeBudget {
 constexpr int32_t kFreeAhead[] = {40, 30, 20, 12};
 constexpr int32_t kPayloadAhead = 6;
 
-void PrefetchPayloads(const TVObjectBase* object) {
+// The read-ahead helpers are inlined early on purpose: a function that only reads and prefetches
+// counts as free of effects, and its calls are dropped before they would be inlined.
+[[gnu::always_inline]] inline void PrefetchPayloads(const TVObjectBase* object) {
     const TVObjectBase::MemberMap* members = object->members;
     if (!members) return;
     for (int32_t i = 0; i < members->capacity; ++i) {
@@ -141,16 +143,36 @@ void PrefetchPayloads(const TVObjectBase* object) {
     }
 }
 
-void PrefetchForFreeing(TVObjectBase* const* objects, int32_t i, int32_t count) {
+[[gnu::always_inline]] inline void PrefetchForFreeing(TVObjectBase* const* objects, int32_t i, int32_t count) {
     GC_PrefetchAhead(i, count, [objects](int32_t j) { return objects[j]; }, kFreeAhead);
+    // Freeing writes the header's second line too (pool links, class name); marking never reads it.
+    if (i + kFreeAhead[0] < count)
+        __builtin_prefetch(reinterpret_cast<const char*>(objects[i + kFreeAhead[0]]) + 64, 1);
     if (i + kPayloadAhead < count) PrefetchPayloads(objects[i + kPayloadAhead]);
 }
 
-// An array being deleted is read again after its items were released, often steps earlier: its
-// header and its own fields are asked for ahead.
-void PrefetchArrayForDelete(const RefDynamicArrayOfRValue* array) {
-    GC_PrefetchObject(array, 0);
-    __builtin_prefetch(&array->refCount);
+// Releasing an array's items reads its own fields and then the item block; deleting it later,
+// often steps after, reads and writes its first header line and its own fields again. Each walk
+// asks for what it reads this many arrays ahead.
+constexpr int32_t kArrayAhead = 16;
+constexpr int32_t kItemsAhead = 8;
+
+const char* ArrayFields(const RefDynamicArrayOfRValue* array) {
+    return reinterpret_cast<const char*>(&array->refCount);
+}
+
+[[gnu::always_inline]] inline void PrefetchArrayForRelease(RefDynamicArrayOfRValue* const* arrays, int32_t i,
+                                                           int32_t count) {
+    if (i + kArrayAhead < count) __builtin_prefetch(ArrayFields(arrays[i + kArrayAhead]), 1);
+    if (i + kItemsAhead < count) GC_PrefetchArrayItems(arrays[i + kItemsAhead]);
+}
+
+[[gnu::always_inline]] inline void PrefetchArrayForDelete(RefDynamicArrayOfRValue* const* arrays, int32_t i,
+                                                          int32_t count) {
+    if (i + kArrayAhead >= count) return;
+    const char* header = reinterpret_cast<const char*>(arrays[i + kArrayAhead]);
+    __builtin_prefetch(header, 1);
+    __builtin_prefetch(ArrayFields(arrays[i + kArrayAhead]), 1);
 }
 
 // Frees one batch's objects, then releases and deletes its arrays, within the budget. False when
@@ -163,13 +185,12 @@ bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
     }
     p.objectCount = p.objectsFreed = 0;
     while (p.arraysReleased < p.arrayCount) {
-        GC_PrefetchAhead(p.arraysReleased, p.arrayCount, [&](int32_t i) { return p.arrays[i]; });
+        PrefetchArrayForRelease(p.arrays, p.arraysReleased, p.arrayCount);
         p.arrays[p.arraysReleased++]->ReleaseItems(nullptr);
         if (budget.OutOfTime()) return false;
     }
     while (p.arraysDeleted < p.arrayCount) {
-        if (p.arraysDeleted + kPrefetchAhead[0] < p.arrayCount)
-            PrefetchArrayForDelete(p.arrays[p.arraysDeleted + kPrefetchAhead[0]]);
+        PrefetchArrayForDelete(p.arrays, p.arraysDeleted, p.arrayCount);
         GC_FreeObject(p.arrays[p.arraysDeleted++], false);
         if (budget.OutOfTime()) return false;
     }
@@ -452,8 +473,10 @@ void GC_FreeObject(TVObjectBase* object, bool keepSmallMap) {
         ObjectPool_Return(object, keepSmallMap);
         return;
     }
-    object->className = nullptr;
     object->prototype = nullptr;
     object->flags = OBJECT_FLAG_EXTENSIBLE;
+    // An array's free deletes it: its class name, in a header line that nothing else of freeing an
+    // array touches, is left as it is.
+    if (object->objectKind != OBJECT_KIND_ARRAY) object->className = nullptr;
     object->Free(keepSmallMap);
 }

@@ -119,15 +119,18 @@ void GC_ThreadMain(Thread* thread) {
 }
 
 // The walk over handed-over values waits on each value and then on what it holds: both are asked
-// for a few values before the walk (which runs from last to first) reaches them.
-void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
-    constexpr int32_t kValueAhead = 16;
-    constexpr int32_t kPayloadAhead = 8;
+// for a few values before the walk (which runs from last to first) reaches them. Inlined early on
+// purpose: a call to a function that only reads and prefetches would be dropped as without effect.
+[[gnu::always_inline]] inline void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
+    constexpr int32_t kValueAhead = 32;
+    constexpr int32_t kPayloadAhead = 16;
     if (i >= kValueAhead) __builtin_prefetch(handOver.values[i - kValueAhead]);
     if (i >= kPayloadAhead) {
         const RValue* value = handOver.values[i - kPayloadAhead];
         const uint32_t kind = Value_Kind(value);
-        if (kind == VALUE_STRING || kind == VALUE_ARRAY) __builtin_prefetch(value->ptr);
+        // An array's count lies past its object header.
+        if (kind == VALUE_ARRAY && value->array) __builtin_prefetch(&value->array->refCount, 1);
+        if (kind == VALUE_STRING) __builtin_prefetch(value->ptr, 1);
     }
 }
 

@@ -183,18 +183,36 @@ void StoreEntry(uintptr_t& field, uintptr_t value) {
     std::atomic_ref<uintptr_t>(field).store(value, std::memory_order_release);
 }
 
-// The page each thread found last: pages are never removed, so it stays right, and most frees
-// land on the page of the one before.
+// The pages each thread found, by the 128 KiB stretch of address space the pointer lies in (no
+// page is smaller, so a stretch meets at most two pages). Pages are never removed, so an entry
+// stays right. A walk that frees objects frees their maps, items and strings too, over pages of
+// every pool: most of them are found here without the search.
 struct FoundPage {
     uintptr_t first = 0, last = 0;
     CBucketBase* pool = nullptr;
+    int slot = -1;  // of one of the manager's own pools, -1 for a pool registered by someone else
 };
-constinit thread_local FoundPage t_lastPage;
+constexpr int kFoundPageShift = 17;
+constexpr uintptr_t kFoundPages = 512;
+constinit thread_local FoundPage t_foundPages[kFoundPages];
 
-// The pool whose page holds the pointer, or null.
-CBucketBase* FindPagePool(const void* pointer) {
+// The slot of one of the manager's own pools, or -1 for a pool registered by someone else.
+int OwnPoolSlot(const CBucketBase* pool) {
+    for (int slot = 0; slot < kMemoryManagerPoolCount; ++slot) {
+        if (s_pools[slot] == pool) return slot;
+    }
+    return -1;
+}
+
+// The pool whose page holds the pointer (null when none does) and its slot.
+struct PagePool {
+    CBucketBase* pool;
+    int slot;
+};
+PagePool FindPagePool(const void* pointer) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (address - t_lastPage.first <= t_lastPage.last - t_lastPage.first && t_lastPage.pool) return t_lastPage.pool;
+    FoundPage& found = t_foundPages[(address >> kFoundPageShift) % kFoundPages];
+    if (address - found.first <= found.last - found.first && found.pool) return {found.pool, found.slot};
     for (;;) {
         const uint32_t sequence = s_pageSequence.load(std::memory_order_acquire);
         if (sequence & 1) continue;
@@ -210,11 +228,11 @@ CBucketBase* FindPagePool(const void* pointer) {
         uintptr_t page = 0;
         if (low > 0 && address <= LoadEntry(ranges[low - 1].last)) page = LoadEntry(ranges[low - 1].first);
         if (s_pageSequence.load(std::memory_order_relaxed) != sequence) continue;
-        if (!page) return nullptr;
+        if (!page) return {nullptr, -1};
         CBucketBase* pool;
         std::memcpy(&pool, reinterpret_cast<const char*>(page) + sizeof(char*), sizeof pool);
-        t_lastPage = {page, LoadEntry(ranges[low - 1].last), pool};
-        return pool;
+        found = {page, LoadEntry(ranges[low - 1].last), pool, OwnPoolSlot(pool)};
+        return {pool, found.slot};
     }
 }
 
@@ -325,33 +343,24 @@ void FreeNonPooled(void* pointer) {
     std::free(block ? block : pointer);
 }
 
-// The slot of one of the manager's own pools, or -1 for a pool registered by someone else.
-int OwnPoolSlot(const CBucketBase* pool) {
-    for (int slot = 0; slot < kMemoryManagerPoolCount; ++slot) {
-        if (s_pools[slot] == pool) return slot;
-    }
-    return -1;
-}
-
 // An element of one of the manager's own pools goes to the thread's cache; false for any other
 // pointer.
-bool FreeToThreadCache(void* pointer, CBucketBase* pool) {
-    const int slot = pool ? OwnPoolSlot(pool) : -1;
-    if (slot < 0) return false;
-    PoolCache_Free(pool, slot, pointer);
+bool FreeToThreadCache(void* pointer, PagePool found) {
+    if (found.slot < 0) return false;
+    PoolCache_Free(found.pool, found.slot, pointer);
     return true;
 }
 
 // The pointer's realloc lock is held.
 void FreeLocked(void* pointer) {
-    CBucketBase* pool = FindPagePool(pointer);
-    if (FreeToThreadCache(pointer, pool) || (pool && pool->Free(pointer))) return;
+    const PagePool found = FindPagePool(pointer);
+    if (FreeToThreadCache(pointer, found) || (found.pool && found.pool->Free(pointer))) return;
     FreeNonPooled(pointer);
 }
 
 // The usable size behind a pointer of this manager; false for any other pointer.
 bool BlockSize(void* pointer, size_t* size) {
-    if (CBucketBase* pool = FindPagePool(pointer)) {
+    if (CBucketBase* pool = FindPagePool(pointer).pool) {
         *size = pool->GetElementSize();
         return true;
     }
@@ -373,7 +382,11 @@ bool BlockSize(void* pointer, size_t* size) {
 
 // ---- Services for the pools -------------------------------------------------------------------
 
-void* MemoryManager_AllocPage(size_t size) { return HeapAlloc(size, false); }
+void* MemoryManager_AllocPage(size_t size) {
+    void* page = HeapAlloc(size, false);
+    if (page) platform::HeapStats_PreferLargePages(page, size);
+    return page;
+}
 
 // No realloc lock: the caller holds a pool's lock, and nobody else knows the page yet.
 void MemoryManager_FreePage(void* page) { FreeNonPooled(page); }
@@ -508,7 +521,7 @@ void* MemoryManager_AllocAligned(size_t size, size_t alignment, const char* /*fi
 bool MemoryManager_IsBlock(const void* pointer) {
     if (!pointer) return false;
     // A pool element's neighbour may hold any bytes, markers included.
-    if (FindPagePool(pointer)) return false;
+    if (FindPagePool(pointer).pool) return false;
     MutexLock lock(ManagerMutex());
     if (HasHeapMarkers(pointer)) return true;
     const char* real = AlignedBlockOf(pointer);

@@ -19,6 +19,13 @@ RValue* s_returnHead = nullptr;
 std::atomic<int32_t> s_returnCount{0};
 std::atomic<bool> s_ready{false};
 
+// Only the main thread changes the count, so a release adds to it with a plain load and store
+// (other threads only read it): a locked add for every member of every freed object cost more
+// than the rest of the release.
+void AddReturned(int32_t count) {
+    s_returnCount.store(s_returnCount.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void ValuePool_Init() {
@@ -43,7 +50,7 @@ void ValuePool_Release(RValue* cell) {
     assert(Thread_IsMainThread());
     cell->ptr = s_returnHead;
     s_returnHead = cell;
-    s_returnCount.fetch_add(1, std::memory_order_relaxed);
+    AddReturned(1);
 }
 
 void ValuePool_ReleaseChain(RValue* head, RValue* tail, int32_t count) {
@@ -51,7 +58,7 @@ void ValuePool_ReleaseChain(RValue* head, RValue* tail, int32_t count) {
     if (!head) return;
     tail->ptr = s_returnHead;
     s_returnHead = head;
-    s_returnCount.fetch_add(count, std::memory_order_relaxed);
+    AddReturned(count);
 }
 
 int64_t ValuePool_FreeBytes() {

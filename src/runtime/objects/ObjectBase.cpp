@@ -118,11 +118,18 @@ void TVObjectBase::RemoveWeakReferrer(CWeakRef* weakRef) {
     for (uint32_t i = 0; i < weakReferrerCount; ++i) {
         if (weakReferrers[i] != weakRef) continue;
         weakReferrers[i] = weakReferrers[--weakReferrerCount];
+        // An object without referrers holds no list, so that freeing it need not look.
+        if (weakReferrerCount == 0) {
+            MemoryManager_Free(weakReferrers);
+            weakReferrers = nullptr;
+        }
         return;
     }
 }
 
 void TVObjectBase::ReleaseWeakReferrers() {
+    // The count shares the collector's cache line; the list pointer does not.
+    if (weakReferrerCount == 0) return;
     for (uint32_t i = 0; i < weakReferrerCount; ++i) weakReferrers[i]->target = nullptr;
     MemoryManager_Free(weakReferrers);
     weakReferrers = nullptr;
@@ -205,9 +212,11 @@ void TVObjectBase::ReleaseSlots(GCDeferredList* deferred) {
             MemoryManager_Free(slots);
         }
         slots = nullptr;
+        // Only with a slot array: every reader of the counts looks for the array first, and the
+        // capacity sits in a line that freeing an object without slots otherwise never touches.
+        slotCount = 0;
+        slotCapacity = 0;
     }
-    slotCount = 0;
-    slotCapacity = 0;
 }
 
 void TVObjectBase::FreeMembers(bool keepSmallMap, GCDeferredList* deferred) {

@@ -24,6 +24,8 @@ TVObjectBase* PopFree(int32_t kind) {
 // A pooled object comes back as a new one would be: a returned object has already lost its
 // members, slots, prototype and weak referrers.
 void Renew(TVObjectBase* object, uint32_t count, int32_t defaultKind, int32_t kind, bool makeSlots) {
+    // Freeing leaves the counts of an object that had no slot array as they were.
+    if (!object->slots) object->slotCapacity = 0;
     if (object->slotCapacity < count) {
         object->slotCapacity = count;
         if (makeSlots) {

@@ -74,6 +74,8 @@ TEST_F(WeakReferences, RetargetingLeavesTheOldTargetsList) {
     before->AddWeakReferrer(weak);
     weak->SetTarget(after);
     EXPECT_EQ(before->weakReferrerCount, 0u);
+    // Freeing reads only the count, so an emptied list must be gone.
+    EXPECT_EQ(before->weakReferrers, nullptr);
     EXPECT_EQ(weak->target, after);
 
     weak->PreFree();

@@ -125,6 +125,12 @@ public:
         }
     }
 
+    // Asks for the element where a probe for the key starts: walks that look up or insert many
+    // keys of a large table ask a few keys ahead, so that the probes do not wait on memory in turn.
+    void PrefetchHome(K key) const {
+        __builtin_prefetch(&elements[static_cast<uint32_t>(StoredHash(key)) & Mask()], 1);
+    }
+
     // Removes the key and pulls the displaced elements after it one step back towards home, so
     // that no tombstones are needed. Answers whether the key was there.
     bool Delete(K key) {

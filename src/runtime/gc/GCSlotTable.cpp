@@ -84,11 +84,3 @@ void GCSlotTable::Release(TVObjectBase* object) {
     --liveCount;
     object->gcSlot = -1;
 }
-
-void GCSlotTable::Move(TVObjectBase* object, int32_t slot) {
-    assert(Thread_IsMainThread());
-    assert(slot >= 0 && slot < capacity && !entries[slot] && entries[object->gcSlot] == object);
-    entries[object->gcSlot] = nullptr;
-    entries[slot] = object;
-    object->gcSlot = slot;
-}

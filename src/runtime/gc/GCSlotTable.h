@@ -1,8 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/threads/MainThread.h"
 
-struct TVObjectBase;
+#include <cassert>
+#include <cstdint>
 
 // The global table of collectable objects. An object's GC slot is its index here and its bit in
 // the mark bitmap. Main thread only: the collector thread never touches it.
@@ -19,8 +21,15 @@ struct GCSlotTable {
     int32_t Add(TVObjectBase* object);
     // Frees the object's slot and sets its GC slot to -1.
     void Release(TVObjectBase* object);
-    // Compaction: the object moves to a free slot, which becomes its GC slot.
-    void Move(TVObjectBase* object, int32_t slot);
+    // Compaction: the object moves to a free slot, which becomes its GC slot. Inline: compaction
+    // moves nearly every live object of the collected generations.
+    void Move(TVObjectBase* object, int32_t slot) {
+        assert(Thread_IsMainThread());
+        assert(slot >= 0 && slot < capacity && !entries[slot] && entries[object->gcSlot] == object);
+        entries[object->gcSlot] = nullptr;
+        entries[slot] = object;
+        object->gcSlot = slot;
+    }
     // Compaction leaves the stacked slots stale; free slots are then found by scanning.
     void ClearFreeSlots() { freeSlotCount = 0; }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -209,15 +210,11 @@ void FreePending(int64_t deadline, bool complete) {
 
 // Unlinks an unreachable object as freeing it would (weak referrers cleared, lists left, slot
 // released) and hands it to the collector thread or to the steps that follow.
-void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
+void SweepObject(TVObjectBase* object, int32_t slot, bool threaded) {
     if (object->gcSlot != slot) {
         g_ReleaseConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
         // The slot it was found in is the one to give back.
         object->gcSlot = slot;
-    }
-    if (object->flags & OBJECT_FLAG_REMEMBERED) {
-        GCGeneration* generations = GC_Generations();
-        for (int32_t h = 0; h <= g; ++h) generations[h].RemoveObject(object);
     }
     object->PreFree();
     GC_ReleaseSlot(object);
@@ -233,16 +230,51 @@ void SweepObject(TVObjectBase* object, int32_t slot, int32_t g, bool threaded) {
     }
 }
 
-// The object in the slot when its mark bit is clear: only those are looked at by the sweep.
-TVObjectBase* SweepCandidate(int32_t slot) {
-    return g_GC.bitmap.IsSet(slot) ? nullptr : g_GCSlotTable.entries[slot];
+// The slots of the collection range whose mark bit is clear, in slot order: the sweep finds them
+// first, reading only the slot table and the bitmap, and then unlinks their objects with each
+// header asked for well ahead, however many marked objects lie between two dead ones.
+struct SweepCandidates {
+    int32_t* slots = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+SweepCandidates s_candidates;
+
+// Dead objects whose header is asked for this many candidates ahead.
+constexpr int32_t kSweepAhead = 32;
+
+// Dead objects that remembered sets may still hold: they leave the sets once the sweep has found
+// them all, set by set, so that many probes into a large set wait on memory together rather than
+// one after the other.
+struct ForgottenObjects {
+    TVObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+ForgottenObjects s_forgotten;
+constexpr int32_t kForgetAhead = 16;
+
+// Takes the dead objects of a collection of generation g out of the remembered sets of
+// generations 0..g. Only keys are compared: the objects themselves are not read.
+void ForgetSweptObjects(int32_t g) {
+    TVObjectBase* const* items = s_forgotten.items;
+    const int32_t count = s_forgotten.count;
+    GCGeneration* generations = GC_Generations();
+    for (int32_t h = 0; h <= g; ++h) {
+        GCGeneration::ObjectSet* set = generations[h].rememberedSet;
+        for (int32_t i = 0; i < count && set->count > 0; ++i) {
+            if (i + kForgetAhead < count) set->PrefetchHome(items[i + kForgetAhead]);
+            set->Delete(items[i]);
+        }
+    }
+    s_forgotten.count = 0;
 }
 
-// Unlinks every object of generation g or younger in the collection range whose bit is clear,
-// skipping fully marked words, until every object live at the step's start has been seen.
-// Returns the number found.
-int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
-    int32_t freed = 0;
+// Gathers the unmarked slots of the collection range, skipping fully marked words, until every
+// object live at the step's start has been seen.
+void FindSweepCandidates(int32_t liveCount) {
+    SweepCandidates& candidates = s_candidates;
+    candidates.count = 0;
     int32_t seen = 0;
     const int32_t start = g_GC.rangeStart;
     const int32_t end = g_GC.rangeEnd;
@@ -254,21 +286,45 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         }
         const int32_t last = std::min(end, (word + 1) << 5);
         for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
-            // Unlinking reads only the header.
-            if (slot + kPrefetchAhead[0] < end) {
-                if (const TVObjectBase* ahead = SweepCandidate(slot + kPrefetchAhead[0])) GC_PrefetchObject(ahead, 0);
-            }
-            TVObjectBase* object = g_GCSlotTable.entries[slot];
-            if (!object) continue;
+            if (!g_GCSlotTable.entries[slot]) continue;
             ++seen;
             if ((bits >> (slot & 31)) & 1u) continue;
-            if (object->generation > g) continue;
-            SweepObject(object, slot, g, threaded);
-            ++freed;
+            if (candidates.count == candidates.capacity) GrowByDoubling(candidates.slots, candidates.capacity);
+            candidates.slots[candidates.count++] = slot;
         }
     }
+}
+
+// Unlinks every object of generation g or younger in the collection range whose bit is clear.
+// Returns the number found.
+int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
+    FindSweepCandidates(liveCount);
+    const int32_t* slots = s_candidates.slots;
+    const int32_t count = s_candidates.count;
+    int32_t freed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        // Unlinking reads and writes the header's first line.
+        if (i + kSweepAhead < count) {
+            if (const TVObjectBase* ahead = g_GCSlotTable.entries[slots[i + kSweepAhead]]) __builtin_prefetch(ahead, 1);
+        }
+        // Read again: unlinking an object may free another one of the range.
+        TVObjectBase* object = g_GCSlotTable.entries[slots[i]];
+        if (!object || object->generation > g) continue;
+        if (object->flags & OBJECT_FLAG_REMEMBERED) {
+            ForgottenObjects& forgotten = s_forgotten;
+            if (forgotten.count == forgotten.capacity) GrowByDoubling(forgotten.items, forgotten.capacity);
+            forgotten.items[forgotten.count++] = object;
+        }
+        SweepObject(object, slots[i], threaded);
+        ++freed;
+    }
+    // Before the collector thread may free any of them.
+    ForgetSweptObjects(g);
     return freed;
 }
+
+// Elements of the smaller set whose probe into the larger one is asked for ahead, in table order.
+constexpr int32_t kInsertAhead = 32;
 
 // Before the survivors of generations 0..g-2 move up one generation, so do their remembered sets.
 // The union is built in the larger table, so that it costs the smaller set's size.
@@ -281,13 +337,24 @@ void PromoteRememberedSets(int32_t g) {
         // Grown once to hold the union rather than doubling on the way.
         const int32_t united = older->count + younger->count;
         if (united > older->threshold) older->Rehash(int32_t(united * 1.7) + 1);
-        // Every member already carries the remembered flag.
-        younger->ForEach([&](GCGeneration::ObjectSet::Element& element) { older->Insert(element.key, element.key); });
+        // Every member already carries the remembered flag. Each insert probes a random element of
+        // the larger table: it is asked for a few members ahead.
+        const GCGeneration::ObjectSet::Element* elements = younger->elements;
+        const int32_t capacity = younger->capacity;
+        for (int32_t i = 0; i < capacity; ++i) {
+            if (i + kInsertAhead < capacity && elements[i + kInsertAhead].hash != 0)
+                older->PrefetchHome(elements[i + kInsertAhead].key);
+            if (elements[i].hash != 0) older->Insert(elements[i].key, elements[i].key);
+        }
         // Emptied to the smallest table: the next collection would shrink a large empty one anyway,
         // and clearing it costs as much as its size.
         younger->AllocElements(GCGeneration::kRememberedSetCapacity);
     }
 }
+
+// Live objects of the compacted slots whose header is asked for this many slots ahead: each one
+// is read and most are written.
+constexpr int32_t kCompactAhead = 32;
 
 // Survivors of generations below g-1 move up one generation, and every live object in the slots
 // that generations 0..g spanned moves down to close the gaps, so that generation ranges stay dense.
@@ -301,19 +368,29 @@ void PromoteAndCompact(int32_t g) {
         generations[h].lowestSlot = GCGeneration::kEmptyLowest;
         generations[h].highestSlot = GCGeneration::kEmptyHighest;
     }
+    // Objects are placed in rising slot order: each generation's new range runs from the first
+    // of its objects placed to the last, and is widened once at the end.
+    int32_t first[GC_GENERATION_COUNT];
+    int32_t last[GC_GENERATION_COUNT];
+    std::fill(std::begin(first), std::end(first), -1);
     int32_t next = lowest;
     for (int32_t slot = lowest; slot <= highest; ++slot) {
-        // Only the header is read and written here.
-        if (slot + kPrefetchAhead[0] <= highest) {
-            if (const TVObjectBase* ahead = g_GCSlotTable.entries[slot + kPrefetchAhead[0]])
-                GC_PrefetchObject(ahead, 0);
+        if (slot + kCompactAhead <= highest) {
+            if (const TVObjectBase* ahead = g_GCSlotTable.entries[slot + kCompactAhead]) __builtin_prefetch(ahead, 1);
         }
         TVObjectBase* object = g_GCSlotTable.entries[slot];
         if (!object) continue;
         if (object->generation < g - 1) ++object->generation;
         if (slot != next) g_GCSlotTable.Move(object, next);
-        generations[object->generation].ExtendSlotRange(next);
+        const int32_t generation = object->generation;
+        if (first[generation] < 0) first[generation] = next;
+        last[generation] = next;
         ++next;
+    }
+    for (int32_t h = 0; h < GC_GENERATION_COUNT; ++h) {
+        if (first[h] < 0) continue;
+        generations[h].ExtendSlotRange(first[h]);
+        generations[h].ExtendSlotRange(last[h]);
     }
     g_GCSlotTable.ClearFreeSlots();
 }

@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Freeing, FinishingStep, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OnThread" : "OnMainThread"; });
 
 TEST_P(FinishingStep, FreesWhatACollectionFinishedAtOnceFrees) {
+    // Both runs from the same start: what earlier tests of the process left goes with a restart.
+    TearDown();
+    SetUp();
     const FinishOutcome atOnce = Run(false);
     ASSERT_EQ(atOnce.disposeStamps, std::vector<uint32_t>{0});
     ASSERT_EQ(atOnce.collections[0].objectsCollected, 0) << "a collection that ran a dispose method frees nothing";

@@ -180,6 +180,42 @@ void BM_CollectorIdleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectorIdleStep);
 
+// Marking alone: a collection of generation 3 (every entity, its array and the shared structs)
+// marked in one step on the settled heap with nothing made meanwhile, so that the cost of a marked
+// object shows apart from allocation, freeing and finishing. A step with no time budget and a
+// minimum beyond the heap marks everything and leaves the finishing to the next step, which is not
+// timed. The fastest run is reported beside the mean: on a shared machine it varies the least.
+void BM_CollectorMarkingOnly(benchmark::State& state) {
+    Heap();
+    g_GC.settings.threadedFreeing = false;
+    for (int32_t g = 0; g < 4; ++g) GC_Collect(g);
+    double fastest = 0.0;
+    double total = 0.0;
+    int64_t marked = 0;
+    for (auto _ : state) {
+        g_GC.settings.targetFrameTime = 0;
+        g_GC.previousLiveCount = -1;  // keeps the minimum below from following the allocation rate
+        g_GC.markBudget = 1e12;
+        g_GC.nextGeneration = 3;
+        const auto start = std::chrono::steady_clock::now();
+        GC_Collect(-1);
+        const double nanoseconds =
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(nanoseconds / 1e9);
+        const double perObject = nanoseconds / double(std::max(1, g_GC.visited));
+        fastest = marked ? std::min(fastest, perObject) : perObject;
+        total += nanoseconds;
+        marked += g_GC.visited;
+        g_GC.settings.targetFrameTime = kBudgetMicroseconds;
+        g_GC.markBudget = 0.0;
+        GC_Collect(-1);
+    }
+    state.counters["marking_ns_per_object"] = marked ? total / double(marked) : 0.0;
+    state.counters["fastest_ns_per_object"] = fastest;
+    state.counters["marked_per_collection"] = double(marked) / double(state.iterations());
+}
+BENCHMARK(BM_CollectorMarkingOnly)->UseManualTime()->Iterations(200);
+
 }  // namespace
 
 BENCHMARK_MAIN();

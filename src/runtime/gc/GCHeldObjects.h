@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
-// The object that marking a value reaches: an array's, an object's or an accessor's.
+// The kinds whose payload is an object that marking follows, one bit per kind.
+inline constexpr uint32_t GC_HELD_KINDS = (1u << VALUE_ARRAY) | (1u << VALUE_OBJECT) | (1u << VALUE_ACCESSOR);
+
+// The object that marking a value reaches: an array's, an object's or an accessor's. The numbers
+// and strings that most values hold cost one bit test.
 inline TVObjectBase* GC_HeldObject(const RValue* value) {
     const uint32_t kind = Value_Kind(value);
-    if (kind == VALUE_ARRAY) return value->array;
-    return kind == VALUE_OBJECT || kind == VALUE_ACCESSOR ? value->object : nullptr;
+    if (kind >= 32 || !((GC_HELD_KINDS >> kind) & 1u)) return nullptr;
+    return kind == VALUE_ARRAY ? value->array : value->object;
 }
 
 // Queues the objects held by count values, as Value_QueueMark does for each, and hands each one

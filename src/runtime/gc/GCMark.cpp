@@ -21,7 +21,7 @@ TVObjectBase* HeldObject(const RValue* value) {
 // later, once the memory its flags and stamps sit in has been asked for: checking at once would
 // wait for it.
 struct QueueAhead {
-    static constexpr int32_t kSize = 8;
+    static constexpr int32_t kSize = 8;  // a power of two: the ring's positions wrap by a mask
     TVObjectBase* objects[kSize];
     int32_t count = 0;
     int32_t next = 0;
@@ -42,6 +42,25 @@ void QueueNow(TVObjectBase* object, bool forced) {
     g_GC.workList.Push(entry);
 }
 
+// The path of nearly every queued object, inline in marking's loop: while the work list is marked
+// the object waits in the ring, its memory asked for, and the oldest one waiting is queued.
+inline void QueueUnforced(TVObjectBase* object) {
+    QueueAhead& ahead = s_queueAhead;
+    if (!ahead.active) {
+        QueueNow(object, false);
+        return;
+    }
+    __builtin_prefetch(&object->visitStamp);
+    TVObjectBase*& oldest = ahead.objects[ahead.next];
+    if (ahead.count == QueueAhead::kSize) {
+        QueueNow(oldest, false);
+    } else {
+        ++ahead.count;
+    }
+    oldest = object;
+    ahead.next = (ahead.next + 1) & (QueueAhead::kSize - 1);
+}
+
 template <typename Visit>
 void ForEachMemberValue(TVObjectBase* object, Visit&& visit) {
     if (object->members) object->members->ForEach([&](auto& element) { visit(element.value); });
@@ -53,20 +72,11 @@ void ForEachMemberValue(TVObjectBase* object, Visit&& visit) {
 }  // namespace
 
 void TVObjectBase::QueueMark(TVObjectBase* object, bool forced) {
-    if (forced || !s_queueAhead.active) {
-        QueueNow(object, forced);
+    if (forced) {
+        QueueNow(object, true);
         return;
     }
-    __builtin_prefetch(&object->visitStamp);
-    QueueAhead& ahead = s_queueAhead;
-    TVObjectBase*& oldest = ahead.objects[ahead.next];
-    if (ahead.count == QueueAhead::kSize) {
-        QueueNow(oldest, false);
-    } else {
-        ++ahead.count;
-    }
-    oldest = object;
-    ahead.next = (ahead.next + 1) % QueueAhead::kSize;
+    QueueUnforced(object);
 }
 
 void GC_SetQueueAhead(bool active) {
@@ -76,27 +86,21 @@ void GC_SetQueueAhead(bool active) {
 
 void GC_FlushQueueAhead() {
     QueueAhead& ahead = s_queueAhead;
-    const int32_t first = (ahead.next - ahead.count + QueueAhead::kSize) % QueueAhead::kSize;
-    for (int32_t i = 0; i < ahead.count; ++i) QueueNow(ahead.objects[(first + i) % QueueAhead::kSize], false);
+    const int32_t first = (ahead.next - ahead.count) & (QueueAhead::kSize - 1);
+    for (int32_t i = 0; i < ahead.count; ++i) QueueNow(ahead.objects[(first + i) & (QueueAhead::kSize - 1)], false);
     ahead.count = 0;
 }
 
 void Value_QueueMark(const RValue* value) {
-    switch (Value_Kind(value)) {
-    case VALUE_ARRAY:
-        if (value->array) TVObjectBase::QueueMark(value->array, false);
-        break;
-    case VALUE_OBJECT:
-    case VALUE_ACCESSOR:
-        if (value->object) TVObjectBase::QueueMark(value->object, false);
-        break;
-    default:
-        break;
-    }
+    if (TVObjectBase* object = GC_HeldObject(value)) QueueUnforced(object);
 }
 
 void GC_QueueHeldObjects(const RValue* values, int32_t count) {
     GC_QueueHeldObjectsSeen(values, count, [](int32_t, const TVObjectBase*) {});
+}
+
+void GC_PrefetchArrayFields(const TVObjectBase* object) {
+    __builtin_prefetch(&static_cast<const RefDynamicArrayOfRValue*>(object)->items);
 }
 
 void GC_PrefetchArrayItems(const TVObjectBase* object) {
@@ -124,10 +128,12 @@ bool TVObjectBase::Mark(uint32_t* bitmap, int32_t bits) {
     }
 
     SetMarkBit(bitmap, bits, gcSlot);
-    if (prototype) QueueMark(prototype, false);
-    ForEachMemberValue(this, [](const RValue* value) { Value_QueueMark(value); });
+    if (prototype) QueueUnforced(prototype);
+    ForEachMemberValue(this, [](const RValue* value) {
+        if (TVObjectBase* held = GC_HeldObject(value)) QueueUnforced(held);
+    });
     // A weak reference lives as long as its target does.
-    for (uint32_t i = 0; i < weakReferrerCount; ++i) QueueMark(weakReferrers[i], false);
+    for (uint32_t i = 0; i < weakReferrerCount; ++i) QueueUnforced(weakReferrers[i]);
     return true;
 }
 

@@ -18,7 +18,8 @@ void QueueEveryItem(RefDynamicArrayOfRValue& array) {
     GCYoungItems& young = array.youngItems;
     const int32_t length = array.length;
     if (length < GC_YOUNG_ITEMS_MIN_LENGTH || array.generation == 0 || !young.Cover(length, true)) {
-        young.Forget();
+        // Short arrays, the most marked, seldom have bits to drop: no call for them.
+        if (young.Known()) young.Forget();
         GC_QueueHeldObjects(array.items, length);
         return;
     }

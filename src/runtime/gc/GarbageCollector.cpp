@@ -29,10 +29,7 @@ bool AwaitsMarking(const TVObjectBase* object) {
 
 void GCOwnerStack::Grow() { GrowByDoubling(items, capacity); }
 
-void GCWorkList::Push(const GCMarkEntry& entry) {
-    if (count == capacity) GrowByDoubling(entries, capacity);
-    entries[count++] = entry;
-}
+void GCWorkList::Grow() { GrowByDoubling(entries, capacity); }
 
 void GCMarkBitmap::Resize(int32_t slotCapacity, bool clearAll) {
     const int32_t oldCount = wordCount;

@@ -49,7 +49,12 @@ struct GCWorkList {
     int32_t capacity = 0;
     int32_t processed = 0;
 
-    void Push(const GCMarkEntry& entry);
+    // Inline: marking pushes every entry it queues.
+    void Push(const GCMarkEntry& entry) {
+        if (count == capacity) Grow();
+        entries[count++] = entry;
+    }
+    void Grow();
 };
 
 // One bit per slot of the slot table, set when the object of that slot was reached.
@@ -183,7 +188,8 @@ inline bool GC_StepOutOfTime(int64_t done, double minimum, int64_t deadline) {
 // wait on memory together rather than one after the other.
 void GC_QueueHeldObjects(const RValue* values, int32_t count);
 
-// The items of an array, for depth 1 below: the one level that needs the array's own fields.
+// The array's own fields (past the object header) for depth 1 below, its items for depth 2.
+void GC_PrefetchArrayFields(const TVObjectBase* array);
 void GC_PrefetchArrayItems(const TVObjectBase* array);
 // Marking and freeing wait on memory. Walks over many objects ask for an object's header, then its
 // member table, then the table's elements, then its member cells a few objects before they reach
@@ -199,9 +205,10 @@ inline void GC_PrefetchObject(const TVObjectBase* object, int32_t depth) {
     case 1:
         if (object->members) __builtin_prefetch(object->members);
         if (object->slots) __builtin_prefetch(object->slots);
-        if (object->objectKind == OBJECT_KIND_ARRAY) GC_PrefetchArrayItems(object);
+        if (object->objectKind == OBJECT_KIND_ARRAY) GC_PrefetchArrayFields(object);
         break;
     case 2:
+        if (object->objectKind == OBJECT_KIND_ARRAY) GC_PrefetchArrayItems(object);
         if (object->members) {
             __builtin_prefetch(object->members->elements);
             __builtin_prefetch(reinterpret_cast<const char*>(object->members->elements) + 64);
@@ -223,6 +230,8 @@ inline constexpr int32_t kPrefetchAhead[] = {20, 15, 10, 5};
 template <typename ObjectAt>
 inline void GC_PrefetchAhead(int32_t i, int32_t count, ObjectAt&& object,
                              const int32_t (&distances)[4] = kPrefetchAhead) {
+    // Unrolled, so that each level's depth is a constant and GC_PrefetchObject's switch folds away.
+#pragma GCC unroll 4
     for (int32_t depth = 0; depth < 4; ++depth) {
         const int32_t ahead = i + distances[depth];
         if (ahead >= count) continue;

@@ -7,6 +7,7 @@
 #include "runtime/objects/ObjectContainer.h"
 #include "runtime/objects/SharedPrototypes.h"
 #include "runtime/objects/WeakRef.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 
 #include <vector>
 
@@ -236,16 +237,28 @@ TEST_F(ObjectTest, ResetGlobalsForgetsTheGlobalObjectAndSharedPrototypes) {
 using Marking = ObjectTest;
 
 TEST_F(Marking, MarkQueuesWhatTheObjectReaches) {
+    // Made first so that it outlives the member that holds a reference to it.
+    RefDynamicArrayOfRValue* array = Make<RefDynamicArrayOfRValue>();
     TVObjectBase* object = NewStruct();
     TVObjectBase* base = NewStruct();
     TVObjectBase* member = NewStruct();
     TVObjectBase* old = NewStruct();
+    TVObjectBase* accessor = NewStruct();
     CWeakRef* weak = Make<CWeakRef>();
     old->generation = 3;
     object->prototype = base;
     object->AddObject("child", member, 0);
     object->AddObject("old", old, 0);
     object->AddReal("number", 1, 0);
+    object->AddString("name", "text", 0);
+    array->AddRef();
+    RValue* list = object->GetOrAddMemberByName("list");
+    list->array = array;
+    list->flags = 0;
+    list->kind = VALUE_ARRAY;
+    RValue* accessorMember = object->GetOrAddMemberByName("accessor");
+    accessorMember->object = accessor;
+    accessorMember->kind = VALUE_ACCESSOR;
     weak->SetTarget(object);
     object->AddWeakReferrer(weak);
     object->flags |= OBJECT_FLAG_DISPOSED;
@@ -260,6 +273,8 @@ TEST_F(Marking, MarkQueuesWhatTheObjectReaches) {
     EXPECT_FALSE(object->flags & OBJECT_FLAG_DISPOSED);
     EXPECT_TRUE(IsQueued(base));
     EXPECT_TRUE(IsQueued(member));
+    EXPECT_TRUE(IsQueued(array));
+    EXPECT_TRUE(IsQueued(accessor));
     EXPECT_TRUE(IsQueued(weak));
     EXPECT_FALSE(IsQueued(old));  // older than the collected generation
     EXPECT_FALSE(object->Mark(g_GC.bitmap.words, bits));  // once per collection

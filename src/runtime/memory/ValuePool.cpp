@@ -19,9 +19,9 @@ RValue* s_returnHead = nullptr;
 std::atomic<int32_t> s_returnCount{0};
 std::atomic<bool> s_ready{false};
 
-// Only the main thread changes the count, so a release adds to it with a plain load and store
-// (other threads only read it): a locked add for every member of every freed object cost more
-// than the rest of the release.
+// Only the main thread changes the count, so taking and returning cells change it with a plain
+// load and store (other threads only read it): a locked add for every member of every freed
+// object cost more than the rest of the release.
 void AddReturned(int32_t count) {
     s_returnCount.store(s_returnCount.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
 }
@@ -40,7 +40,7 @@ RValue* ValuePool_Alloc() {
     assert(Thread_IsMainThread());
     if (RValue* cell = s_returnHead) {
         s_returnHead = static_cast<RValue*>(cell->ptr);
-        s_returnCount.fetch_sub(1, std::memory_order_relaxed);
+        AddReturned(-1);
         return cell;
     }
     return static_cast<RValue*>(s_cells.Alloc(false));

@@ -100,7 +100,7 @@ void GC_QueueHeldObjects(const RValue* values, int32_t count) {
 }
 
 void GC_PrefetchArrayFields(const TVObjectBase* object) {
-    __builtin_prefetch(&static_cast<const RefDynamicArrayOfRValue*>(object)->items);
+    __builtin_prefetch(static_cast<const RefDynamicArrayOfRValue*>(object)->OwnFields());
 }
 
 void GC_PrefetchArrayItems(const TVObjectBase* object) {

@@ -30,17 +30,13 @@ namespace {
 // array of the batch has released its items. An object dead in one sweep never holds an array that
 // an earlier sweep found dead, so sweeps that come while a batch is being freed wait in the next.
 struct PendingFrees {
-    TVObjectBase** objects = nullptr;
-    int32_t objectCount = 0;
-    int32_t objectCapacity = 0;
+    GrowingArray<TVObjectBase*> objects;
     int32_t objectsFreed = 0;
-    RefDynamicArrayOfRValue** arrays = nullptr;
-    int32_t arrayCount = 0;
-    int32_t arrayCapacity = 0;
+    GrowingArray<RefDynamicArrayOfRValue*> arrays;
     int32_t arraysReleased = 0;
     int32_t arraysDeleted = 0;
 
-    bool Empty() const { return objectCount == 0 && arrayCount == 0; }
+    bool Empty() const { return objects.count == 0 && arrays.count == 0; }
 };
 
 PendingFrees s_pendingBatches[2];
@@ -101,7 +97,7 @@ bool RunDisposeMethods(int32_t g) {
 
 // Entries of freeing left in a batch: each object once, each array twice (release, then delete).
 int32_t PendingWork(const PendingFrees& p) {
-    return (p.objectCount - p.objectsFreed) + (p.arrayCount - p.arraysReleased) + (p.arrayCount - p.arraysDeleted);
+    return (p.objects.count - p.objectsFreed) + (p.arrays.count - p.arraysReleased) + (p.arrays.count - p.arraysDeleted);
 }
 
 // The budget of one step of freeing: a minimum of entries, then the deadline, read every few.
@@ -157,13 +153,9 @@ constexpr int32_t kPayloadAhead = 6;
 constexpr int32_t kArrayAhead = 16;
 constexpr int32_t kItemsAhead = 8;
 
-const char* ArrayFields(const RefDynamicArrayOfRValue* array) {
-    return reinterpret_cast<const char*>(&array->refCount);
-}
-
 [[gnu::always_inline]] inline void PrefetchArrayForRelease(RefDynamicArrayOfRValue* const* arrays, int32_t i,
                                                            int32_t count) {
-    if (i + kArrayAhead < count) __builtin_prefetch(ArrayFields(arrays[i + kArrayAhead]), 1);
+    if (i + kArrayAhead < count) __builtin_prefetch(arrays[i + kArrayAhead]->OwnFields(), 1);
     if (i + kItemsAhead < count) GC_PrefetchArrayItems(arrays[i + kItemsAhead]);
 }
 
@@ -172,29 +164,29 @@ const char* ArrayFields(const RefDynamicArrayOfRValue* array) {
     if (i + kArrayAhead >= count) return;
     const char* header = reinterpret_cast<const char*>(arrays[i + kArrayAhead]);
     __builtin_prefetch(header, 1);
-    __builtin_prefetch(ArrayFields(arrays[i + kArrayAhead]), 1);
+    __builtin_prefetch(arrays[i + kArrayAhead]->OwnFields(), 1);
 }
 
 // Frees one batch's objects, then releases and deletes its arrays, within the budget. False when
 // it ran out first.
 bool FreeBatch(PendingFrees& p, FreeBudget& budget) {
-    while (p.objectsFreed < p.objectCount) {
-        PrefetchForFreeing(p.objects, p.objectsFreed, p.objectCount);
-        GC_FreeObject(p.objects[p.objectsFreed++], false);
+    while (p.objectsFreed < p.objects.count) {
+        PrefetchForFreeing(p.objects.items, p.objectsFreed, p.objects.count);
+        GC_FreeObject(p.objects.items[p.objectsFreed++], false);
         if (budget.OutOfTime()) return false;
     }
-    p.objectCount = p.objectsFreed = 0;
-    while (p.arraysReleased < p.arrayCount) {
-        PrefetchArrayForRelease(p.arrays, p.arraysReleased, p.arrayCount);
-        p.arrays[p.arraysReleased++]->ReleaseItems(nullptr);
+    p.objects.count = p.objectsFreed = 0;
+    while (p.arraysReleased < p.arrays.count) {
+        PrefetchArrayForRelease(p.arrays.items, p.arraysReleased, p.arrays.count);
+        p.arrays.items[p.arraysReleased++]->ReleaseItems(nullptr);
         if (budget.OutOfTime()) return false;
     }
-    while (p.arraysDeleted < p.arrayCount) {
-        PrefetchArrayForDelete(p.arrays, p.arraysDeleted, p.arrayCount);
-        GC_FreeObject(p.arrays[p.arraysDeleted++], false);
+    while (p.arraysDeleted < p.arrays.count) {
+        PrefetchArrayForDelete(p.arrays.items, p.arraysDeleted, p.arrays.count);
+        GC_FreeObject(p.arrays.items[p.arraysDeleted++], false);
         if (budget.OutOfTime()) return false;
     }
-    p.arrayCount = p.arraysReleased = p.arraysDeleted = 0;
+    p.arrays.count = p.arraysReleased = p.arraysDeleted = 0;
     return true;
 }
 
@@ -222,23 +214,16 @@ void SweepObject(TVObjectBase* object, int32_t slot, bool threaded) {
     if (threaded) {
         GC_QueueForThread(object);
     } else if (object->objectKind == OBJECT_KIND_ARRAY) {
-        if (p.arrayCount == p.arrayCapacity) GrowByDoubling(p.arrays, p.arrayCapacity);
-        p.arrays[p.arrayCount++] = static_cast<RefDynamicArrayOfRValue*>(object);
+        p.arrays.Append(static_cast<RefDynamicArrayOfRValue*>(object));
     } else {
-        if (p.objectCount == p.objectCapacity) GrowByDoubling(p.objects, p.objectCapacity);
-        p.objects[p.objectCount++] = object;
+        p.objects.Append(object);
     }
 }
 
 // The slots of the collection range whose mark bit is clear, in slot order: the sweep finds them
 // first, reading only the slot table and the bitmap, and then unlinks their objects with each
 // header asked for well ahead, however many marked objects lie between two dead ones.
-struct SweepCandidates {
-    int32_t* slots = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-};
-SweepCandidates s_candidates;
+GrowingArray<int32_t> s_candidates;
 
 // Dead objects whose header is asked for this many candidates ahead.
 constexpr int32_t kSweepAhead = 32;
@@ -246,12 +231,7 @@ constexpr int32_t kSweepAhead = 32;
 // Dead objects that remembered sets may still hold: they leave the sets once the sweep has found
 // them all, set by set, so that many probes into a large set wait on memory together rather than
 // one after the other.
-struct ForgottenObjects {
-    TVObjectBase** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-};
-ForgottenObjects s_forgotten;
+GrowingArray<TVObjectBase*> s_forgotten;
 constexpr int32_t kForgetAhead = 16;
 
 // Takes the dead objects of a collection of generation g out of the remembered sets of
@@ -273,7 +253,7 @@ void ForgetSweptObjects(int32_t g) {
 // Gathers the unmarked slots of the collection range, skipping fully marked words, until every
 // object live at the step's start has been seen.
 void FindSweepCandidates(int32_t liveCount) {
-    SweepCandidates& candidates = s_candidates;
+    GrowingArray<int32_t>& candidates = s_candidates;
     candidates.count = 0;
     int32_t seen = 0;
     const int32_t start = g_GC.rangeStart;
@@ -289,8 +269,7 @@ void FindSweepCandidates(int32_t liveCount) {
             if (!g_GCSlotTable.entries[slot]) continue;
             ++seen;
             if ((bits >> (slot & 31)) & 1u) continue;
-            if (candidates.count == candidates.capacity) GrowByDoubling(candidates.slots, candidates.capacity);
-            candidates.slots[candidates.count++] = slot;
+            candidates.Append(slot);
         }
     }
 }
@@ -299,7 +278,7 @@ void FindSweepCandidates(int32_t liveCount) {
 // Returns the number found.
 int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
     FindSweepCandidates(liveCount);
-    const int32_t* slots = s_candidates.slots;
+    const int32_t* slots = s_candidates.items;
     const int32_t count = s_candidates.count;
     int32_t freed = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -310,11 +289,7 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         // Read again: unlinking an object may free another one of the range.
         TVObjectBase* object = g_GCSlotTable.entries[slots[i]];
         if (!object || object->generation > g) continue;
-        if (object->flags & OBJECT_FLAG_REMEMBERED) {
-            ForgottenObjects& forgotten = s_forgotten;
-            if (forgotten.count == forgotten.capacity) GrowByDoubling(forgotten.items, forgotten.capacity);
-            forgotten.items[forgotten.count++] = object;
-        }
+        if (object->flags & OBJECT_FLAG_REMEMBERED) s_forgotten.Append(object);
         SweepObject(object, slots[i], threaded);
         ++freed;
     }

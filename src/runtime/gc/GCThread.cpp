@@ -129,7 +129,7 @@ void GC_ThreadMain(Thread* thread) {
         const RValue* value = handOver.values[i - kPayloadAhead];
         const uint32_t kind = Value_Kind(value);
         // An array's count lies past its object header.
-        if (kind == VALUE_ARRAY && value->array) __builtin_prefetch(&value->array->refCount, 1);
+        if (kind == VALUE_ARRAY && value->array) __builtin_prefetch(value->array->OwnFields(), 1);
         if (kind == VALUE_STRING) __builtin_prefetch(value->ptr, 1);
     }
 }

@@ -42,6 +42,9 @@ struct RefDynamicArrayOfRValue : TVObjectBase {
         return reinterpret_cast<RValue*>(reinterpret_cast<char*>(items) + kItemSize * ptrdiff_t(index));
     }
     int32_t Length() const { return length; }
+    // The cache line of the array's own fields (count, flags, items, length, young-item bits),
+    // past the object header: what walks over many arrays ask for ahead.
+    const void* OwnFields() const { return &refCount; }
 
     // Sets the length (negative counts as 0): dropped items are released, new ones read as the
     // number 0.

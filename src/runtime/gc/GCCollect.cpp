@@ -84,27 +84,26 @@ void StartCollection(Step& step) {
     });
 }
 
-// Marks one entry. False when it found its object marked already: roots are entered without the
-// queued flag, so an object may be queued again before its root entry comes, and such an entry is
-// no work.
-bool MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
+// Marks one entry. A root entry may find its object marked already: roots are entered without the
+// queued flag, so an object may be queued again before its root entry comes.
+void MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
     TVObjectBase* object = entry.object;
     switch (entry.kind) {
-    case GCMarkEntry::OBJECT: {
+    case GCMarkEntry::OBJECT:
         g_GC.forced = entry.forced != 0;
-        const bool marked = object->Mark(g_GC.bitmap.words, bits);
+        object->Mark(g_GC.bitmap.words, bits);
         object->flags &= ~OBJECT_FLAG_QUEUED;
-        return marked || object->visitStamp != g_GC.stamp;
-    }
+        return;
     case GCMarkEntry::ROOT:
         // The oldest root counts only for a collection that starts and ends in one step.
         if (step.started && object->generation == step.generation)
             step.maximumAge = std::max(step.maximumAge, int32_t(g_GC.stamp - object->creationStamp));
         g_GC.forced = true;
-        return object->Mark(g_GC.bitmap.words, bits);
+        object->Mark(g_GC.bitmap.words, bits);
+        return;
     default:
         Value_QueueMark(entry.value);
-        return true;
+        return;
     }
 }
 
@@ -120,7 +119,9 @@ bool MarkWorkList(Step& step) {
 
     GCWorkList& list = g_GC.workList;
     const int32_t bits = g_GCSlotTable.capacity;
-    int64_t marked = 0;
+    // Every entry taken counts towards the minimum and the clock's interval, whether it marked
+    // anything or found its object marked already.
+    int64_t processed = 0;
     GC_SetQueueAhead(true);
     for (;;) {
         if (list.processed == list.count) {
@@ -133,9 +134,8 @@ bool MarkWorkList(Step& step) {
         });
         // A copy: marking appends to the list, which may move it.
         const GCMarkEntry entry = list.entries[list.processed++];
-        if (!MarkEntry(step, entry, bits)) continue;
-        ++marked;
-        if (!step.complete && GC_StepOutOfTime(marked, minimum, step.deadline)) {
+        MarkEntry(step, entry, bits);
+        if (!step.complete && GC_StepOutOfTime(++processed, minimum, step.deadline)) {
             GC_SetQueueAhead(false);
             return false;
         }

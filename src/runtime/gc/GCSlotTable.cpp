@@ -73,14 +73,3 @@ int32_t GCSlotTable::Add(TVObjectBase* object) {
     lowestFreeHint = slot;
     return slot;
 }
-
-void GCSlotTable::Release(TVObjectBase* object) {
-    assert(Thread_IsMainThread());
-    const int32_t slot = object->gcSlot;
-    assert(slot >= 0 && slot < capacity && entries[slot] == object && freeSlotCount < capacity);
-    entries[slot] = nullptr;
-    freeSlots[freeSlotCount++] = slot;
-    lowestFreeHint = std::min(lowestFreeHint, slot);
-    --liveCount;
-    object->gcSlot = -1;
-}

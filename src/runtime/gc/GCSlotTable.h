@@ -19,8 +19,18 @@ struct GCSlotTable {
     // Enters the object and returns its slot, which never lies in the range of the collection in
     // progress, so that collection cannot sweep an object made while it runs.
     int32_t Add(TVObjectBase* object);
-    // Frees the object's slot and sets its GC slot to -1.
-    void Release(TVObjectBase* object);
+    // Frees the object's slot and sets its GC slot to -1. Inline: a sweep releases every dead
+    // object's slot.
+    void Release(TVObjectBase* object) {
+        assert(Thread_IsMainThread());
+        const int32_t slot = object->gcSlot;
+        assert(slot >= 0 && slot < capacity && entries[slot] == object && freeSlotCount < capacity);
+        entries[slot] = nullptr;
+        freeSlots[freeSlotCount++] = slot;
+        if (slot < lowestFreeHint) lowestFreeHint = slot;
+        --liveCount;
+        object->gcSlot = -1;
+    }
     // Compaction: the object moves to a free slot, which becomes its GC slot. Inline: compaction
     // moves nearly every live object of the collected generations.
     void Move(TVObjectBase* object, int32_t slot) {

@@ -209,7 +209,9 @@ void SweepObject(TVObjectBase* object, int32_t slot, bool threaded) {
         object->gcSlot = slot;
     }
     object->PreFree();
-    GC_ReleaseSlot(object);
+    // Sweeps run on the main thread, where the slot table is released directly; a kind whose
+    // unlinking gave its slot back already keeps it given back.
+    if (object->gcSlot >= 0) g_GCSlotTable.Release(object);
     PendingFrees& p = *s_swept;
     if (threaded) {
         GC_QueueForThread(object);

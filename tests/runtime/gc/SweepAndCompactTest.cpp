@@ -79,6 +79,32 @@ TEST_P(SweepAndCompact, EachCollectedGenerationSpansExactlyItsObjects) {
     EXPECT_EQ(holder->generation, 2);
 }
 
+// A collection that does not compact leaves the dead objects' slots free: the slot table still
+// matches every live object, and the next objects made take exactly those slots.
+TEST_P(SweepAndCompact, SweptSlotsGoToTheNextObjectsAndNoLiveOne) {
+    TVObjectBase* holder = NewStruct();
+    g_GlobalObject->AddObject("holder", holder, 0);
+    const std::vector<TVObjectBase*> made = HeldStructs(holder, "s", 40);
+    std::vector<int32_t> deadSlots;
+    for (size_t i = 0; i < made.size(); i += 2) {
+        deadSlots.push_back(made[i]->gcSlot);
+        holder->AddReal(("s" + std::to_string(i)).c_str(), 0, 0);
+    }
+    CollectVerified(0);
+    int32_t occupied = 0;
+    for (int32_t slot = 0; slot < g_GCSlotTable.capacity; ++slot) {
+        if (const TVObjectBase* object = g_GCSlotTable.entries[slot]) {
+            ASSERT_EQ(object->gcSlot, slot);
+            ++occupied;
+        }
+    }
+    EXPECT_EQ(occupied, g_GCSlotTable.liveCount);
+    std::vector<int32_t> reused;
+    for (size_t i = 0; i < deadSlots.size(); ++i) reused.push_back(NewStruct()->gcSlot);
+    std::sort(reused.begin(), reused.end());
+    EXPECT_EQ(reused, deadSlots);
+}
+
 // Old objects that remembered sets hold as roots and as containers of younger ones die in a
 // collection of an older generation: they leave every set, and the survivors stay in theirs.
 TEST_P(SweepAndCompact, DeadObjectsLeaveEveryRememberedSet) {

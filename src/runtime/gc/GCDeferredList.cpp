@@ -24,9 +24,7 @@ void GCDeferredList::AddCell(RValue* cell) {
     ++cellCount;
 }
 
-void GCDeferredList::AddValue(RValue* value, bool isCell) {
-    int32_t byteCapacity = valueCapacity;
-    Append(valueIsCell, valueCount, byteCapacity, uint8_t(isCell));
+void GCDeferredList::AddValue(const RValue& value) {
     Append(values, valueCount, valueCapacity, value);
     ++valueCount;
 }
@@ -60,7 +58,7 @@ bool GCDeferredList_MustHandOver(const RValue* value) {
 
 bool GCDeferredList_ReleaseStored(RValue* value, GCDeferredList* deferred) {
     if (deferred && GCDeferredList_MustHandOver(value)) {
-        deferred->AddValue(value, false);
+        deferred->AddValue(*value);
         return true;
     }
     Value_Free(value);

@@ -14,13 +14,9 @@ void Append(T*& items, int32_t count, int32_t& capacity, T item) {
 }  // namespace
 
 void GCDeferredList::AddCell(RValue* cell) {
-    cell->ptr = nullptr;
-    if (cellTail) {
-        cellTail->ptr = cell;
-    } else {
-        cellHead = cell;
-    }
-    cellTail = cell;
+    cell->ptr = cellHead;
+    if (!cellTail) cellTail = cell;
+    cellHead = cell;
     ++cellCount;
 }
 

@@ -11,7 +11,9 @@ struct RefDynamicArrayOfRValue;
 // locks on the main thread, and member cells belong to the main thread's cell pool, so the thread
 // leaves all of them here; the main thread processes the list while the thread is idle.
 struct GCDeferredList {
-    // Member cells to give back to the cell pool, linked through their payload word.
+    // Member cells to give back to the cell pool, linked through their payload word. Each is put
+    // in front, so the pool hands them out last freed first, as it does cells released one by
+    // one: objects made next take the cells that one freed object held together.
     RValue* cellHead = nullptr;
     RValue* cellTail = nullptr;
     int32_t cellCount = 0;

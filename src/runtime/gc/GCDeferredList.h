@@ -26,8 +26,8 @@ struct GCDeferredList {
     RefDynamicArrayOfRValue** arrays = nullptr;
     int32_t arrayCount = 0;
     int32_t arrayCapacity = 0;
-    // Slot arrays whose values were handed over; freed on the main thread once those values are
-    // released, as they were when the values lay in them.
+    // Slot arrays whose values were handed over; the main thread frees them once it has released
+    // those values.
     void** blocks = nullptr;
     int32_t blockCount = 0;
     int32_t blockCapacity = 0;

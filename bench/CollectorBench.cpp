@@ -6,6 +6,7 @@
 // compacts, and is reported apart. Run with freeing on the main thread (0) and on the collector
 // thread (1).
 #include "runtime/values/Array.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCGeneration.h"
 #include "runtime/gc/GCSlotTable.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,22 @@ public:
         for (int32_t i = kEntities - 1; i >= 0; --i) Store(entities_, world_, i, NewEntity());
         // A few complete collections settle the generations as a game's first frames would.
         for (int32_t g = 0; g < 4; ++g) GC_Collect(g);
+    }
+
+    // The 64-byte lines that an entity's member cells occupy, on average over the entities: marking
+    // and freeing an entity read every one of them.
+    double CellLinesPerEntity() {
+        const RefDynamicArrayOfRValue* entities = entities_->array;
+        int64_t lines = 0;
+        std::vector<uintptr_t> entityLines;
+        for (int32_t i = 0; i < entities->length; ++i) {
+            entityLines.clear();
+            entities->items[i].object->members->ForEach(
+                [&](TVObjectBase::MemberMap::Element& element) { entityLines.push_back(uintptr_t(element.value) / 64); });
+            std::sort(entityLines.begin(), entityLines.end());
+            lines += std::unique(entityLines.begin(), entityLines.end()) - entityLines.begin();
+        }
+        return double(lines) / double(std::max(1, entities->length));
     }
 
     // One frame's work on the heap: entities replaced, garbage made.
@@ -164,6 +182,7 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     state.counters["worst_step_us"] = worst;
     state.counters["frames_per_collection"] = finished ? frames / double(finished) : frames;
     state.counters["live_objects"] = g_GCSlotTable.liveCount;
+    state.counters["cell_lines_per_entity"] = heap.CellLinesPerEntity();
 }
 BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000);
 

@@ -14,19 +14,13 @@ void Append(T*& items, int32_t count, int32_t& capacity, T item) {
 }  // namespace
 
 void GCDeferredList::AddCell(RValue* cell) {
-    cell->ptr = nullptr;
-    if (cellTail) {
-        cellTail->ptr = cell;
-    } else {
-        cellHead = cell;
-    }
-    cellTail = cell;
+    cell->ptr = cellHead;
+    if (!cellTail) cellTail = cell;
+    cellHead = cell;
     ++cellCount;
 }
 
-void GCDeferredList::AddValue(RValue* value, bool isCell) {
-    int32_t byteCapacity = valueCapacity;
-    Append(valueIsCell, valueCount, byteCapacity, uint8_t(isCell));
+void GCDeferredList::AddValue(const RValue& value) {
     Append(values, valueCount, valueCapacity, value);
     ++valueCount;
 }
@@ -60,7 +54,7 @@ bool GCDeferredList_MustHandOver(const RValue* value) {
 
 bool GCDeferredList_ReleaseStored(RValue* value, GCDeferredList* deferred) {
     if (deferred && GCDeferredList_MustHandOver(value)) {
-        deferred->AddValue(value, false);
+        deferred->AddValue(*value);
         return true;
     }
     Value_Free(value);

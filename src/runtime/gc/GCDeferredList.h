@@ -11,21 +11,23 @@ struct RefDynamicArrayOfRValue;
 // locks on the main thread, and member cells belong to the main thread's cell pool, so the thread
 // leaves all of them here; the main thread processes the list while the thread is idle.
 struct GCDeferredList {
-    // Member cells to give back to the cell pool, linked through their payload word.
+    // Member cells to give back to the cell pool, linked through their payload word. Each is put
+    // in front, so the pool hands them out last freed first, as it does cells released one by
+    // one: objects made next take the cells that one freed object held together.
     RValue* cellHead = nullptr;
     RValue* cellTail = nullptr;
     int32_t cellCount = 0;
-    // Values to release, with a parallel byte: 1 for a pooled member cell (it goes back to the
-    // pool afterwards), 0 for a value inside storage that is freed anyway.
-    RValue** values = nullptr;
-    uint8_t* valueIsCell = nullptr;
+    // Copies of the values to release. A member cell is chained with the other cells of its
+    // object at once, so that the cells of one object go back to the pool side by side.
+    RValue* values = nullptr;
     int32_t valueCount = 0;
     int32_t valueCapacity = 0;
     // Arrays whose items were handed over; deleted by the thread at the start of its next batch.
     RefDynamicArrayOfRValue** arrays = nullptr;
     int32_t arrayCount = 0;
     int32_t arrayCapacity = 0;
-    // Slot arrays whose values were handed over; freed once those values are released.
+    // Slot arrays whose values were handed over; the main thread frees them once it has released
+    // those values.
     void** blocks = nullptr;
     int32_t blockCount = 0;
     int32_t blockCapacity = 0;
@@ -35,7 +37,7 @@ struct GCDeferredList {
     TVObjectBase* pooledTail[OBJECT_KIND_COUNT] = {};
 
     void AddCell(RValue* cell);
-    void AddValue(RValue* value, bool isCell);
+    void AddValue(const RValue& value);
     void AddArray(RefDynamicArrayOfRValue* array);
     void AddBlock(void* block);
     void AddPooledObject(TVObjectBase* object);
@@ -45,5 +47,6 @@ struct GCDeferredList {
 bool GCDeferredList_MustHandOver(const RValue* value);
 
 // Empties a value that lies in storage about to be freed: released and left undefined, or, with a
-// deferred list, a string or array handed over as it is. Answers whether it was handed over.
+// deferred list, a string or array handed over (the storage keeps a stale copy, read no more).
+// Answers whether it was handed over.
 bool GCDeferredList_ReleaseStored(RValue* value, GCDeferredList* deferred);

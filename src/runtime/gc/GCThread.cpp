@@ -118,19 +118,17 @@ void GC_ThreadMain(Thread* thread) {
     }
 }
 
-// The walk over handed-over values waits on each value and then on what it holds: both are asked
-// for a few values before the walk (which runs from last to first) reaches them. Inlined early on
-// purpose: a call to a function that only reads and prefetches would be dropped as without effect.
+// The walk over handed-over values (from last to first) waits on what each one holds: that is
+// asked for a few values before the walk reaches it. Inlined early on purpose: a call to a
+// function that only reads and prefetches would be dropped as without effect.
 [[gnu::always_inline]] inline void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
-    constexpr int32_t kValueAhead = 32;
     constexpr int32_t kPayloadAhead = 16;
-    if (i >= kValueAhead) __builtin_prefetch(handOver.values[i - kValueAhead]);
     if (i >= kPayloadAhead) {
-        const RValue* value = handOver.values[i - kPayloadAhead];
-        const uint32_t kind = Value_Kind(value);
+        const RValue& value = handOver.values[i - kPayloadAhead];
+        const uint32_t kind = Value_Kind(&value);
         // An array's count lies past its object header.
-        if (kind == VALUE_ARRAY && value->array) __builtin_prefetch(value->array->OwnFields(), 1);
-        if (kind == VALUE_STRING) __builtin_prefetch(value->ptr, 1);
+        if (kind == VALUE_ARRAY && value.array) __builtin_prefetch(value.array->OwnFields(), 1);
+        if (kind == VALUE_STRING) __builtin_prefetch(value.ptr, 1);
     }
 }
 
@@ -193,7 +191,7 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
     while (handOver.valueCount > 0) {
         const int32_t i = handOver.valueCount - 1;
         PrefetchHandedOverValue(handOver, i);
-        RValue* value = handOver.values[i];
+        RValue* value = &handOver.values[i];
         switch (Value_Kind(value)) {
         case VALUE_ARRAY:
             if (value->array) value->array->DecRef();
@@ -205,8 +203,6 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
             g_ReleaseConsole->Output("Invalid rval found in decref list\n");
             break;
         }
-        Value_InitUnset(value);
-        if (handOver.valueIsCell[i]) handOver.AddCell(value);
         handOver.valueCount = i;
         if (!complete && GC_StepOutOfTime(++done, minimum, deadline)) return false;
     }

@@ -227,10 +227,14 @@ void TVObjectBase::FreeMembers(bool keepSmallMap, GCDeferredList* deferred) {
             if (!deferred) {
                 Value_Free(cell);
                 ValuePool_Release(cell);
-            } else if (GCDeferredList_MustHandOver(cell)) {
-                deferred->AddValue(cell, true);
             } else {
-                Value_Free(cell);
+                if (GCDeferredList_MustHandOver(cell)) {
+                    deferred->AddValue(*cell);
+                    // The chain link takes the payload word; the kind keeps a stale reference harmless.
+                    cell->kind = VALUE_UNDEFINED;
+                } else {
+                    Value_Free(cell);
+                }
                 deferred->AddCell(cell);
             }
         });

@@ -153,25 +153,24 @@ TEST_F(ObjectMembers, FreeMembersHandsStringsAndArraysToTheDeferredList) {
     EXPECT_EQ(object->members, nullptr);
     EXPECT_EQ(object->slots, nullptr);
     ASSERT_EQ(deferred.valueCount, 2);
-    EXPECT_EQ(deferred.values[0], &slotsBlock[0]);
-    EXPECT_EQ(deferred.valueIsCell[0], 0);
-    EXPECT_EQ(deferred.values[1], textCell);
-    EXPECT_EQ(deferred.valueIsCell[1], 1);
+    EXPECT_EQ(deferred.values[0].str, slotsBlock[0].str);
     // The texts are still intact: only the main thread releases them.
-    EXPECT_STREQ(slotsBlock[0].str->text, "slot text");
-    EXPECT_STREQ(textCell->str->text, "member text");
-    EXPECT_EQ(deferred.cellCount, 1);
+    EXPECT_STREQ(deferred.values[0].str->text, "slot text");
+    EXPECT_STREQ(deferred.values[1].str->text, "member text");
+    // Both cells of the object are chained at once, the text's cell included.
+    ASSERT_EQ(deferred.cellCount, 2);
+    EXPECT_EQ(deferred.cellHead->ptr, deferred.cellTail);
+    EXPECT_TRUE(deferred.cellHead == textCell || deferred.cellTail == textCell);
+    EXPECT_EQ(Value_Kind(textCell), VALUE_UNDEFINED) << "a stale reference to the cell must not see the text";
     ASSERT_EQ(deferred.blockCount, 1);
     EXPECT_EQ(deferred.blocks[0], slotsBlock);
 
     // What the main thread does with the hand-over.
-    Value_Free(&slotsBlock[0]);
-    Value_Free(textCell);
-    ValuePool_Release(textCell);
-    ValuePool_Release(deferred.cellHead);
+    Value_Free(&deferred.values[0]);
+    Value_Free(&deferred.values[1]);
+    ValuePool_ReleaseChain(deferred.cellHead, deferred.cellTail, deferred.cellCount);
     MemoryManager_Free(slotsBlock);
     MemoryManager_Free(deferred.values);
-    MemoryManager_Free(deferred.valueIsCell);
     MemoryManager_Free(deferred.blocks);
 }
 

@@ -304,15 +304,13 @@ TEST_F(Arrays, ThreadFreeKeepsTheItemsUntilTheMainThreadReleasedThem) {
     ASSERT_EQ(deferred.arrayCount, 1);
     EXPECT_EQ(deferred.arrays[0], array);
     ASSERT_EQ(deferred.valueCount, 1);
-    EXPECT_EQ(deferred.values[0], &array->items[0]);
-    EXPECT_EQ(deferred.valueIsCell[0], 0);
-    EXPECT_STREQ(array->items[0].str->text, "kept");
+    EXPECT_EQ(deferred.values[0].str, array->items[0].str);
+    EXPECT_STREQ(deferred.values[0].str->text, "kept");
     EXPECT_EQ(Value_Kind(&array->items[1]), VALUE_UNDEFINED);
 
-    Value_Free(deferred.values[0]);
+    Value_Free(&deferred.values[0]);
     delete array;
     MemoryManager_Free(deferred.values);
-    MemoryManager_Free(deferred.valueIsCell);
     MemoryManager_Free(deferred.arrays);
 }
 

@@ -84,26 +84,27 @@ void StartCollection(Step& step) {
     });
 }
 
-// Marks one entry. A root entry may find its object marked already: roots are entered without the
-// queued flag, so an object may be queued again before its root entry comes.
-void MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
+// Marks one entry. False when it found its object marked already: roots are entered without the
+// queued flag, so an object may be queued again before its root entry comes, and such an entry is
+// no work.
+bool MarkEntry(Step& step, const GCMarkEntry& entry, int32_t bits) {
     TVObjectBase* object = entry.object;
     switch (entry.kind) {
-    case GCMarkEntry::OBJECT:
+    case GCMarkEntry::OBJECT: {
         g_GC.forced = entry.forced != 0;
-        object->Mark(g_GC.bitmap.words, bits);
+        const bool marked = object->Mark(g_GC.bitmap.words, bits);
         object->flags &= ~OBJECT_FLAG_QUEUED;
-        return;
+        return marked || object->visitStamp != g_GC.stamp;
+    }
     case GCMarkEntry::ROOT:
         // The oldest root counts only for a collection that starts and ends in one step.
         if (step.started && object->generation == step.generation)
             step.maximumAge = std::max(step.maximumAge, int32_t(g_GC.stamp - object->creationStamp));
         g_GC.forced = true;
-        object->Mark(g_GC.bitmap.words, bits);
-        return;
+        return object->Mark(g_GC.bitmap.words, bits);
     default:
         Value_QueueMark(entry.value);
-        return;
+        return true;
     }
 }
 
@@ -119,9 +120,7 @@ bool MarkWorkList(Step& step) {
 
     GCWorkList& list = g_GC.workList;
     const int32_t bits = g_GCSlotTable.capacity;
-    // Every entry taken counts towards the minimum and the clock's interval, whether it marked
-    // anything or found its object marked already.
-    int64_t processed = 0;
+    int64_t marked = 0;
     GC_SetQueueAhead(true);
     for (;;) {
         if (list.processed == list.count) {
@@ -134,8 +133,9 @@ bool MarkWorkList(Step& step) {
         });
         // A copy: marking appends to the list, which may move it.
         const GCMarkEntry entry = list.entries[list.processed++];
-        MarkEntry(step, entry, bits);
-        if (!step.complete && GC_StepOutOfTime(++processed, minimum, step.deadline)) {
+        if (!MarkEntry(step, entry, bits)) continue;
+        ++marked;
+        if (!step.complete && GC_StepOutOfTime(marked, minimum, step.deadline)) {
             GC_SetQueueAhead(false);
             return false;
         }

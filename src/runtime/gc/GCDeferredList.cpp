@@ -1,38 +1,12 @@
 #include "runtime/gc/GCDeferredList.h"
 
-#include "runtime/containers/GrowByDoubling.h"
 #include "runtime/values/Value.h"
-
-namespace {
-
-template <typename T>
-void Append(T*& items, int32_t count, int32_t& capacity, T item) {
-    if (count == capacity) GrowByDoubling(items, capacity);
-    items[count] = item;
-}
-
-}  // namespace
 
 void GCDeferredList::AddCell(RValue* cell) {
     cell->ptr = cellHead;
     if (!cellTail) cellTail = cell;
     cellHead = cell;
     ++cellCount;
-}
-
-void GCDeferredList::AddValue(const RValue& value) {
-    Append(values, valueCount, valueCapacity, value);
-    ++valueCount;
-}
-
-void GCDeferredList::AddArray(RefDynamicArrayOfRValue* array) {
-    Append(arrays, arrayCount, arrayCapacity, array);
-    ++arrayCount;
-}
-
-void GCDeferredList::AddBlock(void* block) {
-    Append(blocks, blockCount, blockCapacity, block);
-    ++blockCount;
 }
 
 void GCDeferredList::AddPooledObject(TVObjectBase* object) {
@@ -54,7 +28,7 @@ bool GCDeferredList_MustHandOver(const RValue* value) {
 
 bool GCDeferredList_ReleaseStored(RValue* value, GCDeferredList* deferred) {
     if (deferred && GCDeferredList_MustHandOver(value)) {
-        deferred->AddValue(*value);
+        deferred->values.Append(*value);
         return true;
     }
     Value_Free(value);

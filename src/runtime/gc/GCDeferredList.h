@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/containers/GrowByDoubling.h"
 #include "runtime/objects/ObjectBase.h"
 
 #include <cstdint>
@@ -19,27 +20,18 @@ struct GCDeferredList {
     int32_t cellCount = 0;
     // Copies of the values to release. A member cell is chained with the other cells of its
     // object at once, so that the cells of one object go back to the pool side by side.
-    RValue* values = nullptr;
-    int32_t valueCount = 0;
-    int32_t valueCapacity = 0;
+    GrowingArray<RValue> values;
     // Arrays whose items were handed over; deleted by the thread at the start of its next batch.
-    RefDynamicArrayOfRValue** arrays = nullptr;
-    int32_t arrayCount = 0;
-    int32_t arrayCapacity = 0;
+    GrowingArray<RefDynamicArrayOfRValue*> arrays;
     // Slot arrays whose values were handed over; the main thread frees them once it has released
     // those values.
-    void** blocks = nullptr;
-    int32_t blockCount = 0;
-    int32_t blockCapacity = 0;
+    GrowingArray<void*> blocks;
     // Pooled objects freed on the thread, per kind, linked as in the free lists; the main thread
     // puts them back in front of those lists.
     TVObjectBase* pooledHead[OBJECT_KIND_COUNT] = {};
     TVObjectBase* pooledTail[OBJECT_KIND_COUNT] = {};
 
     void AddCell(RValue* cell);
-    void AddValue(const RValue& value);
-    void AddArray(RefDynamicArrayOfRValue* array);
-    void AddBlock(void* block);
     void AddPooledObject(TVObjectBase* object);
 };
 

@@ -39,9 +39,7 @@ struct CollectorThread {
     Mutex termMutex;
     bool started = false;
     GCDeferredList handOver;
-    TVObjectBase** freeQueue = nullptr;
-    int32_t freeQueueCount = 0;
-    int32_t freeQueueCapacity = 0;
+    GrowingArray<TVObjectBase*> freeQueue;
     int32_t batchSize = 0;
     std::atomic<int32_t> batchesRequested{0};
     std::atomic<int32_t> batchesCompleted{0};
@@ -61,14 +59,14 @@ bool StopRequested(Thread* thread) {
 // released by now.
 void DeleteHandedOverArrays() {
     GCDeferredList& handOver = s_collector.handOver;
-    for (int32_t i = 0; i < handOver.arrayCount; ++i) {
-        if (RefDynamicArrayOfRValue* array = handOver.arrays[i]) {
+    for (int32_t i = 0; i < handOver.arrays.count; ++i) {
+        if (RefDynamicArrayOfRValue* array = handOver.arrays.items[i]) {
             delete array;
         } else {
             g_ReleaseConsole->Output("NULL array found in free list\n");
         }
     }
-    handOver.arrayCount = 0;
+    handOver.arrays.count = 0;
 }
 
 // The arrays of the previous batch go first. Arrays of this batch wait in the hand-over for the
@@ -76,7 +74,7 @@ void DeleteHandedOverArrays() {
 void FreeBatch() {
     DeleteHandedOverArrays();
     GCDeferredList& handOver = s_collector.handOver;
-    TVObjectBase** queue = s_collector.freeQueue;
+    TVObjectBase** queue = s_collector.freeQueue.items;
     for (int32_t i = 0; i < s_collector.batchSize; ++i) {
         GC_PrefetchAhead(i, s_collector.batchSize, [queue](int32_t j) { return queue[j]; });
         TVObjectBase* object = queue[i];
@@ -124,7 +122,7 @@ void GC_ThreadMain(Thread* thread) {
 [[gnu::always_inline]] inline void PrefetchHandedOverValue(const GCDeferredList& handOver, int32_t i) {
     constexpr int32_t kPayloadAhead = 16;
     if (i >= kPayloadAhead) {
-        const RValue& value = handOver.values[i - kPayloadAhead];
+        const RValue& value = handOver.values.items[i - kPayloadAhead];
         const uint32_t kind = Value_Kind(&value);
         // An array's count lies past its object header.
         if (kind == VALUE_ARRAY && value.array) __builtin_prefetch(value.array->OwnFields(), 1);
@@ -184,14 +182,14 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
     }
     // A share of what the batch handed back is released whatever the deadline, so that releasing
     // keeps up with the thread.
-    if (s_collector.handedOverValues == 0) s_collector.handedOverValues = handOver.valueCount;
+    if (s_collector.handedOverValues == 0) s_collector.handedOverValues = handOver.values.count;
     const int32_t minimum = s_collector.handedOverValues / GC_BACKLOG_STEPS;
     int32_t done = 0;
     // The values are released from the last one back, so the count is how far that has come.
-    while (handOver.valueCount > 0) {
-        const int32_t i = handOver.valueCount - 1;
+    while (handOver.values.count > 0) {
+        const int32_t i = handOver.values.count - 1;
         PrefetchHandedOverValue(handOver, i);
-        RValue* value = &handOver.values[i];
+        RValue* value = &handOver.values.items[i];
         switch (Value_Kind(value)) {
         case VALUE_ARRAY:
             if (value->array) value->array->DecRef();
@@ -203,31 +201,29 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
             g_ReleaseConsole->Output("Invalid rval found in decref list\n");
             break;
         }
-        handOver.valueCount = i;
+        handOver.values.count = i;
         if (!complete && GC_StepOutOfTime(++done, minimum, deadline)) return false;
     }
     s_collector.handedOverValues = 0;
     ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);
     handOver.cellHead = handOver.cellTail = nullptr;
     handOver.cellCount = 0;
-    for (int32_t i = 0; i < handOver.blockCount; ++i) MemoryManager_Free(handOver.blocks[i]);
-    handOver.blockCount = 0;
-    s_collector.freeQueueCount = 0;
+    for (int32_t i = 0; i < handOver.blocks.count; ++i) MemoryManager_Free(handOver.blocks.items[i]);
+    handOver.blocks.count = 0;
+    s_collector.freeQueue.count = 0;
     return true;
 }
 
 void GC_QueueForThread(TVObjectBase* object) {
-    if (s_collector.freeQueueCount == s_collector.freeQueueCapacity)
-        GrowByDoubling(s_collector.freeQueue, s_collector.freeQueueCapacity);
-    s_collector.freeQueue[s_collector.freeQueueCount++] = object;
+    s_collector.freeQueue.Append(object);
 }
 
 void GC_RequestBatch() {
-    if (s_collector.freeQueueCount == 0) {
+    if (s_collector.freeQueue.count == 0) {
         s_collector.lastBatchTime.store(0, std::memory_order_relaxed);
         return;
     }
-    s_collector.batchSize = s_collector.freeQueueCount;
+    s_collector.batchSize = s_collector.freeQueue.count;
     s_collector.batchesRequested.fetch_add(1, std::memory_order_release);
 }
 

@@ -207,7 +207,7 @@ void TVObjectBase::ReleaseSlots(GCDeferredList* deferred) {
         for (uint32_t i = 0; i < slotCapacity; ++i) handedOver |= GCDeferredList_ReleaseStored(&slots[i], deferred);
         // Handed-over values live in the array until the main thread has released them.
         if (handedOver) {
-            deferred->AddBlock(slots);
+            deferred->blocks.Append(slots);
         } else {
             MemoryManager_Free(slots);
         }
@@ -229,7 +229,7 @@ void TVObjectBase::FreeMembers(bool keepSmallMap, GCDeferredList* deferred) {
                 ValuePool_Release(cell);
             } else {
                 if (GCDeferredList_MustHandOver(cell)) {
-                    deferred->AddValue(*cell);
+                    deferred->values.Append(*cell);
                     // The chain link takes the payload word; the kind keeps a stale reference harmless.
                     cell->kind = VALUE_UNDEFINED;
                 } else {

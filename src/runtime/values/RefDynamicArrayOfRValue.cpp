@@ -50,5 +50,5 @@ void RefDynamicArrayOfRValue::ThreadFree(bool keepSmallMap, GCDeferredList* defe
         delete this;
         return;
     }
-    deferred->AddArray(this);
+    deferred->arrays.Append(this);
 }

@@ -152,26 +152,26 @@ TEST_F(ObjectMembers, FreeMembersHandsStringsAndArraysToTheDeferredList) {
 
     EXPECT_EQ(object->members, nullptr);
     EXPECT_EQ(object->slots, nullptr);
-    ASSERT_EQ(deferred.valueCount, 2);
-    EXPECT_EQ(deferred.values[0].str, slotsBlock[0].str);
+    ASSERT_EQ(deferred.values.count, 2);
+    EXPECT_EQ(deferred.values.items[0].str, slotsBlock[0].str);
     // The texts are still intact: only the main thread releases them.
-    EXPECT_STREQ(deferred.values[0].str->text, "slot text");
-    EXPECT_STREQ(deferred.values[1].str->text, "member text");
+    EXPECT_STREQ(deferred.values.items[0].str->text, "slot text");
+    EXPECT_STREQ(deferred.values.items[1].str->text, "member text");
     // Both cells of the object are chained at once, the text's cell included.
     ASSERT_EQ(deferred.cellCount, 2);
     EXPECT_EQ(deferred.cellHead->ptr, deferred.cellTail);
     EXPECT_TRUE(deferred.cellHead == textCell || deferred.cellTail == textCell);
     EXPECT_EQ(Value_Kind(textCell), VALUE_UNDEFINED) << "a stale reference to the cell must not see the text";
-    ASSERT_EQ(deferred.blockCount, 1);
-    EXPECT_EQ(deferred.blocks[0], slotsBlock);
+    ASSERT_EQ(deferred.blocks.count, 1);
+    EXPECT_EQ(deferred.blocks.items[0], slotsBlock);
 
     // What the main thread does with the hand-over.
-    Value_Free(&deferred.values[0]);
-    Value_Free(&deferred.values[1]);
+    Value_Free(&deferred.values.items[0]);
+    Value_Free(&deferred.values.items[1]);
     ValuePool_ReleaseChain(deferred.cellHead, deferred.cellTail, deferred.cellCount);
     MemoryManager_Free(slotsBlock);
-    MemoryManager_Free(deferred.values);
-    MemoryManager_Free(deferred.blocks);
+    MemoryManager_Free(deferred.values.items);
+    MemoryManager_Free(deferred.blocks.items);
 }
 
 using ObjectPools = ObjectTest;

@@ -301,17 +301,17 @@ TEST_F(Arrays, ThreadFreeKeepsTheItemsUntilTheMainThreadReleasedThem) {
     GCDeferredList deferred;
     array->ThreadFree(false, &deferred);
     EXPECT_EQ(array->length, 0);
-    ASSERT_EQ(deferred.arrayCount, 1);
-    EXPECT_EQ(deferred.arrays[0], array);
-    ASSERT_EQ(deferred.valueCount, 1);
-    EXPECT_EQ(deferred.values[0].str, array->items[0].str);
-    EXPECT_STREQ(deferred.values[0].str->text, "kept");
+    ASSERT_EQ(deferred.arrays.count, 1);
+    EXPECT_EQ(deferred.arrays.items[0], array);
+    ASSERT_EQ(deferred.values.count, 1);
+    EXPECT_EQ(deferred.values.items[0].str, array->items[0].str);
+    EXPECT_STREQ(deferred.values.items[0].str->text, "kept");
     EXPECT_EQ(Value_Kind(&array->items[1]), VALUE_UNDEFINED);
 
-    Value_Free(&deferred.values[0]);
+    Value_Free(&deferred.values.items[0]);
     delete array;
-    MemoryManager_Free(deferred.values);
-    MemoryManager_Free(deferred.arrays);
+    MemoryManager_Free(deferred.values.items);
+    MemoryManager_Free(deferred.arrays.items);
 }
 
 using Containers = ObjectTest;

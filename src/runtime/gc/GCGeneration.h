@@ -43,6 +43,12 @@ public:
     GCGeneration& operator=(const GCGeneration&) = delete;
 
     void Remember(TVObjectBase* object);
+    // Whether set h can hold an object of generation k. An object enters the set of its own
+    // generation, and a container the sets between its generation and a younger object's, never
+    // set 0; a collection that moves set 0 up a generation moves every object of generation 0 up
+    // with it, and older objects never move down. So set 0 holds only objects of generation 0, and
+    // no set holds an object younger than itself.
+    static bool MayHold(int32_t h, int32_t k) { return h == 0 ? k == 0 : h <= k; }
     void RemoveObject(TVObjectBase* object);
     // Only objects of this generation become its roots unless forced.
     void AddRoot(TVObjectBase* object, bool forced);

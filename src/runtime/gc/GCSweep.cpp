@@ -317,7 +317,7 @@ void PromoteRememberedSets(int32_t g) {
         if (younger->count > older->count) std::swap(younger, older);
         // Grown once to hold the union rather than doubling on the way.
         const int32_t united = older->count + younger->count;
-        if (united > older->threshold) older->Rehash(int32_t(united * 1.7) + 1);
+        if (united > older->threshold) generations[h + 1].GrowSet(int32_t(united * 1.7) + 1);
         // Every member already carries the remembered flag. Each insert probes a random element of
         // the larger table: it is asked for a few members ahead.
         const GCGeneration::ObjectSet::Element* elements = younger->elements;

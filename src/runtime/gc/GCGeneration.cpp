@@ -40,7 +40,7 @@ void GCGeneration::GrowSet(int32_t wanted) {
 
 void GCGeneration::PrepareGrowth(int32_t incoming) {
     const ObjectSet& set = *rememberedSet;
-    if (set.capacity < kReservedFromCapacity || set.count + incoming <= set.threshold / 2) {
+    if (set.capacity < kReservedFromCapacity || set.count + incoming <= set.threshold / 4 * 3) {
         FreeReserve();
         return;
     }

@@ -59,8 +59,9 @@ public:
     void GrowSet(int32_t wanted);
     // A large set's growth into a fresh table once took milliseconds of page faults inside a
     // finishing step. Once a large set, with the younger set that a collection will merge into it,
-    // passes half its growth point, its doubled table is made ahead and its pages touched a slice
-    // per call, so that growing finds memory already in use.
+    // passes three quarters of its growth point, its doubled table is made ahead and its pages
+    // touched a slice per call, so that growing finds memory already in use. Below that the table
+    // is not kept: a set that settles just past a growth would hold it for nothing.
     void PrepareGrowth(int32_t incoming);
     // Only objects of this generation become its roots unless forced.
     void AddRoot(TVObjectBase* object, bool forced);

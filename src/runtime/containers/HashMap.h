@@ -80,21 +80,32 @@ public:
     void AllocElements(int32_t newCapacity) {
         MemoryManager_Free(elements);
         SetCapacity(newCapacity);
-        elements = NewElements();
+        elements = NewElements(capacity);
         count = 0;
     }
 
     // Moves every element into a table of the given capacity, rounded up to a power of two and
     // never too small to keep a slot free: placing into a full table would never end.
     void Rehash(int32_t newCapacity) {
+        const int32_t rounded = RoundedCapacity(newCapacity > count ? newCapacity : count + 1);
+        RehashInto(NewElements(rounded), rounded);
+    }
+
+    // Rehash into a table that the caller made: zeroed, of a power-of-two capacity above the count.
+    // The map owns it from then on.
+    void RehashInto(Element* table, int32_t tableCapacity) {
         Element* old = elements;
         const int32_t oldCapacity = capacity;
-        SetCapacity(newCapacity > count ? newCapacity : count + 1);
-        elements = NewElements();
+        SetCapacity(tableCapacity);
+        elements = table;
         for (int32_t i = 0; i < oldCapacity; ++i) {
             if (old[i].hash > 0) Place<false>(old[i]);
         }
         MemoryManager_Free(old);
+    }
+
+    static int32_t RoundedCapacity(int32_t wanted) {
+        return static_cast<int32_t>(Support_NextPowerOfTwo(wanted > 1 ? wanted : 1));
     }
 
     // Shrinks a map that emptied out to the smallest power of two that holds its elements at a low
@@ -172,16 +183,16 @@ private:
     }
 
     void SetCapacity(int32_t newCapacity) {
-        const auto rounded = static_cast<int32_t>(Support_NextPowerOfTwo(newCapacity > 1 ? newCapacity : 1));
+        const int32_t rounded = RoundedCapacity(newCapacity);
         capacity = rounded;
         mask = rounded - 1;
         // Computed in single precision, as the growth point has always been.
         threshold = static_cast<int32_t>(static_cast<float>(rounded) * 0.6f);
     }
 
-    Element* NewElements() const {
+    static Element* NewElements(int32_t tableCapacity) {
         return static_cast<Element*>(
-            MemoryManager_Alloc(static_cast<size_t>(capacity) * sizeof(Element), __FILE__, __LINE__, true));
+            MemoryManager_Alloc(static_cast<size_t>(tableCapacity) * sizeof(Element), __FILE__, __LINE__, true));
     }
 
     // Robin Hood placement of one element. With kMayReplace an element of the same key takes the

@@ -37,13 +37,18 @@ void DropWorkList() {
     list.count = list.processed = 0;
 }
 
-// Sets of young generations grow while much is stored into old objects and are rarely emptied.
-void ShrinkRememberedSets(int32_t generation) {
+// Sets of young generations grow while much is stored into old objects and are rarely emptied:
+// those below the collected generation are shrunk when sparse. Every large set's coming growth is
+// prepared a slice at a time, counting the younger set that a collection will merge into it.
+void PrepareRememberedSets(int32_t generation) {
     constexpr int32_t minimum = GCGeneration::kRememberedSetCapacity;
+    GCGeneration* generations = GC_Generations();
     for (int32_t h = 0; h < generation; ++h) {
-        GCGeneration::ObjectSet* set = GC_Generations()[h].rememberedSet;
+        GCGeneration::ObjectSet* set = generations[h].rememberedSet;
         if (set->capacity > minimum && set->count * minimum < set->capacity) set->Shrink(minimum);
     }
+    for (int32_t h = 0; h < GC_GENERATION_COUNT; ++h)
+        generations[h].PrepareGrowth(h > 0 ? generations[h - 1].rememberedSet->count : 0);
 }
 
 int64_t SaturatingAdd(int64_t time, int64_t budget) {
@@ -213,7 +218,7 @@ void GC_Collect(int32_t generation) {
         const int32_t chosen = generation >= 0 ? generation : g_GC.nextGeneration;
         if (chosen > kOldestGeneration) return;
         g_GC.nextGeneration = chosen;
-        ShrinkRememberedSets(chosen);
+        PrepareRememberedSets(chosen);
     }
     const int32_t g = g_GC.nextGeneration;
     GC_CollectionPass(g, g_GC.frameCounter, complete, finishedLastStep);

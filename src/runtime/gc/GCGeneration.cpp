@@ -5,17 +5,64 @@
 #include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 GCGeneration::GCGeneration() : rememberedSet(new ObjectSet(kRememberedSetCapacity)) {}
 
 GCGeneration::~GCGeneration() {
     delete rememberedSet;
+    FreeReserve();
     MemoryManager_Free(roots);
 }
 
 void GCGeneration::Remember(TVObjectBase* object) {
     object->flags |= OBJECT_FLAG_REMEMBERED;
+    // The growth that Insert would make, through the table made ahead.
+    if (rememberedSet->count > rememberedSet->threshold) GrowSet(rememberedSet->capacity * 2);
     rememberedSet->Insert(object, object);
+}
+
+void GCGeneration::GrowSet(int32_t wanted) {
+    ObjectSet& set = *rememberedSet;
+    const int32_t capacity = ObjectSet::RoundedCapacity(std::max(wanted, set.count + 1));
+    if (!reserve_ || reserveCapacity_ < capacity) {
+        FreeReserve();
+        set.Rehash(capacity);
+        return;
+    }
+    const size_t bytes = size_t(reserveCapacity_) * sizeof(ObjectSet::Element);
+    std::memset(reinterpret_cast<char*>(reserve_) + reserveTouched_, 0, bytes - reserveTouched_);
+    set.RehashInto(reserve_, reserveCapacity_);
+    reserve_ = nullptr;
+    reserveCapacity_ = 0;
+    reserveTouched_ = 0;
+}
+
+void GCGeneration::PrepareGrowth(int32_t incoming) {
+    const ObjectSet& set = *rememberedSet;
+    if (set.capacity < kReservedFromCapacity || set.count + incoming <= set.threshold / 4 * 3) {
+        FreeReserve();
+        return;
+    }
+    const int32_t next = set.capacity * 2;
+    if (reserveCapacity_ != next) {
+        FreeReserve();
+        reserve_ = static_cast<ObjectSet::Element*>(MemoryManager_Alloc(size_t(next) * sizeof(ObjectSet::Element),
+                                                                        __FILE__, __LINE__, false));
+        if (!reserve_) return;
+        reserveCapacity_ = next;
+    }
+    const size_t bytes = size_t(reserveCapacity_) * sizeof(ObjectSet::Element);
+    const size_t slice = std::min(kReserveTouchedPerStep, bytes - reserveTouched_);
+    std::memset(reinterpret_cast<char*>(reserve_) + reserveTouched_, 0, slice);
+    reserveTouched_ += slice;
+}
+
+void GCGeneration::FreeReserve() {
+    MemoryManager_Free(reserve_);
+    reserve_ = nullptr;
+    reserveCapacity_ = 0;
+    reserveTouched_ = 0;
 }
 
 void GCGeneration::RemoveObject(TVObjectBase* object) { rememberedSet->Delete(object); }
@@ -33,6 +80,7 @@ void GCGeneration::ExtendSlotRange(int32_t slot) {
 
 void GCGeneration::Reset() {
     rememberedSet->AllocElements(rememberedSet->capacity);
+    FreeReserve();
     rootCount = 0;
     lowestSlot = kEmptyLowest;
     highestSlot = kEmptyHighest;

@@ -230,26 +230,30 @@ GrowingArray<int32_t> s_candidates;
 // Dead objects whose header is asked for this many candidates ahead.
 constexpr int32_t kSweepAhead = 32;
 
-// Dead objects that remembered sets may still hold: they leave the sets once the sweep has found
-// them all, set by set, so that many probes into a large set wait on memory together rather than
-// one after the other.
-GrowingArray<TVObjectBase*> s_forgotten;
+// Dead objects that remembered sets may still hold, by generation: they leave the sets once the
+// sweep has found them all, set by set, so that many probes into a large set wait on memory
+// together rather than one after the other.
+GrowingArray<TVObjectBase*> s_forgotten[GC_GENERATION_COUNT];
 constexpr int32_t kForgetAhead = 16;
 
-// Takes the dead objects of a collection of generation g out of the remembered sets of
-// generations 0..g. Only keys are compared: the objects themselves are not read.
+// Takes the dead objects of a collection of generation g out of the remembered sets that can hold
+// them (GCGeneration::MayHold), most of which hold only a few of them. Only keys are compared:
+// the objects themselves are not read.
 void ForgetSweptObjects(int32_t g) {
-    TVObjectBase* const* items = s_forgotten.items;
-    const int32_t count = s_forgotten.count;
     GCGeneration* generations = GC_Generations();
     for (int32_t h = 0; h <= g; ++h) {
         GCGeneration::ObjectSet* set = generations[h].rememberedSet;
-        for (int32_t i = 0; i < count && set->count > 0; ++i) {
-            if (i + kForgetAhead < count) set->PrefetchHome(items[i + kForgetAhead]);
-            set->Delete(items[i]);
+        for (int32_t k = h; k <= g && set->count > 0; ++k) {
+            if (!GCGeneration::MayHold(h, k)) continue;
+            TVObjectBase* const* items = s_forgotten[k].items;
+            const int32_t count = s_forgotten[k].count;
+            for (int32_t i = 0; i < count && set->count > 0; ++i) {
+                if (i + kForgetAhead < count) set->PrefetchHome(items[i + kForgetAhead]);
+                set->Delete(items[i]);
+            }
         }
     }
-    s_forgotten.count = 0;
+    for (int32_t k = 0; k <= g; ++k) s_forgotten[k].count = 0;
 }
 
 // Gathers the unmarked slots of the collection range, skipping fully marked words, until every
@@ -291,7 +295,7 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         // Read again: unlinking an object may free another one of the range.
         TVObjectBase* object = g_GCSlotTable.entries[slots[i]];
         if (!object || object->generation > g) continue;
-        if (object->flags & OBJECT_FLAG_REMEMBERED) s_forgotten.Append(object);
+        if (object->flags & OBJECT_FLAG_REMEMBERED) s_forgotten[object->generation].Append(object);
         SweepObject(object, slots[i], threaded);
         ++freed;
     }
@@ -313,7 +317,7 @@ void PromoteRememberedSets(int32_t g) {
         if (younger->count > older->count) std::swap(younger, older);
         // Grown once to hold the union rather than doubling on the way.
         const int32_t united = older->count + younger->count;
-        if (united > older->threshold) older->Rehash(int32_t(united * 1.7) + 1);
+        if (united > older->threshold) generations[h + 1].GrowSet(int32_t(united * 1.7) + 1);
         // Every member already carries the remembered flag. Each insert probes a random element of
         // the larger table: it is asked for a few members ahead.
         const GCGeneration::ObjectSet::Element* elements = younger->elements;

@@ -124,6 +124,7 @@ protected:
             if (g_GC.frameCounter != collection) generationOf[collection] = g_GC.generationCollected;
             result.maxLive = std::max(result.maxLive, g_GCSlotTable.liveCount);
             ExpectWeakReferencesToLiveTargetsOnly(watched);
+            ExpectRememberedSetsHoldLiveObjectsTheyMayHold();
             ExpectDisposedObjectsFreedOneCollectionLater(disposalWatch, generationOf);
         }
 
@@ -159,6 +160,19 @@ protected:
             if (Value_Kind(watched->ItemAt(i)) != VALUE_OBJECT) continue;
             const TVObjectBase* target = static_cast<CWeakRef*>(watched->ItemAt(i)->object)->target;
             EXPECT_TRUE(!target || live.count(target)) << "a weak reference points at a freed object";
+        }
+    }
+
+    // A dead object left in a set would be read by a later collection; and sweeps take dead
+    // objects only out of the sets that may hold them.
+    static void ExpectRememberedSetsHoldLiveObjectsTheyMayHold() {
+        const std::unordered_set<const TVObjectBase*> live = LiveObjects();
+        for (int32_t h = 0; h < GC_GENERATION_COUNT; ++h) {
+            GC_Generations()[h].rememberedSet->ForEach([&](const GCGeneration::ObjectSet::Element& element) {
+                ASSERT_TRUE(live.count(element.key)) << "a freed object is left in set " << h;
+                EXPECT_TRUE(GCGeneration::MayHold(h, element.key->generation))
+                    << "set " << h << " holds an object of generation " << element.key->generation;
+            });
         }
     }
 

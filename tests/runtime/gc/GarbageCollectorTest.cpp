@@ -9,6 +9,8 @@
 #include "runtime/objects/WeakRef.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -217,6 +219,49 @@ TEST_F(ObjectTest, GenerationRootsAndRestart) {
     EXPECT_EQ(generation.lastFrameCollected, -1);
     EXPECT_EQ(generation.freeRatio, GCGeneration::kInitialFreeRatio);
     EXPECT_EQ(generation.traversalTime, 55);
+}
+
+// A large set grows into the table made ahead of it, however much of that table was prepared:
+// every element is kept and nothing else appears. Keys are only compared, never read.
+TEST(RememberedSetGrowth, KeepsExactlyItsElementsHoweverFarItsNextTableWasPrepared) {
+    const auto key = [](int32_t i) { return reinterpret_cast<TVObjectBase*>(uintptr_t(i + 1) * 64); };
+    const struct {
+        const char* name;
+        int32_t preparations;
+        bool throughMerge;  // grown as a merge grows it, else as an insert does
+    } cases[] = {
+        {"not prepared", 0, false},
+        {"partly prepared", 1, false},
+        {"fully prepared", 1000, false},
+        {"partly prepared, merge", 1, true},
+        {"fully prepared, merge", 1000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GCGeneration generation;
+        GCGeneration::ObjectSet& set = *generation.rememberedSet;
+        int32_t count = 0;
+        while (set.capacity < GCGeneration::kReservedFromCapacity || set.count <= set.threshold * 3 / 4) {
+            set.Insert(key(count), key(count));
+            ++count;
+        }
+        const int32_t capacity = set.capacity;
+        // Memory of the next table's size left dirty, which the heap is likely to hand out again.
+        const size_t nextBytes = size_t(capacity) * 2 * sizeof(GCGeneration::ObjectSet::Element);
+        void* dirty = MemoryManager_Alloc(nextBytes, __FILE__, __LINE__, false);
+        std::memset(dirty, 0xA5, nextBytes);
+        MemoryManager_Free(dirty);
+        for (int32_t i = 0; i < c.preparations; ++i) generation.PrepareGrowth(0);
+        generation.GrowSet(c.throughMerge ? int32_t((set.threshold + 1) * 1.7) + 1 : capacity * 2);
+        EXPECT_EQ(set.capacity, capacity * 2);
+        int32_t visited = 0;
+        set.ForEach([&](const GCGeneration::ObjectSet::Element&) { ++visited; });
+        EXPECT_EQ(visited, count);
+        EXPECT_EQ(set.count, count);
+        int32_t found = 0;
+        for (int32_t i = 0; i < count; ++i) found += set.Find(key(i)) != nullptr;
+        EXPECT_EQ(found, count);
+    }
 }
 
 TEST_F(ObjectTest, ResetGlobalsForgetsTheGlobalObjectAndSharedPrototypes) {

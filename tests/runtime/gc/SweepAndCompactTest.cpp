@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,22 +106,31 @@ TEST_P(SweepAndCompact, SweptSlotsGoToTheNextObjectsAndNoLiveOne) {
     EXPECT_EQ(reused, deadSlots);
 }
 
-// Old objects that remembered sets hold as roots and as containers of younger ones die in a
-// collection of an older generation: they leave every set, and the survivors stay in theirs.
+// Old objects that remembered sets hold, as objects that the oldest generation points to and as
+// containers of young objects, die in a collection of an older generation: they leave every set,
+// and the survivors stay in theirs.
 TEST_P(SweepAndCompact, DeadObjectsLeaveEveryRememberedSet) {
     TVObjectBase* holder = NewStruct();
     g_GlobalObject->AddObject("holder", holder, 0);
     const std::vector<TVObjectBase*> held = HeldStructs(holder, "held", 48);
     CollectVerified(2);
     CollectVerified(3);
+    std::vector<std::pair<TVObjectBase*, bool>> young;  // and whether it outlives the next collection
     for (size_t i = 0; i < held.size(); ++i) {
         ASSERT_EQ(held[i]->generation, 2);
-        GC_Generations()[2].Remember(held[i]);
+        const std::string name = "held" + std::to_string(i);
+        g_GlobalObject->AddObject(name.c_str(), held[i], 0);
+        ASSERT_NE(GC_Generations()[2].rememberedSet->Find(held[i]), nullptr);
         if (i % 4 < 2) {
-            GC_Generations()[0].Remember(held[i]);
-            GC_Generations()[1].Remember(held[i]);
+            young.emplace_back(NewStruct(), i % 2 == 0);
+            held[i]->AddObject("young", young.back().first, 0);
+            ASSERT_NE(GC_Generations()[1].rememberedSet->Find(held[i]), nullptr);
+            ASSERT_NE(GC_Generations()[0].rememberedSet->Find(young.back().first), nullptr);
         }
-        if (i % 2) holder->AddReal(("held" + std::to_string(i)).c_str(), 0, 0);
+        if (i % 2) {
+            holder->AddReal(name.c_str(), 0, 0);
+            g_GlobalObject->AddReal(name.c_str(), 0, 0);
+        }
     }
     CollectVerified(3);
     for (size_t i = 0; i < held.size(); ++i) {
@@ -128,6 +138,7 @@ TEST_P(SweepAndCompact, DeadObjectsLeaveEveryRememberedSet) {
         // Only the pointer is compared: a dead object is never read.
         EXPECT_EQ(RememberedAnywhere(held[i]), i % 2 == 0);
     }
+    for (const auto& [object, lives] : young) EXPECT_EQ(RememberedAnywhere(object), lives);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct GCDeferredList {
 
     void AddCell(RValue* cell);
     void AddPooledObject(TVObjectBase* object);
+    // Appends the other list's values, arrays and slot arrays to this one's, emptying them there.
+    void TakeReleasesFrom(GCDeferredList& other);
 };
 
 // Strings and arrays: the payloads that only the main thread may release.

@@ -50,8 +50,8 @@ struct CollectorThread {
     std::atomic<int64_t> lastBatchTime{0};
     // The rest is the main thread's. Completed batches whose hand-over it has taken.
     int32_t batchesTaken = 0;
-    // The releasing hand-over holds two batches' values: a third is not added before it is all
-    // released, so that what waits for release stays bounded.
+    // The releasing hand-over has another batch's values added to its own: a third batch's come
+    // only once it is all released, so that what waits for release stays bounded.
     bool releasingMerged = false;
     int32_t handedOverValues = 0;  // values the releasing hand-over held when last taken
     std::atomic<GCFrameRateSource> frameRate{nullptr};
@@ -241,8 +241,10 @@ void ReturnFreedStorage(GCDeferredList& handOver) {
 
 void GC_TakeThreadBatch() {
     assert(Thread_IsMainThread() && GC_ThreadIdle());
-    if (s_collector.batchesTaken == s_collector.batchesCompleted.load(std::memory_order_relaxed)) return;
-    s_collector.batchesTaken = s_collector.batchesCompleted.load(std::memory_order_relaxed);
+    // Acquired: what the thread wrote into the filling hand-over is read next.
+    const int32_t completed = s_collector.batchesCompleted.load(std::memory_order_acquire);
+    if (s_collector.batchesTaken == completed) return;
+    s_collector.batchesTaken = completed;
     GCDeferredList& filling = *s_collector.filling;
     ReturnFreedStorage(filling);
     s_collector.freeQueue.count = 0;

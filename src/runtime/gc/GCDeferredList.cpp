@@ -21,6 +21,22 @@ void GCDeferredList::AddPooledObject(TVObjectBase* object) {
     tail = object;
 }
 
+namespace {
+
+template <typename T>
+void AppendAll(GrowingArray<T>& to, GrowingArray<T>& from) {
+    for (int32_t i = 0; i < from.count; ++i) to.Append(from.items[i]);
+    from.count = 0;
+}
+
+}  // namespace
+
+void GCDeferredList::TakeReleasesFrom(GCDeferredList& other) {
+    AppendAll(values, other.values);
+    AppendAll(arrays, other.arrays);
+    AppendAll(blocks, other.blocks);
+}
+
 bool GCDeferredList_MustHandOver(const RValue* value) {
     const uint32_t kind = Value_Kind(value);
     return kind == VALUE_STRING || kind == VALUE_ARRAY;

@@ -10,7 +10,8 @@ struct RefDynamicArrayOfRValue;
 
 // What the collector thread hands back to the main thread. Strings and arrays are counted without
 // locks on the main thread, and member cells belong to the main thread's cell pool, so the thread
-// leaves all of them here; the main thread processes the list while the thread is idle.
+// leaves all of them here; the main thread takes the list once the thread is idle, and releases
+// its values while the thread fills another.
 struct GCDeferredList {
     // Member cells to give back to the cell pool, linked through their payload word. Each is put
     // in front, so the pool hands them out last freed first, as it does cells released one by
@@ -21,7 +22,8 @@ struct GCDeferredList {
     // Copies of the values to release. A member cell is chained with the other cells of its
     // object at once, so that the cells of one object go back to the pool side by side.
     GrowingArray<RValue> values;
-    // Arrays whose items were handed over; deleted by the thread at the start of its next batch.
+    // Arrays whose items were handed over; deleted by the thread when it next fills this list, once
+    // every value that may hold them is released.
     GrowingArray<RefDynamicArrayOfRValue*> arrays;
     // Slot arrays whose values were handed over; the main thread frees them once it has released
     // those values.
@@ -33,6 +35,8 @@ struct GCDeferredList {
 
     void AddCell(RValue* cell);
     void AddPooledObject(TVObjectBase* object);
+    // Appends the other list's values, arrays and slot arrays to this one's, emptying them there.
+    void TakeReleasesFrom(GCDeferredList& other);
 };
 
 // Strings and arrays: the payloads that only the main thread may release.

@@ -407,22 +407,30 @@ void RecordStatistics(const GCStep& step, int32_t frame) {
 bool GC_FreeLeftovers(const GCStep& step) {
     const bool pending = !s_freeing->Empty() || !s_swept->Empty();
     if (pending) FreePending(step.deadline, step.complete);
-    if (!FreeOnThread() || !GC_ThreadIdle()) return pending;
-    GC_ProcessDeferredUntil(step.deadline, step.complete);
-    return true;
+    if (!FreeOnThread()) return pending;
+    return GC_ProcessDeferredUntil(step.deadline, step.complete) || pending;
 }
 
 void GC_FinishCollection(GCStep& step, int32_t frame) {
     const int32_t g = step.generation;
     const bool complete = step.complete;
-    // The thread's last batch must be done and handed back before this sweep gives it another.
+    // The thread's last batch must be done and its hand-over taken before this sweep gives it
+    // another; the steps that follow release what it handed back. Everything is released at once
+    // when the collection is complete or freeing leaves the thread.
     const bool wasOnThread = FreeOnThread();
-    if (wasOnThread) {
-        if (!complete && !GC_ThreadIdle()) return;
-        GC_WaitForThread();
+    if (wasOnThread && !complete && !GC_ThreadIdle()) {
+        // Meanwhile the step releases what the batch before handed back, so that little is left
+        // for the finish.
+        GC_ProcessDeferredUntil(step.deadline, false);
+        return;
     }
     g_GC.freeOnThread = g_GC.settings.threadedFreeing;
-    if (wasOnThread && !FreeOnThread()) GC_DeleteLeftoverArrays();
+    if (wasOnThread && !complete && FreeOnThread()) {
+        GC_TakeThreadBatch();
+    } else if (wasOnThread) {
+        GC_WaitForThread();
+        if (!FreeOnThread()) GC_DeleteLeftoverArrays();
+    }
     g_GC.collectedGeneration = GC_NO_GENERATION;
 
     if (RunDisposeMethods(g)) {

@@ -32,19 +32,28 @@ constexpr double kSleepStep = 0.02;
 constexpr double kDefaultFrameRate = 30.0;
 
 // Everything shared with the thread. The main thread fills the free queue and then raises
-// batchesRequested; the thread frees the batch, fills the hand-over and then raises
-// batchesCompleted. Neither side touches the queue or the hand-over while the other may.
+// batchesRequested; the thread frees the batch into the filling hand-over and then raises
+// batchesCompleted. Neither side touches the queue or the filling hand-over while the other may.
+// The main thread releases the other hand-over's values a share per step, also while the thread
+// frees the next batch, so that no step has to release a whole batch's values.
 struct CollectorThread {
     Thread thread;
     Mutex termMutex;
     bool started = false;
-    GCDeferredList handOver;
+    GCDeferredList handOvers[2];
+    GCDeferredList* filling = &handOvers[0];
+    GCDeferredList* releasing = &handOvers[1];
     GrowingArray<TVObjectBase*> freeQueue;
     int32_t batchSize = 0;
     std::atomic<int32_t> batchesRequested{0};
     std::atomic<int32_t> batchesCompleted{0};
     std::atomic<int64_t> lastBatchTime{0};
-    int32_t handedOverValues = 0;  // values the batch being released handed back, while released
+    // The rest is the main thread's. Completed batches whose hand-over it has taken.
+    int32_t batchesTaken = 0;
+    // The releasing hand-over has another batch's values added to its own: a third batch's come
+    // only once it is all released, so that what waits for release stays bounded.
+    bool releasingMerged = false;
+    int32_t handedOverValues = 0;  // values the releasing hand-over held when last taken
     std::atomic<GCFrameRateSource> frameRate{nullptr};
 };
 
@@ -57,8 +66,7 @@ bool StopRequested(Thread* thread) {
 
 // Deletes the arrays that an earlier batch handed over, whose values the main thread has
 // released by now.
-void DeleteHandedOverArrays() {
-    GCDeferredList& handOver = s_collector.handOver;
+void DeleteHandedOverArrays(GCDeferredList& handOver) {
     for (int32_t i = 0; i < handOver.arrays.count; ++i) {
         if (RefDynamicArrayOfRValue* array = handOver.arrays.items[i]) {
             delete array;
@@ -69,11 +77,12 @@ void DeleteHandedOverArrays() {
     handOver.arrays.count = 0;
 }
 
-// The arrays of the previous batch go first. Arrays of this batch wait in the hand-over for the
-// next one, or for GC_DeleteLeftoverArrays when no next batch comes.
+// The arrays that earlier batches left in this hand-over go first: the main thread gives it back
+// only once their values are all released. Arrays of this batch wait in it until the thread fills
+// it again, or for the main thread when no such batch comes.
 void FreeBatch() {
-    DeleteHandedOverArrays();
-    GCDeferredList& handOver = s_collector.handOver;
+    GCDeferredList& handOver = *s_collector.filling;
+    DeleteHandedOverArrays(handOver);
     TVObjectBase** queue = s_collector.freeQueue.items;
     for (int32_t i = 0; i < s_collector.batchSize; ++i) {
         GC_PrefetchAhead(i, s_collector.batchSize, [queue](int32_t j) { return queue[j]; });
@@ -144,7 +153,7 @@ void GC_StartThread() {
 
 void GC_DeleteLeftoverArrays() {
     assert(Thread_IsMainThread() && GC_ThreadIdle());
-    DeleteHandedOverArrays();
+    for (GCDeferredList& handOver : s_collector.handOvers) DeleteHandedOverArrays(handOver);
 }
 
 void GC_StopThread() {
@@ -171,18 +180,24 @@ void GC_WaitForThread() {
     GC_ProcessDeferred();
 }
 
-void GC_ProcessDeferred() { GC_ProcessDeferredUntil(0, true); }
+void GC_ProcessDeferred() {
+    GC_TakeThreadBatch();
+    GC_ProcessDeferredUntil(0, true);
+    // The arrays of an earlier batch, which the thread would delete when it next fills their
+    // hand-over: everything that held them is released, and no batch may come.
+    DeleteHandedOverArrays(*s_collector.filling);
+}
 
-bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
-    assert(Thread_IsMainThread() && GC_ThreadIdle());
-    GCDeferredList& handOver = s_collector.handOver;
-    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
-        ObjectPool_ReturnChain(kind, handOver.pooledHead[kind], handOver.pooledTail[kind]);
-        handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
-    }
-    // A share of what the batch handed back is released whatever the deadline, so that releasing
-    // keeps up with the thread.
-    if (s_collector.handedOverValues == 0) s_collector.handedOverValues = handOver.values.count;
+namespace {
+
+bool AllReleased(const GCDeferredList& handOver) { return handOver.values.count == 0 && handOver.blocks.count == 0; }
+
+// Releases the releasing hand-over's values until the deadline (read every few values) unless
+// complete, and then frees its slot arrays; answers whether all is released.
+bool ReleaseHandedOver(int64_t deadline, bool complete) {
+    GCDeferredList& handOver = *s_collector.releasing;
+    // A share of what was taken is released whatever the deadline, so that releasing keeps up
+    // with the thread.
     const int32_t minimum = s_collector.handedOverValues / GC_BACKLOG_STEPS;
     int32_t done = 0;
     // The values are released from the last one back, so the count is how far that has come.
@@ -204,13 +219,51 @@ bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
         handOver.values.count = i;
         if (!complete && GC_StepOutOfTime(++done, minimum, deadline)) return false;
     }
-    s_collector.handedOverValues = 0;
+    for (int32_t i = 0; i < handOver.blocks.count; ++i) MemoryManager_Free(handOver.blocks.items[i]);
+    handOver.blocks.count = 0;
+    s_collector.releasingMerged = false;
+    return true;
+}
+
+// Gives the finished batch's pooled objects and member cells back to their pools: nothing reads
+// them any more, and the values the cells held were copied into the hand-over.
+void ReturnFreedStorage(GCDeferredList& handOver) {
+    for (int32_t kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+        ObjectPool_ReturnChain(kind, handOver.pooledHead[kind], handOver.pooledTail[kind]);
+        handOver.pooledHead[kind] = handOver.pooledTail[kind] = nullptr;
+    }
     ValuePool_ReleaseChain(handOver.cellHead, handOver.cellTail, handOver.cellCount);
     handOver.cellHead = handOver.cellTail = nullptr;
     handOver.cellCount = 0;
-    for (int32_t i = 0; i < handOver.blocks.count; ++i) MemoryManager_Free(handOver.blocks.items[i]);
-    handOver.blocks.count = 0;
+}
+
+}  // namespace
+
+void GC_TakeThreadBatch() {
+    assert(Thread_IsMainThread() && GC_ThreadIdle());
+    // Acquired: what the thread wrote into the filling hand-over is read next.
+    const int32_t completed = s_collector.batchesCompleted.load(std::memory_order_acquire);
+    if (s_collector.batchesTaken == completed) return;
+    s_collector.batchesTaken = completed;
+    GCDeferredList& filling = *s_collector.filling;
+    ReturnFreedStorage(filling);
     s_collector.freeQueue.count = 0;
+    if (s_collector.releasingMerged) ReleaseHandedOver(0, true);
+    if (AllReleased(*s_collector.releasing)) {
+        // The released hand-over's arrays go when the thread next fills it.
+        std::swap(s_collector.filling, s_collector.releasing);
+    } else {
+        s_collector.releasing->TakeReleasesFrom(filling);
+        s_collector.releasingMerged = true;
+    }
+    s_collector.handedOverValues = s_collector.releasing->values.count;
+}
+
+bool GC_ProcessDeferredUntil(int64_t deadline, bool complete) {
+    assert(Thread_IsMainThread());
+    if (GC_ThreadIdle()) GC_TakeThreadBatch();
+    if (AllReleased(*s_collector.releasing)) return false;
+    ReleaseHandedOver(deadline, complete);
     return true;
 }
 

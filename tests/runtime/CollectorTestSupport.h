@@ -54,6 +54,14 @@ protected:
         if (threaded) GC_StartThread();
     }
 
+    // Every step reads the clock past its deadline, with no marking budget learned from earlier
+    // allocations: it does only its minimum share of marking and freeing.
+    static void StepWithoutTime() {
+        g_GC.settings.targetFrameTime = 0;
+        g_GC.markBudget = 0;
+        g_GC.previousLiveCount = -1;
+    }
+
     // One step, settled: whatever it gave the collector thread has been freed and handed back.
     static void Collect(int32_t generation = -1) {
         GC_Collect(generation);

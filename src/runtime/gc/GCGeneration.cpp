@@ -30,12 +30,11 @@ void GCGeneration::GrowSet(int32_t wanted) {
         set.Rehash(capacity);
         return;
     }
-    const size_t bytes = size_t(reserveCapacity_) * sizeof(ObjectSet::Element);
-    std::memset(reinterpret_cast<char*>(reserve_) + reserveTouched_, 0, bytes - reserveTouched_);
+    ZeroReserve(ReserveBytes());
     set.RehashInto(reserve_, reserveCapacity_);
+    // The set owns the table now.
     reserve_ = nullptr;
-    reserveCapacity_ = 0;
-    reserveTouched_ = 0;
+    FreeReserve();
 }
 
 void GCGeneration::PrepareGrowth(int32_t incoming) {
@@ -52,10 +51,14 @@ void GCGeneration::PrepareGrowth(int32_t incoming) {
         if (!reserve_) return;
         reserveCapacity_ = next;
     }
-    const size_t bytes = size_t(reserveCapacity_) * sizeof(ObjectSet::Element);
-    const size_t slice = std::min(kReserveTouchedPerStep, bytes - reserveTouched_);
-    std::memset(reinterpret_cast<char*>(reserve_) + reserveTouched_, 0, slice);
-    reserveTouched_ += slice;
+    ZeroReserve(std::min(ReserveBytes(), reserveTouched_ + kReserveTouchedPerStep));
+}
+
+size_t GCGeneration::ReserveBytes() const { return size_t(reserveCapacity_) * sizeof(ObjectSet::Element); }
+
+void GCGeneration::ZeroReserve(size_t upTo) {
+    std::memset(reinterpret_cast<char*>(reserve_) + reserveTouched_, 0, upTo - reserveTouched_);
+    reserveTouched_ = upTo;
 }
 
 void GCGeneration::FreeReserve() {

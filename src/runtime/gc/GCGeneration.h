@@ -2,6 +2,7 @@
 
 #include "runtime/containers/HashMap.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct TVObjectBase;
@@ -72,6 +73,9 @@ public:
 
 private:
     void FreeReserve();
+    size_t ReserveBytes() const;
+    // Zeroes the table made ahead from where it was last touched up to the given byte.
+    void ZeroReserve(size_t upTo);
 
     ObjectSet::Element* reserve_ = nullptr;
     int32_t reserveCapacity_ = 0;

@@ -181,7 +181,6 @@ void GC_WaitForThread() {
 }
 
 void GC_ProcessDeferred() {
-    GC_TakeThreadBatch();
     GC_ProcessDeferredUntil(0, true);
     // The arrays of an earlier batch, which the thread would delete when it next fills their
     // hand-over: everything that held them is released, and no batch may come.

@@ -252,9 +252,7 @@ protected:
     void SetUp() override {
         CollectorTest::SetUp();
         UseThread(false);
-        g_GC.settings.targetFrameTime = 0;
-        g_GC.markBudget = 0;
-        g_GC.previousLiveCount = -1;
+        StepWithoutTime();
     }
 
     // A struct the global object holds, with an array of many structs, the last one holding tail.

@@ -18,10 +18,7 @@ protected:
     void SetUp() override {
         CollectorTest::SetUp();
         UseThread(true);
-        // Every step reads the clock past its deadline: it releases only its minimum share.
-        g_GC.settings.targetFrameTime = 0;
-        g_GC.markBudget = 0;
-        g_GC.previousLiveCount = -1;
+        StepWithoutTime();
     }
 
     // Unreachable structs that each hold the shared array, the shared string and a list of their

@@ -40,9 +40,7 @@ protected:
 
     // Steps of a collection of generation 1 until the old array has been marked.
     void MarkUntilTheArrayIsMarked() {
-        g_GC.settings.targetFrameTime = 0;
-        g_GC.markBudget = 0;
-        g_GC.previousLiveCount = -1;
+        StepWithoutTime();
         g_GC.nextGeneration = 1;
         do {
             CollectVerified();

@@ -44,6 +44,7 @@ std::string TextOf(const uint8_t* bytes, int32_t count) {
 void analytics_event(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) { Value_GetArgString(args, 0); }
 
 void analytics_event_ext(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    if (argc < 1) return;
     Value_GetArgString(args, 0);
     // Pairs of key and value follow the name; an odd one at the end has no partner and is ignored.
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -75,7 +75,8 @@ void virtual_key_add(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
 
 // The slot of the handle argument; null, with the report, for a handle that names no slot.
 VirtualKey* VirtualKeyOfHandle(const RValue* args) {
-    VirtualKey* key = VirtualKey_Get(Value_GetArgInt32(args, 0) - 1);
+    const int32_t handle = Value_GetArgInt32(args, 0);
+    VirtualKey* key = VirtualKey_Get(handle > 0 ? handle - 1 : -1);
     if (!key) Error_ReportText("Illegal virtual key handle");
     return key;
 }

@@ -159,11 +159,11 @@ TEST_F(PlatformBuiltinsTest, VirtualKeysAreHandedOutBySlotAndBadHandlesAreReport
     EXPECT_EQ(Real("virtual_key_add", {0, 0, 1, 1, 67}), 1) << "a deleted slot is the first free one";
     EXPECT_TRUE(capture.Lines().empty());
 
-    for (double handle : {0.0, -3.0, double(VIRTUAL_KEY_SLOTS + 1)}) {
+    for (double handle : {0.0, -3.0, double(VIRTUAL_KEY_SLOTS + 1), double(INT32_MIN)}) {
         Call("virtual_key_delete", {handle});
         Call("virtual_key_show", {handle});
     }
-    EXPECT_EQ(std::count(capture.Lines().begin(), capture.Lines().end(), "ERROR!!! :: Illegal virtual key handle\n"), 6);
+    EXPECT_EQ(std::count(capture.Lines().begin(), capture.Lines().end(), "ERROR!!! :: Illegal virtual key handle\n"), 8);
 
     while (Real("virtual_key_add", {0, 0, 1, 1, 68}) != -1) {
     }
@@ -198,6 +198,8 @@ TEST_F(PlatformBuiltinsTest, UnsupportedConnectionModesAndMalformedCallsAreRepor
     const size_t before = capture.Lines().size();
     Call("analytics_event_ext", nullptr, {StringValue("level"), StringValue("deaths"), RealValue(3), StringValue("odd")});
     EXPECT_EQ(capture.Lines().size(), before) << "the odd last argument is ignored";
+    Call("analytics_event_ext", nullptr, {});
+    EXPECT_EQ(capture.Lines().size(), before) << "no name, nothing to check";
     Call("analytics_event_ext", nullptr, {StringValue("level"), RealValue(3), RealValue(4)});
     EXPECT_TRUE(world::Contains(capture.Lines(), "malformed analytics parameter must be string, number pair"));
 

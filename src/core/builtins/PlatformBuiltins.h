@@ -1,9 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
-class HTTP_REQ_CONTEXT;
-
 // The platform builtins: the application surface and the GUI size, virtual keys, device and window
 // state, system information, URLs, the cloud and analytics calls that no service answers here,
 // the release mode and input recording, with the builtins of other modules that this registrar

@@ -4,7 +4,6 @@
 #include "graphics/cameras/ViewBuiltins.h"
 #include "graphics/drawing/DrawBuiltins.h"
 #include "graphics/fonts/FontBuiltins.h"
-#include "graphics/surfaces/DisplayBuiltins.h"
 #include "graphics/surfaces/SurfaceBuiltins.h"
 #include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/text/TextBuiltins.h"
@@ -25,6 +24,5 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(View_Builtins);
     Code_Function_AddAll(Surface_Builtins);
     Code_Function_AddAll(SurfaceDraw_Builtins);
-    Code_Function_AddAll(Display_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);
 }

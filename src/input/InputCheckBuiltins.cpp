@@ -111,6 +111,17 @@ void IoClear(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
     IO_Clear();
 }
 
+// The device checks name the device first, then the button.
+template <void (*rule)(RValue&, TVObjectBase*, TVObjectBase*, int32_t, int32_t)>
+void DeviceMouseCheckOf(RValue& result, TVObjectBase* self, TVObjectBase* other, int, RValue* args) {
+    rule(result, self, other, Value_GetArgInt32(args, 1), Value_GetArgInt32(args, 0));
+}
+
+template <int32_t (*position)(int32_t device)>
+void DeviceMousePositionOf(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, position(Value_GetArgInt32(args, 0)));
+}
+
 constexpr BuiltinFunctionRecord kChecks[] = {
     {"keyboard_get_numlock", KeyboardGetNumLock, 0},
     {"keyboard_set_numlock", KeyboardSetNumLock, 1},
@@ -135,6 +146,19 @@ constexpr BuiltinFunctionRecord kVirtualKeyboard[] = {
     {"keyboard_virtual_hide", Runner_DoNothing, 0},
     {"keyboard_virtual_status", Runner_DoNothing, 0},
     {"keyboard_virtual_height", Runner_DoNothing, 0},
+};
+
+constexpr BuiltinFunctionRecord kDeviceMouse[] = {
+    {"device_mouse_check_button", DeviceMouseCheckOf<Interaction_MouseCheckButton>, 2},
+    {"device_mouse_check_button_pressed", DeviceMouseCheckOf<Interaction_MouseCheckButtonPressed>, 2},
+    {"device_mouse_check_button_released", DeviceMouseCheckOf<Interaction_MouseCheckButtonReleased>, 2},
+    {"device_mouse_x", DeviceMousePositionOf<IO_GetMouseX>, 1},
+    {"device_mouse_y", DeviceMousePositionOf<IO_GetMouseY>, 1},
+    {"Tavi_MouseCheckButton", DeviceMouseCheckOf<Interaction_MouseCheckButton>, 2},
+    {"Tavi_MouseCheckButtonPressed", DeviceMouseCheckOf<Interaction_MouseCheckButtonPressed>, 2},
+    {"Tavi_MouseCheckButtonReleased", DeviceMouseCheckOf<Interaction_MouseCheckButtonReleased>, 2},
+    {"Tavi_MouseX", DeviceMousePositionOf<IO_GetMouseX>, 1},
+    {"Tavi_MouseY", DeviceMousePositionOf<IO_GetMouseY>, 1},
 };
 
 constexpr BuiltinFunctionRecord kClearing[] = {
@@ -164,3 +188,4 @@ void Interaction_MouseCheckButtonReleased(RValue& result, TVObjectBase*, TVObjec
 const std::span<const BuiltinFunctionRecord> Interaction_CheckBuiltins{kChecks};
 const std::span<const BuiltinFunctionRecord> Interaction_VirtualKeyboardBuiltins{kVirtualKeyboard};
 const std::span<const BuiltinFunctionRecord> Interaction_ClearBuiltins{kClearing};
+const std::span<const BuiltinFunctionRecord> Interaction_DeviceMouseBuiltins{kDeviceMouse};

@@ -27,3 +27,6 @@ void Interaction_MouseCheckButtonReleased(RValue& result, TVObjectBase* self, TV
 extern const std::span<const BuiltinFunctionRecord> Interaction_CheckBuiltins;
 extern const std::span<const BuiltinFunctionRecord> Interaction_VirtualKeyboardBuiltins;
 extern const std::span<const BuiltinFunctionRecord> Interaction_ClearBuiltins;
+// The checks and room positions of any device (device first), then the same under their second
+// names; the platform builtins register them.
+extern const std::span<const BuiltinFunctionRecord> Interaction_DeviceMouseBuiltins;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,17 @@ protected:
         RValue result;
         Value_InitUnset(&result);
         bool found = false;
-        for (auto table : {Display_Builtins, Surface_Builtins}) {
+        // The display bodies are registered by the platform builtins, which this program leaves out.
+        const BuiltinFunctionRecord display[] = {
+            {"application_surface_enable", application_surface_enable, 1},
+            {"application_surface_is_enabled", application_surface_is_enabled, 0},
+            {"application_surface_draw_enable", application_surface_draw_enable, 1},
+            {"display_get_gui_width", display_get_gui_width, 0},
+            {"display_get_gui_height", display_get_gui_height, 0},
+            {"display_set_gui_size", display_set_gui_size, 2},
+            {"display_set_gui_maximise", display_set_gui_maximise, 2},
+        };
+        for (std::span<const BuiltinFunctionRecord> table : {std::span<const BuiltinFunctionRecord>(display), Surface_Builtins}) {
             for (const BuiltinFunctionRecord& record : table) {
                 if (std::strcmp(record.name, name) != 0) continue;
                 record.function(result, nullptr, nullptr, int(args.size()), args.data());

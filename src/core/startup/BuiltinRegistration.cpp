@@ -6,6 +6,7 @@
 #include "core/builtins/DrawControlBuiltins.h"
 #include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
+#include "core/builtins/PlatformBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
 #include "core/datafile/GameData.h"
@@ -32,12 +33,18 @@ struct BuiltinModule {
     void (*registrar)();  // null while the module has no builtins in this build
 };
 
+// The platform module registers its builtins before the layer builtins, which share its slot.
+void RegisterTaviModule() {
+    Platform_RegisterFunctions();
+    Layer_RegisterBuiltins();
+}
+
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
     {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", nullptr},     {"Gamepad", nullptr},
-    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", Layer_RegisterBuiltins},
+    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
     {"Multiplayer", nullptr},
 };
 

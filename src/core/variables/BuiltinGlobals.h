@@ -13,7 +13,7 @@ void Variable_RegisterInstanceMotion();
 void Variable_RegisterInstanceImage();
 // Instance list: async_load.
 void Variable_RegisterAsyncLoad();
-// Instance list: delta_time, webgl_enabled.
+// Instance list: display_aa, delta_time, webgl_enabled.
 void Variable_RegisterFrameValues();
 // Instance list: layer, in_sequence, sequence_instance, drawn_by_sequence.
 void Variable_RegisterInstanceLayer();

@@ -1,4 +1,5 @@
 #include "audio/buses/AudioBusManager.h"
+#include "core/builtins/PlatformBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "runtime/code/BuiltinVariables.h"
 
@@ -25,6 +26,7 @@ constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterRoomViewsBackgrounds,
     Variable_RegisterInputTimeEvents,
     AudioBus_RegisterVariables,
+    Platform_RegisterVariables,
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/frame/FrameLoop.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/services/Date.h"
+#include "graphics/device/Display.h"
 #include "input/InputState.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Conversions.h"
@@ -163,7 +164,10 @@ bool GetApplicationSurface(CInstance*, int32_t, RValue* result) { return Variabl
 
 bool GetWebGLEnabled(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, 1); }
 
+bool GetDisplayAA(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_Display.multisampleMask); }
+
 constexpr BuiltinVariableRow kFrameValuesRows[] = {
+    {"display_aa", GetDisplayAA, nullptr},
     {"delta_time", GetDeltaTime, nullptr},
     {"webgl_enabled", GetWebGLEnabled, nullptr},
 };

@@ -11,6 +11,13 @@ namespace {
 // Arguments above one half switch on.
 bool On(const RValue* args) { return Value_GetArgReal(args, 0) > 0.5; }
 
+// Settings changed while the GUI draws take effect for the rest of its drawing.
+void RefreshWhileGuiDraws() {
+    if (View_GuiDrawing()) Draw_RefreshGUITransform();
+}
+
+}  // namespace
+
 // The frame makes or frees the surface; what it is asked now is answered at once.
 void application_surface_enable(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     ApplicationSurfaceState& app = g_ApplicationSurface;
@@ -37,11 +44,6 @@ void display_get_gui_height(RValue& result, TVObjectBase*, TVObjectBase*, int, R
     Value_SetReal(&result, Draw_GetGUIHeight());
 }
 
-// Settings changed while the GUI draws take effect for the rest of its drawing.
-void RefreshWhileGuiDraws() {
-    if (View_GuiDrawing()) Draw_RefreshGUITransform();
-}
-
 void display_set_gui_size(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     GuiSettings& gui = g_GuiSettings;
     gui.width = Value_GetArgInt32(args, 0);
@@ -65,18 +67,3 @@ void display_set_gui_maximise(RValue&, TVObjectBase*, TVObjectBase*, int argc, R
     for (int i = plain ? 2 : 0; i < argc && i < 4; ++i) *fields[i] = Value_GetArgFloat(args, i);
     RefreshWhileGuiDraws();
 }
-
-constexpr BuiltinFunctionRecord kDisplayBuiltins[] = {
-    {"application_surface_enable", application_surface_enable, 1},
-    {"application_surface_is_enabled", application_surface_is_enabled, 0},
-    {"application_surface_draw_enable", application_surface_draw_enable, 1},
-    {"display_get_gui_width", display_get_gui_width, 0},
-    {"display_get_gui_height", display_get_gui_height, 0},
-    {"display_set_gui_size", display_set_gui_size, 2},
-    {"display_set_gui_maximise", display_set_gui_maximise, 2},
-    {"display_set_gui_maximize", display_set_gui_maximise, 2},
-};
-
-}  // namespace
-
-const std::span<const BuiltinFunctionRecord> Display_Builtins{kDisplayBuiltins};

@@ -330,6 +330,11 @@ float Display_GetRefreshRate() {
     return float(mode.refresh_rate);
 }
 
+bool Display_GetDpi(float* x, float* y) {
+    float diagonal = 0;
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &diagonal, x, y) == 0;
+}
+
 bool GameWindow_Create(const WindowCreateInfo& info) {
     if (s_layer.window) GameWindow_Destroy();
     Uint32 flags = SDL_WINDOW_SHOWN;

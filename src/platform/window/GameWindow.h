@@ -26,6 +26,9 @@ std::vector<ScreenRect> Display_GetAll();
 // The refresh rate of the display under the window (the primary one without a window) in Hz;
 // 0 when the mode does not tell.
 float Display_GetRefreshRate();
+// The horizontal and vertical dots per inch of the primary display; false when the video layer is
+// not running or the display does not tell.
+bool Display_GetDpi(float* x, float* y);
 
 enum class WindowMode : uint8_t {
     Windowed,    // with border and caption

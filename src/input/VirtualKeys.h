@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// The on-screen virtual keys: rectangles in GUI coordinates that act as a key (or a button of
+// device 0) while a touch lies inside them. Scripts add and remove them by handle (slot + 1).
+// Main thread only.
+
+enum VirtualKeyFlags : int16_t {
+    VIRTUAL_KEY_IN_USE = 0x1,
+    VIRTUAL_KEY_SHOWN = 0x2,
+};
+
+// One slot, laid out as game saves store it (44 bytes).
+struct VirtualKey {
+    int16_t flags;
+    int16_t slot;  // the slot's own index
+    int32_t x1, y1, x2, y2;  // x2 = x1 + width, y2 = y1 + height
+    int32_t width, height;
+    int32_t reserved[2];     // zero when the key is added
+    int32_t key;             // virtual-key code pressed; 0 for none
+    int32_t button;          // mouse button (1-5) pressed when key is 0
+};
+static_assert(sizeof(VirtualKey) == 44);
+
+inline constexpr int32_t VIRTUAL_KEY_SLOTS = 128;
+
+// The slot, or null for an index outside the table.
+VirtualKey* VirtualKey_Get(int32_t index);
+// The first slot whose flags are 0, or null when every slot is taken.
+VirtualKey* VirtualKey_FindFree();
+// Clears the slot's flags; an index outside the table is ignored.
+void VirtualKey_Free(int32_t index);

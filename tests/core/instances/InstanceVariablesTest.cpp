@@ -3,6 +3,10 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/startup/BuiltinRegistration.h"
+#include "functions/BuiltinCalls.h"
+#include "runtime/ValueBuilders.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "layers/LayerTypes.h"
 #include "layers/Layers.h"
 #include "runtime/ReportCapture.h"
@@ -228,6 +232,25 @@ TEST_F(InstanceVariablesTest, LayerReadsAndMovesSelfsLayer) {
     Layer_AddInstanceToLayer(Run_Room, dynamic, self_);
     EXPECT_EQ(self_->layer, dynamic->id);
     EXPECT_EQ(Real("layer"), -1) << "a layer made for a depth is not named";
+}
+
+// What a script writes as instance_create_layer(x, y, layer, obj): the new instance joins the
+// caller's layer.
+TEST_F(InstanceVariablesTest, ACreationOnTheCallersLayerJoinsIt) {
+    CLayer* layer = Layer_CreateNamed(Run_Room, 15, "callers");
+    Layer_RemoveInstance(Run_Room, self_);
+    Layer_AddInstanceToLayer(Run_Room, layer, self_);
+    Runner_RegisterBuiltins();
+    std::vector<RValue> args{RealValue(4), RealValue(6), Get("layer"), RealValue(self_->objectIndex)};
+    RValue created;
+    Value_InitUnset(&created);
+    CallBuiltinByName(created, "instance_create_layer", args, self_);
+    CInstance* instance = Instance_FindById(int32_t(uint32_t(created.v64)));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->layer, layer->id);
+    EXPECT_EQ(layer->elements.count, 2) << "both on the layer";
+    Value_Free(&created);
+    Code_Function_FreeAll();
 }
 
 TEST_F(InstanceVariablesTest, ReadOnlyRowsReportAndKeepTheirValues) {

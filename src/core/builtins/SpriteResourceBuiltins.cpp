@@ -145,7 +145,8 @@ void sprite_set_nineslice(RValue& result, TVObjectBase*, TVObjectBase*, int argc
     } else if (Value_Kind(&args[1]) != VALUE_OBJECT && Value_GetArgReal(args, 1) == -1) {
         NineSlice_Attach(sprite, nullptr);
     } else {
-        g_DebugConsole->Output("Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");
+        g_DebugConsole->Output(
+            "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");
     }
 }
 
@@ -287,7 +288,8 @@ void sprite_set_alpha_from_sprite(RValue&, TVObjectBase*, TVObjectBase*, int, RV
     const CSprite* source = ArgSprite(args, 1);
     if (!destination || !source) return;
     if (destination->type == SPRITE_TYPE_VECTOR) {
-        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite");
+        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector "
+                     "sprite");
     } else if (source->type == SPRITE_TYPE_VECTOR) {
         Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive transparency "
                      "from is a vector sprite");
@@ -308,7 +310,8 @@ void sprite_delete(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* ar
 // Saving. A kept frame bitmap holds its pixels' bytes red, green, blue, alpha, as the PNG writer
 // takes them.
 const CBitmap32* KeptBitmap(const CSprite& sprite, int32_t frame) {
-    if (sprite.type != SPRITE_TYPE_BITMAP || frame < 0 || frame >= sprite.frameCount || size_t(frame) >= sprite.bitmaps.size())
+    if (sprite.type != SPRITE_TYPE_BITMAP || frame < 0 || frame >= sprite.frameCount ||
+        size_t(frame) >= sprite.bitmaps.size())
         return nullptr;
     const CBitmap32* bitmap = sprite.bitmaps[size_t(frame)];
     return bitmap && bitmap->IsValid() ? bitmap : nullptr;
@@ -418,7 +421,8 @@ Residency ApplyToSprite(int32_t index, const ResidencyTexts& texts) {
             return outcome;
         }
     } else {
-        for (int32_t frame = 0; frame < sprite->frameCount; ++frame) textures.push_back(sprite->FrameTextureIndex(frame));
+        for (int32_t frame = 0; frame < sprite->frameCount; ++frame)
+            textures.push_back(sprite->FrameTextureIndex(frame));
     }
     int32_t group = -1;
     for (int32_t texture : textures) {

@@ -58,6 +58,7 @@ void CSprite::Clear() {
     width = height = 1;
     originX = originY = 0;
     transparent = true;
+    collisionClip = false;
     smooth = false;
     preload = true;
     bboxMode = SPRITE_BBOX_AUTOMATIC;

@@ -188,6 +188,8 @@ public:
     int32_t type = SPRITE_TYPE_BITMAP;
     int32_t collisionKind = SPRITE_COLLISION_PRECISE;
     bool fromDataFile = false;
+    // Whether collision tests clip the bounding box to the image; set by the mask builder's caller.
+    bool collisionClip = false;
     bool transparent = true;
     bool smooth = false;
     bool preload = true;

@@ -14,9 +14,12 @@ const Family kFamilies[] = {
     {&Resource_AssetScriptBuiltins, false},
     {&Resource_ZeroResultBuiltins, false},
     {&Resource_TagBuiltins, false},
+    {&Resource_SpriteBuiltins, false},
+    {&Resource_SpriteSpeedBuiltins, true},
     {&Resource_ObjectRoomBuiltins, false},
     {&Resource_RoomViewBuiltins, true},
     {&Resource_TimelineBuiltins, false},
+    {&Resource_FontBuiltins, false},
 };
 
 }  // namespace

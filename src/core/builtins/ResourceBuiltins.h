@@ -41,12 +41,19 @@ extern const std::span<const BuiltinFunctionRecord> Resource_ZeroResultBuiltins;
 // Asset tags.
 extern const std::span<const BuiltinFunctionRecord> Resource_TagBuiltins;
 
+// Sprites: queries, changes, creation, saving and texture residency.
+extern const std::span<const BuiltinFunctionRecord> Resource_SpriteBuiltins;
+// Sprite playback speeds, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_SpriteSpeedBuiltins;
+
 // Objects and rooms, in registration order.
 extern const std::span<const BuiltinFunctionRecord> Resource_ObjectRoomBuiltins;
 // The views and cameras of rooms, which only version-2 games have.
 extern const std::span<const BuiltinFunctionRecord> Resource_RoomViewBuiltins;
 // Creating, editing and querying timelines.
 extern const std::span<const BuiltinFunctionRecord> Resource_TimelineBuiltins;
+// Font queries and fonts added from faces and sprites.
+extern const std::span<const BuiltinFunctionRecord> Resource_FontBuiltins;
 
 // Registers every family of the module that the game's version has.
 void Resource_RegisterBuiltins();

@@ -2,6 +2,8 @@
 #include "core/objects/Event.h"
 #include "core/instances/InstanceSprite.h"
 #include "core/objects/EventDispatch.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
 #include "simulation/FrameClock.h"
 #include "sprites/Sprite.h"
@@ -58,4 +60,15 @@ void Instance_AdvanceThroughSprite(CInstance* instance) {
         return;
     }
     if (!Instance_AnimationEnd.KnownUnhandled()) Instance_RaiseAnimationEnd(instance);
+}
+
+void Instance_RefreshSpriteBounds(int32_t sprite) {
+    if (!Run_Room) return;
+    for (const InstanceLinkList* list : {&Run_Room->activeList, &Run_Room->deactivatedList}) {
+        for (CInstance* instance = list->head; instance; instance = instance->roomLink.next) {
+            if (instance->spriteIndex != sprite) continue;
+            instance->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+            instance->QueueCollisionUpdate();
+        }
+    }
 }

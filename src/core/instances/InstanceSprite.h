@@ -14,6 +14,11 @@ void Instance_RaiseAnimationEnd(CInstance* instance);
 // The advance of an instance with a sprite.
 void Instance_AdvanceThroughSprite(CInstance* instance);
 
+// After a sprite's size, origin or box changed: the instances of the current room that show it,
+// active and deactivated, get their bounding boxes marked out of date and their collision data
+// queued for an update.
+void Instance_RefreshSpriteBounds(int32_t sprite);
+
 // Without a sprite there are no frames: every step the image wraps onto itself, unless it is not a
 // number. While no object handles Animation End, raising it has no effect: that answer costs a
 // load and a compare.

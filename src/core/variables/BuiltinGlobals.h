@@ -23,7 +23,8 @@ void Variable_RegisterArguments();
 void Variable_RegisterConstants();
 // Global list: score, lives, health, game_id .. program_directory, instance_count, instance_id.
 void Variable_RegisterGameState();
-// Global list: mouse_x .. caption_health, fps .. current_second, event_type .. application_surface.
+// Global list: mouse_x .. caption_health, fps .. current_second, event_type .. application_surface,
+// font_texture_page_size.
 void Variable_RegisterInputTimeEvents();
 
 // The builtin variables of the running room, its views and its backgrounds, registered in runs

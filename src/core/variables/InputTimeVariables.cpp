@@ -3,6 +3,8 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/services/Date.h"
 #include "graphics/device/Display.h"
+#include "graphics/fonts/FontTable.h"
+#include "runtime/code/ArgumentReaders.h"
 #include "input/InputState.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Conversions.h"
@@ -162,6 +164,16 @@ bool SetErrorLast(CInstance*, int32_t, const RValue* value) {
 
 bool GetApplicationSurface(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_ApplicationSurface.id); }
 
+bool GetFontTexturePageSize(CInstance*, int32_t, RValue* result) {
+    Value_Free(result);
+    Value_InitInt64(result, g_FontTexturePageSize);
+    return true;
+}
+bool SetFontTexturePageSize(CInstance*, int32_t, const RValue* value) {
+    g_FontTexturePageSize = Value_GetArgInt32(value, 0);
+    return true;
+}
+
 bool GetWebGLEnabled(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, 1); }
 
 bool GetDisplayAA(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, g_Display.multisampleMask); }
@@ -202,4 +214,5 @@ void Variable_RegisterInputTimeEvents() {
     Variable_BuiltIn_Add("error_occurred", GetErrorOccurred, SetErrorOccurred);
     Variable_BuiltIn_Add("error_last", GetErrorLast, SetErrorLast);
     Variable_BuiltIn_Add("application_surface", GetApplicationSurface, nullptr);
+    Variable_BuiltIn_Add("font_texture_page_size", GetFontTexturePageSize, SetFontTexturePageSize);
 }

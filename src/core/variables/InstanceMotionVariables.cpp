@@ -2,6 +2,8 @@
 #include "core/variables/InstanceVariableAccess.h"
 #include "core/objects/ObjectClass.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/LayerTypes.h"
+#include "layers/Layers.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/instances/InstanceRefList.h"
@@ -81,16 +83,26 @@ bool SetDepth(CInstance* self, int32_t, const RValue* value) {
     return true;
 }
 
-// No room has layers yet, so no instance is on one.
+// Self's layer id while it is on a layer of the current room that a script or the room made; the
+// layers the runner makes for depths are not named to scripts.
 bool GetLayer(CInstance* self, int32_t, RValue* result) {
-    if (!Variable_Instance(self)) return false;
+    CInstance* instance = Variable_Instance(self);
+    if (!instance) return false;
+    const CLayer* layer = (instance->instanceFlags & INSTANCE_FLAG_LAYER_ELEMENT) && Run_Room
+                              ? Layer_FindByID(Run_Room, instance->layer)
+                              : nullptr;
     Value_Free(result);
-    Value_InitReal(result, -1);
+    Value_InitReal(result, layer && !layer->dynamic ? instance->layer : -1);
     return true;
 }
+// Self leaves its layer and joins the one of that id when the room has it. Without a room there
+// is no layer to leave, and nothing is stored.
 bool SetLayer(CInstance* self, int32_t, const RValue* value) {
     CInstance* instance = Variable_Instance(self);
-    if (instance && Run_Room) instance->layer = Double_TruncToInt32(Variable_Number(value));
+    if (!instance || !Run_Room) return true;
+    Layer_RemoveInstance(Run_Room, instance);
+    instance->layer = Double_TruncToInt32(Variable_Number(value));
+    if (CLayer* layer = Layer_FindByID(Run_Room, instance->layer)) Layer_AddInstanceToLayer(Run_Room, layer, instance);
     return true;
 }
 

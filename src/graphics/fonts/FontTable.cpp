@@ -36,6 +36,8 @@ std::vector<int32_t> DecodeCharacters(const char* text) {
 
 }  // namespace
 
+int32_t g_FontTexturePageSize = FONT_DEFAULT_TEXTURE_PAGE_SIZE;
+
 void Font_Reset() {
     for (FontSlot& slot : g_Fonts) delete slot.font;
     g_Fonts.clear();

@@ -39,5 +39,9 @@ int32_t Font_AddSpriteExt(int32_t sprite, const char* characters, bool proportio
 bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation);
 bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters, bool proportional,
                            int32_t separation);
+// The side of the square pages that glyphs rendered from font faces are packed into; scripts set
+// it through font_texture_page_size.
+inline constexpr int32_t FONT_DEFAULT_TEXTURE_PAGE_SIZE = 1024;
+extern int32_t g_FontTexturePageSize;
 // At runner shutdown: frees every font's texture, then the fonts and the table.
 void Font_Shutdown();

@@ -1,5 +1,6 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "core/variables/RunnerGlobals.h"
+#include "graphics/fonts/FontTable.h"
 #include "input/InputState.h"
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/BuiltinVariables.h"
@@ -170,6 +171,20 @@ TEST_F(BuiltinGlobalsTest, ConstantsHaveTheirKindsAndBits) {
     EXPECT_EQ(GetReal("instance_count"), -1) << "no room";
     EXPECT_EQ(GetReal("instance_id", 0), -4);
     EXPECT_EQ(Variable_BuiltIn_IsSettable(Variable_BuiltIn_Find("fps")), false);
+}
+
+TEST_F(BuiltinGlobalsTest, FontTexturePageSizeIsAnInt64ThatScriptsSet) {
+    const int32_t id = Variable_BuiltIn_Find("font_texture_page_size");
+    EXPECT_EQ(id, Variable_BuiltIn_Find("application_surface") + 1) << "next to the application surface";
+    EXPECT_TRUE(Get("font_texture_page_size"));
+    EXPECT_EQ(Value_Kind(&result_), VALUE_INT64);
+    EXPECT_EQ(result_.v64, 1024);
+    EXPECT_TRUE(Set("font_texture_page_size", RealValue(512)));
+    EXPECT_TRUE(Get("font_texture_page_size"));
+    EXPECT_EQ(Value_Kind(&result_), VALUE_INT64);
+    EXPECT_EQ(result_.v64, 512);
+    EXPECT_EQ(g_FontTexturePageSize, 512) << "the fonts read what was written";
+    g_FontTexturePageSize = FONT_DEFAULT_TEXTURE_PAGE_SIZE;
 }
 
 TEST(ValueSetDirectoryTest, FoldersEndWithOneSeparator) {

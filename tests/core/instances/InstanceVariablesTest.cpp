@@ -3,6 +3,12 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/startup/BuiltinRegistration.h"
+#include "functions/BuiltinCalls.h"
+#include "runtime/ValueBuilders.h"
+#include "runtime/instances/InstanceIdMap.h"
+#include "layers/LayerTypes.h"
+#include "layers/Layers.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/VariableAccess.h"
@@ -195,14 +201,56 @@ TEST_F(InstanceVariablesTest, IdentityAndLayerRows) {
     const RValue& structId = Get("id", ARRAY_NO_INDEX, plain);
     EXPECT_EQ(Value_Kind(&structId), VALUE_REAL);
     EXPECT_EQ(structId.real, -1) << "a plain struct's method";
-    EXPECT_EQ(Real("layer"), -1);
+    Layer_RemoveInstance(Run_Room, self_);
+    EXPECT_EQ(Real("layer"), -1) << "on no layer";
     Set("layer", 5.7);
-    EXPECT_EQ(self_->layer, 5) << "kept for when rooms have layers";
-    EXPECT_EQ(Real("layer"), -1) << "no room has layers yet";
+    EXPECT_EQ(self_->layer, 5) << "stored though the room has no such layer";
+    EXPECT_EQ(Real("layer"), -1) << "and on no layer";
     EXPECT_EQ(Value_Kind(&Get("sequence_instance")), VALUE_UNDEFINED);
     EXPECT_EQ(Real("drawn_by_sequence"), 1);
     Set("drawn_by_sequence", 0);
     EXPECT_EQ(Real("drawn_by_sequence"), 0);
+}
+
+TEST_F(InstanceVariablesTest, LayerReadsAndMovesSelfsLayer) {
+    CLayer* first = Layer_CreateNamed(Run_Room, 10, "first");
+    CLayer* second = Layer_CreateNamed(Run_Room, 20, "second");
+    Layer_RemoveInstance(Run_Room, self_);
+    Layer_AddInstanceToLayer(Run_Room, first, self_);
+    EXPECT_EQ(Real("layer"), first->id);
+
+    Set("layer", second->id);
+    EXPECT_EQ(Real("layer"), second->id);
+    EXPECT_EQ(self_->depth, 20) << "at the new layer's depth";
+    EXPECT_EQ(first->elements.count, 0);
+    ASSERT_EQ(second->elements.count, 1);
+    const auto* element = static_cast<const CLayerInstanceElement*>(second->elements.head);
+    EXPECT_EQ(element->instance, self_) << "listed on the new layer";
+
+    Layer_RemoveInstance(Run_Room, self_);
+    CLayer* dynamic = Layer_CreateDynamic(Run_Room, 30);
+    Layer_AddInstanceToLayer(Run_Room, dynamic, self_);
+    EXPECT_EQ(self_->layer, dynamic->id);
+    EXPECT_EQ(Real("layer"), -1) << "a layer made for a depth is not named";
+}
+
+// What a script writes as instance_create_layer(x, y, layer, obj): the new instance joins the
+// caller's layer.
+TEST_F(InstanceVariablesTest, ACreationOnTheCallersLayerJoinsIt) {
+    CLayer* layer = Layer_CreateNamed(Run_Room, 15, "callers");
+    Layer_RemoveInstance(Run_Room, self_);
+    Layer_AddInstanceToLayer(Run_Room, layer, self_);
+    Runner_RegisterBuiltins();
+    std::vector<RValue> args{RealValue(4), RealValue(6), Get("layer"), RealValue(self_->objectIndex)};
+    RValue created;
+    Value_InitUnset(&created);
+    CallBuiltinByName(created, "instance_create_layer", args, self_);
+    CInstance* instance = Instance_FindById(int32_t(uint32_t(created.v64)));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->layer, layer->id);
+    EXPECT_EQ(layer->elements.count, 2) << "both on the layer";
+    Value_Free(&created);
+    Code_Function_FreeAll();
 }
 
 TEST_F(InstanceVariablesTest, ReadOnlyRowsReportAndKeepTheirValues) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+class CSprite;
+class TBitmap;
+
+// The least of the sprite loader that the sprite builtins call, until sprites can be read from
+// image files and URLs, copied and built from bitmaps. Every load fails as for an unreadable file;
+// copies give -1 or false; the frame edits leave the sprites as they are.
+
+// A new sprite from a file or URL: the new slot is dropped again and the answer is -1.
+int32_t Sprite_Add(const char* name, int32_t frames, bool collisionClip, bool removeBackground, bool smooth,
+                   int32_t xOrigin, int32_t yOrigin);
+// A new sprite loaded in the background. The image-loaded event comes at once: "status" -3 for a
+// name found in neither the save area nor the game's folder, -4 for one whose load cannot start.
+// The slot is dropped again and the answer is -1.
+int32_t Sprite_AddAsync(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
+// Loads a file into an existing sprite; false.
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool collisionClip, bool removeBackground,
+                    bool smooth, int32_t xOrigin, int32_t yOrigin);
+// A named copy that keeps the frame bitmaps; -1.
+int32_t Sprite_Duplicate(int32_t index);
+// The destination becomes a copy of the source; false.
+bool Sprite_Assign(int32_t destination, int32_t source);
+// Appends the source's frames to the destination.
+void Sprite_AddFromSprite(CSprite* destination, const CSprite* source);
+// The bitmap as a new frame; the first frame sets the sprite's size.
+void Sprite_AddBitmapFrame(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth);
+// The bitmap as the sprite's single frame, bounding-box mode 0.
+void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool collisionClip, bool removeBackground, bool smooth,
+                          int32_t xOrigin, int32_t yOrigin);
+// Each destination frame takes its alpha from a source frame; both must keep their frame bitmaps.
+void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source);

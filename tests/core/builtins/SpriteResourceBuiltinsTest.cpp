@@ -1,0 +1,340 @@
+#include "core/BuiltinWorld.h"
+
+#include "core/datafile/GameData.h"
+#include "core/objects/AsyncEvents.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
+#include "data/files/SavePaths.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSHandleTables.h"
+#include "graphics/bitmaps/Bitmap32.h"
+#include "network/AsyncRequest.h"
+#include "runtime/ReportCapture.h"
+#include "runtime/ValueBuilders.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/instances/Instance.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteTable.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using world::BuiltinWorld;
+using world::Contains;
+using world::ObjectOf;
+
+// Frame f of the kept bitmaps is filled with this colour word, so a strip shows which frame went where.
+uint32_t FrameColour(int32_t frame) { return 0x10203040u + uint32_t(frame) * 0x01010101u; }
+
+// Sprite 0: a 16 x 8 bitmap sprite of 3 frames with kept bitmaps, shown by the instance of object
+// "shown"; sprite 1: a plain sprite shown by "other". Object "listener" hears image-loaded events.
+class SpriteResourceBuiltinsTest : public BuiltinWorld {
+protected:
+    void SetUp() override {
+        BuiltinWorld::SetUp();
+        saveArea_ = std::filesystem::temp_directory_path() / ("sprite_builtins_" + std::to_string(getpid()));
+        std::filesystem::remove_all(saveArea_);
+        SavePaths_SetSavePrefix(saveArea_.string() + "/");
+        strip_ = MakeSprite(16, 8, 3);
+        for (int32_t f = 0; f < 3; ++f) {
+            auto* bitmap = new CBitmap32(16, 8, 0);
+            int32_t bytes = 0;
+            uint32_t* pixels = bitmap->GetBits(&bytes);
+            std::fill(pixels, pixels + 16 * 8, FrameColour(f));
+            Sprite_Get(strip_)->bitmaps.push_back(bitmap);
+        }
+        plain_ = MakeSprite(4, 4, 1);
+        datafile::ObjectDef shown = ObjectOf("shown");
+        shown.sprite = strip_;
+        datafile::ObjectDef other = ObjectOf("other");
+        other.sprite = plain_;
+        ASSERT_TRUE(Load({shown, other, ObjectOf("listener", {{7, 60, 0}})}, {world::RoomOf({0, 1, 2})}));
+        Start();
+        actions[0] = [this](TVObjectBase*) { loadedStatus.push_back(MapNumber(Async_LoadMap, "status")); };
+    }
+    void TearDown() override {
+        Async_ProcessRequests();
+        for (RefDynamicArrayOfRValue* array : arrays_) {
+            GC_ForgetObject(array);
+            delete array;
+        }
+        SavePaths_SetSavePrefix("");
+        std::filesystem::remove_all(saveArea_);
+        BuiltinWorld::TearDown();
+    }
+
+    static int32_t MakeSprite(int32_t width, int32_t height, int32_t frames) {
+        const int32_t index = Sprite_AddEmpty();
+        CSprite* sprite = Sprite_Get(index);
+        sprite->width = width;
+        sprite->height = height;
+        sprite->frameCount = frames;
+        return index;
+    }
+    static double MapNumber(int32_t map, const char* key) {
+        RValue name = StringValue(key);
+        const DS_MapEntry* entry = DS_GetMap(map) ? DS_GetMap(map)->Find(&name) : nullptr;
+        Value_Free(&name);
+        return entry ? entry->value.real : -999;
+    }
+    CInstance* InstanceOf(int32_t object) {
+        for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
+            if (instance->objectIndex == object) return instance;
+        return nullptr;
+    }
+    const RValue& CallText(const char* name, const char* text, std::initializer_list<double> rest = {}) {
+        std::vector<RValue> args{StringValue(text)};
+        for (double real : rest) args.push_back(RealValue(real));
+        return Call(name, nullptr, std::move(args));
+    }
+    // The array is the test's: the call only borrows it.
+    const RValue& CallWithArray(const char* name, std::initializer_list<RValue> items) {
+        RefDynamicArrayOfRValue* array = arrays_.emplace_back(new RefDynamicArrayOfRValue());
+        if (items.size() > 0) FillArray(array, items);
+        return Call(name, nullptr, {ArrayValue(array)});
+    }
+
+    std::filesystem::path saveArea_;
+    int32_t strip_ = -1, plain_ = -1;
+    std::vector<double> loadedStatus;
+    std::vector<RefDynamicArrayOfRValue*> arrays_;
+};
+
+// The PNG file's size and pixels, read with libpng; empty when it cannot be read.
+std::vector<uint32_t> ReadPng(const std::filesystem::path& path, uint32_t* width, uint32_t* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint32_t> pixels(size_t(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    *width = image.width;
+    *height = image.height;
+    return pixels;
+}
+
+TEST_F(SpriteResourceBuiltinsTest, BothFamiliesAreRegisteredInOrderThePlaybackThreeOnlyForVersion2Games) {
+    const Registration sprites[] = {
+        {"sprite_exists", 1},          {"sprite_get_name", 1},        {"sprite_get_number", 1},
+        {"sprite_get_width", 1},       {"sprite_get_height", 1},      {"sprite_get_xoffset", 1},
+        {"sprite_get_yoffset", 1},     {"sprite_get_bbox_mode", 1},   {"sprite_get_bbox_left", 1},
+        {"sprite_get_bbox_top", 1},    {"sprite_get_bbox_right", 1},  {"sprite_get_bbox_bottom", 1},
+        {"sprite_get_nineslice", 1},   {"sprite_set_offset", 3},      {"sprite_set_bbox_mode", 2},
+        {"sprite_set_bbox", 5},        {"sprite_collision_mask", 9},  {"sprite_set_nineslice", 2},
+        {"sprite_nineslice_create", 0}, {"sprite_set_alpha_from_sprite", 2}, {"sprite_add", 6},
+        {"sprite_add_ext", 5},         {"sprite_replace", 7},         {"sprite_create_from_surface", 9},
+        {"sprite_add_from_surface", 8}, {"sprite_duplicate", 1},      {"sprite_assign", 2},
+        {"sprite_merge", 2},           {"sprite_delete", 1},          {"sprite_save", 3},
+        {"sprite_save_strip", 2},      {"sprite_prefetch", 1},        {"sprite_flush", 1},
+        {"sprite_prefetch_multi", 1},  {"sprite_flush_multi", 1},     {"object_exists", 1},
+    };
+    ExpectRegisteredOnceInOrder(sprites);
+    const Registration fonts[] = {
+        {"timeline_max_moment", 1},    {"font_exists", 1},            {"font_get_name", 1},
+        {"font_get_fontname", 1},      {"font_get_size", 1},          {"font_get_bold", 1},
+        {"font_get_italic", 1},        {"font_get_first", 1},         {"font_get_last", 1},
+        {"font_add_enable_aa", 1},     {"font_add_get_enable_aa", 0}, {"font_add", 6},
+        {"font_add_sprite", 4},        {"font_add_sprite_ext", 4},    {"font_replace_sprite", 5},
+        {"font_replace_sprite_ext", 5}, {"font_delete", 1},
+    };
+    ExpectRegisteredOnceInOrder(fonts);
+    const Registration playback[] = {
+        {"sprite_flush_multi", 1}, {"sprite_set_speed", 3}, {"sprite_get_speed_type", 1}, {"sprite_get_speed", 1},
+    };
+    int32_t id = -1;
+    for (const char* name : {"sprite_set_speed", "sprite_get_speed_type", "sprite_get_speed"})
+        EXPECT_FALSE(Code_Function_IndexOf(name, &id)) << name << " needs a version-2 game";
+
+    Code_Function_FreeAll();
+    g_GameData.version2 = true;
+    Runner_RegisterBuiltins();
+    g_GameData.version2 = false;
+    ExpectRegisteredOnceInOrder(playback);
+    Call("sprite_set_speed", {double(strip_), 12.5, 1});
+    EXPECT_EQ(Real("sprite_get_speed", {double(strip_)}), 12.5);
+    EXPECT_EQ(Real("sprite_get_speed_type", {double(strip_)}), 1);
+    ReportCapture capture;
+    EXPECT_EQ(Real("sprite_get_speed", {99}), -1);
+    EXPECT_TRUE(Contains(capture.Lines(), "Sprite id 99 not found")) << "a missing sprite is logged";
+}
+
+TEST_F(SpriteResourceBuiltinsTest, QueriesAnswerTheSpriteOrTheMissingValue) {
+    CSprite* sprite = Sprite_Get(strip_);
+    sprite->originX = 5;
+    sprite->bboxMode = SPRITE_BBOX_MANUAL;
+    sprite->bboxLeft = 1.5f;
+    sprite->bboxBottom = 6;
+    const double s = strip_;
+    const RealAnswerCase cases[] = {
+        {"exists", "sprite_exists", {s}, 1},           {"missing", "sprite_exists", {77}, 0},
+        {"frames", "sprite_get_number", {s}, 3},        {"width", "sprite_get_width", {s}, 16},
+        {"height", "sprite_get_height", {s}, 8},        {"x origin", "sprite_get_xoffset", {s}, 5},
+        {"box mode", "sprite_get_bbox_mode", {s}, 2},   {"box left", "sprite_get_bbox_left", {s}, 1.5},
+        {"box bottom", "sprite_get_bbox_bottom", {s}, 6}, {"missing width", "sprite_get_width", {77}, -1},
+        {"missing box", "sprite_get_bbox_left", {-1}, -1}, {"missing mode", "sprite_get_bbox_mode", {77}, -1},
+    };
+    for (const RealAnswerCase& c : cases) EXPECT_EQ(Real(c.name, c.args), c.expected) << c.what;
+    const RValue& name = Call("sprite_get_name", {77});
+    ASSERT_EQ(Value_Kind(&name), VALUE_STRING);
+    EXPECT_STREQ(name.str->text, "<undefined>");
+}
+
+TEST_F(SpriteResourceBuiltinsTest, AFileFoundNowhereAddsNoSprite) {
+    const int32_t count = Sprite_Count();
+    EXPECT_EQ(CallText("sprite_add", "no_such_sprite.png", {1, 0, 0, 0, 0}).real, -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    EXPECT_EQ(CallText("sprite_add_ext", "no_such_sprite.png", {1, 0, 0, 0}).real, -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    // A file that is there but cannot be loaded yet fails too, with its own status.
+    std::filesystem::create_directories(saveArea_);
+    std::ofstream(saveArea_ / "present.png") << "not an image";
+    EXPECT_EQ(CallText("sprite_add_ext", "present.png", {1, 0, 0, 0}).real, -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    Async_ProcessRequests();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{-3, -4})) << "found nowhere, then not started";
+    EXPECT_EQ(Real("sprite_replace", {77}), -1) << "a missing sprite";
+}
+
+TEST_F(SpriteResourceBuiltinsTest, TheBoxTakesSidesOnlyInManualModeAndTheOriginMarksTheSpritesInstances) {
+    const double s = strip_;
+    Call("sprite_set_bbox", {s, 1, 2, 3, 4});
+    EXPECT_EQ(Real("sprite_get_bbox_right", {s}), 0) << "automatic mode keeps its box";
+    Sprite_Get(strip_)->bboxMode = SPRITE_BBOX_MANUAL;
+    Call("sprite_set_bbox", {s, 1, 2, 3, 4});
+    EXPECT_EQ(Real("sprite_get_bbox_left", {s}), 1);
+    EXPECT_EQ(Real("sprite_get_bbox_top", {s}), 2);
+    EXPECT_EQ(Real("sprite_get_bbox_right", {s}), 3);
+    EXPECT_EQ(Real("sprite_get_bbox_bottom", {s}), 4);
+
+    CInstance* shown = InstanceOf(0);
+    CInstance* other = InstanceOf(1);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(other, nullptr);
+    shown->instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+    other->instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+    // A deactivated instance that shows the sprite is marked too.
+    Run_Room->activeList.Remove(other);
+    other->spriteIndex = strip_;
+    Run_Room->deactivatedList.Append(other);
+    Call("sprite_set_offset", {s, 8, 4});
+    EXPECT_EQ(Real("sprite_get_xoffset", {s}), 8);
+    EXPECT_EQ(Real("sprite_get_yoffset", {s}), 4);
+    EXPECT_EQ(Sprite_Get(strip_)->maxRadius, 9) << "from (8, 4) to a corner of 16 x 8";
+    EXPECT_TRUE(shown->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY);
+    EXPECT_TRUE(other->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY);
+    Run_Room->deactivatedList.Remove(other);
+    other->spriteIndex = plain_;
+    Run_Room->activeList.Append(other);
+}
+
+TEST_F(SpriteResourceBuiltinsTest, AStripHasEachFrameAtItsPlaceAndAnOversizedOneIsNotWritten) {
+    Call("sprite_save_strip", nullptr, {RealValue(strip_), StringValue("strips/all.png")});
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPng(saveArea_ / "strips/all.png", &width, &height);
+    ASSERT_EQ(width, 48u);
+    ASSERT_EQ(height, 8u);
+    for (int32_t f = 0; f < 3; ++f) {
+        EXPECT_EQ(pixels[size_t(16 * f)], FrameColour(f)) << "frame " << f << " starts at x = " << 16 * f;
+        EXPECT_EQ(pixels[size_t(7 * 48 + 16 * f + 15)], FrameColour(f)) << "frame " << f << " ends 16 wide";
+    }
+
+    // 2^20 x 3 frames by 2^7 would need over 2^28 pixels.
+    const int32_t huge = MakeSprite(1 << 20, 1 << 7, 3);
+    ReportCapture capture;
+    Call("sprite_save_strip", nullptr, {RealValue(huge), StringValue("strips/huge.png")});
+    EXPECT_FALSE(std::filesystem::exists(saveArea_ / "strips/huge.png"));
+    EXPECT_EQ(capture.Lines().size(), 1u) << "one line says why";
+
+    // A frame without a kept bitmap writes nothing either.
+    const int32_t bare = MakeSprite(4, 4, 2);
+    Call("sprite_save_strip", nullptr, {RealValue(bare), StringValue("strips/bare.png")});
+    EXPECT_FALSE(std::filesystem::exists(saveArea_ / "strips/bare.png"));
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_save_strip() failed - Missing bitmap data"));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, SavingOneFrameWritesItsKeptBitmap) {
+    Call("sprite_save", nullptr, {RealValue(strip_), RealValue(2), StringValue("frame.png")});
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPng(saveArea_ / "frame.png", &width, &height);
+    ASSERT_EQ(width, 16u);
+    ASSERT_EQ(height, 8u);
+    EXPECT_EQ(pixels[0], FrameColour(2));
+    ReportCapture capture;
+    Call("sprite_save", nullptr, {RealValue(strip_), RealValue(3), StringValue("past.png")});
+    EXPECT_FALSE(std::filesystem::exists(saveArea_ / "past.png"));
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_save() failed - no bitmap data available"));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, ResidencyOfManySkipsMissingSpritesAndStopsAtARefusedOne) {
+    ReportCapture capture;
+    EXPECT_EQ(CallWithArray("sprite_flush_multi", {RealValue(77), RealValue(strip_)}).real, 0);
+    EXPECT_EQ(capture.Lines(), std::vector<std::string>{"sprite_flush_multi: Sprite id 77 not found\n"});
+
+    Sprite_Get(plain_)->type = SPRITE_TYPE_VECTOR;
+    EXPECT_EQ(CallWithArray("sprite_prefetch_multi", {RealValue(plain_), RealValue(77)}).real, -1);
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_prefetch_multi: not supported for vector sprites (sprite id 1)"));
+    EXPECT_FALSE(Contains(capture.Lines(), "sprite_prefetch_multi: Sprite id 77")) << "the call ended at the vector sprite";
+    Sprite_Get(plain_)->type = SPRITE_TYPE_SKELETON;
+    EXPECT_EQ(Real("sprite_flush", {double(plain_)}), -1);
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_flush: spine sprite does not have skeleton (sprite id 1)"));
+    EXPECT_EQ(Real("sprite_prefetch", {77}), 0) << "a missing sprite is only logged";
+    EXPECT_EQ(Real("sprite_prefetch", {double(strip_)}), 0);
+    EXPECT_EQ(Real("sprite_flush_multi", {3}), -1);
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_flush_multi: parameter should be array of sprite indices"));
+    EXPECT_EQ(CallWithArray("sprite_flush_multi", {}).real, -1);
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_flush_multi: array parameter invalid"));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, CopiesBetweenSpritesAreRefusedInTheirOrder) {
+    const int32_t vector = MakeSprite(4, 4, 1), skeleton = MakeSprite(4, 4, 1);
+    Sprite_Get(vector)->type = SPRITE_TYPE_VECTOR;
+    Sprite_Get(skeleton)->type = SPRITE_TYPE_SKELETON;
+    const double b = plain_, v = vector, k = skeleton;
+    struct Case {
+        double destination, source;
+        const char* assign;
+        const char* merge;
+    };
+    const Case cases[] = {
+        {v, 77, "Cannot assign to or from non-existing sprite", "Cannot merge to or from non-existing sprite"},
+        {v, v, "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite",
+         "sprite_merge: not supported for vector sprites - destination sprite is a vector sprite"},
+        {k, v, "sprite_assign: not supported for vector sprites - source sprite is a vector sprite",
+         "sprite_merge: not supported for vector sprites - source sprite is a vector sprite"},
+        {k, k, "sprite_assign: not supported for skeleton based sprites - destination sprite is a skeleton sprite",
+         "sprite_merge: not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
+        {b, k, "sprite_assign: not supported for skeleton based sprites - source sprite is a skeleton sprite",
+         "sprite_merge: not supported for skeleton based sprites - source sprite is a skeleton sprite"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : {std::pair{"sprite_assign", c.assign}, std::pair{"sprite_merge", c.merge}}) {
+            ReportCapture capture;
+            Call(name, {c.destination, c.source});
+            EXPECT_EQ(capture.Lines(), std::vector<std::string>{"ERROR!!! :: " + std::string(text) + "\n"}) << name;
+        }
+    }
+    ReportCapture capture;
+    EXPECT_EQ(Real("sprite_duplicate", {v}), -1);
+    EXPECT_EQ(Real("sprite_duplicate", {k}), -1);
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_duplicate: not supported for vector sprites"));
+    EXPECT_TRUE(Contains(capture.Lines(), "sprite_duplicate: not supported for skeleton based sprites"));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, DeletingEmptiesTheSlotAndKeepsTheOtherIndices) {
+    EXPECT_EQ(Real("sprite_delete", {double(plain_)}), 1);
+    EXPECT_EQ(Real("sprite_exists", {double(plain_)}), 0);
+    EXPECT_EQ(Real("sprite_get_width", {double(strip_)}), 16);
+    EXPECT_EQ(Real("sprite_delete", {double(plain_)}), -1) << "gone already";
+}
+
+}  // namespace

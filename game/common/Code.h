@@ -37,6 +37,7 @@ struct Code {
         const std::array<Value, sizeof...(Args)> values{Value(args)...};
         return CallBuiltin(Function<N>, values);
     }
+    // The same with arguments counted only at run time.
     Value CallBuiltin(const FunctionName& function, std::span<const Value> args) const;
     // A script function of the game, by the name under which its asset keeps it on the global
     // object: CallScript<"scr_timer_to_ticks">("00:01.450"). It runs as this code's self, as a direct

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -123,6 +124,10 @@ TEST_F(GameHelpersTest, NumericHelpersAndEasing) {
         }
     }
     EXPECT_TRUE(std::isnan(Call("Wrap", {kNaN, 0, 5}).Number()));
+    const auto& console = game_->console();
+    EXPECT_NE(std::find(console.begin(), console.end(), "Wrap: the range 5 to 0 is empty, 3 is left as it is"),
+              console.end())
+        << "an empty range is logged";
     // Beyond the precision of whole periods the value still comes back.
     EXPECT_TRUE(std::isfinite(Call("Wrap", {1e300, 0, 5}).Number()));
 }

@@ -19,6 +19,10 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
+#include "runtime/objects/Method.h"
+#include "runtime/objects/ScriptRef.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/values/Array.h"
@@ -230,6 +234,27 @@ Value GameHarness::call(const std::string& script, std::initializer_list<Value> 
     Exception_GuardEntry([&] {
         Value_CallMethod(g_GlobalObject, g_GlobalObject, &result, method.Raw(), int(values.size()), values.data());
     });
+    Value value(&result);
+    Value_Free(&result);
+    return value;
+}
+
+Value GameHarness::call_as(int instance, const std::string& script, std::initializer_list<Value> args) {
+    const Value method = global(script);
+    CInstance* self = Instance_FindById(instance);
+    RValue result;
+    Value_InitUnset(&result);
+    if (Value_Kind(method.Raw()) != VALUE_OBJECT || !TVObjectBase::IsMethod(method.Raw()->object) || !self) {
+        ADD_FAILURE() << "no script " << script << " or no instance " << instance;
+        return Value(&result);
+    }
+    std::vector<RValue> values;
+    for (const Value& arg : args) values.push_back(*arg.Raw());
+    // The same function bound to the instance instead of the global object.
+    RValue bound;
+    Value_InitObject(&bound, Method_CloneBound(static_cast<const CScriptRef*>(method.Raw()->object), self));
+    Exception_GuardEntry([&] { Value_CallMethod(self, self, &result, &bound, int(values.size()), values.data()); });
+    Value_Free(&bound);
     Value value(&result);
     Value_Free(&result);
     return value;

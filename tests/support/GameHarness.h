@@ -78,6 +78,9 @@ public:
     // Calls a script function that the game keeps on the global object under the name, or else a
     // builtin of that name.
     Value call(const std::string& script, std::initializer_list<Value> args = {});
+    // Calls a script function that the game keeps on the global object with the instance (by id) as
+    // self, as the game's own code calls it from that instance's events.
+    Value call_as(int instance, const std::string& script, std::initializer_list<Value> args = {});
     // A slot file of the save area: the compressed map text, read back through the game's own
     // buffer and map builtins; key to value.
     std::map<std::string, Value> save_map(const std::string& file);

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "common/Code.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// The kinds of compiled entry points, in the order in which the link table lists them.
+enum class CodeKind { GlobalScript, Script, Object };
+
+// One entry of the script table as a file declares it.
+struct CodeEntry {
+    CodeKind kind;
+    const char* name;
+    CodeFunction function;
+    NameIdRecord* record;  // the entry's own id record (script functions), else null
+};
+
+// Every declared entry, in no particular order.
+const std::vector<CodeEntry>& CodeEntries();
+
+using ScriptBody = Value (*)(const Script& script);
+using EventBody = void (*)(const Code& code);
+
+// The compiled entry point around a script function's body: the stack-trace frame, the result
+// starting undefined, the call, and the value handed back.
+template <ScriptBody Body>
+struct ScriptEntry {
+    static inline NameIdRecord record{nullptr, -1};  // "ovl_Script_<name>"; the id the runner gives it
+
+    static RValue* Run(TVObjectBase* self, TVObjectBase* other, RValue* result, int argc, RValue** args) {
+        CodeFrame frame(self, record.name);
+        Code_BeginScript(result, record.id);
+        Body(Script{{self, other}, argc, args}).MoveTo(result);
+        return result;
+    }
+};
+
+// The compiled entry point around an object's event handler.
+template <EventBody Body>
+struct EventEntry {
+    static inline const char* name = nullptr;  // "ovl_Object_<object>_<Event>_<n>"
+
+    static void Run(TVObjectBase* self, TVObjectBase* other) {
+        CodeFrame frame(self, name);
+        Body(Code{self, other});
+    }
+};
+
+// A script function of an asset: its table entry and the global variable that holds it as a method.
+struct ScriptFunctionDecl {
+    const char* name;
+    ScriptFunction function;
+    NameIdRecord* record;
+    const GlobalName* method;
+
+    template <ScriptBody Body>
+    static ScriptFunctionDecl Of(const char* name, const GlobalName& method) {
+        ScriptEntry<Body>::record.name = name;
+        return {name, &ScriptEntry<Body>::Run, &ScriptEntry<Body>::record, &method};
+    }
+};
+
+// A script asset: its script functions, and its top-level code, which stores each of them as a
+// method of the same name on the global object.
+class ScriptAsset {
+public:
+    ScriptAsset(const char* topLevelName, ScriptFunction topLevel, std::initializer_list<ScriptFunctionDecl> functions);
+    RValue* BindFunctions(RValue* result) const;
+
+private:
+    const char* topLevelName_;
+    std::vector<ScriptFunctionDecl> functions_;
+};
+
+// An event handler of an object, by its event word and number: "Create_0", "Step_0", "Other_4".
+struct HandlerDecl {
+    const char* event;
+    EventFunction function;
+    const char** frameName;
+
+    template <EventBody Body>
+    static HandlerDecl Of(const char* event) {
+        return {event, &EventEntry<Body>::Run, &EventEntry<Body>::name};
+    }
+};
+
+// An object's handlers, each entered as "ovl_Object_<object>_<event>".
+struct ObjectHandlers {
+    ObjectHandlers(const char* object, std::initializer_list<HandlerDecl> handlers);
+};
+
+}  // namespace game
+
+// A script function of the asset: the function `body` of this file, named as the game names it.
+#define GAME_FUNCTION(body) ::game::ScriptFunctionDecl::Of<body>("ovl_Script_" #body, ::game::Global<#body>)
+
+// Declares the script asset and its functions: GAME_SCRIPT_ASSET(timeFormat, GAME_FUNCTION(timeFormat),
+// GAME_FUNCTION(timeFormat_justMillis)). The asset's top-level code binds every listed function.
+#define GAME_SCRIPT_ASSET(asset, ...)                                                                              \
+    const ::game::ScriptAsset s_scriptAsset_##asset {                                                              \
+        "ovl_GlobalScript_" #asset,                                                                                \
+            [](TVObjectBase*, TVObjectBase*, RValue* result, int, RValue**) {                                       \
+                return s_scriptAsset_##asset.BindFunctions(result);                                                \
+            },                                                                                                     \
+        {                                                                                                          \
+            __VA_ARGS__                                                                                            \
+        }                                                                                                          \
+    }
+
+// A handler of the object: GAME_HANDLER(Create_0, ManagerCreate).
+#define GAME_HANDLER(event, body) ::game::HandlerDecl::Of<body>(#event)
+
+// Declares the object's handlers: GAME_OBJECT(obj_manager, GAME_HANDLER(Create_0, ManagerCreate)).
+#define GAME_OBJECT(object, ...) const ::game::ObjectHandlers s_objectHandlers_##object{#object, {__VA_ARGS__}}

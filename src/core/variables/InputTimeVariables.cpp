@@ -1,7 +1,7 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "core/frame/FrameLoop.h"
 #include "core/variables/RunnerGlobals.h"
-#include "core/services/Date.h"
+#include "functions/Date.h"
 #include "input/InputState.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Conversions.h"

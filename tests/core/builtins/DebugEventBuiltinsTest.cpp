@@ -1,5 +1,6 @@
 #include "core/BuiltinWorld.h"
 
+#include "core/rooms/RoomTable.h"
 #include "core/startup/RunnerSettings.h"
 #include "data/structures/DSHandleTables.h"
 #include "runtime/ReportCapture.h"
@@ -21,12 +22,16 @@ using world::BuiltinWorld;
 using world::ObjectOf;
 using world::RoomOf;
 
-// The debugging builtins in a running room of two instances, every console line recorded.
+// The debugging builtins in a running room of two instances, beside the empty slot of a deleted
+// room.
 class DebugEventBuiltinsTest : public BuiltinWorld {
 protected:
     void SetUp() override {
         BuiltinWorld::SetUp();
-        ASSERT_TRUE(Load({ObjectOf("a"), ObjectOf("b")}, {RoomOf({0, 1})}));
+        datafile::RoomDef deleted = RoomOf({});
+        deleted.empty = true;
+        ASSERT_TRUE(Load({ObjectOf("a"), ObjectOf("b")}, {RoomOf({0, 1}), deleted}));
+        ASSERT_EQ(Room_Count(), 2);
         Start();
     }
     void TearDown() override {
@@ -86,7 +91,7 @@ TEST_F(DebugEventBuiltinsTest, TheResourceReportCountsTablesAndSpeaksUnlessQuiet
             double value;
         } members[] = {
             {"listCount", lists}, {"listMaxIndex", double(highest)}, {"listArrayAllocatedSize", double(slots)}, {"mpGridCount", 0},
-            {"mpGridMaxIndex", -1}, {"roomCount", 1}, {"instanceCount", 2}, {"partEmitterCount", 0},
+            {"mpGridMaxIndex", -1}, {"roomCount", 1},  // the empty slot is no room {"instanceCount", 2}, {"partEmitterCount", 0},
         };
         for (const auto& member : members) {
             const RValue* value = Member(report, member.name);

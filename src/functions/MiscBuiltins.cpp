@@ -1,5 +1,7 @@
 #include "functions/MiscBuiltins.h"
 
+#include "functions/DateBuiltins.h"
+#include "functions/DebugOutput.h"
 #include "functions/GCBuiltins.h"
 #include "functions/VariableBuiltins.h"
 
@@ -7,8 +9,11 @@ MiscRunnerFamilies Misc_RunnerFamilies;
 
 void Function_Misc_Init() {
     Code_Function_AddAll(Misc_RunnerFamilies.events);
+    Function_DebugOutput_Init();
+    Code_Function_AddAll(Misc_RunnerFamilies.debugEvents);
     Code_Function_AddAll(Misc_RunnerFamilies.alarms);
     Function_Variable_Init();
     Function_GC_Init();
+    Function_Date_Init();
     Code_Function_AddAll(Misc_RunnerFamilies.gameSpeed);
 }

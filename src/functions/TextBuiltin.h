@@ -44,7 +44,7 @@ struct Signature<R (*)(A...)> {
 };
 
 template <auto Logic, size_t... I>
-void Apply(RValue& result, const RValue* args, std::index_sequence<I...>) {
+void Apply(RValue& result, [[maybe_unused]] const RValue* args, std::index_sequence<I...>) {
     using Arguments = typename Signature<decltype(Logic)>::Arguments;
     // A braced list reads in argument order, so reader reports come out in that order too.
     const Arguments values{Read<std::tuple_element_t<I, Arguments>>(args, static_cast<int>(I))...};

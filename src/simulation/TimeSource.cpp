@@ -11,7 +11,19 @@ CTimeSource s_callLaterRoot(TIME_SOURCE_STATELESS_ROOT, TIME_SOURCE_ROOT_CALL_LA
 // Roots in the order the step processes them.
 CTimeSource* const kProcessOrder[] = {&s_realRoot, &s_callLaterRoot, &s_gameRoot};
 
+int32_t CountBelow(const CTimeSource& source) {
+    int32_t count = 0;
+    for (const auto& child : source.children) count += 1 + CountBelow(*child);
+    return count;
+}
+
 }  // namespace
+
+int32_t TimeSource_Count() {
+    int32_t count = 0;
+    for (const CTimeSource* root : kProcessOrder) count += CountBelow(*root);
+    return count;
+}
 
 void CTimeSource::Distribute() {
     for (size_t i = 0; i < children.size(); ++i) children[i]->Advance(pending);

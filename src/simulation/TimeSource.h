@@ -39,6 +39,8 @@ public:
     int32_t index;
 };
 
+// The time sources below the three roots, at every depth.
+int32_t TimeSource_Count();
 // At each frame start: the real time since the previous frame start, for the two real-time roots.
 void TimeSource_AdvanceRealTime(int64_t microseconds);
 // The step's time-source turn: the real-time roots pass on their time, the game root takes the

@@ -4,6 +4,10 @@
 #include "support/ProbeGame.h"
 #include "support/RunnerProcess.h"
 
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/Value.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +79,29 @@ TEST(GameHarnessTest, BootSeedsTheRandomGeneratorWithOne) {
     harness::GameHarness game{harness::Options(WriteCounterGame())};
     ASSERT_TRUE(game.boot());
     EXPECT_EQ(game.call("random", {harness::Value::Of(1000)}).Number(), first);
+}
+
+// The value of a builtin global variable, as compiled code reads it.
+double BuiltinGlobal(const char* name) {
+    const int32_t id = Variable_BuiltIn_Find(name);
+    EXPECT_GE(id, 0) << name;
+    RValue value;
+    Value_InitUnset(&value);
+    if (id >= 0) Variable_BuiltIn_Get(nullptr, id, ARRAY_NO_INDEX, &value);
+    EXPECT_EQ(Value_Kind(&value), VALUE_REAL) << name;
+    return Value_Kind(&value) == VALUE_REAL ? value.real : -1;
+}
+
+// Debug messages are trace lines that the test reads; the measured frame rate starts once frames run.
+TEST(GameHarnessTest, DebugMessagesReachTheConsoleAndFramesMeasureTheirRate) {
+    harness::GameHarness game{harness::Options(WriteCounterGame())};
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(BuiltinGlobal("fps_real"), 0) << "before the first frame";
+    game.call("show_debug_message",
+              {harness::Value::Of("level {0} of {1}"), harness::Value::Of(3), harness::Value::Of("five")});
+    EXPECT_TRUE(HasLine(game.console(), "level 3 of five"));
+    EXPECT_EQ(game.run(3), 3);
+    EXPECT_GT(BuiltinGlobal("fps_real"), 0);
 }
 
 TEST(GameHarnessTest, AScriptedKeyPressArrivesOnItsFrameInProcessAndThroughPlayback) {

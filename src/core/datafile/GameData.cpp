@@ -17,6 +17,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 GameDataState g_GameData;
 
@@ -116,10 +118,10 @@ uint8_t* RunnerLoadGame() {
         if (!inBundle) StartupLog->Output("not in bundle\n");
     } else {
         // Without a display there is nobody to ask.
-        const char* chosen = g_RunnerSettings.headless ? nullptr : Dialog_OpenGameFile();
+        const std::optional<std::string> chosen = g_RunnerSettings.headless ? std::nullopt : Dialog_ChooseGameFile();
         if (!chosen) Runner_ExitProcess(1);
-        StartupLog->Output("RunnerLoadGame() - %s\n", chosen);
-        g_GameFilePath = chosen;
+        StartupLog->Output("RunnerLoadGame() - %s\n", chosen->c_str());
+        g_GameFilePath = *chosen;
         SetGameFolders(g_GameFilePath);
     }
     StartupLog->Output("TVG Game launching. Game file: %s\n", g_GameFilePath.c_str());

@@ -99,6 +99,13 @@ void CountFrameSecond(int64_t now) {
     ++clock.fpsCount;
 }
 
+void MeasureWorkRate() {
+    FrameClockState& clock = Run_FrameClock;
+    // Work done within the clock's resolution counts as one microsecond.
+    const int64_t used = std::max<int64_t>(Timing_Now() - clock.frameWorkStart, 1);
+    clock.fpsReal = float(1000000.0 / double(used));
+}
+
 void Wait(const FramePacing& pacing) {
     int64_t wait = Run_RunQueuedTasks(pacing.wait);
     if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
@@ -200,6 +207,7 @@ void Run_ResetFrameClocks() {
     clock.frameWorkStart = clock.pacedWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
     clock.lastFrameStart = now;
     clock.fps = clock.fpsCount = 0;
+    clock.fpsReal = 0;
     GC_SetFrameRateSource(Run_PublishedFrameRate);
 }
 
@@ -244,6 +252,7 @@ int32_t Run_Frame() {
         GR_D3D_Start_Frame();
         g_RenderStates.ApplyAll();
         Run_GameWork();
+        MeasureWorkRate();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();
     });

@@ -10,6 +10,7 @@
 #include "runtime/instances/NewRoom.h"
 #include "core/rooms/RoomViews.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -98,6 +99,10 @@ CRoom* Room_Get(int32_t index) {
 bool Room_Exists(int32_t index) { return Room_Get(index) != nullptr; }
 
 int32_t Room_Count() { return int32_t(s_rooms.size()); }
+
+int32_t Room_CountExisting() {
+    return int32_t(std::count_if(s_rooms.begin(), s_rooms.end(), [](const CRoom* room) { return room != nullptr; }));
+}
 
 const char* Room_GetName(int32_t index) {
     const CRoom* room = Room_Get(index);

@@ -23,6 +23,8 @@ void Room_FreeAll();
 CRoom* Room_Get(int32_t index);  // null outside the table
 bool Room_Exists(int32_t index);
 int32_t Room_Count();
+// The entries of the table that hold a room; a deleted room leaves an empty one.
+int32_t Room_CountExisting();
 // "<undefined>" for no such room.
 const char* Room_GetName(int32_t index);
 // The first room of that exact name; -1 when none.

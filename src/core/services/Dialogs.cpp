@@ -44,4 +44,8 @@ bool Dialog_CanShow() {
     return !g_RunnerSettings.headless && g_RunnerSettings.showErrors && platform::Display_IsInteractive();
 }
 
-const char* Dialog_OpenGameFile() { return nullptr; }
+std::optional<std::string> Dialog_ChooseGameFile() {
+    std::string path;
+    if (!Dialog_Service.pickFile(false, "All Files (*.*)|*.*", "", "", "", &path)) return std::nullopt;
+    return path;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The dialogs that ask the player something, until the dialog layer exists. A message or a
@@ -30,6 +31,6 @@ extern const DialogService Dialog_DefaultService;
 // -headless nor -noerrors.
 bool Dialog_CanShow();
 
-// The open-file dialog for the game file; null when cancelled. No dialog can be shown yet, so
-// always null.
-const char* Dialog_OpenGameFile();
+// The open-file dialog, through the dialog service, in which the player picks the game file when
+// none was found; nothing when cancelled.
+std::optional<std::string> Dialog_ChooseGameFile();

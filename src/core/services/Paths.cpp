@@ -1,5 +1,6 @@
 #include "core/services/Paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -36,6 +37,10 @@ PathPosition CPath::GetPosition(float position) const {
 
 CPath* Path_Get(int32_t index) {
     return index >= 0 && size_t(index) < s_paths.size() ? s_paths[size_t(index)].get() : nullptr;
+}
+
+int32_t Path_Count() {
+    return int32_t(std::count_if(s_paths.begin(), s_paths.end(), [](const auto& path) { return path != nullptr; }));
 }
 
 int32_t Path_Add(CPath* path) {

@@ -36,6 +36,8 @@ private:
 
 // The path of an index; null when there is none.
 CPath* Path_Get(int32_t index);
+// The indices that hold a path.
+int32_t Path_Count();
 // Appends a path to the table and answers its index; the table owns it.
 int32_t Path_Add(CPath* path);
 // Frees every path and empties the table.

@@ -2,6 +2,7 @@
 
 #include "audio/builtins/SoundBuiltins.h"
 #include "core/builtins/CollisionBuiltins.h"
+#include "core/builtins/DebugEventBuiltins.h"
 #include "core/builtins/DialogBuiltins.h"
 #include "core/builtins/DrawControlBuiltins.h"
 #include "core/builtins/EventBuiltins.h"
@@ -57,7 +58,7 @@ void Runner_RegisterBuiltins() {
     Exception_RegisterBuiltins();
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
     Graphics_RunnerBuiltins = Graphics_DrawControlBuiltins;
-    Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
+    Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_DebugEventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     Interaction_RunnerFamilies = {Interaction_MessageBuiltins,         Interaction_HighScoreDrawBuiltins,
                                   Interaction_PromptBuiltins,          Interaction_CheckBuiltins,
                                   Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins,

@@ -109,5 +109,3 @@ const std::string& Run_GetExecutablePath() {
     static const std::string path = platform::ExecutablePath_Get();
     return path;
 }
-
-std::string Run_GetTempDirectory() { return g_Runner.tempDirectory; }

@@ -16,7 +16,6 @@ struct RunnerState {
     bool debuggerLinkFlag = false;
     // The tokens of the command line this pass parses; a restart replaces them.
     std::vector<std::string> commandLine;
-    std::string tempDirectory;
     // The timer resolution currently asked for and the sleep margin it replaced.
     bool schedulerSet = false;
     int32_t schedulerPeriod = 0;
@@ -52,5 +51,3 @@ int32_t Run_GetSchedulerPeriod();
 
 // The executable's full path, found once.
 const std::string& Run_GetExecutablePath();
-// A copy of the temporary folder, ending with '/'.
-std::string Run_GetTempDirectory();

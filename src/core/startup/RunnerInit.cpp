@@ -10,6 +10,7 @@
 #include "core/services/Graphics.h"
 #include "core/frame/Window.h"
 #include "data/files/SavePaths.h"
+#include "data/files/SystemFolders.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
@@ -41,14 +42,6 @@ constexpr int kVersionRevision = 139;
 
 void ReportAllocationFailure(const char* text) { Error_ReportText(text); }
 
-// $TMPDIR, else "/tmp/", always ending with '/'.
-std::string FindTempDirectory() {
-    const char* value = std::getenv("TMPDIR");
-    std::string folder = value && value[0] == '/' ? value : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
 void StartJobManager() {
     // A restart keeps the workers of the first pass.
     if (g_pJobManager) return;
@@ -78,7 +71,7 @@ bool Runner_PreInit() {
     Timing_Init();
     CRC32_InitTable();
     MemoryManager_Init();
-    g_Runner.tempDirectory = FindTempDirectory();
+    File_InitTempDirectory();
     EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();
     HighScore_Clear();

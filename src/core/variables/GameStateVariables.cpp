@@ -4,6 +4,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/objects/EventDispatch.h"
 #include "data/files/SavePaths.h"
+#include "data/files/SystemFolders.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/instances/Instance.h"
@@ -88,7 +89,7 @@ bool GetDisplayName(CInstance*, int32_t, RValue* result) { return Variable_Resul
 bool GetProjectName(CInstance*, int32_t, RValue* result) { return Variable_ResultText(result, g_GameData.gameName.c_str()); }
 bool GetSaveId(CInstance*, int32_t, RValue* result) { return Folder(result, SavePaths_GetSavePrefix().c_str()); }
 bool GetWorkingDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, Runner_GetWorkingDirectory()); }
-bool GetTempDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, Run_GetTempDirectory().c_str()); }
+bool GetTempDirectory(CInstance*, int32_t, RValue* result) { return Folder(result, File_GetTempDirectory().c_str()); }
 
 bool GetProgramDirectory(CInstance*, int32_t, RValue* result) {
     char* folder = Support_GetFilePath(Run_GetExecutablePath().c_str(), false);

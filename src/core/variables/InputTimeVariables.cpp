@@ -1,7 +1,7 @@
 #include "core/variables/BuiltinGlobals.h"
 #include "core/frame/FrameLoop.h"
 #include "core/variables/RunnerGlobals.h"
-#include "core/services/Date.h"
+#include "functions/Date.h"
 #include "graphics/device/Display.h"
 #include "graphics/fonts/FontTable.h"
 #include "runtime/code/ArgumentReaders.h"
@@ -119,6 +119,7 @@ bool SetCaptionHealth(CInstance*, int32_t, const RValue* value) {
 
 // Time.
 bool GetFps(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Run_FrameClock.fps); }
+bool GetFpsReal(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Run_FrameClock.fpsReal); }
 bool GetDeltaTime(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, double(Run_FrameClock.deltaTime)); }
 bool GetCurrentTime(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, double(Timing_Now() / 1000)); }
 
@@ -205,6 +206,7 @@ void Variable_RegisterInputTimeEvents() {
     Variable_BuiltIn_Add("caption_lives", GetCaptionLives, SetCaptionLives);
     Variable_BuiltIn_Add("caption_health", GetCaptionHealth, SetCaptionHealth);
     Variable_BuiltIn_Add("fps", GetFps, nullptr);
+    Variable_BuiltIn_Add("fps_real", GetFpsReal, nullptr);
     Variable_BuiltIn_Add("current_time", GetCurrentTime, nullptr);
     for (size_t i = 0; i < std::size(kDateFields); ++i) Variable_BuiltIn_Add(kDateFields[i].name, kDateGetters[i], nullptr);
     Variable_BuiltIn_Add("event_type", GetEventType, nullptr);

@@ -27,6 +27,8 @@ void Remove(int32_t id) { s_surfaces.records.erase(id); }
 
 }  // namespace
 
+int32_t GR_Surface_Count() { return int32_t(s_surfaces.records.size()); }
+
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format) {
     if (id == -1) {
         id = s_surfaces.nextId;

@@ -23,6 +23,8 @@ extern bool g_SurfaceDepthEnabled;
 // id, or -1 (a failed remake removes the surface).
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format);
 bool GR_Surface_Exists(int32_t id);
+// The surfaces that exist, the application surface among them.
+int32_t GR_Surface_Count();
 SurfaceRecord* GR_Surface_Get(int32_t id);
 int32_t GR_Surface_Get_Width(int32_t id);
 int32_t GR_Surface_Get_Height(int32_t id);

@@ -1,5 +1,6 @@
 #include "runtime/diagnostics/ErrorDialog.h"
 
+#include "platform/ProcessStatus.h"
 #include "platform/window/Display.h"
 #include "platform/window/MessageDialog.h"
 #include "platform/threads/Sleep.h"
@@ -9,6 +10,7 @@
 #include <string>
 
 ErrorDialogRequest ErrorDialog_Request = {nullptr, false};
+bool ErrorDialog_BreakOnError = false;
 
 namespace {
 
@@ -51,6 +53,7 @@ void Settle() {
 bool ErrorDialog_Show(const char* text, bool allowIgnore) {
     LayOut(&s_laidOut, text);
     ErrorDialog_Request = {s_laidOut.c_str(), allowIgnore};
+    if (ErrorDialog_BreakOnError) platform::ProcessStatus_BreakIntoDebugger();
     if (g_ErrorServices.debuggerConnected && g_ErrorServices.debuggerConnected()) {
         if (g_ErrorServices.debuggerHoldOnError) g_ErrorServices.debuggerHoldOnError(s_laidOut.c_str());
         return false;

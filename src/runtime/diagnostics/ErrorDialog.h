@@ -11,6 +11,10 @@ struct ErrorDialogRequest {
 };
 extern ErrorDialogRequest ErrorDialog_Request;
 
+// Set by debug_event "BreakOnError": each dialog first stops in a debugger that traces the
+// process, where there is one. Off at start.
+extern bool ErrorDialog_BreakOnError;
+
 // Command ids of the dialog's buttons, and the results it ends with.
 enum ErrorDialogId : int {
     ERROR_DIALOG_ABORT = 3,

@@ -96,14 +96,11 @@ void FitCounter(benchmark::State& state, Clock::duration loop) {
 }
 
 // Times frames of state.range(0) sprites put in the batch by `draw`; a presented frame is timed up
-// to the device's finish, one that is not presented is finished with the timer stopped. False,
-// with the run skipped, when there is no display device.
-bool TimeFrames(benchmark::State& state, void (*draw)(const SpriteScene&, int32_t), bool present) {
+// to the device's finish, one that is not presented is finished with the timer stopped. The run
+// is skipped when there is no display device.
+void TimeFrames(benchmark::State& state, void (*draw)(const SpriteScene&, int32_t), bool present) {
     const SpriteScene* scene = Scene();
-    if (!scene) {
-        state.SkipWithError("no display device");
-        return false;
-    }
+    if (!scene) return state.SkipWithError("no display device");
     Bench_FinishDevice();
     const auto count = int32_t(state.range(0));
     const Clock::time_point start = Clock::now();
@@ -120,7 +117,6 @@ bool TimeFrames(benchmark::State& state, void (*draw)(const SpriteScene&, int32_
         }
     }
     if (present) FitCounter(state, Clock::now() - start);
-    return true;
 }
 
 // The cost on the processor: both sides hand the batch the same vertices, which it sends to the

@@ -3,6 +3,8 @@
 #include "graphics/device/Display.h"
 #include "platform/window/GameWindow.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdlib>
 
 // Opens the display device once per benchmark program, on an offscreen window of the given size;
@@ -21,4 +23,10 @@ inline bool Bench_StartDisplay(int32_t width, int32_t height) {
         return true;
     };
     return GR_D3D_Init(width, height, 0);
+}
+
+// Waits until the device has done every command given so far, so that what one benchmark leaves
+// queued for the software rasteriser is not paid by the next, and a timed frame is a finished one.
+inline void Bench_FinishDevice() {
+    if (g_Display.device) glFinish();
 }

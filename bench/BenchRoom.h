@@ -18,15 +18,16 @@
 #include <vector>
 
 // A game of the objects (one without events when none are given), its sprites and one room of
-// `count` instances, of the objects in turn, started in-process; the data file stays loaded while
-// the room lives.
+// `count` instances, of the objects in turn, at the room size given, started in-process; the data
+// file stays loaded while the room lives.
 struct BenchRoom {
     std::vector<uint8_t> bytes;
     std::vector<CInstance*> instances;
 
     BenchRoom(int32_t count, const std::vector<datafile::SpriteDef>& sprites = {},
               std::vector<datafile::ObjectDef> objects = {},
-              const std::vector<datafile::TileSetDef>& tileSets = {}) {
+              const std::vector<datafile::TileSetDef>& tileSets = {}, int32_t roomWidth = 640,
+              int32_t roomHeight = 480) {
         Object_InitTable();
         Room_Init();
         Sprite_Init();
@@ -40,6 +41,8 @@ struct BenchRoom {
         }
         datafile::RoomDef room;
         room.name = "rm_bench";
+        room.width = roomWidth;
+        room.height = roomHeight;
         for (int32_t i = 0; i < count; ++i) {
             datafile::RoomInstanceDef instance;
             instance.id = 100001 + i;

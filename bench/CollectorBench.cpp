@@ -1,10 +1,13 @@
-// The collector's step per frame on a heap shaped like a game's: tens of thousands of live entity
+// The collector per frame on a heap shaped like a game's: tens of thousands of live entity
 // structs, each with an array and a link to a shared struct, of which a few are replaced every
-// frame, and short-lived structs and arrays made every frame. Only the step is timed, against the
-// marking budget of 100 microseconds: over all steps (budget_ratio) and over the steps that only
-// mark (marking_step_budget_ratio); a step that finishes a collection also sweeps, promotes and
-// compacts, and is reported apart. Run with freeing on the main thread (0) and on the collector
-// thread (1).
+// frame, and short-lived structs and arrays made every frame. The whole frame is timed: its
+// allocations, the write barrier's work and the collector's step. Its processor time is the
+// process's, so that with freeing on the collector thread (1) that thread's work counts as well as
+// with freeing on the main thread (0); the mean, 99th percentile and worst frame are reported with
+// their wall times, and the live objects at the start and the end of the run. The step alone is
+// also reported against the marking budget of 100 microseconds: over all steps (budget_ratio) and
+// over the steps that only mark (marking_step_budget_ratio); a step that finishes a collection
+// also sweeps, promotes and compacts, and is reported apart.
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -137,6 +142,22 @@ GameHeap& Heap() {
     return heap;
 }
 
+// Mean, 99th percentile and worst of a run's frame times, as counters named `prefix` + "_mean_us",
+// "_p99_us" and "_worst_us".
+void FrameTimeCounters(benchmark::State& state, const std::string& prefix, std::vector<double> microseconds) {
+    if (microseconds.empty()) return;
+    double total = 0.0;
+    for (double t : microseconds) total += t;
+    std::sort(microseconds.begin(), microseconds.end());
+    const size_t p99 = std::min(microseconds.size() - 1, microseconds.size() * 99 / 100);
+    state.counters[prefix + "_mean_us"] = total / double(microseconds.size());
+    state.counters[prefix + "_p99_us"] = microseconds[p99];
+    state.counters[prefix + "_worst_us"] = microseconds.back();
+}
+
+// The processor time of every thread of the process, in microseconds.
+double ProcessCpuMicroseconds() { return double(std::clock()) * (1e6 / double(CLOCKS_PER_SEC)); }
+
 void BM_CollectorStepPerFrame(benchmark::State& state) {
     GameHeap& heap = Heap();
     const bool threaded = state.range(0) != 0;
@@ -155,14 +176,22 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     // Objects marked by the steps that only mark: a collection counts what it marked since it
     // started, and a step that starts one begins from none.
     int64_t markedInMarkingSteps = 0;
+    std::vector<double> frameCpu, frameWall;
+    frameCpu.reserve(size_t(state.max_iterations));
+    frameWall.reserve(size_t(state.max_iterations));
+    state.counters["live_objects_start"] = g_GCSlotTable.liveCount;
     for (auto _ : state) {
+        const double cpuStart = ProcessCpuMicroseconds();
+        const auto frameStart = std::chrono::steady_clock::now();
         heap.Frame();
         const int32_t visitedBefore = g_GC.inProgress ? g_GC.visited : 0;
         const auto start = std::chrono::steady_clock::now();
         GC_Collect(-1);
-        const double microseconds =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(microseconds / 1e6);
+        const auto end = std::chrono::steady_clock::now();
+        frameCpu.push_back(ProcessCpuMicroseconds() - cpuStart);
+        frameWall.push_back(std::chrono::duration<double, std::micro>(end - frameStart).count());
+        const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();
+        state.SetIterationTime(frameWall.back() / 1e6);
         (g_GC.finishedThisStep ? finishing : marking) += microseconds;
         if (!g_GC.finishedThisStep) markedInMarkingSteps += g_GC.visited - visitedBefore;
         finished += g_GC.finishedThisStep;
@@ -179,9 +208,11 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
         markedInMarkingSteps ? marking * 1000.0 / double(markedInMarkingSteps) : 0.0;
     state.counters["marked_per_step"] = double(markedInMarkingSteps) / markingSteps;
     state.counters["finishing_step_us"] = finished ? finishing / double(finished) : 0.0;
-    state.counters["worst_step_us"] = worst;
+    state.counters["step_worst_us"] = worst;
     state.counters["frames_per_collection"] = finished ? frames / double(finished) : frames;
-    state.counters["live_objects"] = g_GCSlotTable.liveCount;
+    state.counters["live_objects_end"] = g_GCSlotTable.liveCount;
+    FrameTimeCounters(state, "frame_cpu", std::move(frameCpu));
+    FrameTimeCounters(state, "frame_wall", std::move(frameWall));
     state.counters["cell_lines_per_entity"] = heap.CellLinesPerEntity();
 }
 BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000);

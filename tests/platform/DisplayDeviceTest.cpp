@@ -44,6 +44,85 @@ TEST_F(DeviceTest, ClearsReadBackExactlyAndIgnoreScissorAndWriteMask) {
     EXPECT_TRUE(testimage::Matches(ReadBack(target_), Filled(kSize, kSize, kBlue), {}, "masked_clear"));
 }
 
+// Clears of whole textures may wait until the texture is read or partly written: every such use
+// must see the cleared pixels, and a clear handed on by a whole copy must stay a copy.
+TEST_F(DeviceTest, AClearIsSeenByEveryLaterReadAndPartialWrite) {
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    const UINT bind = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
+    auto targetOf = [&](ID3D11Texture2D* texture) {
+        ID3D11RenderTargetView* view = nullptr;
+        EXPECT_EQ(device_->CreateRenderTargetView(texture, nullptr, &view), S_OK);
+        return view;
+    };
+    ID3D11Texture2D* a = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr, bind);
+    ID3D11Texture2D* b = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr, bind);
+    ID3D11RenderTargetView* aView = targetOf(a);
+    ID3D11RenderTargetView* bView = targetOf(b);
+
+    // Sampled by a draw.
+    context_->ClearRenderTargetView(aView, red);
+    UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+    UseTexture(MakeView(a));
+    DrawVertices(Quad2D(0, 0, kSize, kSize, 0.5f, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    EXPECT_TRUE(testimage::Matches(ReadBack(target_), Filled(kSize, kSize, kRed), {}, "sampled_clear"));
+
+    // Handed on by a whole copy, then the source cleared again: the copy keeps the first colour.
+    context_->ClearRenderTargetView(aView, green);
+    context_->CopySubresourceRegion(b, 0, 0, 0, 0, a, 0, nullptr);
+    context_->ClearRenderTargetView(aView, blue);
+    EXPECT_TRUE(testimage::Matches(ReadBack(b), Filled(kSize, kSize, kGreen), {}, "copied_clear"));
+    EXPECT_TRUE(testimage::Matches(ReadBack(a), Filled(kSize, kSize, kBlue), {}, "recleared_source"));
+
+    // Written in part by a copy, an upload and a draw: the rest keeps the clear.
+    const std::vector<uint32_t> whites(4, kWhite);
+    ID3D11Texture2D* white = MakeTexture(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, whites.data(), D3D11_BIND_SHADER_RESOURCE);
+    const D3D11_BOX corner{0, 0, 0, 2, 2, 1};
+    context_->ClearRenderTargetView(bView, red);
+    context_->CopySubresourceRegion(b, 0, 0, 0, 0, white, 0, nullptr);
+    context_->ClearRenderTargetView(aView, red);
+    context_->UpdateSubresource(a, 0, &corner, whites.data(), 8, 0);
+    context_->ClearRenderTargetView(targetView_, red);
+    UsePair(BuiltinShader::Untextured, With(PixelOrtho(kSize, kSize)));
+    DrawVertices(Quad2D(0, 0, 2, 2, 0.5f, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    testimage::Image expected = Filled(kSize, kSize, kRed);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 2; ++x) std::memcpy(&expected.rgba[(size_t(y) * kSize + x) * 4], &kWhite, 4);
+    EXPECT_TRUE(testimage::Matches(ReadBack(b), expected, {}, "partial_copy"));
+    EXPECT_TRUE(testimage::Matches(ReadBack(a), expected, {}, "partial_upload"));
+    EXPECT_TRUE(testimage::Matches(ReadBack(target_), expected, {}, "partial_draw"));
+
+    for (DeviceObject* object : std::initializer_list<DeviceObject*>{aView, bView, a, b, white}) object->Release();
+}
+
+// A depth clear may wait while draws leave depth untested, and is made before a draw tests it.
+TEST_F(DeviceTest, ADepthClearHoldsForTheFirstDrawThatTestsDepth) {
+    UsePair(BuiltinShader::Untextured, With(Identity()));
+    context_->ClearDepthStencilView(depthView_, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 0.0f, 0);
+    DrawVertices(Quad2D(-1, 1, 1, -1, 0.5f, kGreen), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    // Only the depth part is cleared again: the stencil keeps the 0 of the clear before.
+    context_->ClearDepthStencilView(depthView_, D3D11_CLEAR_DEPTH, 0.25f, 7);
+    D3D11_DEPTH_STENCIL_DESC desc = {};
+    desc.DepthEnable = 1;
+    desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+    desc.DepthFunc = D3D11_COMPARISON_LESS;
+    desc.StencilEnable = 1;
+    desc.StencilReadMask = 0xff;
+    desc.FrontFace = desc.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
+                                      D3D11_COMPARISON_EQUAL};
+    ID3D11DepthStencilState* state = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilState(&desc, &state), S_OK);
+    context_->OMSetDepthStencilState(state, 0);
+    state->Release();
+    // Nearer than 0.25 passes, farther fails.
+    SetViewport(0, 0, kSize / 2, kSize);
+    DrawVertices(Quad2D(-1, 1, 1, -1, 0.125f, kRed), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    SetViewport(kSize / 2, 0, kSize / 2, kSize);
+    DrawVertices(Quad2D(-1, 1, 1, -1, 0.5f, kRed), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    const testimage::Image image = ReadBack(target_);
+    EXPECT_EQ(image.At(8, 8), kRed) << "a draw nearer than the cleared depth passes";
+    EXPECT_EQ(image.At(kSize - 8, 8), kGreen) << "a draw farther than the cleared depth fails";
+}
+
 TEST_F(DeviceTest, PointSampledTextureKeepsItsTopLeftThroughAnOrthographicMatrixAndARenderTarget) {
     const uint32_t texels[4] = {kRed, kGreen, kBlue, kWhite};  // rows from the top
     ID3D11Texture2D* texture = MakeTexture(2, 2, DXGI_FORMAT_R8G8B8A8_UNORM, texels, D3D11_BIND_SHADER_RESOURCE);

@@ -317,6 +317,7 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     DrawCounters& counters = DeviceRecord_Counters();
     const GLenum mode = Topology(s.topology);
     if (!s.vertexShader || !s.pixelShader || mode == GL_NONE || count == 0) return;
+    if (!record_->pendingClears.empty()) MakeDrawClears();
 
     if (s.targetsDirty) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
@@ -563,6 +564,7 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
     const UINT left = box ? box->left : 0, top = box ? box->top : 0;
     const UINT right = box ? std::min(box->right, w) : w, bottom = box ? std::min(box->bottom, h) : h;
     if (right <= left || bottom <= top) return;
+    MakePendingClear(texture);
     const PixelFormat* f = PixelFormat_Find(d.Format);
     glActiveTexture(kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, texture->name_);
@@ -594,11 +596,21 @@ struct ScratchPass {
 
 }  // namespace
 
-void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
-    if (!view || !colour || !Usable() || record_->lost) return;
+namespace {
+
+// Only clears of a whole single-level 2D texture wait: one pending clear then stands for all of
+// the texture's pixels.
+bool Deferrable(ID3D11Texture2D* texture, UINT mip) {
+    return mip == 0 && DeviceAccess::TextureName(texture) && DeviceAccess::TextureTarget(texture) == GL_TEXTURE_2D &&
+           DeviceAccess::TextureDesc(texture).MipLevels == 1;
+}
+
+}  // namespace
+
+void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4]) {
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
-    Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, view->texture_, view->mip_);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, mip);
     Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -606,12 +618,11 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
     state_->targetsDirty = state_->blendDirty = true;
 }
 
-void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil) {
-    if (!view || !Usable() || record_->lost) return;
+void ID3D11DeviceContext::ClearDepthStencilNow(ID3D11Texture2D* texture, UINT flags, float depth, uint8_t stencil) {
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
     Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr, 0);
-    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, view->texture_, 0);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, texture, 0);
     glDrawBuffer(GL_NONE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xff);
@@ -624,6 +635,52 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UI
         glClearBufferiv(GL_STENCIL, 0, &value);
     }
     state_->targetsDirty = state_->depthDirty = true;
+}
+
+void ID3D11DeviceContext::MakePendingClear(ID3D11Texture2D* texture) {
+    const auto found = record_->pendingClears.find(texture);
+    if (found == record_->pendingClears.end()) return;
+    const PendingClear clear = found->second;
+    record_->pendingClears.erase(found);
+    if (clear.colour) ClearColourNow(texture, 0, clear.rgba);
+    if (clear.depthStencil) ClearDepthStencilNow(texture, clear.depthStencil, clear.depth, clear.stencil);
+}
+
+void ID3D11DeviceContext::MakeDrawClears() {
+    State& s = *state_;
+    for (ID3D11RenderTargetView* view : s.targets)
+        if (view) MakePendingClear(view->texture_);
+    // Depth and stencil untested are also unwritten: their clear can wait on.
+    const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
+    if (s.depth && (d.DepthEnable || d.StencilEnable)) MakePendingClear(s.depth->texture_);
+    for (ID3D11ShaderResourceView* view : s.textures)
+        if (view) MakePendingClear(view->texture_);
+}
+
+void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
+    if (!view || !colour || !Usable() || record_->lost) return;
+    if (!Deferrable(view->texture_, view->mip_)) {
+        ClearColourNow(view->texture_, view->mip_, colour);
+        return;
+    }
+    PendingClear& clear = record_->pendingClears[view->texture_];
+    clear.colour = true;
+    std::copy(colour, colour + 4, clear.rgba);
+}
+
+void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil) {
+    if (!view || !Usable() || record_->lost) return;
+    flags &= D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL;
+    if (!Deferrable(view->texture_, 0)) {
+        ClearDepthStencilNow(view->texture_, flags, depth, stencil);
+        return;
+    }
+    if (!flags) return;
+    // A later clear of one part keeps what an earlier pending one writes into the other.
+    PendingClear& clear = record_->pendingClears[view->texture_];
+    clear.depthStencil |= flags;
+    if (flags & D3D11_CLEAR_DEPTH) clear.depth = depth;
+    if (flags & D3D11_CLEAR_STENCIL) clear.stencil = stencil;
 }
 
 void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destSubresource, UINT x, UINT y, UINT,
@@ -643,6 +700,20 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     if (right <= left || bottom <= top || x >= tw || y >= th) return;
     right = std::min(right, left + (tw - x));
     bottom = std::min(bottom, top + (th - y));
+    // A copy over the whole of a single-level texture replaces its pending clear; a source whose
+    // clear is pending hands it on, so the copy is that clear.
+    const bool whole = to != from && to->name_ && to->target_ == GL_TEXTURE_2D && td.MipLevels == 1 && x == 0 &&
+                       y == 0 && left == 0 && top == 0 && right == tw && bottom == th;
+    if (whole) {
+        record_->pendingClears.erase(to);
+        if (const auto found = record_->pendingClears.find(from);
+            found != record_->pendingClears.end() && found->second.colour && !found->second.depthStencil) {
+            record_->pendingClears[to] = found->second;
+            return;
+        }
+    }
+    MakePendingClear(from);
+    MakePendingClear(to);
     const PixelFormat* f = PixelFormat_Find(td.Format);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
@@ -669,6 +740,8 @@ void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* dest, UINT, ID3D11R
     const D3D11_TEXTURE2D_DESC& fd = from->desc_;
     const D3D11_TEXTURE2D_DESC& td = to->desc_;
     if (fd.Width != td.Width || fd.Height != td.Height || td.SampleDesc.Count != 1) return;
+    MakePendingClear(from);
+    MakePendingClear(to);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
     Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, 0);
@@ -685,6 +758,10 @@ void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* dest, UINT, ID3D11R
 
 void ID3D11DeviceContext::Flush() {
     if (Usable()) glFlush();
+}
+
+void DeviceAccess::MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+    if (context && texture) context->MakePendingClear(texture);
 }
 
 void DeviceAccess::MarkContextDirty(ID3D11DeviceContext* context) {

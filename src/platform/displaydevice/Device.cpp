@@ -200,6 +200,11 @@ HRESULT ID3D11Device::GetDeviceRemovedReason() { return record_->lost ? record_-
 ID3D11Texture2D::ID3D11Texture2D(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc)
     : ID3D11Resource(std::move(record)), desc_(desc) {}
 
+// Once the device is closed its textures may go on any thread; it has no pending clears then.
+ID3D11Texture2D::~ID3D11Texture2D() {
+    if (record_->alive) record_->pendingClears.erase(this);
+}
+
 // A deleted name may come back for a new object: the context forgets what its units hold.
 void ID3D11Texture2D::FreeGl() {
     if (name_) glDeleteTextures(1, &name_);

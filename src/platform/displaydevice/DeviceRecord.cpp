@@ -98,6 +98,7 @@ void DeviceRecord::Close() {
         freed.swap(queued);
     }
     alive = false;
+    pendingClears.clear();
     for (DeviceObject* object : freed) delete object;
     if (s_state.current == this) {
         SDL_GL_MakeCurrent(GameWindow_Native(), nullptr);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +14,15 @@
 // What the display device's objects share, inside the layer only: the GL context, whether the
 // device is lost, deletions queued from other threads and the linked programs.
 namespace platform {
+
+// A clear that was asked for and not made yet: what it writes into its whole texture.
+struct PendingClear {
+    bool colour = false;
+    float rgba[4] = {};
+    UINT depthStencil = 0;  // D3D11_CLEAR_DEPTH and D3D11_CLEAR_STENCIL still to make
+    float depth = 0;
+    uint8_t stencil = 0;
+};
 
 struct DeviceRecord {
     void* context = nullptr;  // SDL_GLContext
@@ -29,6 +39,10 @@ struct DeviceRecord {
     // Programs by (vertex shader id, pixel shader id); 0 when the pair failed to link.
     std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
     ID3D11DeviceContext* immediate = nullptr;  // not a reference: the context's owner holds it
+    // Clears of whole single-level textures wait here until something reads the texture or writes
+    // part of it; a copy over all of it or a later clear replaces them unmade. A frame whose target
+    // is cleared and then covered whole, or whose depth is cleared and never tested, costs no pass.
+    std::unordered_map<ID3D11Texture2D*, PendingClear> pendingClears;
 
     std::mutex queueLock;
     std::vector<DeviceObject*> queued;  // released on other threads, freed on the owner's
@@ -65,6 +79,8 @@ struct DeviceAccess {
     }
     // Present and other work outside the context leave GL state the context must set again.
     static void MarkContextDirty(ID3D11DeviceContext* context);
+    // Makes the clear still pending on the texture, before GL reads it outside the context.
+    static void MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
 };
 
 }  // namespace platform

@@ -55,6 +55,7 @@ public:
 
 private:
     ID3D11Texture2D(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc);
+    ~ID3D11Texture2D() override;
     void FreeGl() override;
     D3D11_TEXTURE2D_DESC desc_;
     uint32_t name_ = 0;  // GL texture; 0 for staging textures, which live in staging_
@@ -262,6 +263,12 @@ public:
 
 private:
     explicit ID3D11DeviceContext(std::shared_ptr<DeviceRecord> record);
+    void ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4]);
+    void ClearDepthStencilNow(ID3D11Texture2D* texture, UINT flags, float depth, uint8_t stencil);
+    // Makes the clear pending on the texture, if any.
+    void MakePendingClear(ID3D11Texture2D* texture);
+    // Makes the pending clears of what the next draw reads or writes.
+    void MakeDrawClears();
     ~ID3D11DeviceContext() override;
     void FreeGl() override;
     struct State;

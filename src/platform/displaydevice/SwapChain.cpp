@@ -196,6 +196,8 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) return InjectedFailure(code, reason);
     if (!Usable() || record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
+    // What is presented is the frame's pixels: a clear still pending on the back buffer is made.
+    DeviceAccess::MakePendingClear(record_->immediate, backBuffer_);
     if (const char* path = FrameDump_PathForPresent(++s_present.presents)) SwapChain_WriteBackBufferPng(this, path);
     SDL_Window* window = GameWindow_Native();
     // The interval paces nothing on offscreen or virtual displays; the refresh clock does. It is
@@ -245,6 +247,7 @@ bool SwapChain_ReadBackBuffer(IDXGISwapChain* chain, std::vector<uint8_t>* rgba,
     if (!chain || !chain->backBuffer_ || !chain->record_->Enter()) return false;
     const UINT w = chain->desc_.BufferDesc.Width, h = chain->desc_.BufferDesc.Height;
     rgba->assign(size_t(w) * h * 4, 0);
+    DeviceAccess::MakePendingClear(chain->record_->immediate, chain->backBuffer_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, chain->readFramebuffer_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            DeviceAccess::TextureName(chain->backBuffer_), 0);

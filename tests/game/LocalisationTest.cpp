@@ -127,6 +127,12 @@ TEST_F(LocalisationTest, TheFirstTextMakesTheOneObjectOnEnglish) {
     EXPECT_EQ(Polyglots(), 1);
     EXPECT_EQ(Locale(), "ger");
     EXPECT_EQ(Str("ui.menu.start"), "[ger] Start");
+    // The object outlives room changes, and its locale with it.
+    game_->goto_room(2);
+    game_->run(2);
+    ASSERT_EQ(game_->room(), 2);
+    EXPECT_EQ(Polyglots(), 1);
+    EXPECT_EQ(Locale(), "ger");
     EXPECT_EQ(game_->call("translate", {Value::Of("as is")}).Text(), "as is");
 }
 

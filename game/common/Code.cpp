@@ -44,6 +44,10 @@ void Code::Set(const GlobalName& variable, const Value& value) const {
     Variable_SetValue(g_GlobalObject, variable.id(), ARRAY_NO_INDEX, value.raw());
 }
 
+void Code::SetAt(const GlobalName& variable, int index, const Value& value) const {
+    Variable_SetValue(g_GlobalObject, variable.id(), index, value.raw());
+}
+
 Value Code::GetOn(const Value& target, const VariableName& variable) const {
     Value value;
     Variable_GetOnValueSelfOther(target.raw(), variable.id(), ARRAY_NO_INDEX, value.raw(), self, other);
@@ -73,7 +77,9 @@ Value Code::CallScriptValue(const Value& function, std::span<const Value> args) 
     const RValue* raw = function.raw();
     if (Value_Kind(raw) == VALUE_OBJECT && raw->object && TVObjectBase::IsMethod(raw->object)) {
         const CScriptRef* method = static_cast<const CScriptRef*>(raw->object);
-        if (method->compiledFunction) {
+        const bool boundElsewhere = Value_Kind(&method->boundSelf) == VALUE_OBJECT && method->boundSelf.object &&
+                                    method->boundSelf.object != g_GlobalObject;
+        if (method->compiledFunction && !boundElsewhere) {
             method->compiledFunction(self, other, result.raw(), int(pointers.size()), pointers.data());
             return result;
         }

@@ -25,6 +25,8 @@ struct Code {
     // Variables of the global object.
     Value Get(const GlobalName& variable) const;
     void Set(const GlobalName& variable, const Value& value) const;
+    // Writes one element of an array global, making the array when the global is unset.
+    void SetAt(const GlobalName& variable, int index, const Value& value) const;
     // A variable of what the target denotes: an instance id, an object index, a struct, or the
     // keywords self (-1) and other (-2). A target that denotes nothing is reported by the runtime.
     Value GetOn(const Value& target, const VariableName& variable) const;
@@ -47,8 +49,9 @@ struct Code {
         const std::array<Value, sizeof...(Args)> values{Value(args)...};
         return CallScriptValue(Get(Global<N>), values);
     }
-    // Calls a method value as a script function of the game (with this code's self); any other
-    // value is called as the runtime calls values.
+    // Calls a method value as a script function of the game (with this code's self); a method
+    // bound to an instance or struct runs as that one, and any other value is called as the
+    // runtime calls values.
     Value CallScriptValue(const Value& function, std::span<const Value> args) const;
     // Runs the parent object's handler of the running event on self.
     void EventInherited() const;

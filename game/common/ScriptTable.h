@@ -4,6 +4,7 @@
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/objects/Method.h"
 
 #include <initializer_list>
 #include <string>
@@ -52,6 +53,17 @@ struct EventEntry {
         Body(Code{self, other});
     }
 };
+
+// A method value around a function of this file that no script asset declares, as code that
+// assigns `name = function () {...}` makes one: bound to the instance or struct, entered in the
+// stack trace under the name. MethodOf<SetLocale>("setLocale", code.self).
+template <ScriptBody Body>
+Value MethodOf(const char* name, TVObjectBase* bound) {
+    ScriptEntry<Body>::record.name = name;
+    Value method;
+    VM_MakeMethod(method.raw(), &ScriptEntry<Body>::Run, bound);
+    return method;
+}
 
 // A script function of an asset: its table entry and the global variable that holds it as a method.
 struct ScriptFunctionDecl {

@@ -1,7 +1,11 @@
 // The level catalogue: which rooms are the levels of the five worlds in play order, the secret
-// levels, the hubs and the menu rooms; and the gold and developer target time of every level, in
-// lists parallel to it. Both run as the game manager, from its Create event.
+// levels, the hubs and the menu rooms; and the gold and developer target time and the name of every
+// level, in lists parallel to it. All run as the game manager, from its Create event; the names are
+// built again whenever the language changes.
 #include "common/GameCode.h"
+#include "data/structures/DSValue.h"
+
+#include <string>
 
 namespace {
 
@@ -148,6 +152,31 @@ const VariableName* const kGoldSecretLists[4] = {&Var<"list_world_1_gold_secrets
 const VariableName* const kDeveloperSecretLists[4] = {&Var<"list_world_1_dev_secrets">, &Var<"list_world_2_dev_secrets">,
                                                       &Var<"list_world_3_dev_secrets">, &Var<"list_world_4_dev_secrets">};
 
+// The tag of each level slot's text key, "levelname.world_<w>.level_<tag>", in play order; the
+// secret levels of worlds 1 to 4 are tagged alike.
+constexpr const char* kLevelTags[5][25] = {
+    {"A", "B", "C", "D", "E", "G", "J", "M", "H", "I", "Q", "N", "P", "E2", "R",
+     "K", "S2", "F", "O", "U", "I2", "V", "T", "99", "Y135"},
+    {"A", "B", "C", "E", "F", "H", "P2", "I", "K", "V", "L", "M", "O", "R", "D",
+     "N", "S", "J", "T", "U", "AA", "AB", "W2", "X", "Y"},
+    {"A", "B", "C", "D", "E", "2", "Zorbit2", "J", "7", "G", "K", "Q", "N", "M", "O",
+     "R", "T", "S", "1", "F", "4", "5", "6", "3", "V"},
+    {"1", "K", "B", "C", "A", "L", "E", "F", "M", "2", "4", "P", "G", "I", "S",
+     "D", "8", "N", "O", "R", "3", "5", "6", "7", "T"},
+    {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "X", "N", "O",
+     "P", "Q", "R", "S", "T", "U", "V", "W", "M", "Y"},
+};
+constexpr const char* kSecretTags[4] = {"1Goo", "2Goo", "3Goo", "4Goo"};
+
+const VariableName* const kLevelNameLists[5] = {&Var<"list_world_level_names_1">, &Var<"list_world_level_names_2">,
+                                                &Var<"list_world_level_names_3">, &Var<"list_world_level_names_4">,
+                                                &Var<"list_world_level_names_5">};
+const VariableName* const kSecretNameLists[4] = {
+    &Var<"list_world_level_names_1_secret">, &Var<"list_world_level_names_2_secret">,
+    &Var<"list_world_level_names_3_secret">, &Var<"list_world_level_names_4_secret">};
+const VariableName* const kOuterNameLists[3] = {&Var<"list_worlds_names">, &Var<"list_worlds_level_names">,
+                                                &Var<"list_worlds_level_names_secrets">};
+
 // Sets each inner variable of self to a new list and appends the handles to the outer list.
 template <size_t N>
 void NewInnerLists(const Code& code, const Value& outer, const VariableName* const (&inner)[N]) {
@@ -212,6 +241,51 @@ Value scr_init_gold_and_dev_times(const Script& s) {
     return Value();
 }
 
-GAME_SCRIPT_ASSET(scr_init_levels, GAME_FUNCTION(scr_init_levels), GAME_FUNCTION(scr_init_gold_and_dev_times));
+// Destroys the list that the manager's variable holds, when it has the variable and the list exists.
+void DestroyNameList(const Code& manager, const Value& id, const VariableName& variable) {
+    if (!manager.Call<"variable_instance_exists">(id, variable.name()).Truth()) return;
+    const Value list = manager.Get(variable);
+    if (manager.Call<"ds_exists">(list, DS_TYPE_LIST).Truth()) manager.Call<"ds_list_destroy">(list);
+}
+
+// A new list on the manager for each world's names, filled with the texts of the worlds' slots.
+template <size_t Worlds, class TagOf>
+void BuildLevelNames(const Code& manager, const Value& id, const VariableName& outer,
+                     const VariableName* const (&inner)[Worlds], int slots, TagOf tagOf) {
+    const Value list = manager.Call<"ds_list_create">();
+    manager.SetOn(id, outer, list);
+    NewInnerLists(manager, list, inner);
+    for (size_t world = 0; world < Worlds; ++world) {
+        const Value names = manager.Get(*inner[world]);
+        const std::string stem = "levelname.world_" + std::to_string(world + 1) + ".level_";
+        for (int slot = 0; slot < slots; ++slot) {
+            manager.Call<"ds_list_add">(names, manager.CallScript<"str">(stem + tagOf(world, slot), Value()));
+        }
+    }
+}
+
+Value scr_init_world_and_level_names(const Script& s) {
+    const Value id = s.Get(Global<"manager">);
+    s.With(id, [&](const Code& manager) {
+        for (const VariableName* variable : kOuterNameLists) DestroyNameList(manager, id, *variable);
+        for (const VariableName* variable : kLevelNameLists) DestroyNameList(manager, id, *variable);
+        for (const VariableName* variable : kSecretNameLists) DestroyNameList(manager, id, *variable);
+
+        const Value worlds = manager.Call<"ds_list_create">();
+        manager.SetOn(id, Var<"list_worlds_names">, worlds);
+        for (int world = 1; world <= 5; ++world) {
+            const std::string key = "levelname.world_" + std::to_string(world) + ".name";
+            manager.Call<"ds_list_add">(worlds, manager.CallScript<"str">(key, Value()));
+        }
+        BuildLevelNames(manager, id, Var<"list_worlds_level_names">, kLevelNameLists, 25,
+                        [](size_t world, int slot) { return kLevelTags[world][slot]; });
+        BuildLevelNames(manager, id, Var<"list_worlds_level_names_secrets">, kSecretNameLists, 4,
+                        [](size_t, int slot) { return kSecretTags[slot]; });
+    });
+    return Value();
+}
+
+GAME_SCRIPT_ASSET(scr_init_levels, GAME_FUNCTION(scr_init_levels), GAME_FUNCTION(scr_init_gold_and_dev_times),
+                  GAME_FUNCTION(scr_init_world_and_level_names));
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/Exceptions.h"
 #include "common/GameCode.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/instances/Instance.h"
@@ -82,6 +83,44 @@ TEST_F(CommonLayerTest, AHandlerRunsInItsOwnFrameOnItsInstance) {
     EXPECT_EQ(s_frameName, "ovl_Object_obj_test_Create_0");
     EXPECT_EQ(StackTrace_Head, nullptr) << "the frame is popped";
     EXPECT_TRUE(game_.var(instance, "handled").Number());
+}
+
+// A method body that records the instance it runs as.
+game::Value RecordSelf(const game::Script& script) {
+    script.Set(game::Var<"method_ran_here">, true);
+    return script.Arg(0);
+}
+
+TEST_F(CommonLayerTest, AnInstanceMethodRunsAsItsInstanceWhoeverCallsIt) {
+    const int owner = Create(48), caller = Create(48);
+    const game::Value method = game::MethodOf<RecordSelf>("recordSelf", Instance_FindById(owner));
+    const game::Value values[] = {game::Value("passed")};
+    EXPECT_EQ(As(caller).CallScriptValue(method, values).Text(), "passed");
+    EXPECT_TRUE(game_.var(owner, "method_ran_here").Number());
+    EXPECT_TRUE(game_.var(caller, "method_ran_here").IsUndefined());
+}
+
+TEST_F(CommonLayerTest, TryCatchesWhatIsThrownAndRunTimeErrors) {
+    const game::Code code = As(Create(48));
+    std::vector<std::string> caught;
+    auto keep = [&](const game::Value& thrown) {
+        caught.push_back(thrown.IsString() ? thrown.Text() : code.Call<"string">(thrown).Text());
+    };
+    game::Try([&] { game::Throw(game::Value("thrown text")); }, keep);
+    game::Try([&] { code.Call<"json_parse">("{not json"); }, keep);
+    game::Try([] {}, keep);
+    ASSERT_EQ(caught.size(), 2u);
+    EXPECT_EQ(caught[0], "thrown text");
+    EXPECT_NE(caught[1].find("JSON parse error"), std::string::npos) << caught[1];
+    EXPECT_TRUE(game_.running());
+}
+
+TEST_F(CommonLayerTest, AnElementOfAnUnsetGlobalMakesItAnArray) {
+    const game::Code code = As(Create(48));
+    code.SetAt(game::Global<"common_layer_record">, 2, 7);
+    const game::Value record = code.Get(game::Global<"common_layer_record">);
+    EXPECT_EQ(code.Call<"array_length">(record).Real(), 3);
+    EXPECT_EQ(record.At(2).Real(), 7);
 }
 
 }  // namespace

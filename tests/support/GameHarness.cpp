@@ -125,7 +125,9 @@ bool GameHarness::boot() {
     if (area.empty()) return false;
     std::filesystem::create_directories(area);
     for (const auto& [name, bytes] : options_.saveFiles) {
-        std::ofstream(area + name, std::ios::binary) << bytes;
+        const std::filesystem::path path = area + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
     }
     std::vector<std::string> tokens = {"runner", "-game", options_.dataFile};
     tokens.insert(tokens.end(), options_.arguments.begin(), options_.arguments.end());

@@ -43,7 +43,7 @@ struct Options {
     std::string dataFile;
     // An input script (see InputScript.h) that drives the keyboard and mouse; none when empty.
     std::string input;
-    // Files placed in the save area before the game starts, by name.
+    // Files placed in the save area before the game starts, by name; a name may hold folders.
     std::map<std::string, std::string> saveFiles;
     // More runner arguments, after -game.
     std::vector<std::string> arguments;

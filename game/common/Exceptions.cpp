@@ -1,0 +1,7 @@
+#include "common/Exceptions.h"
+
+namespace game {
+
+void Throw(const Value& thrown) { throw TVOVLException(*thrown.raw()); }
+
+}  // namespace game

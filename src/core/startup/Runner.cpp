@@ -11,6 +11,7 @@
 #include "data/files/SandboxPath.h"
 #include "data/files/SavePaths.h"
 #include "platform/files/ExecutablePath.h"
+#include "platform/displaydevice/FrameDump.h"
 #include "platform/files/FileSystem.h"
 #include "platform/TerminationSignals.h"
 #include "platform/threads/TimerResolution.h"
@@ -54,6 +55,9 @@ int CheckCommandLine() {
         return 0;
     }
     if (g_RunnerSettings.valueMissing || !CheckDisplay()) return 1;
+    if (const std::string& problem = platform::FrameDump_RequestProblem(); !problem.empty()) {
+        g_ReleaseConsole->Output("%s\n", problem.c_str());
+    }
     return -1;
 }
 

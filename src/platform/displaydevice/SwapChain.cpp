@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace platform {
@@ -196,7 +197,9 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) return InjectedFailure(code, reason);
     if (!Usable() || record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
-    if (const char* path = FrameDump_PathForPresent(++s_present.presents)) SwapChain_WriteBackBufferPng(this, path);
+    if (const char* path = FrameDump_PathForPresent(++s_present.presents); path && !SwapChain_WriteBackBufferPng(this, path)) {
+        std::fprintf(stderr, "RUNNER_DUMP_FRAME: cannot write %s\n", path);
+    }
     SDL_Window* window = GameWindow_Native();
     // The interval paces nothing on offscreen or virtual displays; the refresh clock does. It is
     // context state, so it is only sent when it changes.

@@ -255,6 +255,26 @@ TEST_F(StartupTest, HelpAndAMissingDisplayEndTheRunnerBeforeAnyGame) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// A frame-dump request that cannot be met is named at start; the game runs on.
+TEST_F(StartupTest, AFaultyFrameDumpRequestIsNamed) {
+    const std::string game = Write("data.win", probe::BuildProbeData());
+    const std::string missing = folder_ + "/none/frame.png";
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc", "is not <n>:<file.png>"},
+        {"5", "is not <n>:<file.png>"},
+        {"5:", "names no file after the ':'"},
+        {"0:f.png", "counts presents from 1"},
+        {"2:" + missing, "names a folder that does not exist or cannot be written: " + folder_ + "/none"},
+    };
+    for (const auto& [value, problem] : cases) {
+        const probe::RunResult run =
+            probe::RunProgram("env", {"RUNNER_DUMP_FRAME=" + value, probe::ProbeRunnerPath(), "-game", game, "-headless"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("RUNNER_DUMP_FRAME=" + value + " " + problem + "; no frame is dumped\n"), std::string::npos)
+            << run.output;
+    }
+}
+
 // The probe game with one tile set of four 16 x 16 tiles, changed by the edit.
 probe::FixtureChanges WithTileSet(void (*edit)(datafile::TileSetDef&)) {
     probe::FixtureChanges changes;

@@ -7,7 +7,7 @@
 #include "data/files/Parameters.h"
 #include "runtime/diagnostics/Console.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -20,16 +20,17 @@ void TurnDebugOn() {
     Physics_EnableAssertReports();
 }
 
-// A whole number of `option`'s value: digits only, within 32 bits. Anything else still takes the C
-// library's reading, as the setting always has, but says so.
+// What a number option means: digits only, within 32 bits.
 bool IsWholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     return std::stoll(text) <= INT32_MAX;
 }
 
+// Any other value still gets the C library's reading, as the setting always has, and a line that
+// says so; an empty one is a missing value, which the parse names itself.
 int32_t ReadNumber(const char* option, const std::string& value, const char* meaning) {
     const int32_t number = DecimalText_ToInt32(value.c_str());
-    if (!IsWholeNumber(value)) {
+    if (!value.empty() && !IsWholeNumber(value)) {
         g_ReleaseConsole->Output("%s: \"%s\" is not %s; taken as %d\n", option, value.c_str(), meaning, int(number));
     }
     return number;

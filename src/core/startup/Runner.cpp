@@ -55,9 +55,6 @@ int CheckCommandLine() {
         return 0;
     }
     if (g_RunnerSettings.valueMissing || !CheckDisplay()) return 1;
-    if (const std::string& problem = platform::FrameDump_RequestProblem(); !problem.empty()) {
-        g_ReleaseConsole->Output("%s\n", problem.c_str());
-    }
     return -1;
 }
 
@@ -87,6 +84,10 @@ int Runner_Main(int argc, char** argv) {
     g_Runner.exitCode = 0;
     g_Runner.commandLine.assign(argv, argv + argc);
     platform::TerminationSignals_Install();
+    // The frame-dump request holds for the whole process: a faulty one is named once.
+    if (const std::string& problem = platform::FrameDump_RequestProblem(); !problem.empty()) {
+        g_ReleaseConsole->Output("%s\n", problem.c_str());
+    }
     Runner_UnpackFolders();
 
     do {

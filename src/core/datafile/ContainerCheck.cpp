@@ -40,10 +40,13 @@ std::string GameData_CheckContainer(const uint8_t* image, uint32_t size) {
     for (uint64_t at = 8; at < size;) {
         const unsigned long long offset = at;
         if (size - at < 8) {
-            return Printf("%llu bytes after %s at offset %llu are too few for a chunk header", (unsigned long long)(size - at),
-                          previous.c_str(), offset);
+            return Printf("the %llu bytes at offset %llu, after %s, are too few for a chunk header",
+                          (unsigned long long)(size - at), offset, previous.c_str());
         }
         const uint8_t* header = image + at;
+        if (!IsTag(header) && at == 8) {
+            return Printf("the first chunk has no tag (bytes %02x %02x %02x %02x)", header[0], header[1], header[2], header[3]);
+        }
         if (!IsTag(header)) {
             return Printf("%s gives a length of %u bytes, which ends at offset %llu where no chunk starts "
                           "(bytes %02x %02x %02x %02x)",

@@ -663,6 +663,12 @@ TEST_F(StartupTest, ADamagedContainerIsNamedWithItsFault) {
              std::to_string(whole.size() + 1) + " (bytes past its end)"},
         {[](std::vector<uint8_t>& b) { b[0] = 'X'; }, "it does not start with \"FORM\": it is no game data file"},
         {[](std::vector<uint8_t>& b) { b.resize(5); }, "it holds 5 bytes, too few for its FORM header"},
+        {[](std::vector<uint8_t>& b) { b[8] = 0; }, "the first chunk has no tag (bytes 00 45 4e 38)"},
+        {[](std::vector<uint8_t>& b) {
+             b.insert(b.end(), {'Z', 'Z', 'Z'});
+             Put32(b, 4, uint32_t(b.size() - 8));
+         },
+         "the 3 bytes at offset " + std::to_string(whole.size()) + ", after the chunk "},
         {[&](std::vector<uint8_t>& b) { Put32(b, func + 4, 0x7ffffff0); },
          "the chunk FUNC at offset " + std::to_string(func) + " (after the chunk " + before + " at offset " +
              std::to_string(beforeFunc) + ") gives a length of 2147483632 bytes, but only " +

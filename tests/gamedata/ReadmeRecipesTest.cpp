@@ -32,8 +32,10 @@ std::vector<std::string> Recipes() {
     return recipes;
 }
 
-bool OnPath(const char* program) {
-    return std::system(("command -v " + std::string(program) + " > /dev/null 2>&1").c_str()) == 0;
+// A virtual display, its screenshot tool and ImageMagick's convert, which the screenshot recipe
+// needs and the build does not.
+bool CanTakeScreenshots() {
+    return std::system("command -v xvfb-run && command -v xwd && convert -version | grep -q ImageMagick") == 0;
 }
 
 // The recipe as a shell runs it from the root, in a process group of its own, with the
@@ -68,8 +70,8 @@ TEST(ReadmeRecipes, EveryRecipeRunsAsWritten) {
     const std::string frame = root + "/frame.png";
     for (size_t i = 0; i < recipes.size(); ++i) {
         const std::string& recipe = recipes[i];
-        if (recipe.starts_with("xvfb-run") && !(OnPath("xvfb-run") && OnPath("xwd"))) {
-            std::printf("not run here (no xvfb-run or xwd): %s\n", recipe.c_str());
+        if (recipe.starts_with("xvfb-run") && !CanTakeScreenshots()) {
+            std::printf("not run here (needs xvfb-run, xwd and ImageMagick): %s\n", recipe.c_str());
             continue;
         }
         const std::string log = root + "/recipe" + std::to_string(i) + ".txt";
@@ -89,16 +91,19 @@ TEST(ReadmeRecipes, EveryRecipeRunsAsWritten) {
             kill(-child, SIGTERM);
         }
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        // The shell may end (or die of the signal) before the runner it started has ended its game.
+        for (int wait = 0; kill(-child, 0) == 0 && wait < 6000; ++wait) usleep(20000);
+        EXPECT_NE(kill(-child, 0), 0) << recipe << " still runs";
+        const std::string output = probe::ReadText(log);
         if (!runsOn) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << recipe << "\n" << probe::ReadText(log);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << recipe << "\n" << output;
+            if (recipe.find("shot.png") != std::string::npos) {
+                EXPECT_TRUE(std::filesystem::exists(root + "/shot.png")) << recipe << "\n" << output;
+            }
             continue;
         }
-        // The shell may have died of the signal before the runner it started has ended its game.
         EXPECT_TRUE(WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM) << recipe;
-        for (int wait = 0; kill(-child, 0) == 0 && wait < 6000; ++wait) usleep(20000);
-        EXPECT_NE(kill(-child, 0), 0) << recipe << " still runs after SIGTERM";
-        EXPECT_NE(probe::ReadText(log).find("Script_Free called"), std::string::npos)
-            << recipe << " did not end in order:\n" << probe::ReadText(log);
+        EXPECT_NE(output.find("Script_Free called"), std::string::npos) << recipe << " did not end in order:\n" << output;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "input/RecordFile.h"
 #include "platform/window/GameWindow.h"
 #include "platform/window/KeyCodes.h"
+#include "runtime/diagnostics/Console.h"
 
 #include <cstring>
 
@@ -60,8 +61,15 @@ void IO_Init() {
     IO_State.pending.seed = true;
     RecordFile_Close();
     const RunnerSettings& settings = g_RunnerSettings;
-    if (settings.playback || settings.record)
-        RecordFile_Open(settings.recordPlaybackFile.c_str(), settings.playback);
+    // The run goes on without the file, as the request stays on; the line says why nothing plays
+    // back or nothing is recorded.
+    if (settings.playback) {
+        if (!RecordFile_Open(settings.playbackFile.c_str(), true))
+            g_ReleaseConsole->Output("-playback: cannot read %s; the game gets no input\n", settings.playbackFile.c_str());
+    } else if (settings.record) {
+        if (!RecordFile_Open(settings.recordFile.c_str(), false))
+            g_ReleaseConsole->Output("-record: cannot write %s; nothing is recorded\n", settings.recordFile.c_str());
+    }
 }
 
 void IO_Update() {

@@ -81,13 +81,14 @@ void RecordFile_Decode(const uint8_t* block) {
     std::memcpy(&IO_State.mouse.y[0], block + kMouseYOffset, 4);
 }
 
-void RecordFile_Open(const char* path, bool playback) {
+bool RecordFile_Open(const char* path, bool playback) {
     RecordFile_Close();
     s_file.playback = playback;
     s_file.record = !playback;
     s_file.ended = false;
     s_file.file = LoadSave_OpenFile(path, playback ? "rb" : "w+b");
     if (s_file.file) std::setvbuf(s_file.file, nullptr, _IONBF, 0);
+    return s_file.file != nullptr;
 }
 
 void RecordFile_Close() {

@@ -9,8 +9,8 @@
 inline constexpr int32_t RECORD_FILE_BLOCK_SIZE = 5146;
 
 // Opens the file: for playback to read, else to write (created or truncated). The request stays
-// on when the file cannot be opened, so a failed playback still keeps live input out.
-void RecordFile_Open(const char* path, bool playback);
+// on when the file cannot be opened, so a failed playback still keeps live input out; false then.
+bool RecordFile_Open(const char* path, bool playback);
 void RecordFile_Close();
 bool RecordFile_IsPlayback();
 bool RecordFile_IsRecording();

@@ -5,11 +5,18 @@
 #include "gamedata/GameSource.h"
 #include "gamedata/Locales.h"
 #include "gamedata/SourceError.h"
+#include "core/datafile/GameOptions.h"
+#include "datafile/DataFileWriter.h"
+#include "datafile/GameChunks.h"
+#include "runtime/containers/GameDataView.h"
 #include "support/RunnerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 
@@ -155,6 +162,10 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "templates.json:3: a layer is neither a name nor an object"},
         {"unknown-template", {{"game.json", R"("template": "level")", R"("template": "arena")"}},
          "game.json:3: room rm_stub: unknown template arena"},
+        {"unknown-option", {{"game.json", R"("name": "fixture",)", R"("name": "fixture", "options": ["audio", "loud"],)"}},
+         "game.json:2: unknown option \"loud\""},
+        {"option-not-a-name", {{"game.json", R"("name": "fixture",)", R"("name": "fixture", "options": [4],)"}},
+         "game.json:2: an option name is not a string"},
     };
     for (const Case& c : cases) {
         const std::string folder = WriteSources(c.name, c.edits);
@@ -218,6 +229,33 @@ TEST(GameDataTool, GameRunnerLoadsTheGamesDataFile) {
         << missing << "\n" << run.output;
 }
 
+// The game's options chunk, read back by the runner's reader: the audio engine starts, and the
+// options the game relies on keep the values a game without the chunk would have.
+TEST(GameDataTool, TheGamesOptionsTurnTheAudioEngineOn) {
+    const std::string bytes = probe::ReadText(GAME_DATA);
+    ASSERT_FALSE(bytes.empty());
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    GameDataView file(image.data(), uint32_t(image.size()));
+    uint64_t at = 8;
+    bool read = false;
+    for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+        if (chunk.tag != ChunkTag("OPTN")) continue;
+        EXPECT_EQ(chunk.U32(8), datafile::OPTION_AUDIO | datafile::OPTION_SHOW_CURSOR |
+                                    datafile::OPTION_ALT_ENTER_FULLSCREEN | datafile::OPTION_ARRAY_COPY_ON_WRITE);
+        GameOptions_Reset();
+        ASSERT_TRUE(GameOptions_Load(chunk));
+        read = true;
+    }
+    ASSERT_TRUE(read) << "no options chunk";
+    const GameOptions& o = g_GameOptions;
+    EXPECT_TRUE(o.audioGroupsEnabled) << "the audio engine's switch";
+    EXPECT_TRUE(o.showCursor);
+    EXPECT_TRUE(o.altEnterFullscreen);
+    EXPECT_TRUE(o.arrayCopyOnWrite) << "arrays another self owns are copied on write";
+    EXPECT_FALSE(o.fullscreen || o.pauseWhenInactive || o.errorsAbort || o.wholePixelCollision || o.fileSandboxOff);
+    GameOptions_Reset();
+}
+
 TEST(GameDataTool, DumpRefusesADamagedFile) {
     const std::vector<uint8_t> good = Compile(WriteSources("damaged"));
     // Every cut of the file is refused with a message, never read past its end.
@@ -227,6 +265,56 @@ TEST(GameDataTool, DumpRefusesADamagedFile) {
         EXPECT_FALSE(gamedata::DumpDataFile(cut, out, error)) << size;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// What is no data file is refused before anything is read from it: a FIFO without a writer, a
+// device without an end and a file larger than any data file would each hold the tool for ever
+// or claim all memory.
+TEST(GameDataTool, DumpRefusesWhatIsNoDataFile) {
+    const std::string folder = probe::MakeTestFolder("gamedata-no-data-file");
+    const std::string fifo = folder + "/pipe.win", large = folder + "/large.win";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(large).close();
+    ASSERT_EQ(truncate(large.c_str(), 3ll << 30), 0) << "sparse: it takes no room on the disk";
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, folder + ": is a folder, not a data file\n"},
+        {"/dev/zero", "/dev/zero: is not a plain file (a device, FIFO or socket)\n"},
+        {fifo, fifo + ": is not a plain file (a device, FIFO or socket)\n"},
+        {large, large + ": is 3221225472 bytes, larger than any data file (2147483647)\n"},
+        {folder + "/missing.win", folder + "/missing.win: No such file or directory\n"},
+    };
+    for (const auto& [path, message] : cases) {
+        const probe::RunResult run = probe::RunProgram(GAMEDATA_TOOL, {"dump", path});
+        EXPECT_TRUE(run.exited) << path;
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.output, message);
+    }
+}
+
+// Each texture page format the runner draws is named with its size from its own header.
+TEST(GameDataTool, DumpNamesEveryTexturePageFormat) {
+    datafile::DataFileWriter writer;
+    std::vector<datafile::TexturePageDef> pages(6);
+    pages[0].image = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 1, 0, 0, 0, 0, 128};
+    pages[1].image = {'f', 'i', 'o', 'q', 2, 0, 1, 0, 0, 0, 0, 0, 0xBF, 0x40};
+    pages[2].image = {'2', 'z', 'o', 'q', 0, 4, 0, 2, 'B', 'Z', 'h', '9'};
+    pages[3].image = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 5, 0};
+    // A JPEG whose frame header follows an application segment.
+    pages[4].image = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC2, 0, 11, 8, 0, 32, 0, 64, 1, 1, 0x11, 0};
+    pages[5].width = pages[5].height = 64;
+    datafile::WriteTexturePages(writer, pages);
+    std::string out, error;
+    ASSERT_TRUE(gamedata::DumpDataFile(writer.Build(), out, error)) << error;
+    for (const char* line : {"page 0 png 256x128 24 bytes\n", "page 1 qoif 2x1 14 bytes\n", "page 2 qoz2 1024x512 12 bytes\n",
+                             "page 3 gif 3x5 10 bytes\n", "page 4 jpeg 64x32 21 bytes\n", "page 5 external "}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+
+    // An image the runner cannot read is named as such, never taken for a PNG.
+    datafile::DataFileWriter unknown;
+    datafile::WriteTexturePages(unknown, {datafile::TexturePageDef{0, 0, {'B', 'M', 0, 0, 0, 0, 0, 0}}});
+    EXPECT_FALSE(gamedata::DumpDataFile(unknown.Build(), out, error));
+    EXPECT_EQ(error, "a texture page image is in no format the runner reads");
 }
 
 }  // namespace

@@ -200,4 +200,20 @@ TEST_F(InputEventsTest, KeyEventsRunInKeyOrderWhateverKeysAreDownOrChange) {
     }
 }
 
+// Key codes past 128 (the extended keys and the OEM keys) have events like any other.
+TEST_F(InputEventsTest, KeysPastOneHundredTwentyEightRaiseTheirEvents) {
+    std::vector<datafile::EventDef> events;
+    for (int32_t type : {5, 9, 10}) {
+        for (int32_t key : {129, 200, 255}) events.push_back({type, key, 0});
+    }
+    ASSERT_TRUE(Load({ObjectOf("keys", events)}, {RoomOf({0})}));
+    StartRoom();
+    for (int32_t key : {129, 200, 255}) IO_OnKeyDown(key, false);
+    Frame();
+    EXPECT_EQ(KeyEventsInOrder(calls), "k129 p129 k200 p200 k255 p255");
+    for (int32_t key : {129, 200, 255}) IO_OnKeyUp(key);
+    Frame();
+    EXPECT_EQ(KeyEventsInOrder(calls), "r129 r200 r255");
+}
+
 }  // namespace

@@ -116,6 +116,24 @@ TEST_F(RecordFileRunTest, ALiveRunRecordedPlaysBackTheSameAndPlaybackWinsOverRec
     ExpectLines(Run({"-record", other, "-playback", file}), lines);
     EXPECT_FALSE(std::filesystem::exists(other)) << "playing back records nothing";
     EXPECT_EQ(std::filesystem::file_size(file), 10u * RECORD_FILE_BLOCK_SIZE);
+
+    // Each option keeps its own file, whichever comes last.
+    ExpectLines(Run({"-playback", file, "-record", other}), lines);
+    EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+// A record file that cannot be opened is named; the run goes on without it.
+TEST_F(RecordFileRunTest, AFileThatCannotBeOpenedIsNamed) {
+    const std::string missing = folder_ + "/none.rec", unwritable = folder_ + "/no/such/folder.rec";
+    const probe::RunResult playback = Run({"-playback", missing});
+    EXPECT_EQ(playback.exitCode, 0) << playback.output;
+    EXPECT_NE(playback.output.find("-playback: cannot read " + missing + "; the game gets no input\n"), std::string::npos)
+        << playback.output;
+    EXPECT_EQ(playback.output.find("key press space"), std::string::npos) << "nor live input";
+    const probe::RunResult record = Run({"-record", unwritable});
+    EXPECT_EQ(record.exitCode, 0) << record.output;
+    EXPECT_NE(record.output.find("-record: cannot write " + unwritable + "; nothing is recorded\n"), std::string::npos)
+        << record.output;
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ std::string Quote(const std::string& text) {
 
 }  // namespace
 
+const char* ProbeRunnerPath() { return PROBE_RUNNER; }
+
 RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder) {
     return RunProgram(PROBE_RUNNER, arguments, folder);
 }
@@ -54,7 +56,8 @@ RunResult RunRunnerDumpingFrame(const std::string& game, int frame, const std::s
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder) {
     std::string command;
     if (!folder.empty()) command = "cd " + Quote(folder) + " && ";
-    command += Quote(program);
+    // Tests run without a display: the runner draws offscreen unless the test names a driver.
+    command += "SDL_VIDEODRIVER=\"${SDL_VIDEODRIVER:-offscreen}\" " + Quote(program);
     for (const std::string& argument : arguments) command += " " + Quote(argument);
     command += " 2>&1";
     RunResult result;

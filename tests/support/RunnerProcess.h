@@ -13,6 +13,9 @@ struct RunResult {
 };
 
 // Runs the probe runner with the arguments, in the folder when one is given.
+// The probe runner's executable, for tests that start it their own way.
+const char* ProbeRunnerPath();
+
 RunResult RunRunner(const std::vector<std::string>& arguments, const std::string& folder = "");
 // Runs the probe runner on the game with the frame of its `frame`-th present written to the PNG
 // file `dump` (through RUNNER_DUMP_FRAME, which is cleared again before returning).

@@ -210,9 +210,22 @@ struct TileSetDef {
 // "BGND": a count, the record offsets, then the tile-set records.
 void WriteTileSets(DataFileWriter& writer, const std::vector<TileSetDef>& tileSets, const std::vector<Ref>& pageEntries);
 
+// Bits of the options word (newer layout) that the runner reads.
+inline constexpr uint32_t OPTION_FULLSCREEN = 1u << 0;
+inline constexpr uint32_t OPTION_AUDIO = 1u << 2;  // the audio engine starts, audio groups load
+inline constexpr uint32_t OPTION_SHOW_CURSOR = 1u << 4;
+inline constexpr uint32_t OPTION_ALT_ENTER_FULLSCREEN = 1u << 9;
+inline constexpr uint32_t OPTION_PAUSE_WHEN_INACTIVE = 1u << 15;
+inline constexpr uint32_t OPTION_ERRORS_ABORT = 1u << 21;
+inline constexpr uint32_t OPTION_WHOLE_PIXEL_COLLISION = 1u << 27;
+inline constexpr uint32_t OPTION_FILE_SANDBOX_OFF = 1u << 28;
+inline constexpr uint32_t OPTION_ARRAY_COPY_ON_WRITE = 1u << 29;
+
 struct OptionsDef {
     bool newLayout = true;
-    uint32_t optionBits = 0x10;  // new layout: show cursor
+    // Test fixtures keep only the cursor shown, so that no audio device opens for them; a game
+    // names its options (the game-data tool's "options" list).
+    uint32_t optionBits = OPTION_SHOW_CURSOR;
     std::vector<std::pair<std::string, std::string>> constants;
 };
 // "OPTN" in the newer layout (marker -1, version 2, option bits) or the older one-word-per-option

@@ -438,7 +438,7 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     datafile::DataFileWriter writer;
     datafile::WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
-    datafile::WriteOptions(writer, {});
+    datafile::WriteOptions(writer, game.options);
     datafile::WriteExtensions(writer, game.extensions);
     const SoundAssets sounds = BuildSounds(game);
     datafile::WriteSounds(writer, sounds.sounds);

@@ -35,12 +35,52 @@ public:
         Need(at, 2);
         return int16_t(bytes_[at] | bytes_[size_t(at) + 1] << 8);
     }
-    // The width and height in a PNG image's header, big-endian at bytes 16 and 20.
-    std::string PngSize(uint32_t at, uint32_t size) const {
-        if (size < 24) throw Damaged("a texture page image is too short");
-        Need(at, 24);
-        auto big = [&](uint32_t p) { return uint32_t(bytes_[p]) << 24 | uint32_t(bytes_[p + 1]) << 16 | uint32_t(bytes_[p + 2]) << 8 | bytes_[p + 3]; };
-        return std::to_string(big(at + 16)) + "x" + std::to_string(big(at + 20));
+    // A texture page image's format and size from its header, for every format the runner draws:
+    // PNG, GIF, JPEG and the engine's own "qoif" and its bzip2-wrapped "qoz2".
+    std::string ImageSize(uint32_t at, uint32_t size) const {
+        Need(at, size);
+        const uint8_t* image = bytes_.data() + at;
+        const auto starts = [&](const char* magic, uint32_t length) {
+            return size >= length && std::memcmp(image, magic, length) == 0;
+        };
+        const auto big = [&](uint32_t p) { return uint32_t(image[p]) << 8 | image[p + 1]; };
+        const auto little = [&](uint32_t p) { return uint32_t(image[p]) | uint32_t(image[p + 1]) << 8; };
+        const auto shown = [](const char* format, uint32_t width, uint32_t height) {
+            return std::string(format) + " " + std::to_string(width) + "x" + std::to_string(height);
+        };
+        if (starts("\x89PNG", 4)) {
+            if (size < 24) throw Damaged("a PNG texture page image is too short for its header");
+            return shown("png", big(16) << 16 | big(18), big(20) << 16 | big(22));
+        }
+        for (const char* magic : {"fioq", "2zoq"}) {
+            if (!starts(magic, 4)) continue;
+            if (size < 8) throw Damaged(std::string("a ") + magic + " texture page image is too short for its header");
+            return shown(magic[0] == 'f' ? "qoif" : "qoz2", little(4), little(6));
+        }
+        if (starts("GIF8", 4)) {
+            if (size < 10) throw Damaged("a GIF texture page image is too short for its header");
+            return shown("gif", little(6), little(8));
+        }
+        if (starts("\xFF\xD8\xFF", 3)) {
+            // Markers from the start of the image up to the frame header (SOF0-SOF15 but DHT, JPG
+            // and DAC), each but the bare ones followed by its length.
+            for (uint32_t p = 2; p + 4 <= size;) {
+                if (image[p] != 0xFF) break;
+                const uint8_t marker = image[p + 1];
+                if (marker == 0xFF) {
+                    ++p;
+                    continue;
+                }
+                if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                    if (p + 9 > size) break;
+                    return shown("jpeg", big(p + 7), big(p + 5));
+                }
+                if (marker == 0xDA) break;
+                p += 2 + (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8) ? 0 : big(p + 2));
+            }
+            throw Damaged("a JPEG texture page image has no frame header");
+        }
+        throw Damaged("a texture page image is in no format the runner reads");
     }
     std::string Tag(uint32_t at) const {
         Need(at, 4);
@@ -160,7 +200,7 @@ void DumpTileSets(const View& v, uint32_t at, std::string& out) {
 void DumpTexturePages(const View& v, uint32_t at, std::string& out) {
     v.ForEachOffset(at, [&](uint32_t i, uint32_t r) {
         const uint32_t size = v.U32(r + 8), image = v.U32(r + 24);
-        Line(out, "page " + std::to_string(i) + " " + (image ? "png " + v.PngSize(image, size) : std::string("external")) + " " +
+        Line(out, "page " + std::to_string(i) + " " + (image ? v.ImageSize(image, size) : std::string("external")) + " " +
                       std::to_string(size) + " bytes");
     });
 }

@@ -15,6 +15,35 @@ namespace {
 // Highest asset index accepted: tables are dense, so a huge index would claim a huge table.
 constexpr int32_t kMaxIndex = 65535;
 
+// The names game.json's "options" list may hold, and their bits.
+constexpr std::pair<const char*, uint32_t> kOptionNames[] = {
+    {"fullscreen", datafile::OPTION_FULLSCREEN},
+    {"audio", datafile::OPTION_AUDIO},
+    {"show_cursor", datafile::OPTION_SHOW_CURSOR},
+    {"alt_enter_fullscreen", datafile::OPTION_ALT_ENTER_FULLSCREEN},
+    {"pause_when_inactive", datafile::OPTION_PAUSE_WHEN_INACTIVE},
+    {"errors_abort", datafile::OPTION_ERRORS_ABORT},
+    {"whole_pixel_collision", datafile::OPTION_WHOLE_PIXEL_COLLISION},
+    {"file_sandbox_off", datafile::OPTION_FILE_SANDBOX_OFF},
+    {"array_copy_on_write", datafile::OPTION_ARRAY_COPY_ON_WRITE},
+};
+
+// "options": the names of the options that are on; without the list the writer's own default.
+void LoadOptions(const JsonFile& file, json_object* root, datafile::OptionsDef& options) {
+    json_object* names = file.Array(root, "options", "options");
+    if (names == nullptr) return;
+    options.optionBits = 0;
+    for (size_t i = 0; i < json_object_array_length(names); ++i) {
+        json_object* name = json_object_array_get_idx(names, i);
+        if (!json_object_is_type(name, json_type_string)) file.Fail("options", "an option name is not a string");
+        const std::string text = json_object_get_string(name);
+        const auto known = std::find_if(std::begin(kOptionNames), std::end(kOptionNames),
+                                        [&](const auto& option) { return text == option.first; });
+        if (known == std::end(kOptionNames)) file.Fail(text, "unknown option \"" + text + "\"");
+        options.optionBits |= known->second;
+    }
+}
+
 void LoadGame(GameSource& game) {
     const JsonFile file(game.directory + "/game.json");
     json_object* root = file.Root();
@@ -28,6 +57,7 @@ void LoadGame(GameSource& game) {
     h.windowHeight = file.Int(root, "window_height", 360, 1, 16384, "window_height");
     h.majorVersion = 2;
     h.gameSpeed = file.Int(root, "game_speed", 60, 1, 1000, "game_speed");
+    LoadOptions(file, root, game.options);
     json_object* rooms = file.Array(root, "rooms", "rooms");
     for (size_t i = 0; rooms != nullptr && i < json_object_array_length(rooms); ++i) {
         json_object* row = json_object_array_get_idx(rooms, i);

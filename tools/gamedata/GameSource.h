@@ -122,6 +122,7 @@ struct TemplateSource {
 struct GameSource {
     std::string directory;
     datafile::GeneralHeader header;
+    datafile::OptionsDef options;
     std::vector<std::string> roomOrder;
     std::vector<ObjectSource> objects;
     std::vector<SpriteSource> sprites;

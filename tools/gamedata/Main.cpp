@@ -6,10 +6,16 @@
 #include "gamedata/Locales.h"
 #include "gamedata/SourceError.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,13 +54,49 @@ int Build(const std::string& sources, const std::string& listing, const std::fil
     }
 }
 
+// The largest data file read: the runner's own reader takes none larger.
+constexpr uint64_t kLargestDataFile = INT32_MAX;
+
+// The whole plain file, read by its size and never past it; false with the reason otherwise. A
+// folder, a device or a FIFO is refused before anything is read (opening does not wait for a
+// FIFO's writer).
+bool ReadDataFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "is a folder, not a data file" : "is not a plain file (a device, FIFO or socket)";
+    } else if (uint64_t(info.st_size) > kLargestDataFile) {
+        reason = "is " + std::to_string(info.st_size) + " bytes, larger than any data file (" +
+                 std::to_string(kLargestDataFile) + ")";
+    } else {
+        bytes.resize(size_t(info.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) reason = std::strerror(errno);
+                break;
+            }
+            got += size_t(n);
+        }
+        bytes.resize(got);  // a file that shrank while it was read is short, and refused as such
+    }
+    close(fd);
+    return reason.empty();
+}
+
 int Dump(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadDataFile(path, bytes, reason)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string out, error;
     const bool whole = gamedata::DumpDataFile(bytes, out, error);
     std::fputs(out.c_str(), stdout);

@@ -1,6 +1,7 @@
 #include "core/datafile/GameData.h"
 
 #include "core/datafile/CompiledGame.h"
+#include "core/datafile/ContainerCheck.h"
 #include "core/startup/OptionsIni.h"
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
@@ -117,6 +118,7 @@ uint8_t* RunnerLoadGame() {
         inBundle = LoadSave_BundleFileExists(g_GameFilePath.c_str());
         if (!inBundle) StartupLog->Output("not in bundle\n");
     } else {
+        g_ReleaseConsole->Output("No game file: -game names none and %s does not exist\n", Run_DefaultGameFilePath().c_str());
         // Without a display there is nobody to ask.
         const std::optional<std::string> chosen = g_RunnerSettings.headless ? std::nullopt : Dialog_ChooseGameFile();
         if (!chosen) Runner_ExitProcess(1);
@@ -140,6 +142,13 @@ uint8_t* RunnerLoadGame() {
     }
     StartupLog->Output("Loaded File %s(%d)\n", g_GameFilePath.c_str(), size);
 
+    // A damaged container is told as what it is, before any reader or script error could take it
+    // for something else.
+    const std::string damage = GameData_CheckContainer(reinterpret_cast<const uint8_t*>(image), uint32_t(size));
+    if (!damage.empty()) {
+        g_ReleaseConsole->Output("The game file %s is damaged: %s\n", g_GameFilePath.c_str(), damage.c_str());
+        Runner_ExitProcess(1);
+    }
     g_GameData.image = reinterpret_cast<uint8_t*>(image);
     g_GameData.size = uint32_t(size);
     GameDataView file(g_GameData.image, g_GameData.size);

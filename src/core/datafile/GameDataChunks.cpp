@@ -214,7 +214,8 @@ bool WalkChunks(GameDataView& file) {
             entry->reader(chunk);
         }
         if (file.Failed()) {
-            g_DebugConsole->Output("Chunk %s could not be read\n", tag);
+            g_DebugConsole->Output("The game file %s is damaged: the chunk %s could not be read (a count, offset or "
+                                   "text in it points past the end of the file)\n", g_GameFilePath.c_str(), tag);
             return false;
         }
     }

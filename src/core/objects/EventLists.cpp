@@ -3,6 +3,7 @@
 #include "core/datafile/GameData.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
+#include "input/InputState.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
 
@@ -17,8 +18,9 @@ struct EventRange {
 };
 constexpr EventRange kListedEvents[] = {
     {EVENT_CREATE, 0},    {EVENT_DESTROY, 0},   {EVENT_ALARM, 12},      {EVENT_STEP, 16},
-    {EVENT_KEYBOARD, 128}, {EVENT_MOUSE, 128},  {EVENT_OTHER, 128},     {EVENT_DRAW, 77},
-    {EVENT_KEYPRESS, 128}, {EVENT_KEYRELEASE, 128}, {EVENT_GESTURE, 128}, {EVENT_PRECREATE, 0},
+    // Every key code the keyboard state holds can have a keyboard, key-press and key-release handler.
+    {EVENT_KEYBOARD, IO_KEY_COUNT - 1}, {EVENT_MOUSE, 128},  {EVENT_OTHER, 128},     {EVENT_DRAW, 77},
+    {EVENT_KEYPRESS, IO_KEY_COUNT - 1}, {EVENT_KEYRELEASE, IO_KEY_COUNT - 1}, {EVENT_GESTURE, 128}, {EVENT_PRECREATE, 0},
 };
 
 // Collision handlers of the header's function classifications: the pairs are only needed when

@@ -24,10 +24,15 @@ size_t CommandLine_NextToken(size_t position, const char* commandLine, std::stri
 void Runner_ParseCommandLine(const char* commandLine);
 
 // Resets every command-line setting, then applies the options among the tokens (exact,
-// case-sensitive; unknown tokens are skipped; an option given twice keeps its last value). An
-// option that takes arguments at the end gets empty ones. Writes g_RunnerSettings and
-// g_GameFilePath, and the log files of the consoles.
+// case-sensitive; an option given twice keeps its last value). Unknown options are skipped with a
+// warning line, other stray words silently; -h and --help ask for the usage. An option that takes
+// arguments at the end gets empty ones and marks the command line as faulty. Writes
+// g_RunnerSettings and g_GameFilePath, and the log files of the consoles (naming one that cannot be
+// written).
 void Runner_ParseArguments(const std::vector<std::string>& tokens);
+
+// The usage text of --help: the synopsis and every option with its values.
+std::string CommandLine_Usage();
 
 // The tokens of the last parse, as parameter_count and parameter_string report them.
 const std::vector<std::string>& CommandLine_Arguments();

@@ -11,12 +11,16 @@
 #include "data/files/SandboxPath.h"
 #include "data/files/SavePaths.h"
 #include "platform/files/ExecutablePath.h"
+#include "platform/displaydevice/FrameDump.h"
 #include "platform/files/FileSystem.h"
+#include "platform/TerminationSignals.h"
 #include "platform/threads/TimerResolution.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Error.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/threads/MainThread.h"
+
+#include <cstdlib>
 
 RunnerState g_Runner;
 
@@ -25,11 +29,33 @@ namespace {
 // "data.win" beside the executable, when it can be read.
 void FindDefaultGameFile() {
     g_GameFilePath.clear();
-    const std::string& executable = Run_GetExecutablePath();
-    const size_t slash = executable.rfind('/');
-    if (slash == std::string::npos) return;
-    const std::string path = executable.substr(0, slash + 1) + "data.win";
-    if (LoadSave_FileExists(path.c_str())) g_GameFilePath = path;
+    const std::string path = Run_DefaultGameFilePath();
+    if (!path.empty() && LoadSave_FileExists(path.c_str())) g_GameFilePath = path;
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display server SDL would fall back to a driver that shows nothing, and a game nobody
+// sees would run for ever; -headless and a driver named on purpose need none.
+bool CheckDisplay() {
+    if (g_RunnerSettings.headless || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER")) return true;
+    g_ReleaseConsole->Output("No display: DISPLAY and WAYLAND_DISPLAY are unset. Run without one with "
+                             "SDL_VIDEODRIVER=offscreen or -headless\n");
+    return false;
+}
+
+// The command line's own faults and requests end the runner before any game starts; -1 lets it go
+// on.
+int CheckCommandLine() {
+    if (g_RunnerSettings.usageAsked) {
+        g_ReleaseConsole->Output("%s", CommandLine_Usage().c_str());
+        return 0;
+    }
+    if (g_RunnerSettings.valueMissing || !CheckDisplay()) return 1;
+    return -1;
 }
 
 void ReleaseSchedulerResolution() {
@@ -41,6 +67,12 @@ void ReleaseSchedulerResolution() {
 
 void RunLoop() {
     while (g_Runner.running == 1 && !g_RunnerSettings.headless) {
+        // A termination signal ends the loop as the window's quit does.
+        if (platform::TerminationSignals_Requested()) {
+            g_Runner.running = 0;
+            g_Runner.quitReceived = true;
+            break;
+        }
         Run_Frame();
         if (Thread_IsMainThread()) Run_PumpMessages();
     }
@@ -51,12 +83,18 @@ void RunLoop() {
 int Runner_Main(int argc, char** argv) {
     g_Runner.exitCode = 0;
     g_Runner.commandLine.assign(argv, argv + argc);
+    platform::TerminationSignals_Install();
+    // The frame-dump request holds for the whole process: a faulty one is named once.
+    if (const std::string& problem = platform::FrameDump_RequestProblem(); !problem.empty()) {
+        g_ReleaseConsole->Output("%s\n", problem.c_str());
+    }
     Runner_UnpackFolders();
 
     do {
         g_Runner.restart = false;
         FindDefaultGameFile();
         Runner_ParseArguments(g_Runner.commandLine);
+        if (const int code = CheckCommandLine(); code >= 0) return code;
         if (!g_GameFilePath.empty()) {
             g_GameFilePath = SandboxPath_Full(g_GameFilePath, platform::FileSystem_CurrentDirectory());
         }
@@ -96,9 +134,12 @@ int32_t Run_GetSchedulerPeriod() { return g_Runner.schedulerSet ? g_Runner.sched
 
 void Runner_PrepareRestart() {
     const std::string next = g_RunnerSettings.exitGameFile;
-    if (next.empty()) return;
+    // A termination signal ends the whole chain, not only the game that was running.
+    if (next.empty() || platform::TerminationSignals_Requested()) return;
     // The file name travels as one token: a name with spaces or quotes reaches the next pass whole.
+    // A headless run stays headless for every game it chains.
     g_Runner.commandLine = {"-game", next};
+    if (g_RunnerSettings.headless) g_Runner.commandLine.push_back("-headless");
     g_Runner.restart = true;
     Error_AbortInProgress = false;
     g_RunnerSettings.exitGameFile.clear();
@@ -108,4 +149,10 @@ void Runner_PrepareRestart() {
 const std::string& Run_GetExecutablePath() {
     static const std::string path = platform::ExecutablePath_Get();
     return path;
+}
+
+std::string Run_DefaultGameFilePath() {
+    const std::string& executable = Run_GetExecutablePath();
+    const size_t slash = executable.rfind('/');
+    return slash == std::string::npos ? std::string() : executable.substr(0, slash + 1) + "data.win";
 }

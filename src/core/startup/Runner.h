@@ -40,7 +40,8 @@ void Runner_Shutdown();
 // Stops and joins the job workers once the process's last game has ended (a restart keeps them),
 // so that none still runs while the process ends.
 void Runner_StopJobManager();
-// When -exit named a game, the next pass's command line runs that game.
+// When -exit named a game, the next pass's command line runs that game (headless when this one
+// was); after a termination signal nothing more runs.
 void Runner_PrepareRestart();
 
 // Releases the resolution asked for before (logging it), then asks for the period clamped to
@@ -51,3 +52,6 @@ int32_t Run_GetSchedulerPeriod();
 
 // The executable's full path, found once.
 const std::string& Run_GetExecutablePath();
+// "data.win" beside the executable: the game file when no -game names one; empty when the
+// executable's path is unknown.
+std::string Run_DefaultGameFilePath();

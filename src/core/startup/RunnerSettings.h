@@ -21,7 +21,8 @@ struct RunnerSettings {
     bool extensionsDisabled = false;
     bool record = false;
     bool playback = false;
-    std::string recordPlaybackFile;  // shared by -record and -playback
+    std::string recordFile;    // of -record
+    std::string playbackFile;  // of -playback, which wins over -record
     bool noAudio = false;
     bool inAWindow = false;
     bool trace = false;
@@ -54,6 +55,10 @@ struct RunnerSettings {
     bool wallpaper = false;
     int32_t monitorMode = MONITOR_MAIN;
     int32_t monitorIndex = -1;
+    // Faults of the command line itself: -h or --help asks for the usage; an option without its
+    // value ends the runner before any game starts.
+    bool usageAsked = false;
+    bool valueMissing = false;
 
     // From "options.ini" only: "True" 1, "False" 0, else the integer compared with 0.
     int32_t orientLandscape = 0, orientLandscapeFlipped = 0, orientPortrait = 0, orientPortraitFlipped = 0;

@@ -3,24 +3,56 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace platform {
 
-const char* FrameDump_PathForPresent(uint64_t present) {
-    // Read once: the variable names one present of the whole run.
-    static const struct Request {
-        uint64_t present = 0;
-        std::string path;
-        Request() {
-            const char* value = std::getenv("RUNNER_DUMP_FRAME");
-            if (!value) return;
-            char* end = nullptr;
-            const unsigned long long n = std::strtoull(value, &end, 10);
-            if (end == value || *end != ':' || end[1] == '\0' || n == 0) return;
-            present = n;
+namespace {
+
+// RUNNER_DUMP_FRAME read once: the variable names one present of the whole run.
+struct Request {
+    uint64_t present = 0;  // 0: nothing to dump
+    std::string path;
+    std::string problem;
+
+    Request() {
+        const char* value = std::getenv("RUNNER_DUMP_FRAME");
+        if (!value) return;
+        char* end = nullptr;
+        const bool digits = *value >= '0' && *value <= '9';
+        const unsigned long long n = digits ? std::strtoull(value, &end, 10) : 0;
+        if (!digits || *end != ':') {
+            problem = "is not <n>:<file.png>";
+        } else if (n == 0) {
+            problem = "counts presents from 1";
+        } else if (end[1] == '\0') {
+            problem = "names no file after the ':'";
+        } else {
             path = end + 1;
+            const size_t slash = path.rfind('/');
+            const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+            if (access(folder.c_str(), W_OK | X_OK) != 0) problem = "names a folder that does not exist or cannot be written: " + folder;
         }
-    } request;
-    return request.present == present ? request.path.c_str() : nullptr;
+        if (problem.empty()) {
+            present = n;
+        } else {
+            problem = "RUNNER_DUMP_FRAME=" + std::string(value) + " " + problem + "; no frame is dumped";
+        }
+    }
+};
+
+const Request& TheRequest() {
+    static const Request request;
+    return request;
 }
+
+}  // namespace
+
+const char* FrameDump_PathForPresent(uint64_t present) {
+    const Request& request = TheRequest();
+    return request.present != 0 && request.present == present ? request.path.c_str() : nullptr;
+}
+
+const std::string& FrameDump_RequestProblem() { return TheRequest().problem; }
 
 }  // namespace platform

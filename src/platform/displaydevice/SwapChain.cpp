@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 namespace platform {
@@ -198,7 +199,9 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
     // What is presented is the frame's pixels: a clear still pending on the back buffer is made.
     DeviceAccess::MakePendingClear(record_->immediate, backBuffer_);
-    if (const char* path = FrameDump_PathForPresent(++s_present.presents)) SwapChain_WriteBackBufferPng(this, path);
+    if (const char* path = FrameDump_PathForPresent(++s_present.presents); path && !SwapChain_WriteBackBufferPng(this, path)) {
+        std::fprintf(stderr, "RUNNER_DUMP_FRAME: cannot write %s\n", path);
+    }
     SDL_Window* window = GameWindow_Native();
     // The interval paces nothing on offscreen or virtual displays; the refresh clock does. It is
     // context state, so it is only sent when it changes.

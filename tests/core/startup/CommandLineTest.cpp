@@ -166,4 +166,56 @@ TEST_F(CommandLineTest, EverySectionNamingAnInitialisationLibraryIsCalledInListO
         << "each section by its own keys, newest first";
 }
 
+// Every refusal of the command line says in one line what it refused and why; a value the C
+// library's reading still takes is kept, as the option always did.
+TEST_F(CommandLineTest, RefusalsNameTheOptionAndTheFault) {
+    const std::string unwritable = "/nonexistent-folder/log.txt";
+    struct Case {
+        std::vector<std::string> tokens;
+        std::vector<std::string> lines;
+        bool valueMissing;
+    };
+    const Case cases[] = {
+        {{"runner", "-foo", "stray", "-noaudio"}, {"Unknown option -foo ignored (runner --help lists the options)\n"}, false},
+        {{"-sleepmargin", "abc"}, {"-sleepmargin: \"abc\" is not a whole number of milliseconds; taken as 0\n"}, false},
+        {{"-sleepmargin", "-5"}, {"-sleepmargin: \"-5\" is not a whole number of milliseconds; taken as -5\n"}, false},
+        {{"-sleepmargin", "99999999999"},
+         {"-sleepmargin: \"99999999999\" is not a whole number of milliseconds; taken as 2147483647\n"}, false},
+        {{"-monitor", "left"}, {"-monitor: \"left\" is not span, main or a monitor number; taken as 0\n"}, false},
+        {{"-profiledump", "p.txt", "x"}, {"-profiledump: \"x\" is not a whole number; taken as 0\n"}, false},
+        {{"-output", unwritable}, {"-output: cannot write " + unwritable + "; its lines go to the console only\n"}, false},
+        {{"-noaudio", "-record"}, {"-record needs a value. Usage: runner -game <data file> [options]\n"}, true},
+        {{"-sleepmargin", "4", "-monitor", "2", "-monitor", "span"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        Runner_ParseArguments(c.tokens);
+        EXPECT_EQ(capture.Lines(), c.lines) << c.tokens.back();
+        EXPECT_EQ(g_RunnerSettings.valueMissing, c.valueMissing) << c.tokens.back();
+        EXPECT_FALSE(g_RunnerSettings.usageAsked);
+    }
+}
+
+TEST_F(CommandLineTest, HelpAsksForTheUsageWhichListsEveryOption) {
+    for (const char* help : {"-h", "--help"}) {
+        ReportCapture capture;
+        Runner_ParseArguments({"runner", help});
+        EXPECT_TRUE(g_RunnerSettings.usageAsked) << help;
+        EXPECT_TRUE(capture.Lines().empty()) << help;
+    }
+    const std::string usage = CommandLine_Usage();
+    for (const char* option : {"  -game <data file>\n", "  -profiledump <file> <number>\n", "  -headless\n",
+                               "  -monitor <span|main|n>\n"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+// -record and -playback each keep their own file, whichever comes last.
+TEST_F(CommandLineTest, RecordAndPlaybackKeepTheirOwnFiles) {
+    Runner_ParseArguments({"-playback", "in.rec", "-record", "out.rec"});
+    EXPECT_EQ(g_RunnerSettings.playbackFile, "in.rec");
+    EXPECT_EQ(g_RunnerSettings.recordFile, "out.rec");
+    EXPECT_TRUE(g_RunnerSettings.playback && g_RunnerSettings.record);
+}
+
 }  // namespace

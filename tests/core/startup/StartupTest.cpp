@@ -8,7 +8,12 @@
 #include <functional>
 #include <filesystem>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +159,120 @@ TEST_F(StartupTest, ExitRestartsWithTheNamedGameInTheSameProcess) {
     EXPECT_TRUE(probe::InOrder(run.output, {"probe: global script", "Script_Free", "unknown Chunk ZZZZ"}, &missing))
         << missing << "\n" << run.output;
     EXPECT_EQ(run.exitCode, 1) << "the second game's failed load decides the exit code";
+}
+
+// The probe game with a clock that prints each step and ends the game at step 10.
+probe::FixtureChanges WithClock() {
+    probe::FixtureChanges changes;
+    changes.edit = [](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
+                      std::vector<datafile::RoomDef>& rooms) {
+        header.majorVersion = 1;
+        datafile::ObjectDef clock;
+        clock.name = "obj_clock";
+        clock.events = {{0, 0, probe::CLOCK_CREATE}, {3, 0, probe::CLOCK_STEP}};
+        objects = {clock};
+        datafile::RoomDef room;
+        room.name = "rm_clock";
+        room.speed = 60;
+        room.instances.resize(1);
+        rooms = {room};
+    };
+    return changes;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(StartupTest, HeadlessHoldsForEveryChainedGame) {
+    const std::string first = Write("first.win", probe::BuildProbeData());
+    const std::string second = Write("second.win", probe::BuildProbeData(WithClock()));
+    const probe::RunResult run = RunRunner({"-game", first, "-exit", second, "-headless"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Run_Start\n"), 2u) << run.output;
+    EXPECT_EQ(run.output.find("probe: step"), std::string::npos) << "the chained game ran frames:\n" << run.output;
+}
+
+// A termination signal ends the whole runner: the game in its loop ends in order, and the game that
+// -exit chains after it never starts.
+TEST_F(StartupTest, ATerminationSignalEndsTheWholeChain) {
+    const std::string looping = Write("looping.win", probe::BuildProbeData());
+    const std::string chained = Write("chained.win", probe::BuildProbeData(WithClock()));
+    // Everything the child needs is made before the fork: it only redirects and runs the runner.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
+    if (!std::getenv("SDL_VIDEODRIVER")) environment.push_back("SDL_VIDEODRIVER=offscreen");
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = {probe::ProbeRunnerPath(), "-game", looping, "-exit", chained};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string log = folder_ + "/output" + std::to_string(signal) + ".txt";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        // The first game is in its loop once it has started its room.
+        while (probe::ReadText(log).find("Run_Start\n") == std::string::npos) {
+            ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << probe::ReadText(log);
+            usleep(10000);
+        }
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string output = probe::ReadText(log);
+        EXPECT_TRUE(WIFEXITED(status)) << "ends in order, not by the signal's default action:\n" << output;
+        EXPECT_EQ(Count(output, "Run_Start\n"), 1u) << output;
+        EXPECT_EQ(output.find("probe: step"), std::string::npos) << output;
+    }
+}
+
+TEST_F(StartupTest, HelpAndAMissingDisplayEndTheRunnerBeforeAnyGame) {
+    const probe::RunResult help = RunRunner({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: runner [-game <data file>] [options]\n", 0), 0u) << help.output;
+
+    const std::string game = Write("data.win", probe::BuildProbeData());
+    const std::vector<std::string> noDisplay = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                                                probe::ProbeRunnerPath(), "-game", game};
+    const probe::RunResult blind = probe::RunProgram("env", noDisplay);
+    EXPECT_EQ(blind.exitCode, 1) << blind.output;
+    EXPECT_EQ(blind.output, "No display: DISPLAY and WAYLAND_DISPLAY are unset. Run without one with "
+                            "SDL_VIDEODRIVER=offscreen or -headless\n");
+    std::vector<std::string> headless = noDisplay;
+    headless.push_back("-headless");
+    const probe::RunResult run = probe::RunProgram("env", headless);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A frame-dump request that cannot be met is named at start; the game runs on.
+TEST_F(StartupTest, AFaultyFrameDumpRequestIsNamed) {
+    const std::string game = Write("data.win", probe::BuildProbeData());
+    const std::string missing = folder_ + "/none/frame.png";
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc", "is not <n>:<file.png>"},
+        {"5", "is not <n>:<file.png>"},
+        {"5:", "names no file after the ':'"},
+        {"0:f.png", "counts presents from 1"},
+        {"2:" + missing, "names a folder that does not exist or cannot be written: " + folder_ + "/none"},
+    };
+    for (const auto& [value, problem] : cases) {
+        const probe::RunResult run =
+            probe::RunProgram("env", {"RUNNER_DUMP_FRAME=" + value, probe::ProbeRunnerPath(), "-game", game, "-headless"});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("RUNNER_DUMP_FRAME=" + value + " " + problem + "; no frame is dumped\n"), std::string::npos)
+            << run.output;
+    }
 }
 
 // The probe game with one tile set of four 16 x 16 tiles, changed by the edit.
@@ -513,7 +632,66 @@ TEST_P(MalformedDataFile, FailsToLoad) {
     const probe::RunResult run = RunRunner({"-game", Write("data.win", bytes), "-headless"});
     EXPECT_TRUE(run.exited) << c.name << " crashed:\n" << run.output;
     EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output;
-    EXPECT_NE(run.output.find("Failed to load the game\n"), std::string::npos) << c.name << "\n" << run.output;
+    // A damaged container is refused before the load; damage inside a chunk fails the load.
+    const bool named = run.output.find("The game file " + folder_ + "/data.win is damaged: ") != std::string::npos;
+    EXPECT_TRUE(named || run.output.find("Failed to load the game\n") != std::string::npos) << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output.find("action number"), std::string::npos) << "no script error: " << c.name << "\n" << run.output;
+    EXPECT_EQ(run.output.find("hiscore.dat"), std::string::npos) << c.name << "\n" << run.output;
+}
+
+// A damaged container is told as what it is: the file, where in it and what is wrong, and nothing
+// else follows.
+TEST_F(StartupTest, ADamagedContainerIsNamedWithItsFault) {
+    const std::vector<uint8_t> whole = probe::BuildProbeData();
+    const auto length = [](const std::vector<uint8_t>& b, size_t at) {
+        return b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | uint32_t(b[at + 7]) << 24;
+    };
+    const uint32_t func = uint32_t(FindChunk(whole, "FUNC")), options = uint32_t(FindChunk(whole, "OPTN"));
+    // The chunk whose end is where FUNC starts.
+    size_t beforeFunc = 8;
+    while (beforeFunc + 8 + length(whole, beforeFunc) != func) beforeFunc += 8 + length(whole, beforeFunc);
+    const std::string before = std::string(whole.begin() + long(beforeFunc), whole.begin() + long(beforeFunc) + 4);
+    struct Case {
+        std::function<void(std::vector<uint8_t>&)> damage;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {[](std::vector<uint8_t>& b) { b.resize(100); },
+         "its FORM header gives a size of " + std::to_string(whole.size()) + " bytes but the file holds 100 (cut short)"},
+        {[](std::vector<uint8_t>& b) { b.push_back(0); },
+         "its FORM header gives a size of " + std::to_string(whole.size()) + " bytes but the file holds " +
+             std::to_string(whole.size() + 1) + " (bytes past its end)"},
+        {[](std::vector<uint8_t>& b) { b[0] = 'X'; }, "it does not start with \"FORM\": it is no game data file"},
+        {[](std::vector<uint8_t>& b) { b.resize(5); }, "it holds 5 bytes, too few for its FORM header"},
+        {[](std::vector<uint8_t>& b) { b[8] = 0; }, "the first chunk has no tag (bytes 00 45 4e 38)"},
+        {[](std::vector<uint8_t>& b) {
+             b.insert(b.end(), {'Z', 'Z', 'Z'});
+             Put32(b, 4, uint32_t(b.size() - 8));
+         },
+         "the 3 bytes at offset " + std::to_string(whole.size()) + ", after the chunk "},
+        {[&](std::vector<uint8_t>& b) { Put32(b, func + 4, 0x7ffffff0); },
+         "the chunk FUNC at offset " + std::to_string(func) + " (after the chunk " + before + " at offset " +
+             std::to_string(beforeFunc) + ") gives a length of 2147483632 bytes, but only " +
+             std::to_string(whole.size() - func - 8) + " are left in the file"},
+        // One chunk four bytes too long: the walk lands inside the next chunk, on bytes that are no tag.
+        {[&](std::vector<uint8_t>& b) { Put32(b, options + 4, length(b, options) + 4); },
+         "the chunk OPTN at offset " + std::to_string(options) + " gives a length of " +
+             std::to_string(length(whole, options) + 4) + " bytes, which ends at offset " +
+             std::to_string(options + 12 + length(whole, options)) + " where no chunk starts"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = whole;
+        c.damage(bytes);
+        const std::string game = Write("data.win", bytes);
+        const probe::RunResult run = RunRunner({"-game", game, "-headless"});
+        EXPECT_EQ(run.exitCode, 1) << c.fault << "\n" << run.output;
+        const std::string line = "The game file " + game + " is damaged: ";
+        const size_t at = run.output.find(line);
+        ASSERT_NE(at, std::string::npos) << c.fault << "\n" << run.output;
+        const std::string told = run.output.substr(at + line.size());
+        EXPECT_NE(told.substr(0, told.find('\n')).find(c.fault), std::string::npos) << told;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << "nothing follows:\n" << run.output;
+    }
 }
 
 // Each case is named after its description, in letters, digits and underscores.

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "functions/BuiltinCalls.h"
+#include "graphics/GraphicsArrays.h"
+#include "graphics/GraphicsModule.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+// An argument in a table of builtin calls: a number or an array of numbers.
+using CallArg = std::variant<double, std::vector<double>>;
+
+// One call of a builtin by name.
+struct NamedCall {
+    const char* name;
+    std::vector<CallArg> args;
+};
+
+// The graphics module's builtins called by name, with numbers and arrays of numbers, as compiled
+// code calls them.
+class GraphicsCalls : public BuiltinCalls {
+protected:
+    void SetUp() override {
+        BuiltinCalls::SetUp();
+        Function_Graphics_Init();
+    }
+
+    // The answer stays valid until the next call.
+    const RValue& Call(const char* name, const std::vector<CallArg>& args) {
+        std::vector<RValue> values(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            Value_InitUnset(&values[i]);
+            if (const double* real = std::get_if<double>(&args[i])) {
+                Value_SetReal(&values[i], *real);
+            } else {
+                const std::vector<double>& reals = std::get<std::vector<double>>(args[i]);
+                Graphics_ArrayFromReals(values[i], int32_t(reals.size()), reals.data());
+            }
+        }
+        const RValue& answer = BuiltinCalls::Call(name, values);
+        for (RValue& value : values) Value_Free(&value);
+        return answer;
+    }
+    const RValue& Call(const NamedCall& call) { return Call(call.name, call.args); }
+
+    // A real answer as one number, an array of reals as its numbers, anything else as none.
+    static std::vector<double> Numbers(const RValue& answer) {
+        if (Value_Kind(&answer) == VALUE_REAL) return {answer.real};
+        if (Value_Kind(&answer) != VALUE_ARRAY || !answer.array) return {};
+        std::vector<double> numbers;
+        for (int32_t i = 0; i < answer.array->length; ++i) {
+            const RValue& item = answer.array->items[i];
+            numbers.push_back(Value_Kind(&item) == VALUE_REAL ? item.real : -12345.0);
+        }
+        return numbers;
+    }
+    std::vector<double> Numbers(const char* name, const std::vector<CallArg>& args) { return Numbers(Call(name, args)); }
+};

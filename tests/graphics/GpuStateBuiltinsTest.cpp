@@ -23,14 +23,12 @@ namespace {
 class GpuStateBuiltinsTest : public GraphicsCalls {
 protected:
     void SetUp() override {
-        GraphicsCalls::SetUp();
         saved_ = std::make_unique<RenderStateManager>(g_RenderStates);
         g_RenderStates.SetDefaults();
         g_RenderStates.depth = 0;
     }
     void TearDown() override {
         g_RenderStates = *saved_;
-        GraphicsCalls::TearDown();
     }
 
     // Every wanted state, render states first.

@@ -5,7 +5,8 @@
 #include "graphics/GraphicsModule.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 
-#include <initializer_list>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,14 +20,20 @@ struct NamedCall {
     std::vector<CallArg> args;
 };
 
-// The graphics module's builtins called by name, with numbers and arrays of numbers, as compiled
-// code calls them.
-class GraphicsCalls : public BuiltinCalls {
-protected:
-    void SetUp() override {
-        BuiltinCalls::SetUp();
+// The graphics module's builtins, registered while it lives and called by name with numbers and
+// arrays of numbers, as compiled code calls them. The builtin table is emptied at the end.
+class GraphicsCaller {
+public:
+    GraphicsCaller() {
+        Value_InitUnset(&result_);
         Function_Graphics_Init();
     }
+    ~GraphicsCaller() {
+        Value_Free(&result_);
+        Code_Function_FreeAll();
+    }
+    GraphicsCaller(const GraphicsCaller&) = delete;
+    GraphicsCaller& operator=(const GraphicsCaller&) = delete;
 
     // The answer stays valid until the next call.
     const RValue& Call(const char* name, const std::vector<CallArg>& args) {
@@ -40,9 +47,9 @@ protected:
                 Graphics_ArrayFromReals(values[i], int32_t(reals.size()), reals.data());
             }
         }
-        const RValue& answer = BuiltinCalls::Call(name, values);
+        CallBuiltinByName(result_, name, values);
         for (RValue& value : values) Value_Free(&value);
-        return answer;
+        return result_;
     }
     const RValue& Call(const NamedCall& call) { return Call(call.name, call.args); }
 
@@ -58,4 +65,10 @@ protected:
         return numbers;
     }
     std::vector<double> Numbers(const char* name, const std::vector<CallArg>& args) { return Numbers(Call(name, args)); }
+
+private:
+    RValue result_;
 };
+
+// A fixture whose tests call the graphics builtins.
+class GraphicsCalls : public ::testing::Test, public GraphicsCaller {};

@@ -22,7 +22,6 @@ namespace {
 class MatrixLightBuiltinsTest : public GraphicsCalls {
 protected:
     void SetUp() override {
-        GraphicsCalls::SetUp();
         savedStack_ = std::make_unique<ScriptMatrixStack>(g_MatrixStack);
         savedLights_ = g_ScriptLights;
         savedDeviceLights_ = g_DeviceLights;
@@ -32,7 +31,6 @@ protected:
         g_MatrixStack = *savedStack_;
         g_ScriptLights = savedLights_;
         g_DeviceLights = savedDeviceLights_;
-        GraphicsCalls::TearDown();
     }
 
     static std::vector<double> Translation(double x, double y, double z) {

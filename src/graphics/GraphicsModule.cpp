@@ -2,8 +2,11 @@
 
 #include "graphics/cameras/CameraBuiltins.h"
 #include "graphics/cameras/ViewBuiltins.h"
+#include "graphics/device/MatrixBuiltins.h"
 #include "graphics/drawing/DrawBuiltins.h"
+#include "graphics/drawing/LightBuiltins.h"
 #include "graphics/fonts/FontBuiltins.h"
+#include "graphics/state/GpuStateBuiltins.h"
 #include "graphics/surfaces/SurfaceBuiltins.h"
 #include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/text/TextBuiltins.h"
@@ -25,4 +28,7 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(Surface_Builtins);
     Code_Function_AddAll(SurfaceDraw_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);
+    Code_Function_AddAll(GpuState_Builtins);
+    Code_Function_AddAll(Matrix_Builtins);
+    Code_Function_AddAll(Light_Builtins);
 }

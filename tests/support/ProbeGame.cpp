@@ -843,6 +843,87 @@ void SurfaceOffCreate(TVObjectBase* self, TVObjectBase*) {
     CallBuiltin("application_surface_enable", {Number(0)});
 }
 
+// The scene obj_gpu draws (see ProbeGame.h).
+std::string GpuScene() {
+    const char* scene = std::getenv("PROBE_GPU_SCENE");
+    return scene ? scene : "";
+}
+
+// Whether texture page 0 has its device objects.
+bool PageResident() {
+    for (int32_t index = 0; index < 64; ++index) {
+        const Texture* texture = GR_Texture_Get_If_Exists(index);
+        if (texture && texture->pageIndex == 0) return texture->device && (texture->device->flags & DEVICE_TEXTURE_RESIDENT);
+    }
+    return false;
+}
+
+void GpuShapes(TVObjectBase* self, bool pushPop) {
+    Draw(self, "draw_set_colour", {0xffffff});
+    Draw(self, "draw_rectangle", {4, 4, 40, 40, 0});
+    if (pushPop) {
+        Draw(self, "gpu_push_state", {});
+        Draw(self, "gpu_set_blendmode", {1});
+        Draw(self, "gpu_set_colourwriteenable", {1, 0, 1, 1});
+    }
+    Draw(self, "draw_set_colour", {0x00ff00});
+    Draw(self, "draw_set_alpha", {0.5});
+    Draw(self, "draw_rectangle", {probe::GPU_BAR_LEFT, probe::GPU_BAR_TOP, probe::GPU_BAR_RIGHT, probe::GPU_BAR_BOTTOM, 0});
+    if (pushPop) Draw(self, "gpu_pop_state", {});
+    Draw(self, "draw_set_colour", {0x0000ff});
+    Draw(self, "draw_rectangle", {30, 10, 60, 44, 0});
+    Draw(self, "draw_set_alpha", {1});
+}
+
+// Sprite 0 into a cleared surface with the blend factors the caller sets; the pixel at (4, 4).
+double GpuSurfacePixel(TVObjectBase* self, bool oneZero) {
+    const double surface = CallBuiltin("surface_create", {Number(16), Number(16)}, self);
+    Draw(self, "surface_set_target", {surface});
+    Draw(self, "draw_clear_alpha", {0, 0});
+    if (oneZero) Draw(self, "gpu_set_blendmode_ext", {2, 1});
+    Draw(self, "draw_sprite", {0, 0, 0, 0});
+    Draw(self, "gpu_set_blendmode", {0});
+    Draw(self, "surface_reset_target", {});
+    const double pixel = CallBuiltin("surface_getpixel_ext", {Number(surface), Number(4), Number(4)}, self);
+    Draw(self, "surface_free", {surface});
+    return pixel;
+}
+
+void GpuDraw(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_gpu_Draw_0");
+    static int frames = 0;
+    ++frames;
+    const std::string scene = GpuScene();
+    Draw(self, "draw_clear", {0x402010});
+    if (scene == "shapes" || scene == "pushpop") {
+        GpuShapes(self, scene == "pushpop");
+    } else if (scene == "sprites" || scene == "flush" || scene == "texflush") {
+        Draw(self, "draw_flush", {});
+        const uint64_t before = platform::DisplayDevice_GetDrawCounters().draws;
+        Draw(self, "draw_sprite", {0, 0, 8, 8});
+        if (scene == "flush") Draw(self, "draw_flush", {});
+        Draw(self, "draw_sprite", {0, 0, 32, 8});
+        Draw(self, "draw_flush", {});
+        g_DebugConsole->Output("probe: gpu draws %llu\n",
+                               static_cast<unsigned long long>(platform::DisplayDevice_GetDrawCounters().draws - before));
+        g_DebugConsole->Output("probe: gpu frame %d page resident %d\n", frames, PageResident() ? 1 : 0);
+    } else if (scene == "blendext") {
+        const double normal = GpuSurfacePixel(self, false), oneZero = GpuSurfacePixel(self, true);
+        g_DebugConsole->Output("probe: gpu surface normal %.0f one-zero %.0f\n", normal, oneZero);
+    }
+}
+
+void GpuStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_gpu_Step_0");
+    static int steps = 0;
+    ++steps;
+    if (steps == probe::GPU_FLUSH_STEP && GpuScene() == "texflush") {
+        Draw(self, "draw_texture_flush", {});
+        g_DebugConsole->Output("probe: gpu flushed page resident %d\n", PageResident() ? 1 : 0);
+    }
+    if (steps == probe::PAINTER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -916,6 +997,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {kLayerEndName, reinterpret_cast<CodeFunction>(LayerScript<kLayerEndName>), nullptr},
     {"ovl_Object_obj_toggler_Step_0", reinterpret_cast<CodeFunction>(TogglerStep), nullptr},
     {"ovl_Object_obj_surface_off_Create_0", reinterpret_cast<CodeFunction>(SurfaceOffCreate), nullptr},
+    {"ovl_Object_obj_gpu_Draw_0", reinterpret_cast<CodeFunction>(GpuDraw), nullptr},
+    {"ovl_Object_obj_gpu_Step_0", reinterpret_cast<CodeFunction>(GpuStep), nullptr},
 };
 
 }  // namespace

@@ -150,7 +150,22 @@ enum CodeIndex : int {
     TOGGLER_STEP = 67,
     // obj_surface_off: its Create turns the application surface off.
     SURFACE_OFF_CREATE = 68,
-    CODE_COUNT = 69,
+    // obj_gpu: draws the scene that PROBE_GPU_SCENE names, on a dark blue clear:
+    // "shapes": a white square, a green bar at half alpha (GPU_BAR_*) and a red square at half
+    //   alpha over both; "pushpop": the same with the bar drawn between gpu_push_state, additive
+    //   blending with green writes off, and gpu_pop_state;
+    // "sprites": sprite 0 at (8, 8) and (32, 8), printing "probe: gpu draws <n>", the device draws
+    //   the two made; "flush": the same with draw_flush between them; "texflush": the same as
+    //   "sprites", with draw_texture_flush in the Step of GPU_FLUSH_STEP; each Draw prints
+    //   "probe: gpu frame <n> page resident <0|1>" for texture page 0, and the flush
+    //   "probe: gpu flushed page resident <0|1>";
+    // "blendext": sprite 0 drawn into a cleared 16 x 16 surface with normal blending, then with
+    //   gpu_set_blendmode_ext(2, 1), printing "probe: gpu surface normal <pixel> one-zero <pixel>"
+    //   (surface_getpixel_ext at (4, 4), as decimal numbers).
+    // Its Step ends the game at PAINTER_LAST_STEP.
+    GPU_DRAW = 69,
+    GPU_STEP = 70,
+    CODE_COUNT = 71,
 };
 
 // The names of its global variable and of the function it calls.
@@ -179,5 +194,8 @@ inline constexpr int SCRIPTER_LAST_STEP = 8;
 inline constexpr int TOGGLER_OFF_STEP = 3;
 inline constexpr int LAYER_BEGIN_SCRIPT_INDEX = 3, LAYER_END_SCRIPT_INDEX = 4;
 inline constexpr int WALKER_STEP_X = 8, WALKER_STEP_Y = 2, WALKER_SIDE = 12;
+// obj_gpu's bar: left, top, right, bottom in room pixels; and the step whose Step flushes textures.
+inline constexpr int GPU_BAR_LEFT = 20, GPU_BAR_TOP = 20, GPU_BAR_RIGHT = 50, GPU_BAR_BOTTOM = 30;
+inline constexpr int GPU_FLUSH_STEP = 3;
 
 }  // namespace probe

@@ -72,7 +72,7 @@ CCamera::~CCamera() {
 
 void CCamera::UpdateProducts() {
     GR_Matrix_Multiply(viewProjection, view, projection);
-    GR_Matrix_Inverse(inverseViewProjection, viewProjection);
+    GR_Matrix_Inverse_Or_Identity(inverseViewProjection, viewProjection);
 }
 
 void CCamera::Update2DFlag() {
@@ -82,14 +82,14 @@ void CCamera::Update2DFlag() {
 
 void CCamera::SetViewMat(const float* m) {
     std::memmove(view, m, sizeof view);
-    GR_Matrix_Inverse(inverseView, view);
+    GR_Matrix_Inverse_Or_Identity(inverseView, view);
     UpdateProducts();
     Update2DFlag();
 }
 
 void CCamera::SetProjMat(const float* m) {
     std::memmove(projection, m, sizeof projection);
-    GR_Matrix_Inverse(inverseProjection, projection);
+    GR_Matrix_Inverse_Or_Identity(inverseProjection, projection);
     UpdateProducts();
     Update2DFlag();
 }

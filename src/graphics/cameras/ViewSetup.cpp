@@ -80,13 +80,13 @@ void GR_Visible_Bounds_From_Matrices(const float* view, const float* projection,
     } else {
         float ownInverseView[16], ownInverse[16];
         if (!inverseView) {
-            GR_Matrix_Inverse(ownInverseView, view);
+            GR_Matrix_Inverse_Or_Identity(ownInverseView, view);
             inverseView = ownInverseView;
         }
         if (!inverseViewProjection) {
             float product[16];
             GR_Matrix_Multiply(product, view, projection);
-            GR_Matrix_Inverse(ownInverse, product);
+            GR_Matrix_Inverse_Or_Identity(ownInverse, product);
             inverseViewProjection = ownInverse;
         }
         const float* m = inverseViewProjection;

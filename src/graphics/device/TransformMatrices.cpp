@@ -112,8 +112,9 @@ void GR_Frustum_From_Matrix(float* planes, const float* m) {
     }
 }
 
-void GR_Matrix_Inverse(float* out, const float* m) {
+bool GR_Matrix_Inverse(float* matrix) {
     // Cofactor expansion in double precision, so that near-singular camera matrices stay usable.
+    const float* m = matrix;
     double inv[16];
     inv[0] = double(m[5]) * m[10] * m[15] - double(m[5]) * m[11] * m[14] - double(m[9]) * m[6] * m[15] +
              double(m[9]) * m[7] * m[14] + double(m[13]) * m[6] * m[11] - double(m[13]) * m[7] * m[10];
@@ -148,9 +149,13 @@ void GR_Matrix_Inverse(float* out, const float* m) {
     inv[15] = double(m[0]) * m[5] * m[10] - double(m[0]) * m[6] * m[9] - double(m[4]) * m[1] * m[10] +
               double(m[4]) * m[2] * m[9] + double(m[8]) * m[1] * m[6] - double(m[8]) * m[2] * m[5];
     const double det = double(m[0]) * inv[0] + double(m[1]) * inv[4] + double(m[2]) * inv[8] + double(m[3]) * inv[12];
-    if (det == 0 || !std::isfinite(det)) {
-        GR_Matrix_Identity(out);
-        return;
-    }
-    for (int i = 0; i < 16; ++i) out[i] = float(inv[i] / det);
+    // A matrix with non-finite elements has no usable inverse either.
+    if (det == 0 || !std::isfinite(det)) return false;
+    for (int i = 0; i < 16; ++i) matrix[i] = float(inv[i] / det);
+    return true;
+}
+
+void GR_Matrix_Inverse_Or_Identity(float* out, const float* m) {
+    if (out != m) std::memcpy(out, m, 16 * sizeof(float));
+    if (!GR_Matrix_Inverse(out)) GR_Matrix_Identity(out);
 }

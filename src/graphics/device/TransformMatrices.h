@@ -25,5 +25,8 @@ void GR_Matrix_Build_Rotation_Z(float* out, float degrees);
 // The six clip planes (left, right, top, bottom, near, far; 4 floats each, normalised) of a
 // view-projection matrix.
 void GR_Frustum_From_Matrix(float* planes, const float* m);
-// The inverse of m (out may be m); the identity when m is singular.
-void GR_Matrix_Inverse(float* out, const float* m);
+// Inverts the matrix in place. False, leaving it unchanged, when its determinant is 0 (or not
+// finite).
+bool GR_Matrix_Inverse(float* matrix);
+// The inverse of m into out (out may be m), or the identity when m has none.
+void GR_Matrix_Inverse_Or_Identity(float* out, const float* m);

@@ -1,3 +1,3 @@
 #include "graphics/state/ScriptLights.h"
 
-ScriptLightTable g_ScriptLights = {0xFFFFFFFFu, 0, {}, {}, {}, {}};
+ScriptLightTable g_ScriptLights = {0xFFFFFFFFu, 0, {}, {}, {}, {}, {}};

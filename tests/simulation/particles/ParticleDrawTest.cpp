@@ -154,16 +154,16 @@ TEST_F(ParticleDrawTest, NewestFirstDrawsTheLastParticleMadeFirst) {
         ParticleSystem_SetDrawOrder(system, oldestFirst);
         BatchCapture capture;
         ParticleSystem_Draw(system, 0xFFFFFF, 1);
-        const std::vector<CapturedBatch>& batches = capture.Take();
-        ASSERT_EQ(batches.size(), 1u);
-        ASSERT_EQ(batches[0].count, 18);
+        // The quads' centres in the order written; the batch may split runs at a first binding.
         std::vector<float> centres;
-        for (int32_t quad = 0; quad < 3; ++quad) {
-            const VertexTextured a = batches[0].At<VertexTextured>(quad * 6), c = batches[0].At<VertexTextured>(quad * 6 + 2);
-            centres.push_back((a.x + c.x) / 2);
+        for (const CapturedBatch& batch : capture.Take()) {
+            EXPECT_EQ(batch.texture, ParticleShape_Texture(2));
+            for (int32_t quad = 0; quad < batch.count / 6; ++quad) {
+                const VertexTextured a = batch.At<VertexTextured>(quad * 6), c = batch.At<VertexTextured>(quad * 6 + 2);
+                centres.push_back((a.x + c.x) / 2);
+            }
         }
         EXPECT_EQ(centres, oldestFirst ? (std::vector<float>{10, 20, 30}) : (std::vector<float>{30, 20, 10}));
-        EXPECT_EQ(batches[0].texture, ParticleShape_Texture(2));
     }
 }
 

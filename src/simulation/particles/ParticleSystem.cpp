@@ -180,10 +180,23 @@ void ParticleSystem_Shutdown() {
     ParticleShapes_ReleaseTextures();
 }
 
-int32_t ParticleCounts_Systems() {
-    int32_t count = 0;
-    for (const auto& system : s_systems) count += system ? 1 : 0;
+int32_t ParticleCounts_Systems(int32_t* highest, int32_t* slots) {
+    int32_t count = 0, last = -1;
+    for (size_t i = 0; i < s_systems.size(); ++i) {
+        if (!s_systems[i]) continue;
+        ++count;
+        last = int32_t(i);
+    }
+    if (highest) *highest = last;
+    if (slots) *slots = int32_t(s_systems.size());
     return count;
 }
-int32_t ParticleCounts_SystemSlots() { return int32_t(s_systems.size()); }
-int32_t ParticleCounts_Types() { return ParticleType_Count(); }
+
+int32_t ParticleCounts_Types(int32_t* highest, int32_t* slots) {
+    int32_t last = -1;
+    for (int32_t i = 0; i < ParticleType_Slots(); ++i)
+        if (ParticleType_Exists(i)) last = i;
+    if (highest) *highest = last;
+    if (slots) *slots = ParticleType_Slots();
+    return ParticleType_Count();
+}

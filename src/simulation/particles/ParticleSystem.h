@@ -82,10 +82,11 @@ void ParticleSystem_ApplyDepth();
 void ParticleSystem_Init();
 void ParticleSystem_Shutdown();
 
-// For the resource counts.
-int32_t ParticleCounts_Systems();
-int32_t ParticleCounts_SystemSlots();
-int32_t ParticleCounts_Types();
+// For the resource counts: the systems (types) that exist, and when asked the highest index in use
+// (-1 for none) and the slots of the table.
+int32_t ParticleCounts_Systems(int32_t* highest = nullptr, int32_t* slots = nullptr);
+int32_t ParticleCounts_Types(int32_t* highest = nullptr, int32_t* slots = nullptr);
+// Emitters that exist, over every system.
 int32_t ParticleCounts_Emitters();
 
 // Emitters of a system. Nothing happens for a missing system or an emitter outside its slots.

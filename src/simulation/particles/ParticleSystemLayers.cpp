@@ -24,6 +24,12 @@ int32_t LayerDepth(float depth) {
     return int32_t(depth);
 }
 
+int32_t SystemSlots() {
+    int32_t slots = 0;
+    ParticleCounts_Systems(nullptr, &slots);
+    return slots;
+}
+
 CLayerParticleElement* NewElement(int32_t system) {
     CLayerParticleElement* element = Layer_AllocParticleSystemElement();
     if (element) element->system = system;
@@ -151,7 +157,7 @@ int32_t ParticleSystem_GetLayer(int32_t index) {
 
 void ParticleSystem_RoomEnd() {
     if (!g_GameData.version2) return;
-    for (int32_t index = 0; index < ParticleCounts_SystemSlots(); ++index) {
+    for (int32_t index = 0; index < SystemSlots(); ++index) {
         CParticleSystem* system = ParticleSystem_Get(index);
         if (!system) continue;
         CLayer* layer = nullptr;
@@ -166,7 +172,7 @@ void ParticleSystem_RoomEnd() {
 
 void ParticleSystem_RoomStart() {
     if (!g_GameData.version2) return;
-    for (int32_t index = 0; index < ParticleCounts_SystemSlots(); ++index) {
+    for (int32_t index = 0; index < SystemSlots(); ++index) {
         CParticleSystem* system = ParticleSystem_Get(index);
         if (!system || system->element >= 0) continue;
         if (!system->layerName.empty()) {
@@ -177,6 +183,6 @@ void ParticleSystem_RoomStart() {
         }
         if (system->element < 0) PlaceAtDepth(index, *system);
     }
-    for (int32_t index = 0; index < ParticleCounts_SystemSlots(); ++index)
+    for (int32_t index = 0; index < SystemSlots(); ++index)
         if (CParticleSystem* system = ParticleSystem_Get(index)) system->layerName.clear();
 }

@@ -44,7 +44,10 @@ TEST_F(ParticleTypeTest, TypesTakeTheLowestEmptySlot) {
     ParticleType_Destroy(5);
     ParticleType_Destroy(3);
     EXPECT_FALSE(ParticleType_Exists(3));
-    EXPECT_EQ(ParticleType_Count(), 26);
+    int32_t highest = 0, slots = 0;
+    EXPECT_EQ(ParticleCounts_Types(&highest, &slots), 26) << "the resource counts";
+    EXPECT_EQ(highest, 27);
+    EXPECT_EQ(slots, 28);
     EXPECT_EQ(ParticleType_Create(), 3);
     EXPECT_EQ(ParticleType_Create(), 5);
     EXPECT_EQ(ParticleType_Create(), 28);

@@ -119,6 +119,8 @@ TEST_F(ParticleDrawTest, AnAdditiveTypeBetweenNormalOnesSwitchesTheBlendAroundIt
     uint32_t before[4];
     const int32_t states[4] = {6, 7, 34, 35};
     for (int i = 0; i < 4; ++i) before[i] = g_RenderStates.GetRenderState(states[i]);
+    // States changed before the draw reach the device first, so the recorder sees only the draw's.
+    GR_VertexBuilder_Flush();
     const RenderStateSink savedSink = g_RenderStateSink;
     g_RenderStateSink = {RecordRender, IgnoreSampler};
     s_blendSent.clear();
@@ -165,6 +167,13 @@ TEST_F(ParticleDrawTest, NewestFirstDrawsTheLastParticleMadeFirst) {
         }
         EXPECT_EQ(centres, oldestFirst ? (std::vector<float>{10, 20, 30}) : (std::vector<float>{30, 20, 10}));
     }
+    // A destroyed emitter's particles are still drawn while they live.
+    ParticleEmitter_Destroy(system, 0);
+    BatchCapture capture;
+    ParticleSystem_Draw(system, 0xFFFFFF, 1);
+    int32_t vertices = 0;
+    for (const CapturedBatch& batch : capture.Take()) vertices += batch.count;
+    EXPECT_EQ(vertices, 18);
 }
 
 TEST_F(ParticleDrawTest, AFixtureRoomMatchesItsGolden) {

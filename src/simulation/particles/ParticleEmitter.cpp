@@ -1,6 +1,7 @@
+#include "simulation/particles/ParticleSystem.h"
+
 #include "functions/Random.h"
 #include "runtime/diagnostics/Console.h"
-#include "simulation/particles/ParticleSystem.h"
 #include "simulation/particles/ParticleSystemRecord.h"
 
 #include <algorithm>
@@ -12,7 +13,9 @@ namespace {
 int32_t s_existingEmitters = 0;
 
 CParticleEmitter* EmitterOf(int32_t system, int32_t emitter) {
-    return const_cast<CParticleEmitter*>(ParticleSystem_GetEmitter(system, emitter));
+    CParticleSystem* record = ParticleSystem_Get(system);
+    if (!record || emitter < 0 || size_t(emitter) >= record->emitters.size()) return nullptr;
+    return record->emitters[size_t(emitter)].get();
 }
 
 CParticleEmitter* ExistingEmitter(int32_t system, int32_t emitter) {

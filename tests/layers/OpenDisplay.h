@@ -9,4 +9,5 @@ struct OpenDisplay : DisplayTest {
     void TestBody() override {}
     using DisplayTest::Draws;
     using DisplayTest::Frame;
+    using DisplayTest::BackBuffer;
 };

@@ -22,6 +22,7 @@
 #include "runtime/objects/SharedPrototypes.h"
 #include "runtime/values/Value.h"
 #include "simulation/TimeSource.h"
+#include "simulation/particles/ParticleSystem.h"
 #include "sprites/SpriteTable.h"
 
 #include <cstring>
@@ -94,9 +95,9 @@ const ReportRow kReportRows[] = {
     {"buffer", "Buffers: %d\n", true, TableUsage<Buffer_Count>},
     {"surface", "Surfaces: %d\n", false, Counted<GR_Surface_Count>},
     {"audioEmitter", "Audio Emitters: %d\n", true, EmitterUsage},
-    {"partSystem", "Particle Systems: %d\n", true, NoTable},
-    {"partEmitter", "Particle Emitters: %d\n", false, NoTable},
-    {"partType", "Particle Types: %d\n", true, NoTable},
+    {"partSystem", "Particle Systems: %d\n", true, TableUsage<ParticleCounts_Systems>},
+    {"partEmitter", "Particle Emitters: %d\n", false, Counted<ParticleCounts_Emitters>},
+    {"partType", "Particle Types: %d\n", true, TableUsage<ParticleCounts_Types>},
     {"timeSource", "Time Sources: %d\n", false, Counted<TimeSource_Count>},
     {"sprite", "Sprites: %d\n", false, Counted<Sprite_Count>},
     {"path", "Paths: %d\n", false, Counted<Path_Count>},

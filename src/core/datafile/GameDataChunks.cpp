@@ -14,6 +14,7 @@
 #include "graphics/shaders/Shaders.h"
 #include "graphics/fonts/FontTable.h"
 #include "graphics/text/Language.h"
+#include "graphics/particles/ParticleShapes.h"
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -277,6 +278,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     if (result && size > 8) result = WalkChunks(file);
     if (result) Room_CreateViewCameras();
     GR_Texture_Find_Fallback_Image();
+    ParticleShapes_FindImages();
     if (result) result = Room_CheckOrder();
 
     LinkTable_ResolveReferences();

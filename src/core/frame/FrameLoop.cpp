@@ -38,6 +38,7 @@
 #include "runtime/threads/Timing.h"
 #include "simulation/FrameClock.h"
 #include "simulation/TimeSource.h"
+#include "simulation/particles/ParticleSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,12 +159,12 @@ void Run_TimeSourceUpdate() { TimeSource_Update(Run_FrameClock.deltaTime); }
 
 // The passes of the step in their order. Networking, timelines and time sources come between the
 // begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
-// asynchronous results and collisions between the step and the end step.
+// asynchronous results and collisions between the step and the end step; particles last of all.
 struct StepPass {
     void (*run)();
 };
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_TimeSourceUpdate}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {Run_JoystickEvents}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Run_BoundaryEvents}, {Async_ProcessRequests}, {Collision_EventPass}, {EndStep},
+    {BeginStep}, {TimelineEvents}, {Run_TimeSourceUpdate}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {Run_JoystickEvents}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Run_BoundaryEvents}, {Async_ProcessRequests}, {Collision_EventPass}, {EndStep}, {ParticleSystem_UpdateAll},
 };
 
 }  // namespace

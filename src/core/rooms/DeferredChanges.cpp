@@ -6,6 +6,7 @@
 #include "layers/Layers.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceRefList.h"
+#include "simulation/particles/ParticleSystem.h"
 
 void Run_ApplyActivationChanges() {
     if (ActivationChangeList.count == 0) return;
@@ -29,6 +30,7 @@ void Run_ApplyDeferredChanges() {
     DepthChangeList.Clear();
     // Streams whose thread could not start are serviced here, several times a frame.
     Audio_OggMainThreadPoll();
+    ParticleSystem_ApplyDepth();
 }
 
 void Run_ClearDeferredLists() {

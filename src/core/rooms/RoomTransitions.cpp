@@ -32,6 +32,7 @@
 #include "runtime/code/VariableNames.h"
 #include "core/rooms/RoomViews.h"
 #include "graphics/cameras/CameraManager.h"
+#include "simulation/particles/ParticleSystem.h"
 
 #include <algorithm>
 #include <vector>
@@ -228,6 +229,7 @@ void Run_RoomStart(int32_t roomIndex, bool gameStart) {
     CRoom* room = Run_Room;
     BringInPersistentInstances(room);
     Layer_PrepareRoom(room);
+    ParticleSystem_RoomStart();
     if (newRoom) CreatePlacedInstances(room);
     ApplyAndSweep(room, false);
     if (gameStart) {
@@ -255,6 +257,7 @@ void Run_RoomEnd(bool gameEnd) {
     NewRoom = pending;
     g_CameraManager.RoomEnd();
     Run_ApplyActivationChanges();
+    ParticleSystem_RoomEnd();
     Layer_DetachRoomRuntime(room);
 
     s_persistentInstances.clear();

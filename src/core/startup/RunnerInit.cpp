@@ -29,6 +29,7 @@
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/threads/Thread.h"
 #include "runtime/threads/Timing.h"
+#include "simulation/particles/ParticleSystem.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -69,6 +70,7 @@ bool Runner_PreInit() {
     MemoryManager_SetAllocFailureHandler(ReportAllocationFailure);
     Runner_InstallErrorServices();
     Timing_Init();
+    ParticleSystem_Init();
     CRC32_InitTable();
     MemoryManager_Init();
     File_InitTempDirectory();

@@ -34,6 +34,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
 #include "sprites/SpriteTable.h"
+#include "simulation/particles/ParticleSystem.h"
 
 // The record or playback file is closed; the profiler dump has nothing to write in this build.
 void Runner_EndCapture() { IO_Shutdown(); }
@@ -46,6 +47,7 @@ void Runner_EndCapture() { IO_Shutdown(); }
 // them.
 void Runner_Shutdown() {
     Audio_Quit();
+    ParticleSystem_Shutdown();
     Room_FreeAll();
     Run_FreePersistentInstances();
     Layer_DestroyScriptInstance();

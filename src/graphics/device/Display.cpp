@@ -5,6 +5,7 @@
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/MatrixTable.h"
 #include "graphics/device/StateManager.h"
+#include "graphics/particles/ParticleShapes.h"
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
@@ -275,12 +276,14 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags) {
     GR_Set_Screen_View(0, 0, float(d.backBufferWidth), float(d.backBufferHeight), 0);
     static constexpr uint32_t kWhite = 0xFFFFFFFFu;
     s_whiteTexture = GR_Texture_Create_From_Pixels(1, 1, reinterpret_cast<const uint8_t*>(&kWhite), 4, SURFACE_RGBA8);
+    ParticleShapes_CreateTextures();
     return true;
 }
 
 void GR_D3D_Terminate() {
     if (s_whiteTexture >= 0) GR_Texture_Free(s_whiteTexture);
     s_whiteTexture = -1;
+    ParticleShapes_ReleaseTextures();
     if (g_DisplayHost.freeSurfaces) g_DisplayHost.freeSurfaces();
     GR_D3D_Release_Device();
 }

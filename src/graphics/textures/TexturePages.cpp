@@ -2,6 +2,7 @@
 
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/textures/TextureTable.h"
+#include "graphics/particles/ParticleShapes.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -168,4 +169,8 @@ bool TexturePages_InDataFile(const void* pointer) {
     return s_pages.file && p >= s_pages.file && uint64_t(p - s_pages.file) < s_pages.fileSize;
 }
 
-void TexturePages_Reset() { s_pages = TexturePageState{}; }
+void TexturePages_Reset() {
+    s_pages = TexturePageState{};
+    // The shapes' replacement images lay in the file that goes.
+    ParticleShapes_FindImages();
+}

@@ -24,6 +24,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/values/Double.h"
+#include "simulation/particles/ParticleSystem.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteDraw.h"
 #include "sprites/SpriteTable.h"
@@ -132,6 +133,25 @@ void DrawSpriteElement(const CLayer* layer, const CLayerSpriteElement* element) 
                  element->angle, int32_t(element->blend & 0xFFFFFF), element->alpha);
 }
 
+// A particle system drawn through its element's scale, angle and position, in the element's colour
+// and alpha, when the system draws with its layer.
+void DrawParticleElement(const CLayerParticleElement* element) {
+    if (!ParticleSystem_Exists(element->system) || !ParticleSystem_GetAutoDraw(element->system)) return;
+    float saved[16], scale[16], rotation[16], world[16];
+    GR_D3D_Get_Matrix(MATRIX_WORLD, saved);
+    GR_Matrix_Identity(scale);
+    scale[0] = element->xscale;
+    scale[5] = element->yscale;
+    GR_Matrix_Build_Rotation_Z(rotation, element->angle);
+    // Scale, then rotate, then move to the element's position.
+    GR_Matrix_Multiply(world, scale, rotation);
+    world[12] = element->x;
+    world[13] = element->y;
+    GR_D3D_Set_Matrix(MATRIX_WORLD, world);
+    ParticleSystem_Draw(element->system, int32_t(element->blend & 0xFFFFFF), element->alpha);
+    GR_D3D_Set_Matrix(MATRIX_WORLD, saved);
+}
+
 // The draw event's elements of one layer, in list order; false once a deactivated instance ended
 // the walk.
 void DrawElements(const CLayer* layer) {
@@ -160,8 +180,11 @@ void DrawElements(const CLayer* layer) {
             case LAYER_ELEMENT_TILE:
                 DrawTileElement(view, layer, static_cast<CLayerTileElement*>(element));
                 break;
+            case LAYER_ELEMENT_PARTICLE_SYSTEM:
+                DrawParticleElement(static_cast<CLayerParticleElement*>(element));
+                break;
             default:
-                // Particle systems and sequences have no drawing yet.
+                // Sequences have no drawing yet.
                 break;
         }
     }

@@ -1,0 +1,202 @@
+#include "simulation/particles/ParticleSystem.h"
+
+#include "graphics/particles/ParticleShapes.h"
+#include "runtime/diagnostics/Console.h"
+#include "simulation/particles/ParticleList.h"
+#include "simulation/particles/ParticleSystemRecord.h"
+#include "simulation/particles/ParticleType.h"
+
+#include <vector>
+
+namespace {
+
+// The one owner of the particle systems; an empty slot is a null entry.
+std::vector<std::unique_ptr<CParticleSystem>> s_systems;
+
+// Reports a missing system or type to the console; true when both exist.
+bool CanCreate(int32_t index, int32_t type) {
+    if (!ParticleSystem_Get(index)) {
+        g_DebugConsole->Output("part_particles_create :: particle system does not exist!\n");
+        return false;
+    }
+    if (!ParticleType_Exists(type)) {
+        g_DebugConsole->Output("part_particles_create :: particle type does not exist!\n");
+        return false;
+    }
+    return true;
+}
+
+// The emitter that takes created particles: the first slot, made when there is none. A first slot
+// destroyed and no longer dying would hold particles that no update ever removes: it dies again.
+CParticleEmitter& FirstEmitter(int32_t index, CParticleSystem& system) {
+    if (system.emitters.empty()) ParticleEmitter_Create(index);
+    CParticleEmitter& first = *system.emitters.front();
+    if (!first.exists) first.dying = true;
+    return first;
+}
+
+// Adds particles to the first emitter; returns the index of the first one added.
+size_t AddParticles(int32_t index, float x, float y, int32_t type, int32_t number) {
+    CParticleEmitter& emitter = FirstEmitter(index, *ParticleSystem_Get(index));
+    const size_t first = emitter.particles.size();
+    for (int32_t i = 0; i < number; ++i) Particle_Init(&emitter.particles.emplace_back(), x, y, type);
+    return first;
+}
+
+}  // namespace
+
+CParticleSystem* ParticleSystem_Get(int32_t index) {
+    return index >= 0 && size_t(index) < s_systems.size() ? s_systems[size_t(index)].get() : nullptr;
+}
+
+bool ParticleSystem_Exists(int32_t index) { return ParticleSystem_Get(index) != nullptr; }
+
+int32_t ParticleSystem_TakeSlot() {
+    size_t slot = 0;
+    while (slot < s_systems.size() && s_systems[slot]) ++slot;
+    if (slot == s_systems.size()) s_systems.emplace_back();
+    s_systems[slot] = std::make_unique<CParticleSystem>();
+    return int32_t(slot);
+}
+
+void ParticleSystem_Destroy(int32_t index) {
+    CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system) return;
+    ParticleSystem_RemoveEmitters(*system);
+    ParticleSystem_DeleteElement(*system);
+    s_systems[size_t(index)].reset();
+}
+
+void ParticleSystem_DestroyAll() {
+    for (size_t i = 0; i < s_systems.size(); ++i) ParticleSystem_Destroy(int32_t(i));
+    s_systems.clear();
+    s_systems.shrink_to_fit();
+}
+
+void ParticleSystem_SetPosition(int32_t index, float x, float y) {
+    if (CParticleSystem* system = ParticleSystem_Get(index)) system->x = x, system->y = y;
+}
+void ParticleSystem_SetDrawOrder(int32_t index, bool oldestFirst) {
+    if (CParticleSystem* system = ParticleSystem_Get(index)) system->oldestFirst = oldestFirst;
+}
+void ParticleSystem_SetAutoUpdate(int32_t index, bool on) {
+    if (CParticleSystem* system = ParticleSystem_Get(index)) system->automaticUpdate = on;
+}
+void ParticleSystem_SetAutoDraw(int32_t index, bool on) {
+    if (CParticleSystem* system = ParticleSystem_Get(index)) system->automaticDraw = on;
+}
+bool ParticleSystem_GetAutoDraw(int32_t index) {
+    const CParticleSystem* system = ParticleSystem_Get(index);
+    return system && system->automaticDraw;
+}
+float ParticleSystem_GetDepth(int32_t index) {
+    const CParticleSystem* system = ParticleSystem_Get(index);
+    return system ? system->depth : 0.0f;
+}
+int32_t ParticleSystem_GetElement(int32_t index) {
+    const CParticleSystem* system = ParticleSystem_Get(index);
+    return system ? system->element : -1;
+}
+
+void ParticleSystem_ClearParticles(int32_t index) {
+    if (CParticleSystem* system = ParticleSystem_Get(index))
+        for (auto& emitter : system->emitters) emitter->particles.clear();
+}
+
+int32_t ParticleSystem_CountParticles(int32_t index) {
+    const CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system) return 0;
+    size_t count = 0;
+    for (const auto& emitter : system->emitters) count += emitter->particles.size();
+    return int32_t(count);
+}
+
+void ParticleSystem_CreateParticles(int32_t index, float x, float y, int32_t type, int32_t number) {
+    if (CanCreate(index, type)) AddParticles(index, x, y, type, number);
+}
+
+void ParticleSystem_CreateParticlesColour(int32_t index, float x, float y, int32_t type, int32_t colour,
+                                          int32_t number) {
+    if (!CanCreate(index, type)) return;
+    const size_t first = AddParticles(index, x, y, type, number);
+    ParticleList& particles = ParticleSystem_Get(index)->emitters.front()->particles;
+    for (size_t i = first; i < particles.size(); ++i) particles[i].colour = colour;
+}
+
+void ParticleSystem_Update(int32_t index) {
+    CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system) return;
+    // Spawns may only grow the first emitter's list, never the emitter table: index by slot.
+    for (size_t slot = 0; slot < system->emitters.size(); ++slot) {
+        CParticleEmitter& emitter = *system->emitters[slot];
+        if (!emitter.enabled || !(emitter.exists || emitter.dying)) continue;
+        ParticleList_StepLife(index, emitter.particles);
+        ParticleList_StepMotion(emitter.particles);
+        ParticleList_StepLooks(emitter.particles);
+        if (emitter.exists && emitter.mode != 1 && emitter.number != 0)
+            ParticleEmitter_Burst(index, int32_t(slot), emitter.streamType, emitter.number);
+        if (emitter.dying && emitter.particles.empty()) emitter.dying = false;
+    }
+}
+
+void ParticleSystem_UpdateAll() {
+    // A system's update may not create or destroy systems, but the table is re-read for safety.
+    for (size_t i = 0; i < s_systems.size(); ++i) {
+        const CParticleSystem* system = s_systems[i].get();
+        if (system && system->automaticUpdate) ParticleSystem_Update(int32_t(i));
+    }
+}
+
+void ParticleSystem_Draw(int32_t index, int32_t colour, float alpha) {
+    const CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system) return;
+    for (const auto& emitter : system->emitters) {
+        if (!emitter->enabled) continue;
+        const int32_t count = int32_t(emitter->particles.size());
+        if (system->oldestFirst) {
+            ParticleList_Draw(emitter->particles, 0, count, 1, system->x, system->y, colour, alpha);
+        } else {
+            ParticleList_Draw(emitter->particles, count - 1, -1, -1, system->x, system->y, colour, alpha);
+        }
+    }
+}
+
+const CParticleEmitter* ParticleSystem_GetEmitter(int32_t index, int32_t emitter) {
+    const CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system || emitter < 0 || size_t(emitter) >= system->emitters.size()) return nullptr;
+    return system->emitters[size_t(emitter)].get();
+}
+
+void ParticleSystem_Init() {
+    ParticleType_FreeAll();
+    ParticleSystem_DestroyAll();
+}
+
+void ParticleSystem_Shutdown() {
+    for (size_t i = 0; i < s_systems.size(); ++i)
+        if (s_systems[i]) ParticleSystem_RemoveEmitters(*s_systems[i]);
+    ParticleType_FreeAll();
+    ParticleSystem_DestroyAll();
+    ParticleShapes_ReleaseTextures();
+}
+
+int32_t ParticleCounts_Systems(int32_t* highest, int32_t* slots) {
+    int32_t count = 0, last = -1;
+    for (size_t i = 0; i < s_systems.size(); ++i) {
+        if (!s_systems[i]) continue;
+        ++count;
+        last = int32_t(i);
+    }
+    if (highest) *highest = last;
+    if (slots) *slots = int32_t(s_systems.size());
+    return count;
+}
+
+int32_t ParticleCounts_Types(int32_t* highest, int32_t* slots) {
+    int32_t last = -1;
+    for (int32_t i = 0; i < ParticleType_Slots(); ++i)
+        if (ParticleType_Exists(i)) last = i;
+    if (highest) *highest = last;
+    if (slots) *slots = ParticleType_Slots();
+    return ParticleType_Count();
+}

@@ -500,6 +500,10 @@ void Mouse_GetScreenPosition(int32_t* x, int32_t* y) {
     *y = py;
 }
 
+void Mouse_WarpToScreen(int32_t x, int32_t y) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
+}
+
 void Cursor_Show(SystemCursor cursor) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (cursor == SystemCursor::Hidden) {

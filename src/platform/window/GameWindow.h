@@ -107,5 +107,7 @@ enum class SystemCursor : uint8_t {
     Hidden,
 };
 void Cursor_Show(SystemCursor cursor);
+// Whether the cursor shows over the window.
+bool Cursor_IsShown();
 
 }  // namespace platform

@@ -337,7 +337,8 @@ void Window_KeepOnDisplay() {
     const double* d = rects.data() + size_t(nearest) * 8;
     const int32_t left = int32_t(d[4]), top = int32_t(d[5]), right = int32_t(d[6]), bottom = int32_t(d[7]);
     // Onto the display's area, its top-left corner first when the window is the larger.
-    platform::GameWindow_SetClientPosition(std::max(left, std::min(x, right - width)), std::max(top, std::min(y, bottom - height)));
+    platform::GameWindow_SetClientPosition(std::max(left, std::min(x, right - width)),
+                                           std::max(top, std::min(y, bottom - height)));
 }
 
 void Window_SetClientSize(int32_t width, int32_t height) {

@@ -73,8 +73,8 @@ void ModifierAwareKey(uint64_t wParam, int64_t lParam, bool down) {
 
 int64_t Size(uint64_t wParam, int64_t lParam) {
     WindowState& w = Window_State;
-    if (!GR_Display_Is_Windowed() || (wParam != platform::SIZE_KIND_RESTORED && wParam != platform::SIZE_KIND_MAXIMISED))
-        return 0;
+    const bool restored = wParam == platform::SIZE_KIND_RESTORED || wParam == platform::SIZE_KIND_MAXIMISED;
+    if (!GR_Display_Is_Windowed() || !restored) return 0;
     if (!w.sizeMessageSeen) {
         w.sizeMessageSeen = true;
         return 0;

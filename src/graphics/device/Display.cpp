@@ -301,6 +301,10 @@ DeviceTexture* GR_White_Texture() { return s_whiteTexture >= 0 ? GR_Texture_Get_
 
 bool GR_D3D_Init_Display(int32_t width, int32_t height, uint32_t flags) {
     DisplayState& d = g_Display;
+    // Nothing waits to be applied to a new window: no size of an earlier run, no start-up size.
+    d.pendingWidth = d.pendingHeight = -1;
+    d.startupWidth = d.startupHeight = -1;
+    d.userSized = false;
     if (flags & DISPLAY_FLAG_FULLSCREEN) {
         d.startupWidth = width;
         d.startupHeight = height;

@@ -149,7 +149,8 @@ protected:
         const char* found = nullptr;
         BuiltinFunction function = nullptr;
         int32_t count = 0;
-        if (!Code_Function_IndexOf(name.c_str(), &id) || !Code_Function_Get(id, &found, &function, &count)) return nullptr;
+        if (!Code_Function_IndexOf(name.c_str(), &id)) return nullptr;
+        Code_Function_Get(id, &found, &function, &count);
         return function;
     }
 };

@@ -141,14 +141,15 @@ TEST_F(WindowHarnessTest, ValuesSetReadBack) {
 
 // The reset waits for the start of the next frame, and the frame of the call presents nothing.
 TEST_F(WindowHarnessTest, DisplayResetKeepsOnlyOfferedSampleCountsAndSkipsThePresentOfItsFrame) {
-    ASSERT_NE(g_Display.multisampleMask & 2, 0) << "the device offers 2 samples";
+    // As a device that offers 2 and 4 samples; the offscreen one offers none.
+    g_Display.multisampleMask = 2 | 4;
     Call("display_reset", {Value::Of(4), Value::Of(1)});
-    const int32_t four = g_Display.multisampleLevel;
+    EXPECT_EQ(g_Display.multisampleLevel, 4);
     Call("display_reset", {Value::Of(3), Value::Of(0)});
     EXPECT_EQ(g_Display.multisampleLevel, 0) << "3 is no sample count, though it shares a bit with 2";
     EXPECT_FALSE(*g_DisplayHost.verticalSync);
     Call("display_reset", {Value::Of(0x104), Value::Of(1)});
-    EXPECT_EQ(g_Display.multisampleLevel, four) << "only the low byte counts";
+    EXPECT_EQ(g_Display.multisampleLevel, 4) << "only the low byte counts";
     EXPECT_TRUE(*g_DisplayHost.verticalSync);
 
     GR_D3D_Start_Frame();

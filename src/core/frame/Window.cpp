@@ -264,7 +264,7 @@ void Window_SetShowBorder(bool on) {
 // chain follows when the countdown runs out.
 void Window_SetSize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
-    GR_Display_Set_Pending_Size(width, height, true);
+    GR_Display_Set_Pending_Size(width, height);
     StartResetCountdown();
     GR_Apply_Window_Size();
 }

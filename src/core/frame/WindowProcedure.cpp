@@ -85,7 +85,8 @@ int64_t Size(uint64_t wParam, int64_t lParam) {
     // gave them: those need no second reset.
     if (width == GR_Window_Get_Width() && height == GR_Window_Get_Height()) return 0;
     if (width == 0 || height == 0) width = height = -1;
-    GR_Display_Set_Pending_Size(width, height, false);
+    // The user sized the window: the reset keeps it where the user left it.
+    GR_Display_Set_Pending_Size(width, height);
     w.resetCountdown = WINDOW_RESET_FRAMES;
     return 0;
 }

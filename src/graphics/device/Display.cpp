@@ -615,10 +615,10 @@ void GR_Apply_Window_Size() {
     GR_Set_Screen_Size(d.pendingWidth, d.pendingHeight);
 }
 
-void GR_Display_Set_Pending_Size(int32_t width, int32_t height, bool userSized) {
+void GR_Display_Set_Pending_Size(int32_t width, int32_t height) {
     g_Display.pendingWidth = width;
     g_Display.pendingHeight = height;
-    if (userSized) g_Display.userSized = true;
+    g_Display.userSized = true;
 }
 
 bool GR_Display_Request_Fullscreen(bool fullscreen) {

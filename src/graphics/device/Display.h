@@ -127,8 +127,9 @@ void GR_Display_Apply_Window_Mode();
 // A countdown frame before the reset: a pending size goes to a windowed window at once, and the
 // drawing size follows; the swap chain waits for the reset.
 void GR_Apply_Window_Size();
-// A size for the next reset (-1, -1 for none); user sized keeps the window where it is.
-void GR_Display_Set_Pending_Size(int32_t width, int32_t height, bool userSized);
+// A size for the next reset (-1, -1 for none), given by the user or the game: the window stays
+// where it is.
+void GR_Display_Set_Pending_Size(int32_t width, int32_t height);
 // Asks for fullscreen or windowed mode; false, changing nothing, when that is already asked for.
 // Leaving windowed mode remembers the back-buffer size to come back to.
 bool GR_Display_Request_Fullscreen(bool fullscreen);

@@ -115,7 +115,7 @@ TEST_F(WindowProcedureTest, TheFirstSizeMessageNeverRequestsAResize) {
     Send(WindowMessage::Size, platform::SIZE_KIND_RESTORED, size);
     EXPECT_EQ(g_Display.pendingWidth, 800);
     EXPECT_EQ(g_Display.pendingHeight, 600);
-    EXPECT_FALSE(g_Display.userSized) << "the user's size is centred at the reset";
+    EXPECT_TRUE(g_Display.userSized) << "the reset keeps the window where the user left it";
     EXPECT_EQ(Window_State.resetCountdown, WINDOW_RESET_FRAMES);
 }
 

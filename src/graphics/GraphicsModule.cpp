@@ -14,11 +14,13 @@
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "sprites/SpriteDrawBuiltins.h"
 
-std::span<const BuiltinFunctionRecord> Graphics_RunnerBuiltins;
+GraphicsRunnerFamilies Graphics_RunnerFamilies;
 
 void Function_Graphics_Init() {
     Code_Function_AddAll(Draw_Builtins);
-    Code_Function_AddAll(Graphics_RunnerBuiltins);
+    Code_Function_AddAll(Graphics_RunnerFamilies.drawControl);
+    Code_Function_AddAll(Graphics_RunnerFamilies.display);
+    Code_Function_AddAll(Graphics_RunnerFamilies.window);
     Code_Function_AddAll(Colour_Builtins);
     Code_Function_AddAll(Texture_Builtins);
     Code_Function_AddAll(Font_Builtins);

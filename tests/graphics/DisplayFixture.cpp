@@ -37,7 +37,6 @@ void DisplayTest::SetUp() {
     host.targetRate = &s_core.targetRate;
     host.vblanksPerFrame = &s_core.vblanksPerFrame;
     host.timingMethod = &s_core.timingMethod;
-    host.fullscreenShared = &s_core.fullscreen;
     host.messageBox = [](const char* text) { s_reports.emplace_back(text); };
     host.sleep = [](int64_t microseconds, bool) { s_sleeps.push_back(microseconds); };
     host.clientSize = [](int32_t* width, int32_t* height) {

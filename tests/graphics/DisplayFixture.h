@@ -39,7 +39,6 @@ protected:
         int32_t targetRate = 60;
         int32_t vblanksPerFrame = 0;
         uint8_t timingMethod = 1;
-        bool fullscreen = false;
     };
     static Core s_core;
     static std::vector<int64_t> s_sleeps;

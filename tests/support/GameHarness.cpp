@@ -118,7 +118,7 @@ std::string GameHarness::saveArea() const { return SavePaths_UserSavePrefix(Game
 
 bool GameHarness::boot() {
     // A display and sound device of their own, and an empty save area for every harness.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", options_.videoDriver.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
     const std::string area = saveArea();

@@ -10,9 +10,9 @@
 #include <vector>
 
 // Runs a game in this process as the runner would, without a display or sound device: SDL's
-// offscreen video and dummy audio drivers, and a save area of its own. Tests step it frame by
-// frame, with scripted input, and read its state by name. One harness at a time: the runner's
-// state is process-wide.
+// offscreen video (unless the options name another driver) and dummy audio drivers, and a save
+// area of its own. Tests step it frame by frame, with scripted input, and read its state by name.
+// One harness at a time: the runner's state is process-wide.
 namespace harness {
 
 // A script value held by the test: numbers (booleans read as 0 and 1), texts, or neither.
@@ -47,6 +47,8 @@ struct Options {
     std::map<std::string, std::string> saveFiles;
     // More runner arguments, after -game.
     std::vector<std::string> arguments;
+    // SDL's video driver: the offscreen one, or "x11" for a virtual X display.
+    std::string videoDriver = "offscreen";
 };
 
 class GameHarness {

@@ -5,6 +5,7 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
+#include "graphics/device/Display.h"
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
 #include "platform/window/Display.h"
@@ -49,6 +50,14 @@ platform::WindowMode ModeOf(WindowStyle style) {
     default:
         return platform::WindowMode::Windowed;
     }
+}
+
+// The client size the window really has, after the system took a change.
+void NoteClientSize() {
+    int32_t width = 0, height = 0;
+    if (!platform::GameWindow_GetClientSize(&width, &height)) return;
+    Window_State.clientWidth = width;
+    Window_State.clientHeight = height;
 }
 
 void ShowCursor(int32_t index) {
@@ -99,11 +108,7 @@ void Window_Create(int32_t width, int32_t height) {
     w.sizeable = flags & HEADER_FLAG_SIZEABLE;
     w.style = (flags & HEADER_FLAG_BORDERLESS) ? WindowStyle::Borderless : WindowStyle::Windowed;
     w.colour = 0xff000000 | g_GameOptions.windowColour;
-    if (flags & HEADER_FLAG_FULLSCREEN) {
-        w.fullscreen = true;
-        w.restoreWidth = size.width;
-        w.restoreHeight = size.height;
-    }
+    const bool fullscreen = flags & HEADER_FLAG_FULLSCREEN;
 
     StartupLog->Output("AdjustWindowRectEx\n");
     StartupLog->Output("RegisterClassEx\n");
@@ -113,7 +118,7 @@ void Window_Create(int32_t width, int32_t height) {
                                           size.width,
                                           size.height,
                                           w.sizeable,
-                                          ModeOf(w.fullscreen ? WindowStyle::Fullscreen : w.style)};
+                                          ModeOf(fullscreen ? WindowStyle::Fullscreen : w.style)};
     if (!platform::GameWindow_Create(info)) {
         g_ReleaseConsole->Output("Failed to create mainwindow\n");
         return;
@@ -146,12 +151,14 @@ void Win32_MessageBoxTopmost(const char* text) {
 
 float Window_GetDisplayFrequency() { return platform::Display_GetRefreshRate(); }
 
+void Window_RequestDisplayReset() { Window_State.resetCountdown = 1; }
+
 void Window_BringToFront() {
     if (Window_State.exists) platform::GameWindow_Raise();
 }
 
 void Window_Center() {
-    if (!Window_State.exists || Window_State.fullscreen) return;
+    if (!Window_State.exists || !GR_Display_Is_Windowed()) return;
     platform::ScreenRect screen;
     int32_t width = 0, height = 0;
     if (!platform::Display_GetPrimaryBounds(&screen) || !platform::GameWindow_GetClientSize(&width, &height)) return;
@@ -159,7 +166,7 @@ void Window_Center() {
 }
 
 int32_t Window_GetCursor() { return Window_State.cursorKind; }
-bool Window_GetFullscreen() { return Window_State.fullscreen; }
+bool Window_GetFullscreen() { return GR_Display_Fullscreen_Requested(); }
 
 int32_t Window_GetWidth() {
     int32_t width = 0, height = 0;
@@ -193,6 +200,22 @@ void Window_SetMousePosition(int32_t x, int32_t y) {
     if (Window_State.focus) platform::GameWindow_WarpMouse(x, y);
 }
 
+int32_t Window_GetDisplayMouseX() {
+    int32_t x, y;
+    platform::Mouse_GetScreenPosition(&x, &y);
+    return x;
+}
+
+int32_t Window_GetDisplayMouseY() {
+    int32_t x, y;
+    platform::Mouse_GetScreenPosition(&x, &y);
+    return y;
+}
+
+void Window_SetDisplayMousePosition(int32_t x, int32_t y) {
+    if (Window_State.focus) platform::Mouse_WarpToScreen(x, y);
+}
+
 void Window_SetCaption(const char* text) {
     Window_State.caption = text ? text : "";
     Window_ApplyCaption();
@@ -211,44 +234,44 @@ void Window_SetCursor(int32_t kind) {
 }
 
 void Window_SetFullscreen(bool on) {
-    WindowState& w = Window_State;
-    if (w.fullscreen == on) return;
-    if (on) platform::GameWindow_GetClientSize(&w.restoreWidth, &w.restoreHeight);
-    w.fullscreen = on;
-    w.resetCountdown = WINDOW_RESET_FRAMES;
+    if (GR_Display_Request_Fullscreen(on)) StartResetCountdown();
 }
 
 void Window_SetPosition(int32_t x, int32_t y) {
-    if (Window_State.fullscreen) return;
-    platform::GameWindow_SetClientPosition(x, y);
+    if (GR_Display_Is_Windowed()) platform::GameWindow_SetClientPosition(x, y);
 }
 
+// Only a change of the windowed style resets the display, and only while windowed is asked for:
+// the mode applier calls this on every settings change, and a fullscreen window takes its
+// windowed style when it leaves fullscreen.
 void Window_SetShowBorder(bool on) {
     WindowState& w = Window_State;
-    w.style = on ? WindowStyle::Windowed : WindowStyle::Borderless;
-    if (!w.fullscreen) {
+    const WindowStyle style = on ? WindowStyle::Windowed : WindowStyle::Borderless;
+    if (style == w.style) return;
+    w.style = style;
+    if (GR_Display_Fullscreen_Requested()) return;
+    if (GR_Display_Is_Windowed()) {
         int32_t x, y;
         platform::GameWindow_GetClientPosition(&x, &y);
         platform::GameWindow_SetMode(ModeOf(w.style), w.sizeable);
         platform::GameWindow_SetClientPosition(x, y);
+        NoteClientSize();
     }
-    w.resetCountdown = WINDOW_RESET_FRAMES;
+    StartResetCountdown();
 }
 
+// The window takes the size at once, so that its size reads back right after the call; the swap
+// chain follows when the countdown runs out.
 void Window_SetSize(int32_t width, int32_t height) {
-    WindowState& w = Window_State;
     if (width <= 0 || height <= 0) return;
-    w.requestedWidth = width;
-    w.requestedHeight = height;
-    if ((width == w.clientWidth && height == w.clientHeight) || w.fullscreen) return;
+    GR_Display_Set_Pending_Size(width, height);
     StartResetCountdown();
-    w.sizeChanged = true;
+    GR_Apply_Window_Size();
 }
 
 void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
     Window_SetPosition(x, y);
     Window_SetSize(width, height);
-    Window_State.sizeChanged = true;
 }
 
 namespace {
@@ -285,50 +308,52 @@ double Window_GetMouseY() { return IO_GetWindowMouseY(0); }
 int32_t Window_GetInitialWidth() { return Window_State.initialWidth; }
 int32_t Window_GetInitialHeight() { return Window_State.initialHeight; }
 
-int32_t Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<double>* rects) {
+int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, std::vector<double>* rects) {
     const std::vector<platform::ScreenRect> displays = platform::Display_GetAll();
     for (const platform::ScreenRect& d : displays) {
-        const int32_t right = d.x + d.width, bottom = d.y + d.height;
+        const double left = d.x, top = d.y, right = double(d.x) + d.width, bottom = double(d.y) + d.height;
         double part[4] = {0, 0, 0, 0};
-        if (x1 < right && x2 > d.x && y1 < bottom && y2 > d.y) {
-            part[0] = std::max(x1, d.x);
-            part[1] = std::max(y1, d.y);
+        if (x1 < right && x2 > left && y1 < bottom && y2 > top) {
+            part[0] = std::max(x1, left);
+            part[1] = std::max(y1, top);
             part[2] = std::min(x2, right);
             part[3] = std::min(y2, bottom);
         }
         rects->insert(rects->end(), std::begin(part), std::end(part));
-        rects->insert(rects->end(), {double(d.x), double(d.y), double(right), double(bottom)});
+        rects->insert(rects->end(), {left, top, right, bottom});
     }
     return int32_t(displays.size());
 }
 
-void Window_KeepOnScreen() {
+void Window_KeepOnDisplay() {
     int32_t x, y, width, height;
     if (!platform::GameWindow_GetClientSize(&width, &height)) return;
     platform::GameWindow_GetClientPosition(&x, &y);
     std::vector<double> rects;
     const int32_t count = Window_GetVisibleRects(x, y, x + width, y + height, &rects);
-    int32_t best = Display_FindBestRect(x, y, width, height, count, rects.data(), false);
-    if (best < 0) best = Display_FindBestRect(x, y, width, height, count, rects.data(), true);
-    if (best < 0) return;
-    const double* d = rects.data() + size_t(best) * 8;
+    if (Display_FindBestRect(x, y, width, height, count, rects.data(), false) >= 0) return;
+    const int32_t nearest = Display_FindBestRect(x, y, width, height, count, rects.data(), true);
+    if (nearest < 0) return;
+    const double* d = rects.data() + size_t(nearest) * 8;
     const int32_t left = int32_t(d[4]), top = int32_t(d[5]), right = int32_t(d[6]), bottom = int32_t(d[7]);
-    const int32_t keptWidth = std::min(width, right - left), keptHeight = std::min(height, bottom - top);
-    const int32_t keptX = std::clamp(x, left, right - keptWidth), keptY = std::clamp(y, top, bottom - keptHeight);
-    if (keptX == x && keptY == y && keptWidth == width && keptHeight == height) return;
-    platform::GameWindow_SetClientSize(keptWidth, keptHeight);
-    platform::GameWindow_SetClientPosition(keptX, keptY);
+    // Onto the display's area, its top-left corner first when the window is the larger.
+    platform::GameWindow_SetClientPosition(std::max(left, std::min(x, right - width)),
+                                           std::max(top, std::min(y, bottom - height)));
 }
 
-void Window_ApplyRequestedSize() {
-    WindowState& w = Window_State;
-    if (!w.exists) return;
-    platform::GameWindow_SetMode(ModeOf(w.fullscreen ? WindowStyle::Fullscreen : w.style), w.sizeable);
-    if (!w.sizeChanged) return;
-    w.sizeChanged = false;
-    if (w.requestedWidth > 0 && w.requestedHeight > 0) {
-        w.clientWidth = w.requestedWidth;
-        w.clientHeight = w.requestedHeight;
-        if (!w.fullscreen) platform::GameWindow_SetClientSize(w.clientWidth, w.clientHeight);
-    }
+void Window_SetClientSize(int32_t width, int32_t height) {
+    platform::GameWindow_SetClientSize(width, height);
+    NoteClientSize();
+}
+
+void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height) {
+    platform::GameWindow_SetClientSize(width, height);
+    platform::GameWindow_SetClientPosition(x, y);
+    NoteClientSize();
+}
+
+void Window_ApplyStyle(bool fullscreen) {
+    const WindowState& w = Window_State;
+    platform::GameWindow_SetMode(ModeOf(fullscreen ? WindowStyle::Fullscreen : w.style), w.sizeable);
+    NoteClientSize();
 }

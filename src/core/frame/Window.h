@@ -19,14 +19,13 @@ enum class WindowStyle : uint8_t {
 struct WindowState {
     bool exists = false;
     bool sizeable = false;  // the windowed style lets the user drag the border
+    // The windowed style: bordered or borderless. Whether fullscreen is asked for is the display's
+    // (GR_Display_Fullscreen_Requested), which applies it.
     WindowStyle style = WindowStyle::Windowed;
-    bool fullscreen = false;
-    int32_t restoreWidth = 0, restoreHeight = 0;  // windowed size remembered when going fullscreen
     int32_t initialWidth = 0, initialHeight = 0;
-    int32_t clientWidth = 0, clientHeight = 0;    // the drawing size
-    int32_t requestedWidth = 0, requestedHeight = 0;
-    bool sizeChanged = false;
-    // Frames left before a requested size or mode is applied; 0 when none is pending.
+    int32_t clientWidth = 0, clientHeight = 0;    // the client size the window was last given
+    // Frames left before a requested size or mode is applied; 0 when none is pending, 1 when the
+    // display resets at the start of the next frame.
     int32_t resetCountdown = 0;
     bool sizeMessageSeen = false;  // the first size message after creation is the creation's own
     bool focus = false;
@@ -77,6 +76,8 @@ void Win32_MessageBoxTopmost(const char* text);
 
 // Refresh rate of the window's display; 0 when unknown.
 float Window_GetDisplayFrequency();
+// The display resets at the start of the next frame, and this frame presents nothing.
+void Window_RequestDisplayReset();
 
 // The operations of the window builtins.
 void Window_BringToFront();
@@ -89,6 +90,10 @@ bool Window_GetShowBorder();
 int32_t Window_GetX();
 int32_t Window_GetY();
 void Window_SetMousePosition(int32_t x, int32_t y);
+// The cursor on the desktop; setting it, like the client position, only while the window has focus.
+int32_t Window_GetDisplayMouseX();
+int32_t Window_GetDisplayMouseY();
+void Window_SetDisplayMousePosition(int32_t x, int32_t y);
 void Window_SetCaption(const char* text);
 const std::string& Window_GetCaption();
 // Gives the stored caption to the window again.
@@ -109,13 +114,15 @@ double Window_GetMouseX();
 double Window_GetMouseY();
 // For every display: the part of the rectangle (x1, y1)-(x2, y2) on it (zeros when they do not
 // overlap) and the display's own left, top, right and bottom, 8 values each; returns the count.
-int32_t Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<double>* rects);
-// After a resize: the window is moved onto the display it overlaps most, or else the nearest one,
-// keeping its size where it fits.
-void Window_KeepOnScreen();
+int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, std::vector<double>* rects);
+// A window that lies on no display is moved onto the nearest one, its size kept; a window that
+// shows on any display, even in part or larger than it, stays where it is.
+void Window_KeepOnDisplay();
 int32_t Window_GetInitialWidth();
 int32_t Window_GetInitialHeight();
 
-// Applies the requested size and the fullscreen state to the window; the display layer calls it
-// while the reset countdown runs.
-void Window_ApplyRequestedSize();
+// What the display does to the window when it applies a size or mode: the client size of a
+// windowed window (its top-left kept), its client area placed on the desktop, and its style.
+void Window_SetClientSize(int32_t width, int32_t height);
+void Window_Place(int32_t x, int32_t y, int32_t width, int32_t height);
+void Window_ApplyStyle(bool fullscreen);

@@ -3,6 +3,7 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
 #include "core/services/PauseEvent.h"
+#include "graphics/device/Display.h"
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/JoystickEvents.h"
@@ -72,17 +73,20 @@ void ModifierAwareKey(uint64_t wParam, int64_t lParam, bool down) {
 
 int64_t Size(uint64_t wParam, int64_t lParam) {
     WindowState& w = Window_State;
-    if (w.fullscreen || (wParam != platform::SIZE_KIND_RESTORED && wParam != platform::SIZE_KIND_MAXIMISED)) return 0;
+    const bool restored = wParam == platform::SIZE_KIND_RESTORED || wParam == platform::SIZE_KIND_MAXIMISED;
+    if (!GR_Display_Is_Windowed() || !restored) return 0;
     if (!w.sizeMessageSeen) {
         w.sizeMessageSeen = true;
         return 0;
     }
     if (w.resetCountdown != 0) return 0;
     int32_t width = int32_t(lParam & 0xffff), height = int32_t((lParam >> 16) & 0xffff);
+    // The window system tells of sizes the display gave the window itself, after the reset that
+    // gave them: those need no second reset.
+    if (width == GR_Window_Get_Width() && height == GR_Window_Get_Height()) return 0;
     if (width == 0 || height == 0) width = height = -1;
-    w.sizeChanged = true;
-    w.requestedWidth = width;
-    w.requestedHeight = height;
+    // The user sized the window: the reset keeps it where the user left it.
+    GR_Display_Set_Pending_Size(width, height);
     w.resetCountdown = WINDOW_RESET_FRAMES;
     return 0;
 }
@@ -108,7 +112,7 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         return Size(wParam, lParam);
     case WindowMessage::Activate:
         if (wParam == 0 && lParam == 0) Run_RequestPauseEvent();
-        if (w.fullscreen) {
+        if (Window_GetFullscreen()) {
             if (wParam != 0)
                 platform::GameWindow_Restore();
             else
@@ -144,7 +148,7 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         return 0;
     case WindowMessage::SysCommand:
         if (wParam == platform::SYS_COMMAND_KEY_MENU && lParam == 13) {
-            if (g_GameOptions.altEnterFullscreen) Window_SetFullscreen(!w.fullscreen);
+            if (g_GameOptions.altEnterFullscreen) Window_SetFullscreen(!Window_GetFullscreen());
             return 0;
         }
         break;

@@ -37,13 +37,16 @@ void ConnectHost() {
     host.targetRate = &FrameTargetRate;
     host.vblanksPerFrame = &SwapInterval;
     host.timingMethod = &TimingMethod;
-    host.fullscreenShared = &Window_State.fullscreen;
     host.pumpMessages = [] { Run_PumpMessages(); };
     host.messageBox = Win32_MessageBoxTopmost;
     host.runIdleTasks = Run_RunQueuedTasks;
     host.sleep = Timing_SleepMicroseconds;
     host.clientSize = ClientSize;
     host.monitorSize = MonitorSize;
+    host.setWindowSize = Window_SetClientSize;
+    host.placeWindow = Window_Place;
+    host.setWindowStyle = Window_ApplyStyle;
+    host.keepOnDisplay = Window_KeepOnDisplay;
     host.freeSurfaces = GR_Surface_Free_All;
     g_DeviceState.modeWord = g_GameData.version2 ? 2 : 1;
 }
@@ -53,9 +56,4 @@ void ConnectHost() {
 void Runner_ConnectDisplay() {
     ConnectHost();
     RoomViews_ConnectHost();
-}
-
-void GR_Apply_Window_Size() {
-    Window_ApplyRequestedSize();
-    Window_KeepOnScreen();
 }

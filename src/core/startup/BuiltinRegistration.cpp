@@ -10,6 +10,7 @@
 #include "core/builtins/PlatformBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
+#include "core/builtins/WindowBuiltins.h"
 #include "core/datafile/GameData.h"
 #include "functions/BufferBuiltins.h"
 #include "functions/DSBuiltins.h"
@@ -57,7 +58,7 @@ void Runner_RegisterBuiltins() {
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
     Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
-    Graphics_RunnerBuiltins = Graphics_DrawControlBuiltins;
+    Graphics_RunnerFamilies = {Graphics_DrawControlBuiltins, Graphics_DisplayBuiltins, Graphics_WindowBuiltins};
     Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_DebugEventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     Interaction_RunnerFamilies = {Interaction_MessageBuiltins,         Interaction_HighScoreDrawBuiltins,
                                   Interaction_PromptBuiltins,          Interaction_CheckBuiltins,

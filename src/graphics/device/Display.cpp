@@ -252,7 +252,6 @@ void GR_D3D_Create_Swap_Chain(int32_t width, int32_t height, uint32_t flags) {
         static constexpr float kBlack[4] = {0, 0, 0, 1};
         d.context->ClearRenderTargetView(d.backBufferView, kBlack);
     }
-    d.pendingWidth = d.pendingHeight = -1;
 }
 
 bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags) {
@@ -305,6 +304,10 @@ DeviceTexture* GR_White_Texture() { return s_whiteTexture >= 0 ? GR_Texture_Get_
 
 bool GR_D3D_Init_Display(int32_t width, int32_t height, uint32_t flags) {
     DisplayState& d = g_Display;
+    // Nothing waits to be applied to a new window: no size of an earlier run, no start-up size.
+    d.pendingWidth = d.pendingHeight = -1;
+    d.startupWidth = d.startupHeight = -1;
+    d.userSized = false;
     if (flags & DISPLAY_FLAG_FULLSCREEN) {
         d.startupWidth = width;
         d.startupHeight = height;
@@ -317,7 +320,6 @@ bool GR_D3D_Init_Display(int32_t width, int32_t height, uint32_t flags) {
         d.fullscreenRequested = false;
     }
     d.fullscreenActive = d.fullscreenRequested;
-    if (g_DisplayHost.fullscreenShared) *g_DisplayHost.fullscreenShared = d.fullscreenRequested;
     d.multisampleLevel = 0;
     if (g_DisplayHost.verticalSync) *g_DisplayHost.verticalSync = (flags & DISPLAY_FLAG_VSYNC) != 0;
     if (!OpenDevice(width, height, flags)) return false;
@@ -536,37 +538,61 @@ bool GR_Display_Reset() {
 
 void GR_Display_Apply_Window_Mode() {
     DisplayState& d = g_Display;
+    const DisplayHost& host = g_DisplayHost;
     SetVsyncFallback(false);
-    bool staying = false;
+    bool staying = false, leaving = false;
     if (!d.fullscreenRequested && d.startupWidth != -1) {
         if (d.pendingWidth == -1) {
             d.pendingWidth = d.startupWidth;
             d.pendingHeight = d.startupHeight;
         }
         d.startupWidth = d.startupHeight = -1;
+        leaving = true;
     } else {
+        leaving = d.fullscreenActive;
         staying = d.fullscreenRequested && d.fullscreenActive;
     }
     const bool pending = d.pendingWidth != -1 && !staying;
+    // A window leaving fullscreen keeps the display's size: the size it is to return to is the
+    // windowed one, which the window is given back below.
+    int32_t targetWidth = d.backBufferWidth, targetHeight = d.backBufferHeight;
+    if (pending) {
+        targetWidth = d.pendingWidth;
+        targetHeight = d.pendingHeight;
+    } else if (leaving && !d.fullscreenRequested) {
+        targetWidth = d.windowedWidth;
+        targetHeight = d.windowedHeight;
+    }
+    if ((targetWidth == d.backBufferWidth && targetHeight == d.backBufferHeight) || staying) d.userSized = true;
     if (!d.fullscreenRequested) {
-        if (g_DisplayHost.fullscreenShared) *g_DisplayHost.fullscreenShared = false;
-        if (g_DisplayHost.setFullscreen) g_DisplayHost.setFullscreen(false);
-        // The window layer owns the window's size: the swap chain follows its client area.
-        int32_t width = pending ? d.pendingWidth : d.windowedWidth;
-        int32_t height = pending ? d.pendingHeight : d.windowedHeight;
-        if (pending && g_DisplayHost.setWindowSize) g_DisplayHost.setWindowSize(width, height);
-        if (g_DisplayHost.clientSize) g_DisplayHost.clientSize(&width, &height);
+        if (leaving && host.setWindowStyle) host.setWindowStyle(false);
+        int32_t width = targetWidth, height = targetHeight;
+        if (pending) {
+            d.windowedWidth = width;
+            d.windowedHeight = height;
+        }
+        if (d.userSized) {
+            if (host.setWindowSize) host.setWindowSize(width, height);
+        } else {
+            g_DebugConsole->Output("Resizing window...");
+            int32_t monitorWidth = width, monitorHeight = height;
+            if (host.monitorSize) host.monitorSize(&monitorWidth, &monitorHeight);
+            if (host.placeWindow)
+                host.placeWindow((monitorWidth - width) / 2, (monitorHeight - height) / 2, width, height);
+        }
+        // The swap chain takes the size the window really got.
+        if (host.clientSize) host.clientSize(&width, &height);
         if (width > 0 && height > 0) {
-            d.windowedWidth = d.clientWidth = d.backBufferWidth = width;
-            d.windowedHeight = d.clientHeight = d.backBufferHeight = height;
+            d.clientWidth = d.backBufferWidth = width;
+            d.clientHeight = d.backBufferHeight = height;
         }
         GR_D3D_Create_Swap_Chain(d.backBufferWidth, d.backBufferHeight, d.flags);
+        if (host.keepOnDisplay) host.keepOnDisplay();
     } else {
         if (!staying) {
-            if (g_DisplayHost.fullscreenShared) *g_DisplayHost.fullscreenShared = true;
-            if (g_DisplayHost.setFullscreen) g_DisplayHost.setFullscreen(true);
+            if (host.setWindowStyle) host.setWindowStyle(true);
             int32_t width = d.backBufferWidth, height = d.backBufferHeight;
-            if (g_DisplayHost.monitorSize && g_DisplayHost.monitorSize(&width, &height)) {
+            if (host.monitorSize && host.monitorSize(&width, &height)) {
                 d.backBufferWidth = d.clientWidth = d.displayWidth = width;
                 d.backBufferHeight = d.clientHeight = d.displayHeight = height;
             }
@@ -575,6 +601,7 @@ void GR_Display_Apply_Window_Mode() {
                 d.windowedHeight = d.pendingHeight;
             }
         }
+        // A desktop-fullscreen window covers its display wherever it was placed: no centring.
         GR_D3D_Create_Swap_Chain(d.backBufferWidth, d.backBufferHeight, d.flags);
     }
     d.userSized = false;
@@ -583,6 +610,34 @@ void GR_Display_Apply_Window_Mode() {
     GR_D3D_Clear(0, 1.0f, 0, 7);
     if (!staying) d.pendingWidth = d.pendingHeight = -1;
 }
+
+void GR_Apply_Window_Size() {
+    const DisplayState& d = g_Display;
+    if (d.fullscreenRequested || d.fullscreenActive || d.pendingWidth == -1) return;
+    if (g_DisplayHost.setWindowSize) g_DisplayHost.setWindowSize(d.pendingWidth, d.pendingHeight);
+    GR_Set_Screen_Size(d.pendingWidth, d.pendingHeight);
+}
+
+void GR_Display_Set_Pending_Size(int32_t width, int32_t height) {
+    g_Display.pendingWidth = width;
+    g_Display.pendingHeight = height;
+    g_Display.userSized = true;
+}
+
+bool GR_Display_Request_Fullscreen(bool fullscreen) {
+    DisplayState& d = g_Display;
+    if (d.fullscreenRequested == fullscreen) return false;
+    if (!d.fullscreenRequested && d.backBufferWidth > 0 && d.backBufferHeight > 0) {
+        d.windowedWidth = d.backBufferWidth;
+        d.windowedHeight = d.backBufferHeight;
+    }
+    d.fullscreenRequested = fullscreen;
+    return true;
+}
+
+bool GR_Display_Fullscreen_Requested() { return g_Display.fullscreenRequested; }
+
+bool GR_Display_Is_Windowed() { return !g_Display.fullscreenRequested && !g_Display.fullscreenActive; }
 
 void GR_D3D_Recover_Device() {
     DisplayState& d = g_Display;
@@ -670,8 +725,11 @@ void GR_Set_Viewport_Region(int32_t x, int32_t y, int32_t width, int32_t height)
     GR_D3D_Set_Viewport(x, y, width, height);
 }
 
+// Only a count the device offers is kept: one of the single bits of the mask, so that a count such
+// as 3, which shares a bit with a supported 2, is refused.
 void GR_Set_Multisample_Level(int32_t count) {
-    g_Display.multisampleLevel = count != 0 && (count & g_Display.multisampleMask) != 0 ? count : 0;
+    const bool single = count > 0 && (count & (count - 1)) == 0;
+    g_Display.multisampleLevel = single && (count & g_Display.multisampleMask) != 0 ? count : 0;
 }
 
 void GR_Set_VSync(bool on) {

@@ -21,16 +21,22 @@ struct DisplayHost {
     const int32_t* targetRate = nullptr;        // frames per second wanted
     const int32_t* vblanksPerFrame = nullptr;   // 0 when the frame wait is not matched to vsync
     const uint8_t* timingMethod = nullptr;      // 0 forces sleep timing
-    bool* fullscreenShared = nullptr;    // the window record's fullscreen byte
     void (*showWindow)() = nullptr;
     void (*pumpMessages)() = nullptr;
     void (*messageBox)(const char* text) = nullptr;  // top-most box, or the console when quiet
     int64_t (*runIdleTasks)(int64_t budget) = nullptr;  // returns the budget left
     void (*sleep)(int64_t microseconds, bool precise) = nullptr;
+    // The client size the window really has, which the window manager may have bent.
     bool (*clientSize)(int32_t* width, int32_t* height) = nullptr;
     bool (*monitorSize)(int32_t* width, int32_t* height) = nullptr;
-    void (*setWindowSize)(int32_t width, int32_t height) = nullptr;  // client size, windowed
-    void (*setFullscreen)(bool fullscreen) = nullptr;
+    // The client size of a windowed window, its top-left corner kept.
+    void (*setWindowSize)(int32_t width, int32_t height) = nullptr;
+    // The client area of a windowed window placed on the desktop.
+    void (*placeWindow)(int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
+    // The window's style: the fullscreen one, or its windowed one.
+    void (*setWindowStyle)(bool fullscreen) = nullptr;
+    // Brings a window that lies on no display back onto one.
+    void (*keepOnDisplay)() = nullptr;
     void (*freeSurfaces)() = nullptr;    // every surface, before the device goes
 };
 extern DisplayHost g_DisplayHost;
@@ -56,6 +62,7 @@ struct DisplayState {
     int32_t clientWidth = 0, clientHeight = 0;
     int32_t drawingWidth = 0, drawingHeight = 0;
     int32_t displayWidth = 0, displayHeight = 0;
+    // The mode the game asked for, which the reset applies; fullscreenActive is what it got.
     bool fullscreenRequested = false, fullscreenActive = false;
     int32_t pendingWidth = -1, pendingHeight = -1;
     int32_t windowedWidth = 0, windowedHeight = 0;
@@ -117,6 +124,18 @@ void GR_D3D_Blit_Frame_Target();
 bool GR_D3D_Copy_Whole_Texture(platform::ID3D11Texture2D* to, platform::ID3D11Texture2D* from);
 bool GR_Display_Reset();
 void GR_Display_Apply_Window_Mode();
+// A countdown frame before the reset: a pending size goes to a windowed window at once, and the
+// drawing size follows; the swap chain waits for the reset.
+void GR_Apply_Window_Size();
+// A size for the next reset (-1, -1 for none), given by the user or the game: the window stays
+// where it is.
+void GR_Display_Set_Pending_Size(int32_t width, int32_t height);
+// Asks for fullscreen or windowed mode; false, changing nothing, when that is already asked for.
+// Leaving windowed mode remembers the back-buffer size to come back to.
+bool GR_Display_Request_Fullscreen(bool fullscreen);
+bool GR_Display_Fullscreen_Requested();
+// Whether the window is windowed: neither asked to be nor still fullscreen.
+bool GR_Display_Is_Windowed();
 void GR_D3D_Recover_Device();
 void GR_D3D_Release_Device();
 // Whether presents are seen to wait for the vertical blank: never without a device or while it

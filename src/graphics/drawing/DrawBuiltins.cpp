@@ -5,6 +5,7 @@
 #include "graphics/device/ScreenPixel.h"
 #include "graphics/drawing/ShapeDraw.h"
 #include "graphics/drawing/UserPrimitive.h"
+#include "graphics/state/TextDrawState.h"
 #include "runtime/code/ArgumentReaders.h"
 
 namespace {
@@ -96,6 +97,9 @@ DRAW_BUILTIN(draw_set_alpha) { GR_Draw_Set_Alpha(F(args, 0)); }
 DRAW_BUILTIN(draw_get_colour) { Value_SetReal(&result, double(GR_Draw_Get_Colour() & 0xffffff)); }
 DRAW_BUILTIN(draw_get_alpha) { Value_SetReal(&result, double(GR_Draw_Get_Alpha())); }
 DRAW_BUILTIN(draw_get_circle_precision) { Value_SetReal(&result, GR_Draw_Get_Circle_Precision()); }
+DRAW_BUILTIN(draw_get_font) { Value_SetReal(&result, GR_Text_Get_Font()); }
+DRAW_BUILTIN(draw_get_halign) { Value_SetReal(&result, GR_Text_Get_Halign()); }
+DRAW_BUILTIN(draw_get_valign) { Value_SetReal(&result, GR_Text_Get_Valign()); }
 
 // The frame pixel under a room position; rooms are drawn one pixel per room unit until views
 // place them.
@@ -179,6 +183,9 @@ const BuiltinFunctionRecord kDrawBuiltins[] = {
     {"draw_ellipse_color", draw_ellipse_colour, 7},
     {"draw_ellipse_colour", draw_ellipse_colour, 7},
     {"draw_get_circle_precision", draw_get_circle_precision, 0},
+    {"draw_get_font", draw_get_font, 0},
+    {"draw_get_halign", draw_get_halign, 0},
+    {"draw_get_valign", draw_get_valign, 0},
     {"draw_primitive_begin", draw_primitive_begin, 1},
     {"draw_primitive_begin_texture", draw_primitive_begin_texture, 2},
     {"draw_primitive_end", draw_primitive_end, 0},

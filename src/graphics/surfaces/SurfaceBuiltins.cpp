@@ -218,7 +218,7 @@ void surface_copy_part(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args)
 
 const BuiltinFunctionRecord kSurfaceBuiltins[] = {
     {"surface_create", surface_create, -1},
-    {"surface_create_ext", surface_create_ext, -1},
+    {"surface_create_ext", surface_create_ext, 3},
     {"surface_exists", surface_exists, 1},
     {"surface_free", surface_free, 1},
     {"surface_resize", surface_resize, 3},

@@ -383,6 +383,8 @@ struct DrawCounters {
     UINT vertexCount;
 };
 DrawCounters DisplayDevice_GetDrawCounters();
+// Presents that reached a swap chain since the process started.
+uint64_t DisplayDevice_GetPresentCount();
 
 // Test hooks. The next Present or ResizeBuffers fails with `code`; with DEVICE_REMOVED or
 // DEVICE_RESET the device is lost, its removed reason `reason`, until a new one is made.

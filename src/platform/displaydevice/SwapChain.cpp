@@ -50,6 +50,8 @@ void CopyText(char16_t* to, size_t capacity, const char* from) {
 
 }  // namespace
 
+uint64_t DisplayDevice_GetPresentCount() { return s_present.presents; }
+
 void DisplayDevice_SetRefreshClock(RefreshClock* clock) { s_present.clock = clock ? clock : &s_present.monotonic; }
 
 HRESULT ID3D11Device::QueryInterface(IDXGIDevice** out) {

@@ -500,6 +500,12 @@ void Mouse_GetScreenPosition(int32_t* x, int32_t* y) {
     *y = py;
 }
 
+void Mouse_WarpToScreen(int32_t x, int32_t y) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
+}
+
+bool Cursor_IsShown() { return SDL_WasInit(SDL_INIT_VIDEO) && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
 void Cursor_Show(SystemCursor cursor) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (cursor == SystemCursor::Hidden) {

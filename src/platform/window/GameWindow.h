@@ -88,6 +88,8 @@ bool Keyboard_NumLockOn();
 void Keyboard_SetNumLock(bool on);
 // The cursor's position on the desktop.
 void Mouse_GetScreenPosition(int32_t* x, int32_t* y);
+// Moves the cursor to the desktop point.
+void Mouse_WarpToScreen(int32_t x, int32_t y);
 
 enum class SystemCursor : uint8_t {
     Arrow,
@@ -105,5 +107,7 @@ enum class SystemCursor : uint8_t {
     Hidden,
 };
 void Cursor_Show(SystemCursor cursor);
+// Whether the cursor shows over the window.
+bool Cursor_IsShown();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
 #include "core/frame/Window.h"
+#include "core/services/Graphics.h"
+#include "graphics/device/Display.h"
 #include "input/DirectKeys.h"
 #include "input/InputState.h"
 #include "input/InputUpdate.h"
@@ -43,6 +45,7 @@ protected:
     void SetUp() override {
         Window_State = WindowState();
         g_GameOptions = GameOptions();
+        ForgetDisplayRequests();
         IO_Init();
         IO_Update();  // the first poll seeds the pending side
         g_Runner.running = 1;
@@ -51,6 +54,13 @@ protected:
     void TearDown() override {
         g_Runner.running = 0;
         g_Runner.quitReceived = false;
+        ForgetDisplayRequests();
+    }
+    // The display's side of the window's requests, as no display had seen any.
+    static void ForgetDisplayRequests() {
+        g_Display.fullscreenRequested = g_Display.fullscreenActive = false;
+        g_Display.pendingWidth = g_Display.pendingHeight = -1;
+        g_Display.userSized = false;
     }
 
     static int64_t Send(WindowMessage message, uint64_t wParam = 0, int64_t lParam = 0) {
@@ -97,15 +107,15 @@ TEST_F(WindowProcedureTest, AltEnterTogglesFullscreenOnlyWithTheOptionAndIsTaken
 TEST_F(WindowProcedureTest, TheFirstSizeMessageNeverRequestsAResize) {
     const int64_t size = 800 | (600 << 16);
     Send(WindowMessage::Size, platform::SIZE_KIND_RESTORED, size);
-    EXPECT_FALSE(Window_State.sizeChanged);
+    EXPECT_EQ(g_Display.pendingWidth, -1);
 
     Send(WindowMessage::Size, platform::SIZE_KIND_MINIMISED, 0);
-    EXPECT_FALSE(Window_State.sizeChanged);
+    EXPECT_EQ(g_Display.pendingWidth, -1);
 
     Send(WindowMessage::Size, platform::SIZE_KIND_RESTORED, size);
-    EXPECT_TRUE(Window_State.sizeChanged);
-    EXPECT_EQ(Window_State.requestedWidth, 800);
-    EXPECT_EQ(Window_State.requestedHeight, 600);
+    EXPECT_EQ(g_Display.pendingWidth, 800);
+    EXPECT_EQ(g_Display.pendingHeight, 600);
+    EXPECT_TRUE(g_Display.userSized) << "the reset keeps the window where the user left it";
     EXPECT_EQ(Window_State.resetCountdown, WINDOW_RESET_FRAMES);
 }
 
@@ -163,17 +173,32 @@ TEST_F(WindowProcedureTest, UnknownCursorKindsAreRememberedButChangeNothing) {
     EXPECT_EQ(Window_State.currentCursor, 2);
 }
 
-TEST_F(WindowProcedureTest, SizeRequestsWaitForTheCountdownAndLeaveALastFrameAlone) {
-    Window_State.clientWidth = 640;
-    Window_State.clientHeight = 480;
-    Window_SetSize(640, 480);
-    EXPECT_FALSE(Window_State.sizeChanged);
+TEST_F(WindowProcedureTest, SizeRequestsLeaveALastCountdownFrameAloneAndEmptySizesAreIgnored) {
     Window_State.resetCountdown = 1;
     Window_SetSize(320, 240);
-    EXPECT_TRUE(Window_State.sizeChanged);
+    EXPECT_EQ(g_Display.pendingWidth, 320);
+    EXPECT_TRUE(g_Display.userSized);
     EXPECT_EQ(Window_State.resetCountdown, 1);
     Window_SetSize(0, 240);
-    EXPECT_EQ(Window_State.requestedWidth, 320);
+    Window_SetSize(100, -1);
+    EXPECT_EQ(g_Display.pendingWidth, 320);
+    EXPECT_EQ(g_Display.pendingHeight, 240);
+}
+
+// Only a change of the windowed style, with windowed mode asked for, resets the display.
+TEST_F(WindowProcedureTest, ShowBorderCountsDownOnlyWhenTheWindowedStyleChangesInWindowedMode) {
+    Window_SetShowBorder(true);
+    EXPECT_EQ(Window_State.resetCountdown, 0) << "the style it already has";
+    Window_SetShowBorder(false);
+    EXPECT_FALSE(Window_GetShowBorder());
+    EXPECT_EQ(Window_State.resetCountdown, WINDOW_RESET_FRAMES);
+
+    Window_State.resetCountdown = 0;
+    Window_SetFullscreen(true);
+    Window_State.resetCountdown = 0;
+    Window_SetShowBorder(true);
+    EXPECT_TRUE(Window_GetShowBorder()) << "kept for leaving fullscreen";
+    EXPECT_EQ(Window_State.resetCountdown, 0) << "fullscreen is asked for";
 }
 
 }  // namespace
@@ -197,7 +222,8 @@ protected:
     }
 };
 
-TEST_F(OffscreenWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroyedWithAQuit) {
+TEST_F(OffscreenWindowTest, CreatedFromTheHeaderResizedAtOnceAndDestroyedWithAQuit) {
+    Runner_ConnectDisplay();
     Window_Create(640, 480);
     ASSERT_TRUE(Window_State.exists);
     EXPECT_EQ(Window_GetCaption(), "Probe Window");
@@ -207,10 +233,11 @@ TEST_F(OffscreenWindowTest, CreatedFromTheHeaderResizedByTheCountdownAndDestroye
     EXPECT_TRUE(Window_GetShowBorder());
 
     Window_SetSize(320, 200);
-    EXPECT_EQ(Window_GetWidth(), 640) << "applied when the countdown runs";
-    Window_ApplyRequestedSize();
-    EXPECT_EQ(Window_GetWidth(), 320);
+    EXPECT_EQ(Window_GetWidth(), 320) << "the window takes the size before the countdown runs";
     EXPECT_EQ(Window_GetHeight(), 200);
+    EXPECT_EQ(Window_State.resetCountdown, WINDOW_RESET_FRAMES) << "the swap chain waits for it";
+    Window_State.resetCountdown = 0;
+    g_Display.pendingWidth = g_Display.pendingHeight = -1;
 
     Window_Destroy();
     EXPECT_FALSE(Window_State.exists);
@@ -265,7 +292,7 @@ TEST_F(OffscreenWindowTest, SynthesisedKeysArriveThroughTheProcedureAndKeysThatT
     Run_PumpMessages();
 }
 
-TEST_F(OffscreenWindowTest, VisibleRectsGiveThePartOnEachDisplayAndAWindowOffScreenIsBroughtBack) {
+TEST_F(OffscreenWindowTest, VisibleRectsGiveThePartOnEachDisplayAndOnlyAWindowOnNoDisplayIsBroughtBack) {
     Window_Create(320, 200);
     ASSERT_TRUE(Window_State.exists);
     std::vector<double> rects;
@@ -280,7 +307,11 @@ TEST_F(OffscreenWindowTest, VisibleRectsGiveThePartOnEachDisplayAndAWindowOffScr
         << "touching the edge is no overlap";
 
     Window_SetPosition(-40, 10);
-    Window_KeepOnScreen();
+    Window_KeepOnDisplay();
+    EXPECT_EQ(Window_GetX(), -40) << "partly on the display is on it";
+
+    Window_SetPosition(-1000, 10);
+    Window_KeepOnDisplay();
     EXPECT_EQ(Window_GetX(), 0);
     EXPECT_EQ(Window_GetY(), 10);
     EXPECT_EQ(Window_GetWidth(), 320);

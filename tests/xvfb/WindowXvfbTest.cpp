@@ -1,0 +1,94 @@
+// The window and display builtins on a real X display: a virtual one of 1280 x 720 without a
+// window manager, as `xvfb-run -a -s '-screen 0 1280x720x24'` starts it. There the window has
+// the focus and warps move the pointer. Without an X display every test is skipped.
+#include "support/GameHarness.h"
+#include "support/ProbeFixture.h"
+#include "support/RunnerProcess.h"
+
+#include "core/frame/Window.h"
+#include "graphics/device/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using harness::Value;
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 720;
+
+class WindowXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display; run through xvfb-run";
+        const std::string folder =
+            probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(probe::WriteBytes(folder + "/data.win", probe::BuildProbeData()));
+        harness::Options options(folder + "/data.win");
+        options.videoDriver = "x11";
+        game_ = std::make_unique<harness::GameHarness>(options);
+        ASSERT_TRUE(game_->boot());
+        ASSERT_EQ(Call("display_get_width"), kScreenWidth) << "the screen xvfb-run is to be given";
+    }
+
+    double Call(const char* name, std::initializer_list<Value> args = {}) { return game_->call(name, args).Number(); }
+    // A call as a frame's script makes it: the loop drains the window's messages after that frame,
+    // and the next frame's input sees what they told.
+    void CallInFrame(const char* name, std::initializer_list<Value> args) {
+        Call(name, args);
+        Run_PumpMessages();
+    }
+
+    std::unique_ptr<harness::GameHarness> game_;
+};
+
+TEST_F(WindowXvfbTest, TheDisplayIsTheScreenAndFullscreenCoversItAndGivesTheWindowBack) {
+    EXPECT_EQ(Call("display_get_height"), kScreenHeight);
+    Call("window_set_size", {Value::Of(640), Value::Of(360)});
+    game_->run(10);
+    ASSERT_EQ(Call("window_get_width"), 640);
+
+    Call("window_set_fullscreen", {Value::Of(1)});
+    game_->run(10);
+    EXPECT_EQ(Call("window_get_fullscreen"), 1);
+    EXPECT_EQ(Call("window_get_width"), kScreenWidth);
+    EXPECT_EQ(Call("window_get_height"), kScreenHeight);
+    EXPECT_EQ(g_Display.swapChainWidth, kScreenWidth);
+
+    Call("window_set_fullscreen", {Value::Of(0)});
+    game_->run(10);
+    EXPECT_EQ(Call("window_get_fullscreen"), 0);
+    EXPECT_EQ(Call("window_get_width"), 640);
+    EXPECT_EQ(Call("window_get_height"), 360);
+    EXPECT_EQ(g_Display.swapChainWidth, 640);
+}
+
+TEST_F(WindowXvfbTest, CentringPlacesTheClientAreaInTheMiddleOfTheScreen) {
+    Call("window_set_size", {Value::Of(640), Value::Of(360)});
+    game_->run(10);
+    Call("window_center");
+    EXPECT_EQ(Call("window_get_x"), 320);
+    EXPECT_EQ(Call("window_get_y"), 180);
+}
+
+TEST_F(WindowXvfbTest, TheMouseSetInTheWindowReadsBackInTheWindowAndOnTheDisplay) {
+    game_->run(2);
+    ASSERT_TRUE(Window_State.focus) << "the only window of the display has the focus";
+    CallInFrame("window_mouse_set", {Value::Of(10), Value::Of(20)});
+    game_->run(1);
+    EXPECT_EQ(Call("window_mouse_get_x"), 10);
+    EXPECT_EQ(Call("window_mouse_get_y"), 20);
+    EXPECT_EQ(Call("display_mouse_get_x"), Call("window_get_x") + 10);
+    EXPECT_EQ(Call("display_mouse_get_y"), Call("window_get_y") + 20);
+
+    CallInFrame("display_mouse_set", {Value::Of(100), Value::Of(50)});
+    game_->run(1);
+    EXPECT_EQ(Call("display_mouse_get_x"), 100);
+    EXPECT_EQ(Call("display_mouse_get_y"), 50);
+}
+
+}  // namespace

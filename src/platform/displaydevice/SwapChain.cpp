@@ -31,7 +31,6 @@ public:
 struct PresentState {
     MonotonicRefreshClock monotonic;
     RefreshClock* clock = &monotonic;
-    uint64_t presents = 0;  // since the process started, for RUNNER_DUMP_FRAME
 };
 PresentState s_present;
 
@@ -196,7 +195,7 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) return InjectedFailure(code, reason);
     if (!Usable() || record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
-    if (const char* path = FrameDump_PathForPresent(++s_present.presents)) SwapChain_WriteBackBufferPng(this, path);
+    if (const char* path = FrameDump_PathForNextPresent()) SwapChain_WriteBackBufferPng(this, path);
     SDL_Window* window = GameWindow_Native();
     // The interval paces nothing on offscreen or virtual displays; the refresh clock does. It is
     // context state, so it is only sent when it changes.

@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         g_Runner.running = 0;
         g_Runner.quitReceived = false;
+        g_GameOptions = GameOptions();
     }
 
     static int64_t Send(WindowMessage message, uint64_t wParam = 0, int64_t lParam = 0) {

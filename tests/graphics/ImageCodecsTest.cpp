@@ -211,6 +211,27 @@ TEST(QoiDecodeTest, EveryOpDecodesPlainAndThroughBzip2) {
     }
 }
 
+// An inner image many inflate windows long, whose five-byte ops straddle the windows' edges,
+// decodes to the same pixels as the plain image.
+TEST(QoiDecodeTest, AWrappedImageLongerThanAWindowDecodesAsThePlainOne) {
+    constexpr uint16_t kSide = 200;
+    std::vector<uint8_t> plain = QoiHeader(QOI_MAGIC, kSide, kSide);
+    for (uint32_t i = 0; i < uint32_t(kSide) * kSide; ++i)
+        plain.insert(plain.end(), {0xFF, uint8_t(i), uint8_t(i >> 8), uint8_t(i * 7), uint8_t(255 - i)});
+    std::vector<uint8_t> wrapped = QoiHeader(QOI_BZIP2_MAGIC, kSide, kSide, uint32_t(plain.size()));
+    const std::vector<uint8_t> packed = fixtures::Bzip2(plain);
+    wrapped.insert(wrapped.end(), packed.begin(), packed.end());
+    int32_t width = 0, height = 0;
+    uint8_t* expected = QOI_Decode(plain.data(), uint32_t(plain.size()), &width, &height, false);
+    uint8_t* got = QOI_Decode(wrapped.data(), uint32_t(wrapped.size()), &width, &height, false);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(PixelAt(expected, kSide, 199, 199), (Rgba{uint8_t(39999), uint8_t(39999 >> 8), uint8_t(39999 * 7), uint8_t(255 - 39999)}));
+    EXPECT_EQ(0, std::memcmp(expected, got, size_t(kSide) * kSide * 4));
+    MemoryManager_Free(expected);
+    MemoryManager_Free(got);
+}
+
 // Damaged and hostile images give null and leave the outputs alone; the sanitizers check that
 // nothing is read out of bounds and nothing leaks.
 TEST(QoiDecodeTest, DamagedImagesGiveNull) {
@@ -240,7 +261,8 @@ TEST(QoiDecodeTest, DamagedImagesGiveNull) {
         {"huge size with a few bytes", Qoi(65535, 65535, {0x7F, 0xFF, 0x7F, 0xFF})},
         {"damaged bzip2 stream", damagedBzip2},
         {"bzip2 stream cut short", cutBzip2},
-        {"stated size below the inflated size", wrap(plain, kEveryOpWidth, 1, 10)},
+        {"stated size below the header", wrap(plain, kEveryOpWidth, 1, 10)},
+        {"stated size one below the inflated size", wrap(plain, kEveryOpWidth, 1, uint32_t(plain.size() - 1))},
         {"inner size differs from the outer", wrap(plain, kEveryOpWidth + 1, 1, uint32_t(plain.size()))},
         {"huge outer size around a small image", wrap(plain, 65535, 65535, 0xFFFFFFFF)},
         {"stated size past five bytes a pixel", wrap(plain, kEveryOpWidth, 1, 12 + 5 * kEveryOpWidth + 1)},

@@ -83,10 +83,10 @@ void ConvertLine(const uint8_t* line, uint8_t* out, uint32_t width, int componen
     }
 }
 
-// The bytes of the coefficient arrays a multi-scan image keeps whole until its last scan; 0 for a
-// single-scan image, which decodes row by row.
+// The bytes of the coefficient arrays a progressive image keeps whole until its last scan; 0 for a
+// sequential image, which decodes row by row.
 uint64_t CoefficientBytes(const jpeg_decompress_struct& info) {
-    if (!info.progressive_mode && !info.buffered_image) return 0;
+    if (!info.progressive_mode) return 0;
     const auto roundUp = [](uint64_t value, uint64_t step) { return (value + step - 1) / step * step; };
     uint64_t bytes = 0;
     for (int c = 0; c < info.num_components; ++c) {

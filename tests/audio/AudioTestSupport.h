@@ -48,6 +48,10 @@ protected:
         g_TestClock = 1000000;
         AudioClock_SetSource(TestClockNow);
         UseDevice(AL_FORMAT_STEREO_FLOAT32);
+        // The mixer's times and log are the process's: what earlier tests mixed is forgotten (an
+        // advance over the fresh context, which has no sources, only empties the log).
+        Mixer_ResetTimes();
+        Mixer_Advance(device_, 0);
         AudioBusManager_Create();
         Keep(AudioBusManager_Get()->GetMainBus());
         alGetError();

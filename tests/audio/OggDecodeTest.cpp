@@ -3,7 +3,9 @@
 
 #include "audio/ogg/OggDecode.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -86,6 +88,40 @@ TEST_F(OggDecodeTest, DamagedStreamsAreRefusedWithoutACrash) {
     }
     cAudio_Sound empty;
     EXPECT_EQ(DecompressOgg(&empty), 0);
+}
+
+// The same stream with the granule position of its last page (its total length in frames) replaced,
+// the page's checksum made anew.
+std::vector<uint8_t> WithTotalFrames(std::vector<uint8_t> bytes, uint64_t frames) {
+    size_t last = 0;
+    for (size_t i = 0; i + 27 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, "OggS", 4) == 0) last = i;
+    uint8_t* page = bytes.data() + last;
+    for (int b = 0; b < 8; ++b) page[6 + b] = uint8_t(frames >> (8 * b));
+    size_t length = 27 + page[26];
+    for (int s = 0; s < page[26]; ++s) length += page[27 + s];
+    std::memset(page + 22, 0, 4);
+    uint32_t crc = 0;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= uint32_t(page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int b = 0; b < 4; ++b) page[22 + b] = uint8_t(crc >> (8 * b));
+    return bytes;
+}
+
+// A stream whose stated length is absurd is refused before any allocation, and the refusal's size
+// saturates instead of overflowing.
+TEST_F(OggDecodeTest, AnAbsurdTotalLengthIsRefusedWithASaturatedSize) {
+    StartWithSounds(1);
+    const std::vector<uint8_t> bytes = WithTotalFrames(ReadOggFixture("long1.ogg"), (uint64_t(1) << 62) + 1);
+    ReportCapture capture;
+    cAudio_Sound sound = SoundOver(bytes);
+    sound.fileName = MemoryManager_StrDup("huge.ogg");
+    EXPECT_EQ(DecompressOgg(&sound), 0);
+    EXPECT_NE(std::find(capture.Lines().begin(), capture.Lines().end(),
+                        "ERROR: failed to allocate buffer of 2147483647 bytes for sound huge.ogg\n"),
+              capture.Lines().end());
 }
 
 // A sound stored "decompress on load" is playable after preparation; a compressed one keeps its

@@ -9,6 +9,7 @@
 #include "runtime/memory/MemoryManager.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -338,9 +339,14 @@ TEST_P(OggStreamThreadTest, ACompressedSoundStreamsUntilItsEnd) {
     }
     EXPECT_FALSE(Audio_IsPlaying(once));
     EXPECT_TRUE(Audio_IsPlaying(looping));
-    const SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(looping)->sourceSlot);
+    const int32_t slot = Audio_FindVoice(looping)->sourceSlot;
+    const SOggChannel* channel = COggAudio::FindChannel(slot);
     ASSERT_NE(channel, nullptr);
-    EXPECT_GT(channel->fillCount, 2);
+    {
+        // The count belongs to the poll, which may be running on the stream thread right now.
+        const std::lock_guard<std::mutex> poll(COggAudio::GetStreamThread(slot)->pollMutex);
+        EXPECT_GT(channel->fillCount, 2);
+    }
 
     Audio_StopSound(looping);
     for (int tick = 0; tick < 500 && Audio_IsPlaying(looping); ++tick) {

@@ -361,8 +361,8 @@ TEST_F(SoundBuiltins, BusesCarryEmittersAndEffectsOfEveryType) {
     AudioBus* bus = static_cast<AudioBus*>(KeepResult(CallWith("audio_bus_create", {})));
     ASSERT_NE(bus, nullptr);
     EXPECT_EQ(bus->objectKind, OBJECT_KIND_AUDIO_BUS);
-    const double first = Call("audio_emitter_create", {}).real;
-    const double second = Call("audio_emitter_create", {}).real;
+    const double first = Call("audio_emitter_create", {}).v32;
+    const double second = Call("audio_emitter_create", {}).v32;
     AudioBus* main = AudioBusManager_Get()->GetMainBus();
     EXPECT_EQ(Call("audio_emitter_get_bus", {first}).object, main);
     const RValue routed = CallWith("audio_emitter_bus", {RealValue(first), Struct(bus)});
@@ -423,6 +423,31 @@ TEST_F(SoundBuiltins, GroupAssetsListTheGroupsSoundsInOrder) {
         }
         EXPECT_EQ(got, c.assets) << c.group;
         Value_Free(&result);
+    }
+}
+
+// The queries whose results are ints to scripts give int32 values, not reals.
+TEST_F(SoundBuiltins, IdsAndMasksTypedAsIntComeBackAsInt32) {
+    StartWithSounds(1);
+    const RValue emitter = Call("audio_emitter_create", {});
+    ASSERT_EQ(Value_Kind(&emitter), uint32_t(VALUE_INT32));
+    EXPECT_EQ(emitter.v32, 0);
+    Call("audio_emitter_set_listener_mask", {0, 6});
+    const struct {
+        const char* name;
+        double argument;
+        int32_t expected;
+    } cases[] = {
+        {"audio_sound_get_audio_group", 0, 0},
+        {"audio_sound_get_audio_group", 99, -1},
+        {"audio_emitter_get_listener_mask", 0, 6},
+        {"audio_emitter_get_listener_mask", 99, 1},
+    };
+    for (const auto& c : cases) {
+        ReportCapture quiet;  // a missing emitter is also reported
+        const RValue result = Call(c.name, {c.argument});
+        EXPECT_EQ(Value_Kind(&result), uint32_t(VALUE_INT32)) << c.name << " " << c.argument;
+        EXPECT_EQ(result.v32, c.expected) << c.name << " " << c.argument;
     }
 }
 

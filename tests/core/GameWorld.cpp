@@ -1,5 +1,6 @@
 #include "GameWorld.h"
 
+#include "core/objects/EventDispatch.h"
 #include "core/objects/EventLists.h"
 #include "core/frame/Window.h"
 #include "core/datafile/GameData.h"
@@ -89,6 +90,9 @@ void GameWorld::TearDown() {
     Console_SetGameDataVersion2(savedVersion2_);
     NewRoom = NEW_ROOM_NONE;
     Error_Happened = false;
+    // The event a test ran its code in is not the next test's.
+    Event_Context = {};
+    Event_DispatchDepth = 0;
     s_calls = nullptr;
     s_actions = nullptr;
 }

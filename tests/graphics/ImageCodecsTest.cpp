@@ -211,6 +211,27 @@ TEST(QoiDecodeTest, EveryOpDecodesPlainAndThroughBzip2) {
     }
 }
 
+// An inner image many inflate windows long, whose five-byte ops straddle the windows' edges,
+// decodes to the same pixels as the plain image.
+TEST(QoiDecodeTest, AWrappedImageLongerThanAWindowDecodesAsThePlainOne) {
+    constexpr uint16_t kSide = 200;
+    std::vector<uint8_t> plain = QoiHeader(QOI_MAGIC, kSide, kSide);
+    for (uint32_t i = 0; i < uint32_t(kSide) * kSide; ++i)
+        plain.insert(plain.end(), {0xFF, uint8_t(i), uint8_t(i >> 8), uint8_t(i * 7), uint8_t(255 - i)});
+    std::vector<uint8_t> wrapped = QoiHeader(QOI_BZIP2_MAGIC, kSide, kSide, uint32_t(plain.size()));
+    const std::vector<uint8_t> packed = fixtures::Bzip2(plain);
+    wrapped.insert(wrapped.end(), packed.begin(), packed.end());
+    int32_t width = 0, height = 0;
+    uint8_t* expected = QOI_Decode(plain.data(), uint32_t(plain.size()), &width, &height, false);
+    uint8_t* got = QOI_Decode(wrapped.data(), uint32_t(wrapped.size()), &width, &height, false);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(PixelAt(expected, kSide, 199, 199), (Rgba{uint8_t(39999), uint8_t(39999 >> 8), uint8_t(39999 * 7), uint8_t(255 - 39999)}));
+    EXPECT_EQ(0, std::memcmp(expected, got, size_t(kSide) * kSide * 4));
+    MemoryManager_Free(expected);
+    MemoryManager_Free(got);
+}
+
 // Damaged and hostile images give null and leave the outputs alone; the sanitizers check that
 // nothing is read out of bounds and nothing leaks.
 TEST(QoiDecodeTest, DamagedImagesGiveNull) {
@@ -240,9 +261,11 @@ TEST(QoiDecodeTest, DamagedImagesGiveNull) {
         {"huge size with a few bytes", Qoi(65535, 65535, {0x7F, 0xFF, 0x7F, 0xFF})},
         {"damaged bzip2 stream", damagedBzip2},
         {"bzip2 stream cut short", cutBzip2},
-        {"stated size below the inflated size", wrap(plain, kEveryOpWidth, 1, 10)},
+        {"stated size below the header", wrap(plain, kEveryOpWidth, 1, 10)},
+        {"stated size one below the inflated size", wrap(plain, kEveryOpWidth, 1, uint32_t(plain.size() - 1))},
         {"inner size differs from the outer", wrap(plain, kEveryOpWidth + 1, 1, uint32_t(plain.size()))},
         {"huge outer size around a small image", wrap(plain, 65535, 65535, 0xFFFFFFFF)},
+        {"stated size past five bytes a pixel", wrap(plain, kEveryOpWidth, 1, 12 + 5 * kEveryOpWidth + 1)},
         {"inner image is not qoif", wrap(QoiHeader(QOI_BZIP2_MAGIC, 1, 1), 1, 1, 12)},
     };
     for (const auto& c : cases) {
@@ -250,6 +273,23 @@ TEST(QoiDecodeTest, DamagedImagesGiveNull) {
         EXPECT_EQ(QOI_Decode(c.bytes.data(), uint32_t(c.bytes.size()), &width, &height, false), nullptr) << c.name;
         EXPECT_EQ(width, 77) << c.name;
     }
+}
+
+// A "qoz2" image is inflated a window at a time: its inner header is checked before the rest is
+// inflated, so a few bytes whose stream inflates to 64 MB behind a wrong inner header never claim
+// more than the window.
+TEST(QoiDecodeTest, AWrongInnerHeaderIsRefusedBeforeTheRestIsInflated) {
+    constexpr uint32_t kInflated = 64u << 20;
+    std::vector<uint8_t> inner = QoiHeader(QOI_MAGIC, 1, 1);
+    inner.resize(kInflated, 0);
+    std::vector<uint8_t> bytes = QoiHeader(QOI_BZIP2_MAGIC, 16384, 16384, kInflated);
+    const std::vector<uint8_t> packed = fixtures::Bzip2(inner);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    ASSERT_LT(bytes.size(), 1000u);
+    const MemoryManagerCounters before = MemoryManager_GetCounters();
+    int32_t width = 77, height = 77;
+    EXPECT_EQ(QOI_Decode(bytes.data(), uint32_t(bytes.size()), &width, &height, false), nullptr);
+    EXPECT_LE(MemoryManager_GetCounters().peakBytes, std::max<int64_t>(before.peakBytes, before.heapBytes + (1 << 20)));
 }
 
 TEST(GifDecodeTest, FirstImageIsPlacedInsideTheScreenWithItsTransparency) {
@@ -328,18 +368,23 @@ TEST(JpegDecodeTest, ComponentsBecomeRgba) {
     EXPECT_EQ(height, 8);
 }
 
+// The same JPEG with the frame header's height and width (after the SOF marker, its length and the
+// precision) replaced.
+std::vector<uint8_t> WithJpegFrameSize(std::vector<uint8_t> bytes, uint16_t width, uint16_t height) {
+    for (size_t i = 2; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+            bytes[i + 5] = uint8_t(height >> 8), bytes[i + 6] = uint8_t(height);
+            bytes[i + 7] = uint8_t(width >> 8), bytes[i + 8] = uint8_t(width);
+            break;
+        }
+    }
+    return bytes;
+}
+
 TEST(JpegDecodeTest, DamagedImagesGiveNull) {
     std::vector<uint8_t> rgb(64 * 64 * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7);
     const std::vector<uint8_t> good = fixtures::EncodeJpeg(64, 64, 3, rgb);
-    std::vector<uint8_t> huge = good;
-    // The frame header's height and width (after FFC0, length and precision).
-    for (size_t i = 2; i + 8 < huge.size(); ++i) {
-        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
-            huge[i + 5] = huge[i + 6] = huge[i + 7] = huge[i + 8] = 0xFF;
-            break;
-        }
-    }
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -347,13 +392,38 @@ TEST(JpegDecodeTest, DamagedImagesGiveNull) {
         {"cut in the scan", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
         {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
         {"not a JPEG", std::vector<uint8_t>(100, 0x42)},
-        {"huge frame with a few bytes", huge},
+        {"huge frame with a few bytes", WithJpegFrameSize(good, 0xFFFF, 0xFFFF)},
     };
     for (const auto& c : cases) {
         ReportCapture quiet;
         int32_t width = 77, height = 77;
         EXPECT_EQ(ReadJPEG(c.bytes.data(), int32_t(c.bytes.size()), &width, &height, false), nullptr) << c.name;
         EXPECT_EQ(width, 77) << c.name;
+    }
+}
+
+// Huge progressive images are refused from their header, before libjpeg sets up (and clears) the
+// coefficient arrays it keeps for every component until the last scan: one of 65500 x 65500 by the
+// pixel cap, silently (its arrays would be about 13 GB), and one within the cap whose arrays (two
+// bytes per sample, four components) would outgrow the largest pixel block with its own line.
+TEST(JpegDecodeTest, HugeProgressiveImagesAreRefusedFromTheirHeader) {
+    const std::vector<uint8_t> small = fixtures::EncodeJpeg(16, 16, 4, std::vector<uint8_t>(16 * 16 * 4, 9), true);
+    std::vector<uint8_t> withinCap = WithJpegFrameSize(small, 16384, 16384);
+    withinCap.resize(64 * 1024, 0);  // enough bytes for the pixel count to pass
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"65500 x 65500 in a few hundred bytes", WithJpegFrameSize(small, 65500, 65500), {}},
+        {"16384 x 16384 of four components", withinCap,
+         {"ReadJPEG :: a progressive image of 16384 x 16384 needs too much memory\n"}},
+    };
+    for (const auto& c : cases) {
+        ReportCapture capture;
+        int32_t width = 77, height = 77;
+        EXPECT_EQ(ReadJPEG(c.bytes.data(), int32_t(c.bytes.size()), &width, &height, false), nullptr) << c.name;
+        EXPECT_EQ(capture.Lines(), c.lines) << c.name;
     }
 }
 

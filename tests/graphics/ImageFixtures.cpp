@@ -98,7 +98,8 @@ std::vector<uint8_t> EncodeGif(int32_t width, int32_t height, const std::vector<
     return out;
 }
 
-std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height, int components, const std::vector<uint8_t>& pixels) {
+std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height, int components, const std::vector<uint8_t>& pixels,
+                                bool progressive) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -112,6 +113,7 @@ std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height, int components, c
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 100, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data()) + size_t(info.next_scanline) * size_t(width) * size_t(components);

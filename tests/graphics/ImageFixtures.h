@@ -31,8 +31,10 @@ struct GifFrame {
 std::vector<uint8_t> EncodeGif(int32_t width, int32_t height, const std::vector<uint8_t>& palette,
                                const std::vector<GifFrame>& frames);
 
-// A baseline JPEG at quality 100 of `components` bytes per pixel (1 grey, 3 RGB, 4 CMYK).
-std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height, int components, const std::vector<uint8_t>& pixels);
+// A JPEG at quality 100 of `components` bytes per pixel (1 grey, 3 RGB, 4 CMYK), baseline unless
+// `progressive`.
+std::vector<uint8_t> EncodeJpeg(int32_t width, int32_t height, int components, const std::vector<uint8_t>& pixels,
+                                bool progressive = false);
 
 // A PNG chunk with its length and CRC.
 void AppendPngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data);

@@ -106,10 +106,22 @@ TEST_F(SwapChainTest, AnInjectedLossReportsItsCodeAndReasonAndARecreatedDeviceDr
     EXPECT_TRUE(testimage::Matches(BackBuffer(), before, {}, "after_recovery"));
 }
 
+// RUNNER_DUMP_FRAME for one test: presents are counted from its start, whatever others presented.
+struct DumpRequest {
+    explicit DumpRequest(const std::string& value) {
+        setenv("RUNNER_DUMP_FRAME", value.c_str(), 1);
+        FrameDump_Restart();
+    }
+    ~DumpRequest() {
+        unsetenv("RUNNER_DUMP_FRAME");
+        FrameDump_Restart();
+    }
+};
+
 TEST_F(SwapChainTest, TheDumpedFrameIsTheNamedPresentsBackBuffer) {
     const std::string path = (std::filesystem::temp_directory_path() / "display_device_dump.png").string();
     std::filesystem::remove(path);
-    setenv("RUNNER_DUMP_FRAME", ("2:" + path).c_str(), 1);
+    const DumpRequest request("2:" + path);
     const float blue[4] = {0, 0, 1, 1};
     context_->ClearRenderTargetView(backView_, blue);
     ASSERT_EQ(chain_->Present(1, 0), S_OK);

@@ -3,6 +3,7 @@
 #include "runtime/gc/GCSlotTable.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/objects/Method.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/objects/SharedPrototypes.h"
@@ -39,6 +40,8 @@ protected:
         for (TVObjectBase** shared : {&g_SharedPrototypes.object, &g_SharedPrototypes.instance, &g_SharedPrototypes.method}) {
             if (*shared && !before_.count(*shared)) *shared = nullptr;
         }
+        // So may the scripts' cached function objects and methods, whose scripts were the test's own.
+        Method_ResetCaches();
         for (TVObjectBase* object : others) Delete(object);
         for (TVObjectBase* object : arrays) {
             auto* array = static_cast<RefDynamicArrayOfRValue*>(object);

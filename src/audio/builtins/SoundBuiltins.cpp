@@ -71,6 +71,14 @@ void ReadOptionals(SPlaySoundParams& params, int argc, const RValue* args, int f
     if (given(3)) params.listenerMask = int32_t(Value_GetArgUInt32(args, fixed + 3));
 }
 
+// The results scripts get as int rather than real: ids and masks the table types as int.
+void SetInt32(RValue& result, int32_t number) {
+    Value_Free(&result);
+    result.v64 = number;
+    result.flags = 0;
+    result.kind = VALUE_INT32;
+}
+
 void PlayResult(RValue& result, const SPlaySoundParams& params) {
     Value_SetReal(&result, SPlaySoundParams::Play(params));
 }
@@ -130,6 +138,11 @@ void PlainAction(RValue&, TVObjectBase*, TVObjectBase*, int, Args) {
 template <typename T, T (*Query)(int32_t)>
 void IdQuery(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
     Value_SetReal(&result, double(Query(Int(args, 0))));
+}
+
+template <int32_t (*Query)(int32_t)>
+void IdIntQuery(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
+    SetInt32(result, Query(Int(args, 0)));
 }
 
 // The builtins registered without arguments that still take an id: a call without it answers the
@@ -196,7 +209,7 @@ void audio_sound_set_listener_mask(RValue&, TVObjectBase*, TVObjectBase*, int, A
 }
 
 void audio_emitter_create(RValue& result, TVObjectBase*, TVObjectBase*, int, Args) {
-    Value_SetReal(&result, Audio_CreateEmitter());
+    SetInt32(result, Audio_CreateEmitter());
 }
 
 void audio_emitter_exists(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
@@ -216,7 +229,13 @@ void EmitterSingle(RValue&, TVObjectBase*, TVObjectBase*, int, Args args) {
 
 template <EmitterValue Which>
 void EmitterGet(RValue& result, TVObjectBase*, TVObjectBase*, int, Args args) {
-    Value_SetReal(&result, Audio_EmitterGet(Int(args, 0), Which));
+    const double value = Audio_EmitterGet(Int(args, 0), Which);
+    // The mask is held as an int32, so its value converts back exactly.
+    if constexpr (Which == EmitterValue::ListenerMask) {
+        SetInt32(result, int32_t(value));
+    } else {
+        Value_SetReal(&result, value);
+    }
 }
 
 void audio_emitter_set_listener_mask(RValue&, TVObjectBase*, TVObjectBase*, int, Args args) {
@@ -346,9 +365,7 @@ void audio_group_get_assets(RValue& result, TVObjectBase*, TVObjectBase*, int, A
     }
     RValue* items = Result_NewArray(result, int32_t(assets.size()));
     for (size_t i = 0; i < assets.size(); ++i) {
-        items[i].v64 = assets[i];
-        items[i].flags = 0;
-        items[i].kind = VALUE_INT32;
+        SetInt32(items[i], assets[i]);
     }
 }
 
@@ -481,7 +498,7 @@ constexpr BuiltinFunctionRecord kSoundBuiltins[] = {
     {"audio_sound_get_loop_end", Guarded<IdQuery<double, Audio_GetLoopEnd>>, 1},
     {"audio_sound_get_listener_mask", Guarded<IdQuery<int32_t, Audio_GetVoiceListenerMask>>, 1},
     {"audio_sound_set_listener_mask", Guarded<audio_sound_set_listener_mask>, 2},
-    {"audio_sound_get_audio_group", Guarded<IdQuery<int32_t, Audio_GetSoundGroup>>, 1},
+    {"audio_sound_get_audio_group", Guarded<IdIntQuery<Audio_GetSoundGroup>>, 1},
 
     {"audio_emitter_create", Guarded<audio_emitter_create>, 0},
     {"audio_emitter_free", Guarded<IdAction<Audio_FreeEmitter>>, 1},

@@ -41,8 +41,10 @@ int32_t DecompressOgg(cAudio_Sound* sound) {
                      ? static_cast<char*>(MemoryManager_Alloc(size_t(expected), __FILE__, __LINE__, false))
                      : nullptr;
     if (!data) {
+        // The total may be any 64-bit value: it is bounded before it is multiplied.
+        const int64_t claimed = std::clamp<int64_t>(frames, INT32_MIN, INT32_MAX) * frameBytes;
         g_DebugConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n",
-                               int(std::clamp<int64_t>(frames * frameBytes, INT32_MIN, INT32_MAX)), name);
+                               int(std::clamp<int64_t>(claimed, INT32_MIN, INT32_MAX)), name);
         ov_clear(&stream);
         return 0;
     }

@@ -143,18 +143,12 @@ void CreatePlacedInstances(CRoom* room) {
 
 // The room's creation code runs on a struct of its own, outside any event.
 void RunRoomCreationCode(CCode* code) {
-    const EventContext saved = Event_Context;
-    Event_Context.objectIndex = -1;
-    Event_Context.type = EVENT_TYPE_ROOM_CREATION;
-    Event_Context.number = -1;
+    const EventContextScope context(-1, EVENT_TYPE_ROOM_CREATION, -1);
     const int32_t globals = Variable_GlobalCount();
     const int32_t instances = Variable_InstanceCount();
     TVObjectBase* self = TVObjectBase::Allocate(uint32_t(std::max(globals, instances)), VALUE_UNSET,
                                                 OBJECT_KIND_STRUCT, true);
     RunScratch(code, self);
-    Event_Context.objectIndex = saved.objectIndex;
-    Event_Context.type = saved.type;
-    Event_Context.number = saved.number;
 }
 
 // A game that cannot enter a room has nothing to run: it ends as if game_end had been called.

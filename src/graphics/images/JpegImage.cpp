@@ -14,6 +14,9 @@ namespace {
 
 // Even arithmetic-coded flat images need some bits per 8 x 8 block; no real file comes near this.
 constexpr uint64_t kMostPixelsPerByte = 16384;
+// The most libjpeg may hold for one image (a progressive image keeps every coefficient of every
+// component): as much as the largest pixel block, so that a header alone never claims more.
+constexpr uint64_t kMostLibraryBytes = IMAGE_MAX_PIXELS * 4;
 
 // libjpeg's fatal errors would end the process: they come back here through a long jump instead.
 struct ErrorManager {
@@ -57,6 +60,7 @@ bool ReadHeader(JpegRead* read, const uint8_t* data, int32_t length) {
     read->errors.base.output_message = IgnoreMessage;
     read->errors.base.emit_message = NoteWarning;
     jpeg_create_decompress(&read->info);
+    read->info.mem->max_memory_to_use = long(kMostLibraryBytes);
     jpeg_mem_src(&read->info, data, static_cast<unsigned long>(length));
     int status;
     do {
@@ -79,15 +83,41 @@ void ConvertLine(const uint8_t* line, uint8_t* out, uint32_t width, int componen
     }
 }
 
+// The bytes of the coefficient arrays a progressive image keeps whole until its last scan; 0 for a
+// sequential image, which decodes row by row.
+uint64_t CoefficientBytes(const jpeg_decompress_struct& info) {
+    if (!info.progressive_mode) return 0;
+    const auto roundUp = [](uint64_t value, uint64_t step) { return (value + step - 1) / step * step; };
+    uint64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        bytes += roundUp(component.width_in_blocks, uint64_t(component.h_samp_factor)) *
+                 roundUp(component.height_in_blocks, uint64_t(component.v_samp_factor)) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// The output's size and layout, checked from the header before libjpeg sets anything up.
+bool OutputFits(JpegRead* read, int32_t length) {
+    jpeg_calc_output_dimensions(&read->info);
+    const int components = read->info.output_components;
+    if (components != 1 && components != 3 && components != 4) return false;
+    if (!Image_SizeFits(read->info.output_width, read->info.output_height, uint64_t(length), kMostPixelsPerByte)) return false;
+    if (CoefficientBytes(read->info) > kMostLibraryBytes) {
+        g_DebugConsole->Output("ReadJPEG :: a progressive image of %u x %u needs too much memory\n",
+                               unsigned(read->info.image_width), unsigned(read->info.image_height));
+        return false;
+    }
+    return true;
+}
+
 // Nothing here may need a destructor: libjpeg's errors jump back to the setjmp.
 bool Decode(JpegRead* read, const uint8_t* data, int32_t length) {
     if (setjmp(read->errors.back)) return false;
-    if (!ReadHeader(read, data, length)) return false;
+    if (!ReadHeader(read, data, length) || !OutputFits(read, length)) return false;
     jpeg_start_decompress(&read->info);
     const uint32_t width = read->info.output_width, height = read->info.output_height;
     const int components = read->info.output_components;
-    if (components != 1 && components != 3 && components != 4) return false;
-    if (!Image_SizeFits(width, height, uint64_t(length), kMostPixelsPerByte)) return false;
     read->line = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(width) * size_t(components), __FILE__, __LINE__, false));
     read->pixels = Image_AllocPixels(int32_t(width), int32_t(height));
     if (!read->line || !read->pixels) return false;

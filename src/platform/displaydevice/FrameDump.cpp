@@ -1,6 +1,8 @@
 #include "platform/displaydevice/FrameDump.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -9,7 +11,8 @@ namespace platform {
 
 namespace {
 
-// RUNNER_DUMP_FRAME read once: the variable names one present of the whole run.
+// RUNNER_DUMP_FRAME: the variable names one present of the run, so it is read once, at the first
+// present or the first question about it.
 struct Request {
     uint64_t present = 0;  // 0: nothing to dump
     std::string path;
@@ -41,18 +44,27 @@ struct Request {
     }
 };
 
-const Request& TheRequest() {
-    static const Request request;
-    return request;
-}
+// The request and the presents counted since the process started (or the last restart).
+struct FrameDumpState {
+    std::optional<Request> request;
+    uint64_t presents = 0;
+
+    const Request& Get() {
+        if (!request) request.emplace();
+        return *request;
+    }
+};
+FrameDumpState s_dump;
 
 }  // namespace
 
-const char* FrameDump_PathForPresent(uint64_t present) {
-    const Request& request = TheRequest();
-    return request.present != 0 && request.present == present ? request.path.c_str() : nullptr;
+const char* FrameDump_PathForNextPresent() {
+    const Request& request = s_dump.Get();
+    return ++s_dump.presents == request.present && request.present != 0 ? request.path.c_str() : nullptr;
 }
 
-const std::string& FrameDump_RequestProblem() { return TheRequest().problem; }
+void FrameDump_Restart() { s_dump = FrameDumpState(); }
+
+const std::string& FrameDump_RequestProblem() { return s_dump.Get().problem; }
 
 }  // namespace platform

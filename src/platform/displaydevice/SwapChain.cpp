@@ -32,7 +32,6 @@ public:
 struct PresentState {
     MonotonicRefreshClock monotonic;
     RefreshClock* clock = &monotonic;
-    uint64_t presents = 0;  // since the process started, for RUNNER_DUMP_FRAME
 };
 PresentState s_present;
 
@@ -201,7 +200,8 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
     // What is presented is the frame's pixels: a clear still pending on the back buffer is made.
     DeviceAccess::MakePendingClear(record_->immediate, backBuffer_);
-    if (const char* path = FrameDump_PathForPresent(++s_present.presents); path && !SwapChain_WriteBackBufferPng(this, path)) {
+    ++s_present.presents;
+    if (const char* path = FrameDump_PathForNextPresent(); path && !SwapChain_WriteBackBufferPng(this, path)) {
         std::fprintf(stderr, "RUNNER_DUMP_FRAME: cannot write %s\n", path);
     }
     SDL_Window* window = GameWindow_Native();

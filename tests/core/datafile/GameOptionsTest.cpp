@@ -16,6 +16,11 @@ protected:
         g_GameOptions = GameOptions();
         g_GameData.formatVersion = 17;
     }
+    // What a test loaded is not the next test's game.
+    void TearDown() override {
+        g_RunnerSettings = RunnerSettings();
+        g_GameOptions = GameOptions();
+    }
 
     bool Load(const datafile::OptionsDef& options) {
         datafile::DataFileWriter writer;

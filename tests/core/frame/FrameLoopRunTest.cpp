@@ -122,8 +122,10 @@ TEST_F(FrameLoopRunTest, ALoopingTimelineRunsItsMomentsAndStartsAgain) {
 }
 
 // The one test that runs in real time, since pacing is what it checks: a second of current_time
-// at room speed 60 never holds more than about 60 frames. Every frame is drawn and presented in
-// software, so a loaded machine may fit fewer; only a pacing that waits far too long falls below 20.
+// at room speed 60 never holds more than about 60 frames, however idle the machine. Every frame is
+// drawn and presented in software, so a loaded machine (or a sanitizer build) fits any number fewer,
+// and no lower bound holds under every load: how long each wait is, is checked on a stepped clock
+// in FramePacingTest.
 TEST_F(FrameLoopRunTest, ARoomAtSpeedSixtyRunsAboutSixtyFramesASecond) {
     probe::FixtureChanges changes;
     changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
@@ -139,7 +141,6 @@ TEST_F(FrameLoopRunTest, ARoomAtSpeedSixtyRunsAboutSixtyFramesASecond) {
     const size_t at = run.output.find("probe: paced ");
     ASSERT_NE(at, std::string::npos) << run.output;
     const int frames = std::atoi(run.output.c_str() + at + std::strlen("probe: paced "));
-    EXPECT_GE(frames, 20);
     EXPECT_LE(frames, 70);
 }
 

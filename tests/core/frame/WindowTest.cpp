@@ -54,6 +54,7 @@ protected:
     void TearDown() override {
         g_Runner.running = 0;
         g_Runner.quitReceived = false;
+        g_GameOptions = GameOptions();
         ForgetDisplayRequests();
     }
     // The display's side of the window's requests, as no display had seen any.

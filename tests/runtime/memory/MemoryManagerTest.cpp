@@ -943,10 +943,13 @@ TEST_F(MemoryManagerTest, ManyThreadsAllocateFreeAndReallocWithoutLosingBytes) {
             }
             handOver[t] = std::move(slots);
         };
+        // Reads the figures over and over while the workers run; it sleeps between reads so that
+        // on a loaded machine it takes no core from them.
         std::thread observer([&] {
             while (!stop.load()) {
                 MemoryManager_DumpUsage(nullptr, nullptr, true);
                 MemoryManager_GetCounters();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
         std::vector<std::thread> threads;

@@ -4,6 +4,7 @@
 #include "audio/mixer/Mixer.h"
 #include "audio/mixer/MixerContext.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -107,6 +108,15 @@ constexpr int32_t kStagedFrames = 512;
 // The frame at a position and its weight: (1 - w) * this + w * next, w the fraction over 16384.
 float Weight(uint32_t position) { return float(int32_t(position & MIXER_FRACTION_MASK)) * kFractionWeight; }
 
+// Two adjacent floats through one 8-byte load.
+void LoadPair(const float* at, float& first, float& second) {
+    static_assert(std::endian::native == std::endian::little, "the first float sits in the low half");
+    uint64_t bits;
+    std::memcpy(&bits, at, sizeof bits);
+    first = std::bit_cast<float>(uint32_t(bits));
+    second = std::bit_cast<float>(uint32_t(bits >> 32));
+}
+
 // Reads a plain run of steps below two frames starting at `data` (the first frame), staging the
 // frames it covers a stretch at a time.
 template <int32_t kChannels, typename Sample>
@@ -120,12 +130,22 @@ void ReadStaged(const uint8_t* __restrict data, uint32_t fraction, uint32_t step
         const uint32_t last = fraction + uint32_t(stretch - 1) * step;
         const int32_t samples = (int32_t(last >> MIXER_FRACTION_BITS) + 2) * kChannels;
         for (int32_t i = 0; i < samples; ++i) staged[i] = Sample::Read(data + i * Sample::kBytes);
+        // The position steps by addition, which vectorises without multiplying.
+        uint32_t position = fraction;
         for (int32_t i = 0; i < stretch; ++i) {
-            const uint32_t position = fraction + uint32_t(i) * step;
-            const int32_t a = int32_t(position >> MIXER_FRACTION_BITS) * kChannels;
+            const uint32_t a = (position >> MIXER_FRACTION_BITS) * kChannels;
             const float weight = Weight(position);
-            for (int32_t c = 0; c < kChannels; ++c)
-                out[i * kChannels + c] = (1.0f - weight) * staged[a + c] + weight * staged[a + kChannels + c];
+            if constexpr (kChannels == 1) {
+                // A mono frame and the next sit side by side: one load gathers both.
+                float first;
+                float second;
+                LoadPair(staged + a, first, second);
+                out[i] = (1.0f - weight) * first + weight * second;
+            } else {
+                for (int32_t c = 0; c < kChannels; ++c)
+                    out[i * kChannels + c] = (1.0f - weight) * staged[a + c] + weight * staged[a + kChannels + c];
+            }
+            position += step;
         }
         const uint64_t total = uint64_t(last) + step;
         data += size_t(total >> MIXER_FRACTION_BITS) * kFrameBytes;

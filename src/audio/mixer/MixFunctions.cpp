@@ -105,7 +105,7 @@ int32_t PlainRun(const MixerSource* source, Cursor at, uint32_t fraction, uint32
 // output frames read it, and the interpolation reads floats the compiler can gather.
 constexpr int32_t kStagedFrames = 512;
 
-// The frame at a position and its weight: (1 - w) * this + w * next, w the fraction over 16384.
+// The weight of the next frame at a position: a frame reads as (1 - w) * this + w * next.
 float Weight(uint32_t position) { return float(int32_t(position & MIXER_FRACTION_MASK)) * kFractionWeight; }
 
 // Two adjacent floats through one 8-byte load.
@@ -123,7 +123,7 @@ template <int32_t kChannels, typename Sample>
 void ReadStaged(const uint8_t* __restrict data, uint32_t fraction, uint32_t step, float* __restrict out, int32_t frames) {
     constexpr int32_t kFrameBytes = kChannels * Sample::kBytes;
     float staged[kStagedFrames * kChannels];
-    while (frames > 0) {
+    for (;;) {
         // The output frames whose two source frames both fit in the stage.
         const uint64_t fit = ((uint64_t(kStagedFrames - 1) << MIXER_FRACTION_BITS) - fraction - 1) / step + 1;
         const int32_t stretch = fit < uint64_t(frames) ? int32_t(fit) : frames;
@@ -147,11 +147,12 @@ void ReadStaged(const uint8_t* __restrict data, uint32_t fraction, uint32_t step
             }
             position += step;
         }
+        frames -= stretch;
+        if (frames == 0) break;
         const uint64_t total = uint64_t(last) + step;
         data += size_t(total >> MIXER_FRACTION_BITS) * kFrameBytes;
         fraction = uint32_t(total & MIXER_FRACTION_MASK);
         out += stretch * kChannels;
-        frames -= stretch;
     }
 }
 

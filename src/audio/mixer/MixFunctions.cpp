@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -21,32 +22,62 @@ constexpr float kFractionWeight = 1.0f / float(MIXER_FRACTION_ONE);
 // The fused sums handle outputs up to this many channels; wider ones sum channel by channel.
 constexpr int32_t kFusedOutputs = 2;
 
+// The sample formats: the bytes of a sample and their value as a float.
 struct U8Sample {
-    static constexpr int32_t kBytes = 1;
+    using Bits = uint8_t;
     static constexpr bool kFinite = true;
-    static float Read(const uint8_t* at) { return (float(*at) - 128.0f) * (1.0f / 128.0f); }
+    static float FromBits(Bits bits) { return (float(bits) - 128.0f) * (1.0f / 128.0f); }
 };
 
-// Loads go through memcpy: data inside a sound image need not be aligned.
 struct S16Sample {
-    static constexpr int32_t kBytes = 2;
+    using Bits = uint16_t;
     static constexpr bool kFinite = true;
-    static float Read(const uint8_t* at) {
-        int16_t value;
-        std::memcpy(&value, at, sizeof value);
-        return float(value) * (1.0f / 32768.0f);
-    }
+    static float FromBits(Bits bits) { return float(int16_t(bits)) * (1.0f / 32768.0f); }
 };
 
 struct F32Sample {
-    static constexpr int32_t kBytes = 4;
+    using Bits = uint32_t;
     static constexpr bool kFinite = false;
-    static float Read(const uint8_t* at) {
-        float value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
+    static float FromBits(Bits bits) { return std::bit_cast<float>(bits); }
 };
+
+template <typename Sample>
+constexpr int32_t kSampleBytes = int32_t(sizeof(typename Sample::Bits));
+
+template <int32_t kChannels, typename Sample>
+constexpr int32_t kFrameBytes = kChannels * kSampleBytes<Sample>;
+
+// Loads go through memcpy: data inside a sound image need not be aligned.
+template <typename Sample>
+float ReadSample(const uint8_t* at) {
+    typename Sample::Bits bits;
+    std::memcpy(&bits, at, sizeof bits);
+    return Sample::FromBits(bits);
+}
+
+// A frame and the one after it. Where both fit in 8 bytes they come through one load, which the
+// vectoriser gathers as one element: each output frame costs one gathered load, not one a sample.
+template <int32_t kChannels, typename Sample>
+void ReadFramePair(const uint8_t* at, float* frame, float* next) {
+    using Bits = typename Sample::Bits;
+    constexpr int32_t kBytes = kSampleBytes<Sample>;
+    constexpr int32_t kFrame = kFrameBytes<kChannels, Sample>;
+    if constexpr (2 * kFrame <= 8) {
+        static_assert(std::endian::native == std::endian::little, "the first sample sits in the low bytes");
+        using Pair = std::conditional_t<2 * kFrame <= 2, uint16_t, std::conditional_t<2 * kFrame <= 4, uint32_t, uint64_t>>;
+        Pair bits;
+        std::memcpy(&bits, at, sizeof bits);
+        for (int32_t c = 0; c < kChannels; ++c) {
+            frame[c] = Sample::FromBits(Bits(bits >> (8 * kBytes * c)));
+            next[c] = Sample::FromBits(Bits(bits >> (8 * (kFrame + kBytes * c))));
+        }
+    } else {
+        for (int32_t c = 0; c < kChannels; ++c) {
+            frame[c] = ReadSample<Sample>(at + kBytes * c);
+            next[c] = ReadSample<Sample>(at + kFrame + kBytes * c);
+        }
+    }
+}
 
 // A playing position: the buffer and the frame in it.
 struct Cursor {
@@ -101,93 +132,34 @@ int32_t PlainRun(const MixerSource* source, Cursor at, uint32_t fraction, uint32
     return run < uint64_t(frames) ? int32_t(run) : frames;
 }
 
-// Source frames staged as floats for small steps, so that each is converted once however many
-// output frames read it, and the interpolation reads floats the compiler can gather.
-constexpr int32_t kStagedFrames = 512;
-
 // The weight of the next frame at a position: a frame reads as (1 - w) * this + w * next.
 float Weight(uint32_t position) { return float(int32_t(position & MIXER_FRACTION_MASK)) * kFractionWeight; }
 
-// Two adjacent floats through one 8-byte load.
-void LoadPair(const float* at, float& first, float& second) {
-    static_assert(std::endian::native == std::endian::little, "the first float sits in the low half");
-    uint64_t bits;
-    std::memcpy(&bits, at, sizeof bits);
-    first = std::bit_cast<float>(uint32_t(bits));
-    second = std::bit_cast<float>(uint32_t(bits >> 32));
-}
-
-// Reads a plain run of steps below two frames starting at `data` (the first frame), staging the
-// frames it covers a stretch at a time.
-template <int32_t kChannels, typename Sample>
-void ReadStaged(const uint8_t* __restrict data, uint32_t fraction, uint32_t step, float* __restrict out, int32_t frames) {
-    constexpr int32_t kFrameBytes = kChannels * Sample::kBytes;
-    float staged[kStagedFrames * kChannels];
-    for (;;) {
-        // The output frames whose two source frames both fit in the stage.
-        const uint64_t fit = ((uint64_t(kStagedFrames - 1) << MIXER_FRACTION_BITS) - fraction - 1) / step + 1;
-        const int32_t stretch = fit < uint64_t(frames) ? int32_t(fit) : frames;
-        const uint32_t last = fraction + uint32_t(stretch - 1) * step;
-        const int32_t samples = (int32_t(last >> MIXER_FRACTION_BITS) + 2) * kChannels;
-        for (int32_t i = 0; i < samples; ++i) staged[i] = Sample::Read(data + i * Sample::kBytes);
-        // The position steps by addition, which vectorises without multiplying.
-        uint32_t position = fraction;
-        for (int32_t i = 0; i < stretch; ++i) {
-            const uint32_t a = (position >> MIXER_FRACTION_BITS) * kChannels;
-            const float weight = Weight(position);
-            if constexpr (kChannels == 1) {
-                // A mono frame and the next sit side by side: one load gathers both.
-                float first;
-                float second;
-                LoadPair(staged + a, first, second);
-                out[i] = (1.0f - weight) * first + weight * second;
-            } else {
-                for (int32_t c = 0; c < kChannels; ++c)
-                    out[i * kChannels + c] = (1.0f - weight) * staged[a + c] + weight * staged[a + kChannels + c];
-            }
-            position += step;
-        }
-        frames -= stretch;
-        if (frames == 0) break;
-        const uint64_t total = uint64_t(last) + step;
-        data += size_t(total >> MIXER_FRACTION_BITS) * kFrameBytes;
-        fraction = uint32_t(total & MIXER_FRACTION_MASK);
-        out += stretch * kChannels;
-    }
-}
-
 // Reads a plain run starting at `data` (the first frame), each frame exactly as the per-frame
-// rules compute it. At a step of one frame the weight stays the same, and with no fraction finite
-// samples are read as they are.
+// rules compute it. At a step of one frame the frames are contiguous and the weight stays the
+// same; with no fraction, finite samples are read as they are.
 template <int32_t kChannels, typename Sample>
 void ReadRun(const uint8_t* __restrict data, uint32_t fraction, uint32_t step, float* __restrict out, int32_t frames) {
-    constexpr int32_t kFrameBytes = kChannels * Sample::kBytes;
+    constexpr int32_t kBytes = kSampleBytes<Sample>;
+    constexpr int32_t kFrame = kFrameBytes<kChannels, Sample>;
     if (step == MIXER_FRACTION_ONE && fraction == 0 && Sample::kFinite) {
-        for (int32_t i = 0; i < frames; ++i) {
-            for (int32_t c = 0; c < kChannels; ++c) out[i * kChannels + c] = Sample::Read(data + i * kFrameBytes + c * Sample::kBytes);
-        }
+        for (int32_t i = 0; i < frames * kChannels; ++i) out[i] = ReadSample<Sample>(data + i * kBytes);
     } else if (step == MIXER_FRACTION_ONE) {
         // Kept even at a weight of 0 for float samples: a non-finite next frame spoils this one.
         const float weight = Weight(fraction);
         const float keep = 1.0f - weight;
-        for (int32_t i = 0; i < frames; ++i) {
-            const uint8_t* a = data + i * kFrameBytes;
-            for (int32_t c = 0; c < kChannels; ++c) {
-                out[i * kChannels + c] =
-                    keep * Sample::Read(a + c * Sample::kBytes) + weight * Sample::Read(a + kFrameBytes + c * Sample::kBytes);
-            }
-        }
-    } else if (step > 0 && step < 2 * MIXER_FRACTION_ONE) {
-        ReadStaged<kChannels, Sample>(data, fraction, step, out, frames);
+        for (int32_t i = 0; i < frames * kChannels; ++i)
+            out[i] = keep * ReadSample<Sample>(data + i * kBytes) + weight * ReadSample<Sample>(data + kFrame + i * kBytes);
     } else {
+        // The position steps by addition, which vectorises without multiplying.
+        uint32_t position = fraction;
         for (int32_t i = 0; i < frames; ++i) {
-            const uint32_t position = fraction + uint32_t(i) * step;
-            const uint8_t* a = data + size_t(position >> MIXER_FRACTION_BITS) * kFrameBytes;
+            float frame[kChannels];
+            float next[kChannels];
+            ReadFramePair<kChannels, Sample>(data + size_t(position >> MIXER_FRACTION_BITS) * kFrame, frame, next);
             const float weight = Weight(position);
-            for (int32_t c = 0; c < kChannels; ++c) {
-                out[i * kChannels + c] = (1.0f - weight) * Sample::Read(a + c * Sample::kBytes) +
-                                         weight * Sample::Read(a + kFrameBytes + c * Sample::kBytes);
-            }
+            for (int32_t c = 0; c < kChannels; ++c) out[i * kChannels + c] = (1.0f - weight) * frame[c] + weight * next[c];
+            position += step;
         }
     }
 }
@@ -196,13 +168,13 @@ void ReadRun(const uint8_t* __restrict data, uint32_t fraction, uint32_t step, f
 // loop ends and buffer ends one at a time by the per-frame rules.
 template <int32_t kChannels, typename Sample>
 int32_t ReadSource(const MixerSource* source, uint32_t step, float* out, int32_t frames) {
-    constexpr int32_t kFrameBytes = kChannels * Sample::kBytes;
+    constexpr int32_t kFrame = kFrameBytes<kChannels, Sample>;
     Cursor at{source->currentBuffer, source->sampleOffset};
     if (!Settle(at)) return 0;
     uint32_t fraction = source->fraction;
     int32_t t = 0;
     while (t < frames) {
-        const uint8_t* a = at.buffer->data + size_t(at.frame) * kFrameBytes;
+        const uint8_t* a = at.buffer->data + size_t(at.frame) * kFrame;
         uint32_t before = at.frame;
         const int32_t run = PlainRun(source, at, fraction, step, frames - t);
         if (run > 0) {
@@ -216,10 +188,11 @@ int32_t ReadSource(const MixerSource* source, uint32_t step, float* out, int32_t
         } else {
             const Cursor next = NextFrame(source, at);
             const float weight = Weight(fraction);
-            const uint8_t* b = next.buffer->data + size_t(next.frame) * kFrameBytes;
+            const uint8_t* b = next.buffer->data + size_t(next.frame) * kFrame;
+            constexpr int32_t kBytes = kSampleBytes<Sample>;
             for (int32_t c = 0; c < kChannels; ++c) {
-                out[t * kChannels + c] = (1.0f - weight) * Sample::Read(a + c * Sample::kBytes) +
-                                         weight * Sample::Read(b + c * Sample::kBytes);
+                out[t * kChannels + c] =
+                    (1.0f - weight) * ReadSample<Sample>(a + c * kBytes) + weight * ReadSample<Sample>(b + c * kBytes);
             }
             fraction += step;
             at.frame += fraction >> MIXER_FRACTION_BITS;

@@ -14,20 +14,17 @@ struct MixerSource;
 // Whether the source plays its buffer's loop region.
 bool Mixer_LoopsIn(const MixerSource* source, const MixerBuffer* buffer);
 
-struct MixFunction {
-    // Reads the source's data into out (channels interleaved) from its position on; answers the
-    // frames produced, fewer than asked when the data ends. Reads the source only.
-    int32_t (*read)(const MixerSource* source, uint32_t step, float* out, int32_t frames);
-    // Every sample it produces is finite (integer formats), so a gain of 0 adds nothing.
-    bool finite;
-};
+// The reading and summing functions of one source layout (channels and sample size).
+struct MixFunction;
 
 // The mix function for a layout; null when there is none (more than 2 channels, more than 4 bytes
 // or an unhandled size).
 const MixFunction* Mixer_FindMixFunction(int32_t channels, int32_t bytesPerSample);
 
-// Sums the source samples into the destination, ramping each channel's gain from the previous
-// block's value to the new one over rampLength frames.
-void Mixer_RampMix(const ALCdevice_struct* device, int32_t sourceChannels, const float* source, bool finite,
-                   int32_t outputChannels, float* destination, const float* previous, const float* gains,
-                   int32_t rampLength, int32_t frames);
+// Mixes the source's frames from its position on into the destination (output channels
+// interleaved), each channel's gain ramping from the previous block's value to the new one over
+// rampLength frames; answers the frames produced, fewer than asked when the data ends. Reads the
+// source only; `scratch` holds a block of its samples.
+int32_t Mixer_MixFrames(const ALCdevice_struct* device, const MixerSource* source, const MixFunction* mix,
+                        uint32_t step, float* scratch, int32_t outputChannels, float* destination,
+                        const float* previous, const float* gains, int32_t rampLength, int32_t frames);

@@ -131,9 +131,8 @@ void MixSource(ALCdevice_struct* device, ALCcontext* context, AudioBusManager* m
     source->dopplerPitch = doppler;
     float* scratch = manager->GetScratchBuffer()->data;
     const uint32_t step = Mixer_Step(doppler, source->pitch, buffer->frequency, device->frequency);
-    const int32_t produced = mix->read(source, step, scratch, count);
-    Mixer_RampMix(device, channels, scratch, mix->finite, outputChannels, destination, source->previousGains, gains,
-                  firstBlock ? 0 : count, produced < count ? produced : count);
+    Mixer_MixFrames(device, source, mix, step, scratch, outputChannels, destination, source->previousGains, gains,
+                    firstBlock ? 0 : count, count);
     std::memcpy(source->previousGains, gains, sizeof gains);
     source->currentGain = source->targetGain;
 }

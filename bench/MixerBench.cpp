@@ -78,7 +78,8 @@ private:
 // benchmarks run on wall time, so the rates are over it; averaged over threads, they stay per core.
 void SetCounters(benchmark::State& state, int32_t sources, int32_t frames) {
     const double seconds = double(frames) / kDeviceRate;
-    const auto flags = benchmark::Counter::Flags(benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kAvgThreads);
+    const auto flags =
+        benchmark::Counter::Flags(benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kAvgThreads);
     state.counters["realtime_x"] = benchmark::Counter(seconds, flags);
     state.counters["voices_per_core"] = benchmark::Counter(seconds * sources, flags);
 }
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const std::string plainSum = RealTimeName("PlainSum/128voices/1600frames");
     Bench_RatioReporter reporter({
-        {"128 voices at 48 kHz, 1600 frames: mixer / plain sum", RealTimeName(MixName(128, 1600, "mono16", 48000, "F32", false)),
-         plainSum},
+        {"128 voices at 48 kHz, 1600 frames: mixer / plain sum",
+         RealTimeName(MixName(128, 1600, "mono16", 48000, "F32", false)), plainSum},
         {"128 voices resampled from 44.1 kHz, 1600 frames: mixer / plain sum",
          RealTimeName(MixName(128, 1600, "mono16", 44100, "F32", false)), plainSum},
     });

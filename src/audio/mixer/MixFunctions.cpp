@@ -22,6 +22,9 @@ constexpr float kFractionWeight = 1.0f / float(MIXER_FRACTION_ONE);
 // The fused sums handle outputs up to this many channels; wider ones sum channel by channel.
 constexpr int32_t kFusedOutputs = 2;
 
+// Loops over the channels of a frame carry "#pragma GCC unroll": unrolled before the vectoriser
+// runs, they leave the loop over frames as the one it vectorises.
+
 // The sample formats: the bytes of a sample, and the value as a float of the sample held `shift`
 // bits up in a word (the shifts and masks are the ones the vectoriser has instructions for).
 struct U8Sample {
@@ -73,7 +76,8 @@ void ReadFramePair(const uint8_t* at, float* frame, float* next) {
     constexpr int32_t kFrame = kFrameBytes<kChannels, Sample>;
     if constexpr (2 * kFrame <= 8) {
         static_assert(std::endian::native == std::endian::little, "the first sample sits in the low bytes");
-        using Pair = std::conditional_t<2 * kFrame <= 2, uint16_t, std::conditional_t<2 * kFrame <= 4, uint32_t, uint64_t>>;
+        using Pair =
+            std::conditional_t<2 * kFrame <= 2, uint16_t, std::conditional_t<2 * kFrame <= 4, uint32_t, uint64_t>>;
         Pair bits;
         std::memcpy(&bits, at, sizeof bits);
         #pragma GCC unroll 8
@@ -132,7 +136,8 @@ bool Moved(const MixerSource* source, Cursor& at, uint32_t before) {
 // which needs none of the per-frame rules. Positions in a run stay within 32 bits.
 int32_t PlainRun(const MixerSource* source, Cursor at, uint32_t fraction, uint32_t step, int32_t frames) {
     const MixerBuffer* buffer = at.buffer;
-    const uint32_t limit = Mixer_LoopsIn(source, buffer) && at.frame < buffer->loopEnd ? buffer->loopEnd : buffer->length;
+    const bool inLoop = Mixer_LoopsIn(source, buffer) && at.frame < buffer->loopEnd;
+    const uint32_t limit = inLoop ? buffer->loopEnd : buffer->length;
     if (at.frame + 1 >= limit) return 0;
     if (step == 0) return frames;
     // Frame i of the run reads at position fraction + i * step, which must stay below `room`.
@@ -147,10 +152,12 @@ int32_t PlainRun(const MixerSource* source, Cursor at, uint32_t fraction, uint32
 float Weight(uint32_t position) { return float(int32_t(position & MIXER_FRACTION_MASK)) * kFractionWeight; }
 
 // Where read frames go: frame i of a stretch that starts at frame t0 of the block, with all its
-// channels' samples, at `target`, which points at the stretch's first frame.
+// channels' samples, at `target`, which points at the stretch's first frame (kStride floats a
+// frame). Puts frame t = t0 + i.
 // Into the scratch block, channels interleaved, for the ramped sum.
+template <int32_t kSource>
 struct ToScratch {
-    static constexpr int32_t kStride = 0;  // as many as the source's channels
+    static constexpr int32_t kStride = kSource;
     template <int32_t kChannels>
     void Put(float* target, int32_t i, int32_t, const float* samples) const {
         #pragma GCC unroll 8
@@ -192,12 +199,11 @@ struct ToBusRamped {
 // Kept out of line: there its restrict-qualified pointers tell the vectoriser that the data never
 // overlaps the target, which gathered loads need and inlining would lose.
 template <int32_t kChannels, typename Sample, typename Sink>
-[[gnu::noinline]] void ReadRun(const uint8_t* __restrict data, uint32_t fraction, uint32_t step, float* __restrict target, Sink sink,
-             int32_t t0, int32_t frames) {
+[[gnu::noinline]] void ReadRun(const uint8_t* __restrict data, uint32_t fraction, uint32_t step,
+                               float* __restrict target, Sink sink, int32_t t0, int32_t frames) {
     constexpr int32_t kBytes = kSampleBytes<Sample>;
     constexpr int32_t kFrame = kFrameBytes<kChannels, Sample>;
-    constexpr int32_t kStride = Sink::kStride > 0 ? Sink::kStride : kChannels;
-    target += size_t(t0) * kStride;
+    target += size_t(t0) * Sink::kStride;
     if (step == MIXER_FRACTION_ONE && fraction == 0 && Sample::kFinite) {
         for (int32_t i = 0; i < frames; ++i) {
             float samples[kChannels];
@@ -265,7 +271,8 @@ int32_t ReadSource(const MixerSource* source, uint32_t step, float* target, Sink
             float samples[kChannels];
             for (int32_t c = 0; c < kChannels; ++c) {
                 constexpr int32_t kBytes = kSampleBytes<Sample>;
-                samples[c] = (1.0f - weight) * ReadSample<Sample>(a + c * kBytes) + weight * ReadSample<Sample>(b + c * kBytes);
+                samples[c] =
+                    (1.0f - weight) * ReadSample<Sample>(a + c * kBytes) + weight * ReadSample<Sample>(b + c * kBytes);
             }
             sink.template Put<kChannels>(target, t, t, samples);
         }
@@ -279,7 +286,7 @@ int32_t ReadSource(const MixerSource* source, uint32_t step, float* target, Sink
 
 template <int32_t kChannels, typename Sample>
 int32_t ReadToScratch(const MixerSource* source, uint32_t step, float* out, int32_t frames) {
-    return ReadSource<kChannels, Sample>(source, step, out, ToScratch{}, frames);
+    return ReadSource<kChannels, Sample>(source, step, out, ToScratch<kChannels>{}, frames);
 }
 
 template <typename Sample, int32_t kOutput>
@@ -307,9 +314,10 @@ int32_t SumRampedToBus(const MixerSource* source, uint32_t step, float* destinat
 struct MixFunction {
     int32_t channels;
     int32_t (*read)(const MixerSource* source, uint32_t step, float* out, int32_t frames);
-    int32_t (*sumHeld[2])(const MixerSource* source, uint32_t step, float* destination, const float* gain, int32_t frames);
-    int32_t (*sumRamped[2])(const MixerSource* source, uint32_t step, float* destination, const float* start,
-                            const float* slope, int32_t frames);
+    int32_t (*sumHeld[kFusedOutputs])(const MixerSource* source, uint32_t step, float* destination, const float* gain,
+                                      int32_t frames);
+    int32_t (*sumRamped[kFusedOutputs])(const MixerSource* source, uint32_t step, float* destination,
+                                        const float* start, const float* slope, int32_t frames);
     // Every sample it produces is finite (integer formats), so a gain of 0 adds nothing.
     bool finite;
 };
@@ -393,7 +401,8 @@ void SumRamped(const float* __restrict source, float* __restrict destination, co
 }
 
 template <int32_t kOutput>
-void SumHeld(const float* __restrict source, float* __restrict destination, const float* held, int32_t from, int32_t to) {
+void SumHeld(const float* __restrict source, float* __restrict destination, const float* held, int32_t from,
+             int32_t to) {
     float g[kOutput];
     for (int32_t k = 0; k < kOutput; ++k) g[k] = held[k];
     for (int32_t t = from; t < to; ++t) {
@@ -505,8 +514,9 @@ int32_t Mixer_MixFrames(const ALCdevice_struct* device, const MixerSource* sourc
                 start[k] = gain.ramps || gain.heard ? gain.start : 0.0f;
                 slope[k] = gain.ramps ? gain.slope : 0.0f;
             }
-            if (plan.anyRamps) return mix->sumRamped[outputChannels - 1](source, step, destination, start, slope, frames);
-            return mix->sumHeld[outputChannels - 1](source, step, destination, start, frames);
+            const int32_t index = outputChannels - 1;
+            if (plan.anyRamps) return mix->sumRamped[index](source, step, destination, start, slope, frames);
+            return mix->sumHeld[index](source, step, destination, start, frames);
         }
     }
     const int32_t produced = mix->read(source, step, scratch, frames);

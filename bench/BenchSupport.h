@@ -60,13 +60,17 @@ struct Bench_Comparison {
     std::string theirs;
 };
 
-// Prints the usual table, then a ratio line for each comparison whose two benchmarks ran.
+// Prints the usual table, then a ratio line for each comparison whose two benchmarks ran. With
+// repetitions the ratio is of the medians, which arrive after the repetitions and replace them.
 class Bench_RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit Bench_RatioReporter(std::vector<Bench_Comparison> comparisons) : comparisons_(std::move(comparisons)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            times_[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

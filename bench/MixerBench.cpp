@@ -74,11 +74,14 @@ private:
     std::vector<uint8_t> output_;
 };
 
-// Audio seconds mixed per CPU second, and voices that one core mixes in real time.
+// Audio seconds mixed per second of wall time, and voices that one core mixes in real time. The
+// benchmarks run on wall time, so the rates are over it; averaged over threads, they stay per core.
 void SetCounters(benchmark::State& state, int32_t sources, int32_t frames) {
     const double seconds = double(frames) / kDeviceRate;
-    state.counters["realtime_x"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["voices_per_core"] = benchmark::Counter(seconds * sources, benchmark::Counter::kIsIterationInvariantRate);
+    const auto flags =
+        benchmark::Counter::Flags(benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kAvgThreads);
+    state.counters["realtime_x"] = benchmark::Counter(seconds, flags);
+    state.counters["voices_per_core"] = benchmark::Counter(seconds * sources, flags);
 }
 
 void BM_Mix(benchmark::State& state, int32_t sources, int32_t frames, int32_t format, int32_t rate, int32_t output,
@@ -116,10 +119,14 @@ std::string MixName(int32_t sources, int32_t frames, const char* format, int32_t
            std::to_string(rate) + "/" + output + (gain ? "/gain_effect" : "/plain");
 }
 
+// The name a benchmark timed on wall time reports under.
+std::string RealTimeName(const std::string& name) { return name + "/real_time"; }
+
 void Register(int32_t sources, int32_t frames, const SourceFormat& format, int32_t rate, bool floatOutput, bool gain) {
     const int32_t output = floatOutput ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_STEREO16;
     benchmark::RegisterBenchmark(MixName(sources, frames, format.name, rate, floatOutput ? "F32" : "S16", gain).c_str(),
-                                 [=](benchmark::State& state) { BM_Mix(state, sources, frames, format.format, rate, output, gain); });
+                                 [=](benchmark::State& state) { BM_Mix(state, sources, frames, format.format, rate, output, gain); })
+        ->UseRealTime();
 }
 
 // Blocks allocated over 1,000 blocks once the lists have grown: the mixer should allocate none.
@@ -143,11 +150,16 @@ int main(int argc, char** argv) {
     for (const bool floatOutput : {false, true}) {
         for (const bool gain : {false, true}) Register(128, 1600, kFormats[0], 48000, floatOutput, gain);
     }
-    benchmark::RegisterBenchmark("PlainSum/128voices/1600frames", BM_PlainSum);
+    benchmark::RegisterBenchmark("PlainSum/128voices/1600frames", BM_PlainSum)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Bench_RatioReporter reporter({{"128 voices at 48 kHz, 1600 frames: mixer / plain sum",
-                                   MixName(128, 1600, "mono16", 48000, "F32", false), "PlainSum/128voices/1600frames"}});
+    const std::string plainSum = RealTimeName("PlainSum/128voices/1600frames");
+    Bench_RatioReporter reporter({
+        {"128 voices at 48 kHz, 1600 frames: mixer / plain sum",
+         RealTimeName(MixName(128, 1600, "mono16", 48000, "F32", false)), plainSum},
+        {"128 voices resampled from 44.1 kHz, 1600 frames: mixer / plain sum",
+         RealTimeName(MixName(128, 1600, "mono16", 44100, "F32", false)), plainSum},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReportAllocations();
     return 0;

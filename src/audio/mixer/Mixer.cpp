@@ -5,13 +5,13 @@
 #include "audio/buses/AudioBusManager.h"
 #include "audio/mixer/AudioClock.h"
 #include "audio/EndOfPlaybackManager.h"
+#include "audio/mixer/MixFunctions.h"
 #include "audio/mixer/MixerContext.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/threads/Mutex.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,12 +19,6 @@ namespace {
 // The largest step: 1024 source frames per output frame. Pitch has no upper bound, and a block's
 // advance must stay representable.
 constexpr float kMaxStep = float(1u << 24);
-// Ramps whose per-frame change is below this (2^-23) are not worth running.
-constexpr float kRampEpsilon = 1.1920929e-7f;
-// Gains at or below this are not summed at all.
-constexpr float kSilentGain = 0.001f;
-// The routing coefficient of a stereo channel into a centre or single speaker.
-constexpr float kCentreShare = 0.707f;
 
 std::atomic<int64_t> s_lastMixTime{0};
 
@@ -66,148 +60,6 @@ void AppendToLog(const void* output, int32_t frames, int32_t channels, int32_t b
             MemoryManager_Realloc(log.records, sizeof(MixLogRecord) * size_t(log.capacity), __FILE__, __LINE__));
     }
     log.records[log.count++] = log.lastRecord;
-}
-
-struct U8Sample {
-    static constexpr int32_t kBytes = 1;
-    static float Read(const uint8_t* at) { return (float(*at) - 128.0f) * (1.0f / 128.0f); }
-};
-
-// Loads go through memcpy: data inside a sound image need not be aligned.
-struct S16Sample {
-    static constexpr int32_t kBytes = 2;
-    static float Read(const uint8_t* at) {
-        int16_t value;
-        std::memcpy(&value, at, sizeof value);
-        return float(value) * (1.0f / 32768.0f);
-    }
-};
-
-struct F32Sample {
-    static constexpr int32_t kBytes = 4;
-    static float Read(const uint8_t* at) {
-        float value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    }
-};
-
-bool LoopsIn(const MixerSource* source, const MixerBuffer* buffer) {
-    return source->looping && buffer->loopEnd > buffer->loopStart && buffer->loopEnd <= buffer->length;
-}
-
-// A playing position: the buffer and the frame in it.
-struct Cursor {
-    const MixerBuffer* buffer;
-    uint32_t frame;
-};
-
-// Follows the queue until the frame exists; false when the data has ended.
-bool Settle(Cursor& at) {
-    while (at.buffer && at.frame >= at.buffer->length) {
-        at.frame -= at.buffer->length;
-        at.buffer = at.buffer->queueNext;
-    }
-    return at.buffer != nullptr;
-}
-
-// The frame after at: the loop start past the loop end while looping, the next queued buffer's
-// first frame past the end when there is one, else at itself.
-Cursor NextFrame(const MixerSource* source, Cursor at) {
-    const MixerBuffer* buffer = at.buffer;
-    const uint32_t next = at.frame + 1;
-    if (LoopsIn(source, buffer) && at.frame < buffer->loopEnd && next >= buffer->loopEnd) return {buffer, buffer->loopStart};
-    if (next < buffer->length) return {buffer, next};
-    if (buffer->queueNext && buffer->queueNext->length > 0) return {buffer->queueNext, 0};
-    return at;
-}
-
-// Resamples the source's data into out (channels interleaved) by linear interpolation; answers
-// the frames produced, fewer than asked when the data ends. Reads the source only.
-template <int32_t kChannels, typename Sample>
-int32_t MixFunction(const MixerSource* source, uint32_t step, float* out, int32_t frames) {
-    constexpr int32_t kFrameBytes = kChannels * Sample::kBytes;
-    Cursor at{source->currentBuffer, source->sampleOffset};
-    if (!Settle(at)) return 0;
-    uint32_t fraction = source->fraction;
-    for (int32_t t = 0; t < frames; ++t) {
-        const Cursor next = NextFrame(source, at);
-        const float weight = float(fraction) * (1.0f / float(MIXER_FRACTION_ONE));
-        const uint8_t* a = at.buffer->data + size_t(at.frame) * kFrameBytes;
-        const uint8_t* b = next.buffer->data + size_t(next.frame) * kFrameBytes;
-        for (int32_t c = 0; c < kChannels; ++c) {
-            out[t * kChannels + c] = (1.0f - weight) * Sample::Read(a + c * Sample::kBytes) +
-                                     weight * Sample::Read(b + c * Sample::kBytes);
-        }
-        fraction += step;
-        const uint32_t before = at.frame;
-        at.frame += fraction >> MIXER_FRACTION_BITS;
-        fraction &= MIXER_FRACTION_MASK;
-        const MixerBuffer* buffer = at.buffer;
-        if (LoopsIn(source, buffer) && at.frame >= buffer->loopEnd && before < buffer->loopEnd) {
-            at.frame = (at.frame - buffer->loopEnd) % (buffer->loopEnd - buffer->loopStart) + buffer->loopStart;
-        } else if (!Settle(at)) {
-            return t;
-        }
-    }
-    return frames;
-}
-
-using MixFunctionPointer = int32_t (*)(const MixerSource*, uint32_t, float*, int32_t);
-
-// Indexed by source channels x 5 + bytes per sample; only the six handled layouts are filled.
-constexpr MixFunctionPointer kMixFunctions[15] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, MixFunction<1, U8Sample>, MixFunction<1, S16Sample>, nullptr, MixFunction<1, F32Sample>,
-    nullptr, MixFunction<2, U8Sample>, MixFunction<2, S16Sample>, nullptr, MixFunction<2, F32Sample>,
-};
-
-// How much of source channel j reaches the speaker, by output channel count.
-float RouteCoefficient(int32_t sourceChannels, int32_t outputChannels, int32_t j, int32_t speaker) {
-    if (sourceChannels == 1) return 1.0f;
-    if (sourceChannels != 2) return 0.0f;
-    const bool left = j == 0;
-    const int32_t front = left ? SPEAKER_FL : SPEAKER_FR;
-    const int32_t back = left ? SPEAKER_BL : SPEAKER_BR;
-    const int32_t side = left ? SPEAKER_SL : SPEAKER_SR;
-    switch (outputChannels) {
-    case 1: return kCentreShare;
-    case 2: return speaker == front ? 1.0f : 0.0f;
-    case 4: return speaker == front || speaker == back ? 1.0f : 0.0f;
-    case 6: return speaker == front || speaker == back ? 1.0f : (speaker == SPEAKER_FC ? kCentreShare : 0.0f);
-    case 7:
-        if (speaker == front || speaker == back) return 1.0f;
-        return speaker == SPEAKER_FC || speaker == SPEAKER_BC ? kCentreShare : 0.0f;
-    case 8:
-        if (speaker == front || speaker == back) return 1.0f;
-        if (speaker == SPEAKER_FC) return kCentreShare;
-        return speaker == side ? 0.5f : 0.0f;
-    default: return 0.0f;
-    }
-}
-
-// Sums the source samples into the destination, ramping each channel's gain from the previous
-// block's value to the new one over rampLength frames.
-void RampMix(const ALCdevice_struct* device, int32_t sourceChannels, const float* source, int32_t outputChannels,
-             float* destination, const float* previous, const float* gains, int32_t rampLength, int32_t frames) {
-    for (int32_t j = 0; j < sourceChannels; ++j) {
-        for (int32_t k = 0; k < outputChannels; ++k) {
-            const float coefficient = RouteCoefficient(sourceChannels, outputChannels, j, device->channelOrder[k]);
-            const float g0 = coefficient * previous[k];
-            const float g1 = coefficient * gains[k];
-            const float step = rampLength >= 1 ? (g1 - g0) / float(rampLength) : 0.0f;
-            float gain = g0;
-            int32_t t = 0;
-            if (std::fabs(step) > kRampEpsilon) {
-                const int32_t ramped = frames < rampLength ? frames : rampLength;
-                for (; t < ramped; ++t)
-                    destination[t * outputChannels + k] += (g0 + float(t) * step) * source[t * sourceChannels + j];
-                gain = ramped == rampLength ? g1 : g0 + float(ramped) * step;
-            }
-            if (std::fabs(gain) <= kSilentGain) continue;
-            for (; t < frames; ++t) destination[t * outputChannels + k] += gain * source[t * sourceChannels + j];
-        }
-    }
 }
 
 int16_t ToS16(float value) {
@@ -271,8 +123,7 @@ void MixSource(ALCdevice_struct* device, ALCcontext* context, AudioBusManager* m
 
     const int32_t channels = Mixer_FormatChannels(buffer->format);
     const int32_t bytes = Mixer_FormatBytesPerSample(buffer->format);
-    const int32_t index = channels * 5 + bytes;
-    const MixFunctionPointer mix = channels <= 2 && bytes <= 4 ? kMixFunctions[index] : nullptr;
+    const MixFunction* mix = Mixer_FindMixFunction(channels, bytes);
     if (!mix) {
         g_DebugConsole->Output("no mixing function for %d source channels %d source bytes\n", channels, bytes);
         return;
@@ -280,9 +131,8 @@ void MixSource(ALCdevice_struct* device, ALCcontext* context, AudioBusManager* m
     source->dopplerPitch = doppler;
     float* scratch = manager->GetScratchBuffer()->data;
     const uint32_t step = Mixer_Step(doppler, source->pitch, buffer->frequency, device->frequency);
-    const int32_t produced = mix(source, step, scratch, count);
-    RampMix(device, channels, scratch, outputChannels, destination, source->previousGains, gains, firstBlock ? 0 : count,
-            produced < count ? produced : count);
+    Mixer_MixFrames(device, source, mix, step, scratch, outputChannels, destination, source->previousGains, gains,
+                    firstBlock ? 0 : count, count);
     std::memcpy(source->previousGains, gains, sizeof gains);
     source->currentGain = source->targetGain;
 }
@@ -352,7 +202,7 @@ void Mixer_Advance(ALCdevice_struct* device, int32_t frames) {
             source->fraction = uint32_t(total & MIXER_FRACTION_MASK);
             for (;;) {
                 uint32_t& offset = source->sampleOffset;
-                if (LoopsIn(source, buffer) && offset >= buffer->loopEnd && offset - advanced < buffer->loopEnd) {
+                if (Mixer_LoopsIn(source, buffer) && offset >= buffer->loopEnd && offset - advanced < buffer->loopEnd) {
                     offset = (offset - buffer->loopEnd) % (buffer->loopEnd - buffer->loopStart) + buffer->loopStart;
                     continue;
                 }

@@ -32,6 +32,7 @@ public:
 struct PresentState {
     MonotonicRefreshClock monotonic;
     RefreshClock* clock = &monotonic;
+    uint64_t presents = 0;  // since the process started
 };
 PresentState s_present;
 

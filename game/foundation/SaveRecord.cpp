@@ -159,14 +159,19 @@ LoadOutcome LoadRecord(const Code& code, const SaveRecord& record, const Value& 
     return outcome;
 }
 
-void ReportRepairs(const Code& code, const std::string& file, const std::vector<std::string>& repaired) {
+void ReportRepairs(const Code& code, const Value& source, const std::vector<std::string>& repaired) {
     if (repaired.empty()) return;
     std::string list;
     for (const std::string& name : repaired) list += (list.empty() ? "" : ", ") + name;
-    const std::string bad = file + ".bad";
-    code.Call<"file_copy">(file, bad);
+    const std::string name = SourceName(source);
+    if (!source.IsString()) {
+        Log("Save file \"%s\" held values the game cannot use, now their defaults (%s)", name.c_str(), list.c_str());
+        return;
+    }
+    const std::string bad = name + ".bad";
+    code.Call<"file_copy">(source, bad);
     Log("Save file \"%s\" held values the game cannot use, now their defaults (%s); the file is kept as \"%s\"",
-        file.c_str(), list.c_str(), bad.c_str());
+        name.c_str(), list.c_str(), bad.c_str());
 }
 
 }  // namespace game

@@ -49,8 +49,8 @@ struct LoadOutcome {
 // and logged, and the record and its map are left as they were.
 LoadOutcome LoadRecord(const Code& code, const SaveRecord& record, const Value& source);
 
-// Keeps a copy of a file whose fields a load set back to their defaults as "<name>.bad" and logs
-// them in one line; nothing when there are none.
-void ReportRepairs(const Code& code, const std::string& file, const std::vector<std::string>& repaired);
+// Logs in one line the fields that a load set back to their defaults, and keeps a copy of the file
+// they came from as "<name>.bad"; nothing when there are none.
+void ReportRepairs(const Code& code, const Value& source, const std::vector<std::string>& repaired);
 
 }  // namespace game

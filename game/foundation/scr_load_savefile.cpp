@@ -54,7 +54,7 @@ Value scr_load_savefile(const Script& s) {
     LoadOutcome outcome = LoadRecord(s, SlotRecord(), source);
     if (!outcome.loaded) return Value();
     if (RepairLevelEntries(s, defaultLevels)) outcome.repaired.push_back("levels");
-    if (source.IsString()) ReportRepairs(s, source.Text(), outcome.repaired);
+    ReportRepairs(s, source, outcome.repaired);
     return Value();
 }
 

@@ -47,7 +47,7 @@ Value scr_load_savefile_global(const Script& s) {
         s.SetAt(Global<"savefile_global">, selection.field, 0);
         outcome.repaired.push_back(names.At(selection.field).Text());
     }
-    ReportRepairs(s, file.Text(), outcome.repaired);
+    ReportRepairs(s, file, outcome.repaired);
     return Value();
 }
 

@@ -186,6 +186,14 @@ TEST_F(SaveFilesTest, SavingAndLoadingKeepsEveryEntryAndKeysOfNoField) {
     }
     EXPECT_EQ(second.at("__extra").Text(), "kept");
     EXPECT_EQ(second.at("__total_deaths").Number(), 12);
+
+    // A buffer of a slot file's bytes loads the same and stays the caller's.
+    game_->call("scr_new_savefile");
+    const Value bytes = game_->call("buffer_load", {Value::Of("1.sav")});
+    game_->call("scr_load_savefile", {bytes});
+    EXPECT_EQ(Field("savefile", 3).Number(), 12);
+    EXPECT_EQ(game_->call("buffer_exists", {bytes}).Number(), 1);
+    game_->call("buffer_delete", {bytes});
     EXPECT_TRUE(std::any_of(game_->console().begin(), game_->console().end(), [](const std::string& line) {
         return line.starts_with("Saved file in ") && line.find(" microseconds") != std::string::npos;
     }));
@@ -240,6 +248,27 @@ TEST_F(SaveFilesTest, AFirstStartWritesANewGlobalSave) {
     EXPECT_EQ(game_->call("scr_check_savefile_global_for_version").Number(), 1);
     EXPECT_EQ(game_->call("scr_count_skins").Number(), 1);
     EXPECT_EQ(game_->call("scr_count_potion_colors").Number(), 1);
+    EXPECT_EQ(DamageLines(), 0);
+}
+
+TEST_F(SaveFilesTest, TheVersionIsKeptAsStoredAndMissingFieldsKeepTheirDefaults) {
+    Start();
+    game_->call("scr_set_savefile_global_potion_color", {Value::Of(0)});
+    game_->call("scr_save_savefile_global");
+    const Value map = game_->call("ds_map_create");
+    game_->call("ds_map_read", {map, Value::Of(FileText(kGlobalFile))});
+    game_->call("ds_map_set", {map, Value::Of("__version"), Value::Of("3")});
+    game_->call("ds_map_delete", {map, Value::Of("__potion_color")});
+    WritePacked(kGlobalFile, game_->call("ds_map_write", {map}).Text());
+    game_->call("ds_map_destroy", {map});
+
+    game_->call("scr_init_savefile_global");
+    EXPECT_EQ(game_->call("scr_check_savefile_global_for_version").Number(), 0) << "the record before any load";
+    game_->call("scr_set_savefile_global_potion_color", {Value::Of(5)});
+    game_->call("scr_load_savefile_global");
+    EXPECT_EQ(Field("savefile_global", 0).Text(), "3");
+    EXPECT_EQ(game_->call("scr_check_savefile_global_for_version").Number(), 0);
+    EXPECT_EQ(game_->call("scr_get_option_potion_color").Number(), 0);
     EXPECT_EQ(DamageLines(), 0);
 }
 

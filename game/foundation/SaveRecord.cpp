@@ -51,7 +51,8 @@ bool FitsField(const Code& code, const Value& loaded, const Value& fallback, boo
     return true;
 }
 
-// A field number as an array index; one that no int holds becomes -1, which the runtime reports.
+// A field number as an array index; a negative one or one far past any record (too large for an
+// int, or not a number) becomes -1, which the runtime reports as a bad index.
 int FieldIndex(const Value& field) {
     const double number = field.Real();
     return number >= 0 && number < 1 << 20 ? int(number) : -1;

@@ -1,5 +1,6 @@
 #include "common/Exceptions.h"
 #include "common/GameCode.h"
+#include "game/GlobalSave.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "support/GameHarness.h"
 
@@ -43,6 +44,7 @@ protected:
         if (!korean.empty()) saves["i18n/kor.json"] = korean;
         game_ = std::make_unique<harness::GameHarness>(harness::Options(GAME_DATA, {}, saves));
         ASSERT_TRUE(game_->boot());
+        PrepareGlobalSave(*game_);
     }
 
     std::string Str(const std::string& key, const std::string& arguments = {}) {

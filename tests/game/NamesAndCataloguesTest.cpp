@@ -1,3 +1,4 @@
+#include "game/GlobalSave.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(game_.boot());
         game_.call("scr_init_languages");
+        PrepareGlobalSave(game_);
         const Value object = game_.call("asset_get_index", {Value::Of("obj_manager")});
         manager_ = int(game_.call("instance_create_depth", {Value::Of(0), Value::Of(0), Value::Of(0), object}).Number());
         game_.call("variable_global_set", {Value::Of("manager"), Value::Of(manager_)});

@@ -1,0 +1,12 @@
+// A live copy of the map that a field of the global record keeps as text; the caller owns it.
+#include "foundation/SaveRecord.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_internal_get_map_global(const Script& s) { return ReadFieldMap(s, GlobalRecord(), s.Arg(0)); }
+
+GAME_SCRIPT_ASSET(scr_internal_get_map_global, GAME_FUNCTION(scr_internal_get_map_global));
+
+}  // namespace

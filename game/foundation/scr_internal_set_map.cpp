@@ -1,0 +1,15 @@
+// Keeps a map as text in a field of the slot record and destroys the map.
+#include "foundation/SaveRecord.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_internal_set_map(const Script& s) {
+    StoreFieldMap(s, SlotRecord(), s.Arg(0), s.Arg(1));
+    return Value();
+}
+
+GAME_SCRIPT_ASSET(scr_internal_set_map, GAME_FUNCTION(scr_internal_set_map));
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The key of the last potion colour unlocked in the slot save, in the order of sale.
+#include "rewards/Cosmetics.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_get_last_potion_color_unlocked(const Script& s) {
+    return KeyName(s, LastUnlockedCosmetic(s, Colors()));
+}
+
+GAME_SCRIPT_ASSET(scr_get_last_potion_color_unlocked, GAME_FUNCTION(scr_get_last_potion_color_unlocked));
+
+}  // namespace

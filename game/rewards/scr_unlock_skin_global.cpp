@@ -1,0 +1,15 @@
+// Unlocks a skin in the global save, where it can be worn; writes no file.
+#include "rewards/Cosmetics.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_unlock_skin_global(const Script& s) {
+    UnlockCosmetic(s, Skins(), SaveKind::Global, s.Arg(0));
+    return Value();
+}
+
+GAME_SCRIPT_ASSET(scr_unlock_skin_global, GAME_FUNCTION(scr_unlock_skin_global));
+
+}  // namespace

@@ -2,7 +2,9 @@
 
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
 #include "core/services/PauseEvent.h"
+#include "input/Gamepads.h"
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/JoystickEvents.h"
@@ -155,6 +157,8 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         return Wheel(wParam);
     case WindowMessage::DeviceChange:
         Run_DetectJoysticks();
+        Gamepad_RescanXInput();
+        if (!g_RunnerSettings.noDirectInput) Gamepad_RescanDirectInput();
         break;
     default:
         if (const MouseButtonMessage* entry = FindMouseButton(message)) MouseButton(*entry, wParam, lParam);

@@ -268,10 +268,11 @@ int32_t GamepadMapping_ParseList(const char* text, size_t length) {
 }
 
 int32_t GamepadMapping_LoadFile(const char* fileName) {
-    const std::string path = LoadSave_ExistingPath(fileName);
-    if (path.empty()) return 0;
+    // A missing file adds nothing and reports nothing.
     int size = 0;
-    char* block = LoadSave_ReadFile(path.c_str(), &size);
+    char* block = LoadSave_SaveFileExists(fileName)     ? LoadSave_ReadSaveFile(fileName, &size)
+                  : LoadSave_BundleFileExists(fileName) ? LoadSave_ReadBundleFile(fileName, &size)
+                                                        : nullptr;
     if (!block) return 0;
     const int32_t added = GamepadMapping_ParseList(block, size_t(size));
     MemoryManager_Free(block);

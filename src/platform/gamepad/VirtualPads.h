@@ -7,9 +7,10 @@
 namespace platform {
 
 enum class VirtualPadKind {
-    // An Xbox 360 controller (vendor 045E, product 028E): the game-controller buttons A, B, X, Y,
-    // back, guide, start, left stick, right stick, left and right shoulder, pad up, down, left and
-    // right (0-14); axes left x, left y, right x, right y, left and right trigger (0-5).
+    // An Xbox 360 controller (vendor 045E, product 028E) as its driver presents it, which SDL's
+    // database maps: buttons A, B, X, Y, left and right shoulder, back, start, guide, left and right
+    // stick (0-10), the pad directions on hat 0 (set as buttons 11-14: up, down, left, right); axes
+    // left x, left y, left trigger, right x, right y, right trigger (0-5).
     Xbox,
     // A joystick of no known make: 12 buttons, 4 axes and 1 hat.
     Generic,

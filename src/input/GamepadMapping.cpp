@@ -1,6 +1,7 @@
 #include "input/GamepadMapping.h"
 
 #include "data/files/LoadSave.h"
+#include "data/files/SavePaths.h"
 #include "input/GamepadDevice.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
@@ -268,9 +269,11 @@ int32_t GamepadMapping_ParseList(const char* text, size_t length) {
 }
 
 int32_t GamepadMapping_LoadFile(const char* fileName) {
-    // A missing file adds nothing and reports nothing.
+    // A missing file adds nothing and reports nothing. The database is first filled before the
+    // game's save area is known; then only the game's own folder can hold the file.
+    const bool saveArea = !SavePaths_GetSavePrefix().empty();
     int size = 0;
-    char* block = LoadSave_SaveFileExists(fileName)     ? LoadSave_ReadSaveFile(fileName, &size)
+    char* block = saveArea && LoadSave_SaveFileExists(fileName) ? LoadSave_ReadSaveFile(fileName, &size)
                   : LoadSave_BundleFileExists(fileName) ? LoadSave_ReadBundleFile(fileName, &size)
                                                         : nullptr;
     if (!block) return 0;

@@ -14,11 +14,13 @@
 
 namespace {
 
+// The inputs' names in the order of MappingInput.
 constexpr const char* kInputNames[MAPPING_INPUT_COUNT] = {
-    "a",        "b",         "x",     "y",      "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
-    "guide",    "start",     "leftstick", "rightstick", "dpup", "dpdown",    "dpleft",      "dpright",
-    "leftx",    "+leftx",    "-leftx", "lefty",  "+lefty",      "-lefty",        "rightx",      "+rightx",
-    "-rightx",  "righty",    "+righty", "-righty", "back",
+    "a",            "b",            "x",            "y",            "leftshoulder", "rightshoulder",
+    "lefttrigger",  "righttrigger", "guide",        "start",        "leftstick",    "rightstick",
+    "dpup",         "dpdown",       "dpleft",       "dpright",      "leftx",        "+leftx",
+    "-leftx",       "lefty",        "+lefty",       "-lefty",       "rightx",       "+rightx",
+    "-rightx",      "righty",       "+righty",      "-righty",      "back",
 };
 
 struct PlatformName {

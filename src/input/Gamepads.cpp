@@ -49,9 +49,13 @@ struct DirectInputPad {
     std::string knownMapping;  // the device layer's own row for it, when it has one
     GamepadDevice* pad = nullptr;
     platform::RawPadCounts counts;
+    // The last read's raw values, kept so that frames reuse them.
+    std::vector<float> buttons, axes;
+    std::vector<int32_t> hats;
 
-    void ApplyMapping(const float* axes, const float* buttons, const int32_t* hats) const {
-        GamepadMapping_Apply(*pad->GetMapping(), axes, counts.axes, buttons, counts.buttons, hats, counts.hats, pad);
+    void ApplyMapping() const {
+        GamepadMapping_Apply(*pad->GetMapping(), axes.data(), counts.axes, buttons.data(), counts.buttons, hats.data(),
+                             counts.hats, pad);
     }
 };
 
@@ -131,26 +135,24 @@ void Release(DirectInputPad& controller) {
 
 void PollController(DirectInputPad& controller) {
     GamepadDevice* pad = controller.pad;
-    platform::RawPadCounts counts;
-    std::vector<float> buttons, axes;
-    std::vector<int32_t> hats;
+    platform::RawPadCounts& counts = controller.counts;
     const bool readable = platform::RawPad_Counts(controller.id, &counts);
     if (readable) {
-        controller.counts = counts;
-        buttons.resize(size_t(counts.buttons));
-        axes.resize(size_t(counts.axes));
-        hats.resize(size_t(counts.hats));
+        controller.buttons.resize(size_t(counts.buttons));
+        controller.axes.resize(size_t(counts.axes));
+        controller.hats.resize(size_t(counts.hats));
     }
-    if (!readable || !platform::RawPad_Read(controller.id, buttons.data(), axes.data(), hats.data())) {
+    if (!readable ||
+        !platform::RawPad_Read(controller.id, controller.buttons.data(), controller.axes.data(), controller.hats.data())) {
         pad->SetConnected(false);
         g_ReleaseConsole->Output("Lost device -> %s - %08x\n", controller.name.c_str(), kInputLost);
         return;
     }
     if (pad->GetMapping()) {
-        controller.ApplyMapping(axes.data(), buttons.data(), hats.data());
+        controller.ApplyMapping();
     } else {
         pad->ResizeAll(counts.buttons, counts.axes, counts.hats);
-        pad->SetStateWithHats(buttons.data(), axes.data(), hats.data());
+        pad->SetStateWithHats(controller.buttons.data(), controller.axes.data(), controller.hats.data());
     }
     pad->SetConnected(true);
 }

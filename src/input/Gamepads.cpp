@@ -159,10 +159,14 @@ void PollController(DirectInputPad& controller) {
 
 void PollFixedPad(int32_t slot) {
     GamepadDevice* pad = s_pads.fixedPads[size_t(slot)].get();
+    int32_t& id = s_pads.fixedIds[size_t(slot)];
     platform::FixedPadState state;
-    if (!platform::FixedPad_Read(s_pads.fixedIds[size_t(slot)], &state)) {
+    if (!platform::FixedPad_Read(id, &state)) {
         pad->SetDescription("");
         pad->SetConnected(false);
+        // The slot is free for the next pad that arrives.
+        platform::PadDevice_Close(id);
+        id = -1;
         return;
     }
     float buttons[kFixedButtons];
@@ -172,8 +176,7 @@ void PollFixedPad(int32_t slot) {
     const float axes[kFixedAxes] = {float(state.leftX) / 32768.0f, float(state.leftY) / 32768.0f,
                                     float(state.rightX) / 32768.0f, float(state.rightY) / 32768.0f};
     pad->SetState(buttons, axes);
-    platform::FixedPad_Rumble(s_pads.fixedIds[size_t(slot)], uint16_t(pad->GetVibrationLeft() * 65535.0f),
-                              uint16_t(pad->GetVibrationRight() * 65535.0f));
+    platform::FixedPad_Rumble(id, uint16_t(pad->GetVibrationLeft() * 65535.0f), uint16_t(pad->GetVibrationRight() * 65535.0f));
 }
 
 // Newly attached fixed-layout devices take the free fixed slots in arrival order; a fifth waits.
@@ -204,6 +207,9 @@ void Gamepad_WarnNoXInput() {
 }
 
 void Gamepad_CreateDirectInputPool() {
+    // The slots after the fixed ones hold pool pads only: none may keep pointing at an earlier pool.
+    for (size_t slot = GAMEPAD_FIXED_SLOTS; slot < s_pads.slots.size(); ++slot) s_pads.slots[slot] = nullptr;
+    s_pads.controllers.clear();
     s_pads.pool.clear();
     s_pads.freePool.clear();
     for (int32_t i = 0; i < GAMEPAD_POOL_SIZE; ++i) s_pads.pool.push_back(std::make_unique<GamepadDevice>(kPoolButtons, kPoolAxes));

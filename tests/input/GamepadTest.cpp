@@ -3,12 +3,14 @@
 #include "core/datafile/GameData.h"
 #include "core/frame/Window.h"
 #include "core/startup/RunnerSettings.h"
+#include "input/GamepadDevice.h"
 #include "input/Gamepads.h"
 #include "input/InputUpdate.h"
 #include "network/AsyncRequest.h"
 #include "platform/gamepad/VirtualPads.h"
 #include "runtime/ReportCapture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +157,8 @@ TEST_F(GamepadTest, AnXboxPadTakesSlotZeroWithTheFixedLayout) {
     const int32_t id = Plug(VirtualPadKind::Xbox);
     Frame();
     EXPECT_EQ(Events(), (std::vector<Event>{{"gamepad discovered", 0}}));
+    Gamepad_AnnounceAll();
+    EXPECT_EQ(Events(), (std::vector<Event>{{"gamepad discovered", 0}})) << "a restarted game hears again";
     EXPECT_EQ(Real("gamepad_is_connected", {0}), 1);
     EXPECT_EQ(TextOf("gamepad_get_description", {0}), "XInput STANDARD GAMEPAD");
     EXPECT_EQ(Real("gamepad_button_count", {0}), 16);
@@ -202,6 +206,11 @@ TEST_F(GamepadTest, AnXboxPadTakesSlotZeroWithTheFixedLayout) {
     }
     EXPECT_FLOAT_EQ(Real("gamepad_get_axis_deadzone", {0}), 0.2f) << "the old deadzone stays";
     EXPECT_EQ(Real("gamepad_get_button_threshold", {0}), 0.5);
+
+    Call("gamepad_set_vibration", {0, 2, kNaN});
+    EXPECT_EQ(Gamepad_Get(0)->GetVibrationLeft(), 1);
+    EXPECT_EQ(Gamepad_Get(0)->GetVibrationRight(), 0);
+    Frame();
 
     Unplug(id);
     Frame();
@@ -272,6 +281,37 @@ TEST_F(GamepadTest, AGenericPadTakesSlotFourAndCanBeMapped) {
     EXPECT_EQ(Real("gamepad_button_check", {4, kFace1}), 1);
     EXPECT_EQ(Real("gamepad_button_check", {4, kPadUp}), 1);
     EXPECT_EQ(Real("gamepad_button_check", {4, 32790}), 0) << "a constant that names no role";
+}
+
+// A controller of no fixed layout that SDL can map keeps SDL's layout under its own GUID.
+TEST_F(GamepadTest, APadThatSdlMapsGetsItsLayoutInASlotOfTheirs) {
+    Init();
+    SDL_VirtualJoystickDesc desc;
+    SDL_memset(&desc, 0, sizeof desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 6;
+    desc.nbuttons = 15;
+    desc.vendor_id = 0x1234;
+    desc.product_id = 0x5678;
+    desc.name = "Virtual mapped pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_TRUE(SDL_IsGameController(index));
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr);
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    DeviceChange();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    Frame();
+    EXPECT_EQ(Events(), (std::vector<Event>{{"gamepad discovered", 4}}));
+    EXPECT_NE(TextOf("gamepad_get_mapping", {4}), "no mapping");
+    EXPECT_EQ(TextOf("gamepad_get_mapping", {4}).rfind(TextOf("gamepad_get_guid", {4}) + ",", 0), 0u);
+    EXPECT_EQ(Real("gamepad_button_check", {4, kFace1}), 1);
+    SDL_JoystickClose(joystick);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
 }
 
 TEST_F(GamepadTest, NoDirectInputLeavesOnlyTheXboxSlots) {

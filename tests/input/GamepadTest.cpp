@@ -43,6 +43,8 @@ protected:
         Start();
         ASSERT_TRUE(Gamepad_IsSupported());
         Window_State.focus = true;
+        // Only the pads' own events are left to look at.
+        Async_DiscardRequests();
     }
     void TearDown() override {
         platform::VirtualPad_DetachAll();

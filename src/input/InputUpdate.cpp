@@ -2,6 +2,7 @@
 
 #include "core/startup/RunnerSettings.h"
 #include "data/buffers/BufferManager.h"
+#include "input/Gamepads.h"
 #include "input/InputRecorder.h"
 #include "input/InputState.h"
 #include "input/RecordFile.h"
@@ -87,7 +88,8 @@ void IO_Update() {
         return;
     }
     IO_PollPending();
-    // Gamepads and on-screen virtual keys join the poll here once they exist.
+    Gamepad_Poll();
+    // On-screen virtual keys join the poll here once they exist.
     InputRecorder& recorder = g_InputRecorder;
     if (recorder.recording)
         recorder.RecordFrame();
@@ -144,6 +146,7 @@ void IO_PollPending(bool leftShiftHeld, bool rightShiftHeld) {
 }
 
 void IO_Shutdown() {
+    Gamepad_Shutdown();
     RecordFile_Close();
     // The recorder's buffers go now: a following game starts with none.
     InputRecorder& recorder = g_InputRecorder;

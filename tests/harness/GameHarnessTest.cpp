@@ -21,10 +21,14 @@ using datafile::RoomDef;
 
 constexpr int32_t kRight = 39;
 
+// The feature bit of the header that lets Xbox pads be read.
+constexpr uint64_t kXboxPadFeature = uint64_t(1) << 2;
+
 // The probe game with one obj_counter in its only room, written to the test's own folder.
 std::string WriteCounterGame() {
     probe::FixtureChanges changes;
-    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+    changes.edit = [](GeneralHeader& header, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        header.functionClassifications |= kXboxPadFeature;
         ObjectDef counter;
         counter.name = "obj_counter";
         counter.events = {{0, 0, probe::COUNTER_CREATE}, {3, 1, probe::COUNTER_STEP}, {9, kRight, probe::COUNTER_KEY_PRESS}};
@@ -159,10 +163,73 @@ TEST(InputScriptTest, FaultsNameTheirLine) {
         {"frame 3 click 10", "line 1: expected a position X Y"},
         {"frame 3 jump", "line 1: unknown action jump"},
         {"frame 3 press A extra", "line 1: unexpected \"extra\""},
+        {"frame 3 pad 16 attach xbox", "line 1: expected \"pad P ACTION ...\""},
+        {"frame 3 pad 0 attach wheel", "line 1: expected xbox or generic"},
+        {"frame 3 pad 0 attach generic\nframe 4 pad 0 hold a 2", "line 2: unknown button a"},
+        {"frame 3 pad 0 attach xbox\nframe 4 pad 0 axis leftx 40000", "line 2: expected an axis value -32768..32767"},
+        {"frame 3 pad 0 hat 0 16", "line 1: expected a hat H and bits 0..15"},
+        {"frame 3 pad 0 jump", "line 1: unknown pad action jump"},
+        {"frame 3 pad 0 detach\nframe 3 press A", "pad lines cannot share a script with key and mouse lines"},
     };
     for (const auto& c : kCases) EXPECT_EQ(harness::InputScript_Write(c.script, path), c.fault) << c.script;
     EXPECT_EQ(harness::InputScript_Write("# nothing\n\nframe 2 hold A 3\nframe 4 click 5 6\n", path), "");
     EXPECT_EQ(std::filesystem::file_size(path), 6u * 5146) << "frames 1-5, then the unchanged last block";
+}
+
+// Polls the pads as the game's actions do each frame: deadzone 0.1 on every connected slot, then
+// face button 1 pressed and the left stick beyond half way.
+struct PadPoll {
+    bool connected = false, pressed = false;
+    int stick = 0;  // -1 left, 1 right, 0 within half way
+};
+std::vector<PadPoll> PollPads(harness::GameHarness& game) {
+    using harness::Value;
+    std::vector<PadPoll> polls;
+    const double count = game.call("gamepad_get_device_count").Number();
+    for (double slot = 0; slot < count; ++slot) {
+        PadPoll poll;
+        poll.connected = game.call("gamepad_is_connected", {Value::Of(slot)}).Number() != 0;
+        if (poll.connected) game.call("gamepad_set_axis_deadzone", {Value::Of(slot), Value::Of(0.1)});
+        poll.pressed = game.call("gamepad_button_check_pressed", {Value::Of(slot), Value::Of(32769)}).Number() != 0;
+        const double axis = game.call("gamepad_axis_value", {Value::Of(slot), Value::Of(32785)}).Number();
+        poll.stick = axis > 0.5 ? 1 : axis < -0.5 ? -1 : 0;
+        polls.push_back(poll);
+    }
+    return polls;
+}
+
+TEST(GameHarnessTest, ScriptedPadsArePolledFrameByFrame) {
+    harness::GameHarness game{harness::Options(WriteCounterGame(), "frame 2 pad 0 attach xbox\n"
+                                                                    "frame 2 pad 1 attach generic\n"
+                                                                    "frame 4 pad 0 hold a 3\n"
+                                                                    "frame 5 pad 0 axis leftx 30000\n"
+                                                                    "frame 7 pad 0 axis leftx -30000\n"
+                                                                    "frame 6 pad 1 hold 2 2\n"
+                                                                    "frame 9 pad 0 detach\n")};
+    ASSERT_TRUE(game.boot());
+    const struct {
+        int frame;
+        bool xboxConnected, xboxPressed;
+        int xboxStick;
+        bool genericConnected, genericHeld;
+    } kFrames[] = {
+        {1, false, false, 0, false, false}, {2, true, false, 0, true, false}, {3, true, false, 0, true, false},
+        {4, true, true, 0, true, false},    {5, true, false, 1, true, false}, {6, true, false, 1, true, true},
+        {7, true, false, -1, true, true},   {8, true, false, -1, true, false}, {9, false, false, 0, true, false},
+    };
+    for (const auto& f : kFrames) {
+        ASSERT_EQ(game.run(1), 1);
+        const std::vector<PadPoll> polls = PollPads(game);
+        ASSERT_EQ(polls.size(), 12u);
+        EXPECT_EQ(polls[0].connected, f.xboxConnected) << "frame " << f.frame;
+        EXPECT_EQ(polls[0].pressed, f.xboxPressed) << "frame " << f.frame;
+        EXPECT_EQ(polls[0].stick, f.xboxStick) << "frame " << f.frame;
+        EXPECT_EQ(polls[4].connected, f.genericConnected) << "frame " << f.frame;
+        EXPECT_EQ(game.call("gamepad_button_check", {harness::Value::Of(4), harness::Value::Of(2)}).Number() != 0,
+                  f.genericHeld)
+            << "frame " << f.frame;
+        for (size_t slot : {1u, 2u, 3u, 5u, 11u}) EXPECT_FALSE(polls[slot].connected) << slot;
+    }
 }
 
 }  // namespace

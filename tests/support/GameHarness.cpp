@@ -11,6 +11,7 @@
 #include "data/files/SandboxPath.h"
 #include "data/files/SavePaths.h"
 #include "platform/files/FileSystem.h"
+#include "platform/gamepad/VirtualPads.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/ValueCall.h"
@@ -110,6 +111,7 @@ GameHarness::~GameHarness() {
         Runner_ResetGameGlobals();
         Runner_StopJobManager();
     }
+    platform::VirtualPad_DetachAll();
     Console_SetOutputCallback(nullptr);
     s_console = nullptr;
 }
@@ -133,10 +135,10 @@ bool GameHarness::boot() {
     tokens.insert(tokens.end(), options_.arguments.begin(), options_.arguments.end());
     if (!options_.input.empty()) {
         recordFile_ = folder_ + "/input.rec";
-        const std::string fault = InputScript_Write(options_.input, recordFile_);
+        const std::string fault = InputScript_Write(options_.input, recordFile_, &pads_);
         EXPECT_EQ(fault, "") << "input script";
         if (!fault.empty()) return false;
-        tokens.insert(tokens.end(), {"-playback", recordFile_});
+        if (pads_.empty()) tokens.insert(tokens.end(), {"-playback", recordFile_});
     }
 
     s_console = &console_;
@@ -160,10 +162,49 @@ bool GameHarness::running() const { return booted_ && g_Runner.running == 1; }
 int GameHarness::run(int frames) {
     int done = 0;
     for (; done < frames && running(); ++done) {
+        ++frame_;
+        ApplyPadLines();
         Run_Frame();
         if (Thread_IsMainThread()) Run_PumpMessages();
     }
     return done;
+}
+
+void GameHarness::ApplyPadLines() {
+    bool applied = false;
+    for (; nextPad_ < pads_.size() && pads_[nextPad_].frame <= frame_; ++nextPad_) {
+        const PadAction& action = pads_[nextPad_];
+        // The offscreen driver never activates the window, and pads are read only while it is active.
+        if (nextPad_ == 0) Window_Procedure(platform::WindowMessage::ActivateApp, 1, 0);
+        const auto found = padIds_.find(action.pad);
+        const int32_t id = found == padIds_.end() ? -1 : found->second;
+        bool done = true;
+        switch (action.kind) {
+        case PadAction::ATTACH_XBOX:
+        case PadAction::ATTACH_GENERIC:
+            platform::VirtualPad_Detach(id);
+            padIds_[action.pad] = platform::VirtualPad_Attach(
+                action.kind == PadAction::ATTACH_XBOX ? platform::VirtualPadKind::Xbox : platform::VirtualPadKind::Generic);
+            done = padIds_[action.pad] >= 0;
+            break;
+        case PadAction::DETACH:
+            platform::VirtualPad_Detach(id);
+            padIds_.erase(action.pad);
+            break;
+        case PadAction::BUTTON:
+            done = platform::VirtualPad_SetButton(id, action.index, action.value != 0);
+            break;
+        case PadAction::AXIS:
+            done = platform::VirtualPad_SetAxis(id, action.index, action.value);
+            break;
+        case PadAction::HAT:
+            done = platform::VirtualPad_SetHat(id, action.index, action.value);
+            break;
+        }
+        EXPECT_TRUE(done) << "pad line of frame " << action.frame << " for pad " << action.pad;
+        applied = true;
+    }
+    if (applied) Run_PumpMessages();
 }
 
 bool GameHarness::run_until(const std::function<bool()>& predicate, int max) {

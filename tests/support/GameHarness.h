@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/values/Value.h"
+#include "support/InputScript.h"
 
 #include <functional>
 #include <initializer_list>
@@ -41,7 +42,8 @@ struct Options {
         : dataFile(std::move(data)), input(std::move(script)), saveFiles(std::move(saves)) {}
 
     std::string dataFile;
-    // An input script (see InputScript.h) that drives the keyboard and mouse; none when empty.
+    // An input script (see InputScript.h) that drives the keyboard and mouse, or the pads; none
+    // when empty.
     std::string input;
     // Files placed in the save area before the game starts, by name; a name may hold folders.
     std::map<std::string, std::string> saveFiles;
@@ -99,11 +101,18 @@ public:
 
 private:
     Value Builtin(const char* name, std::initializer_list<Value> args) const;
+    // Applies the script's pad lines of the frame about to run, then lets the window hear of
+    // plugged and unplugged pads before the frame's poll.
+    void ApplyPadLines();
 
     Options options_;
     std::string folder_, recordFile_;
     std::vector<std::string> console_;
     bool booted_ = false;
+    std::vector<PadAction> pads_;
+    size_t nextPad_ = 0;
+    int frame_ = 0;  // frames run since boot
+    std::map<int32_t, int32_t> padIds_;  // script pad to virtual controller
 };
 
 }  // namespace harness

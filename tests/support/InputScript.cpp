@@ -2,11 +2,14 @@
 
 #include "input/InputState.h"
 #include "input/RecordFile.h"
+#include "platform/gamepad/VirtualPads.h"
 
 #include <cctype>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -55,9 +58,63 @@ bool ReadNumber(std::istringstream& words, int32_t low, int32_t high, int32_t* n
     return true;
 }
 
+// Virtual controllers a script may name at once.
+constexpr int32_t kMaxPads = 16;
+
+// A button or axis: a number, or on an Xbox pad its game-controller name.
+int32_t PadInput(const std::string& word, bool xbox, int32_t (*byName)(const char*)) {
+    std::istringstream number(word);
+    int32_t index = -1;
+    if (number >> index && number.eof()) return index >= 0 && index < 256 ? index : -1;
+    return xbox ? byName(word.c_str()) : -1;
+}
+
+// The rest of a "frame F pad P ..." line; empty text when it is sound.
+std::string ReadPadLine(std::istringstream& words, int32_t frame, std::map<int32_t, bool>& xboxPads,
+                        std::vector<PadAction>& pads) {
+    PadAction action;
+    action.frame = frame;
+    std::string verb, word;
+    if (!ReadNumber(words, 0, kMaxPads - 1, &action.pad) || !(words >> verb)) return "expected \"pad P ACTION ...\"";
+    const bool xbox = xboxPads[action.pad];
+    if (verb == "attach") {
+        if (!(words >> word) || (word != "xbox" && word != "generic")) return "expected xbox or generic";
+        action.kind = word == "xbox" ? PadAction::ATTACH_XBOX : PadAction::ATTACH_GENERIC;
+        xboxPads[action.pad] = word == "xbox";
+    } else if (verb == "detach") {
+        action.kind = PadAction::DETACH;
+    } else if (verb == "hold") {
+        int32_t length = 0;
+        action.kind = PadAction::BUTTON;
+        if (!(words >> word) || (action.index = PadInput(word, xbox, platform::VirtualPad_XboxButton)) < 0)
+            return "unknown button " + word;
+        if (!ReadNumber(words, 1, kMaxFrames, &length)) return "no hold length";
+        action.value = 1;
+        pads.push_back(action);
+        action.frame = frame + length;
+        action.value = 0;
+    } else if (verb == "axis") {
+        action.kind = PadAction::AXIS;
+        if (!(words >> word) || (action.index = PadInput(word, xbox, platform::VirtualPad_XboxAxis)) < 0)
+            return "unknown axis " + word;
+        if (!ReadNumber(words, -32768, 32767, &action.value)) return "expected an axis value -32768..32767";
+    } else if (verb == "hat") {
+        action.kind = PadAction::HAT;
+        if (!ReadNumber(words, 0, 255, &action.index) || !ReadNumber(words, 0, 15, &action.value))
+            return "expected a hat H and bits 0..15";
+    } else {
+        return "unknown pad action " + verb;
+    }
+    pads.push_back(action);
+    return "";
+}
+
 }  // namespace
 
-std::string InputScript_Write(const std::string& script, const std::string& path) {
+std::string InputScript_Write(const std::string& script, const std::string& path, std::vector<PadAction>* padsOut) {
+    std::vector<PadAction> pads;
+    std::map<int32_t, bool> xboxPads;
+    bool keysOrMouse = false;
     std::vector<Frame> frames;
     auto at = [&](int32_t frame) -> Frame& {
         if (size_t(frame) >= frames.size()) frames.resize(size_t(frame) + 1);
@@ -75,7 +132,10 @@ std::string InputScript_Write(const std::string& script, const std::string& path
         if (word != "frame" || !ReadNumber(words, 1, kMaxFrames, &frame) || !(words >> action)) {
             return where + "expected \"frame F ACTION ...\"";
         }
-        if (action == "hold" || action == "press") {
+        if (action == "pad") {
+            const std::string fault = ReadPadLine(words, frame, xboxPads, pads);
+            if (!fault.empty()) return where + fault;
+        } else if (action == "hold" || action == "press") {
             std::string name;
             int32_t length = 1;
             if (!(words >> name)) return where + "no key";
@@ -98,7 +158,12 @@ std::string InputScript_Write(const std::string& script, const std::string& path
             return where + "unknown action " + action;
         }
         if (words >> word) return where + "unexpected \"" + word + "\"";
+        keysOrMouse = keysOrMouse || action != "pad";
     }
+    if (keysOrMouse && !pads.empty()) return "pad lines cannot share a script with key and mouse lines";
+    std::stable_sort(pads.begin(), pads.end(), [](const PadAction& a, const PadAction& b) { return a.frame < b.frame; });
+    if (padsOut) *padsOut = pads;
+    if (!keysOrMouse) return "";
 
     // Each frame's block is the state the frame reads: keys held since their press, and the
     // press and release flags only on the frame of the change. A last block without changes

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Scripted input: a text of lines such as "frame 12 hold VK_RIGHT 30" or "frame 40 click 400 300",
 // written as the record file that "-playback" reads. The same file drives the in-process harness
@@ -11,12 +13,34 @@
 //   frame F mouse X Y     the mouse moves to window pixel (X, Y) on frame F and stays there
 //   frame F click X Y     the mouse moves there; the left button goes down on F and up on F + 1
 //
+//   frame F pad P attach xbox|generic   virtual controller P (0-15) is plugged in on frame F
+//   frame F pad P detach                 and unplugged
+//   frame F pad P hold BUTTON N          BUTTON goes down on F and up on F + N
+//   frame F pad P axis AXIS V            the axis moves to V (-32768..32767) on F and stays there
+//   frame F pad P hat H BITS             hat H takes the bits (1 up, 2 right, 4 down, 8 left)
+//
 // Frames count from 1, the first frame that runs after start-up. KEY is a VK_ name, a letter or
-// a digit. Blank lines and lines starting with '#' are skipped.
+// a digit. BUTTON and AXIS are numbers, or on an "xbox" pad the game-controller names (a, b, x, y,
+// back, start, leftshoulder, dpup ...; leftx, lefty, rightx, righty, lefttrigger, righttrigger). A
+// trigger is released at -32768. Blank lines and lines starting with '#' are skipped.
+//
+// Pad lines do not go into the record file: the harness applies them in-process before each
+// frame's poll. A played-back record file stops all live input, pads included, so a script holds
+// either key and mouse lines or pad lines.
 namespace harness {
 
-// Writes the record file of the script to the path. Returns an empty text on success, else the
-// first fault as "line L: what".
-std::string InputScript_Write(const std::string& script, const std::string& path);
+struct PadAction {
+    enum Kind { ATTACH_XBOX, ATTACH_GENERIC, DETACH, BUTTON, AXIS, HAT };
+    int32_t frame = 0;
+    int32_t pad = 0;
+    Kind kind = DETACH;
+    int32_t index = 0;
+    int32_t value = 0;
+};
+
+// Writes the record file of the script's key and mouse lines to the path, and hands its pad lines
+// back in frame order. Returns an empty text on success, else the first fault as "line L: what".
+// No file is written for a script of pad lines only.
+std::string InputScript_Write(const std::string& script, const std::string& path, std::vector<PadAction>* pads = nullptr);
 
 }  // namespace harness

@@ -21,6 +21,7 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
+#include "input/Gamepads.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
 #include "input/KeyboardEvents.h"
@@ -312,6 +313,7 @@ bool Run_HandleRoomChange() {
         return true;
     case NEW_ROOM_RESTART:
         Run_GameEnd();
+        Gamepad_AnnounceAll();
         Run_GameStart();
         return false;
     default:

@@ -6,6 +6,7 @@
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
 #include "graphics/device/Display.h"
+#include "input/Gamepads.h"
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
 #include "platform/window/Display.h"
@@ -93,6 +94,7 @@ WindowSize Window_FitToScreen(int32_t width, int32_t height, int32_t screenWidth
 void Window_Create(int32_t width, int32_t height) {
     WindowState& w = Window_State;
     w = WindowState();
+    Gamepad_CreateDirectInputPool();
     const uint32_t flags = g_GameData.infoFlags;
     if (!platform::Video_Start(g_RunnerSettings.headless)) {
         g_ReleaseConsole->Output("Failed to create mainwindow\n");
@@ -128,6 +130,8 @@ void Window_Create(int32_t width, int32_t height) {
     const bool arrow = (flags & HEADER_FLAG_SHOW_CURSOR) && g_GameOptions.showCursor;
     w.cursorKind = arrow ? 0 : -1;
     ShowCursor(arrow ? 0 : 1);
+    // Controllers are enumerated once the window they are read for exists.
+    Gamepad_InitDirectInput();
 }
 
 void Window_Destroy() {

@@ -2,8 +2,10 @@
 
 #include "core/datafile/GameOptions.h"
 #include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
 #include "core/services/PauseEvent.h"
 #include "graphics/device/Display.h"
+#include "input/Gamepads.h"
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/JoystickEvents.h"
@@ -159,6 +161,8 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         return Wheel(wParam);
     case WindowMessage::DeviceChange:
         Run_DetectJoysticks();
+        Gamepad_RescanXInput();
+        if (!g_RunnerSettings.noDirectInput) Gamepad_RescanDirectInput();
         break;
     default:
         if (const MouseButtonMessage* entry = FindMouseButton(message)) MouseButton(*entry, wParam, lParam);

@@ -22,6 +22,7 @@
 #include "graphics/GraphicsModule.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/text/HighScoreDraw.h"
+#include "input/GamepadBuiltins.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -45,7 +46,7 @@ const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", nullptr}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
-    {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", nullptr},     {"Gamepad", nullptr},
+    {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", nullptr},     {"Gamepad", Gamepad_RegisterBuiltins},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
     {"Multiplayer", nullptr},
 };

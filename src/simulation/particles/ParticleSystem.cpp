@@ -2,6 +2,7 @@
 
 #include "graphics/particles/ParticleShapes.h"
 #include "runtime/diagnostics/Console.h"
+#include "simulation/particles/ParticleAssets.h"
 #include "simulation/particles/ParticleList.h"
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
@@ -170,6 +171,7 @@ const CParticleEmitter* ParticleSystem_GetEmitter(int32_t index, int32_t emitter
 void ParticleSystem_Init() {
     ParticleType_FreeAll();
     ParticleSystem_DestroyAll();
+    ParticleAssets_FreeAll();
 }
 
 void ParticleSystem_Shutdown() {
@@ -177,6 +179,7 @@ void ParticleSystem_Shutdown() {
         if (s_systems[i]) ParticleSystem_RemoveEmitters(*s_systems[i]);
     ParticleType_FreeAll();
     ParticleSystem_DestroyAll();
+    ParticleAssets_FreeAll();
     ParticleShapes_ReleaseTextures();
 }
 

@@ -252,4 +252,9 @@ void Effect_Clear() {
 int32_t Effect_SystemBelow() { return s_below; }
 int32_t Effect_SystemAbove() { return s_above; }
 
+void Effect_ForgetSystem(int32_t index) {
+    if (s_below == index) s_below = -1;
+    if (s_above == index) s_above = -1;
+}
+
 void Effect_ForgetTypes() { s_typesMade = false; }

@@ -32,5 +32,7 @@ void Effect_Clear();
 // The systems (-1 when not made yet).
 int32_t Effect_SystemBelow();
 int32_t Effect_SystemAbove();
+// A destroyed system is no effect system any more, even when its slot is taken again.
+void Effect_ForgetSystem(int32_t index);
 // The effect types were freed with every other type: they are made again on the next effect.
 void Effect_ForgetTypes();

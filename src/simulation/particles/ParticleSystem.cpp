@@ -3,6 +3,7 @@
 #include "graphics/particles/ParticleShapes.h"
 #include "runtime/diagnostics/Console.h"
 #include "simulation/particles/ParticleAssets.h"
+#include "simulation/particles/ParticleEffects.h"
 #include "simulation/particles/ParticleList.h"
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
@@ -66,6 +67,7 @@ void ParticleSystem_Destroy(int32_t index) {
     ParticleSystem_RemoveEmitters(*system);
     ParticleSystem_DeleteElement(*system);
     s_systems[size_t(index)].reset();
+    Effect_ForgetSystem(index);
 }
 
 void ParticleSystem_DestroyAll() {

@@ -131,8 +131,12 @@ TEST_F(ParticleEffectTest, ClearingKeepsTheSystemsAndTheirTypesWhichComeBackAfte
     EXPECT_EQ(ParticleCounts_Types(), 34) << "made again after every type was freed";
     EXPECT_EQ(ParticleSystem_CountParticles(above), 1);
     ParticleSystem_Destroy(above);
+    const int32_t taken = ParticleSystem_Create(-1, false);
+    ASSERT_EQ(taken, above) << "a script's system takes the freed slot";
     Effect("effect_create_above", 6, 0, 0, 0, 0xFF);
     EXPECT_TRUE(ParticleSystem_Exists(Effect_SystemAbove())) << "and the system after it was destroyed";
+    EXPECT_NE(Effect_SystemAbove(), taken) << "not the script's system in its slot";
+    EXPECT_EQ(ParticleSystem_CountParticles(taken), 0);
     EXPECT_EQ(ParticleCounts_Types(), 34);
 }
 

@@ -2,12 +2,11 @@
 
 #include "core/services/AssetNames.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/values/Double.h"
 #include "simulation/particles/ParticleSystem.h"
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
 
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -18,13 +17,8 @@ constexpr uint64_t kSystemRecordHeader = 20;
 std::vector<CParticleEmitterAsset> s_emitterAssets;
 std::vector<CParticleSystemAsset> s_systemAssets;
 
-// A stored float as an int32: truncated, within the int32 range, NaN as 0.
-int32_t TruncInt(float value) {
-    if (!(value == value)) return 0;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    if (value >= 2147483647.0f) return INT32_MAX;
-    return int32_t(value);
-}
+// A stored float truncated to an int32 as the processor converts it.
+int32_t TruncInt(float value) { return Double_TruncToInt32(double(value)); }
 
 float AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
 

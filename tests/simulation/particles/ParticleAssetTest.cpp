@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Text(const RValue* value) { return value && Value_Kind(value) == VALUE_STRING && value->str->text ? value->str->text : ""; }
+std::string Text(const RValue* value) {
+    return value && Value_Kind(value) == VALUE_STRING && value->str->text ? value->str->text : "";
+}
 
 using ParticleAssetTest = ParticleAssetWorld;
 

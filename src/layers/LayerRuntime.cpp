@@ -7,6 +7,7 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
+#include "simulation/particles/ParticleAssets.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ bool AttachSequence(CRoom* room, CLayerSequenceElement* element) {
     return true;
 }
 
+// A placed particle system asset gets its system, bound to the element and gone with the room. An
+// asset outside the table gives a system without emitters.
+void AttachParticleSystem(CLayer* layer, CLayerParticleElement* element) {
+    if (element->asset != -1 && element->system == -1)
+        ParticleSystem_CreateFromAsset(element->asset, layer->id, false, element);
+}
+
 }  // namespace
 
 void Layer_SetSequenceManager(const LayerSequenceManager* manager) { s_sequenceManager = manager; }
@@ -69,7 +77,7 @@ void Layer_AttachElementRuntime(CRoom* room, CLayer* layer, CLayerElement* eleme
             BuildOldTileRuntime(static_cast<CLayerOldTilemapElement*>(element));
             break;
         case LAYER_ELEMENT_PARTICLE_SYSTEM:
-            // Particle systems are not built yet: the element keeps no system.
+            AttachParticleSystem(layer, static_cast<CLayerParticleElement*>(element));
             break;
         case LAYER_ELEMENT_SEQUENCE:
             if (!AttachSequence(room, static_cast<CLayerSequenceElement*>(element))) return;

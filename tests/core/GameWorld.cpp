@@ -20,6 +20,7 @@
 #include "runtime/instances/EventContext.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/instances/NewRoom.h"
+#include "simulation/particles/ParticleAssets.h"
 #include "sprites/SpriteTable.h"
 
 #include <algorithm>
@@ -132,6 +133,8 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
         if (chunk.tag == ChunkTag("TMLN") && !TimeLine_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("PSEM") && !ParticleEmitterAsset_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("PSYS") && !ParticleSystemAsset_Load(chunk)) return false;
     }
     return !file.Failed();
 }

@@ -150,6 +150,36 @@ void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& time
     });
 }
 
+void WriteParticleEmitters(DataFileWriter& writer, const std::vector<ParticleEmitterDef>& emitters) {
+    Chunk& c = writer.Add("PSEM");
+    c.U32(1);
+    WriteRecordList(c, emitters, [&c](const ParticleEmitterDef& e) {
+        auto floats = [&c](const float* values, int count) {
+            for (int i = 0; i < count; ++i) c.F32(values[i]);
+        };
+        c.String(e.name).I32(e.enabled ? 1 : 0).I32(e.mode).I32(e.number).I32(e.distribution).I32(e.shape);
+        c.F32(e.centreX).F32(e.centreY).F32(e.width).F32(e.height).U32(0);
+        c.I32(e.sprite).I32(e.particleShape).F32(e.frame).I32(e.animate ? 1 : 0).I32(e.stretch).I32(e.random);
+        c.U32(e.colour[0]).U32(e.colour[1]).U32(e.colour[2]).I32(e.additive);
+        c.F32(e.lifeMin).F32(e.lifeMax).F32(e.xscale).F32(e.yscale);
+        floats(e.size, 4);
+        floats(e.speed, 4);
+        c.F32(e.gravityAmount).F32(e.gravityDirection);
+        floats(e.direction, 4);
+        floats(e.orientation, 4);
+        c.I32(e.orientationRelative).I32(e.deathType).I32(e.deathNumber).I32(e.stepType).I32(e.stepNumber);
+    });
+}
+
+void WriteParticleSystems(DataFileWriter& writer, const std::vector<ParticleSystemDef>& systems) {
+    Chunk& c = writer.Add("PSYS");
+    c.U32(1);
+    WriteRecordList(c, systems, [&c](const ParticleSystemDef& s) {
+        c.String(s.name).I32(s.xorigin).I32(s.yorigin).I32(s.drawOrder).U32(uint32_t(s.emitters.size()));
+        for (int32_t emitter : s.emitters) c.I32(emitter);
+    });
+}
+
 void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
     Chunk& c = writer.Add("TAGS");
     c.U32(tags.version).U32(uint32_t(tags.tags.size()));

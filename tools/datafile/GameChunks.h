@@ -80,6 +80,42 @@ struct TimelineDef {
 // "TMLN": per timeline its name and {step, action list} pairs.
 void WriteTimelines(DataFileWriter& writer, const std::vector<TimelineDef>& timelines);
 
+// A particle emitter asset with the particle type it emits; colours are 0xAABBGGRR.
+struct ParticleEmitterDef {
+    std::string name;
+    bool enabled = true;
+    int32_t mode = 0;  // 0 stream, 1 burst
+    int32_t number = 1;
+    int32_t distribution = 0, shape = 0;
+    float centreX = 0, centreY = 0, width = 0, height = 0;
+    int32_t sprite = -1, particleShape = 0;
+    float frame = 0;
+    bool animate = true;
+    int32_t stretch = 0, random = 0;
+    uint32_t colour[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    int32_t additive = 0;
+    float lifeMin = 100, lifeMax = 100;
+    float xscale = 1, yscale = 1;
+    float size[4] = {1, 1, 0, 0};         // min, max, incr, wiggle
+    float speed[4] = {0, 0, 0, 0};
+    float gravityAmount = 0, gravityDirection = 270;
+    float direction[4] = {0, 0, 0, 0};
+    float orientation[4] = {0, 0, 0, 0};
+    int32_t orientationRelative = 0;
+    int32_t deathType = 0, deathNumber = 0, stepType = 0, stepNumber = 0;
+};
+// "PSEM": an unread word, then the emitter records.
+void WriteParticleEmitters(DataFileWriter& writer, const std::vector<ParticleEmitterDef>& emitters);
+
+struct ParticleSystemDef {
+    std::string name;
+    int32_t xorigin = 0, yorigin = 0;
+    int32_t drawOrder = 0;  // 0 oldest first, 1 newest first
+    std::vector<int32_t> emitters;
+};
+// "PSYS": an unread word, then the system records with their emitter indices.
+void WriteParticleSystems(DataFileWriter& writer, const std::vector<ParticleSystemDef>& systems);
+
 struct AssetTagsDef {
     uint32_t kind = 0;
     uint32_t index = 0;

@@ -30,6 +30,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
+#include "simulation/particles/ParticleAssets.h"
 #include "sprites/SpriteTable.h"
 #include "core/rooms/RoomViews.h"
 #include "graphics/cameras/CameraManager.h"
@@ -132,8 +133,8 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("SEQN"), nullptr},
     {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), nullptr},
-    {ChunkTag("PSEM"), nullptr},
-    {ChunkTag("PSYS"), nullptr},
+    {ChunkTag("PSEM"), ParticleEmitterAsset_Load},
+    {ChunkTag("PSYS"), ParticleSystemAsset_Load},
     {ChunkTag("ROOM"), Room_LoadChunk},
     {ChunkTag("TGIN"), nullptr},
     {ChunkTag("TXTR"), Texture_LoadChunk},

@@ -15,7 +15,3 @@ const char* Sequence_GetName(int32_t) { return nullptr; }
 int32_t AnimCurve_Find(const char*) { return -1; }
 bool AnimCurve_Exists(int32_t) { return false; }
 const char* AnimCurve_GetName(int32_t) { return nullptr; }
-
-int32_t ParticleSystemAsset_Find(const char*) { return -1; }
-bool ParticleSystemAsset_Exists(int32_t) { return false; }
-const char* ParticleSystemAsset_GetName(int32_t) { return nullptr; }

@@ -19,7 +19,7 @@ int32_t AnimCurve_Find(const char* name);  // the curve's id
 bool AnimCurve_Exists(int32_t id);
 const char* AnimCurve_GetName(int32_t id);  // null when none
 
-// The particle-system assets of the data file, in index order.
+// The particle-system assets of the data file, in index order (the particle module's own).
 int32_t ParticleSystemAsset_Find(const char* name);
 bool ParticleSystemAsset_Exists(int32_t index);
 const char* ParticleSystemAsset_GetName(int32_t index);  // null when none

@@ -2,6 +2,8 @@
 
 #include "graphics/particles/ParticleShapes.h"
 #include "runtime/diagnostics/Console.h"
+#include "simulation/particles/ParticleAssets.h"
+#include "simulation/particles/ParticleEffects.h"
 #include "simulation/particles/ParticleList.h"
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
@@ -65,6 +67,7 @@ void ParticleSystem_Destroy(int32_t index) {
     ParticleSystem_RemoveEmitters(*system);
     ParticleSystem_DeleteElement(*system);
     s_systems[size_t(index)].reset();
+    Effect_ForgetSystem(index);
 }
 
 void ParticleSystem_DestroyAll() {
@@ -170,6 +173,7 @@ const CParticleEmitter* ParticleSystem_GetEmitter(int32_t index, int32_t emitter
 void ParticleSystem_Init() {
     ParticleType_FreeAll();
     ParticleSystem_DestroyAll();
+    ParticleAssets_FreeAll();
 }
 
 void ParticleSystem_Shutdown() {
@@ -177,6 +181,7 @@ void ParticleSystem_Shutdown() {
         if (s_systems[i]) ParticleSystem_RemoveEmitters(*s_systems[i]);
     ParticleType_FreeAll();
     ParticleSystem_DestroyAll();
+    ParticleAssets_FreeAll();
     ParticleShapes_ReleaseTextures();
 }
 

@@ -1,5 +1,7 @@
 #include "simulation/particles/ParticleType.h"
 
+#include "simulation/particles/ParticleEffects.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
@@ -44,6 +46,7 @@ void ParticleType_Destroy(int32_t index) {
 void ParticleType_FreeAll() {
     s_types.clear();
     s_types.shrink_to_fit();
+    Effect_ForgetTypes();
 }
 
 int32_t ParticleType_Count() {

@@ -46,7 +46,7 @@ void ParticleType_Destroy(int32_t index);
 bool ParticleType_Exists(int32_t index);
 // Null for an index out of range or an empty slot.
 CParticleType* ParticleType_Get(int32_t index);
-// Frees every type and the table.
+// Frees every type and the table; the quick effects make their types again on their next use.
 void ParticleType_FreeAll();
 // Types that exist, and the slots of the table.
 int32_t ParticleType_Count();

@@ -369,6 +369,30 @@ size_t FindChunk(const std::vector<uint8_t>& bytes, const char* tag) {
     return size_t(0);
 }
 
+// One particle emitter asset and one particle system asset listing the emitter indices given.
+probe::FixtureChanges Particles(std::vector<int32_t> emitters) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [emitters](datafile::DataFileWriter& writer) {
+        datafile::ParticleEmitterDef emitter;
+        emitter.name = "spark";
+        datafile::WriteParticleEmitters(writer, {emitter});
+        datafile::ParticleSystemDef system;
+        system.name = "sparks";
+        system.emitters = emitters;
+        datafile::WriteParticleSystems(writer, {system});
+    };
+    return changes;
+}
+
+// Overwrites a word of the first record of a chunk whose table follows an unread word.
+std::function<void(std::vector<uint8_t>&)> FirstRecordWord(const char* tag, size_t offset, uint32_t value) {
+    return [tag, offset, value](std::vector<uint8_t>& b) {
+        const size_t entry = FindChunk(b, tag) + 16;
+        const size_t record = b[entry] | b[entry + 1] << 8 | b[entry + 2] << 16 | size_t(b[entry + 3]) << 24;
+        Put32(b, record + offset, value);
+    };
+}
+
 // A chunk written word by word, where kText stands for a reference to the text "x".
 constexpr uint32_t kText = 0xfffffffe;
 probe::FixtureChanges RawChunk(const char* tag, std::vector<uint32_t> words) {
@@ -574,6 +598,15 @@ const std::vector<MalformedCase>& MalformedCases() {
              ShaderBlob({0, 0, 1, 0, 0, 0, 0, 52, 52, 84, 84, 84, 84, 0x7ffffff0, 0, 0, 4, 3, 1, 1, 0})},
             {"absurd shader constant buffer size", PlaceShaderBlob,
              ShaderBlob({0, 1, 0, 0, 0, 0, 0, 52, 72, 72, 72, 72, 72, 0, 0, 0, 0, 0x10000000})},
+            {"particle emitter name past the end", FirstRecordWord("PSEM", 0, 0x7ffffff0), Particles({0})},
+            {"particle emitter record past the end",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "PSEM") + 16, uint32_t(b.size() - 100)); }, Particles({0})},
+            {"absurd particle emitter count",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "PSEM") + 12, 0x40000000); }, Particles({0})},
+            {"particle system name past the end", FirstRecordWord("PSYS", 0, 0x7ffffff0), Particles({0})},
+            {"absurd particle system emitter count", FirstRecordWord("PSYS", 16, 0x40000000), Particles({0})},
+            {"particle system emitter index outside the table", noDamage, Particles({0, 1})},
+            {"negative particle system emitter index", noDamage, Particles({-1})},
             {"timeline record offset past the end", noDamage, RawChunk("TMLN", {1, 0x7ffffff0})},
             {"absurd timeline count", noDamage, RawChunk("TMLN", {0x40000000})},
             {"absurd timeline moment count", MomentCount(0x10000000), Timeline({{0, probe::OBJECT_CREATE}})},

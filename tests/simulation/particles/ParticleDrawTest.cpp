@@ -1,6 +1,7 @@
 // Drawing particle systems: the additive blend switch, the draw order, the layer element's
 // transform, and whole frames of a fixture room compared with reviewed goldens.
 #include "ParticleRoomWorld.h"
+#include "ParticleSprites.h"
 
 #include "core/frame/FrameLoop.h"
 #include "graphics/batch/VertexBatch.h"
@@ -17,6 +18,7 @@
 #include "sprites/SpriteTable.h"
 #include "support/BatchCapture.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -40,23 +42,8 @@ protected:
         g_VisibleBounds = {0, 0, 64, 48};
     }
     void TearDown() override {
-        for (int32_t sprite : sprites_) Sprite_Get(sprite)->FreeTextures();
+        sprites_.reset();
         ParticleRoomWorld::TearDown();
-    }
-
-    // A sprite of two 4 x 4 frames, red then green, its origin at the centre.
-    int32_t TwoFrameSprite() {
-        const int32_t index = Sprite_AddEmpty();
-        CSprite* sprite = Sprite_Get(index);
-        sprite->width = sprite->height = 4;
-        sprite->originX = sprite->originY = 2;
-        sprite->frameCount = 2;
-        for (uint32_t colour : {0xFFFF0000u, 0xFF00FF00u}) sprite->bitmaps.push_back(new CBitmap32(4, 4, colour));
-        sprite->CreateTextures();
-        sprite->BuildPageEntries();
-        sprite->ComputeMaxRadius();
-        sprites_.push_back(index);
-        return index;
     }
 
     // The fixture scene on layer "fx": a stream of red disks, a burst of sprite particles and a burst
@@ -72,7 +59,7 @@ protected:
         ParticleType_SetDirection(disk, 60, 120, 0, 0);
         ParticleType_SetLife(disk, 40, 40);
         const int32_t sprite = ParticleType_Create();
-        ParticleType_SetSprite(sprite, TwoFrameSprite(), true, true, false);
+        ParticleType_SetSprite(sprite, sprites_->TwoFrameSprite(), true, true, false);
         ParticleType_SetSize(sprite, 1, 2, 0, 0);
         ParticleType_SetOrientation(sprite, 0, 90, 0, 0, false);
         ParticleType_SetLife(sprite, 60, 60);
@@ -102,7 +89,7 @@ protected:
         return display.BackBuffer();
     }
 
-    std::vector<int32_t> sprites_;
+    std::optional<ParticleSprites> sprites_{std::in_place};
 };
 
 // Normal, additive, normal: the additive blend is switched on around its particle only, and the

@@ -8,6 +8,7 @@
 #include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/text/TextBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
+#include "graphics/vertexbuffers/VertexBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "sprites/SpriteDrawBuiltins.h"
 
@@ -25,4 +26,5 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(Surface_Builtins);
     Code_Function_AddAll(SurfaceDraw_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);
+    Code_Function_AddAll(Vertex_Builtins);
 }

@@ -8,6 +8,7 @@
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
+#include "graphics/vertexbuffers/VertexBuffer.h"
 #include "platform/window/GameWindow.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
@@ -282,6 +283,7 @@ void GR_D3D_Terminate() {
     if (s_whiteTexture >= 0) GR_Texture_Free(s_whiteTexture);
     s_whiteTexture = -1;
     if (g_DisplayHost.freeSurfaces) g_DisplayHost.freeSurfaces();
+    VertexBuffer_DeleteAll();
     GR_D3D_Release_Device();
 }
 

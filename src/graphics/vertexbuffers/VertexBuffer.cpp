@@ -276,23 +276,14 @@ void Graphics_VertexEnd(int32_t index) {
     }
 }
 
-bool VertexBuffer_FastAppend(VertexBuffer* buffer, const void* bytes, uint32_t size) {
-    // Elements go down in call order whatever the format says, so one may be wider than a vertex.
-    if (!VertexBuffer_Reserve(buffer, std::max(uint32_t(buffer->format->stride), size))) return false;
-    std::memcpy(buffer->data + buffer->length, bytes, size);
-    buffer->length += size;
-    if (++buffer->elementCounter >= buffer->elementsPerVertex) {
-        ++buffer->vertexCount;
-        buffer->elementCounter = 0;
-    }
-    return true;
-}
-
 void Graphics_VertexPosition(int32_t index, float x, float y) {
     VertexBuffer* buffer = VertexBuffer_Get(index);
     if (!buffer || !buffer->format) return;
     const float values[2] = {x, y};
-    VertexBuffer_FastAppend(buffer, values, sizeof values);
+    if (uint8_t* out = VertexBuffer_FastRoom(buffer, sizeof values)) {
+        std::memcpy(out, values, sizeof values);
+        VertexBuffer_FastCommit(buffer, sizeof values);
+    }
 }
 
 void VertexBuffer_ConnectBuffers() { g_BufferGraphics.vertexBuffer = ViewOf; }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "graphics/vertexbuffers/VertexFormat.h"
+
 #include <cstdint>
 
 class IBuffer;
 struct DeviceVertexBuffer;
-struct VertexFormat;
 
 // Vertex buffers that scripts fill element by element and submit through the batch, or, once
 // frozen, straight from a device buffer. A buffer's index is its slot in the table, which owns it.
@@ -49,9 +50,22 @@ void VertexBuffer_ForgetFormat(const VertexFormat* format);
 // unchanged) when the buffer would pass 2 GiB.
 bool VertexBuffer_Reserve(VertexBuffer* buffer, uint32_t stride);
 
-// The fast writers' append to a buffer being written (its format set): false, nothing written, when
-// the buffer cannot grow.
-bool VertexBuffer_FastAppend(VertexBuffer* buffer, const void* bytes, uint32_t size);
+// The fast writers' append to a buffer being written (its format set): room for an element of
+// `size` bytes at the write position, or null when the buffer cannot grow; then the commit. Elements
+// go down in call order whatever the format says, so one may be wider than a vertex.
+inline uint8_t* VertexBuffer_FastRoom(VertexBuffer* buffer, uint32_t size) {
+    const uint32_t stride = uint32_t(buffer->format->stride);
+    const uint32_t room = stride > size ? stride : size;
+    if (uint64_t(buffer->length) + room > buffer->capacity && !VertexBuffer_Reserve(buffer, room)) return nullptr;
+    return buffer->data + buffer->length;
+}
+inline void VertexBuffer_FastCommit(VertexBuffer* buffer, uint32_t size) {
+    buffer->length += size;
+    if (++buffer->elementCounter >= buffer->elementsPerVertex) {
+        ++buffer->vertexCount;
+        buffer->elementCounter = 0;
+    }
+}
 
 enum class VertexBufferResult { Ok, NoBuffer, NoFormat, VertexUnfinished };
 // vertex_begin: an existing, unfrozen buffer and an existing format.

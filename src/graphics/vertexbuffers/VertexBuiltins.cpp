@@ -316,9 +316,14 @@ void WriteFast(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
                                                : "VERTEX BUILDER: vertex format invalid\n\n");
         return;
     }
-    uint8_t bytes[16];
-    const uint32_t size = kWriters[I].encode(args, bytes);
-    if (!VertexBuffer_FastAppend(buffer, bytes, size)) Error_Report("%s", kTooLarge);
+    constexpr uint32_t size = uint32_t(VertexElement_Size(kWriters[I].type));
+    uint8_t* out = VertexBuffer_FastRoom(buffer, size);
+    if (!out) {
+        Error_Report("%s", kTooLarge);
+        return;
+    }
+    kWriters[I].encode(args, out);
+    VertexBuffer_FastCommit(buffer, size);
 }
 
 template <size_t... I>

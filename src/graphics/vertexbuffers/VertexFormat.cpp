@@ -25,18 +25,6 @@ void Destroy(VertexFormat* format) {
 
 }  // namespace
 
-int32_t VertexElement_Size(int32_t type) {
-    switch (type) {
-    case VERTEX_TYPE_FLOAT1: return 4;
-    case VERTEX_TYPE_FLOAT2: return 8;
-    case VERTEX_TYPE_FLOAT3: return 12;
-    case VERTEX_TYPE_FLOAT4: return 16;
-    case VERTEX_TYPE_COLOUR:
-    case VERTEX_TYPE_UBYTE4: return 4;
-    default: return 0;
-    }
-}
-
 VertexFormatBuild VertexFormat_Begin() {
     if (s_table.building) return VertexFormatBuild::AlreadyStarted;
     s_table.building = new VertexFormat;

@@ -43,7 +43,17 @@ struct VertexFormat {
 };
 
 // Bytes of an element type; 0 for a type outside 1..6.
-int32_t VertexElement_Size(int32_t type);
+constexpr int32_t VertexElement_Size(int32_t type) {
+    switch (type) {
+    case VERTEX_TYPE_FLOAT1: return 4;
+    case VERTEX_TYPE_FLOAT2: return 8;
+    case VERTEX_TYPE_FLOAT3: return 12;
+    case VERTEX_TYPE_FLOAT4: return 16;
+    case VERTEX_TYPE_COLOUR:
+    case VERTEX_TYPE_UBYTE4: return 4;
+    default: return 0;
+    }
+}
 
 // The format under construction, for the format builtins. Begin refuses while one is open; Add
 // refuses without one or past 32 elements; End files it and gives its id.

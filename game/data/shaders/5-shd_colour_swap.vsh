@@ -1,5 +1,5 @@
 #version 330 core
-// Passes sprites and trails through as the built-in shader does; trails carry no colour, so
+// Passes sprites and trails through as the built-in shader does. Trails carry no colour, so
 // none is read.
 layout(std140) uniform VSConstants0 { mat4 ov_Matrices[5]; };
 in vec3 POSITION0;

@@ -228,6 +228,7 @@ TEST_F(VertexBufferTest, FastWritersLayElementsDownInCallOrderAndCheckOnlyWhatIs
     EXPECT_EQ(VertexBuffer_Get(buffer)->capacity, 256u);
     VertexBuffer_SetCheckedWriters(false);
     ReportCapture capture;
+    EXPECT_EQ(Real("vertex_create_buffer_ext", {3e9}), -1);
     Real("vertex_position", {99, 1, 2});
     Real("vertex_position", {double(buffer), 1, 2});
     Real("vertex_begin", {double(buffer), double(format)});
@@ -240,6 +241,7 @@ TEST_F(VertexBufferTest, FastWritersLayElementsDownInCallOrderAndCheckOnlyWhatIs
     Graphics_VertexPosition(77, 1, 2);      // silent
     VertexBuffer_SetCheckedWriters(true);
     EXPECT_EQ(Errors(capture), (std::vector<std::string>{
+                                   "ERROR!!! :: vertex_create_buffer_ext: could not create vertex buffer\n",
                                    "ERROR!!! :: VERTEX BUILDER: Illegal vertex buffer specified.\n",
                                    "ERROR!!! :: VERTEX BUILDER: Must use vertex_begin() before writing to buffer\n",
                                    "ERROR!!! :: VERTEX BUILDER: vertex format invalid\n\n\n",

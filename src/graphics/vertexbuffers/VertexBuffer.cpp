@@ -123,7 +123,10 @@ int32_t VertexBuffer_PieceSize(int32_t primitive, int32_t stride) {
     return std::min(GR_VertexBuilder_Max_Bytes() / stride, kVertexBatchMaxGrowth) / unit * unit;
 }
 
-int32_t VertexBuffer_Create(uint32_t bytes) { return TakeSlot(NewBuffer(std::max(bytes, kVertexBufferMinBytes))); }
+int32_t VertexBuffer_Create(uint32_t bytes) {
+    if (bytes > kMaxBytes) return -1;
+    return TakeSlot(NewBuffer(std::max(bytes, kVertexBufferMinBytes)));
+}
 
 VertexBuffer* VertexBuffer_Get(int32_t index) {
     return index >= 0 && size_t(index) < s_buffers.size() ? s_buffers[size_t(index)] : nullptr;
@@ -141,12 +144,6 @@ void VertexBuffer_DeleteAll() {
     for (VertexBuffer*& buffer : s_buffers) {
         if (buffer) Destroy(buffer);
         buffer = nullptr;
-    }
-}
-
-void VertexBuffer_ReleaseDeviceBuffers() {
-    for (VertexBuffer* buffer : s_buffers) {
-        if (buffer) ReleaseDevice(buffer);
     }
 }
 

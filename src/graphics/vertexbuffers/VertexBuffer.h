@@ -32,16 +32,14 @@ struct VertexBuffer {
 inline constexpr uint32_t kVertexBufferDefaultBytes = 32768;
 inline constexpr uint32_t kVertexBufferMinBytes = 256;
 
-// A new buffer of `bytes` bytes in the lowest empty slot: its index.
+// A new buffer of `bytes` bytes (at least 256) in the lowest empty slot: its index; -1 past 2 GiB.
 int32_t VertexBuffer_Create(uint32_t bytes);
 // The buffer of a slot; null outside the table or for an empty slot.
 VertexBuffer* VertexBuffer_Get(int32_t index);
 // Frees everything of the buffer and empties its slot; false when the index names no buffer.
 bool VertexBuffer_Delete(int32_t index);
-// Deletes every buffer (game end, tests).
+// Deletes every buffer, device buffers included (graphics shutdown).
 void VertexBuffer_DeleteAll();
-// Releases the device buffer of every vertex buffer (graphics shutdown).
-void VertexBuffer_ReleaseDeviceBuffers();
 // A format about to be freed: buffers being written in it stop using it, so the fast writers
 // never reach a freed format.
 void VertexBuffer_ForgetFormat(const VertexFormat* format);

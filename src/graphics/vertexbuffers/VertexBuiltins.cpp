@@ -87,7 +87,9 @@ void vertex_create_buffer(RValue& result, TVObjectBase*, TVObjectBase*, int argc
 }
 
 void vertex_create_buffer_ext(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Value_SetReal(&result, VertexBuffer_Create(Value_GetArgUInt32(args, 0)));
+    const int32_t index = VertexBuffer_Create(Value_GetArgUInt32(args, 0));
+    if (index < 0) Error_Report("vertex_create_buffer_ext: could not create vertex buffer");
+    Value_SetReal(&result, index);
 }
 
 void vertex_delete_buffer(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {

@@ -11,6 +11,7 @@
 #include "graphics/surfaces/SurfaceDraw.h"
 #include "graphics/text/TextBuiltins.h"
 #include "graphics/textures/TextureBuiltins.h"
+#include "graphics/vertexbuffers/VertexBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "sprites/SpriteDrawBuiltins.h"
 
@@ -33,4 +34,5 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(GpuState_Builtins);
     Code_Function_AddAll(Matrix_Builtins);
     Code_Function_AddAll(Light_Builtins);
+    Code_Function_AddAll(Vertex_Builtins);
 }

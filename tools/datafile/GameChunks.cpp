@@ -190,6 +190,12 @@ void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
     });
 }
 
+void WriteEffects(DataFileWriter& writer, const std::vector<EffectInfoDef>& effects) {
+    Chunk& c = writer.Add("FEDS");
+    c.U32(1);
+    WriteRecordList(c, effects, [&](const EffectInfoDef& e) { c.String(e.name).String(e.info); });
+}
+
 namespace {
 
 // A table of the room record: its record list, placed where the room's slot points.

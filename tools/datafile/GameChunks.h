@@ -130,6 +130,14 @@ struct TagsDef {
 // its tags, every text a reference into the string table.
 void WriteTags(DataFileWriter& writer, const TagsDef& tags);
 
+struct EffectInfoDef {
+    std::string name;
+    std::string info;  // JSON text
+};
+// "FEDS": a word the runner does not read, then per effect type its name and its info text, both
+// references into the string table.
+void WriteEffects(DataFileWriter& writer, const std::vector<EffectInfoDef>& effects);
+
 struct RoomInstanceDef {
     int32_t x = 0, y = 0;
     int32_t object = 0;

@@ -15,6 +15,7 @@
 #include "functions/PlatformStubs.h"
 #include "graphics/surfaces/DisplayBuiltins.h"
 #include "graphics/surfaces/GuiTransform.h"
+#include "graphics/vertexbuffers/VertexBuiltins.h"
 #include "input/InputCheckBuiltins.h"
 #include "input/InputRecorder.h"
 #include "input/InputState.h"
@@ -49,10 +50,11 @@ void application_get_position(RValue& result, TVObjectBase*, TVObjectBase*, int,
 
 void code_is_compiled(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 1); }
 
-// Release mode drops the argument and handle checks of the grid accessors.
+// Release mode drops the argument and handle checks of the grid accessors and the vertex writers.
 void ovl_release_mode(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     RuntimeChecksEnabled = Value_GetArgReal(args, 0) < 0.5;
     DS_SetGridAccessChecks(RuntimeChecksEnabled);
+    VertexBuffer_SetCheckedWriters(RuntimeChecksEnabled);
 }
 
 void virtual_key_add(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {

@@ -11,6 +11,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/Networking.h"
+#include "graphics/effects/EffectsManager.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/fonts/FontTable.h"
 #include "graphics/text/Language.h"
@@ -132,7 +133,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("ACRV"), nullptr},
     {ChunkTag("SEQN"), nullptr},
     {ChunkTag("TAGS"), TagManager_Load},
-    {ChunkTag("FEDS"), nullptr},
+    {ChunkTag("FEDS"), Effects_LoadChunk},
     {ChunkTag("PSEM"), ParticleEmitterAsset_Load},
     {ChunkTag("PSYS"), ParticleSystemAsset_Load},
     {ChunkTag("ROOM"), Room_LoadChunk},

@@ -11,6 +11,7 @@
 #include "graphics/cameras/ViewHost.h"
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/surfaces/SurfacePixels.h"
+#include "graphics/vertexbuffers/VertexBuffer.h"
 #include "input/ViewPorts.h"
 #include "layers/rendering/RoomDrawing.h"
 #include "runtime/instances/Instance.h"
@@ -72,6 +73,7 @@ void RoomViews_ConnectHost() {
     g_ViewHost.internalObject = &InternalObjectIndex;
     g_ViewHost.appSurfaceRect = IO_GetAppSurfaceRect;
     Surface_ConnectBuffers();
+    VertexBuffer_ConnectBuffers();
 }
 
 void Room_CreateViewCameras() {

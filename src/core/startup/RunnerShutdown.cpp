@@ -16,6 +16,7 @@
 #include "graphics/fonts/FontTable.h"
 #include "graphics/text/TextDraw.h"
 #include "graphics/textures/TextureTable.h"
+#include "graphics/vertexbuffers/VertexFormat.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
 #include "core/services/Paths.h"
@@ -73,6 +74,7 @@ void Runner_Shutdown() {
     File_CloseAll();
     Draw_ResetState();
     GR_D3D_Terminate();
+    VertexFormat_FreeAll();
     GR_Texture_Free_All();
     Script_Free();
     LinkTable_Free();

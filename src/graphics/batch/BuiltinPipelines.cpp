@@ -6,6 +6,7 @@
 #include "graphics/device/StateManager.h"
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/shaders/Shaders.h"
+#include "graphics/vertexbuffers/VertexFormat.h"
 #include "platform/displaydevice/BuiltinShaders.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -23,11 +24,20 @@ struct Pipelines {
     ID3D11InputLayout* layout3D = nullptr;
     ID3D11InputLayout* layoutColour = nullptr;
     ID3D11InputLayout* layoutTextured = nullptr;
+    InputLayoutCache custom[kPairs];  // layouts of custom formats, per vertex shader
 };
 Pipelines s_pipelines;
 
 constexpr BuiltinShader kSources[kPairs] = {BuiltinShader::Unlit3D, BuiltinShader::Lit3D, BuiltinShader::Untextured,
                                             BuiltinShader::Textured2D};
+
+// The inputs each built-in vertex shader declares, for the layouts of custom formats.
+constexpr ShaderInputSemantic k3DInputs[] = {
+    {SEMANTIC_POSITION, 0}, {SEMANTIC_NORMAL, 0}, {SEMANTIC_COLOR, 0}, {SEMANTIC_TEXCOORD, 0}};
+constexpr ShaderInputSemantic kUntexturedInputs[] = {{SEMANTIC_POSITION, 0}, {SEMANTIC_COLOR, 0}};
+constexpr ShaderInputSemantic kTexturedInputs[] = {{SEMANTIC_POSITION, 0}, {SEMANTIC_COLOR, 0}, {SEMANTIC_TEXCOORD, 0}};
+constexpr std::span<const ShaderInputSemantic> kInputs[kPairs] = {k3DInputs, k3DInputs, kUntexturedInputs,
+                                                                   kTexturedInputs};
 
 constexpr D3D11_INPUT_ELEMENT_DESC kLayout3D[] = {
     {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, 0, 0},
@@ -91,17 +101,34 @@ void BuiltinPipelines_Release() {
     for (int pair = 0; pair < kPairs; ++pair) {
         SafeRelease(p.vertex[pair]);
         SafeRelease(p.pixel[pair]);
+        p.custom[pair].Release();
     }
 }
 
 BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format) {
-    const Pipelines& p = s_pipelines;
+    Pipelines& p = s_pipelines;
     const Pair lit3D = g_DeviceState.lightingEnable ? LIT_3D : UNLIT_3D;
+    const BuiltinPipeline fallback = {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layout3D};
+    if (format & VERTEX_FORMAT_CUSTOM) {
+        const VertexFormat* custom = VertexFormat_Find(format);
+        // The pair follows what the format holds: 6 position and colour, 22 with texture
+        // coordinates, 30 with a normal as well.
+        Pair pair;
+        switch (custom ? custom->usageMask : 0) {
+        case 6: pair = UNTEXTURED; break;
+        case 22: pair = TEXTURED_2D; break;
+        case 30: pair = lit3D; break;
+        default: return fallback;
+        }
+        const char* code = BuiltinShader_Source(kSources[pair]).vertex;
+        return {p.vertex[pair], p.pixel[pair],
+                GR_Shader_GetInputLayoutForFormat(format, p.custom[pair], kInputs[pair], code, std::strlen(code))};
+    }
     switch (format) {
     case VERTEX_FORMAT_COLOUR: return {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layoutColour};
     case VERTEX_FORMAT_TEXTURED: return {p.vertex[TEXTURED_2D], p.pixel[TEXTURED_2D], p.layoutTextured};
     case VERTEX_FORMAT_3D: return {p.vertex[lit3D], p.pixel[lit3D], p.layout3D};
-    default: return {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layout3D};
+    default: return fallback;
     }
 }
 

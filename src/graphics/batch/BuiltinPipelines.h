@@ -9,7 +9,8 @@ struct BuiltinPipeline {
     platform::ID3D11InputLayout* layout;  // null: no layout for the format
 };
 
-// The pipeline that draws a format, by the lighting state for the 3D format; the untextured pair
-// with the 3D layout for formats it has no layout for.
+// The pipeline that draws a format, by the lighting state for 3D formats; custom formats get the
+// pair their elements call for, with a layout made for them. The untextured pair with the 3D
+// layout for formats no pair fits.
 BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format);
 void BuiltinPipelines_Release();

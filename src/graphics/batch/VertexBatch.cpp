@@ -6,6 +6,7 @@
 #include "graphics/device/Display.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
+#include "graphics/vertexbuffers/VertexFormat.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 
@@ -111,7 +112,8 @@ void SubmitPending() {
 
 int32_t GR_VertexFormat_Stride(int32_t format) {
     if (format & VERTEX_FORMAT_CUSTOM) {
-        // Custom formats come with the game's vertex formats; until one exists none is found.
+        // A format without elements is one byte wide here, so that no count divides by zero.
+        if (const VertexFormat* custom = VertexFormat_Find(format)) return std::max(custom->stride, 1);
         g_DebugConsole->Output("Invalid vertex format: 0x%x\n", uint32_t(format));
         return 1;
     }

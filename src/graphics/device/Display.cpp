@@ -9,6 +9,7 @@
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
+#include "graphics/vertexbuffers/VertexBuffer.h"
 #include "platform/window/GameWindow.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
@@ -284,6 +285,7 @@ void GR_D3D_Terminate() {
     s_whiteTexture = -1;
     ParticleShapes_ReleaseTextures();
     if (g_DisplayHost.freeSurfaces) g_DisplayHost.freeSurfaces();
+    VertexBuffer_DeleteAll();
     GR_D3D_Release_Device();
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/Display.h"
 #include "graphics/shaders/Shaders.h"
+#include "graphics/vertexbuffers/VertexFormat.h"
 #include "runtime/containers/LittleEndian.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -54,9 +55,7 @@ void ReleaseDeviceObjects(DeviceShader* shader) {
     shader->samplers.clear();
     shader->uniforms.clear();
     shader->semantics.clear();
-    for (DeviceShader::CachedLayout& cached : shader->layouts) SafeRelease(cached.layout);
-    shader->layouts.clear();
-    shader->lastLayoutHit = -1;
+    shader->layouts.Release();
 }
 
 void BuildConstantBuffers(DeviceShader* shader) {
@@ -401,14 +400,22 @@ void GR_Shader_UploadConstants(DeviceShader* shader) {
     }
 }
 
-ID3D11InputLayout* GR_Shader_GetInputLayout(DeviceShader* shader, int32_t format) {
-    if (!shader || !shader->vertexShader || !g_Display.device) return nullptr;
-    if (shader->lastLayoutHit >= 0 && shader->layouts[size_t(shader->lastLayoutHit)].format == format)
-        return shader->layouts[size_t(shader->lastLayoutHit)].layout;
-    for (size_t i = 0; i < shader->layouts.size(); ++i) {
-        if (shader->layouts[i].format == format) {
-            shader->lastLayoutHit = int32_t(i);
-            return shader->layouts[i].layout;
+void InputLayoutCache::Release() {
+    for (Entry& entry : entries) SafeRelease(entry.layout);
+    entries.clear();
+    lastHit = -1;
+}
+
+ID3D11InputLayout* GR_Shader_GetInputLayoutForFormat(int32_t format, InputLayoutCache& cache,
+                                                     std::span<const ShaderInputSemantic> semantics, const void* code,
+                                                     size_t size) {
+    if (!code || !g_Display.device) return nullptr;
+    if (cache.lastHit >= 0 && cache.entries[size_t(cache.lastHit)].format == format)
+        return cache.entries[size_t(cache.lastHit)].layout;
+    for (size_t i = 0; i < cache.entries.size(); ++i) {
+        if (cache.entries[i].format == format) {
+            cache.lastHit = int32_t(i);
+            return cache.entries[i].layout;
         }
     }
     // Where each semantic lies in the built-in formats; other kinds are left out.
@@ -430,25 +437,38 @@ ID3D11InputLayout* GR_Shader_GetInputLayout(DeviceShader* shader, int32_t format
     if (format == VERTEX_FORMAT_COLOUR) places = kColour;
     else if (format == VERTEX_FORMAT_TEXTURED) places = kTextured;
     else if (format == VERTEX_FORMAT_3D) places = k3D;
+    const VertexFormat* custom = (format & VERTEX_FORMAT_CUSTOM) ? VertexFormat_Find(format) : nullptr;
     std::vector<D3D11_INPUT_ELEMENT_DESC> elements;
-    for (const DeviceShader::Semantic& semantic : shader->semantics) {
+    for (const ShaderInputSemantic& semantic : semantics) {
+        const char* name = GR_Shader_SemanticName(semantic.kind);
+        if (custom) {
+            for (const VertexInputElement& element : custom->inputElements) {
+                if (element.usage == semantic.kind && element.semanticIndex == uint32_t(semantic.index))
+                    elements.push_back({name, UINT(semantic.index), element.format, 0, element.offset,
+                                        D3D11_INPUT_PER_VERTEX_DATA, 0});
+            }
+            continue;
+        }
         for (const Place& place : places) {
             if (place.kind == semantic.kind)
-                elements.push_back({GR_Shader_SemanticName(semantic.kind), UINT(semantic.index), place.format, 0,
-                                    place.offset, D3D11_INPUT_PER_VERTEX_DATA, 0});
+                elements.push_back(
+                    {name, UINT(semantic.index), place.format, 0, place.offset, D3D11_INPUT_PER_VERTEX_DATA, 0});
         }
     }
     ID3D11InputLayout* layout = nullptr;
-    if (!elements.empty()) {
-        const std::vector<uint8_t>& code = shader->vertexReflection->bytecode;
-        if (FAILED(g_Display.device->CreateInputLayout(elements.data(), UINT(elements.size()), code.data(), code.size(),
-                                                       &layout))) {
-            g_DebugConsole->Output(
-                "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n");
-            layout = nullptr;
-        }
+    if (!elements.empty() &&
+        FAILED(g_Display.device->CreateInputLayout(elements.data(), UINT(elements.size()), code, size, &layout))) {
+        g_DebugConsole->Output(
+            "Could not generate input layout (is there a mismatch between your shader and vertex format?)\n");
+        layout = nullptr;
     }
-    shader->layouts.push_back({format, layout});
-    shader->lastLayoutHit = int32_t(shader->layouts.size()) - 1;
+    cache.entries.push_back({format, layout});
+    cache.lastHit = int32_t(cache.entries.size()) - 1;
     return layout;
+}
+
+ID3D11InputLayout* GR_Shader_GetInputLayout(DeviceShader* shader, int32_t format) {
+    if (!shader || !shader->vertexShader || !shader->vertexReflection) return nullptr;
+    const std::vector<uint8_t>& code = shader->vertexReflection->bytecode;
+    return GR_Shader_GetInputLayoutForFormat(format, shader->layouts, shader->semantics, code.data(), code.size());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <vector>
 
 struct Shader;
@@ -81,6 +82,23 @@ enum ShaderSemantic : int32_t {
 };
 const char* GR_Shader_SemanticName(int32_t kind);
 
+// A vertex shader input: its semantic kind and index.
+struct ShaderInputSemantic {
+    int32_t kind, index;
+};
+
+// The input layouts one vertex shader has been given, by vertex format; a failed layout is kept
+// as null so that it is not tried again.
+struct InputLayoutCache {
+    struct Entry {
+        int32_t format;
+        platform::ID3D11InputLayout* layout;
+    };
+    std::vector<Entry> entries;
+    int32_t lastHit = -1;
+    void Release();
+};
+
 struct DeviceShader {
     platform::ID3D11VertexShader* vertexShader = nullptr;
     platform::ID3D11PixelShader* pixelShader = nullptr;
@@ -90,16 +108,8 @@ struct DeviceShader {
     std::vector<ShaderConstantBuffer> buffers;  // vertex stage first
     std::vector<ShaderSampler> samplers;        // vertex stage first
     std::vector<ShaderUniform> uniforms;        // a uniform's handle is its index here
-    struct Semantic {
-        int32_t kind, index;
-    };
-    std::vector<Semantic> semantics;
-    struct CachedLayout {
-        int32_t format;
-        platform::ID3D11InputLayout* layout;
-    };
-    std::vector<CachedLayout> layouts;
-    int32_t lastLayoutHit = -1;
+    std::vector<ShaderInputSemantic> semantics;
+    InputLayoutCache layouts;
 };
 
 // Creates the asset's device shader and fills its handle, base-texture stage, built-in uniform
@@ -140,3 +150,9 @@ void GR_Shader_SetUniformData(DeviceShader* shader, int32_t handle, const void* 
 void GR_Shader_UploadConstants(DeviceShader* shader);
 // The input layout of a vertex format for this shader, cached per format; null when none fits.
 platform::ID3D11InputLayout* GR_Shader_GetInputLayout(DeviceShader* shader, int32_t format);
+// The input layout of a built-in or custom vertex format for a vertex shader's inputs and code,
+// cached per format. Inputs the format lacks are left out, so the device refuses a shader that
+// reads them. Null when none fits.
+platform::ID3D11InputLayout* GR_Shader_GetInputLayoutForFormat(int32_t format, InputLayoutCache& cache,
+                                                               std::span<const ShaderInputSemantic> semantics,
+                                                               const void* code, size_t size);

@@ -1,0 +1,79 @@
+#include "graphics/effects/EffectsManager.h"
+
+#include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/VariableAccess.h"
+#include "runtime/code/VariableNames.h"
+#include "runtime/containers/GameDataView.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/ScopedValue.h"
+#include "runtime/values/Value.h"
+#include "runtime/values/ValueText.h"
+
+#include <utility>
+#include <vector>
+
+EffectsManager g_EffectsManager;
+
+namespace {
+
+// The text of the global variable of that name; false when there is no such variable or it is unset.
+bool GlobalText(const std::string& name, std::string* text) {
+    const int32_t id = Variable_Find(name.c_str());
+    if (id < 0 || Variable_BuiltIn_Find(name.c_str()) >= 0 || !g_GlobalObject) return false;
+    ScopedValue value;
+    if (!Variable_GetValue(g_GlobalObject, id, ARRAY_NO_INDEX, value.get(), false, false) ||
+        Value_Kind(value.get()) == VALUE_UNSET)
+        return false;
+    OwnedTextOutput out;
+    Value_AppendText(&out.text, value.get());
+    *text = out.text.start ? out.text.start : "";
+    return true;
+}
+
+}  // namespace
+
+bool EffectsManager::LoadChunk(GameDataChunk& chunk) {
+    GameDataView& file = *chunk.file;
+    const uint32_t count = chunk.TableCount(4);
+    if (file.Failed()) return false;
+    // Everything is checked before anything is entered, so a damaged chunk leaves no half table.
+    std::vector<std::pair<const char*, const char*>> entries;
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = chunk.U32(8 + uint64_t(i) * 4);
+        const uint32_t nameAt = file.U32(record), textAt = file.U32(uint64_t(record) + 4);
+        // An entry needs both texts: an offset of 0 names none.
+        const char* name = nameAt ? file.String(nameAt) : nullptr;
+        const char* text = textAt ? file.String(textAt) : nullptr;
+        if (file.Failed() || !name || !text) {
+            file.Fail();
+            return false;
+        }
+        entries.emplace_back(name, text);
+    }
+    for (const auto& [name, text] : entries) {
+        auto info = std::make_unique<EffectInfo>();
+        EffectInfo_Parse(text, info.get());
+        infos_[name] = std::move(info);
+    }
+    return true;
+}
+
+EffectInfo* EffectsManager::GetEffectInfo(const std::string& name) {
+    if (auto found = infos_.find(name); found != infos_.end()) return found->second.get();
+    auto info = std::make_unique<EffectInfo>();
+    std::string text;
+    if (GlobalText(name + "_info", &text)) {
+        g_DebugConsole->Output("Info string found for filter/effect \"%s\":\n%s\n", name.c_str(), text.c_str());
+        EffectInfo_Parse(text.c_str(), info.get());
+    } else {
+        *info = EffectInfo_Default(name);
+    }
+    EffectInfo* entered = info.get();
+    infos_[name] = std::move(info);
+    return entered;
+}
+
+bool Effects_LoadChunk(GameDataChunk& chunk) { return g_EffectsManager.LoadChunk(chunk); }

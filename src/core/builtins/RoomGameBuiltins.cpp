@@ -33,8 +33,8 @@ void RoomRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_
 void GameEnd(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { Game_End(argc, args); }
 void GameRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_GameRestart(); }
 
-// A new copy of the runner with the launch parameters, in the working folder below the current
-// one; this game ends once it has started, and goes on when it could not be started.
+// A new copy of the runner with the launch parameters, in the current folder with the working-
+// directory text appended; this game ends once it has started, and goes on when it could not be.
 void GameChange(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (s_startProcess("", Value_GetArgString(args, 1), Value_GetArgString(args, 0), false)) Command_GameEnd();
 }

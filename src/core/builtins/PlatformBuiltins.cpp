@@ -253,12 +253,14 @@ constexpr BuiltinFunctionRecord kGraphicsQueries[] = {
     {"Tavi_GetCPUDetails", Builtin_StubZero, 0},
 };
 
-// This module's builtins, then those whose bodies other modules own, in their order.
+// This module's builtins, then those whose bodies other modules own, in their order, then the
+// names of the services this build lacks.
 const std::span<const BuiltinFunctionRecord> kFamilies[] = {
     kPlatformBuiltins,
     Digest_Builtins,
     Interaction_DeviceMouseBuiltins,
     kGraphicsQueries,
+    Platform_ServiceStubs,
 };
 
 }  // namespace

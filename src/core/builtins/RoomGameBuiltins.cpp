@@ -1,5 +1,7 @@
 #include "core/builtins/RoomGameBuiltins.h"
 
+#include "core/frame/TimingSleep.h"
+#include "core/startup/ProcessStart.h"
 #include "core/startup/Runner.h"
 #include "core/rooms/RoomCommands.h"
 #include "core/rooms/RoomTable.h"
@@ -9,6 +11,8 @@
 #include "runtime/values/Value.h"
 
 namespace {
+
+ProcessStarter s_startProcess = Platform_StartProcess;
 
 void RoomGoto(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) { Command_RoomGoto(Value_GetArgInt32(args, 0)); }
 void RoomGotoPrevious(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_RoomGotoPrevious(); }
@@ -29,6 +33,17 @@ void RoomRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_
 void GameEnd(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { Game_End(argc, args); }
 void GameRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_GameRestart(); }
 
+// A new copy of the runner with the launch parameters, in the current folder with the working-
+// directory text appended; this game ends once it has started, and goes on when it could not be.
+void GameChange(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    if (s_startProcess("", Value_GetArgString(args, 1), Value_GetArgString(args, 0), false)) Command_GameEnd();
+}
+
+// Blocks the frame loop; the timer caps the wait.
+void Sleep(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Timing_SleepMicroseconds(int64_t{Value_GetArgInt32(args, 0)} * 1000, false);
+}
+
 void SchedulerResolutionSet(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     Run_SetSchedulerResolution(Value_GetArgInt32(args, 0));
 }
@@ -46,8 +61,10 @@ constexpr BuiltinFunctionRecord kRoomGameBuiltins[] = {
     {"room_restart", RoomRestart, 0},
     {"game_end", GameEnd, -1},
     {"game_restart", GameRestart, 0},
+    {"game_change", GameChange, 2},
     {"transition_define", Builtin_StubMinusOne, 2},
     {"transition_exists", Builtin_StubMinusOne, 1},
+    {"sleep", Sleep, 1},
     {"scheduler_resolution_set", SchedulerResolutionSet, 1},
     {"scheduler_resolution_get", SchedulerResolutionGet, 0},
 };
@@ -55,6 +72,8 @@ constexpr BuiltinFunctionRecord kRoomGameBuiltins[] = {
 }  // namespace
 
 const std::span<const BuiltinFunctionRecord> Game_RoomGameBuiltins{kRoomGameBuiltins};
+
+void Game_SetProcessStarter(ProcessStarter starter) { s_startProcess = starter ? starter : Platform_StartProcess; }
 
 // A game_end from inside the game-end code changes only the exit code.
 void Game_End(int argc, RValue* args) {

@@ -19,6 +19,7 @@
 #include "functions/InteractionBuiltins.h"
 #include "functions/MathBuiltins.h"
 #include "functions/MiscBuiltins.h"
+#include "functions/PlatformStubs.h"
 #include "graphics/GraphicsModule.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/text/HighScoreDraw.h"
@@ -37,9 +38,11 @@ struct BuiltinModule {
     void (*registrar)();  // null while the module has no builtins in this build
 };
 
-// The platform module registers its builtins before the layer builtins, which share its slot.
+// The platform module registers its builtins and the Windows 8 and UWP names before the layer
+// builtins, which share its slot.
 void RegisterTaviModule() {
     Platform_RegisterFunctions();
+    Platform_RegisterWindowsStubs();
     Layer_RegisterBuiltins();
 }
 

@@ -6,8 +6,10 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/Runner.h"
+#include "core/startup/RunnerSettings.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
+#include "functions/PlatformStubs.h"
 #include "functions/GameBuiltins.h"
 #include "functions/BuiltinCalls.h"
 #include "runtime/values/Array.h"
@@ -15,6 +17,8 @@
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ValueBuilders.h"
+#include "runtime/threads/Timing.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,7 +55,8 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
         {"instance_activate_region", 5}, {"room_goto", 1},           {"room_goto_previous", 0},
         {"room_goto_next", 0},      {"room_previous", 1},            {"room_next", 1},
         {"room_restart", 0},        {"game_end", -1},                {"game_restart", 0},
-        {"transition_define", 2},   {"transition_exists", 1},        {"scheduler_resolution_set", 1},
+        {"game_change", 2},         {"transition_define", 2},        {"transition_exists", 1},
+        {"sleep", 1},               {"scheduler_resolution_set", 1},
         {"scheduler_resolution_get", 0}, {"point_in_rectangle", 6},
     };
     ExpectRegisteredOnceInOrder(game);
@@ -271,6 +277,107 @@ TEST_F(GameBuiltinsTest, RoomOrderQueriesAndGameControl) {
 
     Call("scheduler_resolution_set", {0});
     EXPECT_EQ(Real("scheduler_resolution_get", {}), -1);
+}
+
+TEST_F(GameBuiltinsTest, TheTransitionNamesAreTheModulesOnlyStubs) {
+    Code_Function_FreeAll();
+    Function_Game_Register();
+    int stubs = 0;
+    for (int32_t id = 0; id < Builtin_Count(); ++id) stubs += Builtin_Table.records[id].function == Builtin_StubMinusOne;
+    EXPECT_EQ(stubs, 2);
+}
+
+// What game_change handed the starter, and what the starter answers.
+struct StartRecord {
+    int calls = 0;
+    std::string program, arguments, workingDirectory;
+    bool wait = true;
+    bool answer = true;
+};
+StartRecord s_start;
+
+bool RecordStart(const char* program, const char* arguments, const char* workingDirectory, bool wait) {
+    ++s_start.calls;
+    s_start.program = program ? program : "<null>";
+    s_start.arguments = arguments ? arguments : "<null>";
+    s_start.workingDirectory = workingDirectory ? workingDirectory : "<null>";
+    s_start.wait = wait;
+    return s_start.answer;
+}
+
+class GameChangeTest : public BuiltinWorld {
+protected:
+    void SetUp() override {
+        BuiltinWorld::SetUp();
+        s_start = {};
+        Game_SetProcessStarter(RecordStart);
+        ASSERT_TRUE(Load({}, {RoomAt({}), RoomAt({})}));
+        Start();
+        g_Runner.exitCode = 7;
+        NewRoom = 1;
+    }
+    void TearDown() override {
+        Game_SetProcessStarter(nullptr);
+        g_Runner.exitCode = 0;
+        NewRoom = NEW_ROOM_NONE;
+        BuiltinWorld::TearDown();
+    }
+    void Change() { Call("game_change", nullptr, {StringValue("sub"), StringValue("-game \"a b.win\"")}); }
+};
+
+TEST_F(GameChangeTest, AStartedRunnerEndsThisGameWithItsExitCode) {
+    Change();
+    EXPECT_EQ(s_start.calls, 1);
+    EXPECT_EQ(s_start.program, "") << "the running executable";
+    EXPECT_EQ(s_start.arguments, "-game \"a b.win\"");
+    EXPECT_EQ(s_start.workingDirectory, "sub");
+    EXPECT_FALSE(s_start.wait);
+    EXPECT_EQ(NewRoom, NEW_ROOM_GAME_END);
+    EXPECT_EQ(g_Runner.exitCode, 7);
+}
+
+TEST_F(GameChangeTest, AFailedStartLeavesTheGameRunning) {
+    s_start.answer = false;
+    Change();
+    EXPECT_EQ(s_start.calls, 1);
+    EXPECT_EQ(NewRoom, 1) << "the room change asked for before stands";
+    EXPECT_EQ(g_Runner.exitCode, 7);
+}
+
+// A clock that moves only when the runner waits, and the waits it was asked for, from the start.
+constexpr int64_t kClockStart = 1000;
+int64_t s_now = kClockStart;
+std::vector<int64_t> s_waits;
+
+int64_t ReadSteppedClock() { return s_now; }
+void RecordWait(int64_t due) {
+    s_waits.push_back(due - kClockStart);
+    s_now = std::max(s_now, due);
+}
+
+TEST_F(GameBuiltinsTest, SleepWaitsOnceOnThePlainTimerAndNeverBeyondThreeSeconds) {
+    const struct {
+        double milliseconds;
+        std::vector<int64_t> waits;
+    } cases[] = {
+        {20, {20000}},
+        {5000, {3000000}},
+        {0, {}},
+        {-5, {}},
+        {2147483647, {3000000}},  // a product that would overflow 32 bits
+    };
+    // With a margin, a precise wait would end in a spin of many short waits.
+    const int32_t savedMargin = g_RunnerSettings.sleepMargin;
+    g_RunnerSettings.sleepMargin = 10;
+    for (const auto& c : cases) {
+        s_now = kClockStart;
+        s_waits.clear();
+        Timing_SetDevice({ReadSteppedClock, RecordWait});
+        Call("sleep", {c.milliseconds});
+        Timing_SetDevice({nullptr, nullptr});
+        EXPECT_EQ(s_waits, c.waits) << c.milliseconds << " ms";
+    }
+    g_RunnerSettings.sleepMargin = savedMargin;
 }
 
 TEST_F(GameBuiltinsTest, InstanceExistsForCompiledCodeCountsSelfAndOtherWhenLive) {

@@ -1,10 +1,12 @@
 #include "core/BuiltinWorld.h"
 
 #include "core/builtins/CloudBuiltins.h"
+#include "core/builtins/PlatformBuiltins.h"
 #include "core/builtins/SystemInformation.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "data/structures/DSMapServices.h"
 #include "functions/DSBuiltins.h"
+#include "functions/PlatformStubs.h"
 #include "input/InputState.h"
 #include "input/VirtualKeys.h"
 #include "network/AsyncRequest.h"
@@ -19,12 +21,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,10 +110,128 @@ TEST_F(PlatformBuiltinsTest, EveryNameIsRegisteredOnceInOrderWithItsSecondNames)
         {"Tavi_MouseCheckButtonPressed", 2}, {"Tavi_MouseCheckButtonReleased", 2},
         {"Tavi_MouseX", 1},                 {"Tavi_MouseY", 1},
         {"Tavi_GetCPUDetails", 0},
+        // The stub names, then the Windows 8 and UWP names of the registrar that follows.
+        {"xboxone_fire_event", -1},         {"switch_controller_support_set_all", 8},
+        {"winphone_tile_cycle_images", -1}, {"clickable_add_ext", 8},
+        {"win8_livetile_tile_clear", 0},    {"win8_secondarytile_pin", 8},
+        {"uwp_livetile_tile_clear", 0},     {"uwp_secondarytile_pin", 8},
         // The layer builtins share the slot and come after.
         {"layer_get_id", 1},
     };
     ExpectRegisteredOnceInOrder(expected);
+}
+
+// How many records of the table are bound to the body.
+int CountBoundTo(std::span<const BuiltinFunctionRecord> records, BuiltinFunction body) {
+    return int(std::count_if(records.begin(), records.end(), [&](const BuiltinFunctionRecord& r) { return r.function == body; }));
+}
+
+std::vector<Registration> RegistrationsOf(std::span<const BuiltinFunctionRecord> records) {
+    std::vector<Registration> registrations;
+    for (const BuiltinFunctionRecord& record : records) registrations.push_back({record.name, record.argumentCount});
+    return registrations;
+}
+
+TEST_F(PlatformBuiltinsTest, TheStubNamesAreRegisteredOnceEachWithTheirGroupsBodyAndCount) {
+    // The Windows names, as their registrar alone adds them.
+    Code_Function_FreeAll();
+    Platform_RegisterWindowsStubs();
+    const std::vector<BuiltinFunctionRecord> windows(Builtin_Table.records, Builtin_Table.records + Builtin_Count());
+    EXPECT_EQ(windows.size(), 54u);
+    EXPECT_EQ(CountBoundTo(windows, Builtin_StubWindows8), 33);
+    EXPECT_EQ(CountBoundTo(windows, Builtin_StubUWP), 21);
+
+    // The platform registrar ends with the stub table, in its order.
+    Code_Function_FreeAll();
+    Platform_RegisterFunctions();
+    EXPECT_EQ(CountBoundTo(Platform_ServiceStubs, Builtin_StubMinusOne), 382);
+    EXPECT_EQ(CountBoundTo(Platform_ServiceStubs, Builtin_StubZero), 55);
+    EXPECT_EQ(Platform_ServiceStubs.size(), 437u);
+    ASSERT_GE(size_t(Builtin_Count()), Platform_ServiceStubs.size());
+    const BuiltinFunctionRecord* tail = Builtin_Table.records + Builtin_Count() - Platform_ServiceStubs.size();
+    for (const BuiltinFunctionRecord& record : Platform_ServiceStubs) {
+        EXPECT_STREQ(tail->name, record.name);
+        EXPECT_EQ(tail->function, record.function) << record.name;
+        ++tail;
+    }
+
+    // With every module registered, no other family registers a stub name too.
+    Code_Function_FreeAll();
+    Runner_RegisterBuiltins();
+    ExpectRegisteredOnceInOrder(RegistrationsOf(Platform_ServiceStubs));
+    ExpectRegisteredOnceInOrder(RegistrationsOf(windows));
+
+    // One name of each argument-count group.
+    const struct {
+        const char* name;
+        BuiltinFunction body;
+        int32_t argumentCount;
+    } samples[] = {
+        {"xboxlive_matchmaking_find", Builtin_StubMinusOne, -1},
+        {"switch_error_end", Builtin_StubMinusOne, 0},
+        {"psn_np_status", Builtin_StubMinusOne, 1},
+        {"psn_unlock_trophy", Builtin_StubMinusOne, 2},
+        {"xboxlive_set_rich_presence", Builtin_StubMinusOne, 3},
+        {"nbx_start_movie_recording", Builtin_StubMinusOne, 4},
+        {"switch_npln_leaderboard_get_scores_near", Builtin_StubMinusOne, 5},
+        {"switch_controller_vibrate_hd", Builtin_StubMinusOne, 6},
+        {"switch_matchmaking_session_autojoin", Builtin_StubMinusOne, 7},
+        {"switch_controller_support_set_all", Builtin_StubMinusOne, 8},
+        {"winphone_tile_cycle_images", Builtin_StubZero, -1},
+        {"Tavi_GetPlatform", Builtin_StubZero, 0},
+        {"os_check_permission", Builtin_StubZero, 1},
+        {"winphone_tile_wide_content", Builtin_StubZero, 2},
+        {"achievement_show_challenge_notifications", Builtin_StubZero, 3},
+        {"clickable_change", Builtin_StubZero, 4},
+        {"clickable_change_ext", Builtin_StubZero, 5},
+        {"nbx_rewarded_ad", Builtin_StubZero, 6},
+        {"clickable_add_ext", Builtin_StubZero, 8},
+        {"win8_device_touchscreen_available", Builtin_StubWindows8, 0},
+        {"win8_livetile_notification_image_add", Builtin_StubWindows8, 1},
+        {"win8_livetile_notification_secondary_begin", Builtin_StubWindows8, 2},
+        {"win8_settingscharm_get_xaml_property", Builtin_StubWindows8, 3},
+        {"win8_settingscharm_set_xaml_property", Builtin_StubWindows8, 4},
+        {"win8_appbar_add_element", Builtin_StubWindows8, 6},
+        {"win8_secondarytile_pin", Builtin_StubWindows8, 8},
+        {"uwp_device_touchscreen_available", Builtin_StubUWP, 0},
+        {"uwp_appbar_remove_element", Builtin_StubUWP, 1},
+        {"uwp_livetile_notification_secondary_begin", Builtin_StubUWP, 2},
+        {"uwp_appbar_add_element", Builtin_StubUWP, 7},
+        {"uwp_secondarytile_pin", Builtin_StubUWP, 8},
+    };
+    for (const auto& sample : samples) {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_IndexOf(sample.name, &id)) << sample.name;
+        EXPECT_EQ(Builtin_Table.records[id].function, sample.body) << sample.name;
+        EXPECT_EQ(Builtin_Table.records[id].argumentCount, sample.argumentCount) << sample.name;
+    }
+}
+
+TEST_F(PlatformBuiltinsTest, StubsGiveTheirFixedResultWhateverTheArgumentsAndTheWindowsOnesSaySo) {
+    const struct {
+        const char* name;
+        size_t ownCount;
+        const char* line;
+    } windows[] = {
+        {"win8_share_url", 3, "Windows8 functionality not supported\n"},
+        {"uwp_livetile_notification_tag", 1, "Windows UWP functionality not supported\n"},
+    };
+    for (const auto& stub : windows) {
+        const size_t before = capture.Lines().size();
+        for (size_t argc : {size_t(0), stub.ownCount, size_t(9)}) {
+            std::vector<RValue> args;
+            for (size_t i = 0; i < argc; ++i) args.push_back(RealValue(1));
+            const RValue& answer = Call(stub.name, nullptr, std::move(args));
+            EXPECT_EQ(Value_Kind(&answer), VALUE_REAL) << stub.name << " with " << argc;
+            EXPECT_EQ(answer.real, 0) << stub.name << " with " << argc;
+        }
+        const std::vector<std::string> lines(capture.Lines().begin() + before, capture.Lines().end());
+        EXPECT_EQ(lines, std::vector<std::string>(3, stub.line)) << stub.name;
+    }
+    EXPECT_EQ(Real("extension_stubfunc_real", {}), 0);
+    EXPECT_EQ(Real("Tavi_GetPlatform", {}), 0);
+    EXPECT_EQ(Real("xboxlive_user_is_active", {1, 2, 3}), -1) << "one argument is registered";
+    EXPECT_EQ(Real("xboxlive_stats_get_leaderboard", {}), -1) << "six arguments are registered";
 }
 
 TEST_F(PlatformBuiltinsTest, ThePlatformVariablesAreReadOnlyAndFollowTheirNeighbours) {

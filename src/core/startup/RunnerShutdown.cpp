@@ -33,6 +33,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
+#include "runtime/diagnostics/Exception.h"
 #include "sprites/SpriteTable.h"
 #include "simulation/particles/ParticleSystem.h"
 
@@ -65,6 +66,7 @@ void Runner_Shutdown() {
     DS_DestroyAll();
     Async_LoadMap = -1;
     HighScore_Save();
+    Exception_ForgetGameState();
     GC_ResetGlobals();
     GC_CollectAll();
     Code_Function_FreeAll();

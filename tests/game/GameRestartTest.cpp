@@ -1,3 +1,5 @@
+#include "runtime/code/VariableNames.h"
+#include "runtime/objects/ObjectBase.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,11 @@ void PlayAndCollect() {
     EXPECT_EQ(game.run(5), 5);
     EXPECT_EQ(game.call("str", {Value::Of("ui.menu.start")}).Text(), "Start");
     EXPECT_EQ(game.instances(kPolyglot).size(), 1u);
-    EXPECT_FALSE(game.call("audio_bus_create").IsUndefined());
+    const Value bus = game.call("audio_bus_create");
+    EXPECT_FALSE(bus.IsUndefined());
+    // More reads of a native member than the runtime keeps results of: each result is an array.
+    const int32_t effects = Variable_Find("effects");
+    for (int read = 0; read < 100; ++read) EXPECT_EQ(Value_Kind(bus.Raw()->object->GetMemberRef(effects)), VALUE_ARRAY);
     EXPECT_FALSE(game.call("audio_effect_create", {Value::Of(0)}).IsUndefined());
     // The game's own handler of uncaught exceptions ends with the game.
     EXPECT_TRUE(game.call("exception_unhandled_handler", {game.global("str")}).IsUndefined());

@@ -34,6 +34,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
 #include "runtime/diagnostics/Exception.h"
+#include "runtime/objects/PropertyObject.h"
 #include "sprites/SpriteTable.h"
 #include "simulation/particles/ParticleSystem.h"
 
@@ -67,6 +68,7 @@ void Runner_Shutdown() {
     Async_LoadMap = -1;
     HighScore_Save();
     Exception_ForgetGameState();
+    Property_ReleaseReads();
     GC_ResetGlobals();
     GC_CollectAll();
     Code_Function_FreeAll();

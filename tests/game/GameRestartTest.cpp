@@ -11,9 +11,9 @@ using harness::Value;
 constexpr int kPolyglot = 190;
 constexpr int kUnbound = -16;
 
-// One game's run: frames, the objects and methods that a run makes and caches (the text object,
-// an audio bus and effect, an unbound method, a handler of uncaught exceptions), and a full
-// collection that must find only live objects.
+// One game's run: frames, the objects, values and methods that a run makes and caches (the text
+// object, an audio bus and its members' results, an effect, an unbound method, a handler of
+// uncaught exceptions), and a full collection that must find only live objects.
 void PlayAndCollect() {
     harness::GameHarness game{harness::Options(GAME_DATA)};
     ASSERT_TRUE(game.boot());

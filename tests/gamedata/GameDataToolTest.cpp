@@ -166,6 +166,10 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "game.json:2: unknown option \"loud\""},
         {"option-not-a-name", {{"game.json", R"("name": "fixture",)", R"("name": "fixture", "options": [4],)"}},
          "game.json:2: an option name is not a string"},
+        {"unknown-feature", {{"game.json", R"("name": "fixture",)", R"("name": "fixture", "features": ["xinput_pads", "rumble"],)"}},
+         "game.json:2: unknown feature \"rumble\""},
+        {"feature-not-a-name", {{"game.json", R"("name": "fixture",)", R"("name": "fixture", "features": [2],)"}},
+         "game.json:2: a feature name is not a string"},
     };
     for (const Case& c : cases) {
         const std::string folder = WriteSources(c.name, c.edits);
@@ -254,6 +258,24 @@ TEST(GameDataTool, TheGamesOptionsTurnTheAudioEngineOn) {
     EXPECT_TRUE(o.arrayCopyOnWrite) << "arrays another self owns are copied on write";
     EXPECT_FALSE(o.fullscreen || o.pauseWhenInactive || o.errorsAbort || o.wholePixelCollision || o.fileSandboxOff);
     GameOptions_Reset();
+}
+
+// The game's header, as the runner reads its feature mask: the fixed-layout pads are read.
+TEST(GameDataTool, TheGamesFeatureMaskLetsItsPadsBeRead) {
+    const std::string bytes = probe::ReadText(GAME_DATA);
+    ASSERT_FALSE(bytes.empty());
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    GameDataView file(image.data(), uint32_t(image.size()));
+    uint64_t at = 8;
+    bool read = false;
+    for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+        if (chunk.tag != ChunkTag("GEN8")) continue;
+        ASSERT_GE(chunk.U8(1), 12) << "a format version that has the feature mask";
+        const uint64_t mask = uint64_t(chunk.U32(112)) | uint64_t(chunk.U32(116)) << 32;
+        EXPECT_EQ(mask, datafile::FEATURE_XINPUT_PADS);
+        read = true;
+    }
+    EXPECT_TRUE(read) << "no header chunk";
 }
 
 TEST(GameDataTool, DumpRefusesADamagedFile) {

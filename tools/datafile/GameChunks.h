@@ -265,6 +265,10 @@ inline constexpr uint32_t OPTION_WHOLE_PIXEL_COLLISION = 1u << 27;
 inline constexpr uint32_t OPTION_FILE_SANDBOX_OFF = 1u << 28;
 inline constexpr uint32_t OPTION_ARRAY_COPY_ON_WRITE = 1u << 29;
 
+// Bits of the header's feature mask (the builtin families the game uses) that the runner reads.
+inline constexpr uint64_t FEATURE_XINPUT_PADS = uint64_t(1) << 2;       // pads 0-3 are read
+inline constexpr uint64_t FEATURE_COLLISION_PAIRS = uint64_t(1) << 57;  // the collision pair set is built
+
 struct OptionsDef {
     bool newLayout = true;
     // Test fixtures keep only the cursor shown, so that no audio device opens for them; a game

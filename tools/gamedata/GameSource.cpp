@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kMaxIndex = 65535;
 
 // The names game.json's "options" list may hold, and their bits.
-constexpr std::pair<const char*, uint32_t> kOptionNames[] = {
+constexpr std::pair<const char*, uint64_t> kOptionNames[] = {
     {"fullscreen", datafile::OPTION_FULLSCREEN},
     {"audio", datafile::OPTION_AUDIO},
     {"show_cursor", datafile::OPTION_SHOW_CURSOR},
@@ -28,19 +28,30 @@ constexpr std::pair<const char*, uint32_t> kOptionNames[] = {
     {"array_copy_on_write", datafile::OPTION_ARRAY_COPY_ON_WRITE},
 };
 
-// "options": the names of the options that are on; without the list the writer's own default.
-void LoadOptions(const JsonFile& file, json_object* root, datafile::OptionsDef& options) {
-    json_object* names = file.Array(root, "options", "options");
+// The names game.json's "features" list may hold, and their bits of the header's feature mask.
+constexpr std::pair<const char*, uint64_t> kFeatureNames[] = {
+    {"xinput_pads", datafile::FEATURE_XINPUT_PADS},
+    {"collision_pairs", datafile::FEATURE_COLLISION_PAIRS},
+};
+
+// A list of names (key "options" or "features") as the bits the table gives them; without the
+// list, the bits stay as they are.
+template <size_t N>
+void LoadNamedBits(const JsonFile& file, json_object* root, const char* key,
+                   const std::pair<const char*, uint64_t> (&table)[N], uint64_t& bits) {
+    json_object* names = file.Array(root, key, key);
     if (names == nullptr) return;
-    options.optionBits = 0;
+    const std::string kind = std::string(key).substr(0, std::string(key).size() - 1);  // "option"
+    const std::string article = std::string("aeiou").find(kind[0]) == std::string::npos ? "a " : "an ";
+    bits = 0;
     for (size_t i = 0; i < json_object_array_length(names); ++i) {
         json_object* name = json_object_array_get_idx(names, i);
-        if (!json_object_is_type(name, json_type_string)) file.Fail("options", "an option name is not a string");
+        if (!json_object_is_type(name, json_type_string)) file.Fail(key, article + kind + " name is not a string");
         const std::string text = json_object_get_string(name);
-        const auto known = std::find_if(std::begin(kOptionNames), std::end(kOptionNames),
-                                        [&](const auto& option) { return text == option.first; });
-        if (known == std::end(kOptionNames)) file.Fail(text, "unknown option \"" + text + "\"");
-        options.optionBits |= known->second;
+        const auto known =
+            std::find_if(std::begin(table), std::end(table), [&](const auto& entry) { return text == entry.first; });
+        if (known == std::end(table)) file.Fail(text, "unknown " + kind + " \"" + text + "\"");
+        bits |= known->second;
     }
 }
 
@@ -57,7 +68,11 @@ void LoadGame(GameSource& game) {
     h.windowHeight = file.Int(root, "window_height", 360, 1, 16384, "window_height");
     h.majorVersion = 2;
     h.gameSpeed = file.Int(root, "game_speed", 60, 1, 1000, "game_speed");
-    LoadOptions(file, root, game.options);
+    // "options": the options that are on; without the list the writer's own default.
+    uint64_t options = game.options.optionBits;
+    LoadNamedBits(file, root, "options", kOptionNames, options);
+    game.options.optionBits = uint32_t(options);
+    LoadNamedBits(file, root, "features", kFeatureNames, h.functionClassifications);
     json_object* rooms = file.Array(root, "rooms", "rooms");
     for (size_t i = 0; rooms != nullptr && i < json_object_array_length(rooms); ++i) {
         json_object* row = json_object_array_get_idx(rooms, i);

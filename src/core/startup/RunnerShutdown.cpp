@@ -34,6 +34,8 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Script.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/objects/PropertyObject.h"
 #include "sprites/SpriteTable.h"
 #include "simulation/particles/ParticleSystem.h"
 
@@ -66,6 +68,8 @@ void Runner_Shutdown() {
     DS_DestroyAll();
     Async_LoadMap = -1;
     HighScore_Save();
+    Exception_ForgetGameState();
+    Property_ReleaseReads();
     GC_ResetGlobals();
     GC_CollectAll();
     Code_Function_FreeAll();

@@ -215,6 +215,12 @@ void Exception_Raise() {
     }
 }
 
+void Exception_ForgetGameState() {
+    Value_Assign(&s_unhandledHandler, &Value_UndefinedConst);
+    Value_Assign(&s_pending.value, &Value_UndefinedConst);
+    s_pending.pending = false;
+}
+
 void Exception_RegisterBuiltins() {
     static constexpr BuiltinFunctionRecord kBuiltins[] = {
         // Interpreted frames carry no try records until the interpreter runs code, so the try

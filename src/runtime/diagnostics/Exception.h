@@ -44,6 +44,10 @@ void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObj
 void Exception_Throw(const RValue* value);
 void Exception_Raise();
 
+// Lets go of the game's handler of uncaught exceptions and of a pending thrown value at the game's
+// end: the objects they may point at are freed with the game's last collection.
+void Exception_ForgetGameState();
+
 // Registers the builtins of the exceptions module: the try, throw, catch and finally steps of
 // interpreted code and exception_unhandled_handler.
 void Exception_RegisterBuiltins();

@@ -39,7 +39,7 @@ void GC_ResetGlobals() {
     if (g_GlobalObject) GC_ForgetObject(g_GlobalObject);
     g_GlobalObject = nullptr;
     s_globalContainer = nullptr;
-    g_SharedPrototypes = SharedPrototypes{};
+    SharedPrototypes_Forget();
     // The cached function objects and methods hang off the container just dropped.
     Method_ResetCaches();
 }

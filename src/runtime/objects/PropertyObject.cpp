@@ -58,6 +58,14 @@ RValue* Property_Read(TVObjectBase* self, RValue* cell) {
     return result;
 }
 
+void Property_ReleaseReads() {
+    for (RValue& read : s_reads) {
+        Value_Free(&read);
+        read = {{0}, 0, VALUE_UNDEFINED};
+    }
+    s_nextRead = 0;
+}
+
 void Property_Get(TVObjectBase* property, TVObjectBase* self, RValue* result, int32_t index) {
     Value_Free(result);
     result->v64 = 0;

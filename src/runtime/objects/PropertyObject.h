@@ -22,6 +22,10 @@ bool Property_IsProperty(const RValue* value);
 // result is undefined.
 RValue* Property_Read(TVObjectBase* self, RValue* cell);
 
+// Releases the results of earlier reads, at the game's end: the arrays among them go with its last
+// collection, not with a read of the next game.
+void Property_ReleaseReads();
+
 // The getter's result for an element index (or PROPERTY_NO_INDEX) in result, released first. The
 // getter runs on the bound self, else on self; a missing self or getter is reported and leaves the
 // result undefined.

@@ -5,9 +5,18 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Value.h"
 
+#include <vector>
+
 SharedPrototypes g_SharedPrototypes;
 
 namespace {
+
+// The holders of the native classes' prototypes that have made one: a restart empties them all,
+// since the objects they point at go with the global container.
+std::vector<TVObjectBase**>& FilledHolders() {
+    static std::vector<TVObjectBase**> holders;
+    return holders;
+}
 
 void SetPrototype(TVObjectBase* object, TVObjectBase* prototype) {
     object->prototype = prototype;
@@ -46,6 +55,12 @@ void Struct_InitPlainObject(RValue* value) {
     SetPrototype(object, g_SharedPrototypes.object);
 }
 
+void SharedPrototypes_Forget() {
+    g_SharedPrototypes = SharedPrototypes{};
+    for (TVObjectBase** holder : FilledHolders()) *holder = nullptr;
+    FilledHolders().clear();
+}
+
 TVObjectBase* Instance_SharedPrototype() {
     if (!g_SharedPrototypes.instance) g_SharedPrototypes.instance = SharedPrototype_Create("[[Instance]]");
     return g_SharedPrototypes.instance;
@@ -67,6 +82,7 @@ void TVObjectBase::InitWithPrototype(TVObjectBase** holder, const char* name, co
             }
         }
         *holder = prototype;
+        FilledHolders().push_back(holder);
     }
     SetPrototype(this, *holder);
 }

@@ -32,5 +32,9 @@ TVObjectBase* SharedPrototype_Create(const char* name);
 // property hooks, and the shared Object prototype, made on first use.
 void Struct_InitPlainObject(RValue* value);
 
+// Forgets every shared prototype, the native classes' too, when the global container that kept
+// them alive is dropped; the next game makes its own.
+void SharedPrototypes_Forget();
+
 // The shared "[[Instance]]" prototype, made on first use.
 TVObjectBase* Instance_SharedPrototype();

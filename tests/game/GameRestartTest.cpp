@@ -1,0 +1,48 @@
+#include "runtime/code/VariableNames.h"
+#include "runtime/objects/ObjectBase.h"
+#include "support/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using harness::Value;
+
+constexpr int kPolyglot = 190;
+constexpr int kUnbound = -16;
+
+// One game's run: frames, the objects, values and methods that a run makes and caches (the text
+// object, an audio bus and its members' results, an effect, an unbound method, a handler of
+// uncaught exceptions), and a full collection that must find only live objects.
+void PlayAndCollect() {
+    harness::GameHarness game{harness::Options(GAME_DATA)};
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(game.run(5), 5);
+    EXPECT_EQ(game.call("str", {Value::Of("ui.menu.start")}).Text(), "Start");
+    EXPECT_EQ(game.instances(kPolyglot).size(), 1u);
+    const Value bus = game.call("audio_bus_create");
+    EXPECT_FALSE(bus.IsUndefined());
+    // More reads of a native member than the runtime keeps results of: each result is an array.
+    const int32_t effects = Variable_Find("effects");
+    for (int read = 0; read < 100; ++read) EXPECT_EQ(Value_Kind(bus.Raw()->object->GetMemberRef(effects)), VALUE_ARRAY);
+    EXPECT_FALSE(game.call("audio_effect_create", {Value::Of(0)}).IsUndefined());
+    // The game's own handler of uncaught exceptions ends with the game.
+    EXPECT_TRUE(game.call("exception_unhandled_handler", {game.global("str")}).IsUndefined());
+    const Value script = game.call("asset_get_index", {Value::Of("str")});
+    EXPECT_FALSE(game.call("method", {Value::Of(kUnbound), script}).IsUndefined());
+    game.call("gc_collect");
+    EXPECT_EQ(game.run(3), 3);
+    EXPECT_EQ(game.call("str", {Value::Of("ui.menu.start")}).Text(), "Start");
+}
+
+// The runner ends one game and starts the next in the same process (a chained game, a game
+// change): nothing of the first game may be left for the second to use.
+TEST(GameRestartTest, ASecondGameInTheProcessRunsAndCollectsLikeTheFirst) {
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        PlayAndCollect();
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace

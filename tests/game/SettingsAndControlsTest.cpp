@@ -324,4 +324,28 @@ TEST_F(SettingsAndControlsTest, PadsHoldByStickPastHalfAndTheLastDeviceSetsTheCo
     EXPECT_EQ(ControllerType(), 1);
 }
 
+TEST_F(SettingsAndControlsTest, TheNavigationQueriesReadTheFirstMenuRoot) {
+    Start();
+    const Value object = game_->call("asset_get_index", {Value::Of("obj_GUI_menu")});
+    std::vector<Value> roots;
+    for (int i = 0; i < 2; ++i) {
+        roots.push_back(game_->call("instance_create_depth", {Value::Of(0), Value::Of(0), Value::Of(0), object}));
+    }
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const Value keys = game_->call("array_create", {Value::Of(kActions), Value::Of(0)});
+        const Value pressed = game_->call("array_create", {Value::Of(kActions), Value::Of(0)});
+        game_->call("array_set", {keys, Value::Of(i == 0 ? kConfirm : kBack), Value::Of(1)});
+        game_->call("array_set", {pressed, Value::Of(kMenuLeft), Value::Of(i == 0 ? 1 : 0)});
+        game_->call("variable_instance_set", {roots[i], Value::Of("nav_keys"), keys});
+        game_->call("variable_instance_set", {roots[i], Value::Of("nav_keys_pressed"), pressed});
+    }
+    const auto check = [&](const char* query, int action) {
+        return game_->call(query, {Value::Of(action)}).Number() != 0;
+    };
+    EXPECT_TRUE(check("nav_input_check", kConfirm));
+    EXPECT_FALSE(check("nav_input_check", kBack)) << "only the first root counts";
+    EXPECT_TRUE(check("nav_input_check_pressed", kMenuLeft));
+    EXPECT_FALSE(check("nav_input_check_pressed", kConfirm));
+}
+
 }  // namespace

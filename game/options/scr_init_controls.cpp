@@ -3,7 +3,7 @@
 // the pad.
 #include "common/GameCode.h"
 
-#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -11,7 +11,7 @@ using namespace game;
 
 struct ActionRow {
     const char* name;
-    std::initializer_list<double> codes;
+    std::vector<double> codes;
 };
 
 const ActionRow kActions[] = {

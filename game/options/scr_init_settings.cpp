@@ -2,6 +2,8 @@
 // subscribed by its apply script. Nothing is validated or applied here.
 #include "common/GameCode.h"
 
+#include <iterator>
+
 namespace {
 
 using namespace game;

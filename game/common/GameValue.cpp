@@ -3,7 +3,10 @@
 #include "runtime/code/CodeFrame.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
+#include "runtime/values/StringParse.h"
 #include "runtime/values/ValueCompare.h"
+
+#include <cmath>
 
 namespace game {
 
@@ -29,6 +32,12 @@ std::string Value::Text() const {
 Value Value::At(int index) const { return Value(Value_ArrayReadRef(&value_, index)); }
 
 void Value::SetAt(int index, const Value& element) { Array_SetValue(&value_, element.raw(), Code_CurrentSelf, index); }
+
+bool IsNumberText(const Value& text) {
+    if (!text.IsString()) return false;
+    double number = 0.0;
+    return String_ParseNumber(text.Text().c_str(), &number) && std::isfinite(number);
+}
 
 bool Equal(double a, double b) { return value_compare::Reals(a, b, Math_GetEpsilon()) == VALUE_COMPARE_EQUAL; }
 

@@ -61,6 +61,10 @@ private:
     RValue value_;
 };
 
+// Whether the text reads as a finite number under the runtime's conversion, which reports an error
+// for any other text; a value that is no text is not one.
+bool IsNumberText(const Value& text);
+
 // The script language's comparisons of numbers: equal within the runtime's epsilon, and a
 // difference that is not a number counts as above.
 bool Equal(double a, double b);

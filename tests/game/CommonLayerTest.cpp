@@ -124,3 +124,9 @@ TEST_F(CommonLayerTest, AnElementOfAnUnsetGlobalMakesItAnArray) {
 }
 
 }  // namespace
+
+TEST_F(CommonLayerTest, ANumberTextIsOneThatConvertsToAFiniteNumber) {
+    for (const char* text : {"65", "-32786", " 7", "1e3", "2.5x", "0x1F"}) EXPECT_TRUE(game::IsNumberText(text)) << text;
+    for (const char* text : {"", "abc", "a1", "-", "nan", "inf", "1e999"}) EXPECT_FALSE(game::IsNumberText(text)) << text;
+    EXPECT_FALSE(game::IsNumberText(game::Value(12))) << "a number is no text";
+}

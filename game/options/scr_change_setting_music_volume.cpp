@@ -1,0 +1,12 @@
+// Carries the setting's validated value into the game; for now the value takes no effect.
+#include "common/GameCode.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_change_setting_music_volume(const Script&) { return Value(); }
+
+GAME_SCRIPT_ASSET(scr_change_setting_music_volume, GAME_FUNCTION(scr_change_setting_music_volume));
+
+}  // namespace

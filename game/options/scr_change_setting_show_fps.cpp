@@ -1,0 +1,12 @@
+// Carries the setting's validated value into the game; for now the value takes no effect.
+#include "common/GameCode.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_change_setting_show_fps(const Script&) { return Value(); }
+
+GAME_SCRIPT_ASSET(scr_change_setting_show_fps, GAME_FUNCTION(scr_change_setting_show_fps));
+
+}  // namespace

@@ -309,14 +309,6 @@ void CConfigurableTimeSource::Fire() {
     VM_CallValue(g_GlobalObject, g_GlobalObject, scope.result, static_cast<int>(args.size()), target, args.data());
 }
 
-CTimeSource* TimeSource_Root(int32_t root) {
-    switch (root) {
-    case TIME_SOURCE_ROOT_REAL: return &s_realRoot;
-    case TIME_SOURCE_ROOT_GAME: return &s_gameRoot;
-    default: return &s_callLaterRoot;
-    }
-}
-
 namespace {
 
 CTimeSource* FindLive(CTimeSource& root, int32_t index) {

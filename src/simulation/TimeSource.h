@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 struct RefDynamicArrayOfRValue;
@@ -104,7 +103,7 @@ public:
     void MarkDestroyed(bool recursive) override;
     void Start() override;
     // Counts a repetition and calls the callback with the global object as self and other.
-    virtual void Fire();
+    void Fire();
 
     // Sources that were started and have repetitions left stop and count from 0 again; so does the subtree.
     void Stop();
@@ -159,7 +158,6 @@ void CTimeSource::ForEachDescendant(Change change) {
     }
 }
 
-CTimeSource* TimeSource_Root(int32_t root);
 // A source for scripts: roots 0 and 1 and the sources below them, not those marked destroyed.
 CTimeSource* TimeSource_Find(int32_t index);
 // A call_later source or root 2, not those marked destroyed.

@@ -375,14 +375,15 @@ TEST_F(TimeSourceTest, AFailedConfigurationLeavesNothingHalfMade) {
     ASSERT_NE(made, nullptr);
     // Once scripts run, a report raises an exception and the builtin does not return.
     Error_ScriptRuntimeUp = true;
+    RValue notCallable = StringValue("nothing");
     {
         ReportCapture capture;
-        EXPECT_ANY_THROW(Call("time_source_reconfigure",
-                              {Real(source), Real(5), Real(TIME_SOURCE_SECONDS), StringValue("nothing")}));
+        EXPECT_ANY_THROW(Call("time_source_reconfigure", {Real(source), Real(5), Real(TIME_SOURCE_SECONDS), notCallable}));
         EXPECT_ANY_THROW(Call("time_source_create", {Real(0), Real(1), Real(TIME_SOURCE_FRAMES), Real(callback_),
                                                      Arguments({}), Real(0)}));
     }
     Error_ScriptRuntimeUp = false;
+    ReleaseBuilt(&notCallable);
     EXPECT_EQ(TimeSource_Count(), 1);
     EXPECT_EQ(made->period, 2);
     EXPECT_EQ(made->units, TIME_SOURCE_FRAMES);

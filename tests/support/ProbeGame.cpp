@@ -40,6 +40,7 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/values/Value.h"
+#include "simulation/TimeSource.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -924,6 +925,27 @@ void GpuStep(TVObjectBase* self, TVObjectBase*) {
     if (steps == probe::PAINTER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+int s_laterStep = 0;
+
+void LaterFired(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    g_DebugConsole->Output("probe: later fired in step %d\n", s_laterStep);
+}
+
+void LaterCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_later_Create_0");
+    constexpr double kFrames = 1;  // time_source_units_frames
+    RValue method;
+    Value_InitUnset(&method);
+    Value_SetObject(&method, Method_CreateNative(LaterFired, 0, false));
+    CallBuiltin("call_later", {Number(3), Number(kFrames), method}, self);
+}
+
+void LaterBeginStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_later_Step_1");
+    g_DebugConsole->Output("probe: later step %d sources %d\n", ++s_laterStep, TimeSource_Count());
+    if (s_laterStep == probe::LATER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -999,6 +1021,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_surface_off_Create_0", reinterpret_cast<CodeFunction>(SurfaceOffCreate), nullptr},
     {"ovl_Object_obj_gpu_Draw_0", reinterpret_cast<CodeFunction>(GpuDraw), nullptr},
     {"ovl_Object_obj_gpu_Step_0", reinterpret_cast<CodeFunction>(GpuStep), nullptr},
+    {"ovl_Object_obj_later_Create_0", reinterpret_cast<CodeFunction>(LaterCreate), nullptr},
+    {"ovl_Object_obj_later_Step_1", reinterpret_cast<CodeFunction>(LaterBeginStep), nullptr},
 };
 
 }  // namespace

@@ -165,7 +165,13 @@ enum CodeIndex : int {
     // Its Step ends the game at PAINTER_LAST_STEP.
     GPU_DRAW = 69,
     GPU_STEP = 70,
-    CODE_COUNT = 71,
+    // obj_later: its Create calls call_later(3, time_source_units_frames, method) through the
+    // builtin, the method printing "probe: later fired in step <n>"; its Begin Step counts the
+    // steps, prints "probe: later step <n> sources <time sources>" and ends the game at
+    // LATER_LAST_STEP.
+    LATER_CREATE = 71,
+    LATER_BEGIN_STEP = 72,
+    CODE_COUNT = 73,
 };
 
 // The names of its global variable and of the function it calls.
@@ -197,5 +203,6 @@ inline constexpr int WALKER_STEP_X = 8, WALKER_STEP_Y = 2, WALKER_SIDE = 12;
 // obj_gpu's bar: left, top, right, bottom in room pixels; and the step whose Step flushes textures.
 inline constexpr int GPU_BAR_LEFT = 20, GPU_BAR_TOP = 20, GPU_BAR_RIGHT = 50, GPU_BAR_BOTTOM = 30;
 inline constexpr int GPU_FLUSH_STEP = 3;
+inline constexpr int LATER_LAST_STEP = 5;
 
 }  // namespace probe

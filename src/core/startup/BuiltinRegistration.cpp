@@ -29,6 +29,7 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
+#include "simulation/TimeBuiltins.h"
 #include "simulation/particles/ParticleBuiltins.h"
 
 namespace {
@@ -49,7 +50,7 @@ void RegisterTaviModule() {
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
-    {"3D", nullptr},        {"Particle", Function_Particle_Init}, {"Misc", Function_Misc_Init},        {"Time", nullptr},
+    {"3D", nullptr},        {"Particle", Function_Particle_Init}, {"Misc", Function_Misc_Init},        {"Time", Function_Time_Init},
     {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", nullptr},     {"Gamepad", Gamepad_RegisterBuiltins},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
     {"Multiplayer", nullptr},

@@ -9,6 +9,7 @@
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/code/WorkingDirectory.h"
 #include "runtime/objects/ObjectBase.h"
+#include "simulation/TimeSource.h"
 
 GameStateGlobals g_GameState;
 
@@ -45,6 +46,8 @@ void Runner_ResetGameGlobals() {
     g_GameData.gameId = 0;
     g_ApplicationSurface = ApplicationSurfaceState();
     g_GuiSettings = GuiSettings();
+    // The sources' callbacks and argument copies live in the global container, which goes next.
+    TimeSource_DeleteAll();
     GC_ResetGlobals();
     GC_CollectAll();
     TVObjectBase::FreeAllPooled();

@@ -121,6 +121,32 @@ TEST_F(FrameLoopRunTest, ALoopingTimelineRunsItsMomentsAndStartsAgain) {
     EXPECT_EQ(lines, 4u) << run.output;
 }
 
+TEST_F(FrameLoopRunTest, ACallLaterOfThreeFramesFiresOnceInTheThirdStepAndIsGone) {
+    probe::FixtureChanges changes;
+    changes.edit = [](GeneralHeader&, std::vector<ObjectDef>& objects, std::vector<RoomDef>& rooms) {
+        ObjectDef later;
+        later.name = "obj_later";
+        later.events = {{0, 0, probe::LATER_CREATE}, {3, 1, probe::LATER_BEGIN_STEP}};
+        objects = {later};
+        rooms = {RoomWith("rm_later", 0, 60)};
+    };
+    const probe::RunResult run = Run(changes);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: later step 1 sources 1\n", "probe: later step 3 sources 1\n",
+                                "probe: later fired in step 3\n", "probe: later step 4 sources 0\n",
+                                "probe: later step 5 sources 0\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+    size_t firings = 0;
+    for (size_t at = run.output.find("probe: later fired"); at != std::string::npos;
+         at = run.output.find("probe: later fired", at + 1))
+        ++firings;
+    EXPECT_EQ(firings, 1u) << run.output;
+}
+
 // The one test that runs in real time, since pacing is what it checks: a second of current_time
 // at room speed 60 never holds more than about 60 frames, however idle the machine. Every frame is
 // drawn and presented in software, so a loaded machine (or a sanitizer build) fits any number fewer,

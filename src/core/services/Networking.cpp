@@ -1,13 +1,22 @@
 #include "core/services/Networking.h"
 
-#include "runtime/diagnostics/Console.h"
+#include "core/objects/ObjectTable.h"
+#include "core/startup/RunnerSettings.h"
+#include "network/extensions/ExtensionPackages.h"
+#include "network/extensions/ExternalFunctions.h"
 
-void Extension_CallPreGraphicsInit(const char* files, const char* /*exportName*/, const char* /*argument*/) {
-    g_DebugConsole->Output("Failed to initialized extension, tried files: %s.\n", files);
+void Extension_CallPreGraphicsInit(const char* files, const char* exportName, const char* argument) {
+    DLL_SetCallsDisabled(g_RunnerSettings.extensionsDisabled);
+    DLL_RunPreGraphicsInit(files, exportName, argument);
 }
 
-void Extension_LoadPackages(GameDataChunk& /*chunk*/) {}
+void Extension_LoadPackages(GameDataChunk& chunk) {
+    DLL_SetCallsDisabled(g_RunnerSettings.extensionsDisabled);
+    Extension_ReadChunk(chunk);
+}
 
-void Extension_LoadLibraries() {}
+void Extension_LoadLibraries() { Extension_Load(); }
 
-bool Extension_Initialize() { return true; }
+bool Extension_Initialize() { return Extension_CallInitFunctions(InternalObjectIndex); }
+
+void Extension_Finalize() { Extension_CallFinalFunctions(0); }

@@ -3,11 +3,14 @@
 #include "data/encodings/Base64.h"
 #include "datafile/DataFileWriter.h"
 #include "datafile/GameChunks.h"
+#include "network/extensions/RunnerInterfaceHost.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/VMCall.h"
 #include "runtime/containers/GameDataView.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -66,7 +69,7 @@ protected:
             if (chunk.tag != ChunkTag("EXTN")) continue;
             if (damage) damage(bytes_, chunk.offset);
             Extension_ReadChunk(chunk);
-            Extension_Load();
+            Extension_Load(fill_);
         }
         return !file.Failed();
     }
@@ -77,6 +80,7 @@ protected:
     }
 
     std::vector<uint8_t> bytes_;
+    void (*fill_)(TVRunnerInterface*) = [](TVRunnerInterface*) {};
 };
 
 TEST_F(ExtensionPackages, ScriptsCallLibraryFunctionsByIdAndName) {
@@ -120,6 +124,43 @@ TEST_F(ExtensionPackages, FunctionsWithoutALibraryCallNothing) {
     EXPECT_STREQ(result_.str->text, "untouched");
     EXPECT_EQ(Call(1).real, 0) << "a refused definition answers the real 0";
     EXPECT_EQ(Call(0).real, 1) << "the library's counter ran once";
+}
+
+std::vector<std::string> s_lines;
+
+void CollectLine(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    s_lines.push_back(text);
+}
+
+// The library receives the whole table for the length of its initialisation call: a copy works
+// afterwards, the pointer it kept finds only nulls. Functions of the runner's shape are called by
+// their C++ name with the values themselves.
+TEST_F(ExtensionPackages, LibrariesReceiveTheTableForTheirInitialisationOnly) {
+    PlaceLibrary("libfixture.so");
+    fill_ = [](TVRunnerInterface* table) {
+        *table = TVRunnerInterface{};
+        table->DebugConsoleOutput = CollectLine;
+        table->GetArgReal = [](RValue* args, int i) { return args[i].real; };
+        table->PostMapEvent = [](int32_t, int32_t) -> HTTP_REQ_CONTEXT* { return nullptr; };
+    };
+    ExtensionFileDef library{"libfixture.so", "", "", 1,
+                             {Function("table_size", 0), Function("kept_table_is_null", 1), Function("runner_sum", 2)}};
+    ASSERT_TRUE(Load({Package("lib", {library})}));
+    ASSERT_EQ(s_lines.size(), 1u);
+    EXPECT_EQ(s_lines[0], "fixture initialised with 792 bytes");
+    EXPECT_EQ(Call(0).real, 792);
+    EXPECT_EQ(Call(1).real, 1);
+    RValue two, five;
+    Value_InitReal(&two, 2);
+    Value_InitReal(&five, 5);
+    EXPECT_EQ(Call(2, {&two, &five, &five}).real, 12) << "no argument count check for the runner's shape";
+    DLL_SetCallsDisabled(true);
+    EXPECT_EQ(Call(2, {&two}).real, 0);
 }
 
 TEST_F(ExtensionPackages, OptionsDecodeByType) {

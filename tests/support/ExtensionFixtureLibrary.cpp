@@ -2,6 +2,8 @@
 // folds its arguments into one number that shows every argument arrived in its place, and a few
 // functions that show how results and libraries behave.
 
+#include "RunnerInterface.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,3 +67,27 @@ extern "C" double count_calls() { return ++s_calls; }
 static char s_hookArgument[64];
 extern "C" void PreGraphicsInitialisation(const char* argument) { std::snprintf(s_hookArgument, sizeof s_hookArgument, "%s", argument); }
 extern "C" const char* read_hook_argument() { return s_hookArgument; }
+
+// The runner's services: a copy kept as a library should, and the pointer kept against the rules,
+// to show what it points at once the call is over.
+static TVRunnerInterface s_runner;
+static const TVRunnerInterface* s_keptPointer = nullptr;
+static size_t s_tableSize = 0;
+extern "C" void TVExtensionInitialise(const TVRunnerInterface* runner, size_t size) {
+    s_runner = *runner;
+    s_keptPointer = runner;
+    s_tableSize = size;
+    if (s_runner.DebugConsoleOutput) s_runner.DebugConsoleOutput("fixture initialised with %d bytes", int(size));
+}
+extern "C" double table_size() { return double(s_tableSize); }
+extern "C" double kept_table_is_null() {
+    return s_keptPointer && !s_keptPointer->DebugConsoleOutput && !s_keptPointer->PostMapEvent ? 1 : 0;
+}
+
+// A function of the runner's shape: the sum of its arguments' reals, read through the table.
+void runner_sum(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    double total = 0;
+    for (int i = 0; i < argc; ++i) total += s_runner.GetArgReal(args, i);
+    result.real = total;
+    result.kind = 0;
+}

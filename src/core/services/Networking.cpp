@@ -1,6 +1,7 @@
 #include "core/services/Networking.h"
 
 #include "core/objects/ObjectTable.h"
+#include "core/services/ExtensionInterface.h"
 #include "core/startup/RunnerSettings.h"
 #include "network/extensions/ExtensionPackages.h"
 #include "network/extensions/ExternalFunctions.h"
@@ -15,7 +16,7 @@ void Extension_LoadPackages(GameDataChunk& chunk) {
     Extension_ReadChunk(chunk);
 }
 
-void Extension_LoadLibraries() { Extension_Load(); }
+void Extension_LoadLibraries() { Extension_Load(ExtensionInterface_Fill); }
 
 bool Extension_Initialize() { return Extension_CallInitFunctions(InternalObjectIndex); }
 

@@ -2,6 +2,7 @@
 
 #include "data/encodings/Base64.h"
 #include "network/extensions/ExternalFunctions.h"
+#include "network/extensions/RunnerInterfaceHost.h"
 #include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/Script.h"
 #include "runtime/containers/GameDataView.h"
@@ -105,6 +106,29 @@ std::unique_ptr<CExtensionPackage> ReadPackage(ChunkReader& r, uint64_t at) {
     return p;
 }
 
+// The library's initialisation export, as a plain C function or as a C++ one taking the size as
+// either spelling of a 64-bit unsigned integer.
+constexpr const char* kInitialiseNames[] = {"TVExtensionInitialise", "_Z21TVExtensionInitialisePK17TVRunnerInterfacem",
+                                            "_Z21TVExtensionInitialisePK17TVRunnerInterfacey"};
+using Initialise = void (*)(const TVRunnerInterface* table, size_t size);
+
+// The table a library receives lives here for the call alone and is nulled afterwards, so that a
+// library that kept the pointer finds no services rather than stale ones.
+TVRunnerInterface s_table;
+
+void InitialiseLibrary(const std::string& fileName, void (*fill)(TVRunnerInterface*)) {
+    // A library that does not load is reported once, not once for each name tried.
+    if (DLL_LoadLibrary(fileName.c_str(), kInitialiseNames[0], true, nullptr) == nullptr) return;
+    for (const char* name : kInitialiseNames) {
+        const DLL_RFunction* function = DLL_GetFunction(DLL_Define(fileName.c_str(), name, 0, 0, nullptr, false));
+        if (function == nullptr || function->callKind == DLL_CALL_RUNNER) continue;
+        fill(&s_table);
+        reinterpret_cast<Initialise>(function->entry)(&s_table, sizeof s_table);
+        s_table = TVRunnerInterface{};
+        return;
+    }
+}
+
 bool IsLibraryPackage(const CExtensionPackage& package) { return package.tag != kBuiltInTag; }
 
 bool IsScriptFile(const std::string& fileName) {
@@ -173,7 +197,7 @@ void Extension_ReadChunk(GameDataChunk& chunk) {
     if (reader.Failed()) s_packages.clear();
 }
 
-void Extension_Load() {
+void Extension_Load(void (*fill)(TVRunnerInterface* table)) {
     // The tables cover every id of every package, so that no id a package declares can reach past
     // them, library or not.
     int32_t largest = -1;
@@ -199,6 +223,7 @@ void Extension_Load() {
                                function.argumentCount, textFlags, function.resultKind == 1);
                 s_backEnd[size_t(function.id)] = 0;
             }
+            InitialiseLibrary(file.fileName, fill);
         }
     }
     Extension_SetFunctionTable(&kFunctionTable);

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct GameDataChunk;
+struct TVRunnerInterface;
 struct RValue;
 struct TVObjectBase;
 
@@ -51,8 +52,10 @@ inline constexpr int32_t EXTENSION_MAX_FUNCTION_ID = 0xfffff;
 // is checked against the file: a damaged chunk marks the file as failed and leaves no packages.
 void Extension_ReadChunk(GameDataChunk& chunk);
 
-// Defines every function of every library file and hands the functions to compiled code.
-void Extension_Load();
+// Defines every function of every library file, hands each library the runner's services through
+// its initialisation export (the table filled by `fill` for that call alone), and hands the
+// functions to compiled code.
+void Extension_Load(void (*fill)(TVRunnerInterface* table));
 
 // The initialisation (at game start) and finalisation (at game end) functions of every file, run
 // on a fresh instance of that object; false after a reported failure, which stops the pass.

@@ -13,6 +13,7 @@
 #include "platform/files/FileSystem.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/CompiledCode.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/code/VMCall.h"
 #include "runtime/containers/GameDataView.h"
@@ -188,7 +189,14 @@ Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args) 
     }
     std::vector<RValue*> pointers;
     for (const Value& arg : args) pointers.push_back(const_cast<RValue*>(arg.Raw()));
-    Exception_GuardEntry([&] { VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data()); });
+    // Extension functions answer to names as builtins do, from their own range of ids.
+    Exception_GuardEntry([&] {
+        if (id >= CALLABLE_EXTENSION_BASE) {
+            VM_CallExtension(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+        } else {
+            VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+        }
+    });
     Value value(&result);
     Value_Free(&result);
     return value;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -12,6 +14,16 @@ class ExtensionLibraries : public ::testing::Test {
 protected:
     harness::GameHarness game_{harness::Options(GAME_DATA)};
 };
+
+TEST_F(ExtensionLibraries, TheOnlineStandInIsReadyAndLogsTheGamesCalls) {
+    ASSERT_TRUE(game_.boot());
+    EXPECT_EQ(game_.call("steam_initialised").Number(), 1);
+    EXPECT_EQ(game_.call("steam_get_persona_name").Text(), "Player");
+    std::ifstream log(game_.steamCallLog());
+    std::string line, last;
+    while (std::getline(log, line)) last = line;
+    EXPECT_EQ(last, "{\"function\":\"steam_get_persona_name\",\"arguments\":[],\"result\":\"Player\"}");
+}
 
 TEST_F(ExtensionLibraries, MouseLockConfinesThePointerToTheClientArea) {
     ASSERT_TRUE(game_.boot());

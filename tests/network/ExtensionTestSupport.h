@@ -34,11 +34,11 @@ protected:
     }
 
     // The fixture library as `name` in `folder` (the game folder when empty).
-    void PlaceLibrary(const std::string& name, const std::filesystem::path& folder = {}) {
+    void PlaceLibrary(const std::string& name, const std::filesystem::path& folder = {},
+                      const char* library = EXTENSION_FIXTURE_LIBRARY) {
         const std::filesystem::path into = folder.empty() ? game_ : folder;
         std::filesystem::create_directories(into);
-        std::filesystem::copy_file(EXTENSION_FIXTURE_LIBRARY, into / name,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(library, into / name, std::filesystem::copy_options::overwrite_existing);
     }
 
     std::filesystem::path root_, game_;

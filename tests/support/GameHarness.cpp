@@ -115,6 +115,8 @@ GameHarness::~GameHarness() {
     s_console = nullptr;
 }
 
+std::string GameHarness::steamCallLog() const { return folder_ + "/steam_calls.jsonl"; }
+
 std::string GameHarness::saveArea() const { return SavePaths_UserSavePrefix(GameName(options_.dataFile)); }
 
 bool GameHarness::boot() {
@@ -122,6 +124,8 @@ bool GameHarness::boot() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+    // The online-service stand-in logs every call the game makes into the harness's folder.
+    setenv("STEAMWORKS_CALL_LOG", steamCallLog().c_str(), 1);
     const std::string area = saveArea();
     if (area.empty()) return false;
     std::filesystem::create_directories(area);

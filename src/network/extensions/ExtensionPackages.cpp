@@ -63,9 +63,14 @@ CExtensionFunction ReadFunction(ChunkReader& r, uint64_t at) {
     f.callKind = r.I32(at + 8);
     f.resultKind = r.I32(at + 12);
     f.externalName = r.Text(at + 16);
-    const uint32_t count = r.List(at + 20);
-    f.argumentCount = int32_t(count);
-    for (uint32_t i = 0; i < count && i < 16; ++i) f.argumentKinds[i] = r.I32(at + 24 + 4 * uint64_t(i));
+    // -1: a function of the runner's shape, which takes any number of arguments.
+    if (r.I32(at + 20) == -1) {
+        f.argumentCount = -1;
+    } else {
+        const uint32_t count = r.List(at + 20);
+        f.argumentCount = int32_t(count);
+        for (uint32_t i = 0; i < count && i < 16; ++i) f.argumentKinds[i] = r.I32(at + 24 + 4 * uint64_t(i));
+    }
     if (f.id < 0 || f.id > EXTENSION_MAX_FUNCTION_ID) r.Fail();
     return f;
 }

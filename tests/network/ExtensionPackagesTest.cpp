@@ -163,6 +163,32 @@ TEST_F(ExtensionPackages, LibrariesReceiveTheTableForTheirInitialisationOnly) {
     EXPECT_EQ(Call(2, {&two}).real, 0);
 }
 
+int s_made = 0, s_released = 0;
+const ExtensionCallInstance kCountedInstance = {[]() -> CInstance* {
+                                                    ++s_made;
+                                                    return nullptr;
+                                                },
+                                                [](CInstance*) { ++s_released; }};
+
+// Initialisation and finalisation functions run once per file that names one, each on an
+// instance of its own; a name no function has stops the pass with its report.
+TEST_F(ExtensionPackages, InitialisationAndFinalisationFunctionsRunPerFile) {
+    PlaceLibrary("libfixture.so");
+    ExtensionFileDef library{"libfixture.so", "count_calls", "absent_final", 1, {Function("count_calls", 0)}};
+    ExtensionFileDef quiet{"libfixture.so", "", "", 1, {}};
+    ASSERT_TRUE(Load({Package("lib", {library, quiet})}));
+    s_made = s_released = 0;
+    EXPECT_TRUE(Extension_CallInitFunctions(kCountedInstance));
+    EXPECT_EQ(s_made, 1);
+    EXPECT_EQ(s_released, 1);
+    EXPECT_EQ(Call(0).real, 2) << "the initialisation function ran once before";
+    ReportCapture capture;
+    EXPECT_FALSE(Extension_CallFinalFunctions(kCountedInstance));
+    EXPECT_EQ(s_released, 2);
+    ASSERT_FALSE(capture.Lines().empty());
+    EXPECT_NE(capture.Lines().back().find("Could not locate finalization function absent_final"), std::string::npos);
+}
+
 TEST_F(ExtensionPackages, OptionsDecodeByType) {
     ExtensionPackageDef p = Package("options", {});
     p.options = {{"flag", Base64("True"), 0}, {"lower", Base64("true"), 0}, {"number", Base64("3.25abc"), 1},

@@ -158,13 +158,13 @@ const ExtensionFunctionTable kFunctionTable = {Extension_FindPackageFunction, Ca
 
 // One pass over the named functions of every file: a script "ovl_Script_<name>" when there is one,
 // else the package's function of that name.
-bool RunPass(int32_t objectIndex, std::string CExtensionFile::*which, const char* missing) {
+bool RunPass(const ExtensionCallInstance& instance, std::string CExtensionFile::*which, const char* missing) {
     for (const auto& package : s_packages) {
         if (!package) continue;
         for (const CExtensionFile& file : package->files) {
             const std::string& name = file.*which;
             if (name.empty()) continue;
-            std::unique_ptr<CInstance> self(new CInstance(0, 0, 0, objectIndex, false));
+            CInstance* self = instance.make();
             RValue result;
             Value_InitReal(&result, 0);
             const int32_t script = Script_Find(("ovl_Script_" + name).c_str());
@@ -172,17 +172,18 @@ bool RunPass(int32_t objectIndex, std::string CExtensionFile::*which, const char
             if (script >= 0) {
                 // The script's own errors are reported as it runs; a script that cannot run at all
                 // is as missing as a function.
-                if (!Script_Run(script, self.get(), self.get(), 0, &result, nullptr)) {
+                if (!Script_Run(script, self, self, 0, &result, nullptr)) {
                     Error_Report(missing, name.c_str());
                     ok = false;
                 }
             } else if (const CExtensionFunction* function = FindInPackage(*package, name)) {
-                Extension_CallFunction(self.get(), self.get(), function->id, 0, nullptr, result);
+                Extension_CallFunction(self, self, function->id, 0, nullptr, result);
             } else {
                 Error_Report(missing, name.c_str());
                 ok = false;
             }
             Value_Free(&result);
+            instance.release(self);
             if (!ok) return false;
         }
     }
@@ -234,12 +235,12 @@ void Extension_Load(void (*fill)(TVRunnerInterface* table)) {
     Extension_SetFunctionTable(&kFunctionTable);
 }
 
-bool Extension_CallInitFunctions(int32_t objectIndex) {
-    return RunPass(objectIndex, &CExtensionFile::initFunction, "Could not locate initialization function %s");
+bool Extension_CallInitFunctions(const ExtensionCallInstance& instance) {
+    return RunPass(instance, &CExtensionFile::initFunction, "Could not locate initialization function %s");
 }
 
-bool Extension_CallFinalFunctions(int32_t objectIndex) {
-    return RunPass(objectIndex, &CExtensionFile::finalFunction, "Could not locate finalization function %s");
+bool Extension_CallFinalFunctions(const ExtensionCallInstance& instance) {
+    return RunPass(instance, &CExtensionFile::finalFunction, "Could not locate finalization function %s");
 }
 
 bool Extension_CallFunction(TVObjectBase* self, TVObjectBase* other, int32_t id, int argc, RValue* args, RValue& result) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CInstance;
 struct GameDataChunk;
 struct TVRunnerInterface;
 struct RValue;
@@ -57,10 +58,17 @@ void Extension_ReadChunk(GameDataChunk& chunk);
 // functions to compiled code.
 void Extension_Load(void (*fill)(TVRunnerInterface* table));
 
-// The initialisation (at game start) and finalisation (at game end) functions of every file, run
-// on a fresh instance of that object; false after a reported failure, which stops the pass.
-bool Extension_CallInitFunctions(int32_t objectIndex);
-bool Extension_CallFinalFunctions(int32_t objectIndex);
+// The instance a file's initialisation or finalisation function runs on, made for that call and
+// released after it by the runner, which owns instances.
+struct ExtensionCallInstance {
+    CInstance* (*make)();
+    void (*release)(CInstance* instance);
+};
+
+// The initialisation (at game start) and finalisation (at game end) functions of every file;
+// false after a reported failure, which stops the pass.
+bool Extension_CallInitFunctions(const ExtensionCallInstance& instance);
+bool Extension_CallFinalFunctions(const ExtensionCallInstance& instance);
 
 // Calls function `id`; false when the id is out of range or has no back-end.
 bool Extension_CallFunction(TVObjectBase* self, TVObjectBase* other, int32_t id, int argc, RValue* args, RValue& result);

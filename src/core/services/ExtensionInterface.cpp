@@ -347,7 +347,10 @@ void ExtensionInterface_Fill(TVRunnerInterface* t) {
     t->AllowWriteDirectory = Allow<LoadSave_WriteAllowList, true>;
     t->AllowWriteFile = Allow<LoadSave_WriteAllowList, false>;
     t->KindName = Value_KindName;
-    t->MapAddBool = [](int32_t map, const char* key, bool value) { return DS_MapTryAddBool(map, key, value); };
+    t->MapAddBool = [](int32_t map, const char* key, bool value) {
+        DsMutexLock lock;
+        return DS_MapTryAddBool(map, key, value);
+    };
     t->MapAddValue = [](int32_t map, const char* key, const RValue* value) {
         if (!key) return;
         DsMutexLock lock;

@@ -1,5 +1,6 @@
 #include "network/extensions/LibraryDiagnosis.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -104,8 +105,6 @@ std::string DiagnoseOpen(FILE* file, uint64_t size) {
 }
 
 }  // namespace
-
-const char* DLL_GetMachineName(uint32_t machine) { return NameIn(kPortableMachines, machine); }
 
 std::string DLL_DiagnoseFile(const std::string& path) {
     struct stat info{};

@@ -91,3 +91,15 @@ void runner_sum(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     result.real = total;
     result.kind = 0;
 }
+
+// Initialisation and finalisation functions that say when they run.
+extern "C" double announce_start() {
+    std::printf("fixture: initialisation function ran\n");
+    std::fflush(stdout);
+    return 0;
+}
+extern "C" double announce_end() {
+    std::printf("fixture: finalisation function ran\n");
+    std::fflush(stdout);
+    return 0;
+}

@@ -252,7 +252,7 @@ int32_t DLL_RunPreGraphicsInit(const char* files, const char* function, const ch
         if (entry == nullptr || callKind == DLL_CALL_RUNNER) return -1;
         const NativeSlot slot = {0, argument ? argument : ""};
         NativeResult ignored;
-        NativeCall(entry, 1, 1, false, &slot, &ignored);
+        if (!s_callsDisabled) NativeCall(entry, 1, 1, false, &slot, &ignored);
         return 0;
     }
     g_DebugConsole->Output("Failed to initialized extension, tried files: %s.\n", list.c_str());

@@ -5,11 +5,15 @@
 
 #include <json-c/json.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <elf.h>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <variant>
 
 namespace {
@@ -73,6 +77,32 @@ std::vector<std::string> DeclaredFunctions() {
         }
     }
     json_object_put(root);
+    return names;
+}
+
+// The names of the runner-shaped functions the library file exports, read from its dynamic
+// symbol table ("_Z<length><name>R6RValue...").
+std::set<std::string> ExportedFunctions(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (bytes.size() < sizeof(Elf64_Ehdr)) return names;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    if (header->e_shoff + uint64_t(header->e_shnum) * sizeof(Elf64_Shdr) > bytes.size()) return names;
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM) continue;
+        const char* strings = bytes.data() + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+        for (size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
+            const std::string name = strings + symbols[k].st_name;
+            const size_t shape = name.find("R6RValueP9CInstanceS2_iPS_");
+            if (symbols[k].st_shndx == SHN_UNDEF || name.rfind("_Z", 0) != 0 || shape == std::string::npos) continue;
+            size_t digits = 2;
+            while (std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+            names.insert(name.substr(digits, shape - digits));
+        }
+    }
     return names;
 }
 
@@ -148,6 +178,9 @@ protected:
 TEST_F(SteamStandIn, EveryDeclaredFunctionIsExportedAndTheSessionIsReady) {
     Start();
     EXPECT_EQ(ids_.size(), 131u);
+    const std::vector<std::string> declared = DeclaredFunctions();
+    EXPECT_EQ(ExportedFunctions(STEAMWORKS_LIBRARY), std::set<std::string>(declared.begin(), declared.end()))
+        << "declarations and exports match one to one";
     EXPECT_EQ(Call("steam_initialised").real, 1);
     EXPECT_EQ(Call("steam_is_user_logged_on").real, 1);
     EXPECT_EQ(Call("steam_stats_ready").real, 1);

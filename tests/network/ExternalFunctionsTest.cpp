@@ -154,6 +154,16 @@ TEST_F(ExternalFunctions, DefinitionsAreReusedAndRefusedWithReasons) {
                                               "\" with argument types [0, 1]."));
 }
 
+TEST_F(ExternalFunctions, DefiningRegisterCallbacksHandsOverTheRunnersCallbacks) {
+    PlaceLibrary("libfixture.so");
+    const int32_t check = Define("callbacks_registered", 0, 0, false);
+    DLL_Call(nullptr, nullptr, check, 0, nullptr, &result_);
+    EXPECT_EQ(result_.real, 0);
+    ASSERT_GE(Define("RegisterCallbacks", 4, 0xf, false), 0);
+    DLL_Call(nullptr, nullptr, check, 0, nullptr, &result_);
+    EXPECT_EQ(result_.real, 1);
+}
+
 // Libraries come from the game's folder alone, under the names a library of that stem takes here.
 TEST_F(ExternalFunctions, LibrariesLoadFromTheGameFolderOnly) {
     ReportCapture capture;

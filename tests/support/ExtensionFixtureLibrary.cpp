@@ -103,3 +103,18 @@ extern "C" double announce_end() {
     std::fflush(stdout);
     return 0;
 }
+
+// The runner's callbacks, handed over when RegisterCallbacks is defined.
+static void* s_callbacks[4] = {};
+extern "C" void RegisterCallbacks(void* post, void* createMap, void* addReal, void* addString) {
+    s_callbacks[0] = post;
+    s_callbacks[1] = createMap;
+    s_callbacks[2] = addReal;
+    s_callbacks[3] = addString;
+}
+extern "C" double callbacks_registered() {
+    for (void* callback : s_callbacks) {
+        if (callback == nullptr) return 0;
+    }
+    return 1;
+}

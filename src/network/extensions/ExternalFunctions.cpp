@@ -2,6 +2,9 @@
 
 #include "data/files/LoadSave.h"
 #include "data/files/SavePaths.h"
+#include "data/structures/DSDirectEntries.h"
+#include "data/structures/DSMapServices.h"
+#include "network/AsyncRequest.h"
 #include "network/extensions/LibraryDiagnosis.h"
 #include "network/extensions/NativeCall.h"
 #include "platform/DynamicLibrary.h"
@@ -100,6 +103,8 @@ const char* SlotText(const RValue& value) {
 }
 
 using RunnerFunction = void (*)(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*);
+// Post a map event, make a map from pairs, add a real, add a text: each as a plain address.
+using RegisterCallbacks = void (*)(void* post, void* createMap, void* addReal, void* addString);
 
 }  // namespace
 
@@ -198,6 +203,13 @@ int32_t DLL_Define(const char* file, const char* name, int32_t /*callingConventi
     function.argumentCount = argumentCount;
     for (int32_t i = 0; i < 16; ++i) function.argumentKinds[i] = argumentKinds && i < argumentCount ? argumentKinds[i] : 0;
     function.returnsString = returnsString ? 1 : 0;
+    // A library that asks for callbacks gets the runner's posting and map functions at once.
+    if (std::strstr(name, "RegisterCallbacks") != nullptr && function.callKind != DLL_CALL_RUNNER) {
+        reinterpret_cast<RegisterCallbacks>(function.entry)(reinterpret_cast<void*>(Async_PostMapEvent),
+                                                            reinterpret_cast<void*>(DS_CreateMapFromPairs),
+                                                            reinterpret_cast<void*>(DS_MapAddReal),
+                                                            reinterpret_cast<void*>(DS_MapAddString));
+    }
     return index;
 }
 

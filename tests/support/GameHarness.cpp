@@ -14,6 +14,7 @@
 #include "platform/gamepad/VirtualPads.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/CompiledCode.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/code/VMCall.h"
 #include "runtime/containers/GameDataView.h"
@@ -116,6 +117,8 @@ GameHarness::~GameHarness() {
     s_console = nullptr;
 }
 
+std::string GameHarness::steamCallLog() const { return folder_ + "/steam_calls.jsonl"; }
+
 std::string GameHarness::saveArea() const { return SavePaths_UserSavePrefix(GameName(options_.dataFile)); }
 
 bool GameHarness::boot() {
@@ -123,6 +126,8 @@ bool GameHarness::boot() {
     setenv("SDL_VIDEODRIVER", options_.videoDriver.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+    // The online-service stand-in logs every call the game makes into the harness's folder.
+    setenv("STEAMWORKS_CALL_LOG", steamCallLog().c_str(), 1);
     const std::string area = saveArea();
     if (area.empty()) return false;
     std::filesystem::create_directories(area);
@@ -229,7 +234,14 @@ Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args) 
     }
     std::vector<RValue*> pointers;
     for (const Value& arg : args) pointers.push_back(const_cast<RValue*>(arg.Raw()));
-    Exception_GuardEntry([&] { VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data()); });
+    // Extension functions answer to names as builtins do, from their own range of ids.
+    Exception_GuardEntry([&] {
+        if (id >= CALLABLE_EXTENSION_BASE) {
+            VM_CallExtension(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+        } else {
+            VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+        }
+    });
     Value value(&result);
     Value_Free(&result);
     return value;

@@ -96,6 +96,8 @@ public:
     // The folder of this harness, and the save area inside it.
     const std::string& folder() const { return folder_; }
     std::string saveArea() const;
+    // The JSON lines of every call the game made to the online-service stand-in.
+    std::string steamCallLog() const;
     // The record file written from the input script, for a runner started with -playback.
     const std::string& recordFile() const { return recordFile_; }
 

@@ -547,8 +547,12 @@ void WriteExtensions(DataFileWriter& writer, const std::vector<ExtensionPackageD
                 OptionalString(c, fn.name);
                 c.I32(fn.id).I32(fn.callKind).I32(fn.resultKind);
                 OptionalString(c, fn.externalName);
-                c.U32(uint32_t(fn.argumentKinds.size()));
-                for (int32_t kind : fn.argumentKinds) c.I32(kind);
+                if (fn.anyArguments) {
+                    c.I32(-1);
+                } else {
+                    c.U32(uint32_t(fn.argumentKinds.size()));
+                    for (int32_t kind : fn.argumentKinds) c.I32(kind);
+                }
             });
         });
         c.SetRef(options, c.Here());

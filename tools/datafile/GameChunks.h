@@ -394,6 +394,7 @@ struct ExtensionFunctionDef {
     int32_t callKind = 12;
     int32_t resultKind = 2;  // 1 string, 2 number
     std::vector<int32_t> argumentKinds;
+    bool anyArguments = false;  // written as the count -1, without kinds
 };
 struct ExtensionFileDef {
     std::string fileName, initFunction, finalFunction;

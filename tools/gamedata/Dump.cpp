@@ -242,7 +242,11 @@ void DumpExtensions(const View& v, uint32_t at, std::string& out) {
             v.ForEachOffset(r + 16, [&](uint32_t, uint32_t fn) {
                 std::string line = "  function " + v.String(v.U32(fn)) + " id " + std::to_string(v.I32(fn + 4)) + " result " +
                                    std::to_string(v.I32(fn + 12)) + " external " + v.String(v.U32(fn + 16)) + " arguments";
-                for (uint32_t a = 0, args = v.Count(fn + 20, 4); a < args; ++a) line += " " + std::to_string(v.I32(fn + 24 + 4 * a));
+                if (v.I32(fn + 20) == -1) {
+                    line += " any";
+                } else {
+                    for (uint32_t a = 0, args = v.Count(fn + 20, 4); a < args; ++a) line += " " + std::to_string(v.I32(fn + 24 + 4 * a));
+                }
                 Line(out, line);
             });
         });

@@ -74,6 +74,16 @@ void LoadExtensions(GameSource& game) {
                 fn.externalName = file.Text(functionRow, "external", fn.name.c_str(), fn.name);
                 fn.id = nextId++;
                 fn.resultKind = KindOf(file, file.Text(functionRow, "result", "number", fn.name), kValueKinds, "result kind", fn.name);
+                // "any": a function of the runner's shape, which takes any number of arguments.
+                json_object* any = nullptr;
+                if (json_object_object_get_ex(functionRow, "arguments", &any) && json_object_is_type(any, json_type_string)) {
+                    if (std::string(json_object_get_string(any)) != "any") {
+                        file.Fail(fn.name, fn.name + ": \"arguments\" is a list or \"any\"");
+                    }
+                    fn.anyArguments = true;
+                    f.functions.push_back(fn);
+                    return;
+                }
                 json_object* arguments = file.Array(functionRow, "arguments", fn.name);
                 for (size_t a = 0; arguments != nullptr && a < json_object_array_length(arguments); ++a) {
                     json_object* kind = json_object_array_get_idx(arguments, a);

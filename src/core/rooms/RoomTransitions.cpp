@@ -288,6 +288,7 @@ void Run_SwitchRoom(int32_t roomIndex) {
 }
 
 void Run_GameEnd() {
+    Extension_Finalize();
     Audio_StopAll(true);
     Run_RoomEnd(true);
     Run_FreeRunningRooms();

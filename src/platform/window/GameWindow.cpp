@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <deque>
 
 namespace platform {
@@ -357,6 +358,8 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     // A driver without GL still gives a window; the device then fails to start and says so.
     if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);
     SharedLibraries_KeepLoaded();  // the GL driver that a GL window loads
+    // Extension libraries share this process's SDL and find the game window by this id.
+    if (s_layer.window) SDL_SetHint("RUNNER_WINDOW_ID", std::to_string(SDL_GetWindowID(s_layer.window)).c_str());
     return s_layer.window != nullptr;
 }
 
@@ -365,6 +368,7 @@ SDL_Window* GameWindow_Native() { return s_layer.window; }
 void GameWindow_Destroy() {
     if (!s_layer.window) return;
     SDL_DestroyWindow(s_layer.window);
+    SDL_ResetHint("RUNNER_WINDOW_ID");
     s_layer.window = nullptr;
     s_layer.pending.clear();
 }

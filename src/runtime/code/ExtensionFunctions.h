@@ -2,9 +2,23 @@
 
 #include <cstdint>
 
-// The functions of the loaded extension packages, which compiled code calls by id 500000 + index.
-// No package is loaded yet, so there are none.
+struct RValue;
+struct TVObjectBase;
 
-// Index of the extension function with that name in the loaded packages, in package order; -1 when
-// none has it.
+// The functions of the loaded extension packages, which compiled code calls by id 500000 + index.
+// The packages live above the runtime; they hand their lookups here once they are read, and until
+// then there are no extension functions.
+
+struct ExtensionFunctionTable {
+    // Id of the first function with that exact name in package order; -1 when none has it.
+    int32_t (*find)(const char* name);
+    // Runs function `id` with the arguments; false (result untouched) for an id that names no
+    // function with a back-end.
+    bool (*call)(TVObjectBase* self, TVObjectBase* other, int32_t id, int argc, RValue* args, RValue& result);
+};
+
+// Null takes the functions away again.
+void Extension_SetFunctionTable(const ExtensionFunctionTable* table);
+
 int32_t Extension_FindFunction(const char* name);
+bool Extension_Call(TVObjectBase* self, TVObjectBase* other, int32_t id, int argc, RValue* args, RValue& result);

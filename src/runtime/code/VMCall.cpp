@@ -4,6 +4,7 @@
 
 #include "runtime/values/Conversions.h"
 #include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/code/ExtensionFunctions.h"
 #include "runtime/objects/Method.h"
 #include "runtime/code/Script.h"
 #include "runtime/objects/ScriptRef.h"
@@ -113,12 +114,11 @@ RValue& VM_CallValue(TVObjectBase* self, TVObjectBase* other, RValue& result, in
     return result;
 }
 
-RValue& VM_CallExtension(TVObjectBase* /*self*/, TVObjectBase* /*other*/, RValue& result, int argc, int32_t id,
-                         RValue** args) {
-    // Extension back-ends take copies that hold references; with no extension loaded the call ends
-    // at the report.
+RValue& VM_CallExtension(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id, RValue** args) {
+    // The library gets copies that hold their own references, released however the call ends; an id
+    // without a back-end leaves the result as it was.
     RValue values[argc > 0 ? argc : 1];
     ArgumentCopies copies(values, argc, args);
-    Error_Report("attempting to call extension function %d, but no extension is loaded", id - CALLABLE_EXTENSION_BASE);
+    Extension_Call(self, other, id - CALLABLE_EXTENSION_BASE, argc, values, result);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "core/GameWorld.h"
 
 #include "core/objects/AsyncEvents.h"
+#include "core/services/ExtensionInterface.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/objects/EventPasses.h"
 #include "core/variables/BuiltinGlobals.h"
@@ -9,6 +10,7 @@
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
 #include "network/AsyncRequest.h"
+#include "network/extensions/RunnerInterfaceHost.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/values/Array.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -273,6 +276,40 @@ TEST_F(AsyncEventsTest, ADownloadReportsProgressEveryPassUntilItFinishes) {
     Async_ProcessRequests();
     EXPECT_EQ(statuses.size(), 3u) << "the delivery";
     EXPECT_EQ(AsyncRequestQueue, nullptr);
+}
+
+// A library posts from a thread of its own through the services it was handed: the event arrives
+// in the next pass, with the keys the thread added.
+TEST_F(AsyncEventsTest, ALibraryThreadPostsThroughItsServices) {
+    TVRunnerInterface runner;
+    ExtensionInterface_Fill(&runner);
+    std::thread library([&] {
+        const int32_t map = runner.CreateMapFromPairs(1, "event_type", 0.0, "leaderboard_upload");
+        runner.MapAddReal(map, "score", 12.5);
+        runner.MapAddString(map, "lb_name", "level_1");
+        runner.PostMapEvent(map, 69);
+    });
+    library.join();
+    std::vector<std::string> texts;
+    double score = 0;
+    actions[OTHER_69] = [&](TVObjectBase*) {
+        const CDS_Map* map = DS_MapTable.Get(AsyncLoad());
+        ASSERT_NE(map, nullptr);
+        for (const char* key : {"event_type", "lb_name"}) {
+            RValue name;
+            Value_InitString(&name, key);
+            const DS_MapEntry* entry = map->Find(&name);
+            texts.push_back(entry ? entry->value.str->text : "");
+            Value_Free(&name);
+        }
+        RValue name;
+        Value_InitString(&name, "score");
+        score = map->Find(&name)->value.real;
+        Value_Free(&name);
+    };
+    Async_ProcessRequests();
+    EXPECT_EQ(texts, (std::vector<std::string>{"leaderboard_upload", "level_1"}));
+    EXPECT_EQ(score, 12.5);
 }
 
 }  // namespace

@@ -651,6 +651,8 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"audio group name past the end",
              [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "AGRP") + 12, uint32_t(FindChunk(b, "AGRP") + 16)); },
              WithAudio(RawChunk("AGRP", {1, 0, 0x7ffffff0}))},
+            {"absurd extension package count", noDamage, RawChunk("EXTN", {0x40000000})},
+            {"extension package past the end", noDamage, RawChunk("EXTN", {1, 0x7ffffff0})},
         };
     }();
     return cases;

@@ -2,6 +2,7 @@
 #include "runtime/objects/Method.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/ScriptRef.h"
+#include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/VMCall.h"
 #include "runtime/values/Value.h"
 
@@ -235,14 +236,33 @@ TEST_F(Calls, MethodCallHandsCountedArgumentsAsReferencedCopies) {
     Value_Free(&text);
 }
 
-TEST_F(Calls, ExtensionCallWithoutExtensionsReportsAndReleasesItsCopies) {
-    ReportCapture capture;
+int32_t s_extensionRefs = 0;
+int32_t s_extensionId = -1;
+
+// An extension table whose only function (id 3) records the reference count of its argument.
+const ExtensionFunctionTable kExtensions = {
+    [](const char*) { return int32_t(-1); },
+    [](TVObjectBase*, TVObjectBase*, int32_t id, int argc, RValue* args, RValue& out) {
+        if (id != 3) return false;
+        s_extensionId = id;
+        s_extensionRefs = argc > 0 ? args[0].str->refs : 0;
+        Value_SetReal(&out, 7);
+        return true;
+    }};
+
+TEST_F(Calls, ExtensionCallsHandReferencedCopiesAndReleaseThem) {
     RValue text;
     Value_InitString(&text, "kept");
     RValue* args[] = {&text};
+    // Without packages the call does nothing at all.
     VM_CallExtension(self, other, result, 1, CALLABLE_EXTENSION_BASE + 3, args);
-    ASSERT_EQ(capture.Lines().size(), 1u);
-    EXPECT_EQ(capture.Lines()[0], "ERROR!!! :: attempting to call extension function 3, but no extension is loaded\n");
+    EXPECT_EQ(s_extensionId, -1);
+    Extension_SetFunctionTable(&kExtensions);
+    VM_CallExtension(self, other, result, 1, CALLABLE_EXTENSION_BASE + 3, args);
+    Extension_SetFunctionTable(nullptr);
+    EXPECT_EQ(s_extensionId, 3);
+    EXPECT_EQ(s_extensionRefs, 2);
+    EXPECT_EQ(result.real, 7);
     EXPECT_EQ(text.str->refs, 1);
     Value_Free(&text);
 }

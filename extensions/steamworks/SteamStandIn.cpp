@@ -1,0 +1,333 @@
+// The offline stand-in for the online service: the game's steam_* functions answer from a local
+// store of leaderboards, achievements and stats, as a user who is always logged on. Asynchronous
+// calls return a request id at once and their answers arrive, as Async Steam events, only through
+// steam_update. Test switches (package options, overridden by the environment; see README.md)
+// refuse calls, fail answers, hold answers back, start from an empty store and log every call.
+
+#include "RunnerInterface.h"
+#include "SteamStore.h"
+
+#include <json-c/json.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+
+#define STEAM_EXPORT extern "C++" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr char kPackage[] = "Steamworks";
+constexpr char kStoreFile[] = "steamworks.json";
+constexpr int32_t kSteamSubtype = 69;
+constexpr double kDefaultUserId = 76561197960265729.0;
+constexpr double kDefaultAppId = 480;
+
+TVRunnerInterface s_runner;
+
+struct Settings {
+    std::string personaName = "Player";
+    double userId = kDefaultUserId;
+    double appId = kDefaultAppId;
+    int refuseCalls = 0;     // the next N asynchronous calls are refused
+    bool failAnswers = false;  // answers carry "status"/"success" 0
+    int holdUpdates = 0;     // answers wait this many further steam_update calls
+    bool emptyStore = false;   // start from nothing, whatever the save area holds
+    std::string callLog;     // JSON lines of every call, when set
+};
+Settings s_settings;
+
+// An answer waiting for steam_update; it builds its map when it is delivered.
+struct Answer {
+    int updatesLeft;
+    std::function<void(int32_t map)> fill;
+};
+std::deque<Answer> s_answers;
+double s_nextRequest = 1;
+
+SteamStore s_store;
+bool s_storeLoaded = false;
+
+// An option of the package, or the environment variable that overrides it.
+std::string Option(const char* option, const char* variable, const char* fallback) {
+    if (const char* value = std::getenv(variable)) return value;
+    if (s_runner.ExtensionOptionText) {
+        const char* value = s_runner.ExtensionOptionText(kPackage, option);
+        if (value && *value) return value;
+    }
+    return fallback;
+}
+
+double Number(const std::string& text, double fallback) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() ? value : fallback;
+}
+
+void ReadSettings() {
+    Settings& s = s_settings;
+    s.personaName = Option("persona_name", "STEAMWORKS_PERSONA_NAME", "Player");
+    s.userId = Number(Option("user_id", "STEAMWORKS_USER_ID", ""), kDefaultUserId);
+    s.appId = Number(Option("app_id", "STEAMWORKS_APP_ID", ""), kDefaultAppId);
+    s.refuseCalls = int(Number(Option("refuse_calls", "STEAMWORKS_REFUSE_CALLS", "0"), 0));
+    s.failAnswers = Number(Option("fail_answers", "STEAMWORKS_FAIL_ANSWERS", "0"), 0) != 0;
+    s.holdUpdates = int(Number(Option("hold_updates", "STEAMWORKS_HOLD_UPDATES", "0"), 0));
+    s.emptyStore = Number(Option("empty_store", "STEAMWORKS_EMPTY_STORE", "0"), 0) != 0;
+    s.callLog = Option("call_log", "STEAMWORKS_CALL_LOG", "");
+}
+
+std::string StorePath() {
+    char path[4096];
+    return s_runner.SavePath && s_runner.SavePath(path, int32_t(sizeof path), kStoreFile) ? path : "";
+}
+
+// The store is read on first use, once the save area is known.
+SteamStore& Store() {
+    if (!s_storeLoaded) {
+        s_storeLoaded = true;
+        if (!s_settings.emptyStore) s_store.Load(StorePath());
+    }
+    return s_store;
+}
+
+void Flush() {
+    const std::string path = StorePath();
+    if (s_storeLoaded && !path.empty() && !s_store.Save(path)) {
+        s_runner.DebugConsoleOutput("Steamworks stand-in: could not write %s\n", path.c_str());
+    }
+}
+
+// --- results and arguments ---
+
+void SetReal(RValue& result, double value) {
+    s_runner.FreeValue(&result);
+    result.real = value;
+    result.kind = 0;
+}
+void SetText(RValue& result, const char* text) { s_runner.SetString(&result, text); }
+
+std::string TextArg(int argc, RValue* args, int i) {
+    const char* text = i < argc ? s_runner.GetArgString(args, i) : nullptr;
+    return text ? text : "";
+}
+double RealArg(int argc, RValue* args, int i) { return i < argc ? s_runner.GetArgReal(args, i) : 0; }
+
+void LogCall(const char* name, int argc, RValue* args, RValue& result) {
+    if (s_settings.callLog.empty()) return;
+    json_object* line = json_object_new_object();
+    json_object_object_add(line, "function", json_object_new_string(name));
+    json_object* list = json_object_new_array();
+    for (int i = 0; i < argc; ++i) {
+        const int32_t kind = s_runner.KindOf(&args[i]);
+        json_object_array_add(list, kind == 1 ? json_object_new_string(TextArg(argc, args, i).c_str())
+                                              : json_object_new_double(s_runner.ToReal(&args[i])));
+    }
+    json_object_object_add(line, "arguments", list);
+    json_object_object_add(line, "result", s_runner.KindOf(&result) == 1
+                                               ? json_object_new_string(s_runner.GetArgString(&result, 0))
+                                               : json_object_new_double(s_runner.ToReal(&result)));
+    if (FILE* file = std::fopen(s_settings.callLog.c_str(), "a")) {
+        std::fprintf(file, "%s\n", json_object_to_json_string_ext(line, JSON_C_TO_STRING_PLAIN));
+        std::fclose(file);
+    }
+    json_object_put(line);
+}
+
+// An asynchronous call: its request id, or -1 when the call is refused.
+double Request(const std::function<void(int32_t map, double id)>& fill) {
+    if (s_settings.refuseCalls > 0) {
+        --s_settings.refuseCalls;
+        return -1;
+    }
+    const double id = s_nextRequest++;
+    s_answers.push_back({s_settings.holdUpdates, [fill, id](int32_t map) { fill(map, id); }});
+    return id;
+}
+
+void AddText(int32_t map, const char* key, const std::string& value) { s_runner.MapAddString(map, key, value.c_str()); }
+void AddReal(int32_t map, const char* key, double value) { s_runner.MapAddReal(map, key, value); }
+double Status() { return s_settings.failAnswers ? 0 : 1; }
+
+// A range of a board as the answer's JSON text: {"entries": [{rank, score, name, userID}...]}.
+std::string EntriesText(const std::vector<LeaderboardEntry>& rows, int first, int last, int* count) {
+    json_object* root = json_object_new_object();
+    json_object* entries = json_object_new_array();
+    *count = 0;
+    for (int rank = std::max(first, 1); rank <= last && rank <= int(rows.size()); ++rank) {
+        const LeaderboardEntry& row = rows[size_t(rank - 1)];
+        json_object* item = json_object_new_object();
+        json_object_object_add(item, "rank", json_object_new_int(rank));
+        json_object_object_add(item, "score", json_object_new_double(row.score));
+        json_object_object_add(item, "name", json_object_new_string(row.name.c_str()));
+        json_object_object_add(item, "userID", json_object_new_double(row.userId));
+        json_object_array_add(entries, item);
+        ++*count;
+    }
+    json_object_object_add(root, "entries", entries);
+    std::string text = json_object_to_json_string_ext(root, JSON_C_TO_STRING_PLAIN);
+    json_object_put(root);
+    return text;
+}
+
+// A download of ranks first..last of the board.
+double Download(const std::string& board, int first, int last) {
+    return Request([board, first, last](int32_t map, double id) {
+        const auto& boards = Store().boards;
+        const auto found = boards.find(board);
+        int count = 0;
+        const std::string text =
+            found == boards.end() ? EntriesText({}, 0, -1, &count) : EntriesText(found->second, first, last, &count);
+        AddText(map, "event_type", "leaderboard_download");
+        AddReal(map, "id", id);
+        AddText(map, "lb_name", board);
+        AddReal(map, "status", Status());
+        AddReal(map, "num_entries", Status() != 0 ? count : 0);
+        AddText(map, "entries", Status() != 0 ? text : "{\"entries\":[]}");
+    });
+}
+
+int Clamp(double value) { return value > 1e9 ? 1000000000 : value < -1e9 ? -1000000000 : int(value); }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void TVExtensionInitialise(const TVRunnerInterface* runner,
+                                                                             size_t size) {
+    if (runner == nullptr || size < sizeof(TVRunnerInterface)) return;
+    s_runner = *runner;
+    ReadSettings();
+    // Each initialisation starts a session: nothing pending, the store read again on first use.
+    s_answers.clear();
+    s_store = SteamStore{};
+    s_storeLoaded = false;
+}
+
+// Every exported function logs its call once it has its result.
+#define STEAM_FUNCTION(name)                                                                 \
+    static void name##_body(RValue& result, int argc, RValue* args);                          \
+    STEAM_EXPORT void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {  \
+        name##_body(result, argc, args);                                                      \
+        LogCall(#name, argc, args, result);                                                   \
+    }                                                                                         \
+    static void name##_body([[maybe_unused]] RValue& result, [[maybe_unused]] int argc,       \
+                            [[maybe_unused]] RValue* args)
+
+// --- the session ---
+STEAM_FUNCTION(steam_initialised) { SetReal(result, 1); }
+STEAM_FUNCTION(steam_is_user_logged_on) { SetReal(result, 1); }
+STEAM_FUNCTION(steam_stats_ready) { SetReal(result, 1); }
+STEAM_FUNCTION(steam_get_persona_name) { SetText(result, s_settings.personaName.c_str()); }
+STEAM_FUNCTION(steam_get_user_persona_name_sync) { SetText(result, s_settings.personaName.c_str()); }
+STEAM_FUNCTION(steam_get_user_steam_id) { SetReal(result, s_settings.userId); }
+STEAM_FUNCTION(steam_get_user_account_id) { SetReal(result, double(uint64_t(s_settings.userId) & 0xffffffffu)); }
+STEAM_FUNCTION(steam_get_app_id) { SetReal(result, s_settings.appId); }
+STEAM_FUNCTION(steam_update) {
+    // Answers held back wait one update less; the rest arrive now, in order.
+    for (Answer& answer : s_answers) --answer.updatesLeft;
+    while (!s_answers.empty() && s_answers.front().updatesLeft < 0) {
+        const Answer answer = std::move(s_answers.front());
+        s_answers.pop_front();
+        const int32_t map = s_runner.CreateMapFromPairs(0);
+        answer.fill(map);
+        s_runner.PostMapEvent(map, kSteamSubtype);
+    }
+}
+STEAM_FUNCTION(steam_shutdown) { Flush(); }
+
+// --- leaderboards ---
+STEAM_FUNCTION(steam_create_leaderboard) {
+    Store().boards[TextArg(argc, args, 0)];
+    SetReal(result, Request([](int32_t map, double id) {
+        AddText(map, "event_type", "create_leaderboard");
+        AddReal(map, "id", id);
+        AddReal(map, "status", Status());
+    }));
+}
+static double Upload(int argc, RValue* args) {
+    const std::string board = TextArg(argc, args, 0);
+    const double score = RealArg(argc, args, 1);
+    return Request([board, score](int32_t map, double id) {
+        const bool success = Status() != 0;
+        const bool updated = success && Store().Upload(board, {s_settings.personaName, s_settings.userId, score});
+        AddText(map, "event_type", "leaderboard_upload");
+        AddReal(map, "post_id", id);
+        AddText(map, "lb_name", board);
+        AddReal(map, "success", success ? 1 : 0);
+        AddReal(map, "score", score);
+        AddReal(map, "updated", updated ? 1 : 0);
+    });
+}
+STEAM_FUNCTION(steam_upload_score) { SetReal(result, Upload(argc, args)); }
+STEAM_FUNCTION(steam_upload_score_ext) { SetReal(result, Upload(argc, args)); }
+STEAM_FUNCTION(steam_upload_score_buffer_ext) { SetReal(result, Upload(argc, args)); }
+STEAM_FUNCTION(steam_download_scores) {
+    SetReal(result, Download(TextArg(argc, args, 0), Clamp(RealArg(argc, args, 1)), Clamp(RealArg(argc, args, 2))));
+}
+STEAM_FUNCTION(steam_download_scores_around_user) {
+    const std::string board = TextArg(argc, args, 0);
+    const int rank = Store().RankOf(board, s_settings.userId);
+    const int first = Clamp(RealArg(argc, args, 1)), last = Clamp(RealArg(argc, args, 2));
+    SetReal(result, rank == 0 ? Download(board, 1, 0) : Download(board, rank + first, rank + last));
+}
+STEAM_FUNCTION(steam_download_friends_scores) {
+    // Offline, the user is their only friend.
+    const std::string board = TextArg(argc, args, 0);
+    const int rank = Store().RankOf(board, s_settings.userId);
+    SetReal(result, Download(board, rank == 0 ? 1 : rank, rank));
+}
+STEAM_FUNCTION(steam_get_leaderboard_entry_count) {
+    const auto& boards = Store().boards;
+    const auto found = boards.find(TextArg(argc, args, 0));
+    SetReal(result, found == boards.end() ? 0 : double(found->second.size()));
+}
+
+// --- achievements and stats ---
+STEAM_FUNCTION(steam_set_achievement) {
+    Store().achievements[TextArg(argc, args, 0)] = true;
+    SetReal(result, 1);
+}
+STEAM_FUNCTION(steam_unlock_achievement) {
+    Store().achievements[TextArg(argc, args, 0)] = true;
+    SetReal(result, 1);
+}
+STEAM_FUNCTION(steam_get_achievement) {
+    const auto& achievements = Store().achievements;
+    const auto found = achievements.find(TextArg(argc, args, 0));
+    SetReal(result, found != achievements.end() && found->second ? 1 : 0);
+}
+STEAM_FUNCTION(steam_clear_achievement) {
+    Store().achievements.erase(TextArg(argc, args, 0));
+    SetReal(result, 1);
+}
+STEAM_FUNCTION(steam_set_stat_int) {
+    Store().stats[TextArg(argc, args, 0)] = double(Clamp(RealArg(argc, args, 1)));
+    SetReal(result, 1);
+}
+STEAM_FUNCTION(steam_set_stat_float) {
+    Store().stats[TextArg(argc, args, 0)] = RealArg(argc, args, 1);
+    SetReal(result, 1);
+}
+STEAM_FUNCTION(steam_get_stat_int) {
+    const auto& stats = Store().stats;
+    const auto found = stats.find(TextArg(argc, args, 0));
+    SetReal(result, found == stats.end() ? 0 : double(Clamp(found->second)));
+}
+STEAM_FUNCTION(steam_get_stat_float) {
+    const auto& stats = Store().stats;
+    const auto found = stats.find(TextArg(argc, args, 0));
+    SetReal(result, found == stats.end() ? 0 : found->second);
+}
+STEAM_FUNCTION(steam_reset_all_stats_achievements) {
+    Store().stats.clear();
+    if (RealArg(argc, args, 0) > 0.5) Store().achievements.clear();
+    SetReal(result, 1);
+}
+
+// --- functions that answer neutrally until their callers arrive ---
+#define NEUTRAL_ZERO(name) STEAM_FUNCTION(name) { SetReal(result, 0); }
+#define NEUTRAL_NONE(name) STEAM_FUNCTION(name) { SetReal(result, -1); }
+#define NEUTRAL_TEXT(name) STEAM_FUNCTION(name) { SetText(result, ""); }
+#define NEUTRAL_ARRAY(name) STEAM_FUNCTION(name) { s_runner.MakeRealArray(&result, 0, nullptr); }
+#define NEUTRAL_STRUCT(name) STEAM_FUNCTION(name) { s_runner.StructCreate(&result); }
+#include "NeutralFunctions.inc"

@@ -1,4 +1,5 @@
 #include "BenchDisplay.h"
+#include "BenchSprite.h"
 #include "BenchSupport.h"
 
 #include "graphics/batch/VertexBatch.h"
@@ -31,28 +32,13 @@ namespace {
 constexpr int32_t kWidth = 640, kHeight = 360;
 constexpr double kFrameSeconds = 0.0167;
 
-struct SpriteScene {
-    int32_t sprite = -1;
-    int32_t texture = -1;
-    uint8_t record[TEXTURE_PAGE_ENTRY_BYTES] = {};
-};
+using SpriteScene = BenchSprite;
 
-// One 32 x 32 sprite with its origin at its centre, its frame a page entry covering a texture.
 SpriteScene* Scene() {
     static SpriteScene* scene = [] {
         if (!Bench_StartDisplay(kWidth, kHeight)) return static_cast<SpriteScene*>(nullptr);
         auto* s = new SpriteScene;
-        s->texture = GR_Texture_Create_Empty(32, 32, false, false, SURFACE_RGBA8);
-        const TexturePageEntry entry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(s->texture)};
-        std::memcpy(s->record, &entry, sizeof entry);
-        Sprite_Init();
-        s->sprite = Sprite_AddEmpty();
-        CSprite* sprite = Sprite_Get(s->sprite);
-        sprite->width = sprite->height = 32;
-        sprite->originX = sprite->originY = 16;
-        sprite->frameCount = 1;
-        sprite->pageEntries = {s->record};
-        sprite->ComputeMaxRadius();
+        Bench_MakeCentredSprite(*s);
         // The first presented frame sets the swap chain up; it is not measured.
         GR_D3D_Start_Frame();
         GR_D3D_Finish_Frame(true);

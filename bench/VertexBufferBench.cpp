@@ -1,4 +1,5 @@
 #include "BenchDisplay.h"
+#include "BenchSprite.h"
 #include "BenchSupport.h"
 
 #include "graphics/batch/VertexBatch.h"
@@ -55,9 +56,8 @@ struct Call {
     }
 };
 
-struct Scene {
-    int32_t sprite = -1, texture = -1, format = -1, finished = -1, frozen = -1;
-    uint8_t record[TEXTURE_PAGE_ENTRY_BYTES] = {};
+struct Scene : BenchSprite {
+    int32_t format = -1, finished = -1, frozen = -1;
 };
 
 // Writes the quads' vertices through the writers behind the names now.
@@ -83,17 +83,7 @@ Scene* TheScene() {
         if (!Bench_StartDisplay(kWidth, kHeight)) return static_cast<Scene*>(nullptr);
         auto* s = new Scene;
         Code_Function_AddAll(Vertex_Builtins);
-        s->texture = GR_Texture_Create_Empty(32, 32, false, false, SURFACE_RGBA8);
-        const TexturePageEntry entry{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, int16_t(s->texture)};
-        std::memcpy(s->record, &entry, sizeof entry);
-        Sprite_Init();
-        s->sprite = Sprite_AddEmpty();
-        CSprite* sprite = Sprite_Get(s->sprite);
-        sprite->width = sprite->height = 32;
-        sprite->originX = sprite->originY = 16;
-        sprite->frameCount = 1;
-        sprite->pageEntries = {s->record};
-        sprite->ComputeMaxRadius();
+        Bench_MakeCentredSprite(*s);
         VertexFormat_Begin();
         VertexFormat_Add(VERTEX_TYPE_FLOAT2, VERTEX_USAGE_POSITION);
         VertexFormat_Add(VERTEX_TYPE_COLOUR, VERTEX_USAGE_COLOUR);

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -223,8 +224,7 @@ TEST_F(SettingAppliersTest, MusicStartsLoopedAtTheMusicVolumeOnlyWhenSomethingMu
     EXPECT_FALSE(Playing(effect)) << "every voice stops before a loop starts";
     EXPECT_NEAR(Gain(music), 0.7, kTolerance);
     EXPECT_EQ(Global("ambient_index"), -1);
-    game_.run(300);
-    EXPECT_TRUE(Playing(music)) << "looped past the tone's end";
+    EXPECT_EQ(Number("audio_sound_get_loop", {music}), 1);
 
     // Nothing to start: the playing track goes on.
     Call("scr_set_music", {Value::Of(-1), Value::Of(-1)});
@@ -238,6 +238,8 @@ TEST_F(SettingAppliersTest, MusicStartsLoopedAtTheMusicVolumeOnlyWhenSomethingMu
     EXPECT_FALSE(Playing(music));
     EXPECT_TRUE(Playing(game_.global("music_index")));
     EXPECT_TRUE(Playing(game_.global("ambient_index")));
+    EXPECT_EQ(Number("audio_sound_get_loop", {game_.global("ambient_index")}), 1);
+    EXPECT_NEAR(Gain(game_.global("ambient_index")), 1, kTolerance) << "the ambient volume";
 }
 
 TEST_F(SettingAppliersTest, LosingTheFocusMutesOnlyWhenAskedAndTheMasterVolumeComesBack) {

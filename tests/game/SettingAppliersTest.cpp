@@ -6,6 +6,7 @@
 #include "support/GameHarness.h"
 
 #include "core/frame/Window.h"
+#include "core/startup/RunnerSettings.h"
 #include "platform/window/WindowMessages.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -319,8 +321,12 @@ TEST_F(SettingAppliersTest, GameplaySettingsReachTheGlobalsTheGameReads) {
     EXPECT_EQ(Global("language"), 12);
     EXPECT_EQ(Call("current_locale").Text(), "en");
 
+    // The frame-rate display is the debug overlay's frame-rate window.
+    constexpr uint32_t kFrameRateWindow = 0x2;
     Change(6, 1);
-    EXPECT_TRUE(game_.running()) << "the frame-rate display is the debug overlay";
+    EXPECT_NE(g_RunnerSettings.debugOverlayFlags & kFrameRateWindow, 0u);
+    Change(6, 0);
+    EXPECT_EQ(g_RunnerSettings.debugOverlayFlags & kFrameRateWindow, 0u);
 }
 
 TEST_F(SettingAppliersTest, AccessorsStoreInTheRowsTermsApplyAndSaveAtOnce) {

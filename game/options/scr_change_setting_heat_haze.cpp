@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// Whether the heat haze is wanted.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_heat_haze(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_heat_haze = StoreSetting<"option_heat">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_heat_haze, GAME_FUNCTION(scr_change_setting_heat_haze));
 

@@ -1,11 +1,15 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// The master volume, a percentage, is the mixer's master gain under the pause ducking.
+#include "foundation/SoundGains.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_master_volume(const Script&) { return Value(); }
+Value scr_change_setting_master_volume(const Script& s) {
+    s.Set(Global<"master_volume">, s.Real(0) / 100);
+    ApplyMasterGain(s);
+    return Value();
+}
 
 GAME_SCRIPT_ASSET(scr_change_setting_master_volume, GAME_FUNCTION(scr_change_setting_master_volume));
 

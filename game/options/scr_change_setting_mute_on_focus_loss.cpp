@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// Whether the game falls silent while its window has lost the focus.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_mute_on_focus_loss(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_mute_on_focus_loss = StoreSetting<"mute_on_focus_loss">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_mute_on_focus_loss, GAME_FUNCTION(scr_change_setting_mute_on_focus_loss));
 

@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// The camera scales its shake by this percentage whenever it shakes.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_screenshake(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_screenshake = StoreSetting<"screenshake_value">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_screenshake, GAME_FUNCTION(scr_change_setting_screenshake));
 

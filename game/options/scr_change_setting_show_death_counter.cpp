@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// Whether the HUD draws the death counter.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_show_death_counter(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_show_death_counter = StoreSetting<"enable_death_counter">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_show_death_counter, GAME_FUNCTION(scr_change_setting_show_death_counter));
 

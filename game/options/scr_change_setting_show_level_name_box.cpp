@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// Whether the HUD draws the level-name box.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_show_level_name_box(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_show_level_name_box = StoreSetting<"show_level_name_box">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_show_level_name_box, GAME_FUNCTION(scr_change_setting_show_level_name_box));
 

@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// Whether reaching the goal goes straight on; the player reads it when it is created.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_skip_level_clear(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_skip_level_clear = StoreSetting<"auto_skip_level_clear">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_skip_level_clear, GAME_FUNCTION(scr_change_setting_skip_level_clear));
 

@@ -1,11 +1,11 @@
-// Carries the setting's validated value into the game; for now the value takes no effect.
-#include "common/GameCode.h"
+// Whether the player's aim keeps the mouse near the display's centre.
+#include "options/SettingApplier.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_change_setting_smart_controls(const Script&) { return Value(); }
+constexpr ScriptBody scr_change_setting_smart_controls = StoreSetting<"smart_controls">;
 
 GAME_SCRIPT_ASSET(scr_change_setting_smart_controls, GAME_FUNCTION(scr_change_setting_smart_controls));
 

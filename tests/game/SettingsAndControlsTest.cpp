@@ -1,6 +1,7 @@
 // The settings table with its validation and change pipeline, the input actions with their
 // polling, and the two ini files that keep them, on the real game data: the boot's steps are called
 // by name, and the polling runs once a frame after the frame's input, as the game manager will.
+#include "game/AppliedGlobals.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
         game_ = std::make_unique<harness::GameHarness>(harness::Options(GAME_DATA, std::move(input), std::move(saves)));
         ASSERT_TRUE(game_->boot());
         game_->call("variable_global_set", {Value::Of("deadzone"), Value::Of(deadzone)});
+        PrepareSettingAppliers(*game_);
     }
     // The boot's steps for the actions and the settings, in its order.
     void BootSteps() {

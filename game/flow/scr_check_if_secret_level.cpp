@@ -1,0 +1,20 @@
+// Whether a level is given by a secret-level letter rather than by a number.
+#include "common/GameCode.h"
+
+namespace {
+
+using namespace game;
+
+constexpr const char* kLetters[] = {"A", "B", "C", "D", "E"};
+
+Value scr_check_if_secret_level(const Script& s) {
+    const Value level = s.Arg(0);
+    for (const char* letter : kLetters) {
+        if (Equal(level, Value(letter))) return Value(true);
+    }
+    return Value(false);
+}
+
+GAME_SCRIPT_ASSET(scr_check_if_secret_level, GAME_FUNCTION(scr_check_if_secret_level));
+
+}  // namespace

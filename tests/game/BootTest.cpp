@@ -228,6 +228,32 @@ TEST_F(BootTest, TheWorldGoalIsTheFirstGoalSectionOfThatWorld) {
     for (const Value& id : made) Call("instance_destroy", {id});
 }
 
+// The loaded settings size the window and the debris pool. The first start fills the display;
+// a windowed start gets the picture times the scale.
+TEST(BootSettingsTest, DISABLED_TheLoadedSettingsSizeTheWindowAndTheDebrisPool) {
+    const struct {
+        const char* settings;
+        bool fullscreen;
+        double width, height, pool;
+    } cases[] = {
+        {nullptr, true, 1024, 768, 100},
+        {"[video]\r\ndisplay_mode=\"1\"\r\nparticle_density=\"50\"\r\n", false, 1280, 720, 50},
+        {"[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\nparticle_density=\"0\"\r\n", false, 640, 360, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings.ini");
+        std::map<std::string, std::string> saves;
+        if (c.settings) saves["settings.ini"] = c.settings;
+        harness::GameHarness game(harness::Options(GAME_DATA, {}, saves));
+        BootOneFrame(game);
+        game.run(10);
+        EXPECT_EQ(game.call("window_get_fullscreen").Number(), c.fullscreen);
+        EXPECT_EQ(game.call("window_get_width").Number(), c.width);
+        EXPECT_EQ(game.call("window_get_height").Number(), c.height);
+        EXPECT_EQ(game.global("queue_fragments_size").Number(), c.pool);
+    }
+}
+
 // Every damaged save file the game meets at start-up leaves the defaults in place and is written
 // anew; none of them ends the boot.
 TEST(BootDamagedFilesTest, ADamagedSaveFileDoesNotEndTheBoot) {

@@ -1,5 +1,6 @@
 // The number of a secret level's letter; any other value comes back as it was given.
 #include "common/GameCode.h"
+#include "flow/SecretLetters.h"
 
 #include <iterator>
 
@@ -7,12 +8,10 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kLetters[] = {"A", "B", "C", "D", "E"};
-
 Value scr_convert_secret_to_number(const Script& s) {
     const Value level = s.Arg(0);
-    for (int i = 0; i < int(std::size(kLetters)); ++i) {
-        if (Equal(level, Value(kLetters[i]))) return Value(i);
+    for (int i = 0; i < int(std::size(kSecretLetters)); ++i) {
+        if (Equal(level, Value(kSecretLetters[i]))) return Value(i);
     }
     return level;
 }

@@ -1,5 +1,6 @@
 // The letter of a secret level's number; any other value comes back as it was given.
 #include "common/GameCode.h"
+#include "flow/SecretLetters.h"
 
 #include <iterator>
 
@@ -7,12 +8,10 @@ namespace {
 
 using namespace game;
 
-constexpr const char* kLetters[] = {"A", "B", "C", "D", "E"};
-
 Value scr_convert_number_to_secret(const Script& s) {
     const Value number = s.Arg(0);
-    for (int i = 0; i < int(std::size(kLetters)); ++i) {
-        if (Equal(number, Value(i))) return Value(kLetters[i]);
+    for (int i = 0; i < int(std::size(kSecretLetters)); ++i) {
+        if (Equal(number, Value(i))) return Value(kSecretLetters[i]);
     }
     return number;
 }

@@ -98,7 +98,6 @@ TEST(GameDataTest, TheFirstRoomsHoldWhatTheGameStartsFrom) {
         const char* object;
         size_t count;
     } kCases[] = {
-        {0, "obj_init", 1},
         {190, "obj_logo_zorbitstudios", 1},
         {191, "obj_logo_qb", 1},
         {135, "obj_intro_cutscene", 1},

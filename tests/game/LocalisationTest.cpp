@@ -115,11 +115,12 @@ TEST_F(LocalisationTest, LookupsWalkTheTableChooseFormsAndFillTexts) {
     EXPECT_EQ(Raised("a.b"), "");
 }
 
-TEST_F(LocalisationTest, TheFirstTextMakesTheOneObjectOnEnglish) {
+TEST_F(LocalisationTest, TheBootsFirstTextMakesTheOneObjectOnEnglish) {
     Boot();
-    EXPECT_EQ(Polyglots(), 0);
-    EXPECT_EQ(Str("ui.menu.start"), "Start");
+    // The boot's first text, a potion colour's name, made the object.
     ASSERT_EQ(Polyglots(), 1);
+    EXPECT_EQ(Locale(), "en");
+    EXPECT_EQ(Str("ui.menu.start"), "Start");
     EXPECT_TRUE(game_->call("variable_instance_get", {Value::Of(game_->instances(kPolyglot)[0]), Value::Of("_stringData")})
                     .Raw()->kind != VALUE_UNDEFINED);
     game_->call("set_locale", {Value::Of("ger")});

@@ -12,7 +12,9 @@ namespace {
 using harness::Value;
 
 TEST(RoomDrawTest, TheFirstRoomsDrawTheirTilesAndSprites) {
-    harness::GameHarness game{harness::Options(GAME_DATA)};
+    // A window at the drawing size, so that the frames keep the goldens' 640 x 360.
+    harness::GameHarness game{
+        harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"}})};
     ASSERT_TRUE(game.boot());
     const struct {
         int room;

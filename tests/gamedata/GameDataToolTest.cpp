@@ -225,6 +225,9 @@ TEST(GameDataTool, LocaleCopiesPrefixEveryText) {
 }
 
 TEST(GameDataTool, GameRunnerLoadsTheGamesDataFile) {
+    // The game writes its controls, settings and shared save at start-up: into a folder of the
+    // test's own, never into the user's.
+    setenv("XDG_DATA_HOME", probe::MakeTestFolder("game-data-run").c_str(), 1);
     const probe::RunResult run = probe::RunProgram(GAME_RUNNER, {"-game", GAME_DATA, "-headless"});
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -232,8 +232,7 @@ TEST_F(BootTest, TheWorldGoalIsTheFirstGoalSectionOfThatWorld) {
 
 // The loaded settings size the window and the debris pool. The first start fills the display;
 // a windowed start gets the picture times the scale.
-// Disabled while the setting apply scripts are still stand-ins that take no effect.
-TEST(BootSettingsTest, DISABLED_TheLoadedSettingsSizeTheWindowAndTheDebrisPool) {
+TEST(BootSettingsTest, TheLoadedSettingsSizeTheWindowAndTheDebrisPool) {
     const struct {
         const char* settings;
         bool fullscreen;

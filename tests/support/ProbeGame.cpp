@@ -7,7 +7,7 @@
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
-#include "core/services/Paths.h"
+#include "support/MakePath.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
 #include "graphics/batch/VertexBatch.h"
@@ -223,7 +223,7 @@ void MoverCreate(TVObjectBase* self, TVObjectBase*) {
 
 void PatherCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_pather_Create_0");
-    const int32_t path = Path_Add(new CPath({{0, 0, 100}, {40, 0, 100}, {40, 40, 100}, {0, 40, 100}}, true));
+    const int32_t path = MakePath({{0, 0, 100}, {40, 0, 100}, {40, 40, 100}, {0, 40, 100}}, true);
     static_cast<CInstance*>(self)->StartPath(path, 40, 1, 0, true, PATH_END_RESTART);
 }
 

@@ -14,7 +14,8 @@ int32_t StripSteps(float length) {
     // The closing vertex of a closed path must fit in the same reservation.
     const int32_t most = GR_VertexBuilder_Max_Bytes() / int32_t(sizeof(VertexColour)) - 1;
     const double steps = std::nearbyint(double(length) * 0.25);
-    if (!(steps >= 1)) return 0;
+    // An overflowed length has no positions to sample along it.
+    if (!(steps >= 1) || std::isinf(steps)) return 0;
     return steps >= most ? most : int32_t(steps);
 }
 

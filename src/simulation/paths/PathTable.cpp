@@ -5,7 +5,6 @@
 #include "simulation/paths/Path.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>

@@ -21,6 +21,7 @@
 #include "runtime/containers/GameDataView.h"
 #include "runtime/instances/NewRoom.h"
 #include "simulation/particles/ParticleAssets.h"
+#include "simulation/paths/PathTable.h"
 #include "sprites/SpriteTable.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ void GameWorld::TearDown() {
     g_GameData.image = nullptr;
     g_GameData.size = 0;
     TimeLine_FreeAll();
+    Path_FreeAll();
     Sprite_Free();
     Code_LinkTable = savedLinkTable_;
     g_GameData.version2 = savedVersion2_;
@@ -135,6 +137,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
         if (chunk.tag == ChunkTag("TMLN") && !TimeLine_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PSEM") && !ParticleEmitterAsset_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PSYS") && !ParticleSystemAsset_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("PATH") && !Path_Load(chunk)) return false;
     }
     return !file.Failed();
 }

@@ -7,7 +7,7 @@
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
-#include "core/services/Paths.h"
+#include "support/MakePath.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
 #include "graphics/batch/VertexBatch.h"
@@ -223,8 +223,13 @@ void MoverCreate(TVObjectBase* self, TVObjectBase*) {
 
 void PatherCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_pather_Create_0");
-    const int32_t path = Path_Add(new CPath({{0, 0, 100}, {40, 0, 100}, {40, 40, 100}, {0, 40, 100}}, true));
+    const int32_t path = MakePath({{0, 0, 100}, {40, 0, 100}, {40, 40, 100}, {0, 40, 100}}, true);
     static_cast<CInstance*>(self)->StartPath(path, 40, 1, 0, true, PATH_END_RESTART);
+}
+
+void FollowerCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_follower_Create_0");
+    static_cast<CInstance*>(self)->StartPath(Path_Find("pth_smooth"), probe::FOLLOWER_SPEED, 1, 0, false, PATH_END_STOP);
 }
 
 constexpr char kEndOfPathName[] = "ovl_Object_obj_pather_Other_8", kEndOfPath[] = "end of path";
@@ -1023,6 +1028,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_gpu_Step_0", reinterpret_cast<CodeFunction>(GpuStep), nullptr},
     {"ovl_Object_obj_later_Create_0", reinterpret_cast<CodeFunction>(LaterCreate), nullptr},
     {"ovl_Object_obj_later_Step_1", reinterpret_cast<CodeFunction>(LaterBeginStep), nullptr},
+    {"ovl_Object_obj_follower_Create_0", reinterpret_cast<CodeFunction>(FollowerCreate), nullptr},
 };
 
 }  // namespace

@@ -171,7 +171,10 @@ enum CodeIndex : int {
     // LATER_LAST_STEP.
     LATER_CREATE = 71,
     LATER_BEGIN_STEP = 72,
-    CODE_COUNT = 73,
+    // obj_follower: its Create puts it where the data file's path "pth_smooth" lies (path speed
+    // FOLLOWER_SPEED, end action stop); its End Step is MOTION_END_STEP.
+    FOLLOWER_CREATE = 73,
+    CODE_COUNT = 74,
 };
 
 // The names of its global variable and of the function it calls.
@@ -183,6 +186,7 @@ inline constexpr const char* PROBE_BUILTIN = "probe_builtin";
 inline constexpr int CLOCK_LAST_STEP = 10;
 inline constexpr int TIMELINE_LAST_STEP = 22;
 inline constexpr int MOTION_LAST_STEP = 5;
+inline constexpr float FOLLOWER_SPEED = 10;
 inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;

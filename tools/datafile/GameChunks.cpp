@@ -180,6 +180,14 @@ void WriteParticleSystems(DataFileWriter& writer, const std::vector<ParticleSyst
     });
 }
 
+void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths) {
+    Chunk& c = writer.Add("PATH");
+    WriteRecordList(c, paths, [&c](const PathDef& p) {
+        c.String(p.name).I32(p.kind).I32(p.closed).I32(p.precision).U32(uint32_t(p.points.size()));
+        for (const PathPointDef& point : p.points) c.F32(point.x).F32(point.y).F32(point.speed);
+    });
+}
+
 void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
     Chunk& c = writer.Add("TAGS");
     c.U32(tags.version).U32(uint32_t(tags.tags.size()));

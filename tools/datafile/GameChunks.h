@@ -116,6 +116,21 @@ struct ParticleSystemDef {
 // "PSYS": an unread word, then the system records with their emitter indices.
 void WriteParticleSystems(DataFileWriter& writer, const std::vector<ParticleSystemDef>& systems);
 
+struct PathPointDef {
+    float x = 0, y = 0;
+    float speed = 100;
+};
+struct PathDef {
+    bool empty = false;  // a hole in the table
+    std::string name;
+    int32_t kind = 0;  // 0 straight, 1 smooth
+    int32_t closed = 1;
+    int32_t precision = 4;
+    std::vector<PathPointDef> points;
+};
+// "PATH": the path records, each with its name, kind, closed flag, precision and points.
+void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths);
+
 struct AssetTagsDef {
     uint32_t kind = 0;
     uint32_t index = 0;

@@ -7,6 +7,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/services/AssetNames.h"
+#include "simulation/paths/PathTable.h"
 #include "core/services/Layers.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/shaders/Shaders.h"

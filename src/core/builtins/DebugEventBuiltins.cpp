@@ -2,7 +2,7 @@
 
 #include "audio/Emitter.h"
 #include "core/rooms/RoomTable.h"
-#include "core/services/Paths.h"
+#include "simulation/paths/PathTable.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/timelines/TimeLineTable.h"
 #include "data/buffers/BufferManager.h"

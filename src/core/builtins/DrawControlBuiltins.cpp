@@ -1,6 +1,7 @@
 #include "core/builtins/DrawControlBuiltins.h"
 
-#include "core/services/Paths.h"
+#include "simulation/paths/Path.h"
+#include "simulation/paths/PathTable.h"
 #include "core/variables/RunnerGlobals.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -11,9 +12,16 @@ void draw_enable_drawevent(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* a
     g_GameState.drawEventsEnabled = Value_GetArgBool(args, 0);
 }
 
-// Paths are found by index; drawing their lines comes with the path assets.
+// Absolute: where the points lie; otherwise the path's start moved to (x, y).
 void draw_path(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    if (!Path_Get(Value_GetArgInt32(args, 0))) Error_Report("Trying to drawn non-existing path.");
+    const CPath* path = Path_Get(Value_GetArgInt32(args, 0));
+    if (!path) {
+        Error_Report("Trying to drawn non-existing path.");
+    } else if (Value_GetArgBool(args, 3)) {
+        path->Draw(0, 0, true);
+    } else {
+        path->Draw(Value_GetArgFloat(args, 1), Value_GetArgFloat(args, 2), false);
+    }
 }
 
 const BuiltinFunctionRecord kDrawControlBuiltins[] = {

@@ -19,7 +19,7 @@
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
-#include "core/services/Paths.h"
+#include "simulation/paths/PathTable.h"
 #include "layers/Background.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -120,7 +120,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("AGRP"), ReadAudioGroups},
     {ChunkTag("SPRT"), ReadSprites},
     {ChunkTag("BGND"), Background_Load},
-    {ChunkTag("PATH"), nullptr},
+    {ChunkTag("PATH"), Path_Load},
     {ChunkTag("SCPT"), Script_Load},
     {ChunkTag("GLOB"), ReadGlobalInitList},
     {ChunkTag("GMEN"), ReadGameEndList},

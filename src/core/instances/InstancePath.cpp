@@ -1,4 +1,5 @@
-#include "core/services/Paths.h"
+#include "simulation/paths/Path.h"
+#include "simulation/paths/PathTable.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/MotionMath.h"
 

@@ -1,13 +1,5 @@
 #include "core/services/AssetNames.h"
 
-namespace {
-constexpr char kUndefinedName[] = "<undefined>";
-}  // namespace
-
-int32_t Path_Find(const char*) { return -1; }
-bool Path_Exists(int32_t) { return false; }
-const char* Path_GetName(int32_t) { return kUndefinedName; }
-
 int32_t Sequence_FindByName(const char*) { return -1; }
 bool Sequence_Exists(int32_t) { return false; }
 const char* Sequence_GetName(int32_t) { return nullptr; }

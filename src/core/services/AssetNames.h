@@ -3,13 +3,8 @@
 #include <cstdint>
 
 // The name lookups of the asset kinds that this build does not load yet, which the resource module
-// asks by name and by index: each finds nothing (-1), no index exists, and names read
-// "<undefined>" (null where the kind's own lookup gives null). Each kind's owner replaces its
-// three with the real ones.
-
-int32_t Path_Find(const char* name);
-bool Path_Exists(int32_t index);
-const char* Path_GetName(int32_t index);
+// asks by name and by index: each finds nothing (-1), no index exists, and names are null. Each
+// kind's owner replaces its three with the real ones.
 
 int32_t Sequence_FindByName(const char* name);  // the sequence's id
 bool Sequence_Exists(int32_t id);

@@ -19,7 +19,7 @@
 #include "graphics/vertexbuffers/VertexFormat.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
-#include "core/services/Paths.h"
+#include "simulation/paths/PathTable.h"
 #include "data/buffers/BufferManager.h"
 #include "data/structures/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"

@@ -1,6 +1,6 @@
 #include "core/BuiltinWorld.h"
 
-#include "core/services/Paths.h"
+#include "support/MakePath.h"
 #include "core/variables/RunnerGlobals.h"
 #include "runtime/ReportCapture.h"
 
@@ -30,7 +30,7 @@ TEST_F(DrawControlBuiltinsTest, TheDrawEventSwitchIsTheOneTheFrameLoopReads) {
 }
 
 TEST_F(DrawControlBuiltinsTest, DrawingAPathThatDoesNotExistIsReported) {
-    const int32_t path = Path_Add(new CPath({{0, 0, 100}, {10, 0, 100}}, false));
+    const int32_t path = MakePath({{0, 0, 100}, {10, 0, 100}}, false);
     ReportCapture reports;
     Call("draw_path", {double(path), 0, 0, 1});
     Call("draw_path", {double(path + 1), 0, 0, 1});

@@ -4,7 +4,7 @@
 #include "core/rooms/DeferredChanges.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
-#include "core/services/Paths.h"
+#include "support/MakePath.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceRefList.h"
 
@@ -32,7 +32,7 @@ protected:
     }
 
     // A straight path from (0, 0) to (100, 0).
-    static int32_t Line() { return Path_Add(new CPath({{0, 0, 100}, {100, 0, 100}}, false)); }
+    static int32_t Line() { return MakePath({{0, 0, 100}, {100, 0, 100}}, false); }
 
     CInstance* instance_ = nullptr;
 };
@@ -173,7 +173,7 @@ TEST_F(InstanceMotionTest, StartingAPath) {
     instance_->StartPath(line, -5, 1, 0, false, PATH_END_STOP);
     EXPECT_EQ(instance_->x, 100) << "an absolute path moves the instance to its last point";
     EXPECT_EQ(instance_->GetPathState()->pathOriginX, 0);
-    const int32_t point = Path_Add(new CPath({{5, 5, 100}, {5, 5, 100}}, false));
+    const int32_t point = MakePath({{5, 5, 100}, {5, 5, 100}}, false);
     instance_->StartPath(point, 5, 1, 0, true, PATH_END_STOP);
     EXPECT_EQ(instance_->GetPathState()->pathIndex, -1) << "a path without length";
     instance_->StartPath(line, 5, -1, 0, true, PATH_END_STOP);

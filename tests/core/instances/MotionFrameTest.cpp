@@ -6,7 +6,7 @@
 #include "core/rooms/DeferredChanges.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
-#include "core/services/Paths.h"
+#include "support/MakePath.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/VariableAccess.h"
@@ -72,7 +72,7 @@ TEST_F(MotionFrameTest, AnInstanceSetMovingInTheStepMovesInThatFrame) {
         // Run before the frame, outside any event.
         std::function<void()> before = [] {};
     };
-    const auto line = [] { return Path_Add(new CPath({{0, 0, 100}, {100, 0, 100}}, false)); };
+    const auto line = [] { return MakePath({{0, 0, 100}, {100, 0, 100}}, false); };
     const std::vector<Case> cases = {
         {"nothing", [](CInstance*) {}, {{10, 20}, {30, 20}, {50, 20}}},
         {"hspeed written as a variable", [](CInstance* self) { Write(self, "hspeed", 2); },
@@ -206,7 +206,7 @@ protected:
         ASSERT_TRUE(Load({world::ObjectOf("mover", {{3, 0, 1}, {7, 8, 2}})}, {world::RoomOf({0, 0, 0, 0, 0})}));
         Start();
         for (int32_t i = 0; i < 5; ++i) At(i)->SetPosition(10 + 20 * float(i), 20);
-        line_ = Path_Add(new CPath({{0, 0, 100}, {100, 0, 100}}, false));
+        line_ = MakePath({{0, 0, 100}, {100, 0, 100}}, false);
         actions[2] = [this](TVObjectBase* self) { ended.push_back(static_cast<CInstance*>(self)); };
     }
     void TearDown() override {

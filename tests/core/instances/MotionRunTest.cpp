@@ -1,5 +1,6 @@
 #include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
+#include "simulation/paths/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,43 @@ TEST_F(MotionRunTest, AClosedPathReportsItsEndInTheStepThatWraps) {
                                &missing))
         << missing << "\n" << run.output;
     EXPECT_EQ(run.output.find("probe: end of path\n"), run.output.rfind("probe: end of path\n")) << "one wrap";
+}
+
+// The runner reads the path from the data file and the follower walks its curve: each step's y is
+// the path's own at the distance covered, and the curve leaves y = 0 before the corner at x = 40
+// that a straight route would turn at.
+TEST_F(MotionRunTest, AnInstanceFollowsASmoothPathOfTheDataFile) {
+    ObjectDef follower;
+    follower.name = "obj_follower";
+    follower.events = {{0, 0, probe::FOLLOWER_CREATE}, {3, 2, probe::MOTION_END_STEP}};
+    probe::FixtureChanges changes = OneInstanceOf(follower);
+    datafile::PathDef smooth;
+    smooth.name = "pth_smooth";
+    smooth.kind = 1;
+    smooth.closed = 0;
+    smooth.points = {{0, 0, 100}, {40, 0, 100}, {40, 40, 100}};
+    datafile::PathDef hole;
+    hole.empty = true;
+    changes.extraChunks = [=](datafile::DataFileWriter& writer) { datafile::WritePaths(writer, {hole, smooth}); };
+    const probe::RunResult run = Run(probe::BuildProbeData(changes));
+    EXPECT_TRUE(run.exited);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    CPath expected;
+    expected.SetKind(1);
+    expected.SetClosed(false);
+    for (const datafile::PathPointDef& p : smooth.points) expected.AddPoint(p.x, p.y, p.speed);
+    for (int step = 1; step <= probe::MOTION_LAST_STEP; ++step) {
+        const std::string line = "probe: end step " + std::to_string(step) + " y=";
+        const size_t at = run.output.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        const double y = std::strtod(run.output.c_str() + at + line.size(), nullptr);
+        const float distance = float(step) * probe::FOLLOWER_SPEED;
+        EXPECT_NEAR(y, expected.GetY(distance / expected.GetLength()), 0.01) << step;
+        if (distance > 20 && distance < 40) {
+            EXPECT_GT(y, 0.5) << "on the curve at step " << step;
+        }
+    }
 }
 
 // A sprite chunk whose record or masks run past what the file holds ends the start-up.

@@ -393,6 +393,27 @@ std::function<void(std::vector<uint8_t>&)> FirstRecordWord(const char* tag, size
     };
 }
 
+// One straight path of two points in the "PATH" chunk.
+probe::FixtureChanges OnePath() {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::PathDef path;
+        path.name = "pth";
+        path.points = {{0, 0, 100}, {10, 0, 100}};
+        datafile::WritePaths(writer, {path});
+    };
+    return changes;
+}
+
+// Overwrites a word of the first path record, whose offset follows the chunk's count.
+auto PathWord(size_t offset, uint32_t value) {
+    return [offset, value](std::vector<uint8_t>& b) {
+        const size_t entry = FindChunk(b, "PATH") + 12;
+        const size_t record = b[entry] | b[entry + 1] << 8 | b[entry + 2] << 16 | size_t(b[entry + 3]) << 24;
+        Put32(b, record + offset, value);
+    };
+}
+
 // A chunk written word by word, where kText stands for a reference to the text "x".
 constexpr uint32_t kText = 0xfffffffe;
 probe::FixtureChanges RawChunk(const char* tag, std::vector<uint32_t> words) {
@@ -651,6 +672,14 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"audio group name past the end",
              [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "AGRP") + 12, uint32_t(FindChunk(b, "AGRP") + 16)); },
              WithAudio(RawChunk("AGRP", {1, 0, 0x7ffffff0}))},
+            {"absurd path count", noDamage, RawChunk("PATH", {0x40000000})},
+            {"path record offset past the end", noDamage, RawChunk("PATH", {1, 0x7ffffff0})},
+            {"path record cut by the end of the file",
+             [&](std::vector<uint8_t>& b) { Put32(b, FindChunk(b, "PATH") + 12, uint32_t(b.size() - 8)); }, OnePath()},
+            {"path name offset outside the file", PathWord(0, 0x7ffffff0), OnePath()},
+            {"path point count past the chunk", PathWord(16, 0x40000000), OnePath()},
+            // The path's points end the file, so one more point would leave it.
+            {"path point count one too many", PathWord(16, 3), OnePath()},
             {"absurd extension package count", noDamage, RawChunk("EXTN", {0x40000000})},
             {"extension package past the end", noDamage, RawChunk("EXTN", {1, 0x7ffffff0})},
         };

@@ -11,6 +11,7 @@
 #include "runtime/values/Value.h"
 #include "runtime/values/ValueText.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -75,5 +76,13 @@ EffectInfo* EffectsManager::GetEffectInfo(const std::string& name) {
     infos_[name] = std::move(info);
     return entered;
 }
+
+void EffectsManager::Update() {
+    tempSurfaces_.Sweep(frameNumber_);
+    // The counter wraps rather than overflows; a stamp a whole wrap old is never compared.
+    frameNumber_ = frameNumber_ == INT32_MAX ? 0 : frameNumber_ + 1;
+}
+
+void EffectsManager::Reset() { tempSurfaces_.FreeAll(); }
 
 bool Effects_LoadChunk(GameDataChunk& chunk) { return g_EffectsManager.LoadChunk(chunk); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics/effects/EffectInfo.h"
+#include "graphics/effects/TempSurfacePool.h"
 
 #include <memory>
 #include <string>
@@ -21,8 +22,20 @@ public:
     // Forgets every info (a new data file, tests).
     void FreeInfos() { infos_.clear(); }
 
+    // Once a frame: the pool's sweep, then the next frame number.
+    void Update();
+    // A pooled surface of that size, in use until released.
+    int32_t GetTempSurface(int32_t width, int32_t height) { return tempSurfaces_.Get(width, height); }
+    void ReleaseTempSurface(int32_t surfaceId) { tempSurfaces_.Release(surfaceId, frameNumber_); }
+    int32_t TempSurfaceCount() const { return tempSurfaces_.Count(); }
+    int32_t FrameNumber() const { return frameNumber_; }
+    // Game end: every temporary surface freed.
+    void Reset();
+
 private:
     std::unordered_map<std::string, std::unique_ptr<EffectInfo>> infos_;
+    int32_t frameNumber_ = 0;
+    TempSurfacePool tempSurfaces_;
 };
 
 extern EffectsManager g_EffectsManager;

@@ -1,6 +1,10 @@
 #include "graphics/effects/EffectsManager.h"
 
+#include "graphics/effects/EffectInstance.h"
+#include "graphics/effects/FilterHost.h"
+#include "graphics/shaders/Shaders.h"
 #include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/ValueCall.h"
 #include "runtime/code/VariableAccess.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/containers/GameDataView.h"
@@ -77,6 +81,36 @@ EffectInfo* EffectsManager::GetEffectInfo(const std::string& name) {
     return entered;
 }
 
+EffectInstance* EffectsManager::CreateEffectInstance(const std::string& name) {
+    EffectInfo* info = GetEffectInfo(name);
+    TVObjectBase* host = nullptr;
+    if (info->type == EFFECT_TYPE_FILTER) {
+        Shader* shader = Shader_Get(Shader_Find(info->targetName.c_str()));
+        if (!shader) return nullptr;
+        host = new FilterHost(shader, info);
+    } else {
+        return nullptr;
+    }
+    lastInstanceId_ = lastInstanceId_ == INT32_MAX ? 0 : lastInstanceId_ + 1;
+    auto* instance = new EffectInstance(host, info, lastInstanceId_);
+    instance->SetDefaults();
+    RValue off;
+    off.v32 = 0;
+    off.flags = 0;
+    off.kind = VALUE_INT32;
+    host->AddValue("ovAffectsSingleLayerOnly", &off, 0);
+    return instance;
+}
+
+TVObjectBase* EffectsManager::GetFilterHost(const RValue* value) {
+    return IsEffectInstance(value) ? static_cast<EffectInstance*>(value->object)->host : nullptr;
+}
+
+bool EffectsManager::IsEffectInstance(const RValue* value) {
+    return value && Value_Kind(value) == VALUE_OBJECT && value->object &&
+           value->object->objectKind == OBJECT_KIND_EFFECT_INSTANCE;
+}
+
 void EffectsManager::Update() {
     tempSurfaces_.Sweep(frameNumber_);
     // The counter wraps rather than overflows; a stamp a whole wrap old is never compared.
@@ -84,5 +118,21 @@ void EffectsManager::Update() {
 }
 
 void EffectsManager::Reset() { tempSurfaces_.FreeAll(); }
+
+bool Effect_CallEvent(TVObjectBase* host, const char* name, int argc, RValue* args) {
+    const int id = host ? Variable_Find(name) : -1;
+    if (id < 0) return false;
+    const RValue* member = nullptr;
+    for (const TVObjectBase* object = host; object && !member; object = object->prototype) member = object->FindMember(id);
+    if (!member || Value_Kind(member) != VALUE_OBJECT || !member->object ||
+        member->object->objectKind != OBJECT_KIND_METHOD)
+        return false;
+    // The member may be replaced while its method runs: the call holds its own copy.
+    ScopedValue method;
+    Value_Assign(method.get(), member);
+    ScopedValue result;
+    Value_CallMethodOnSelf(host, result.get(), method.get(), argc, args);
+    return true;
+}
 
 bool Effects_LoadChunk(GameDataChunk& chunk) { return g_EffectsManager.LoadChunk(chunk); }

@@ -7,7 +7,10 @@
 #include <string>
 #include <unordered_map>
 
+class EffectInstance;
 struct GameDataChunk;
+struct RValue;
+struct TVObjectBase;
 
 // The owner of the effect infos, by type name. Main thread only.
 class EffectsManager {
@@ -22,6 +25,13 @@ public:
     // Forgets every info (a new data file, tests).
     void FreeInfos() { infos_.clear(); }
 
+    // A new instance of the type with its host and default parameters; null when the type has no
+    // shader or constructor of its target name, or is neither a filter nor an effect.
+    EffectInstance* CreateEffectInstance(const std::string& name);
+    // The host of an effect-instance value, else null.
+    static TVObjectBase* GetFilterHost(const RValue* value);
+    static bool IsEffectInstance(const RValue* value);
+
     // Once a frame: the pool's sweep, then the next frame number.
     void Update();
     // A pooled surface of that size, in use until released.
@@ -35,10 +45,15 @@ public:
 private:
     std::unordered_map<std::string, std::unique_ptr<EffectInfo>> infos_;
     int32_t frameNumber_ = 0;
+    int32_t lastInstanceId_ = -1;
     TempSurfacePool tempSurfaces_;
 };
 
 extern EffectsManager g_EffectsManager;
+
+// Calls the host's member of that name (its own or inherited) when it is a method; false when it
+// is none.
+bool Effect_CallEvent(TVObjectBase* host, const char* name, int argc, RValue* args);
 
 // The chunk reader of "FEDS".
 bool Effects_LoadChunk(GameDataChunk& chunk);

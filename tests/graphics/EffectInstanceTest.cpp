@@ -48,7 +48,7 @@ protected:
         EffectInfo_Parse(kInvertInfo, info);
     }
     void TearDown() override {
-        g_EffectsManager.Reset();
+        g_EffectsManager.FreeTempSurfaces();
         g_EffectsManager.FreeInfos();
         GR_Surface_Reset();
         DisplayTest::TearDown();

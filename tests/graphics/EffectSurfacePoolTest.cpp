@@ -11,7 +11,7 @@ namespace {
 class EffectSurfacePoolTest : public DisplayTest {
 protected:
     void TearDown() override {
-        g_EffectsManager.Reset();
+        g_EffectsManager.FreeTempSurfaces();
         GR_Surface_Reset();
         DisplayTest::TearDown();
     }
@@ -38,14 +38,14 @@ TEST_F(EffectSurfacePoolTest, ASurfaceIsReusedWithinAFrameAndFreedAfterTwoUnused
     EXPECT_EQ(fx.TempSurfaceCount(), 3);
 
     // Released in frame f: still there after the sweeps of f and f + 1, gone after that of f + 2.
-    fx.Update();
-    fx.Update();
+    fx.AdvanceFrame();
+    fx.AdvanceFrame();
     EXPECT_EQ(fx.TempSurfaceCount(), 3);
     EXPECT_TRUE(GR_Surface_Exists(first));
     // Used again in the meantime, a surface starts its two frames over.
     EXPECT_EQ(fx.GetTempSurface(16, 16), other);
     fx.ReleaseTempSurface(other);
-    fx.Update();
+    fx.AdvanceFrame();
     EXPECT_EQ(fx.TempSurfaceCount(), 1);
     EXPECT_FALSE(GR_Surface_Exists(first));
     EXPECT_FALSE(GR_Surface_Exists(second));
@@ -60,7 +60,7 @@ TEST_F(EffectSurfacePoolTest, ASurfaceFreedElsewhereIsNeitherHandedOutNorKept) {
     const int32_t fresh = fx.GetTempSurface(8, 8);
     EXPECT_NE(fresh, id);
     EXPECT_TRUE(GR_Surface_Exists(fresh));
-    fx.Update();
+    fx.AdvanceFrame();
     EXPECT_EQ(fx.TempSurfaceCount(), 1);
 }
 
@@ -68,24 +68,24 @@ TEST_F(EffectSurfacePoolTest, ReleasingASurfaceNotInUseChangesNothingAndWarns) {
     EffectsManager& fx = g_EffectsManager;
     const int32_t id = fx.GetTempSurface(8, 8);
     fx.ReleaseTempSurface(id);
-    fx.Update();
+    fx.AdvanceFrame();
     ReportCapture capture;
     fx.ReleaseTempSurface(id);
     EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"Temporary surface " + std::to_string(id) +
                                                          " released while not in use\n"}));
     // The second release did not restart its unused frames: two sweeps after the first it is gone.
-    fx.Update();
+    fx.AdvanceFrame();
     EXPECT_EQ(fx.TempSurfaceCount(), 1);
-    fx.Update();
+    fx.AdvanceFrame();
     EXPECT_EQ(fx.TempSurfaceCount(), 0);
 }
 
-TEST_F(EffectSurfacePoolTest, ResetFreesEverySurface) {
+TEST_F(EffectSurfacePoolTest, FreeingThePoolFreesEverySurface) {
     EffectsManager& fx = g_EffectsManager;
     const int32_t busy = fx.GetTempSurface(8, 8);
     const int32_t idle = fx.GetTempSurface(4, 4);
     fx.ReleaseTempSurface(idle);
-    fx.Reset();
+    fx.FreeTempSurfaces();
     EXPECT_EQ(fx.TempSurfaceCount(), 0);
     EXPECT_FALSE(GR_Surface_Exists(busy));
     EXPECT_FALSE(GR_Surface_Exists(idle));

@@ -111,13 +111,11 @@ bool EffectsManager::IsEffectInstance(const RValue* value) {
            value->object->objectKind == OBJECT_KIND_EFFECT_INSTANCE;
 }
 
-void EffectsManager::Update() {
+void EffectsManager::AdvanceFrame() {
     tempSurfaces_.Sweep(frameNumber_);
     // The counter wraps rather than overflows; a stamp a whole wrap old is never compared.
     frameNumber_ = frameNumber_ == INT32_MAX ? 0 : frameNumber_ + 1;
 }
-
-void EffectsManager::Reset() { tempSurfaces_.FreeAll(); }
 
 bool Effect_CallEvent(TVObjectBase* host, const char* name, int argc, RValue* args) {
     const int id = host ? Variable_Find(name) : -1;

@@ -7,7 +7,9 @@
 #include <string>
 #include <unordered_map>
 
+class CRoom;
 class EffectInstance;
+struct CLayer;
 struct GameDataChunk;
 struct RValue;
 struct TVObjectBase;
@@ -32,20 +34,38 @@ public:
     static TVObjectBase* GetFilterHost(const RValue* value);
     static bool IsEffectInstance(const RValue* value);
 
-    // Once a frame: the pool's sweep, then the next frame number.
-    void Update();
+    // The manager's side of the rooms, defined with the layers (layers/LayerEffects.cpp).
+    // Once, after loading: the internal instance that effect constructors run in, and the effect
+    // instances of every room's layers.
+    void Init();
+    // Gives the layer the instance of its stored effect, or of the type its "effect_"/"filter_"
+    // name derives; the room lists it among its effect layers.
+    void CreateLayerEffect(CRoom* room, CLayer* layer);
+    // Once a frame (room null: the current one): the layers' pending effect switches applied, every
+    // enabled visible effect stepped once, then AdvanceFrame.
+    void Update(CRoom* room = nullptr);
+    // The named method of every effect-layer's host (room null: the current one), with only-visible
+    // just those of visible layers.
+    void BroadcastEvent(const char* name, CRoom* room, bool onlyVisible);
+    // Game end: every room's layers drop their effects, the internal instance goes, and the
+    // temporary surfaces are freed.
+    void Reset();
+
+    // The end of a frame: the pool's sweep, then the next frame number.
+    void AdvanceFrame();
+    int32_t FrameNumber() const { return frameNumber_; }
     // A pooled surface of that size, in use until released.
     int32_t GetTempSurface(int32_t width, int32_t height) { return tempSurfaces_.Get(width, height); }
     void ReleaseTempSurface(int32_t surfaceId) { tempSurfaces_.Release(surfaceId, frameNumber_); }
     int32_t TempSurfaceCount() const { return tempSurfaces_.Count(); }
-    int32_t FrameNumber() const { return frameNumber_; }
-    // Game end: every temporary surface freed.
-    void Reset();
+    void FreeTempSurfaces() { tempSurfaces_.FreeAll(); }
 
 private:
     std::unordered_map<std::string, std::unique_ptr<EffectInfo>> infos_;
     int32_t frameNumber_ = 0;
     int32_t lastInstanceId_ = -1;
+    TVObjectBase* dummyInstance_ = nullptr;  // self of effect constructors; kept by the global container
+    bool initialised_ = false;
     TempSurfacePool tempSurfaces_;
 };
 

@@ -21,29 +21,29 @@ constexpr const char* kVertex =
     "void main() { gl_Position = ov_Matrices[4] * vec4(POSITION0, 1.0); vUv = TEXCOORD0; vColour = COLOR0; }\n";
 constexpr const char* kInvertPixel =
     "#version 330 core\n"
-    "#define s_base PSTexture0\n"
+    "#define ov_BaseTexture PSTexture0\n"
     "#define g_Pattern PSTexture1\n"
     "layout(std140) uniform PSConstants0 {\n"
     "  float ov_vTime; float ov_pTime; vec2 ov_pSurfaceDimensions; vec2 ov_pSurfaceTexelSize; vec2 ov_pCamOffset;\n"
     "  float ov_pPreMultiplyAlpha; float g_Intensity; vec2 g_PatternDimensions; vec4 g_Tint; vec2 g_PatternTexelSize;\n"
     "};\n"
-    "uniform sampler2D s_base;\n"
+    "uniform sampler2D ov_BaseTexture;\n"
     "uniform sampler2D g_Pattern;\n"
     "in vec2 vUv;\n"
     "in vec4 vColour;\n"
     "out vec4 outColour;\n"
     "void main() {\n"
-    "  vec4 c = texture(s_base, vUv) * vColour;\n"
+    "  vec4 c = texture(ov_BaseTexture, vUv) * vColour;\n"
     "  float scale = ov_pPreMultiplyAlpha > 0.5 ? c.a : 1.0;\n"
     "  outColour = vec4((vec3(1.0) - c.rgb) * scale, c.a) + texture(g_Pattern, vUv) * 0.0;\n"
     "}\n";
 constexpr const char* kBarePixel =
     "#version 330 core\n"
-    "#define s_base PSTexture0\n"
-    "uniform sampler2D s_base;\n"
+    "#define ov_BaseTexture PSTexture0\n"
+    "uniform sampler2D ov_BaseTexture;\n"
     "in vec2 vUv;\n"
     "out vec4 outColour;\n"
-    "void main() { outColour = texture(s_base, vUv); }\n";
+    "void main() { outColour = texture(ov_BaseTexture, vUv); }\n";
 
 bool Stage(const char* source, bool vertex, datafile::ShaderStage* stage) {
     std::string error;

@@ -8,6 +8,13 @@
 #include "graphics/effects/EffectInstance.h"
 #include "graphics/effects/EffectsManager.h"
 #include "graphics/effects/FilterHost.h"
+#include "graphics/bitmaps/TBitmap.h"
+#include "graphics/drawing/ShapeDraw.h"
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/shaders/ShaderBackend.h"
+#include "graphics/shaders/Shaders.h"
+#include "graphics/surfaces/SurfacePixels.h"
+#include "graphics/surfaces/SurfaceStack.h"
 #include "graphics/surfaces/SurfaceTable.h"
 #include "layers/rendering/LayerRendering.h"
 #include "runtime/code/VariableNames.h"
@@ -18,10 +25,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The pixel of the surface as bytes r, g, b, a from the lowest up.
+uint32_t Pixel(int32_t surface, int32_t x, int32_t y) {
+    std::unique_ptr<TBitmap> shot(GR_Surface_Screenshot_Part(surface, x, y, 1, 1));
+    if (!shot) return 0;
+    uint8_t* row = nullptr;
+    int32_t stride = 0;
+    void* handle = shot->LockPixels(0, &row, &stride);
+    uint32_t pixel = 0;
+    if (row) std::memcpy(&pixel, row, 4);
+    shot->UnlockPixels(handle);
+    return pixel;
+}
+
+// The filter shader's "ov_pPreMultiplyAlpha" as its CPU copy holds it.
+float PreMultiplyUniform() {
+    const Shader* shader = Shader_Get(Shader_Find("_filter_invert_shader"));
+    const int32_t handle = GR_Shader_GetUniform(shader, "ov_pPreMultiplyAlpha");
+    const DeviceShader* device = GR_Shader_Get(shader->backendShader);
+    const ShaderUniform& u = device->uniforms[size_t(handle)];
+    float value = -1;
+    std::memcpy(&value, device->buffers[size_t(u.buffer)].copy.data() + u.offset, 4);
+    return value;
+}
 
 std::vector<std::string> s_calls;
 
@@ -171,6 +204,69 @@ TEST_F(LayerEffects, OneInstanceOnTwoLayersStepsOnceAFrameAndHearsBothLayersDraw
     s_calls.clear();
     g_EffectsManager.BroadcastEvent("room_end", nullptr, false);
     EXPECT_EQ(s_calls.size(), 3u);
+}
+
+// A background layer of that colour (blend and alpha) over the whole room. The data-file writer
+// gives a background block fewer bytes than the reader asks for, so a later layer must follow it.
+datafile::RoomLayerDef Fill(const char* name, int32_t id, int32_t depth, uint32_t colour) {
+    datafile::RoomLayerDef layer = LayerDef(name, id, datafile::RoomLayerDef::BACKGROUND, depth);
+    layer.colour = colour;
+    return layer;
+}
+
+class LayerFilters : public LayerEffects {
+protected:
+    // Draws the room's layers into a new surface of the display's size (64 x 48) cleared to that colour, as
+    // into the application surface; returns the surface.
+    int32_t DrawInto(uint32_t clear) {
+        const int32_t surface = GR_Surface_Create(64, 48, -1, SURFACE_RGBA8);
+        display_.Frame([&] {
+            GR_Surface_Set_Target(0, surface);
+            GR_Draw_Clear_Alpha(int32_t(clear & 0xFFFFFF), float(clear >> 24) / 255.0f);
+            Draw_Layers();
+            GR_Surface_Reset_Target();
+        });
+        return surface;
+    }
+};
+
+TEST_F(LayerFilters, ASingleLayerFilterCompositesItsLayerWithPremultipliedAlpha) {
+    datafile::RoomLayerDef layer = Fill("tinted", 1, 10, 0x800000FFu);
+    layer.effectType = "_filter_invert";
+    EnterWithEffects({layer, LayerDef("top", 2, datafile::RoomLayerDef::INSTANCES, 0)});
+    ASSERT_NE(InstanceOf(Named(Run_Room, "tinted")), nullptr);
+
+    const int32_t surface = DrawInto(0xFFFF0000u);
+    // Red at half alpha into a clear surface gives (0.5, 0, 0) with coverage 0.5; inverted and
+    // premultiplied (0.25, 0.5, 0.5, 0.5); over blue: (0.25, 0.5, 1), opaque.
+    const uint32_t pixel = Pixel(surface, 10, 10);
+    EXPECT_NEAR(int(pixel & 0xFF), 64, 2);
+    EXPECT_NEAR(int((pixel >> 8) & 0xFF), 128, 2);
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 255, 2);
+    EXPECT_NEAR(int(pixel >> 24), 255, 2);
+    EXPECT_EQ(PreMultiplyUniform(), 1.0f);
+    // The pass surface went back to the pool.
+    EXPECT_EQ(static_cast<FilterHost*>(InstanceOf(Named(Run_Room, "tinted"))->host)->passSurface, -1);
+    EXPECT_EQ(g_EffectsManager.TempSurfaceCount(), 1);
+}
+
+TEST_F(LayerFilters, AMultiLayerFilterReplacesTheTargetByItsFilteredCopy) {
+    datafile::RoomLayerDef effect = LayerDef("inverted", 1, datafile::RoomLayerDef::EFFECT, 10);
+    effect.effectType = "_filter_invert";
+    EnterWithEffects({effect, Fill("below", 2, 20, 0xFF0000FFu), LayerDef("top", 3, datafile::RoomLayerDef::INSTANCES, 0)});
+
+    const int32_t surface = DrawInto(0xFF000000u);
+    EXPECT_EQ(Pixel(surface, 5, 5), 0xFFFFFF00u);
+    EXPECT_EQ(PreMultiplyUniform(), 0.0f);
+
+    // Drawn straight to the screen there is no target to read: the filter does nothing, and the
+    // red layer stays red.
+    GR_Surface_Free(surface, false);
+    display_.Frame([&] {
+        GR_Draw_Clear_Alpha(0, 1);
+        Draw_Layers();
+    });
+    EXPECT_EQ(display_.BackBuffer().At(5, 5), 0xFF0000FFu);
 }
 
 }  // namespace

@@ -44,6 +44,14 @@ void RoomEnd(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue*) {
     host->passSurface = -1;
 }
 
+void LayerBegin(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue*) {
+    if (FilterHost* host = Self(self)) host->LayerBegin();
+}
+
+void LayerEnd(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue*) {
+    if (FilterHost* host = Self(self)) host->LayerEnd();
+}
+
 struct MethodEntry {
     const char* name;
     BuiltinFunction function;
@@ -52,7 +60,8 @@ struct MethodEntry {
 
 constexpr MethodEntry kMethods[] = {
     {"cleanup", Cleanup, 0},     {"step", Step, 0},          {"room_start", RoomStart, 0},
-    {"room_end", RoomEnd, 0},    {"@@Dispose@@", Cleanup, 0},
+    {"room_end", RoomEnd, 0},    {"layer_begin", LayerBegin, 1}, {"layer_end", LayerEnd, 1},
+    {"@@Dispose@@", Cleanup, 0},
 };
 
 constexpr const char* kUniformNames[FilterHost::kUniforms] = {

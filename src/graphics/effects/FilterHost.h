@@ -23,6 +23,12 @@ public:
     // The effect uniforms, looked up once; -1 when the shader lacks one.
     enum Uniform : int32_t { VTIME, PTIME, SURFACE_DIMENSIONS, SURFACE_TEXEL_SIZE, CAM_OFFSET, PREMULTIPLY_ALPHA, kUniforms };
 
+    // Around the drawing of the host's layer, in the main draw pass only. Single-layer mode sends
+    // the layer into a temporary surface that the end composites back through the shader with
+    // premultiplied alpha; multi-layer mode replaces the current target by its filtered copy.
+    void LayerBegin();
+    void LayerEnd();
+
     Shader* filterShader;
     EffectInfo* effectInfo;
     int32_t passSurface = -1;  // the temporary surface of a single-layer pass

@@ -9,7 +9,9 @@
 #include "graphics/effects/EffectsManager.h"
 #include "graphics/effects/FilterHost.h"
 #include "graphics/bitmaps/TBitmap.h"
+#include "graphics/device/MatrixTable.h"
 #include "graphics/drawing/ShapeDraw.h"
+#include "graphics/state/RenderStateManager.h"
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/shaders/Shaders.h"
@@ -83,11 +85,15 @@ protected:
     void SetUp() override {
         LayerWorld::SetUp();
         s_calls.clear();
+        std::memcpy(savedMatrices_, g_Matrices, sizeof savedMatrices_);
     }
     void TearDown() override {
         g_EffectsManager.Reset();
         g_EffectsManager.FreeInfos();
         GR_Surface_Reset();
+        // The drawing's matrices outlive the display; later tests cull by the ones they found.
+        std::memcpy(g_Matrices, savedMatrices_, sizeof savedMatrices_);
+        GR_CullPlanesDirty = true;
         LayerWorld::TearDown();
     }
 
@@ -120,6 +126,7 @@ protected:
 
     OpenDisplay display_;
     EffectShaders shaders_;
+    float savedMatrices_[5][16];
 };
 
 TEST_F(LayerEffects, InitGivesStoredAndDerivedEffectsTheirInstancesOnce) {

@@ -8,6 +8,12 @@
 #include "graphics/shaders/Shaders.h"
 #include "graphics/surfaces/SurfaceTable.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/TestScripts.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/InternalBuiltins.h"
+#include "runtime/objects/Method.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/objects/ScriptRef.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/objects/Struct.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
@@ -29,6 +35,17 @@ constexpr const char* kInvertInfo = R"({"name": "_filter_invert", "type": "filte
     {"name": "g_Pattern", "type": "sampler", "elements": 1, "default": "spr_missing"},
     {"name": "g_NoDefault", "type": "float", "elements": 1}
 ]})";
+
+int s_cleanups = 0;
+
+void CountCleanup(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { ++s_cleanups; }
+
+// An effect's constructor as the compiler makes one: it gives the struct a cleanup method.
+RValue* ovl_Script_effect_rain(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    self->AddObject("cleanup", Method_CreateNative(CountCleanup, 0, false), 7);
+    self->AddReal("drops", 100, 7);
+    return result;
+}
 
 // A value's text as scripts would print it.
 std::string Text(const RValue* value) {
@@ -206,4 +223,24 @@ TEST_F(EffectInstanceTest, TheHostsMethodsKeepItsTimeAndItsPassSurface) {
     // A member that is no method, or none at all, is not called.
     EXPECT_FALSE(Effect_CallEvent(host, "g_Intensity", 0, nullptr));
     EXPECT_FALSE(Effect_CallEvent(host, "no_such_member_anywhere", 0, nullptr));
+}
+
+TEST_F(EffectInstanceTest, AScriptEffectsHostIsMadeByItsConstructorAndDisposedThroughItsCleanup) {
+    Internal_RegisterBuiltins();
+    TestScripts scripts;
+    scripts.Add("ovl_Script_effect_rain", ovl_Script_effect_rain)->codeIndex = int32_t(0x80000000u);
+    EffectInstance* rain = g_EffectsManager.CreateEffectInstance("effect_rain");
+    ASSERT_NE(rain, nullptr);
+    TVObjectBase* host = rain->host;
+    EXPECT_STREQ(host->className, "ovl_Script_effect_rain");
+    EXPECT_EQ(Text(rain->GetMember("drops")), "100");
+    EXPECT_EQ(Text(rain->GetMember("ovAffectsSingleLayerOnly")), "0");
+    s_cleanups = 0;
+    ASSERT_NE(host->GetDisposeMethod(), nullptr);
+    EXPECT_TRUE(Effect_CallEvent(host, "@@Dispose@@", 0, nullptr));
+    EXPECT_EQ(s_cleanups, 1);
+    // No constructor of the name: no instance.
+    EXPECT_EQ(g_EffectsManager.CreateEffectInstance("effect_snow"), nullptr);
+    Code_Function_FreeAll();
+    Method_ResetCaches();
 }

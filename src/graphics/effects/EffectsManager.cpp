@@ -3,13 +3,17 @@
 #include "graphics/effects/EffectInstance.h"
 #include "graphics/effects/FilterHost.h"
 #include "graphics/shaders/Shaders.h"
+#include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/BuiltinVariables.h"
+#include "runtime/code/Script.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/code/VariableAccess.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/objects/NativeMethod.h"
+#include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/ScopedValue.h"
 #include "runtime/values/Value.h"
@@ -35,6 +39,34 @@ bool GlobalText(const std::string& name, std::string* text) {
     Value_AppendText(&out.text, value.get());
     *text = out.text.start ? out.text.start : "";
     return true;
+}
+
+// "@@Dispose@@" of a script effect's host: the host's own "cleanup", when it has one.
+void DisposeEffectHost(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue*) {
+    Effect_CallEvent(self, "cleanup", 0, nullptr);
+}
+
+// The host of a script effect, made as new makes it with the constructor script of that name, in
+// the context of `self`; null when there is no such script or it made no struct.
+TVObjectBase* ConstructEffectHost(const std::string& constructor, TVObjectBase* self) {
+    const int32_t script = Script_FindWithPrefix(constructor.c_str());
+    int32_t newObject = -1;
+    const char* name = nullptr;
+    BuiltinFunction function = nullptr;
+    int32_t argc = 0;
+    if (script < 0 || !Code_Function_IndexOf("@@NewOVLObject@@", &newObject) ||
+        !Code_Function_Get(newObject, &name, &function, &argc) || !function)
+        return nullptr;
+    RValue index;
+    index.v32 = script;
+    index.flags = 0;
+    index.kind = VALUE_INT32;
+    ScopedValue made;
+    function(*made.get(), self, self, 1, &index);
+    if (Value_Kind(made.get()) != VALUE_OBJECT || !made.get()->object) return nullptr;
+    TVObjectBase* host = made.get()->object;
+    host->AddObject("@@Dispose@@", Method_CreateNative(DisposeEffectHost, 0, false), 0);
+    return host;
 }
 
 }  // namespace
@@ -88,6 +120,9 @@ EffectInstance* EffectsManager::CreateEffectInstance(const std::string& name) {
         Shader* shader = Shader_Get(Shader_Find(info->targetName.c_str()));
         if (!shader) return nullptr;
         host = new FilterHost(shader, info);
+    } else if (info->type == EFFECT_TYPE_EFFECT) {
+        host = ConstructEffectHost(info->targetName, dummyInstance_);
+        if (!host) return nullptr;
     } else {
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "OpenDisplay.h"
 #include "graphics/EffectFixture.h"
 
+#include "core/frame/FrameLoop.h"
 #include "core/rooms/RoomTable.h"
 #include "graphics/effects/EffectInstance.h"
 #include "graphics/effects/EffectsManager.h"
@@ -71,6 +72,7 @@ void LogStep(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { Lo
 void LogBegin(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { LogCall("begin", argc, args); }
 void LogEnd(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { LogCall("end", argc, args); }
 void LogRoomEnd(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { LogCall("room_end", argc, args); }
+void LogRoomStart(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { LogCall("room_start", argc, args); }
 
 datafile::LayerPropertyDef Property(const char* name, const char* value) {
     datafile::LayerPropertyDef p;
@@ -122,6 +124,7 @@ protected:
         instance->host->AddObject("layer_begin", Method_CreateNative(LogBegin, 1, false), 0);
         instance->host->AddObject("layer_end", Method_CreateNative(LogEnd, 1, false), 0);
         instance->host->AddObject("room_end", Method_CreateNative(LogRoomEnd, 0, false), 0);
+        instance->host->AddObject("room_start", Method_CreateNative(LogRoomStart, 0, false), 0);
     }
 
     OpenDisplay display_;
@@ -211,6 +214,20 @@ TEST_F(LayerEffects, OneInstanceOnTwoLayersStepsOnceAFrameAndHearsBothLayersDraw
     s_calls.clear();
     g_EffectsManager.BroadcastEvent("room_end", nullptr, false);
     EXPECT_EQ(s_calls.size(), 3u);
+}
+
+TEST_F(LayerEffects, TheRunnersStepAndRoomChangesReachTheEffects) {
+    EnterWithEffects({LayerDef("filter_invert", 1, datafile::RoomLayerDef::INSTANCES, 10)});
+    EffectInstance* instance = InstanceOf(Named(Run_Room, "filter_invert"));
+    ASSERT_NE(instance, nullptr);
+    Instrument(instance);
+    const int32_t frame = g_EffectsManager.FrameNumber();
+    Run_Update();
+    EXPECT_EQ(g_EffectsManager.FrameNumber(), frame + 1);
+    Run_SwitchRoom(0);
+    // The new running copy holds the template's instance again.
+    EXPECT_EQ(InstanceOf(Named(Run_Room, "filter_invert")), instance);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"step", "room_end", "room_start"}));
 }
 
 // A background layer of that colour (blend and alpha) over the whole room. The data-file writer

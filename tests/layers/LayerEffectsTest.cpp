@@ -6,6 +6,7 @@
 
 #include "core/frame/FrameLoop.h"
 #include "core/rooms/RoomTable.h"
+#include "graphics/effects/EffectInfo.h"
 #include "graphics/effects/EffectInstance.h"
 #include "graphics/effects/EffectsManager.h"
 #include "graphics/effects/FilterHost.h"
@@ -48,16 +49,18 @@ uint32_t Pixel(int32_t surface, int32_t x, int32_t y) {
     return pixel;
 }
 
-// The filter shader's "ov_pPreMultiplyAlpha" as its CPU copy holds it.
-float PreMultiplyUniform() {
+// The first floats of a uniform of the filter shader as its CPU copy holds them.
+std::vector<float> Uniform(const char* name, size_t count = 1) {
     const Shader* shader = Shader_Get(Shader_Find("_filter_invert_shader"));
-    const int32_t handle = GR_Shader_GetUniform(shader, "ov_pPreMultiplyAlpha");
+    const int32_t handle = GR_Shader_GetUniform(shader, name);
+    if (handle < 0) return {};
     const DeviceShader* device = GR_Shader_Get(shader->backendShader);
     const ShaderUniform& u = device->uniforms[size_t(handle)];
-    float value = -1;
-    std::memcpy(&value, device->buffers[size_t(u.buffer)].copy.data() + u.offset, 4);
-    return value;
+    std::vector<float> values(count);
+    std::memcpy(values.data(), device->buffers[size_t(u.buffer)].copy.data() + u.offset, count * 4);
+    return values;
 }
+float PreMultiplyUniform() { return Uniform("ov_pPreMultiplyAlpha")[0]; }
 
 std::vector<std::string> s_calls;
 
@@ -277,11 +280,20 @@ TEST_F(LayerFilters, ASingleLayerFilterCompositesItsLayerWithPremultipliedAlpha)
 TEST_F(LayerFilters, AMultiLayerFilterReplacesTheTargetByItsFilteredCopy) {
     datafile::RoomLayerDef effect = LayerDef("inverted", 1, datafile::RoomLayerDef::EFFECT, 10);
     effect.effectType = "_filter_invert";
+    effect.properties = {Property("g_Intensity", "0.75")};
+    EffectInfo_Parse(R"({"name": "_filter_invert", "type": "filter", "parameters": [
+        {"name": "g_Intensity", "type": "float", "elements": 1, "default": 0.5},
+        {"name": "g_Tint", "type": "float", "elements": 4, "default": [1, 0.5, 0.25, 0.125]}]})",
+                     g_EffectsManager.GetEffectInfo("_filter_invert"));
     EnterWithEffects({effect, Fill("below", 2, 20, 0xFF0000FFu), LayerDef("top", 3, datafile::RoomLayerDef::INSTANCES, 0)});
 
     const int32_t surface = DrawInto(0xFF000000u);
     EXPECT_EQ(Pixel(surface, 5, 5), 0xFFFFFF00u);
     EXPECT_EQ(PreMultiplyUniform(), 0.0f);
+    // The parameters went to the shader: the layer's stored value and the info's default.
+    EXPECT_EQ(Uniform("g_Intensity"), (std::vector<float>{0.75f}));
+    EXPECT_EQ(Uniform("g_Tint", 4), (std::vector<float>{1, 0.5f, 0.25f, 0.125f}));
+    EXPECT_EQ(Uniform("ov_pSurfaceDimensions", 2), (std::vector<float>{64, 48}));
 
     // Drawn straight to the screen there is no target to read: the filter does nothing, and the
     // red layer stays red.

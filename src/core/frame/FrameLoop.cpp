@@ -17,6 +17,7 @@
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
+#include "graphics/effects/EffectsManager.h"
 #include "graphics/state/RenderStateManager.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
@@ -151,7 +152,11 @@ void BeginStep() {
     Room_UpdateLayers(Run_Room);
     Run_StepEvents(STEP_BEGIN);
 }
-void Step() { Run_StepEvents(STEP_NORMAL); }
+// The layer effects step first, so that a filter's time is current when the step's events read it.
+void Step() {
+    g_EffectsManager.Update(Run_Room);
+    Run_StepEvents(STEP_NORMAL);
+}
 void EndStep() { Run_StepEvents(STEP_END); }
 void TimelineEvents() {
     if (s_timelineRuns) Run_TimelineEvents();

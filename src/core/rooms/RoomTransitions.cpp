@@ -18,6 +18,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/frame/Window.h"
 #include "core/services/Networking.h"
+#include "graphics/effects/EffectsManager.h"
 #include "graphics/text/TextDraw.h"
 #include "simulation/FrameClock.h"
 #include "layers/Layers.h"
@@ -182,6 +183,8 @@ void Run_Start() {
 }
 
 void Run_GameStart() {
+    g_EffectsManager.Init();
+    g_ReleaseConsole->Output("Done g_EffectsManager.Init()\n");
     Object_BuildEventLists();
     g_ReleaseConsole->Output("Done ObjectLists\n");
     if (!Extension_Initialize()) return EndWithoutRoom("Extension initialisation failed: the game does not start\n");
@@ -232,6 +235,7 @@ void Run_RoomStart(int32_t roomIndex, bool gameStart) {
     }
     if (newRoom && room->creationCode) RunRoomCreationCode(room->creationCode);
     Event_PerformAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    g_EffectsManager.BroadcastEvent("room_start", nullptr, false);
     ApplyAndSweep(room, false);
 }
 
@@ -241,6 +245,7 @@ void Run_RoomEnd(bool gameEnd) {
     ApplyAndSweep(room, true);
     const int32_t pending = NewRoom;
     NewRoom = NEW_ROOM_NONE;
+    g_EffectsManager.BroadcastEvent("room_end", nullptr, false);
     Event_PerformAll(EVENT_OTHER, EVENT_OTHER_ROOM_END);
     ApplyAndSweep(room, false);
     if (gameEnd) {
@@ -293,6 +298,7 @@ void Run_GameEnd() {
     Run_RoomEnd(true);
     Run_FreeRunningRooms();
     GR_Text_Reset();
+    g_EffectsManager.Reset();
 }
 
 void Run_FreePersistentInstances() { ReleasePersistentInstances(); }

@@ -12,6 +12,7 @@
 #include "graphics/cameras/CameraManager.h"
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/device/MatrixTable.h"
+#include "graphics/effects/EffectsManager.h"
 #include "graphics/drawing/ShapeDraw.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
@@ -60,9 +61,30 @@ void SetLayerDepth(const CLayer* layer) {
     Graphics_SetDrawDepth(Layer_ForceDrawDepth ? Layer_ForcedDrawDepth : float(layer->depth));
 }
 
-// Around a layer's elements: its shader and its begin script before, its end script and the shader
-// reset after. Layer effects have no events to run yet.
+// The layer's effect hears of the layer being drawn ("layer_begin", "layer_end") inside the event
+// context of the pass and the layer, when its effect is in force.
+void EffectEvent(const CLayer* layer, const char* name, int32_t subtype) {
+    if (!layer->effectApplied) return;
+    TVObjectBase* host = EffectsManager::GetFilterHost(&layer->effect);
+    if (!host) return;
+    const EventContext saved = Event_Context;
+    Event_Context.objectIndex = layer->id;
+    Event_Context.type = kDrawEvent;
+    Event_Context.number = subtype;
+    RValue id;
+    id.v32 = layer->id;
+    id.flags = 0;
+    id.kind = VALUE_INT32;
+    Effect_CallEvent(host, name, 1, &id);
+    Event_Context.objectIndex = saved.objectIndex;
+    Event_Context.type = saved.type;
+    Event_Context.number = saved.number;
+}
+
+// Around a layer's elements: its effect's begin, its shader and its begin script before; its end
+// script, the shader reset and its effect's end after.
 void Prologue(const CLayer* layer, int32_t subtype) {
+    EffectEvent(layer, "layer_begin", subtype);
     if (layer->shader != -1) Shader_SetCurrent(layer->shader);
     Layer_RunScript(layer->id, layer->beginScript, kDrawEvent, subtype);
 }
@@ -70,6 +92,7 @@ void Prologue(const CLayer* layer, int32_t subtype) {
 void Epilogue(const CLayer* layer, int32_t subtype) {
     Layer_RunScript(layer->id, layer->endScript, kDrawEvent, subtype);
     if (layer->shader != -1) Shader_Reset();
+    EffectEvent(layer, "layer_end", subtype);
 }
 
 CInstance* InstanceOf(const CLayerElement* element) {

@@ -1,7 +1,9 @@
 #include "runtime/CollectorTestSupport.h"
 
 #include "runtime/code/VariableNames.h"
+#include "runtime/threads/Timing.h"
 
+#include <atomic>
 #include <map>
 #include <random>
 #include <set>
@@ -49,7 +51,22 @@ protected:
     static constexpr int kGarbagePerFrame = 80;
     static constexpr int kFramesPerDisposal = 10;
 
+    // On the main thread the heap's course depends on nothing but the clock: a clock that moves
+    // one microsecond a reading makes the collector's time-driven choices (step deadlines, the
+    // policy's marking-time ratios) the same however loaded the machine is.
+    struct CountingClock {
+        explicit CountingClock(bool on) : on_(on) {
+            if (on_) Timing_SetDevice({[] { return s_reads.fetch_add(1, std::memory_order_relaxed); }, [](int64_t) {}});
+        }
+        ~CountingClock() {
+            if (on_) Timing_SetDevice({nullptr, nullptr});
+        }
+        bool on_;
+        static inline std::atomic<int64_t> s_reads{0};
+    };
+
     SoakResult Run(bool threaded, int64_t budget) {
+        const CountingClock clock(!threaded);
         UseThread(threaded);
         g_GC.settings.targetFrameTime = budget;
         Variable_FindOrAdd("@@Dispose@@");

@@ -151,13 +151,13 @@ void video_get_status(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*
 
 void video_get_format(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 0); }
 
-// The sound's volume service: not built yet, so the answer is the one for a video without it.
-void video_get_volume(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { Value_SetReal(&result, 1); }
+void video_get_volume(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    VideoPlayer* player = Video_Player();
+    Value_SetReal(&result, player != nullptr && player->HasVolume() ? double(player->Volume()) : 1);
+}
 
 void video_set_volume(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    VideoPlayer* player = Video_Player();
-    const double volume = Value_GetArgReal(args, 0);
-    if (player != nullptr && volume != player->appliedVolume) player->requestedVolume = volume;
+    if (VideoPlayer* player = Video_Player()) player->SetVolume(Value_GetArgReal(args, 0));
     Value_SetReal(&result, 0);
 }
 

@@ -90,6 +90,7 @@ int32_t VideoPlayer::Open(const std::string& path) {
         m_running = false;
         m_frozenAt = 0;
     }
+    if (m_description.hasSound != 0) m_sound.Create(kSampleRate, kChannels);
     m_reader = std::thread([this] { ReadLoop(); });
     // Starting before the command goes: the reader may answer "started" at once.
     state = VIDEO_STARTING;
@@ -100,6 +101,7 @@ bool VideoPlayer::Start(int64_t position, bool fromCurrent) {
     std::lock_guard<std::mutex> hold(m_sendLock);
     if (m_decoder.socket < 0) return false;
     ++m_commands;
+    if (!fromCurrent) m_seekPending = true;
     m_clockChanged.notify_all();
     StartBody start{position, fromCurrent ? 1u : 0u};
     return Channel_Send(m_decoder.socket, MessageType::Start, &start, sizeof start);
@@ -124,6 +126,7 @@ void VideoPlayer::Shutdown() {
     CloseSession();
     if (m_reader.joinable()) m_reader.join();
     DecoderProcess_Finish(&m_decoder);
+    m_sound.Destroy();
 }
 
 int64_t VideoPlayer::PresentationTime() const {
@@ -195,6 +198,8 @@ void VideoPlayer::ReadLoop() {
                     m_startedAt = ClockNow();
                     m_running = true;
                 }
+                if (m_seekPending.exchange(false)) m_sound.Flush();
+                m_sound.Play();
                 // Only the start that answers the latest command counts as the session's start.
                 if (acknowledged == m_commands) Invoke(VideoEvent::Started);
                 break;
@@ -206,6 +211,7 @@ void VideoPlayer::ReadLoop() {
                     m_running = false;
                 }
                 ++acknowledged;
+                m_sound.Pause();
                 Invoke(VideoEvent::Paused);
                 break;
             }
@@ -228,7 +234,10 @@ void VideoPlayer::ReadLoop() {
                     OnProcessSample(body.data() + sizeof frame, body.size() - sizeof frame);
                 break;
             }
-            case MessageType::Sound: break;
+            case MessageType::Sound:
+                if (acknowledged == m_commands && !m_closing)
+                    m_sound.Queue(body.data() + sizeof(SoundBody), body.size() - sizeof(SoundBody));
+                break;
             default:
                 if (!m_closing) Invoke(VideoEvent::Error);
                 CloseSession();
@@ -246,6 +255,14 @@ void VideoPlayer::OnProcessSample(const uint8_t* data, size_t length) {
         m_frameSize = size;
     }
     Video_ConvertYUY2(data, length, frameWidth, frameHeight, stride, m_frameBuffer.data());
+}
+
+void VideoPlayer::SetVolume(double volume) {
+    if (volume == appliedVolume) return;
+    requestedVolume = volume;
+    if (!HasVolume()) return;
+    appliedVolume = volume;
+    m_sound.SetGain(float(volume));
 }
 
 bool VideoPlayer::CopyFrame(uint8_t* destination, int32_t width, int32_t height) {
@@ -291,6 +308,7 @@ bool Video_CopyFrame(uint8_t* destination, int32_t width, int32_t height) {
 void Video_Update() {
     VideoPlayer* player = g_Player;
     if (player == nullptr) return;
+    if (player->requestedVolume != player->appliedVolume) player->SetVolume(player->requestedVolume);
     if (player->state == VIDEO_ENDED && player->HasSession()) {
         player->state = VIDEO_CLOSING;
         player->CloseSession();

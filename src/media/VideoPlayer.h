@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/VideoSound.h"
 #include "platform/video/DecoderProcess.h"
 #include "platform/video/VideoProtocol.h"
 
@@ -54,6 +55,11 @@ public:
     // Stops the decoder and joins the reader; afterwards nothing touches the player from outside.
     void Shutdown();
     bool HasSession() const { return m_decoder.socket >= 0; }
+    // The sound's volume service: present when the video has sound and a mixer plays it.
+    bool HasVolume() const { return m_sound.Available(); }
+    float Volume() const { return m_sound.Gain(); }
+    void SetVolume(double volume);
+    int64_t PlayedSoundBuffers() { return m_sound.PlayedBuffers(); }
     // The presentation clock's time in 100 ns units.
     int64_t PresentationTime() const;
 
@@ -84,6 +90,9 @@ private:
     platform::video::DecoderProcess m_decoder;
     platform::video::DescriptionBody m_description{};
     std::thread m_reader;
+    VideoSound m_sound;
+    // A start at a position (not from where the decoder is) drops the sound queued before it.
+    std::atomic<bool> m_seekPending{false};
     std::vector<uint8_t> m_frameBuffer;
     int32_t m_frameSize = 0;
 

@@ -5,6 +5,8 @@
 // of its script table.
 namespace probe {
 
+inline constexpr int VIDEO_CLOSE_STEP = 45;
+
 enum CodeIndex : int {
     GLOBAL_SCRIPT = 0,       // "ovl_GlobalScript_probe_init": top-level code of the script asset
     SCRIPT_HELLO = 1,        // "ovl_Script_probe_hello"
@@ -171,7 +173,19 @@ enum CodeIndex : int {
     // LATER_LAST_STEP.
     LATER_CREATE = 71,
     LATER_BEGIN_STEP = 72,
-    CODE_COUNT = 73,
+    // obj_video, after the game's intro: its Create prints video_draw's answer before any open
+    // ("probe: video before open <status> <surface> <third>"); its Room Start opens "clip.mp4"
+    // with the volume at half and loop off; its Step calls video_draw, prints the status whenever
+    // it changes ("probe: video status <n>") and the colour of the frame's middle pixel whenever
+    // that changes ("probe: video pixel red|blue|other"), and calls video_close at its
+    // VIDEO_CLOSE_STEP-th step; its Draw draws the surface at 4/3 when the status is 0; its Other
+    // 70 prints "probe: video event <type>" and, for "video_end", ends the game.
+    VIDEO_CREATE = 73,
+    VIDEO_ROOM_START = 74,
+    VIDEO_STEP = 75,
+    VIDEO_DRAW = 76,
+    VIDEO_OTHER_70 = 77,
+    CODE_COUNT = 78,
 };
 
 // The names of its global variable and of the function it calls.

@@ -45,7 +45,12 @@ TEST(VideoRunTest, AClipPlaysRedThenBlueAndEndsOnceAfterItsClose) {
     };
     const std::string game = folder + "/data.win";
     ASSERT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+    // A frame of the red half, for a look by eye: the clip drawn at 4/3 in the room's corner.
+    const std::string dump = folder + "/frame.png";
+    setenv("RUNNER_DUMP_FRAME", ("10:" + dump).c_str(), 1);
     const probe::RunResult run = probe::RunRunner({"-game", game});
+    unsetenv("RUNNER_DUMP_FRAME");
+    EXPECT_TRUE(std::filesystem::exists(dump));
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::string missing;

@@ -72,7 +72,8 @@ void video_open(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args)
 
 void video_close(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
     VideoPlayer* player = Video_Player();
-    if (player != nullptr && player->HasSession() && player->state == VIDEO_PLAYING) player->state = VIDEO_ENDED;
+    int32_t playing = VIDEO_PLAYING;
+    if (player != nullptr && player->HasSession()) player->state.compare_exchange_strong(playing, VIDEO_ENDED);
     Value_SetReal(&result, 0);
 }
 

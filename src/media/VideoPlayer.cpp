@@ -127,6 +127,10 @@ void VideoPlayer::Shutdown() {
     if (m_reader.joinable()) m_reader.join();
     DecoderProcess_Finish(&m_decoder);
     m_sound.Destroy();
+    MutexLock hold(FrameLock());
+    m_frameBuffer.clear();
+    m_frameBuffer.shrink_to_fit();
+    m_frameSize = 0;
 }
 
 int64_t VideoPlayer::PresentationTime() const {
@@ -148,24 +152,31 @@ bool VideoPlayer::WaitForTime(int64_t time, uint64_t acknowledged) {
 void VideoPlayer::Invoke(VideoEvent event) {
     switch (event) {
         case VideoEvent::Started:
-            state = VIDEO_PLAYING;
-            PostVideoEvent("video_start");
+            if (Advance(VIDEO_PLAYING)) PostVideoEvent("video_start");
             break;
-        case VideoEvent::Paused: state = VIDEO_PAUSED; break;
-        case VideoEvent::Stopped: state = VIDEO_STOPPED; break;
+        case VideoEvent::Paused: Advance(VIDEO_PAUSED); break;
+        case VideoEvent::Stopped: Advance(VIDEO_STOPPED); break;
         case VideoEvent::Closed: state = VIDEO_CLOSED; break;
         case VideoEvent::EndOfPresentation:
             if (loop) {
                 Start(0, false);
             } else {
-                state = VIDEO_ENDED;
+                Advance(VIDEO_ENDED);
             }
             break;
         case VideoEvent::Error:
             lastStatus = kOpenFailed;
-            state = VIDEO_ENDED;
+            Advance(VIDEO_ENDED);
             break;
     }
+}
+
+bool VideoPlayer::Advance(int32_t next) {
+    int32_t current = state;
+    while (current < VIDEO_ENDED) {
+        if (state.compare_exchange_weak(current, next)) return true;
+    }
+    return false;
 }
 
 void VideoPlayer::ReadLoop() {
@@ -309,8 +320,8 @@ void Video_Update() {
     VideoPlayer* player = g_Player;
     if (player == nullptr) return;
     if (player->requestedVolume != player->appliedVolume) player->SetVolume(player->requestedVolume);
-    if (player->state == VIDEO_ENDED && player->HasSession()) {
-        player->state = VIDEO_CLOSING;
+    int32_t ended = VIDEO_ENDED;
+    if (player->HasSession() && player->state.compare_exchange_strong(ended, VIDEO_CLOSING)) {
         player->CloseSession();
     } else if (player->state == VIDEO_CLOSED) {
         player->state = VIDEO_RELEASED;

@@ -83,6 +83,9 @@ public:
 private:
     void ReadLoop();
     void Invoke(VideoEvent event);
+    // Moves the state on unless the video is ending already (6 and later belong to the close);
+    // whether it moved.
+    bool Advance(int32_t next);
     // Sleeps until the presentation clock reaches the time; false when a command sent after the
     // acknowledged ones, or a close, made the frame stale.
     bool WaitForTime(int64_t time, uint64_t acknowledged);

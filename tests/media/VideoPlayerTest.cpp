@@ -105,6 +105,19 @@ TEST_F(VideoPlayerTest, LoopRestartsAtTheStartWithoutEnding) {
     EXPECT_EQ(int32_t(Video_Player()->state), VIDEO_PLAYING);
 }
 
+TEST_F(VideoPlayerTest, ASeekShowsTheFrameAtThePositionAndMovesTheClock) {
+    Video_Open(Fixture("silent.mp4"));
+    VideoPlayer* player = Video_Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->capabilities & VIDEO_CAPABILITY_SEEK, VIDEO_CAPABILITY_SEEK);
+    ASSERT_TRUE(Eventually([] { return IsRed(MiddlePixel()); }));
+    // The clock has not moved: only the seek can bring the blue half.
+    ASSERT_TRUE(player->Start(7000000, false));
+    EXPECT_TRUE(Eventually([] { return IsBlue(MiddlePixel()); }));
+    EXPECT_EQ(player->PresentationTime(), 7000000);
+    EXPECT_EQ(int32_t(player->state), VIDEO_PLAYING);
+}
+
 TEST_F(VideoPlayerTest, PausesAndRefusesASecondOpenUntilReleased) {
     Video_Open(Fixture("silent.mp4"));
     VideoPlayer* player = Video_Player();

@@ -1,6 +1,5 @@
 #include "media/VideoBuiltins.h"
 
-#include <cmath>
 #include <string>
 
 #include "data/buffers/BufferDataType.h"
@@ -84,7 +83,8 @@ void video_draw(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
         SetDrawResult(result, -1, -1);
         return;
     }
-    if (g_Draw.surface < 0) MakeDrawState(1, 1);
+    // A surface lost with the device is made again.
+    if (g_Draw.surface < 0 || !GR_Surface_Exists(g_Draw.surface)) MakeDrawState(1, 1);
     if (player->frameWidth != 0 && player->frameHeight != 0 &&
         (player->frameWidth != g_Draw.width || player->frameHeight != g_Draw.height))
         MakeDrawState(player->frameWidth, player->frameHeight);

@@ -51,5 +51,6 @@ int main(int argc, char** argv) {
     }
     const DescriptionBody description = decoder.Description();
     if (!Channel_Send(kSocket, MessageType::Description, &description, sizeof description)) return 0;
-    return decoder.Serve() ? 0 : 1;
+    decoder.Serve();
+    return 0;
 }

@@ -288,23 +288,23 @@ bool MediaDecoder::HandleCommand(bool* keepGoing) {
     }
 }
 
-bool MediaDecoder::Serve() {
+void MediaDecoder::Serve() {
     for (;;) {
         bool busy = m_playing && !m_ended;
         pollfd entry{kSocket, POLLIN, 0};
         int ready = poll(&entry, 1, busy ? 0 : -1);
-        if (ready < 0 && errno != EINTR) return true;
+        if (ready < 0 && errno != EINTR) return;
         if (ready > 0) {
             bool keepGoing = true;
-            if (!HandleCommand(&keepGoing) || !keepGoing) return true;
+            if (!HandleCommand(&keepGoing) || !keepGoing) return;
             continue;
         }
         if (!busy) continue;
         if (!DecodeStep()) {
             m_ended = true;
-            if (!m_sendFailed && !Channel_Send(kSocket, MessageType::Ended, nullptr, 0)) return true;
+            if (!m_sendFailed && !Channel_Send(kSocket, MessageType::Ended, nullptr, 0)) return;
         }
-        if (m_sendFailed) return true;
+        if (m_sendFailed) return;
     }
 }
 

@@ -30,8 +30,8 @@ public:
     DescriptionBody Description() const { return m_description; }
 
     // Answers the runner's commands and sends frames and sound while playing, until the socket
-    // closes (true) or the input cannot be decoded (false, after a failure message).
-    bool Serve();
+    // closes or the runner stops reading.
+    void Serve();
 
 private:
     bool OpenStream(int index, AVCodecContext** context, std::string* error);

@@ -449,6 +449,87 @@ double CallBuiltin(const char* name, std::vector<RValue> args, TVObjectBase* sel
     return answer;
 }
 
+// obj_video: video_draw's three numbers, the last status and surface, and the last colour printed.
+struct VideoDraw {
+    double status = -2, surface = -2, third = -2;
+};
+VideoDraw s_videoDraw;
+std::string s_videoColour;
+int s_videoSteps = 0;
+
+VideoDraw CallVideoDraw(TVObjectBase* self) {
+    VideoDraw answer;
+    int32_t id = -1;
+    if (!Code_Function_IndexOf("video_draw", &id)) return answer;
+    RValue result;
+    Value_InitUnset(&result);
+    CallById(self, result, id, {});
+    if (Value_Kind(&result) == VALUE_ARRAY && result.array->length == 3) {
+        answer.status = Value_ToReal(&result.array->items[0]);
+        answer.surface = Value_ToReal(&result.array->items[1]);
+        answer.third = Value_ToReal(&result.array->items[2]);
+    }
+    Value_Free(&result);
+    return answer;
+}
+
+void VideoCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_video_Create_0");
+    const VideoDraw answer = CallVideoDraw(self);
+    g_DebugConsole->Output("probe: video before open %g %g %g\n", answer.status, answer.surface, answer.third);
+}
+
+void VideoRoomStart(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_video_Other_4");
+    RValue ignored;
+    Value_InitUnset(&ignored);
+    CallWithTexts(self, "video_open", {"clip.mp4"}, &ignored);
+    Value_Free(&ignored);
+    CallBuiltin("video_set_volume", {Number(0.5)}, self);
+    CallBuiltin("video_enable_loop", {Number(0)}, self);
+}
+
+void VideoStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_video_Step_0");
+    const VideoDraw answer = CallVideoDraw(self);
+    if (answer.status != s_videoDraw.status) g_DebugConsole->Output("probe: video status %g\n", answer.status);
+    s_videoDraw = answer;
+    if (answer.status == 0) {
+        const double pixel =
+            CallBuiltin("surface_getpixel", {Number(answer.surface), Number(32), Number(24)}, self);
+        const uint32_t bgr = pixel >= 0 && pixel <= 16777215 ? uint32_t(pixel) : 0;
+        const uint32_t red = bgr & 0xFF, blue = (bgr >> 16) & 0xFF, green = (bgr >> 8) & 0xFF;
+        const char* colour = red > 200 && green < 90 && blue < 90   ? "red"
+                             : blue > 180 && red < 90 && green < 90 ? "blue"
+                                                                    : "other";
+        if (s_videoColour != colour) g_DebugConsole->Output("probe: video pixel %s\n", colour);
+        s_videoColour = colour;
+    }
+    if (++s_videoSteps == probe::VIDEO_CLOSE_STEP) {
+        CallBuiltin("video_close", {}, self);
+        g_DebugConsole->Output("probe: video close\n");
+    }
+}
+
+void VideoDrawEvent(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_video_Draw_0");
+    if (s_videoDraw.status != 0) return;
+    CallBuiltin("draw_surface_ext", {Number(s_videoDraw.surface), Number(0), Number(0), Number(4.0 / 3), Number(4.0 / 3),
+                                     Number(0), Number(0xFFFFFF), Number(1)},
+                self);
+}
+
+void VideoOther70(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_video_Other_70");
+    std::string type;
+    if (const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load"))))
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->value) == VALUE_STRING) type = entry->value.str->text;
+        });
+    g_DebugConsole->Output("probe: video event %s\n", type.c_str());
+    if (type == "video_end") NewRoom = NEW_ROOM_GAME_END;
+}
+
 void ShapesDraw(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_shapes_Draw_0");
     const auto call = [self](const char* name, std::initializer_list<double> reals) {
@@ -1029,6 +1110,11 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_later_Create_0", reinterpret_cast<CodeFunction>(LaterCreate), nullptr},
     {"ovl_Object_obj_later_Step_1", reinterpret_cast<CodeFunction>(LaterBeginStep), nullptr},
     {"ovl_Object_obj_follower_Create_0", reinterpret_cast<CodeFunction>(FollowerCreate), nullptr},
+    {"ovl_Object_obj_video_Create_0", reinterpret_cast<CodeFunction>(VideoCreate), nullptr},
+    {"ovl_Object_obj_video_Other_4", reinterpret_cast<CodeFunction>(VideoRoomStart), nullptr},
+    {"ovl_Object_obj_video_Step_0", reinterpret_cast<CodeFunction>(VideoStep), nullptr},
+    {"ovl_Object_obj_video_Draw_0", reinterpret_cast<CodeFunction>(VideoDrawEvent), nullptr},
+    {"ovl_Object_obj_video_Other_70", reinterpret_cast<CodeFunction>(VideoOther70), nullptr},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 // of its script table.
 namespace probe {
 
+inline constexpr int VIDEO_CLOSE_STEP = 45;
+
 enum CodeIndex : int {
     GLOBAL_SCRIPT = 0,       // "ovl_GlobalScript_probe_init": top-level code of the script asset
     SCRIPT_HELLO = 1,        // "ovl_Script_probe_hello"
@@ -174,7 +176,19 @@ enum CodeIndex : int {
     // obj_follower: its Create puts it where the data file's path "pth_smooth" lies (path speed
     // FOLLOWER_SPEED, end action stop); its End Step is MOTION_END_STEP.
     FOLLOWER_CREATE = 73,
-    CODE_COUNT = 74,
+    // obj_video, after the game's intro: its Create prints video_draw's answer before any open
+    // ("probe: video before open <status> <surface> <third>"); its Room Start opens "clip.mp4"
+    // with the volume at half and loop off; its Step calls video_draw, prints the status whenever
+    // it changes ("probe: video status <n>") and the colour of the frame's middle pixel whenever
+    // that changes ("probe: video pixel red|blue|other"), and calls video_close at its
+    // VIDEO_CLOSE_STEP-th step; its Draw draws the surface at 4/3 when the status is 0; its Other
+    // 70 prints "probe: video event <type>" and, for "video_end", ends the game.
+    VIDEO_CREATE = 74,
+    VIDEO_ROOM_START = 75,
+    VIDEO_STEP = 76,
+    VIDEO_DRAW = 77,
+    VIDEO_OTHER_70 = 78,
+    CODE_COUNT = 79,
 };
 
 // The names of its global variable and of the function it calls.

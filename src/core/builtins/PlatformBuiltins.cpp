@@ -20,6 +20,7 @@
 #include "input/InputRecorder.h"
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
+#include "media/VideoBuiltins.h"
 #include "input/VirtualKeys.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/BuiltinFunctionTable.h"
@@ -259,6 +260,7 @@ const std::span<const BuiltinFunctionRecord> kFamilies[] = {
     kPlatformBuiltins,
     Digest_Builtins,
     Interaction_DeviceMouseBuiltins,
+    Video_Builtins,
     kGraphicsQueries,
     Platform_ServiceStubs,
 };

@@ -29,6 +29,7 @@
 #include "input/MouseEvents.h"
 #include "layers/Layers.h"
 #include "layers/rendering/RoomDrawing.h"
+#include "media/VideoPlayer.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -281,6 +282,7 @@ void Run_GameWork() {
     Run_Update();
     if (NewRoom != NEW_ROOM_NONE) return;
     Run_Draw();
+    Video_Update();
     if (NewRoom == NEW_ROOM_NONE) Run_CollectGarbage();
 }
 

@@ -24,6 +24,8 @@
 #include "data/structures/DSNestedDestroy.h"
 #include "functions/FileBuiltins.h"
 #include "functions/HighScore.h"
+#include "media/VideoBuiltins.h"
+#include "media/VideoPlayer.h"
 #include "network/AsyncRequest.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
@@ -50,6 +52,9 @@ void Runner_EndCapture() { IO_Shutdown(); }
 // them.
 void Runner_Shutdown() {
     Audio_Quit();
+    // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
+    Video_Shutdown();
+    Video_ForgetDrawState();
     ParticleSystem_Shutdown();
     Room_FreeAll();
     Run_FreePersistentInstances();

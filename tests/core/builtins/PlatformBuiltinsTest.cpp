@@ -109,6 +109,13 @@ TEST_F(PlatformBuiltinsTest, EveryNameIsRegisteredOnceInOrderWithItsSecondNames)
         {"device_mouse_y", 1},              {"Tavi_MouseCheckButton", 2},
         {"Tavi_MouseCheckButtonPressed", 2}, {"Tavi_MouseCheckButtonReleased", 2},
         {"Tavi_MouseX", 1},                 {"Tavi_MouseY", 1},
+        {"video_open", 1},                  {"video_close", 0},
+        {"video_draw", 0},                  {"video_pause", 0},
+        {"video_resume", 0},                {"video_enable_loop", 1},
+        {"video_seek_to", 1},               {"video_set_volume", 1},
+        {"video_get_duration", 0},          {"video_get_position", 0},
+        {"video_get_status", 0},            {"video_get_format", 0},
+        {"video_is_looping", 0},            {"video_get_volume", 0},
         {"Tavi_GetCPUDetails", 0},
         // The stub names, then the Windows 8 and UWP names of the registrar that follows.
         {"xboxone_fire_event", -1},         {"switch_controller_support_set_all", 8},

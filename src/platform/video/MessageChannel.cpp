@@ -1,0 +1,80 @@
+#include "platform/video/MessageChannel.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform::video {
+
+namespace {
+
+// MSG_NOSIGNAL: a peer that has gone ends the write with an error, not with SIGPIPE.
+bool SendAll(int socket, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t sent = send(socket, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+// Answers the bytes read: fewer than asked only at the end of the stream or on an error.
+size_t ReadAll(int socket, void* data, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = read(socket, bytes + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (got == 0) break;
+        done += size_t(got);
+    }
+    return done;
+}
+
+}  // namespace
+
+bool Channel_SendParts(int socket, MessageType type, const void* head, uint32_t headSize, const void* tail,
+                       uint32_t tailSize) {
+    MessageHeader header{type, headSize + tailSize};
+    return SendAll(socket, &header, sizeof header) && SendAll(socket, head, headSize) &&
+           SendAll(socket, tail, tailSize);
+}
+
+bool Channel_Send(int socket, MessageType type, const void* body, uint32_t size) {
+    return Channel_SendParts(socket, type, body, size, nullptr, 0);
+}
+
+ReadResult Channel_Read(int socket, const DescriptionBody* description, MessageHeader* header,
+                        std::vector<uint8_t>* body) {
+    size_t got = ReadAll(socket, header, sizeof *header);
+    if (got == 0) return ReadResult::Closed;
+    if (got != sizeof *header) return ReadResult::Invalid;
+    if (!Protocol_KnownType(header->type)) return ReadResult::Invalid;
+    uint64_t bound = Protocol_MaxBodySize(header->type, description);
+    bool fixedSize = header->type != MessageType::Failure && header->type != MessageType::Sound;
+    if (header->size > bound || (fixedSize && header->size != bound)) return ReadResult::Invalid;
+    if (header->type == MessageType::Sound && header->size < sizeof(SoundBody)) return ReadResult::Invalid;
+    body->resize(header->size);
+    if (ReadAll(socket, body->data(), header->size) != header->size) return ReadResult::Invalid;
+    return ReadResult::Message;
+}
+
+bool Channel_WaitReadable(int socket, int milliseconds) {
+    pollfd entry{socket, POLLIN, 0};
+    for (;;) {
+        int ready = poll(&entry, 1, milliseconds);
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+}  // namespace platform::video

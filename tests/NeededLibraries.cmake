@@ -1,0 +1,15 @@
+# Fails when any of PROGRAMS (a ;-list of executables) names libavcodec or libvorbis among the
+# shared libraries it needs: both clash with the integer Ogg decoder the runner links.
+foreach(program ${PROGRAMS})
+  if(NOT EXISTS ${program})
+    continue()
+  endif()
+  execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "readelf could not read ${program}")
+  endif()
+  string(REGEX MATCHALL "NEEDED\\)[^\n]*\\[(libavcodec|libvorbis|libvorbisenc|libvorbisfile)\\.so[^]]*\\]" clashing "${dynamic}")
+  if(clashing)
+    message(FATAL_ERROR "${program} needs ${clashing}")
+  endif()
+endforeach()

@@ -318,7 +318,6 @@ TEST_F(GameSaveTest, AHostileSaveLeavesTheRunningGameUnchanged) {
     CInstance* only = Instance_FindById(100001);
     Value_SetReal(only->GetOrAddMember(0), 3);
     IBuffer save(1024, buffer_grow, 1);
-    Game_SaveToBuffer(Buffer_Adopt(new IBuffer(1, buffer_grow, 1)));  // an unrelated buffer stays put
     SaveLayout at{};
     {
         IBuffer part(64, buffer_grow, 1);

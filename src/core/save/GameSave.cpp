@@ -12,6 +12,7 @@
 #include "data/buffers/IBuffer.h"
 #include "data/buffers/SaveStream.h"
 #include "data/files/LoadSave.h"
+#include "functions/DebugOutput.h"
 #include "graphics/cameras/CameraManager.h"
 #include "input/VirtualKeys.h"
 #include "layers/Layers.h"
@@ -40,6 +41,12 @@ struct QueuedLoad {
 QueuedLoad s_queued;
 
 void Warn(const char* text) { g_DebugConsole->Output("%s", text); }
+
+// The remote debugger hears of saves and queued loads; the hook is set only for a game built for
+// debugging with it.
+void TellDebugger(const char* text) {
+    if (g_GameData.version2 && Debug_DebuggerEcho) Debug_DebuggerEcho(text);
+}
 
 void TakeCaption(char** caption, const std::string& text) {
     MemoryManager_Free(*caption);
@@ -166,12 +173,14 @@ void WriteState(IBuffer* buffer) {
         if (room) room->WriteState(buffer);
     }
     IO_SaveVirtualKeys(buffer);
+    TellDebugger("Save game");
 }
 
 void Queue(std::unique_ptr<IBuffer> file, BufferHold hold) {
     s_queued.queued = true;
     s_queued.file = std::move(file);
     s_queued.hold = hold;
+    TellDebugger("Load game");
 }
 
 }  // namespace

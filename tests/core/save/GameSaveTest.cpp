@@ -1,6 +1,7 @@
 #include "core/BuiltinWorld.h"
 #include "data/SandboxFixture.h"
 #include "runtime/ReportCapture.h"
+#include "runtime/ThrownError.h"
 
 #include "core/datafile/GameData.h"
 #include "core/frame/FrameLoop.h"
@@ -14,6 +15,7 @@
 #include "data/buffers/BufferManager.h"
 #include "data/buffers/IBuffer.h"
 #include "data/buffers/SaveStream.h"
+#include "functions/DebugOutput.h"
 #include "graphics/cameras/CameraManager.h"
 #include "input/VirtualKeys.h"
 #include "layers/LayerPools.h"
@@ -281,6 +283,29 @@ TEST_F(GameSaveTest, LoadsQueueOnceAndHoldTheCallersBuffer) {
     ASSERT_NE(Buffer_Get(index), nullptr);
     Call("buffer_delete", {double(index)});
     EXPECT_EQ(Buffer_Get(index), nullptr);
+}
+
+TEST_F(GameSaveTest, APhysicsRoomStopsGameSaveWithAScriptErrorAndWritesNothing) {
+    StartGame();
+    Run_Room->physicsWorld = true;
+    const int32_t buffers = BufferCount();
+    EXPECT_EQ(ThrownMessage([&] { Call("game_save", nullptr, {Text("physics.sav")}); }),
+              "ERROR: game_save unavailable for rooms using physics");
+    EXPECT_FALSE(fs::exists(SavePath("physics.sav")));
+    EXPECT_EQ(BufferCount(), buffers);
+    Run_Room->physicsWorld = false;
+}
+
+TEST_F(GameSaveTest, TheDebuggerHearsOfSavesAndQueuedLoads) {
+    StartGame();
+    static std::vector<std::string> heard;
+    heard.clear();
+    Debug_DebuggerEcho = [](const char* text) { heard.emplace_back(text); };
+    Game_SaveToFile("a.sav");
+    Game_LoadFromFile("a.sav");
+    Game_LoadFromFile("a.sav");  // ignored: nothing to tell
+    Debug_DebuggerEcho = nullptr;
+    EXPECT_EQ(heard, (std::vector<std::string>{"Save game", "Load game"}));
 }
 
 TEST_F(GameSaveTest, ASaveMissingFromTheSaveAreaIsReadFromTheGameFiles) {

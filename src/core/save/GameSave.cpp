@@ -102,7 +102,12 @@ bool ReadRunnerState(SaveReader& in, SavedRunnerState* out) {
     out->cursorSprite = in.S32();
     out->frameCounter = in.S32();
     out->drawEvents = in.Bool();
-    return !in.Failed();
+    // The frame loop acts on the pending change after the load: any value it does not know would
+    // stop every later step.
+    const int32_t pending = out->pendingRoom;
+    const bool known = pending == NEW_ROOM_NONE || pending == NEW_ROOM_GAME_END || pending == NEW_ROOM_RESTART ||
+                       Room_Exists(pending);
+    return !in.Failed() && known;
 }
 
 void InstallRunnerState(const SavedRunnerState& saved) {

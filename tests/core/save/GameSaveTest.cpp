@@ -387,6 +387,7 @@ TEST_F(GameSaveTest, AHostileSaveLeavesTheRunningGameUnchanged) {
     ASSERT_EQ(s32Of(at.instanceEnd - 16), 0) << "the one member's id";
     const Case cases[] = {
         {"another magic", s32At(0, 853)},
+        {"a pending room change the game does not have", s32At(12, -300)},
         {"cut in the runner state", [&](auto& b) { b.resize(size_t(at.globals - 2)); }},
         {"cut in the globals", [&](auto& b) { b.resize(size_t(at.cameras - 3)); }},
         {"cut in the cameras", [&](auto& b) { b.resize(size_t(at.rooms - 5)); }},

@@ -289,7 +289,7 @@ TEST_F(GameSaveTest, APhysicsRoomStopsGameSaveWithAScriptErrorAndWritesNothing) 
     StartGame();
     Run_Room->physicsWorld = true;
     const int32_t buffers = BufferCount();
-    EXPECT_EQ(ThrownMessage([&] { Call("game_save", nullptr, {Text("physics.sav")}); }),
+    EXPECT_EQ(ThrownMessage([] { Game_SaveToFile("physics.sav"); }),
               "ERROR: game_save unavailable for rooms using physics");
     EXPECT_FALSE(fs::exists(SavePath("physics.sav")));
     EXPECT_EQ(BufferCount(), buffers);

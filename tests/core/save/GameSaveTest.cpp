@@ -12,6 +12,7 @@
 #include "core/save/GameSave.h"
 #include "core/startup/Runner.h"
 #include "core/variables/GlobalVariableState.h"
+#include "core/variables/RunnerGlobals.h"
 #include "data/buffers/BufferManager.h"
 #include "data/buffers/IBuffer.h"
 #include "data/buffers/SaveStream.h"
@@ -26,6 +27,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +322,36 @@ TEST_F(GameSaveTest, ASaveMissingFromTheSaveAreaIsReadFromTheGameFiles) {
     Game_LoadFromFile("absent.sav");
     EXPECT_NE(console.text.find("WARNING: Game load failed, "), std::string::npos);
     EXPECT_FALSE(Game_ApplyQueuedLoad());
+}
+
+TEST_F(GameSaveTest, RunnerStateAndVirtualKeysComeBack) {
+    StartGame();
+    auto SetCaption = [](char** caption, const char* text) {
+        MemoryManager_Free(*caption);
+        *caption = text ? MemoryManager_StrDup(text) : nullptr;
+    };
+    g_GameState.score = 1234;
+    g_GameState.health = 42.5;
+    SetCaption(&g_GameState.captionLives, "Lives: ");
+    VirtualKey* key = VirtualKey_Get(5);
+    *key = VirtualKey{VIRTUAL_KEY_IN_USE | VIRTUAL_KEY_SHOWN, 5, 10, 20, 110, 70, 100, 50, {0, 0}, 65, 0};
+    const int32_t index = SaveToNewBuffer();
+    g_GameState.score = 0;
+    g_GameState.health = 1;
+    SetCaption(&g_GameState.captionLives, nullptr);
+    VirtualKey_Free(5);
+    ASSERT_TRUE(Game_LoadFromBuffer(index));
+    ASSERT_TRUE(Game_ApplyQueuedLoad());
+    EXPECT_EQ(g_GameState.score, 1234);
+    EXPECT_EQ(g_GameState.health, 42.5);
+    ASSERT_NE(g_GameState.captionLives, nullptr);
+    EXPECT_STREQ(g_GameState.captionLives, "Lives: ");
+    EXPECT_EQ(key->flags, VIRTUAL_KEY_IN_USE | VIRTUAL_KEY_SHOWN);
+    EXPECT_EQ(key->x2, 110);
+    EXPECT_EQ(key->key, 65);
+    VirtualKey_Free(5);
+    SetCaption(&g_GameState.captionLives, nullptr);
+    Buffer_Free(index);
 }
 
 TEST_F(GameSaveTest, SavingAndLoadingInOneFrameAppliesThatFramesState) {

@@ -1,10 +1,6 @@
 #include "input/VirtualKeys.h"
 
 #include "data/buffers/SaveStream.h"
-#include "data/buffers/BufferDataType.h"
-#include "data/buffers/IBuffer.h"
-#include "runtime/values/Conversions.h"
-#include "runtime/values/Value.h"
 
 namespace {
 
@@ -37,30 +33,14 @@ void VirtualKey_Free(int32_t index) {
 namespace {
 constexpr int32_t kSaveMarker = 852;
 constexpr int64_t kSlotBytes = 44;
-
-void PutS16(IBuffer* buffer, int16_t number) {
-    RValue value;
-    Value_InitReal(&value, number);
-    buffer->Write(buffer_s16, &value);
-}
-
-int16_t ReadS16(SaveReader& in) {
-    if (in.Failed()) return 0;
-    RValue value;
-    Value_InitUnset(&value);
-    if (in.Buffer()->Read(buffer_s16, &value) != 0) in.Fail();
-    const int16_t number = in.Failed() ? 0 : int16_t(Value_ToReal(&value));
-    Value_Free(&value);
-    return number;
-}
 }  // namespace
 
 void IO_SaveVirtualKeys(IBuffer* buffer) {
     SaveWrite::S32(buffer, kSaveMarker);
     SaveWrite::S32(buffer, VIRTUAL_KEY_SLOTS);
     for (const VirtualKey& slot : s_table.slots) {
-        PutS16(buffer, slot.flags);
-        PutS16(buffer, slot.slot);
+        SaveWrite::S16(buffer, slot.flags);
+        SaveWrite::S16(buffer, slot.slot);
         for (int32_t word : {slot.x1, slot.y1, slot.x2, slot.y2, slot.width, slot.height, slot.reserved[0],
                              slot.reserved[1], slot.key, slot.button}) {
             SaveWrite::S32(buffer, word);
@@ -75,8 +55,8 @@ bool IO_ReadVirtualKeys(SaveReader& in, SavedVirtualKeys* out) {
     for (int32_t i = 0; i < VIRTUAL_KEY_SLOTS; ++i) out->slots[i] = FreeSlot(i);
     for (int32_t i = 0; i < count; ++i) {
         VirtualKey& slot = out->slots[i];
-        slot.flags = ReadS16(in);
-        slot.slot = ReadS16(in);
+        slot.flags = in.S16();
+        in.S16();  // the slot's index: each slot keeps its own
         for (int32_t* word : {&slot.x1, &slot.y1, &slot.x2, &slot.y2, &slot.width, &slot.height, &slot.reserved[0],
                               &slot.reserved[1], &slot.key, &slot.button}) {
             *word = in.S32();

@@ -18,6 +18,7 @@ void PutNumber(IBuffer* buffer, int type, double number) {
 }  // namespace
 
 namespace SaveWrite {
+void S16(IBuffer* buffer, int16_t number) { PutNumber(buffer, buffer_s16, number); }
 void S32(IBuffer* buffer, int32_t number) { PutNumber(buffer, buffer_s32, number); }
 void U32(IBuffer* buffer, uint32_t number) { PutNumber(buffer, buffer_u32, number); }
 void F32(IBuffer* buffer, float number) { PutNumber(buffer, buffer_f32, number); }
@@ -45,8 +46,10 @@ double SaveReader::Number(int type) {
     return Value_ToReal(scratch_);
 }
 
+int16_t SaveReader::S16() { return int16_t(Number(buffer_s16)); }
+
 int32_t SaveReader::S32() {
-    // An s32 read always gives a whole number in range.
+    // An s16 or s32 read always gives a whole number in range.
     return int32_t(Number(buffer_s32));
 }
 

@@ -9,6 +9,7 @@ struct RValue;
 // Writes the engine's save state through the buffer's typed writes, so that the bytes follow the
 // buffer's own alignment and encoding.
 namespace SaveWrite {
+void S16(IBuffer* buffer, int16_t number);
 void S32(IBuffer* buffer, int32_t number);
 void U32(IBuffer* buffer, uint32_t number);
 void F32(IBuffer* buffer, float number);
@@ -30,6 +31,7 @@ public:
     bool Failed() const { return failed_; }
     void Fail() { failed_ = true; }
     IBuffer* Buffer() const { return buffer_; }
+    int16_t S16();
     int32_t S32();
     uint32_t U32();
     float F32();

@@ -31,3 +31,19 @@ VirtualKey* VirtualKey_Get(int32_t index);
 VirtualKey* VirtualKey_FindFree();
 // Clears the slot's flags; an index outside the table is ignored.
 void VirtualKey_Free(int32_t index);
+
+class IBuffer;
+class SaveReader;
+
+// The table as a game save holds it.
+struct SavedVirtualKeys {
+    VirtualKey slots[VIRTUAL_KEY_SLOTS];
+};
+
+// s32 852, s32 slot count, then each slot: s16 flags, s16 slot index, then s32 x1, y1, x2, y2,
+// width, height, the two reserved words, key, button.
+void IO_SaveVirtualKeys(IBuffer* buffer);
+// Reads that section without touching the table: false for another marker, more slots than the
+// table holds, or a section cut short. Slots past a smaller saved count come back free.
+bool IO_ReadVirtualKeys(SaveReader& in, SavedVirtualKeys* out);
+void IO_InstallVirtualKeys(const SavedVirtualKeys& saved);

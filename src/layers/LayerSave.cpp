@@ -3,10 +3,12 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "data/buffers/IBuffer.h"
+#include "data/buffers/SaveStream.h"
 #include "layers/LayerMaps.h"
 #include "layers/LayerPools.h"
 #include "layers/Layers.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/values/Conversions.h"
 
 #include <cstring>
 #include <string>
@@ -186,7 +188,86 @@ void AddSavedElement(CRoom* room, CLayer* layer, CLayerElement* element, bool at
     Layer_AddElement(room, layer, element, attach);
 }
 
+// A script, effect or shader value as the record keeps it: a number, -1 for none or for a value
+// that is no index (a method, a struct).
+int32_t SavedIndex(const RValue& value) {
+    const uint32_t kind = Value_Kind(&value);
+    if (kind == VALUE_OBJECT || kind == VALUE_UNDEFINED || kind == VALUE_UNSET) return -1;
+    return Value_ToInt32(&value);
+}
+
+template <typename Element, typename Write>
+void WriteElementsOfKind(const CLayer* layer, int32_t kind, Write&& write, IBuffer* buffer) {
+    int32_t count = 0;
+    for (const CLayerElement* e = layer->elements.head; e; e = e->next) count += e->kind == kind;
+    SaveWrite::S32(buffer, count);
+    for (const CLayerElement* e = layer->elements.head; e; e = e->next) {
+        if (e->kind == kind) write(*static_cast<const Element*>(e));
+    }
+}
+
 }  // namespace
+
+void CLayer::WriteState(IBuffer* buffer) const {
+    using namespace SaveWrite;
+    S32(buffer, id);
+    String(buffer, name);
+    S32(buffer, depth);
+    for (float field : {x, y, hspeed, vspeed}) F32(buffer, field);
+    Bool(buffer, visible);
+    Bool(buffer, dynamic);
+    S32(buffer, SavedIndex(beginScript));
+    S32(buffer, SavedIndex(endScript));
+    S32(buffer, SavedIndex(effect));
+    S32(buffer, shader);
+    WriteElementsOfKind<CLayerBackgroundElement>(this, LAYER_ELEMENT_BACKGROUND, [&](const CLayerBackgroundElement& e) {
+        const LayerBackgroundData b = e.data ? *e.data : LayerBackgroundData();
+        Bool(buffer, b.visible);
+        Bool(buffer, b.foreground);
+        S32(buffer, b.sprite);
+        Bool(buffer, b.htiled);
+        Bool(buffer, b.vtiled);
+        F32(buffer, b.xscale);
+        F32(buffer, b.yscale);
+        Bool(buffer, b.stretch);
+        U32(buffer, b.blend);
+        for (float field : {b.alpha, b.imageIndex, b.imageSpeed}) F32(buffer, field);
+        S32(buffer, b.speedType);
+    }, buffer);
+    WriteElementsOfKind<CLayerTilemapElement>(this, LAYER_ELEMENT_TILEMAP, [&](const CLayerTilemapElement& t) {
+        S32(buffer, t.tileSet);
+        String(buffer, t.name);
+        F32(buffer, t.x);
+        F32(buffer, t.y);
+        const bool hasCells = t.cells && t.width > 0 && t.height > 0;
+        S32(buffer, hasCells ? t.width : 0);
+        S32(buffer, hasCells ? t.height : 0);
+        F32(buffer, t.frame);
+        for (int64_t i = 0; hasCells && i < int64_t(t.width) * t.height; ++i) U32(buffer, t.cells[i]);
+        U32(buffer, t.mask);
+    }, buffer);
+    WriteElementsOfKind<CLayerSpriteElement>(this, LAYER_ELEMENT_SPRITE, [&](const CLayerSpriteElement& e) {
+        S32(buffer, e.sprite);
+        F32(buffer, e.imageSpeed);
+        S32(buffer, e.speedType);
+        for (float field : {e.xscale, e.yscale, e.angle}) F32(buffer, field);
+        U32(buffer, e.blend);
+        for (float field : {e.alpha, e.x, e.y}) F32(buffer, field);
+    }, buffer);
+    WriteElementsOfKind<CLayerTileElement>(this, LAYER_ELEMENT_TILE, [&](const CLayerTileElement& e) {
+        Bool(buffer, e.visible);
+        S32(buffer, e.sprite);
+        F32(buffer, e.x);
+        F32(buffer, e.y);
+        S32(buffer, e.width);
+        S32(buffer, e.height);
+        for (float field : {e.xscale, e.yscale, e.reserved}) F32(buffer, field);
+        U32(buffer, e.blend);
+        F32(buffer, e.alpha);
+        S32(buffer, e.left);
+        S32(buffer, e.top);
+    }, buffer);
+}
 
 bool Layer_ReadFromBuffer(CRoom* room, IBuffer* buffer) {
     if (!buffer || !buffer->data || buffer->position < 0 || buffer->position > buffer->size) return false;

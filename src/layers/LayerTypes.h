@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+class IBuffer;
 struct CLayer;
 class Layer_GCProxy;
 
@@ -281,5 +282,8 @@ struct CLayer {
 
     // Back to the pooled defaults, releasing the owned data first.
     void Reset();
+    // The layer's record in a saved game, with its background, tilemap, sprite and tile elements;
+    // Layer_ReadFromBuffer reads it back.
+    void WriteState(IBuffer* buffer) const;
 };
 using LayerList = LayerChain<CLayer>;

@@ -55,6 +55,8 @@ bool IsActiveInstanceElement(const CLayerElement* element) {
 
 void Tile_SetLastId(int32_t id) { s_lastTileId = id; }
 
+int32_t Tile_GetLastId() { return s_lastTileId; }
+
 bool Layer_NameEquals(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
         if (AsciiLower(*a) != AsciiLower(*b)) return false;

@@ -26,6 +26,7 @@ extern bool Layer_PoolsReady;
 
 // The last tile id handed out, from the general header.
 void Tile_SetLastId(int32_t id);
+int32_t Tile_GetLastId();
 
 // Layer and element names compare equal ignoring ASCII letter case.
 bool Layer_NameEquals(const char* a, const char* b);

@@ -5,6 +5,7 @@
 #include "core/startup/Runner.h"
 #include "core/rooms/RoomCommands.h"
 #include "core/rooms/RoomTable.h"
+#include "core/save/GameSave.h"
 #include "functions/PlatformStubs.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
@@ -32,6 +33,17 @@ void RoomRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_
 
 void GameEnd(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) { Game_End(argc, args); }
 void GameRestart(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { Command_GameRestart(); }
+
+void GameSave(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) { Game_SaveToFile(Value_GetArgString(args, 0)); }
+void GameLoad(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) { Game_LoadFromFile(Value_GetArgString(args, 0)); }
+
+void GameSaveBuffer(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, Game_SaveToBuffer(Value_GetArgInt32(args, 0)) ? 1 : 0);
+}
+
+void GameLoadBuffer(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, Game_LoadFromBuffer(Value_GetArgInt32(args, 0)) ? 1 : 0);
+}
 
 // A new copy of the runner with the launch parameters, in the current folder with the working-
 // directory text appended; this game ends once it has started, and goes on when it could not be.
@@ -61,6 +73,10 @@ constexpr BuiltinFunctionRecord kRoomGameBuiltins[] = {
     {"room_restart", RoomRestart, 0},
     {"game_end", GameEnd, -1},
     {"game_restart", GameRestart, 0},
+    {"game_load", GameLoad, 1},
+    {"game_save", GameSave, 1},
+    {"game_save_buffer", GameSaveBuffer, 1},
+    {"game_load_buffer", GameLoadBuffer, 1},
     {"game_change", GameChange, 2},
     {"transition_define", Builtin_StubMinusOne, 2},
     {"transition_exists", Builtin_StubMinusOne, 1},

@@ -1,5 +1,6 @@
 #include "core/collision/CollisionPass.h"
 #include "core/frame/FrameLoop.h"
+#include "core/save/GameSave.h"
 
 #include "audio/AudioEngine.h"
 
@@ -274,6 +275,8 @@ void Run_GameWork() {
     FrameClockState& clock = Run_FrameClock;
     clock.deltaTime = clock.frameWorkStart - clock.lastGameWorkStart;
     clock.lastGameWorkStart = clock.frameWorkStart;
+    // A queued game load replaces the rooms here, while no event code runs.
+    Game_ApplyQueuedLoad();
 
     IO_Update();
     Run_UpdatePauseEvent();

@@ -10,6 +10,8 @@
 #include <vector>
 
 class CCode;
+class IBuffer;
+class SaveReader;
 class GameDataView;
 
 inline constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
@@ -125,6 +127,16 @@ public:
     // Out of the room, its id and its object's lists, keeping its object: a persistent instance on
     // its way to the next room.
     void DetachInstance(CInstance* instance);
+
+    // The room's record in a saved game. A room with a physics world is reported (the report
+    // raises a script error once scripts run) and written all the same.
+    void WriteState(IBuffer* buffer);
+    // Reads a record into a fresh room, off to the side: its instances are in the room's lists but
+    // in none of the runner's tables. False for a record cut short or naming an unknown object.
+    bool ReadState(SaveReader& in);
+    // Lets every instance of the room go, without events: a room read by ReadState, or one that a
+    // loaded game replaces.
+    void DeleteAllInstances();
 
     char* name = nullptr;     // memory-manager block
     char* caption = nullptr;  // memory-manager block

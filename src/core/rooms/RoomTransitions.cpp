@@ -314,6 +314,33 @@ void Run_FreeRunningRooms() {
     Run_RoomIndex = -1;
 }
 
+int32_t Run_RunningRoomCount() { return int32_t(s_runningRooms.size()); }
+
+CRoom* Run_RunningRoom(int32_t index) {
+    return index >= 0 && size_t(index) < s_runningRooms.size() ? s_runningRooms[size_t(index)] : nullptr;
+}
+
+void Run_InstallSavedRooms(std::vector<CRoom*>& rooms, int32_t currentIndex) {
+    // Activation changes still waiting name instances that are about to go.
+    ActivationChangeList.Clear();
+    if (Run_Room) Layer_DetachRoomRuntime(Run_Room);
+    for (CRoom*& room : s_runningRooms) {
+        if (!room) continue;
+        room->DeleteAllInstances();
+        delete room;
+        room = nullptr;
+    }
+    Collision_ResetTree();
+    s_runningRooms.swap(rooms);
+    rooms.clear();
+    InstanceListChangeMarks[0] = InstanceListChangeMarks[1] = 1;
+    Run_RoomIndex = currentIndex;
+    Run_Room = s_runningRooms[size_t(currentIndex)];
+    TakeBackStoredRoom(Run_Room);
+    Layer_PrepareRoom(Run_Room);
+    g_CameraManager.UpdateViewSlots();
+}
+
 bool Run_IsCarriedInstance(int32_t id) {
     return std::any_of(s_persistentInstances.begin(), s_persistentInstances.end(),
                        [id](const CInstance* instance) { return instance->id == id; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 class CRoom;
@@ -29,3 +30,13 @@ bool Run_IsCarriedInstance(int32_t id);
 // Visits every instance of the running rooms (active and deactivated, stored persistent rooms'
 // included) and those carried between two rooms.
 void Run_ForEachHeldInstance(void (*visit)(CInstance* instance, void* context), void* context);
+
+// The running-room table, indexed like the room table: its length and the room at an index (null
+// when none).
+int32_t Run_RunningRoomCount();
+CRoom* Run_RunningRoom(int32_t index);
+// Replaces every running room with rooms read from a saved game (the table takes them over; null
+// entries for none) and makes the one at the index current, its instances entered into the id map,
+// their objects' lists, their layers and the collision tree. The instances of the rooms replaced
+// go without events.
+void Run_InstallSavedRooms(std::vector<CRoom*>& rooms, int32_t currentIndex);

@@ -9,6 +9,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/save/GameSave.h"
 #include "core/frame/Window.h"
 #include "core/services/Graphics.h"
 #include "graphics/cameras/CameraManager.h"
@@ -79,6 +80,7 @@ void Runner_Shutdown() {
     GC_CollectAll();
     Code_Function_FreeAll();
     Variable_BuiltIn_Free();
+    Game_ForgetQueuedLoad();
     Buffer_FreeAll();
     File_CloseAll();
     Draw_ResetState();

@@ -40,16 +40,6 @@ bool HoldsNumbers(const IBuffer* buffer, int32_t count) {
     return count >= 0 && int64_t(count) * 4 <= int64_t(buffer->size) - buffer->position;
 }
 
-void ReadFlags(IBuffer* buffer, int32_t length) {
-    Variable_Global_Free();
-    if (length == 0) return;
-    GlobalVarFlags.flags = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(length), __FILE__, __LINE__, true));
-    GlobalVarFlags.length = length;
-    for (int32_t i = 0; i < length; ++i) {
-        buffer->Read(buffer_s32, &buffer->scratch);
-        GlobalVarFlags.flags[i] = Value_GetArgBool(&buffer->scratch, 0);
-    }
-}
 }  // namespace
 
 void Variable_Global_SaveState(IBuffer* buffer) {
@@ -65,34 +55,66 @@ void Variable_Global_SaveState(IBuffer* buffer) {
     for (int32_t i = 0; i < GlobalVarFlags.length; ++i) WriteS32(buffer, GlobalVarFlags.flags[i]);
 }
 
-bool Variable_Global_LoadState(IBuffer* buffer) {
+SavedGlobals::~SavedGlobals() {
+    for (RValue& value : values) Value_Destroy(&value);
+}
+
+bool Variable_Global_ReadState(IBuffer* buffer, SavedGlobals* out) {
     const int32_t count = ReadS32(buffer);
     if (count != Variable_GlobalCount()) {
         Error_Report("Save game format has changed");
         return false;
     }
-    TVObjectBase* global = g_GlobalObject;
+    // Arrays read here belong to the global object once they are in place.
+    GCOwnerScope owner(g_GlobalObject);
+    out->values.reserve(size_t(count));
     for (int32_t id = 0; id < count; ++id) {
-        bool read = false;
-        if (global) {
-            GCOwnerScope owner(global);
-            read = Value_Deserialise(global->GetOrAddMember(id), buffer);
-        } else {
-            RValue discarded;
-            Value_InitUnset(&discarded);
-            read = Value_Deserialise(&discarded, buffer);
-            Value_Destroy(&discarded);
-        }
-        if (!read) {
+        RValue& value = out->values.emplace_back();
+        Value_InitUnset(&value);
+        if (!Value_Deserialise(&value, buffer)) {
             Error_Report("Save game format has changed");
             return false;
         }
     }
     const int32_t length = ReadS32(buffer);
+    // A corrupt state must not make the flag array larger than the state itself.
     if (!HoldsNumbers(buffer, length)) {
         Error_Report("Save game format has changed");
         return false;
     }
-    ReadFlags(buffer, length);
+    out->flags.resize(size_t(length));
+    for (uint8_t& flag : out->flags) {
+        buffer->Read(buffer_s32, &buffer->scratch);
+        flag = Value_GetArgBool(&buffer->scratch, 0);
+    }
+    return true;
+}
+
+void Variable_Global_InstallState(SavedGlobals* saved) {
+    TVObjectBase* global = g_GlobalObject;
+    for (size_t id = 0; id < saved->values.size(); ++id) {
+        RValue& value = saved->values[id];
+        if (global) {
+            // The value was read with the global object as its owner: it moves in as it is.
+            RValue* member = global->GetOrAddMember(int32_t(id));
+            Value_Destroy(member);
+            *member = value;
+        } else {
+            Value_Destroy(&value);
+        }
+        Value_InitUnset(&value);
+    }
+    Variable_Global_Free();
+    const int32_t length = int32_t(saved->flags.size());
+    if (length == 0) return;
+    GlobalVarFlags.flags = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(length), __FILE__, __LINE__, true));
+    GlobalVarFlags.length = length;
+    for (int32_t i = 0; i < length; ++i) GlobalVarFlags.flags[i] = saved->flags[size_t(i)];
+}
+
+bool Variable_Global_LoadState(IBuffer* buffer) {
+    SavedGlobals saved;
+    if (!Variable_Global_ReadState(buffer, &saved)) return false;
+    Variable_Global_InstallState(&saved);
     return true;
 }

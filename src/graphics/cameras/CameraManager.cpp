@@ -328,6 +328,23 @@ bool CCameraManager::Deserialise(IBuffer* buffer) {
     return true;
 }
 
+void CCameraManager::Adopt(CCameraManager& staged) {
+    const int32_t keptStart = searchStart;
+    Discard();
+    cameras = staged.cameras;
+    capacity = staged.capacity;
+    staged.cameras = nullptr;
+    staged.capacity = 0;
+    searchStart = keptStart;
+}
+
+void CCameraManager::Discard() {
+    Clear();
+    std::free(cameras);
+    cameras = nullptr;
+    capacity = 0;
+}
+
 void Camera_ResetForGameData() {
     g_CameraManager.Clear();
     DefaultCameraId = g_CameraManager.CreateCamera()->id;

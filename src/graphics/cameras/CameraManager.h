@@ -45,6 +45,10 @@ struct CCameraManager {
     void Serialise(IBuffer* buffer);
     // False when the buffer ran out or held an impossible count; the table is then empty.
     bool Deserialise(IBuffer* buffer);
+    // A saved table is read into a manager of its own, so that nothing live changes until the whole
+    // save has been read: Adopt takes its cameras over (it is left empty), Discard drops them.
+    void Adopt(CCameraManager& staged);
+    void Discard();
 
 private:
     void Grow(int32_t newCapacity);

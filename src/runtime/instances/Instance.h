@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class CCode;
+class IBuffer;
+class SaveReader;
 class CObjectClass;
 class CPhysicsObject;
 class CSkeletonInstance;
@@ -149,6 +151,9 @@ public:
     void SetFriction(float value);
     void SetGravity(float value);
     void SetGravityDirection(float value) { gravityDirection_ = value; }
+    // The motion state as a saved game holds it (direction, speed, friction, gravity direction,
+    // gravity, hspeed, vspeed), stored as it is with no derived value recomputed.
+    void RestoreMotion(const float (&motion)[7]);
     // The whole motion state of another instance, path state included (its origin taken back to 0).
     void CopyMotionFrom(const CInstance& source);
     // Membership of the room's active or deactivated list; an instance is in one of them at most.
@@ -334,6 +339,11 @@ public:
     // Takes the source's built-in state, members and flags; joins the source's object's lists
     // when asked.
     void CopyFrom(const CInstance* source, bool joinLists);
+
+    // The instance's record in a saved game, and reading it back into an instance made for it
+    // (defined with the save code above the runtime). Reading fails on a record cut short.
+    void WriteState(IBuffer* buffer);
+    bool ReadState(SaveReader& in, bool live);
     // Gives the instance the new object's settings now and moves it between the objects' lists
     // when the step's deferred changes are applied.
     void QueueObjectChange(int32_t newObjectIndex);

@@ -97,6 +97,17 @@ void CInstance::SetSpeed(float value) {
     UpdateHVSpeed();
 }
 
+void CInstance::RestoreMotion(const float (&motion)[7]) {
+    direction_ = motion[0];
+    speed_ = motion[1];
+    friction_ = motion[2];
+    gravityDirection_ = motion[3];
+    gravity_ = motion[4];
+    hspeed_ = motion[5];
+    vspeed_ = motion[6];
+    NoteMotion();
+}
+
 void CInstance::SetFriction(float value) {
     friction_ = value;
     NoteMotion();

@@ -55,7 +55,8 @@ TEST_F(GameBuiltinsTest, TheModulesRegisterTheirBuiltinsOnceInOrderWithTheirCoun
         {"instance_activate_region", 5}, {"room_goto", 1},           {"room_goto_previous", 0},
         {"room_goto_next", 0},      {"room_previous", 1},            {"room_next", 1},
         {"room_restart", 0},        {"game_end", -1},                {"game_restart", 0},
-        {"game_change", 2},         {"transition_define", 2},        {"transition_exists", 1},
+        {"game_load", 1},           {"game_save", 1},                {"game_save_buffer", 1},
+        {"game_load_buffer", 1},    {"game_change", 2},         {"transition_define", 2},        {"transition_exists", 1},
         {"sleep", 1},               {"scheduler_resolution_set", 1},
         {"scheduler_resolution_get", 0}, {"point_in_rectangle", 6},
     };

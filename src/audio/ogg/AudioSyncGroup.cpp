@@ -106,15 +106,12 @@ void AudioSyncGroup::SetCommand(int32_t value) {
 }
 
 float AudioSyncGroup::Position() {
-    int32_t groupRate = 0;
-    int32_t channels = 0;
-    int64_t decoded = 0;
-    {
-        MutexLock held(&lock);
-        groupRate = rate;
-        channels = FormatChannels(format);
-        decoded = position;
-    }
+    // The group's thread refills under the lock: the decoded position and the queue are read as
+    // one, never between a block's mixing and its queueing (which would read a block ahead).
+    MutexLock held(&lock);
+    const int32_t groupRate = rate;
+    const int32_t channels = FormatChannels(format);
+    const int64_t decoded = position;
     if (groupRate <= 0 || channels == 0) return -1.0f;
     const int32_t offset = Mixer_SourceInt(source, AL_SAMPLE_OFFSET);
     const int32_t waiting = Mixer_SourceInt(source, AL_BUFFERS_QUEUED) - Mixer_SourceInt(source, AL_BUFFERS_PROCESSED);
@@ -356,6 +353,7 @@ void AudioSyncGroup::ThreadMain(Thread* record) {
             }
             if (live) {
                 for (int32_t n = Mixer_SourceInt(group->source, AL_BUFFERS_PROCESSED); n > 0; --n) {
+                    MutexLock refilling(&group->lock);
                     int32_t buffer = 0;
                     alSourceUnqueueBuffers(group->source, 1, &buffer);
                     std::memset(group->halves[group->half], 0, kOggHalfBytes);

@@ -736,11 +736,19 @@ void WaitForPageMadeAhead(const CBucketBase& pool) {
 TEST(Bucket, PagesMadeAheadJoinThePoolWhole) {
     // Lives to the end of the process, as a pool taken in must; pages of three slices each.
     static CBucket<64, 128 * 1024, 0> pool;
-    pool.Init();
-    PagePreparer_Add(&pool);
+    static const bool ready = [] {
+        pool.Init();
+        PagePreparer_Add(&pool);
+        return true;
+    }();
+    (void)ready;
     constexpr int kPages = 6;
     const uint32_t perPage = pool.ElementsPerPage();
+    // What an earlier run of this test left free goes first, so that each page below is adopted
+    // when the pool runs out.
     std::vector<void*> all;
+    for (int32_t i = pool.FreeElements(); i > 0; --i) all.push_back(pool.Alloc(false));
+    const int32_t pagesBefore = pool.PageCount();
     for (int page = 0; page < kPages; ++page) {
         WaitForPageMadeAhead(pool);
         char* previous = nullptr;
@@ -751,7 +759,7 @@ TEST(Bucket, PagesMadeAheadJoinThePoolWhole) {
             previous = element;
             all.push_back(element);
         }
-        EXPECT_EQ(pool.PageCount(), page + 1) << "each run-out adopts exactly one page";
+        EXPECT_EQ(pool.PageCount(), pagesBefore + page + 1) << "each run-out adopts exactly one page";
         EXPECT_EQ(pool.FreeElements(), 0);
     }
     WaitForPageMadeAhead(pool);  // nothing left in the making for later tests
@@ -767,7 +775,7 @@ TEST(Bucket, PagesMadeAheadJoinThePoolWhole) {
     EXPECT_EQ(pool.ElementsInUse(), int32_t(all.size()));
     for (void* p : all) EXPECT_TRUE(pool.Free(p));
     EXPECT_EQ(pool.CheckFreeList(), int32_t(all.size()));
-    EXPECT_EQ(pool.PageCount(), kPages) << "a page made ahead is the pool's only once adopted";
+    EXPECT_EQ(pool.PageCount(), pagesBefore + kPages) << "a page made ahead is the pool's only once adopted";
 }
 
 void CorruptAFreeListAndCheckIt() {

@@ -17,6 +17,7 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/memory/ValuePool.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/ObjectContainer.h"
 #include "runtime/values/Value.h"
@@ -44,6 +45,8 @@ class GameHeap {
 public:
     GameHeap() {
         MemoryManager_Init();
+        MemoryManager_PreparePagesAhead();
+        ValuePool_PreparePagesAhead();
         // As loading leaves it: the global object in the oldest generation holds the container.
         g_GC.allocationGeneration = GC_LOAD_GENERATION;
         g_GlobalObject = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);

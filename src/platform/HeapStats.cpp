@@ -39,7 +39,8 @@ void HeapStats_RetainFreedMemory() {
 #endif
 }
 
-void HeapStats_PreferLargePages([[maybe_unused]] const void* block, [[maybe_unused]] size_t size) {
+void HeapStats_PreferLargePages([[maybe_unused]] const void* block, [[maybe_unused]] size_t size,
+                                [[maybe_unused]] bool ahead) {
 #ifndef RUNNER_SANITIZER_HEAP
     // A large page is used only where nothing in its 2 MiB was touched before the advice, and the
     // heap grows upwards: the advice reaches this far past the block, for the blocks that follow.
@@ -52,7 +53,8 @@ void HeapStats_PreferLargePages([[maybe_unused]] const void* block, [[maybe_unus
     const uintptr_t address = reinterpret_cast<uintptr_t>(block);
     const uintptr_t start = (address + smallPage - 1) & ~(smallPage - 1);
     const uintptr_t last = address + size - 1;
-    const uintptr_t end = std::min(((last | (kLargePage - 1)) + 1) + kAhead, (last | (kArenaSpan - 1)) + 1);
+    const uintptr_t end =
+        ahead ? std::min(((last | (kLargePage - 1)) + 1) + kAhead, (last | (kArenaSpan - 1)) + 1) : last + 1;
     // Parts of the range that are not mapped are skipped; the advice is only a preference.
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #endif

@@ -14,9 +14,11 @@ int64_t HeapStats_BytesInUse();
 // steps cannot afford when a table grows.
 void HeapStats_RetainFreedMemory();
 
-// Asks the system to back the block, and the untouched heap memory that follows it, with large
-// pages: the memory manager's pool pages hold every small object, and a walk over many of them
-// (marking, freeing) otherwise misses the address-translation cache on nearly every object.
-void HeapStats_PreferLargePages(const void* block, size_t size);
+// Asks the system to back the block, and with `ahead` the untouched heap memory that follows it,
+// with large pages: the memory manager's pool pages hold every small object, and a walk over many
+// of them (marking, freeing) otherwise misses the address-translation cache on nearly every
+// object. Memory touched before the advice gets them later, from the system's own background
+// work; memory touched after it faults a whole large page in at once.
+void HeapStats_PreferLargePages(const void* block, size_t size, bool ahead);
 
 }  // namespace platform

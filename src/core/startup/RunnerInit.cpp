@@ -27,6 +27,7 @@
 #include "runtime/code/GlobalVariables.h"
 #include "runtime/threads/JobManager.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/memory/ValuePool.h"
 #include "runtime/threads/Thread.h"
 #include "runtime/threads/Timing.h"
 #include "simulation/particles/ParticleSystem.h"
@@ -73,6 +74,8 @@ bool Runner_PreInit() {
     ParticleSystem_Init();
     CRC32_InitTable();
     MemoryManager_Init();
+    MemoryManager_PreparePagesAhead();
+    ValuePool_PreparePagesAhead();
     File_InitTempDirectory();
     EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();

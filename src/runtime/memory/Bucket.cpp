@@ -2,7 +2,9 @@
 
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManagerInternal.h"
+#include "runtime/memory/PagePreparer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -30,35 +32,56 @@ char* CBucketBase::FirstElement(char* page) const {
     return page + (aligned - reinterpret_cast<uintptr_t>(page));
 }
 
-bool CBucketBase::AddPageLocked() {
+char* CBucketBase::MakePage(void (*pause)()) {
     const size_t total = size_t(m_pageSize) + m_elementSize + kPageHeaderSize;
-    char* page = static_cast<char*>(MemoryManager_AllocPage(total));
-    if (!page) return false;
+    char* page = static_cast<char*>(MemoryManager_AllocPage(total, pause == nullptr));
+    if (!page) return nullptr;
 
     std::memset(page, 0, kPageHeaderSize);
-    std::memset(page + kPageHeaderSize, kPageFill, total - kPageHeaderSize);
-    std::memcpy(page, &m_pages, sizeof m_pages);
+    constexpr size_t kSlice = 64 * 1024;
+    for (size_t done = kPageHeaderSize; done < total;) {
+        const size_t slice = pause ? std::min(kSlice, total - done) : total - done;
+        std::memset(page + done, kPageFill, slice);
+        done += slice;
+        if (pause && done < total) pause();
+    }
+    if (pause) MemoryManager_PreferLargePages(page, total);
     if (m_flag == 1) {
         CBucketBase* self = this;
         std::memcpy(page + sizeof(char*), &self, sizeof self);
         if (!MemoryManager_RegisterPage(page, page + total - 1)) {
             MemoryManager_FreePage(page);
-            return false;
+            return nullptr;
         }
     }
-    m_pages = page;
 
-    // Pushed from the last element down, so the list hands them out in address order.
+    // Chained from the last element down, so the list hands them out in address order; the last
+    // one ends the chain until the page is adopted.
     char* first = FirstElement(page);
-    const uint32_t count = ElementsPerPage();
-    void* head = m_freeList;
-    for (uint32_t i = count; i-- > 0;) {
+    void* head = nullptr;
+    for (uint32_t i = ElementsPerPage(); i-- > 0;) {
         char* element = first + size_t(i) * m_elementSize;
         std::memcpy(element, &head, sizeof head);
         head = element;
     }
-    m_freeList = head;
+    return page;
+}
+
+void CBucketBase::AdoptPageLocked(char* page) {
+    std::memcpy(page, &m_pages, sizeof m_pages);
+    m_pages = page;
+    char* first = FirstElement(page);
+    const uint32_t count = ElementsPerPage();
+    std::memcpy(first + size_t(count - 1) * m_elementSize, &m_freeList, sizeof m_freeList);
+    m_freeList = first;
     m_free += int32_t(count);
+}
+
+bool CBucketBase::AddPageLocked() {
+    char* page = PagePreparer_Take(this);
+    if (!page) page = MakePage(nullptr);
+    if (!page) return false;
+    AdoptPageLocked(page);
     return true;
 }
 

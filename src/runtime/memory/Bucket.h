@@ -42,6 +42,12 @@ public:
     // Puts elements of this pool back on the free list and counts them free.
     void PutFree(void* const* elements, int32_t count);
 
+    // Makes a page without the pool's lock: allocated, filled, entered in the page table (flag 1)
+    // and its elements chained in address order, not yet the pool's. Null when no page could be
+    // had. `pause`, when given, runs between slices of the first touch, which then asks for large
+    // pages only once the page is touched: for a thread that makes pages ahead.
+    char* MakePage(void (*pause)());
+
     // Whether the pointer lies inside the element area of one of the pool's pages.
     bool Contains(const void* pointer) const;
 
@@ -70,6 +76,7 @@ protected:
 
 private:
     bool AddPageLocked();
+    void AdoptPageLocked(char* page);
     bool ContainsLocked(const void* pointer) const;
     char* FirstElement(char* page) const;
 

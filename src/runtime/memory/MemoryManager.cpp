@@ -5,6 +5,7 @@
 #include "runtime/memory/Bucket.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManagerInternal.h"
+#include "runtime/memory/PagePreparer.h"
 #include "runtime/memory/PoolCache.h"
 #include "runtime/threads/Mutex.h"
 
@@ -382,11 +383,13 @@ bool BlockSize(void* pointer, size_t* size) {
 
 // ---- Services for the pools -------------------------------------------------------------------
 
-void* MemoryManager_AllocPage(size_t size) {
+void* MemoryManager_AllocPage(size_t size, bool largePages) {
     void* page = HeapAlloc(size, false);
-    if (page) platform::HeapStats_PreferLargePages(page, size);
+    if (page && largePages) platform::HeapStats_PreferLargePages(page, size, true);
     return page;
 }
+
+void MemoryManager_PreferLargePages(void* page, size_t size) { platform::HeapStats_PreferLargePages(page, size, false); }
 
 // No realloc lock: the caller holds a pool's lock, and nobody else knows the page yet.
 void MemoryManager_FreePage(void* page) { FreeNonPooled(page); }
@@ -442,6 +445,11 @@ void MemoryManager_Init() {
     ManagerMutex();
     platform::HeapStats_RetainFreedMemory();
     s_poolsEnabled.store(true, std::memory_order_release);
+}
+
+void MemoryManager_PreparePagesAhead() {
+    EnsurePools();
+    for (CBucketBase* pool : s_pools) PagePreparer_Add(pool);
 }
 
 void* MemoryManager_Alloc(size_t size, const char* /*file*/, int /*line*/, bool clear) {

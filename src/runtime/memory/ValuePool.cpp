@@ -3,6 +3,7 @@
 #include "runtime/memory/Bucket.h"
 #include "runtime/threads/MainThread.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/memory/PagePreparer.h"
 #include "runtime/values/Value.h"
 
 #include <atomic>
@@ -35,6 +36,8 @@ void ValuePool_Init() {
     s_ready.store(true, std::memory_order_release);
     MemoryManager_SetValuePoolFreeBytesHook(&ValuePool_FreeBytes);
 }
+
+void ValuePool_PreparePagesAhead() { PagePreparer_Add(&s_cells); }
 
 RValue* ValuePool_Alloc() {
     assert(Thread_IsMainThread());

@@ -10,6 +10,8 @@ struct RValue;
 // Sets up the pool and its "BucketMutex" and enters its free bytes in the memory statistics;
 // runs with the first object made.
 void ValuePool_Init();
+// From now on the pool's next page is made ahead (see MemoryManager_PreparePagesAhead).
+void ValuePool_PreparePagesAhead();
 // A cell with undefined contents. Main thread.
 RValue* ValuePool_Alloc();
 // Gives a cell back; its payload must already be released. Main thread.

@@ -1,9 +1,11 @@
 #include "runtime/memory/Bucket.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/memory/PagePreparer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
@@ -724,6 +726,56 @@ TEST(Bucket, NewPagesAreFilledWithX) {
     all.push_back(pool.Alloc(false));
     EXPECT_EQ(pool.PageCount(), 2) << "an empty free list brings a new page";
     for (void* p : all) EXPECT_TRUE(pool.Free(p));
+}
+
+// Waits, sleeping, until the pool's next page is made ahead.
+void WaitForPageMadeAhead(const CBucketBase& pool) {
+    while (!PagePreparer_HasPage(&pool)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(Bucket, PagesMadeAheadJoinThePoolWhole) {
+    // Lives to the end of the process, as a pool taken in must; pages of three slices each.
+    static CBucket<64, 128 * 1024, 0> pool;
+    static const bool ready = [] {
+        pool.Init();
+        PagePreparer_Add(&pool);
+        return true;
+    }();
+    (void)ready;
+    constexpr int kPages = 6;
+    const uint32_t perPage = pool.ElementsPerPage();
+    // What an earlier run of this test left free goes first, so that each page below is adopted
+    // when the pool runs out.
+    std::vector<void*> all;
+    for (int32_t i = pool.FreeElements(); i > 0; --i) all.push_back(pool.Alloc(false));
+    const int32_t pagesBefore = pool.PageCount();
+    for (int page = 0; page < kPages; ++page) {
+        WaitForPageMadeAhead(pool);
+        char* previous = nullptr;
+        for (uint32_t i = 0; i < perPage; ++i) {
+            char* element = static_cast<char*>(pool.Alloc(false));
+            ASSERT_NE(element, nullptr);
+            EXPECT_GT(element, previous) << "a page's elements come in address order";
+            previous = element;
+            all.push_back(element);
+        }
+        EXPECT_EQ(pool.PageCount(), pagesBefore + page + 1) << "each run-out adopts exactly one page";
+        EXPECT_EQ(pool.FreeElements(), 0);
+    }
+    WaitForPageMadeAhead(pool);  // nothing left in the making for later tests
+
+    std::vector<void*> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "an element handed out twice";
+    for (void* p : all) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+        EXPECT_TRUE(pool.Contains(p));
+        EXPECT_TRUE(AllBytesAre(static_cast<char*>(p) + sizeof(void*), 64 - sizeof(void*), 'x'));
+    }
+    EXPECT_EQ(pool.ElementsInUse(), int32_t(all.size()));
+    for (void* p : all) EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.CheckFreeList(), int32_t(all.size()));
+    EXPECT_EQ(pool.PageCount(), pagesBefore + kPages) << "a page made ahead is the pool's only once adopted";
 }
 
 void CorruptAFreeListAndCheckIt() {

@@ -1,5 +1,6 @@
 #include "media/VideoPlayer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -44,6 +45,10 @@ Mutex* FrameLock() {
 }
 
 int64_t ClockNow() { return g_ClockSource() * 10; }
+
+// Maps are made on the main thread only (making one stores through the collector's owner stack),
+// so the reader thread marks a start and the next update posts it.
+std::atomic<bool> g_StartPending{false};
 
 void PostVideoEvent(const char* type) {
     int32_t map = DS_CreateMapFromPairs(1, "type", 0.0, type);
@@ -152,7 +157,7 @@ bool VideoPlayer::WaitForTime(int64_t time, uint64_t acknowledged) {
 void VideoPlayer::Invoke(VideoEvent event) {
     switch (event) {
         case VideoEvent::Started:
-            if (Advance(VIDEO_PLAYING)) PostVideoEvent("video_start");
+            if (Advance(VIDEO_PLAYING)) g_StartPending = true;
             break;
         case VideoEvent::Paused: Advance(VIDEO_PAUSED); break;
         case VideoEvent::Stopped: Advance(VIDEO_STOPPED); break;
@@ -317,6 +322,7 @@ bool Video_CopyFrame(uint8_t* destination, int32_t width, int32_t height) {
 }
 
 void Video_Update() {
+    if (g_StartPending.exchange(false)) PostVideoEvent("video_start");
     VideoPlayer* player = g_Player;
     if (player == nullptr) return;
     if (player->requestedVolume != player->appliedVolume) player->SetVolume(player->requestedVolume);

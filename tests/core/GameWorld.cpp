@@ -8,6 +8,7 @@
 #include "core/rooms/RoomTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/rooms/RoomViews.h"
+#include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"
 #include "layers/Layers.h"
 #include "core/startup/Runner.h"
@@ -76,8 +77,9 @@ void GameWorld::SetUp() {
 void GameWorld::TearDown() {
     Run_FreeRunningRooms();
     Run_FreePersistentInstances();
-    // The layers' and the cameras' script instances belong to objects that go next.
+    // The layers', the effects' and the cameras' script instances belong to objects that go next.
     Layer_DestroyScriptInstance();
+    g_EffectsManager.Reset();
     Camera_Shutdown();
     Object_FreeEventLists();
     Object_FreeAll();

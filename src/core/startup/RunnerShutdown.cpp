@@ -1,4 +1,5 @@
 #include "audio/AudioEngine.h"
+#include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"
 #include "layers/LayerPools.h"
 #include "layers/Layers.h"
@@ -60,6 +61,9 @@ void Runner_Shutdown() {
     Room_FreeAll();
     Run_FreePersistentInstances();
     Layer_DestroyScriptInstance();
+    // A game that ended without its game-end pass (the window closed) still holds the effects'
+    // internal instance, which belongs to an object that goes next.
+    g_EffectsManager.Reset();
     Camera_Shutdown();
     Object_FreeEventLists();
     Joystick_ResetState();

@@ -114,6 +114,14 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "levels/roomcc.txt:2: room rm_start has no routine 0 in the listing"},
         {"room-code-unknown-room", {{"../levels/roomcc.txt", "rm_stub 0", "rm_elsewhere 0"}},
          "levels/roomcc.txt:3: no room rm_elsewhere"},
+        {"room-code-unclosed-string", {{"../levels/roomcc.txt", "target=2", "target=\"Kaboomin' On"}},
+         "levels/roomcc.txt:2: unclosed string"},
+        {"room-code-bad-value", {{"../levels/roomcc.txt", "target=2", "target=2x"}},
+         "levels/roomcc.txt:2: \"2x\" is not a real, true, false, a string or an i64 integer"},
+        {"room-code-int64-range", {{"../levels/roomcc.txt", "target=2", "target=99999999999999999999i64"}},
+         "levels/roomcc.txt:2: \"99999999999999999999i64\" is not a real, true, false, a string or an i64 integer"},
+        {"room-code-empty-value", {{"../levels/roomcc.txt", "target=2", "target= speed=3"}},
+         "levels/roomcc.txt:2: \"\" is not a real, true, false, a string or an i64 integer"},
         {"missing-template-layer", {{"rooms/rm_start.room", "layer Instances 0\n", ""}},
          "rm_start.room:1: room rm_start lacks layer Instances of template meta"},
         {"bad-json", {{"objects.json", "\"obj_player\",", "\"obj_player\" \"depth\""}},
@@ -184,6 +192,37 @@ TEST(GameDataTool, RefusesBrokenSources) {
             << c.name << ": got \"" << message << "\", expected it to end with \"" << expected << "\"";
         EXPECT_EQ(message.rfind(folder.substr(0, folder.size() - 4), 0), 0u) << c.name << ": " << message;
     }
+}
+
+// Values keep their kinds, and a string keeps every character between its quotes: blanks,
+// apostrophes, commas, parentheses and the empty string.
+TEST(GameDataTool, RoomCodeValuesKeepTheirKinds) {
+    const std::string folder = WriteSources(
+        "room-code-values",
+        {{"../levels/roomcc.txt", "target=2",
+          "target=\"Sending 101 (Hold Right)\" target=\"Fly mage, fly!\"\ttarget=\"\" target=true "
+          "target=-1.75 target=2952966583i64 target=\"Kaboomin' On Up\"\r"}});
+    const gamedata::GameSource game = gamedata::LoadGameSource(folder, folder + "/script_table.txt");
+    ASSERT_FALSE(game.roomCode.empty());
+    const std::vector<gamedata::RoomCodeAssignment>& got = game.roomCode[0].assignments;
+    using Kind = gamedata::RoomCodeValue::Kind;
+    const std::vector<std::pair<Kind, std::string>> expected = {
+        {Kind::String, "Sending 101 (Hold Right)"}, {Kind::String, "Fly mage, fly!"}, {Kind::String, ""},
+        {Kind::Boolean, "1"}, {Kind::Real, "-1.75"}, {Kind::Int64, "2952966583"}, {Kind::String, "Kaboomin' On Up"}};
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].variable, "target");
+        EXPECT_EQ(got[i].value.kind, expected[i].first);
+        const gamedata::RoomCodeValue& v = got[i].value;
+        switch (v.kind) {
+            case Kind::String: EXPECT_EQ(v.text, expected[i].second); break;
+            case Kind::Boolean: EXPECT_EQ(v.boolean ? "1" : "0", expected[i].second); break;
+            case Kind::Real: EXPECT_EQ(v.real, std::stod(expected[i].second)); break;
+            case Kind::Int64: EXPECT_EQ(v.int64, std::stoll(expected[i].second)); break;
+        }
+    }
+    EXPECT_NO_THROW(Compile(folder));
 }
 
 TEST(GameDataTool, ProgramReportsAFaultAndExitsNonZero) {

@@ -188,10 +188,10 @@ const TemplateSource* FindTemplate(const GameSource& game, const RoomSource& roo
 // floor, the player's spawn, a goal and one instance for each of its creation-code routines.
 // The object a stub gives to a creation-code routine: the first that declares all its variables.
 std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const std::string& fallback) {
-    if (code == nullptr || code->variables.empty()) return fallback;
+    if (code == nullptr || code->assignments.empty()) return fallback;
     for (const ObjectSource& o : game.objects) {
-        if (std::all_of(code->variables.begin(), code->variables.end(), [&](const std::string& v) {
-                return std::find(o.variables.begin(), o.variables.end(), v) != o.variables.end();
+        if (std::all_of(code->assignments.begin(), code->assignments.end(), [&](const RoomCodeAssignment& a) {
+                return std::find(o.variables.begin(), o.variables.end(), a.variable) != o.variables.end();
             })) {
             return o.name;
         }
@@ -274,11 +274,11 @@ void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::ma
                                                                 std::to_string(code.number) + " in the listing");
         }
         const int32_t object = markedObjects[size_t(code.number)];
-        for (const std::string& variable : code.variables) {
-            if (!Declares(game, object, variable)) {
+        for (const RoomCodeAssignment& assignment : code.assignments) {
+            if (!Declares(game, object, assignment.variable)) {
                 throw SourceError(game.roomCodePath, code.line,
                                   "object " + ObjectName(game, object) +
-                                      " does not declare " + variable);
+                                      " does not declare " + assignment.variable);
             }
         }
     }

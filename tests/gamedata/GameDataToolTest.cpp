@@ -69,18 +69,20 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
 }
 
 // A template's layer may carry a depth and a tile set: stubs get it as an empty tile layer. A room
-// whose routines are not in the listing yet may already mark its coded instances.
+// whose routines are not in the listing yet may already mark its coded instances; a room gets its
+// own Create code by name.
 TEST(GameDataTool, TemplateTileLayersAndMarksAheadOfTheCode) {
     const std::string folder = WriteSources(
         "template-tiles",
         {{"templates.json", R"("layers": ["Instances"], "wall")", R"("layers": ["Instances", {"name": "Walls", "depth": 40, "tileset": 0}], "wall")"},
-         {"script_table.txt", "ovl_RoomCC_rm_start_1_Create\novl_RoomCC_rm_start_0_PreCreate\n", ""},
+         {"script_table.txt", "ovl_RoomCC_rm_start_1_Create\novl_RoomCC_rm_start_0_PreCreate\n", "ovl_Room_rm_stub_Create\n"},
          {"../levels/roomcc.txt", "rm_start 1 Create target=2\n", ""}});
     std::string dump, error;
     ASSERT_TRUE(gamedata::DumpDataFile(Compile(folder), dump, error)) << error;
     std::string missing;
     EXPECT_TRUE(probe::InOrder(dump, {"room 0 rm_start 64x32", "  instance 100002 object 4 at 32,0\n",
-                                      "room 1 rm_stub 640x360", " depth 40 tiles set 0 40x23 filled 0\n"},
+                                      "room 1 rm_stub 640x360 speed 60 create 3\n",  // its own Create code
+                                      " depth 40 tiles set 0 40x23 filled 0\n"},
                                &missing))
         << "missing: " << missing << "\n" << dump;
 }
@@ -114,6 +116,10 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "levels/roomcc.txt:2: room rm_start has no routine 0 in the listing"},
         {"room-code-unknown-room", {{"../levels/roomcc.txt", "rm_stub 0", "rm_elsewhere 0"}},
          "levels/roomcc.txt:3: no room rm_elsewhere"},
+        {"room-create-without-room", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_Room_rm_gone_Create"}},
+         "script_table.txt:7: room code ovl_Room_rm_gone_Create: no room rm_gone"},
+        {"room-create-name", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_Room_rm_start_Step"}},
+         "script_table.txt:7: room code ovl_Room_rm_start_Step is not ovl_Room_<room>_Create"},
         {"room-code-unclosed-string", {{"../levels/roomcc.txt", "target=2", "target=\"Kaboomin' On"}},
          "levels/roomcc.txt:2: unclosed string"},
         {"room-code-bad-value", {{"../levels/roomcc.txt", "target=2", "target=2x"}},

@@ -27,6 +27,7 @@ constexpr const char* kObjectPrefix = "ovl_Object_";
 constexpr const char* kGlobalPrefix = "ovl_GlobalScript_";
 constexpr const char* kScriptPrefix = "ovl_Script_";
 constexpr const char* kRoomCodePrefix = "ovl_RoomCC_";
+constexpr const char* kRoomCreatePrefix = "ovl_Room_";  // a room's own Create code
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -57,6 +58,7 @@ struct Listing {
     std::vector<int32_t> globalScripts;
     std::vector<datafile::ScriptDef> scripts;
     std::vector<RoomCode> roomCode;
+    std::map<std::string, int32_t> roomCreate;  // code index by room
 };
 
 // Splits the last "_<part>" off the text; false when there is none.
@@ -109,6 +111,10 @@ Listing ReadListing(const GameSource& game) {
             roomCode.preCreate = kind == "PreCreate";
             roomCode.room = rest;
             listing.roomCode.push_back(roomCode);
+        } else if (StartsWith(name, kRoomCreatePrefix)) {
+            std::string room = name.substr(std::string(kRoomCreatePrefix).size()), kind;
+            if (!SplitRight(room, kind) || kind != "Create") fail("room code " + name + " is not ovl_Room_<room>_Create");
+            listing.roomCreate[room] = code;
         }
     }
     return listing;
@@ -348,6 +354,11 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
     for (const RoomCodeSource& code : game.roomCode) {
         if (indexOf.count(code.room) == 0) throw SourceError(game.roomCodePath, code.line, "no room " + code.room);
     }
+    for (const auto& [room, code] : listing.roomCreate) {
+        if (indexOf.count(room) == 0) {
+            throw SourceError(game.listingPath, code + 1, "room code " + game.listing[size_t(code)] + ": no room " + room);
+        }
+    }
     std::vector<datafile::RoomDef> rooms{size_t(count)};
     for (size_t i = 0; i < rooms.size(); ++i) rooms[i].name = "rm_meta_" + std::to_string(i);
     int32_t nextInstance = kFirstInstanceId, nextLayerId = 1;
@@ -374,6 +385,9 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         d.width = room.width;
         d.height = room.height;
         d.speed = room.speed;
+        if (const auto create = listing.roomCreate.find(room.name); create != listing.roomCreate.end()) {
+            d.creationCode = create->second;
+        }
         d.layers = BuildLayers(room, tileSets, file, nextLayerId);
         const auto firstInstanceLayer = std::find_if(room.layers.begin(), room.layers.end(), [](const auto& l) { return l.tileset < 0; });
         int32_t marked = 0;

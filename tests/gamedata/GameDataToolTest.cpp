@@ -4,6 +4,7 @@
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
 #include "gamedata/Locales.h"
+#include "gamedata/RoomCode.h"
 #include "gamedata/SourceError.h"
 #include "core/datafile/GameOptions.h"
 #include "datafile/DataFileWriter.h"
@@ -229,6 +230,33 @@ TEST(GameDataTool, RoomCodeValuesKeepTheirKinds) {
         }
     }
     EXPECT_NO_THROW(Compile(folder));
+}
+
+// Each room gets one source file whose routines assign the values with their kinds, in the
+// lines' order, and declare themselves under their table names.
+TEST(GameDataTool, RoomCodeBecomesOneSourceFilePerRoom) {
+    const std::string folder = WriteSources(
+        "room-code-source",
+        {{"../levels/roomcc.txt", "rm_start 1 Create target=2\n",
+          "rm_start 0 PreCreate target=\"a \\ b\" target=1.75 target=-3 target=false target=2952966583i64\n"
+          "rm_start 1 Create target=2\n"}});
+    const auto files = gamedata::GenerateRoomCode(gamedata::LoadRoomCodeFile(folder + "/../levels/roomcc.txt"));
+    ASSERT_EQ(files.size(), 2u);
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(files.at("rm_start"),
+                               {"void ovl_RoomCC_rm_start_0_PreCreate_Body(const Code& code) {\n",
+                                "    code.Set(Var<\"target\">, Value(\"a \\\\ b\"));\n",
+                                "    code.Set(Var<\"target\">, Value(1.75));\n",
+                                "    code.Set(Var<\"target\">, Value(-3.0));\n",
+                                "    code.Set(Var<\"target\">, Value(false));\n",
+                                "    code.Set(Var<\"target\">, Value(Value::Int64(2952966583)));\n",
+                                "void ovl_RoomCC_rm_start_1_Create_Body(const Code& code) {\n",
+                                "    code.Set(Var<\"target\">, Value(2.0));\n",
+                                "GAME_ROOM_CODE(ovl_RoomCC_rm_start_0_PreCreate, ovl_RoomCC_rm_start_0_PreCreate_Body);\n",
+                                "GAME_ROOM_CODE(ovl_RoomCC_rm_start_1_Create, ovl_RoomCC_rm_start_1_Create_Body);\n"},
+                               &missing))
+        << "missing: " << missing << "\n" << files.at("rm_start");
+    EXPECT_NE(files.at("rm_stub").find("Value(3.0)"), std::string::npos) << files.at("rm_stub");
 }
 
 TEST(GameDataTool, ProgramReportsAFaultAndExitsNonZero) {

@@ -237,10 +237,12 @@ RoomCodeValue ParseRoomCodeValue(const std::string& text, size_t begin, size_t& 
     throw SourceError(path, line, "\"" + word + "\" is not a real, true, false, a string or an i64 integer");
 }
 
-void LoadRoomCode(GameSource& game) {
-    std::ifstream in(game.roomCodePath, std::ios::binary);
-    if (!in) return;  // no room has creation code assignments yet
-    const std::string& path = game.roomCodePath;
+}  // namespace
+
+std::vector<RoomCodeSource> LoadRoomCodeFile(const std::string& path) {
+    std::vector<RoomCodeSource> routines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return routines;  // no room has creation code assignments yet
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
@@ -270,9 +272,12 @@ void LoadRoomCode(GameSource& game) {
             assignment.value = ParseRoomCodeValue(line, equals + 1, at, path, lineNumber);
             code.assignments.push_back(std::move(assignment));
         }
-        game.roomCode.push_back(code);
+        routines.push_back(code);
     }
+    return routines;
 }
+
+namespace {
 
 void LoadListing(GameSource& game) {
     std::ifstream in(game.listingPath, std::ios::binary);
@@ -301,7 +306,7 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadExtensions(game);
     LoadRooms(game);
     LoadListing(game);
-    LoadRoomCode(game);
+    game.roomCode = LoadRoomCodeFile(game.roomCodePath);
     return game;
 }
 

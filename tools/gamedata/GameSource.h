@@ -159,6 +159,8 @@ struct GameSource {
 // SourceError.
 GameSource LoadGameSource(const std::string& directory, const std::string& listingPath);
 RoomSource LoadRoomFile(const std::string& path);
+// The room creation code file; none when it is absent. A malformed line is a SourceError.
+std::vector<RoomCodeSource> LoadRoomCodeFile(const std::string& path);
 // sprites.json and tilesets.json, when present.
 void LoadSprites(GameSource& game);
 void LoadTileSets(GameSource& game);

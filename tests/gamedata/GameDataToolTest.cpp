@@ -127,7 +127,7 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "levels/roomcc.txt:2: \"2x\" is not a real, true, false, a string or an i64 integer"},
         {"room-code-int64-range", {{"../levels/roomcc.txt", "target=2", "target=99999999999999999999i64"}},
          "levels/roomcc.txt:2: \"99999999999999999999i64\" is not a real, true, false, a string or an i64 integer"},
-        {"room-code-empty-value", {{"../levels/roomcc.txt", "target=2", "target= speed=3"}},
+        {"room-code-empty-value", {{"../levels/roomcc.txt", "target=2", "target= pace=3"}},
          "levels/roomcc.txt:2: \"\" is not a real, true, false, a string or an i64 integer"},
         {"missing-template-layer", {{"rooms/rm_start.room", "layer Instances 0\n", ""}},
          "rm_start.room:1: room rm_start lacks layer Instances of template meta"},

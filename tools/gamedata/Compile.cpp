@@ -1,5 +1,7 @@
 #include "gamedata/Compile.h"
 
+#include "gamedata/BuiltinVariables.h"
+
 #include "gamedata/Shaders.h"
 #include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
@@ -197,7 +199,8 @@ std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const 
     if (code == nullptr || code->assignments.empty()) return fallback;
     for (const ObjectSource& o : game.objects) {
         if (std::all_of(code->assignments.begin(), code->assignments.end(), [&](const RoomCodeAssignment& a) {
-                return std::find(o.variables.begin(), o.variables.end(), a.variable) != o.variables.end();
+                return IsBuiltinInstanceVariable(a.variable) ||
+                       std::find(o.variables.begin(), o.variables.end(), a.variable) != o.variables.end();
             })) {
             return o.name;
         }
@@ -225,7 +228,15 @@ RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const Temp
         if (layer.tileset >= 0) layer.grid.assign(size_t((room.height + kCell - 1) / kCell), std::string(size_t((room.width + kCell - 1) / kCell), '.'));
         room.layers.push_back(layer);
     }
+    // One marked instance per routine, in routine order, for the routines to be bound to.
+    const auto addMarked = [&] {
+        for (int32_t k = 0; k < routines; ++k) {
+            room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject),
+                                      4 * kCell + (k % 8) * 4 * kCell, 4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
+        }
+    };
     if (t->wall.empty()) {
+        addMarked();
         AddRequired(room, *t, 0);
         return room;
     }
@@ -240,10 +251,7 @@ RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const Temp
     }
     if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, -1, 0});
     if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, -1, 0});
-    for (int32_t k = 0; k < routines; ++k) {
-        room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject), 4 * kCell + (k % 8) * 4 * kCell,
-                                  4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
-    }
+    addMarked();
     AddRequired(room, *t, kCell);
     return room;
 }
@@ -281,7 +289,7 @@ void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::ma
         }
         const int32_t object = markedObjects[size_t(code.number)];
         for (const RoomCodeAssignment& assignment : code.assignments) {
-            if (!Declares(game, object, assignment.variable)) {
+            if (!IsBuiltinInstanceVariable(assignment.variable) && !Declares(game, object, assignment.variable)) {
                 throw SourceError(game.roomCodePath, code.line,
                                   "object " + ObjectName(game, object) +
                                       " does not declare " + assignment.variable);

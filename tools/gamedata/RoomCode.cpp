@@ -1,5 +1,7 @@
 #include "gamedata/RoomCode.h"
 
+#include "gamedata/BuiltinVariables.h"
+
 #include <cstdio>
 
 namespace gamedata {
@@ -52,7 +54,9 @@ std::map<std::string, std::string> GenerateRoomCode(const std::vector<RoomCodeSo
                                  (routine.preCreate ? "PreCreate" : "Create");
         file += "\n// levels/roomcc.txt:" + std::to_string(routine.line) + "\nvoid " + name + "_Body(const Code& code) {\n";
         for (const RoomCodeAssignment& assignment : routine.assignments) {
-            file += "    code.Set(Var<\"" + assignment.variable + "\">, Value(" + Expression(assignment.value) + "));\n";
+            const char* name = IsBuiltinInstanceVariable(assignment.variable) ? "BuiltinVar" : "Var";
+            file += std::string("    code.Set(") + name + "<\"" + assignment.variable + "\">, Value(" +
+                    Expression(assignment.value) + "));\n";
         }
         file += "}\n";
         declarations[routine.room] += "GAME_ROOM_CODE(" + name + ", " + name + "_Body);\n";

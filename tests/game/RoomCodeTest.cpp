@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,8 +21,65 @@ protected:
         game_.run(1);
     }
 
+    // The only instance of the object in the room.
+    int One(const std::string& object) {
+        const std::vector<int> ids = game_.instances(object);
+        EXPECT_EQ(ids.size(), 1u) << object;
+        return ids.empty() ? -1 : ids[0];
+    }
+
     harness::GameHarness game_{harness::Options(GAME_DATA)};
 };
+
+// The level settings and the spawn point of two world-1 rooms carry their routines' values.
+TEST_F(RoomCodeTest, LevelRoomsGiveTheirSettingsAndSpawnTheirValues) {
+    const struct {
+        int room;
+        const char* title;
+    } rooms[] = {{18, "Don't Drink Those Potions"}, {27, "Kaboomin' On Up"}};
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.room);
+        Enter(r.room);
+        const int settings = One("obj_level_settings");
+        EXPECT_EQ(game_.var(settings, "levelname").Text(), r.title);
+        EXPECT_EQ(game_.var(settings, "world").Number(), 0);
+        EXPECT_EQ(game_.var(settings, "effect_rain").Number(), 1);
+        EXPECT_EQ(game_.var(One("obj_player_spawn"), "spawn_air").Number(), 0);
+    }
+}
+
+// A 64-bit seed keeps every digit; eleven turrets keep their own first-shot delays, in instance order.
+TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
+    Enter(28);
+    EXPECT_EQ(game_.var(One("obj_level_settings"), "seed_deco").Number(), 2952966583.0);
+    Enter(131);
+    const std::vector<int> turrets = game_.instances("obj_lavaturret");
+    const std::vector<double> delays = {252, 252, 162, 190, 225, 105, 75, 135, 50, 50, 50};
+    ASSERT_EQ(turrets.size(), delays.size());
+    for (size_t i = 0; i < turrets.size(); ++i) {
+        EXPECT_EQ(game_.var(turrets[i], "shoot_interval").Number(), 50) << i;
+        EXPECT_EQ(game_.var(turrets[i], "delay").Number(), delays[i]) << i;
+    }
+}
+
+// Creation code runs after the Create event and may set the runner's own variables: the room's
+// first placed instance, the one with creation code, is hidden, and it alone.
+TEST_F(RoomCodeTest, CreationCodeHidesItsInstance) {
+    Enter(134);
+    constexpr int kAll = -3;
+    std::vector<int> hidden, placed;
+    for (const int id : game_.instances(kAll)) {
+        if (game_.var(id, "visible").Number() == 0) hidden.push_back(id);
+        if (game_.var(id, "persistent").Number() == 0) placed.push_back(id);
+    }
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(hidden, std::vector<int>{*std::min_element(placed.begin(), placed.end())});
+}
+
+TEST_F(RoomCodeTest, TheSuperHubsSettingsHoldItsWorld) {
+    Enter(188);
+    EXPECT_EQ(game_.var(One("obj_level_settings"), "world").Number(), 99);
+}
 
 TEST_F(RoomCodeTest, TheBlankRoomsCreateCodeCallsLiveRoomStartWithoutAnError) {
     Enter(179);

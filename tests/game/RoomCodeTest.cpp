@@ -76,7 +76,20 @@ TEST_F(RoomCodeTest, CreationCodeHidesItsInstance) {
     EXPECT_EQ(hidden, std::vector<int>{*std::min_element(placed.begin(), placed.end())});
 }
 
-TEST_F(RoomCodeTest, TheSuperHubsSettingsHoldItsWorld) {
+// A hub's goal sections lead to the world whose look they have.
+TEST_F(RoomCodeTest, HubSectionsAndTheSuperHubCarryTheirWorlds) {
+    Enter(138);
+    EXPECT_EQ(game_.var(One("obj_goal_section_forest"), "world_index").Number(), 1);
+    const std::vector<int> sections = game_.instances("obj_goal_section");  // its descendants too
+    ASSERT_FALSE(sections.empty());
+    int tower = -1;
+    for (const int id : sections) {
+        if (game_.var(id, "object_index").Number() == game_.call("asset_get_index", {harness::Value::Of("obj_goal_section")}).Number()) {
+            tower = id;
+        }
+    }
+    ASSERT_GE(tower, 0);
+    EXPECT_EQ(game_.var(tower, "world_index").Number(), 0);
     Enter(188);
     EXPECT_EQ(game_.var(One("obj_level_settings"), "world").Number(), 99);
 }

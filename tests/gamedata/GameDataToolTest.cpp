@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -257,6 +258,39 @@ TEST(GameDataTool, RoomCodeBecomesOneSourceFilePerRoom) {
                                &missing))
         << "missing: " << missing << "\n" << files.at("rm_start");
     EXPECT_NE(files.at("rm_stub").find("Value(3.0)"), std::string::npos) << files.at("rm_stub");
+}
+
+// The game's table: every routine of every room, each value of its kind, and every routine in the
+// script table that the game's code fills.
+TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
+    const std::vector<gamedata::RoomCodeSource> routines =
+        gamedata::LoadRoomCodeFile(std::string(GAME_SOURCES) + "/../levels/roomcc.txt");
+    std::map<gamedata::RoomCodeValue::Kind, int> kinds;
+    std::set<std::string> rooms;
+    int creates = 0;
+    for (const gamedata::RoomCodeSource& routine : routines) {
+        rooms.insert(routine.room);
+        creates += !routine.preCreate;
+        for (const gamedata::RoomCodeAssignment& assignment : routine.assignments) ++kinds[assignment.value.kind];
+    }
+    using Kind = gamedata::RoomCodeValue::Kind;
+    EXPECT_EQ(routines.size(), 855u);
+    EXPECT_EQ(creates, 1);  // World1LevelY135's instance 0
+    EXPECT_EQ(rooms.size(), 172u);
+    EXPECT_EQ(kinds[Kind::Real], 734);
+    EXPECT_EQ(kinds[Kind::Boolean], 296);
+    EXPECT_EQ(kinds[Kind::String], 185);
+    EXPECT_EQ(kinds[Kind::Int64], 1);
+
+    std::ifstream listing(GAME_LISTING);
+    std::set<std::string> names;
+    for (std::string line; std::getline(listing, line);) names.insert(line);
+    for (const gamedata::RoomCodeSource& routine : routines) {
+        const std::string name = "ovl_RoomCC_" + routine.room + "_" + std::to_string(routine.number) + "_" +
+                                 (routine.preCreate ? "PreCreate" : "Create");
+        EXPECT_EQ(names.count(name), 1u) << name;
+    }
+    EXPECT_EQ(names.count("ovl_Room_room_blank_Create"), 1u);
 }
 
 TEST(GameDataTool, ProgramReportsAFaultAndExitsNonZero) {

@@ -195,8 +195,14 @@ const TemplateSource* FindTemplate(const GameSource& game, const RoomSource& roo
 // A room without a file: a meta room holds its template's layers; a level room is walled, with a
 // floor, the player's spawn, a goal and one instance for each of its creation-code routines.
 // The object a stub gives to a creation-code routine: the first that declares all its variables.
+// A routine that sets only the runner's own variables, which every object has, gets the fallback
+// marker rather than some object whose code would then run in the room.
 std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const std::string& fallback) {
-    if (code == nullptr || code->assignments.empty()) return fallback;
+    if (code == nullptr || std::all_of(code->assignments.begin(), code->assignments.end(), [](const RoomCodeAssignment& a) {
+            return IsBuiltinInstanceVariable(a.variable);
+        })) {
+        return fallback;
+    }
     for (const ObjectSource& o : game.objects) {
         if (std::all_of(code->assignments.begin(), code->assignments.end(), [&](const RoomCodeAssignment& a) {
                 return IsBuiltinInstanceVariable(a.variable) ||

@@ -51,7 +51,14 @@ TEST_F(RoomCodeTest, LevelRoomsGiveTheirSettingsAndSpawnTheirValues) {
 // A 64-bit seed keeps every digit; eleven turrets keep their own first-shot delays, in instance order.
 TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
     Enter(28);
-    EXPECT_EQ(game_.var(One("obj_level_settings"), "seed_deco").Number(), 2952966583.0);
+    const int settings = One("obj_level_settings");
+    EXPECT_EQ(game_.var(settings, "seed_deco").Number(), 2952966583.0);
+    // Each value keeps its kind: the seed is no rounded real, the flag no number.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"seed_deco", "int64"}, {"effect_rain", "bool"}, {"levelname", "string"}, {"world", "number"}};
+    for (const auto& [variable, kind] : kinds) {
+        EXPECT_EQ(game_.call("typeof", {game_.var(settings, variable)}).Text(), kind) << variable;
+    }
     Enter(131);
     const std::vector<int> turrets = game_.instances("obj_lavaturret");
     const std::vector<double> delays = {252, 252, 162, 190, 225, 105, 75, 135, 50, 50, 50};

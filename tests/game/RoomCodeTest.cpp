@@ -48,6 +48,18 @@ TEST_F(RoomCodeTest, LevelRoomsGiveTheirSettingsAndSpawnTheirValues) {
     }
 }
 
+// What a room's routine leaves unset keeps the level settings' defaults; what it sets replaces them.
+TEST_F(RoomCodeTest, UnsetSettingsKeepTheirDefaults) {
+    Enter(24);  // World1LevelL: its routine sets the title alone
+    const int settings = One("obj_level_settings");
+    EXPECT_EQ(game_.var(settings, "levelname").Text(), "Kaboomin' On Up");
+    EXPECT_EQ(game_.var(settings, "world").Number(), -1);
+    EXPECT_EQ(game_.var(settings, "seed_deco").Number(), -1);
+    EXPECT_EQ(game_.call("typeof", {game_.var(settings, "effect_rain")}).Text(), "bool");
+    EXPECT_EQ(game_.var(settings, "effect_rain").Number(), 0);
+    EXPECT_EQ(game_.var(settings, "effect_heat").Number(), 0);
+}
+
 // A 64-bit seed keeps every digit; eleven turrets keep their own first-shot delays, in instance order.
 TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
     Enter(28);

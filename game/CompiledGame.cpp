@@ -1,8 +1,8 @@
 // The game's compiled code, reached by the runner through the link table. Every file of the game
 // declares its own entries and names; this file assembles them by one rule, so that neither the
 // link order nor the order of static initialisation changes the table:
-// - entries by kind (top-level code of script assets, script functions, object handlers), then by
-//   name; the position of an entry is its code index, and the top-level code runs in this order;
+// - entries by kind (top-level code of script assets, script functions, object handlers, room
+//   code), then by name; the position of an entry is its code index, and the top-level code runs in this order;
 // - one variable record per name: the game's globals by name, then its instance variables by name,
 //   then the runner's builtin variables by name; one function record per name, by name.
 #include "common/Names.h"

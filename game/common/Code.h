@@ -31,6 +31,8 @@ struct Code {
     // keywords self (-1) and other (-2). A target that denotes nothing is reported by the runtime.
     Value GetOn(const Value& target, const VariableName& variable) const;
     Value GetOn(const Value& target, const BuiltinVariableName& variable) const;
+    // A builtin variable of self, through its setter: Set(BuiltinVar<"visible">, false).
+    void Set(const BuiltinVariableName& variable, const Value& value) const;
     void SetOn(const Value& target, const VariableName& variable, const Value& value) const;
 
     // A builtin function by name: Call<"ds_list_add">(list, 5).

@@ -18,6 +18,12 @@ public:
     Value(const std::string& text) { Value_InitString(&value_, text.c_str()); }
     // A copy of a value the runtime holds.
     explicit Value(const RValue* source) { Value_InitCopy(&value_, source); }
+    // A 64-bit integer, kept as one: a real would round values beyond 2^53.
+    static Value Int64(int64_t number) {
+        Value value;
+        Value_InitInt64(&value.value_, number);
+        return value;
+    }
     ~Value() { Value_Destroy(&value_); }
     Value(const Value& other) { Value_InitCopy(&value_, &other.value_); }
     Value(Value&& other) noexcept : value_(other.value_) { Value_InitUnset(&other.value_); }

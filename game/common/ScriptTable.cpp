@@ -55,4 +55,8 @@ ObjectHandlers::ObjectHandlers(const char* object, std::initializer_list<Handler
     }
 }
 
+RoomCode::RoomCode(const char* name, EventFunction function) {
+    Entries().push_back({CodeKind::Room, name, reinterpret_cast<CodeFunction>(function), nullptr});
+}
+
 }  // namespace game

@@ -13,7 +13,7 @@
 namespace game {
 
 // The kinds of compiled entry points, in the order in which the link table lists them.
-enum class CodeKind { GlobalScript, Script, Object };
+enum class CodeKind { GlobalScript, Script, Object, Room };
 
 // One entry of the script table as a file declares it.
 struct CodeEntry {
@@ -108,6 +108,21 @@ struct ObjectHandlers {
     ObjectHandlers(const char* object, std::initializer_list<HandlerDecl> handlers);
 };
 
+// Code of a room: its own Create code ("ovl_Room_<room>_Create", run once as a fresh struct when
+// the room starts) or a placed instance's ("ovl_RoomCC_<room>_<n>_PreCreate" or "_Create"), entered
+// under that full name; the game data links rooms and instances to it by that name.
+class RoomCode {
+public:
+    template <EventBody Body>
+    static RoomCode Of(const char* name) {
+        EventEntry<Body>::name = name;
+        return RoomCode(name, &EventEntry<Body>::Run);
+    }
+
+private:
+    RoomCode(const char* name, EventFunction function);
+};
+
 }  // namespace game
 
 // A script function of the asset: the function `body` of this file, named as the game names it.
@@ -131,3 +146,6 @@ struct ObjectHandlers {
 
 // Declares the object's handlers: GAME_OBJECT(obj_manager, GAME_HANDLER(Create_0, ManagerCreate)).
 #define GAME_OBJECT(object, ...) const ::game::ObjectHandlers s_objectHandlers_##object{#object, {__VA_ARGS__}}
+
+// Declares a routine of a room: GAME_ROOM_CODE(ovl_Room_room_blank_Create, RoomBlankCreate).
+#define GAME_ROOM_CODE(routine, body) const ::game::RoomCode s_roomCode_##routine = ::game::RoomCode::Of<body>(#routine)

@@ -27,11 +27,13 @@ std::vector<std::string> RecordNames(NameIdRecord* const* records) {
 
 // The kind of an entry by its prefix, in table order.
 int KindRank(const std::string& name) {
-    const char* const kPrefixes[] = {"ovl_GlobalScript_", "ovl_Script_", "ovl_Object_"};
-    for (int rank = 0; rank < 3; ++rank) {
-        if (name.rfind(kPrefixes[rank], 0) == 0) return rank;
+    // Room code is one kind: a room's own Create code and its instances' code sort together.
+    const std::pair<const char*, int> kPrefixes[] = {
+        {"ovl_GlobalScript_", 0}, {"ovl_Script_", 1}, {"ovl_Object_", 2}, {"ovl_RoomCC_", 3}, {"ovl_Room_", 3}};
+    for (const auto& [prefix, rank] : kPrefixes) {
+        if (name.rfind(prefix, 0) == 0) return rank;
     }
-    return 3;
+    return 4;
 }
 
 TEST(LinkTableTest, TheTableHasOneOrderByKindThenNameAndOneRecordPerName) {
@@ -46,7 +48,7 @@ TEST(LinkTableTest, TheTableHasOneOrderByKindThenNameAndOneRecordPerName) {
         const auto after = std::make_pair(KindRank(names[i]), names[i]);
         EXPECT_LT(before, after) << "entry " << i << " is out of order or repeated";
     }
-    for (const std::string& name : names) EXPECT_LT(KindRank(name), 3) << name;
+    for (const std::string& name : names) EXPECT_LT(KindRank(name), 4) << name;
 
     for (NameIdRecord* const* records : {first.variableReferences, first.functionReferences}) {
         const std::vector<std::string> list = RecordNames(records);

@@ -35,7 +35,7 @@ inline const std::map<std::string, std::string> kFixture = {
   {"index": 2, "name": "obj_player", "depth": -5},
   {"index": 4, "name": "obj_door_big", "parent": "obj_door"},
   {"index": 5, "name": "obj_door", "variables": ["target"]},
-  {"index": 6, "name": "obj_mover", "variables": ["speed"]},
+  {"index": 6, "name": "obj_mover", "variables": ["pace"]},
   {"index": 7, "name": "Obj_Tavi_text"},
   {"index": 8, "name": "Obj_Tavi_textbox", "parent": "Obj_Tavi_text", "sprite": 0},
   {"index": 9, "name": "Obj_Steam_Goto", "parent": "Obj_Tavi_text"}
@@ -84,7 +84,7 @@ out vec4 outColour;
 void main() { outColour = texture(ov_BaseTexture, vUv) * vec4(u_tint * u_amount, 1.0); }
 )"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
-    {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create speed=3\n"},
+    {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create pace=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta
 ovl_Object_obj_door_big_Step_2
 ovl_GlobalScript_alpha

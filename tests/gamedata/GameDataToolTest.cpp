@@ -4,6 +4,7 @@
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
 #include "gamedata/Locales.h"
+#include "gamedata/RoomCode.h"
 #include "gamedata/SourceError.h"
 #include "core/datafile/GameOptions.h"
 #include "datafile/DataFileWriter.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -69,18 +71,20 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
 }
 
 // A template's layer may carry a depth and a tile set: stubs get it as an empty tile layer. A room
-// whose routines are not in the listing yet may already mark its coded instances.
+// whose routines are not in the listing yet may already mark its coded instances; a room gets its
+// own Create code by name.
 TEST(GameDataTool, TemplateTileLayersAndMarksAheadOfTheCode) {
     const std::string folder = WriteSources(
         "template-tiles",
         {{"templates.json", R"("layers": ["Instances"], "wall")", R"("layers": ["Instances", {"name": "Walls", "depth": 40, "tileset": 0}], "wall")"},
-         {"script_table.txt", "ovl_RoomCC_rm_start_1_Create\novl_RoomCC_rm_start_0_PreCreate\n", ""},
+         {"script_table.txt", "ovl_RoomCC_rm_start_1_Create\novl_RoomCC_rm_start_0_PreCreate\n", "ovl_Room_rm_stub_Create\n"},
          {"../levels/roomcc.txt", "rm_start 1 Create target=2\n", ""}});
     std::string dump, error;
     ASSERT_TRUE(gamedata::DumpDataFile(Compile(folder), dump, error)) << error;
     std::string missing;
     EXPECT_TRUE(probe::InOrder(dump, {"room 0 rm_start 64x32", "  instance 100002 object 4 at 32,0\n",
-                                      "room 1 rm_stub 640x360", " depth 40 tiles set 0 40x23 filled 0\n"},
+                                      "room 1 rm_stub 640x360 speed 60 create 3\n",  // its own Create code
+                                      " depth 40 tiles set 0 40x23 filled 0\n"},
                                &missing))
         << "missing: " << missing << "\n" << dump;
 }
@@ -114,6 +118,18 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "levels/roomcc.txt:2: room rm_start has no routine 0 in the listing"},
         {"room-code-unknown-room", {{"../levels/roomcc.txt", "rm_stub 0", "rm_elsewhere 0"}},
          "levels/roomcc.txt:3: no room rm_elsewhere"},
+        {"room-create-without-room", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_Room_rm_gone_Create"}},
+         "script_table.txt:7: room code ovl_Room_rm_gone_Create: no room rm_gone"},
+        {"room-create-name", {{"script_table.txt", "ovl_Script_scr_jump", "ovl_Room_rm_start_Step"}},
+         "script_table.txt:7: room code ovl_Room_rm_start_Step is not ovl_Room_<room>_Create"},
+        {"room-code-unclosed-string", {{"../levels/roomcc.txt", "target=2", "target=\"Kaboomin' On"}},
+         "levels/roomcc.txt:2: unclosed string"},
+        {"room-code-bad-value", {{"../levels/roomcc.txt", "target=2", "target=2x"}},
+         "levels/roomcc.txt:2: \"2x\" is not a real, true, false, a string or an i64 integer"},
+        {"room-code-int64-range", {{"../levels/roomcc.txt", "target=2", "target=99999999999999999999i64"}},
+         "levels/roomcc.txt:2: \"99999999999999999999i64\" is not a real, true, false, a string or an i64 integer"},
+        {"room-code-empty-value", {{"../levels/roomcc.txt", "target=2", "target= pace=3"}},
+         "levels/roomcc.txt:2: \"\" is not a real, true, false, a string or an i64 integer"},
         {"missing-template-layer", {{"rooms/rm_start.room", "layer Instances 0\n", ""}},
          "rm_start.room:1: room rm_start lacks layer Instances of template meta"},
         {"bad-json", {{"objects.json", "\"obj_player\",", "\"obj_player\" \"depth\""}},
@@ -184,6 +200,97 @@ TEST(GameDataTool, RefusesBrokenSources) {
             << c.name << ": got \"" << message << "\", expected it to end with \"" << expected << "\"";
         EXPECT_EQ(message.rfind(folder.substr(0, folder.size() - 4), 0), 0u) << c.name << ": " << message;
     }
+}
+
+// Values keep their kinds, and a string keeps every character between its quotes: blanks,
+// apostrophes, commas, parentheses and the empty string.
+TEST(GameDataTool, RoomCodeValuesKeepTheirKinds) {
+    const std::string folder = WriteSources(
+        "room-code-values",
+        {{"../levels/roomcc.txt", "target=2",
+          "target=\"Sending 101 (Hold Right)\" target=\"Fly mage, fly!\"\ttarget=\"\" target=true "
+          "target=-1.75 target=2952966583i64 target=\"Kaboomin' On Up\"\r"}});
+    const gamedata::GameSource game = gamedata::LoadGameSource(folder, folder + "/script_table.txt");
+    ASSERT_FALSE(game.roomCode.empty());
+    const std::vector<gamedata::RoomCodeAssignment>& got = game.roomCode[0].assignments;
+    using Kind = gamedata::RoomCodeValue::Kind;
+    const std::vector<std::pair<Kind, std::string>> expected = {
+        {Kind::String, "Sending 101 (Hold Right)"}, {Kind::String, "Fly mage, fly!"}, {Kind::String, ""},
+        {Kind::Boolean, "1"}, {Kind::Real, "-1.75"}, {Kind::Int64, "2952966583"}, {Kind::String, "Kaboomin' On Up"}};
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].variable, "target");
+        EXPECT_EQ(got[i].value.kind, expected[i].first);
+        const gamedata::RoomCodeValue& v = got[i].value;
+        switch (v.kind) {
+            case Kind::String: EXPECT_EQ(v.text, expected[i].second); break;
+            case Kind::Boolean: EXPECT_EQ(v.boolean ? "1" : "0", expected[i].second); break;
+            case Kind::Real: EXPECT_EQ(v.real, std::stod(expected[i].second)); break;
+            case Kind::Int64: EXPECT_EQ(v.int64, std::stoll(expected[i].second)); break;
+        }
+    }
+    EXPECT_NO_THROW(Compile(folder));
+}
+
+// Each room gets one source file whose routines assign the values with their kinds, in the
+// lines' order, and declare themselves under their table names.
+TEST(GameDataTool, RoomCodeBecomesOneSourceFilePerRoom) {
+    const std::string folder = WriteSources(
+        "room-code-source",
+        {{"../levels/roomcc.txt", "rm_start 1 Create target=2\n",
+          "rm_start 0 PreCreate target=\"a \\ b\" target=1.75 target=-3 target=false target=2952966583i64\n"
+          "rm_start 1 Create target=2\n"}});
+    const auto files = gamedata::GenerateRoomCode(gamedata::LoadRoomCodeFile(folder + "/../levels/roomcc.txt"));
+    ASSERT_EQ(files.size(), 2u);
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(files.at("rm_start"),
+                               {"void ovl_RoomCC_rm_start_0_PreCreate_Body(const Code& code) {\n",
+                                "    code.Set(Var<\"target\">, Value(\"a \\\\ b\"));\n",
+                                "    code.Set(Var<\"target\">, Value(1.75));\n",
+                                "    code.Set(Var<\"target\">, Value(-3.0));\n",
+                                "    code.Set(Var<\"target\">, Value(false));\n",
+                                "    code.Set(Var<\"target\">, Value(Value::Int64(2952966583)));\n",
+                                "void ovl_RoomCC_rm_start_1_Create_Body(const Code& code) {\n",
+                                "    code.Set(Var<\"target\">, Value(2.0));\n",
+                                "GAME_ROOM_CODE(ovl_RoomCC_rm_start_0_PreCreate, ovl_RoomCC_rm_start_0_PreCreate_Body);\n",
+                                "GAME_ROOM_CODE(ovl_RoomCC_rm_start_1_Create, ovl_RoomCC_rm_start_1_Create_Body);\n"},
+                               &missing))
+        << "missing: " << missing << "\n" << files.at("rm_start");
+    EXPECT_NE(files.at("rm_stub").find("Value(3.0)"), std::string::npos) << files.at("rm_stub");
+}
+
+// The game's table: every routine of every room, each value of its kind, and every routine in the
+// script table that the game's code fills.
+TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
+    const std::vector<gamedata::RoomCodeSource> routines =
+        gamedata::LoadRoomCodeFile(std::string(GAME_SOURCES) + "/../levels/roomcc.txt");
+    std::map<gamedata::RoomCodeValue::Kind, int> kinds;
+    std::set<std::string> rooms;
+    int creates = 0;
+    for (const gamedata::RoomCodeSource& routine : routines) {
+        rooms.insert(routine.room);
+        creates += !routine.preCreate;
+        for (const gamedata::RoomCodeAssignment& assignment : routine.assignments) ++kinds[assignment.value.kind];
+    }
+    using Kind = gamedata::RoomCodeValue::Kind;
+    EXPECT_EQ(routines.size(), 855u);
+    EXPECT_EQ(creates, 1);  // World1LevelY135's instance 0
+    EXPECT_EQ(rooms.size(), 172u);
+    EXPECT_EQ(kinds[Kind::Real], 734);
+    EXPECT_EQ(kinds[Kind::Boolean], 296);
+    EXPECT_EQ(kinds[Kind::String], 185);
+    EXPECT_EQ(kinds[Kind::Int64], 1);
+
+    std::ifstream listing(GAME_LISTING);
+    std::set<std::string> names;
+    for (std::string line; std::getline(listing, line);) names.insert(line);
+    for (const gamedata::RoomCodeSource& routine : routines) {
+        const std::string name = "ovl_RoomCC_" + routine.room + "_" + std::to_string(routine.number) + "_" +
+                                 (routine.preCreate ? "PreCreate" : "Create");
+        EXPECT_EQ(names.count(name), 1u) << name;
+    }
+    EXPECT_EQ(names.count("ovl_Room_room_blank_Create"), 1u);
 }
 
 TEST(GameDataTool, ProgramReportsAFaultAndExitsNonZero) {

@@ -34,7 +34,7 @@ protected:
                    {"script_table.txt", "ovl_RoomCC_rm_stub_0_Create\n", ""},
                    {"rooms/rm_start.room", " cc\n", "\n"},
                    {"rooms/rm_start.room", " cc\n", "\n"},
-                   {"../levels/roomcc.txt", "rm_start 1 Create target=2\nrm_stub 0 Create speed=3\n", ""}});
+                   {"../levels/roomcc.txt", "rm_start 1 Create target=2\nrm_stub 0 Create pace=3\n", ""}});
         ASSERT_TRUE(LoadFile(fixture::Compile(sources)));
         GameDataView file(g_GameData.image, g_GameData.size);
         uint64_t at = 8;

@@ -1,5 +1,7 @@
 #include "gamedata/Compile.h"
 
+#include "gamedata/BuiltinVariables.h"
+
 #include "gamedata/Shaders.h"
 #include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
@@ -27,6 +29,7 @@ constexpr const char* kObjectPrefix = "ovl_Object_";
 constexpr const char* kGlobalPrefix = "ovl_GlobalScript_";
 constexpr const char* kScriptPrefix = "ovl_Script_";
 constexpr const char* kRoomCodePrefix = "ovl_RoomCC_";
+constexpr const char* kRoomCreatePrefix = "ovl_Room_";  // a room's own Create code
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -57,6 +60,7 @@ struct Listing {
     std::vector<int32_t> globalScripts;
     std::vector<datafile::ScriptDef> scripts;
     std::vector<RoomCode> roomCode;
+    std::map<std::string, int32_t> roomCreate;  // code index by room
 };
 
 // Splits the last "_<part>" off the text; false when there is none.
@@ -109,6 +113,10 @@ Listing ReadListing(const GameSource& game) {
             roomCode.preCreate = kind == "PreCreate";
             roomCode.room = rest;
             listing.roomCode.push_back(roomCode);
+        } else if (StartsWith(name, kRoomCreatePrefix)) {
+            std::string room = name.substr(std::string(kRoomCreatePrefix).size()), kind;
+            if (!SplitRight(room, kind) || kind != "Create") fail("room code " + name + " is not ovl_Room_<room>_Create");
+            listing.roomCreate[room] = code;
         }
     }
     return listing;
@@ -187,11 +195,18 @@ const TemplateSource* FindTemplate(const GameSource& game, const RoomSource& roo
 // A room without a file: a meta room holds its template's layers; a level room is walled, with a
 // floor, the player's spawn, a goal and one instance for each of its creation-code routines.
 // The object a stub gives to a creation-code routine: the first that declares all its variables.
+// A routine that sets only the runner's own variables, which every object has, gets the fallback
+// marker rather than some object whose code would then run in the room.
 std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const std::string& fallback) {
-    if (code == nullptr || code->variables.empty()) return fallback;
+    if (code == nullptr || std::all_of(code->assignments.begin(), code->assignments.end(), [](const RoomCodeAssignment& a) {
+            return IsBuiltinInstanceVariable(a.variable);
+        })) {
+        return fallback;
+    }
     for (const ObjectSource& o : game.objects) {
-        if (std::all_of(code->variables.begin(), code->variables.end(), [&](const std::string& v) {
-                return std::find(o.variables.begin(), o.variables.end(), v) != o.variables.end();
+        if (std::all_of(code->assignments.begin(), code->assignments.end(), [&](const RoomCodeAssignment& a) {
+                return IsBuiltinInstanceVariable(a.variable) ||
+                       std::find(o.variables.begin(), o.variables.end(), a.variable) != o.variables.end();
             })) {
             return o.name;
         }
@@ -219,7 +234,15 @@ RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const Temp
         if (layer.tileset >= 0) layer.grid.assign(size_t((room.height + kCell - 1) / kCell), std::string(size_t((room.width + kCell - 1) / kCell), '.'));
         room.layers.push_back(layer);
     }
+    // One marked instance per routine, in routine order, for the routines to be bound to.
+    const auto addMarked = [&] {
+        for (int32_t k = 0; k < routines; ++k) {
+            room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject),
+                                      4 * kCell + (k % 8) * 4 * kCell, 4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
+        }
+    };
     if (t->wall.empty()) {
+        addMarked();
         AddRequired(room, *t, 0);
         return room;
     }
@@ -234,10 +257,7 @@ RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const Temp
     }
     if (!t->player.empty()) room.instances.push_back({t->player, 2 * kCell, floor - kCell, false, -1, 0});
     if (!t->goal.empty()) room.instances.push_back({t->goal, right - 2 * kCell, floor - kCell, false, -1, 0});
-    for (int32_t k = 0; k < routines; ++k) {
-        room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject), 4 * kCell + (k % 8) * 4 * kCell,
-                                  4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
-    }
+    addMarked();
     AddRequired(room, *t, kCell);
     return room;
 }
@@ -274,11 +294,11 @@ void CheckRoomCode(const GameSource& game, const RoomSource& room, const std::ma
                                                                 std::to_string(code.number) + " in the listing");
         }
         const int32_t object = markedObjects[size_t(code.number)];
-        for (const std::string& variable : code.variables) {
-            if (!Declares(game, object, variable)) {
+        for (const RoomCodeAssignment& assignment : code.assignments) {
+            if (!IsBuiltinInstanceVariable(assignment.variable) && !Declares(game, object, assignment.variable)) {
                 throw SourceError(game.roomCodePath, code.line,
                                   "object " + ObjectName(game, object) +
-                                      " does not declare " + variable);
+                                      " does not declare " + assignment.variable);
             }
         }
     }
@@ -348,6 +368,11 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
     for (const RoomCodeSource& code : game.roomCode) {
         if (indexOf.count(code.room) == 0) throw SourceError(game.roomCodePath, code.line, "no room " + code.room);
     }
+    for (const auto& [room, code] : listing.roomCreate) {
+        if (indexOf.count(room) == 0) {
+            throw SourceError(game.listingPath, code + 1, "room code " + game.listing[size_t(code)] + ": no room " + room);
+        }
+    }
     std::vector<datafile::RoomDef> rooms{size_t(count)};
     for (size_t i = 0; i < rooms.size(); ++i) rooms[i].name = "rm_meta_" + std::to_string(i);
     int32_t nextInstance = kFirstInstanceId, nextLayerId = 1;
@@ -374,6 +399,9 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         d.width = room.width;
         d.height = room.height;
         d.speed = room.speed;
+        if (const auto create = listing.roomCreate.find(room.name); create != listing.roomCreate.end()) {
+            d.creationCode = create->second;
+        }
         d.layers = BuildLayers(room, tileSets, file, nextLayerId);
         const auto firstInstanceLayer = std::find_if(room.layers.begin(), room.layers.end(), [](const auto& l) { return l.tileset < 0; });
         int32_t marked = 0;

@@ -349,8 +349,11 @@ void DumpLayers(const View& v, uint32_t at, std::string& out) {
 
 void DumpRooms(const View& v, uint32_t at, std::string& out) {
     v.ForEachRecord(at, [&](uint32_t i, uint32_t record) {
-        Line(out, "room " + std::to_string(i) + " " + v.String(v.U32(record)) + " " + std::to_string(v.I32(record + 8)) +
-                      "x" + std::to_string(v.I32(record + 12)) + " speed " + std::to_string(v.I32(record + 16)));
+        std::string line = "room " + std::to_string(i) + " " + v.String(v.U32(record)) + " " +
+                           std::to_string(v.I32(record + 8)) + "x" + std::to_string(v.I32(record + 12)) + " speed " +
+                           std::to_string(v.I32(record + 16));
+        if (v.I32(record + 32) >= 0) line += " create " + std::to_string(v.I32(record + 32));
+        Line(out, line);
         v.ForEachOffset(v.U32(record + 48), [&](uint32_t, uint32_t in) {
             std::string line = "  instance " + std::to_string(v.I32(in + 12)) + " object " + std::to_string(v.I32(in + 8)) +
                                " at " + std::to_string(v.I32(in)) + "," + std::to_string(v.I32(in + 4));

@@ -4,6 +4,8 @@
 #include "gamedata/SourceError.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,12 +202,51 @@ void LoadRooms(GameSource& game) {
     }
 }
 
-void LoadRoomCode(GameSource& game) {
-    std::ifstream in(game.roomCodePath, std::ios::binary);
-    if (!in) return;  // no room has creation code assignments yet
+// One value of a room creation code assignment; `end` is where its text stops.
+RoomCodeValue ParseRoomCodeValue(const std::string& text, size_t begin, size_t& end, const std::string& path,
+                                 int line) {
+    RoomCodeValue value;
+    if (text[begin] == '"') {
+        const size_t close = text.find('"', begin + 1);
+        if (close == std::string::npos) throw SourceError(path, line, "unclosed string");
+        end = close + 1;
+        if (end < text.size() && text[end] != ' ' && text[end] != '\t') {
+            throw SourceError(path, line, "expected a blank after the string");
+        }
+        value.kind = RoomCodeValue::Kind::String;
+        value.text = text.substr(begin + 1, close - begin - 1);
+        return value;
+    }
+    end = std::min(text.find_first_of(" \t", begin), text.size());
+    const std::string word = text.substr(begin, end - begin);
+    if (word == "true" || word == "false") {
+        value.kind = RoomCodeValue::Kind::Boolean;
+        value.boolean = word == "true";
+        return value;
+    }
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (word.size() > 3 && word.ends_with("i64")) {
+        value.kind = RoomCodeValue::Kind::Int64;
+        const auto [stop, error] = std::from_chars(first, last - 3, value.int64);
+        if (error == std::errc() && stop == last - 3) return value;
+    } else {
+        const auto [stop, error] = std::from_chars(first, last, value.real);
+        if (error == std::errc() && stop == last && std::isfinite(value.real)) return value;
+    }
+    throw SourceError(path, line, "\"" + word + "\" is not a real, true, false, a string or an i64 integer");
+}
+
+}  // namespace
+
+std::vector<RoomCodeSource> LoadRoomCodeFile(const std::string& path) {
+    std::vector<RoomCodeSource> routines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return routines;  // no room has creation code assignments yet
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
         RoomCodeSource code;
         std::string number, kind;
@@ -213,20 +254,30 @@ void LoadRoomCode(GameSource& game) {
         code.line = lineNumber;
         if (!(words >> number >> kind) || number.empty() || number.size() > 6 ||
             number.find_first_not_of("0123456789") != std::string::npos || (kind != "PreCreate" && kind != "Create")) {
-            throw SourceError(game.roomCodePath, lineNumber, "expected ROOM NUMBER PreCreate|Create NAME=VALUE...");
+            throw SourceError(path, lineNumber, "expected ROOM NUMBER PreCreate|Create NAME=VALUE...");
         }
         code.number = std::stoi(number);
         code.preCreate = kind == "PreCreate";
-        for (std::string assignment; words >> assignment;) {
-            const size_t equals = assignment.find('=');
-            if (equals == 0 || equals == std::string::npos) {
-                throw SourceError(game.roomCodePath, lineNumber, "\"" + assignment + "\" is not NAME=VALUE");
+        const std::streampos rest = words.tellg();
+        for (size_t at = rest < 0 ? line.size() : size_t(rest);;) {
+            at = line.find_first_not_of(" \t", at);
+            if (at == std::string::npos) break;
+            const size_t equals = line.find('=', at);
+            const size_t blank = std::min(line.find_first_of(" \t", at), line.size());
+            if (equals == at || equals == std::string::npos || equals > blank || equals + 1 == line.size()) {
+                throw SourceError(path, lineNumber, "\"" + line.substr(at, blank - at) + "\" is not NAME=VALUE");
             }
-            code.variables.push_back(assignment.substr(0, equals));
+            RoomCodeAssignment assignment;
+            assignment.variable = line.substr(at, equals - at);
+            assignment.value = ParseRoomCodeValue(line, equals + 1, at, path, lineNumber);
+            code.assignments.push_back(std::move(assignment));
         }
-        game.roomCode.push_back(code);
+        routines.push_back(code);
     }
+    return routines;
 }
+
+namespace {
 
 void LoadListing(GameSource& game) {
     std::ifstream in(game.listingPath, std::ios::binary);
@@ -255,7 +306,7 @@ GameSource LoadGameSource(const std::string& directory, const std::string& listi
     LoadExtensions(game);
     LoadRooms(game);
     LoadListing(game);
-    LoadRoomCode(game);
+    game.roomCode = LoadRoomCodeFile(game.roomCodePath);
     return game;
 }
 

@@ -20,12 +20,28 @@ struct ObjectSource {
     int line = 1;  // of objects.json
 };
 
-// One line of the room creation code file: "ROOM NUMBER PreCreate|Create NAME=VALUE...".
+// One line of the room creation code file: "ROOM NUMBER PreCreate|Create NAME=VALUE...". A value
+// is a real, true or false, a string in double quotes (blanks allowed, no quote inside) or a 64-bit
+// integer written with the suffix "i64"; each keeps its kind into the generated code.
+struct RoomCodeValue {
+    enum class Kind { Real, Boolean, String, Int64 };
+    Kind kind = Kind::Real;
+    double real = 0;
+    bool boolean = false;
+    std::string text;
+    int64_t int64 = 0;
+};
+
+struct RoomCodeAssignment {
+    std::string variable;
+    RoomCodeValue value;
+};
+
 struct RoomCodeSource {
     std::string room;
     int32_t number = 0;
     bool preCreate = false;
-    std::vector<std::string> variables;
+    std::vector<RoomCodeAssignment> assignments;  // in the routine's order
     int line = 0;
 };
 
@@ -143,6 +159,8 @@ struct GameSource {
 // SourceError.
 GameSource LoadGameSource(const std::string& directory, const std::string& listingPath);
 RoomSource LoadRoomFile(const std::string& path);
+// The room creation code file; none when it is absent. A malformed line is a SourceError.
+std::vector<RoomCodeSource> LoadRoomCodeFile(const std::string& path);
 // sprites.json and tilesets.json, when present.
 void LoadSprites(GameSource& game);
 void LoadTileSets(GameSource& game);

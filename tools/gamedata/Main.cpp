@@ -1,9 +1,11 @@
 // The game-data tool. "gamedata build SOURCES LISTING OUTPUT" compiles the text sources of a game
-// into OUTPUT/data.win and OUTPUT/i18n/; "gamedata dump FILE" prints a data file.
+// into OUTPUT/data.win and OUTPUT/i18n/; "gamedata dump FILE" prints a data file; "gamedata roomcode
+// ROOMCC OUTPUT" writes the C++ source of each room's creation code into OUTPUT/<room>.cpp.
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
 #include "gamedata/Locales.h"
+#include "gamedata/RoomCode.h"
 #include "gamedata/SourceError.h"
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +24,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: gamedata build <sources> <script listing> <output folder>\n"
-                         "       gamedata dump <data file>\n");
+                         "       gamedata dump <data file>\n"
+                         "       gamedata roomcode <room creation code file> <output folder>\n");
     return 2;
 }
 
@@ -43,6 +47,28 @@ int Build(const std::string& sources, const std::string& listing, const std::fil
             std::error_code error;
             std::filesystem::create_directories(path.parent_path(), error);
             if (!WriteFile(path, bytes)) {
+                std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    } catch (const gamedata::SourceError& fault) {
+        std::fprintf(stderr, "%s\n", fault.what());
+        return 1;
+    }
+}
+
+// A file is rewritten only when its text changes, so that an unchanged room compiles nothing.
+int GenerateRoomCode(const std::string& roomCode, const std::filesystem::path& output) {
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(output, error);
+        for (const auto& [room, text] : gamedata::GenerateRoomCode(gamedata::LoadRoomCodeFile(roomCode))) {
+            const std::filesystem::path path = output / (room + ".cpp");
+            std::ifstream in(path, std::ios::binary);
+            const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (old == text) continue;
+            if (!WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()))) {
                 std::fprintf(stderr, "%s: cannot write\n", path.c_str());
                 return 1;
             }
@@ -113,5 +139,6 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "build" && argc == 5) return Build(argv[2], argv[3], argv[4]);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
+    if (command == "roomcode" && argc == 4) return GenerateRoomCode(argv[2], argv[3]);
     return Usage();
 }

@@ -1,0 +1,123 @@
+#include "support/GameHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The rooms' own code and their placed instances' code, run as the player meets it: by entering
+// the room in the real game.
+class RoomCodeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(game_.boot()); }
+
+    // Enters the room and runs a frame in it.
+    void Enter(int room) {
+        game_.goto_room(room);
+        ASSERT_TRUE(game_.run_until([&] { return game_.room() == room; }, 3));
+        game_.run(1);
+    }
+
+    // The only instance of the object in the room.
+    int One(const std::string& object) {
+        const std::vector<int> ids = game_.instances(object);
+        EXPECT_EQ(ids.size(), 1u) << object;
+        return ids.empty() ? -1 : ids[0];
+    }
+
+    harness::GameHarness game_{harness::Options(GAME_DATA)};
+};
+
+// The level settings and the spawn point of two world-1 rooms carry their routines' values.
+TEST_F(RoomCodeTest, LevelRoomsGiveTheirSettingsAndSpawnTheirValues) {
+    const struct {
+        int room;
+        const char* title;
+    } rooms[] = {{18, "Don't Drink Those Potions"}, {27, "Kaboomin' On Up"}};
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.room);
+        Enter(r.room);
+        const int settings = One("obj_level_settings");
+        EXPECT_EQ(game_.var(settings, "levelname").Text(), r.title);
+        EXPECT_EQ(game_.var(settings, "world").Number(), 0);
+        EXPECT_EQ(game_.var(settings, "effect_rain").Number(), 1);
+        EXPECT_EQ(game_.var(One("obj_player_spawn"), "spawn_air").Number(), 0);
+    }
+}
+
+// What a room's routine leaves unset keeps the level settings' defaults; what it sets replaces them.
+TEST_F(RoomCodeTest, UnsetSettingsKeepTheirDefaults) {
+    Enter(24);  // World1LevelL: its routine sets the title alone
+    const int settings = One("obj_level_settings");
+    EXPECT_EQ(game_.var(settings, "levelname").Text(), "Kaboomin' On Up");
+    EXPECT_EQ(game_.var(settings, "world").Number(), -1);
+    EXPECT_EQ(game_.var(settings, "seed_deco").Number(), -1);
+    EXPECT_EQ(game_.call("typeof", {game_.var(settings, "effect_rain")}).Text(), "bool");
+    EXPECT_EQ(game_.var(settings, "effect_rain").Number(), 0);
+    EXPECT_EQ(game_.var(settings, "effect_heat").Number(), 0);
+}
+
+// A 64-bit seed keeps every digit; eleven turrets keep their own first-shot delays, in instance order.
+TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
+    Enter(28);
+    const int settings = One("obj_level_settings");
+    EXPECT_EQ(game_.var(settings, "seed_deco").Number(), 2952966583.0);
+    // Each value keeps its kind: the seed is no rounded real, the flag no number.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"seed_deco", "int64"}, {"effect_rain", "bool"}, {"levelname", "string"}, {"world", "number"}};
+    for (const auto& [variable, kind] : kinds) {
+        EXPECT_EQ(game_.call("typeof", {game_.var(settings, variable)}).Text(), kind) << variable;
+    }
+    Enter(131);
+    const std::vector<int> turrets = game_.instances("obj_lavaturret");
+    const std::vector<double> delays = {252, 252, 162, 190, 225, 105, 75, 135, 50, 50, 50};
+    ASSERT_EQ(turrets.size(), delays.size());
+    for (size_t i = 0; i < turrets.size(); ++i) {
+        EXPECT_EQ(game_.var(turrets[i], "shoot_interval").Number(), 50) << i;
+        EXPECT_EQ(game_.var(turrets[i], "delay").Number(), delays[i]) << i;
+    }
+}
+
+// Creation code runs after the Create event and may set the runner's own variables: the room's
+// first placed instance, the one with creation code, is hidden, and it alone.
+TEST_F(RoomCodeTest, CreationCodeHidesItsInstance) {
+    Enter(134);
+    constexpr int kAll = -3;
+    std::vector<int> hidden, placed;
+    for (const int id : game_.instances(kAll)) {
+        if (game_.var(id, "visible").Number() == 0) hidden.push_back(id);
+        if (game_.var(id, "persistent").Number() == 0) placed.push_back(id);
+    }
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(hidden, std::vector<int>{*std::min_element(placed.begin(), placed.end())});
+}
+
+// A hub's goal sections lead to the world whose look they have.
+TEST_F(RoomCodeTest, HubSectionsAndTheSuperHubCarryTheirWorlds) {
+    Enter(138);
+    EXPECT_EQ(game_.var(One("obj_goal_section_forest"), "world_index").Number(), 1);
+    const std::vector<int> sections = game_.instances("obj_goal_section");  // its descendants too
+    ASSERT_FALSE(sections.empty());
+    int tower = -1;
+    for (const int id : sections) {
+        if (game_.var(id, "object_index").Number() == game_.call("asset_get_index", {harness::Value::Of("obj_goal_section")}).Number()) {
+            tower = id;
+        }
+    }
+    ASSERT_GE(tower, 0);
+    EXPECT_EQ(game_.var(tower, "world_index").Number(), 0);
+    Enter(188);
+    EXPECT_EQ(game_.var(One("obj_level_settings"), "world").Number(), 99);
+}
+
+TEST_F(RoomCodeTest, TheBlankRoomsCreateCodeCallsLiveRoomStartWithoutAnError) {
+    Enter(179);
+    EXPECT_TRUE(game_.running());
+    EXPECT_EQ(game_.room(), 179);
+    for (const std::string& line : game_.console()) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -280,12 +280,32 @@ void ShowViewLayers(const Code& code) {
     }
 }
 
+// The logo and title screens draw into the high-resolution surface, made and cleared each frame.
+void ManagerPreDraw(const Code& code) {
+    code.Set(Var<"surf_high_res">,
+             code.CallScript<"scr_initialize_surface">(code.Get(Var<"surf_high_res">), code.Get(Global<"high_res_width">),
+                                                       code.Get(Global<"high_res_height">), 0, 0));
+}
+
+// The high-resolution surface over everything, then the GUI back at the game's scale.
+void ManagerDrawGuiEnd(const Code& code) {
+    code.Call<"display_set_gui_size">(code.Get(Global<"high_res_width">), code.Get(Global<"high_res_height">));
+    code.Call<"draw_surface">(code.Get(Var<"surf_high_res">), 0, 0);
+    code.Call<"display_set_gui_maximize">(code.Get(Global<"scale">), code.Get(Global<"scale">), 0, 0);
+}
+
+void ManagerCleanUp(const Code& code) {
+    const Value surface = code.Get(Var<"surf_high_res">);
+    if (code.Call<"surface_exists">(surface).Truth()) code.Call<"surface_free">(surface);
+}
+
 // Elements freed while the program shuts down need not detach from their parents.
 void ManagerGameEnd(const Code& code) { code.Set(Global<"no_clean_up">, true); }
 
 GAME_OBJECT(obj_manager, GAME_HANDLER(Create_0, ManagerCreate), GAME_HANDLER(Step_0, ManagerStep),
             GAME_HANDLER(Other_4, ManagerRoomStart), GAME_HANDLER(Other_5, ManagerRoomEnd),
             GAME_HANDLER(Other_3, ManagerGameEnd), GAME_HANDLER(Draw_72, ShowViewLayers<true>),
-            GAME_HANDLER(Draw_73, ShowViewLayers<false>));
+            GAME_HANDLER(Draw_73, ShowViewLayers<false>), GAME_HANDLER(Draw_76, ManagerPreDraw),
+            GAME_HANDLER(Draw_75, ManagerDrawGuiEnd), GAME_HANDLER(CleanUp_0, ManagerCleanUp));
 
 }  // namespace

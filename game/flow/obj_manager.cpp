@@ -151,8 +151,7 @@ void AdvanceAberration(const Code& code) {
     }
     const Value level = code.GetOn(code.Get(Global<"manager">), Var<"current_level">);
     if (!code.CallScript<"scr_check_if_secret_level">(level).Truth()) return;
-    const double t = code.Call<"floor">(code.Get(Global<"game_tick">)).Real();
-    const double phase = t - Number(code, Var<"abberation_cycle">) * std::floor(t / Number(code, Var<"abberation_cycle">));
+    const double phase = std::fmod(code.Get(Global<"game_tick">).Real(), Number(code, Var<"abberation_cycle">));
     if (phase == 1) {
         code.Set(Var<"abberation_active">, true);
     } else if (phase == Number(code, Var<"abberation_active_frames">) + 1) {

@@ -1,9 +1,11 @@
 #include "common/Code.h"
 
+#include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/code/VMCall.h"
 #include "runtime/code/VariableAccess.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/instances/Instance.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Array.h"
 
@@ -36,6 +38,20 @@ void Code::Set(const VariableName& variable, const Value& value) const {
 
 void Code::SetAt(const VariableName& variable, int index, const Value& value) const {
     Variable_SetValue(self, variable.id(), index, value.raw());
+}
+
+CInstance* Code::SelfInstance() const {
+    return self && TVObjectBase::IsInstance(self) ? static_cast<CInstance*>(self) : nullptr;
+}
+
+Value Code::Get(const BuiltinVariableName& variable) const {
+    Value value;
+    Variable_BuiltIn_Get(SelfInstance(), variable.id(), ARRAY_NO_INDEX, value.raw());
+    return value;
+}
+
+void Code::Set(const BuiltinVariableName& variable, const Value& value) const {
+    Variable_BuiltIn_Set(SelfInstance(), variable.id(), ARRAY_NO_INDEX, value.raw());
 }
 
 Value Code::Get(const GlobalName& variable) const { return Read(g_GlobalObject, variable); }

@@ -8,6 +8,7 @@
 #include <span>
 
 struct TVObjectBase;
+class CInstance;
 
 namespace game {
 
@@ -34,6 +35,10 @@ struct Code {
     // A builtin variable of self, through its setter: Set(BuiltinVar<"visible">, false).
     void Set(const BuiltinVariableName& variable, const Value& value) const;
     void SetOn(const Value& target, const VariableName& variable, const Value& value) const;
+    // A builtin variable as self sees it: the game's own, such as `room` and `view_enabled`, or
+    // self's, such as `image_speed`.
+    Value Get(const BuiltinVariableName& variable) const;
+    void Set(const BuiltinVariableName& variable, const Value& value) const;
 
     // A builtin function by name: Call<"ds_list_add">(list, 5).
     template <FixedName N, class... Args>
@@ -72,6 +77,10 @@ struct Code {
             body(inner);
         } while (with.Next());
     }
+
+private:
+    // Self when it is an instance; none when the code runs as a struct.
+    CInstance* SelfInstance() const;
 };
 
 // A script function's call: its code and its arguments. A missing argument reads as undefined.

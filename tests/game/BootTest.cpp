@@ -24,13 +24,14 @@ bool HasErrorLine(const harness::GameHarness& game) {
     return false;
 }
 
-// Boots, runs the first frame in the boot room and checks that nothing went wrong on the way.
+// Boots, runs the first frame in the boot room and checks that nothing went wrong on the way; the
+// frame's end leaves the boot room for the studio logo.
 void BootOneFrame(harness::GameHarness& game) {
     ASSERT_TRUE(game.boot());
     ASSERT_EQ(game.run(1), 1);
     ASSERT_TRUE(game.running());
     ASSERT_FALSE(HasErrorLine(game));
-    ASSERT_EQ(game.room(), 0);
+    ASSERT_EQ(game.room(), 190);
 }
 
 class BootTest : public ::testing::Test {
@@ -55,13 +56,14 @@ protected:
 harness::GameHarness* BootTest::game_ = nullptr;
 
 // The mouse lock, the aim sensitivity and the throw indicator size are left out: the loaded
-// settings' appliers set them from their own scales.
+// settings' appliers set them from their own scales. The starts of the boot room and of the
+// studio logo have run: each froze time and counted the gate-block sound down once.
 TEST_F(BootTest, EveryGlobalHasItsStartValue) {
     const std::map<std::string, double> numbers = {
         {"no_clean_up", 0}, {"cheating", 0}, {"debug", 0}, {"nomusic", 0}, {"reloaded", 0}, {"credits", 0},
         {"same_level", 0}, {"meta_tick", 0}, {"game_tick", 0}, {"game_tick_micro", 0}, {"level_tick", 0},
         {"completed_level_time_value", 0}, {"is_hub", 0}, {"entered_through_cauldron", 0}, {"menu_active", 0},
-        {"pause", 0}, {"freeze_player", 0}, {"freeze_time", 0}, {"gold_counter", 0}, {"soul_counter", 0},
+        {"pause", 0}, {"freeze_player", 0}, {"freeze_time", 1}, {"gold_counter", 0}, {"soul_counter", 0},
         {"secret_key_counter", 0}, {"_GUI_mass_removal", 0}, {"_GUI_next_element", -4}, {"_creator", -4},
         {"mouse_controls", 1}, {"rebind_screen", 0}, {"key_image_limit", 4}, {"enable_cursor", 1},
         {"seed_deco", 1}, {"grav", 1}, {"vspd_max", 1}, {"regrow_time", 180}, {"draw_width", 640},
@@ -70,7 +72,7 @@ TEST_F(BootTest, EveryGlobalHasItsStartValue) {
         {"music_volume", 1}, {"sound_volume", 1}, {"ambient_volume", 1}, {"music_index", -1},
         {"ambient_index", -1}, {"master_reduce", 1}, {"music_reduce", 1}, {"ambient_reduce", 1},
         {"mute_on_focus_loss", 0}, {"lost_focus", 0}, {"play_arrowshoot", 0}, {"play_arrowhit", 0},
-        {"play_switchblock_timer", 0}, {"request_retry_max", 5}, {"request_timespan", 60}, {"cost_skin", 4},
+        {"play_switchblock_timer", -2}, {"request_retry_max", 5}, {"request_timespan", 60}, {"cost_skin", 4},
         {"cost_potion_color", 10}, {"cost_potion_color_sale", 1}, {"screenshake_value", 100},
         {"particle_density", 100}, {"enable_game_timer", 0}, {"enable_level_timer", 0},
         {"enable_death_counter", 0}, {"smart_controls", 1},
@@ -134,10 +136,10 @@ TEST_F(BootTest, TheParticleCatalogueTypesAreNumberedByTheirIndex) {
 
 TEST_F(BootTest, TheManagerHoldsTheFlowStateWithTheApplicationSurfaceOff) {
     ASSERT_EQ(game_->instances(kManager).at(0), int(Global("manager")));
-    EXPECT_EQ(Manager("game_state_current"), 0);
+    EXPECT_EQ(Manager("game_state_current"), 3) << "the studio logo's";
     EXPECT_EQ(Manager("current_world"), 99);
     EXPECT_EQ(Manager("current_level"), 0);
-    EXPECT_EQ(Manager("current_hub_spawner"), -4);
+    EXPECT_EQ(Manager("current_hub_spawner"), 99) << "each room start copies the world";
     EXPECT_EQ(Manager("video_end_duration"), 150);
     EXPECT_EQ(Manager("surf_high_res"), -1);
     EXPECT_EQ(Manager("ambient_light"), Call("make_color_hsv", {Value::Of(0), Value::Of(0), Value::Of(170)}).Number());
@@ -202,13 +204,13 @@ TEST_F(BootTest, TheCatalogueLookupsAnswerFromTheManager) {
 }
 
 TEST_F(BootTest, TheGameStateAndTimeFreezeReadAndWriteTheirVariables) {
-    EXPECT_EQ(Call("scr_get_game_state").Number(), 0);
+    EXPECT_EQ(Call("scr_get_game_state").Number(), 3);
     Call("scr_set_game_state", {Value::Of(5)});
     EXPECT_EQ(Manager("game_state_current"), 5);
     EXPECT_EQ(Call("scr_get_game_state").Number(), 5);
     Call("scr_set_game_state");
     EXPECT_TRUE(Call("scr_get_game_state").IsUndefined());
-    Call("scr_set_game_state", {Value::Of(0)});
+    Call("scr_set_game_state", {Value::Of(3)});
 
     Call("scr_freeze_time");
     EXPECT_EQ(Global("freeze_time"), 1);

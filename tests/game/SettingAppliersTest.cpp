@@ -373,11 +373,8 @@ TEST_F(SettingAppliersTest, AccessorsStoreInTheRowsTermsApplyAndSaveAtOnce) {
 }
 
 TEST_F(SettingAppliersTest, TheLanguageRowSavesAndStartsTheMainMenuAgain) {
-    // The game manager with its meta-room table, as its Create event builds it.
-    const Value manager = Call("instance_create_depth", {Value::Of(0), Value::Of(0), Value::Of(0),
-                                                         Call("asset_get_index", {Value::Of("obj_manager")})});
-    SetGlobal("manager", manager.Number());
-    game_.call_as(int(manager.Number()), "scr_init_levels");
+    // The boot made the game manager with its meta-room table.
+    ASSERT_EQ(game_.instances("obj_manager").size(), 1u);
     SetGlobal("reloaded", 0);
 
     WriteCounter saves(game_.saveArea(), "settings.ini");

@@ -60,11 +60,8 @@ protected:
     }
 
     // Runs one frame and polls the actions after its input, as the game manager's Step does first.
-    void Frame() {
-        ASSERT_EQ(game_->run(1), 1);
-        Poll();
-    }
-    void Poll() { game_->call("scr_update_actions"); }
+    // The game manager's step reads the actions at the start of each frame.
+    void Frame() { ASSERT_EQ(game_->run(1), 1); }
     bool Held(int action) { return game_->call("scr_action_check", {Value::Of(action)}).Number() != 0; }
     bool Pressed(int action) { return game_->call("scr_action_check_pressed", {Value::Of(action)}).Number() != 0; }
     double ControllerType() { return game_->global("controller_type").Number(); }

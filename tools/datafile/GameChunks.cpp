@@ -316,7 +316,7 @@ void WriteTileSets(DataFileWriter& writer, const std::vector<TileSetDef>& tileSe
 void WriteOptions(DataFileWriter& writer, const OptionsDef& options) {
     Chunk& c = writer.Add("OPTN");
     if (options.newLayout) {
-        c.I32(-1).I32(2).U64(options.optionBits).I32(100).U32(0xffffff);
+        c.I32(-1).I32(2).U64(options.optionBits).I32(100).U32(options.windowColour);
         Pad(c, 36);
         c.I32(0).I32(0);
         Pad(c, 52);

@@ -290,6 +290,8 @@ struct OptionsDef {
     // names its options (the game-data tool's "options" list).
     uint32_t optionBits = OPTION_SHOW_CURSOR;
     std::vector<std::pair<std::string, std::string>> constants;
+    // The colour the window is cleared with, 0xBBGGRR (newer layout only).
+    uint32_t windowColour = 0xffffff;
 };
 // "OPTN" in the newer layout (marker -1, version 2, option bits) or the older one-word-per-option
 // layout (only show cursor set).

@@ -344,6 +344,21 @@ std::vector<datafile::RoomLayerDef> BuildLayers(const RoomSource& room, const st
     return layers;
 }
 
+// Every room draws through views 0-7 at the game's drawing size; the game switches them on at
+// the room's start. The window is cleared once before the views and never by a view, since each
+// view draws over the ones before it.
+void SetDrawingViews(datafile::RoomDef& room) {
+    constexpr int32_t kViews = 8, kWidth = 640, kHeight = 360;
+    constexpr uint32_t kClearBeforeViews = 0x2, kKeepDisplay = 0x4;
+    room.views.assign(kViews, datafile::RoomViewDef{});
+    for (datafile::RoomViewDef& view : room.views) {
+        view.viewW = view.portW = kWidth;
+        view.viewH = view.portH = kHeight;
+    }
+    room.flags |= kClearBeforeViews | kKeepDisplay;
+    room.showColour = false;
+}
+
 std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing& listing,
                                           const std::vector<datafile::TileSetDef>& tileSets,
                                           const std::map<std::string, int32_t>& objects,
@@ -403,6 +418,7 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
             d.creationCode = create->second;
         }
         d.layers = BuildLayers(room, tileSets, file, nextLayerId);
+        SetDrawingViews(d);
         const auto firstInstanceLayer = std::find_if(room.layers.begin(), room.layers.end(), [](const auto& l) { return l.tileset < 0; });
         int32_t marked = 0;
         std::vector<int32_t> markedObjects;

@@ -74,6 +74,9 @@ void LoadGame(GameSource& game) {
     uint64_t options = game.options.optionBits;
     LoadNamedBits(file, root, "options", kOptionNames, options);
     game.options.optionBits = uint32_t(options);
+    // The rooms' views draw over one another, so the window's own clear is the frame's only one:
+    // black, as behind every room.
+    game.options.windowColour = 0;
     LoadNamedBits(file, root, "features", kFeatureNames, h.functionClassifications);
     json_object* rooms = file.Array(root, "rooms", "rooms");
     for (size_t i = 0; rooms != nullptr && i < json_object_array_length(rooms); ++i) {

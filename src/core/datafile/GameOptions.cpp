@@ -1,4 +1,5 @@
 #include "core/datafile/GameOptions.h"
+#include "core/frame/Window.h"
 
 #include "core/variables/DecimalText.h"
 #include "core/datafile/GameData.h"
@@ -201,5 +202,7 @@ bool GameOptions_Load(GameDataChunk& chunk) {
     }
     SavePaths_SetSandboxDisabled(g_GameOptions.fileSandboxOff);
     Array_CopyOnWrite = g_GameOptions.arrayCopyOnWrite;
+    // The window is made before the options are read, so it takes their clear colour now.
+    Window_SetColour(g_GameOptions.windowColour);
     return true;
 }

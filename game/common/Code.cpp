@@ -76,10 +76,6 @@ Value Code::GetOn(const Value& target, const BuiltinVariableName& variable) cons
     return value;
 }
 
-void Code::Set(const BuiltinVariableName& variable, const Value& value) const {
-    Variable_SetValue(self, variable.id(), ARRAY_NO_INDEX, value.raw());
-}
-
 void Code::SetOn(const Value& target, const VariableName& variable, const Value& value) const {
     Variable_SetOnValue(target.raw(), variable.id(), ARRAY_NO_INDEX, value.raw());
 }

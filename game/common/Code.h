@@ -32,11 +32,9 @@ struct Code {
     // keywords self (-1) and other (-2). A target that denotes nothing is reported by the runtime.
     Value GetOn(const Value& target, const VariableName& variable) const;
     Value GetOn(const Value& target, const BuiltinVariableName& variable) const;
-    // A builtin variable of self, through its setter: Set(BuiltinVar<"visible">, false).
-    void Set(const BuiltinVariableName& variable, const Value& value) const;
     void SetOn(const Value& target, const VariableName& variable, const Value& value) const;
-    // A builtin variable as self sees it: the game's own, such as `room` and `view_enabled`, or
-    // self's, such as `image_speed`.
+    // A builtin variable as self sees it, read or written through its accessors: the game's own,
+    // such as `room` and `view_enabled`, or self's, such as `image_speed` or `visible`.
     Value Get(const BuiltinVariableName& variable) const;
     void Set(const BuiltinVariableName& variable, const Value& value) const;
 

@@ -25,13 +25,6 @@ constexpr int kNoMusic = -1;
 // Meta indices of the rooms that are recognised before the catalogue is searched, in test order.
 enum Meta { kBoot = 0, kMainMenu = 1, kSkip = 2, kIntro = 3, kStudioLogo = 4, kPublisherLogo = 5, kMeta6 = 6 };
 
-// The video builtins arrive with the video playback; until then the publisher screen shows only
-// its curtain, as it does when the video file is missing.
-template <FixedName N, class... Args>
-void CallVideo(const Script& s, const Args&... args) {
-    if (Function<N>.id() >= 0) s.Call<N>(args...);
-}
-
 Value MetaRoom(const Script& s, int index) { return s.CallScript<"scr_get_meta_room">(index); }
 
 void CreateScreen(const Script& s, int object) {
@@ -48,9 +41,9 @@ bool PrepareMetaRoom(const Script& s, const Value& room) {
         s.CallScript<"scr_set_game_state">(3);
     } else if (is(kPublisherLogo)) {
         s.CallScript<"scr_set_game_state">(4);
-        CallVideo<"video_open">(s, s.Get(Global<"intro_video">));
-        CallVideo<"video_set_volume">(s, s.Get(Global<"master_volume">).Real() / 2);
-        CallVideo<"video_enable_loop">(s, false);
+        s.Call<"video_open">(s.Get(Global<"intro_video">));
+        s.Call<"video_set_volume">(s.Get(Global<"master_volume">).Real() / 2);
+        s.Call<"video_enable_loop">(false);
     } else if (is(kIntro)) {
         s.CallScript<"scr_set_music">(35, kNoMusic);
         s.CallScript<"scr_set_game_state">(5);

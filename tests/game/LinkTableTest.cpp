@@ -68,12 +68,9 @@ TEST(LinkTableTest, EveryNameResolvesAndEveryScriptIsAGlobalMethodOnceTheGameLoa
     harness::GameHarness game{harness::Options(GAME_DATA)};
     ASSERT_TRUE(game.boot());
     ASSERT_NE(Code_LinkTable, nullptr);
-    // The video builtins arrive with the video playback; the game skips its video without them.
-    const std::set<std::string> awaited = {"video_open", "video_set_volume", "video_enable_loop", "video_draw",
-                                           "video_close"};
     std::vector<std::string> unresolved;
     for (NameIdRecord* const* record = Code_LinkTable->functionReferences; record && *record; ++record) {
-        if ((*record)->id == -1 && !awaited.contains((*record)->name)) unresolved.push_back((*record)->name);
+        if ((*record)->id == -1) unresolved.push_back((*record)->name);
     }
     for (NameIdRecord* const* record = Code_LinkTable->variableReferences; record && *record; ++record) {
         if ((*record)->id == -1) unresolved.push_back((*record)->name);

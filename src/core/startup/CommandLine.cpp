@@ -175,7 +175,7 @@ size_t CommandLine_NextToken(size_t position, const char* commandLine, std::stri
     return position;
 }
 
-void Runner_ParseCommandLine(const char* commandLine) {
+std::vector<std::string> CommandLine_Split(const char* commandLine) {
     std::vector<std::string> tokens;
     std::string token;
     // A pair of quotes with nothing between them is an empty token, not the end.
@@ -183,8 +183,10 @@ void Runner_ParseCommandLine(const char* commandLine) {
         position = CommandLine_NextToken(position, commandLine, &token);
         tokens.push_back(token);
     }
-    Runner_ParseArguments(tokens);
+    return tokens;
 }
+
+void Runner_ParseCommandLine(const char* commandLine) { Runner_ParseArguments(CommandLine_Split(commandLine)); }
 
 void Runner_ParseArguments(const std::vector<std::string>& tokens) {
     g_RunnerSettings = RunnerSettings();

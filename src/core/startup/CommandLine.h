@@ -18,6 +18,8 @@ inline constexpr size_t COMMANDLINE_ARGUMENTS_MAX = 100;
 // quoted state and is dropped. Returns the position after the token; the token is empty when
 // nothing is left.
 size_t CommandLine_NextToken(size_t position, const char* commandLine, std::string* token);
+// Every token of the text, by CommandLine_NextToken; none for a null or blank text.
+std::vector<std::string> CommandLine_Split(const char* commandLine);
 
 // Splits the text into tokens and parses them as Runner_ParseArguments does. A null text only
 // resets the settings.

@@ -15,19 +15,10 @@ namespace {
 
 constexpr int64_t kWaitPollMicroseconds = 50000;
 
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x20; }
-
-// The program's own name, then each token of the arguments; a pair of quotes with nothing between
-// them is an empty token.
+// The program's own name, then each token of the arguments.
 std::vector<std::string> ArgumentVector(const std::string& program, const char* arguments) {
     std::vector<std::string> vector{program};
-    std::string token;
-    for (size_t position = 0;;) {
-        while (IsSeparator(arguments[position])) ++position;
-        if (arguments[position] == '\0') break;
-        position = CommandLine_NextToken(position, arguments, &token);
-        vector.push_back(token);
-    }
+    for (std::string& token : CommandLine_Split(arguments)) vector.push_back(std::move(token));
     return vector;
 }
 

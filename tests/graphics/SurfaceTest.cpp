@@ -334,6 +334,57 @@ TEST_F(SurfaceTest, TheApplicationSurfaceIsCopiedOnlyWhereTheDrawGivesTheSamePix
     GR_D3D_Start_Frame();
 }
 
+// Drawing a surface that holds nothing but a clear to transparent black changes no pixel when
+// blending keeps the destination, so no draw reaches the device; any other state, clear or content
+// is drawn as always.
+TEST_F(SurfaceTest, ASurfaceHoldingOnlyATransparentClearIsDrawnOnlyWhereItWouldShow) {
+    enum : int32_t { ZERO = 1, ONE = 2, SRC_ALPHA = 5, INV_SRC_ALPHA = 6 };
+    struct Case {
+        const char* name;
+        int32_t source, destination;
+        uint32_t clear;  // 0xAABBGGRR
+        bool fog, drawnInto;
+        bool drawn;
+        uint32_t after;
+    };
+    constexpr uint32_t kBelow = 0xFF336699;
+    const Case cases[] = {
+        {"normal blending", SRC_ALPHA, INV_SRC_ALPHA, 0, false, false, false, kBelow},
+        {"additive blending", SRC_ALPHA, ONE, 0, false, false, false, kBelow},
+        {"premultiplied blending", ONE, INV_SRC_ALPHA, 0, false, false, false, kBelow},
+        {"replacing", ONE, ZERO, 0, false, false, true, 0},
+        {"fog on", SRC_ALPHA, INV_SRC_ALPHA, 0, true, false, true, kBelow},
+        {"cleared to black with alpha", SRC_ALPHA, INV_SRC_ALPHA, 0xFF000000, false, false, true, 0xFF000000},
+        {"drawn into after the clear", SRC_ALPHA, INV_SRC_ALPHA, 0, false, true, true, kBelow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t below = Create(4, 4), above = Create(4, 4);
+        Fill(below, kBelow);
+        Fill(above, c.clear);
+        if (c.drawnInto) {
+            ASSERT_TRUE(GR_Surface_Set_Target(0, above));
+            Rectangle(0, 0, 1, 1, 0);
+            ASSERT_TRUE(GR_Surface_Reset_Target());
+        }
+        ASSERT_TRUE(GR_Surface_Set_Target(0, below));
+        GR_D3D_Set_Render_State(12, 1);
+        GR_D3D_Set_Render_State(6, c.source);
+        GR_D3D_Set_Render_State(34, c.source);
+        GR_D3D_Set_Render_State(7, c.destination);
+        GR_D3D_Set_Render_State(35, c.destination);
+        GR_D3D_Set_Render_State(13, c.fog);
+        const uint64_t before = Draws();
+        Real("draw_surface", {double(above), 0, 0});
+        ASSERT_TRUE(GR_Surface_Reset_Target());
+        EXPECT_EQ(Draws() - before, c.drawn ? 1u : 0u);
+        EXPECT_EQ(Real("surface_getpixel_ext", {double(below), 2, 2}), double(c.after));
+        GR_D3D_Set_Render_State(13, 0);
+        Real("surface_free", {double(below)});
+        Real("surface_free", {double(above)});
+    }
+}
+
 TEST_F(SurfaceTest, ALostDeviceFreesEverySurface) {
     const int32_t id = Create(8, 8);
     GR_D3D_Finish_Frame(false);

@@ -2,10 +2,13 @@
 
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/DeviceStateBlock.h"
+#include "graphics/device/DeviceTargets.h"
+#include "graphics/device/DeviceTexture.h"
 #include "graphics/device/Display.h"
 #include "graphics/device/StateManager.h"
 #include "graphics/shaders/ShaderBackend.h"
 #include "graphics/shaders/Shaders.h"
+#include "graphics/state/RenderStateManager.h"
 #include "graphics/vertexbuffers/VertexFormat.h"
 #include "platform/displaydevice/BuiltinShaders.h"
 #include "runtime/diagnostics/Console.h"
@@ -21,6 +24,7 @@ enum Pair { UNLIT_3D, LIT_3D, UNTEXTURED, TEXTURED_2D, kPairs };
 struct Pipelines {
     ID3D11VertexShader* vertex[kPairs] = {};
     ID3D11PixelShader* pixel[kPairs] = {};
+    ID3D11PixelShader* plainPixel[kPairs] = {};  // for draws with the alpha test and fog off
     ID3D11InputLayout* layout3D = nullptr;
     ID3D11InputLayout* layoutColour = nullptr;
     ID3D11InputLayout* layoutTextured = nullptr;
@@ -72,6 +76,32 @@ D3D11_PRIMITIVE_TOPOLOGY Topology(int32_t kind) {
     }
 }
 
+// Whether blending keeps the destination's channel when the source is transparent black: the
+// factor on the destination is then 1 (blending always adds).
+bool KeepsDestination(D3D11_BLEND factor) {
+    return factor == D3D11_BLEND_ONE || factor == D3D11_BLEND_INV_SRC_ALPHA || factor == D3D11_BLEND_INV_SRC_COLOR;
+}
+
+// The built-in pixel shaders write texture × colour, and with fog off nothing else. Drawn from a
+// texture that is all a pending clear to transparent black, they write (0, 0, 0, 0) everywhere,
+// which blending that keeps the destination turns into no change; with no depth or stencil writes
+// the draw leaves every target as it was. A software rasteriser would otherwise shade every pixel
+// of whole-screen layers that hold nothing this frame.
+bool DrawsNothing(const BuiltinPipeline& pipeline) {
+    const DeviceStateBlock& b = g_DeviceState.current;
+    if (pipeline.pixel == s_pipelines.pixel[UNTEXTURED] || pipeline.pixel == s_pipelines.plainPixel[UNTEXTURED] ||
+        !b.alphaBlendEnable || b.fogEnable || b.stencilEnable ||
+        (b.depthTestEnable && b.depthWriteEnable))
+        return false;
+    if (!KeepsDestination(GR_D3D_Blend_Factor(b.destinationBlend)) ||
+        !KeepsDestination(GR_D3D_Blend_Factor_Alpha(b.destinationBlendAlpha)))
+        return false;
+    const DeviceTexture* texture = g_RenderStates.textures[0];
+    const DeviceTextureObjects* objects = texture ? texture->device : nullptr;
+    return objects && !(objects->flags & DEVICE_OBJECTS_UNRESOLVED) &&
+           DisplayDevice_IsTransparentClear(g_Display.context, objects->texture);
+}
+
 }  // namespace
 
 void GR_D3D_Create_Builtin_Shaders() {
@@ -87,6 +117,9 @@ void GR_D3D_Create_Builtin_Shaders() {
         const BuiltinShaderSource& source = BuiltinShader_Source(kSources[pair]);
         GR_D3D_CHECK(g_Display.device->CreatePixelShader(source.pixel, std::strlen(source.pixel), nullptr, &p.pixel[pair]),
                      "GR_D3D_Device->CreatePixelShader");
+        GR_D3D_CHECK(g_Display.device->CreatePixelShader(source.plainPixel, std::strlen(source.plainPixel), nullptr,
+                                                         &p.plainPixel[pair]),
+                     "GR_D3D_Device->CreatePixelShader");
     }
     MakeLayout(kLayout3D, UNLIT_3D, &p.layout3D);
     MakeLayout(kLayoutColour, UNTEXTURED, &p.layoutColour);
@@ -101,6 +134,7 @@ void BuiltinPipelines_Release() {
     for (int pair = 0; pair < kPairs; ++pair) {
         SafeRelease(p.vertex[pair]);
         SafeRelease(p.pixel[pair]);
+        SafeRelease(p.plainPixel[pair]);
         p.custom[pair].Release();
     }
 }
@@ -108,7 +142,9 @@ void BuiltinPipelines_Release() {
 BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format) {
     Pipelines& p = s_pipelines;
     const Pair lit3D = g_DeviceState.lightingEnable ? LIT_3D : UNLIT_3D;
-    const BuiltinPipeline fallback = {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layout3D};
+    const DeviceStateBlock& b = g_DeviceState.current;
+    ID3D11PixelShader* const* pixel = b.alphaTestEnable || b.fogEnable ? p.pixel : p.plainPixel;
+    const BuiltinPipeline fallback = {p.vertex[UNTEXTURED], pixel[UNTEXTURED], p.layout3D};
     if (format & VERTEX_FORMAT_CUSTOM) {
         const VertexFormat* custom = VertexFormat_Find(format);
         // The pair follows what the format holds: 6 position and colour, 22 with texture
@@ -121,13 +157,13 @@ BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format) {
         default: return fallback;
         }
         const char* code = BuiltinShader_Source(kSources[pair]).vertex;
-        return {p.vertex[pair], p.pixel[pair],
+        return {p.vertex[pair], pixel[pair],
                 GR_Shader_GetInputLayoutForFormat(format, p.custom[pair], kInputs[pair], code, std::strlen(code))};
     }
     switch (format) {
-    case VERTEX_FORMAT_COLOUR: return {p.vertex[UNTEXTURED], p.pixel[UNTEXTURED], p.layoutColour};
-    case VERTEX_FORMAT_TEXTURED: return {p.vertex[TEXTURED_2D], p.pixel[TEXTURED_2D], p.layoutTextured};
-    case VERTEX_FORMAT_3D: return {p.vertex[lit3D], p.pixel[lit3D], p.layout3D};
+    case VERTEX_FORMAT_COLOUR: return {p.vertex[UNTEXTURED], pixel[UNTEXTURED], p.layoutColour};
+    case VERTEX_FORMAT_TEXTURED: return {p.vertex[TEXTURED_2D], pixel[TEXTURED_2D], p.layoutTextured};
+    case VERTEX_FORMAT_3D: return {p.vertex[lit3D], pixel[lit3D], p.layout3D};
     default: return fallback;
     }
 }
@@ -151,6 +187,7 @@ void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID
         g_DebugConsole->Output("Draw failed due to invalid input layout\n");
         return;
     }
+    if (full && DrawsNothing(pipeline)) return;
     const UINT start = UINT(offset);
     g_Display.context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     g_Display.context->IASetPrimitiveTopology(Topology(kind));

@@ -58,13 +58,25 @@ namespace {
     "    return c;\n"                                                               \
     "}\n"
 
-constexpr const char* kTexturedPixel = PIXEL_HEAD
-    "uniform sampler2D PSTexture0;\n"
-    "in vec2 vUv;\n"
-    "void main() { outColour = Finish(texture(PSTexture0, vUv) * vColour); }\n";
+// The same inputs, finished with nothing.
+#define PLAIN_PIXEL_HEAD          \
+    "#version 330 core\n"         \
+    "in vec4 vColour;\n"          \
+    "in float vFog;\n"            \
+    "out vec4 outColour;\n"       \
+    "vec4 Finish(vec4 c) { return c; }\n"
 
-constexpr const char* kUntexturedPixel = PIXEL_HEAD
-    "void main() { outColour = Finish(vColour); }\n";
+#define TEXTURED_PIXEL_MAIN            \
+    "uniform sampler2D PSTexture0;\n"  \
+    "in vec2 vUv;\n"                   \
+    "void main() { outColour = Finish(texture(PSTexture0, vUv) * vColour); }\n"
+
+#define UNTEXTURED_PIXEL_MAIN "void main() { outColour = Finish(vColour); }\n"
+
+constexpr const char* kTexturedPixel = PIXEL_HEAD TEXTURED_PIXEL_MAIN;
+constexpr const char* kPlainTexturedPixel = PLAIN_PIXEL_HEAD TEXTURED_PIXEL_MAIN;
+constexpr const char* kUntexturedPixel = PIXEL_HEAD UNTEXTURED_PIXEL_MAIN;
+constexpr const char* kPlainUntexturedPixel = PLAIN_PIXEL_HEAD UNTEXTURED_PIXEL_MAIN;
 
 constexpr const char* kUnlit3DVertex = VERTEX_HEAD INPUTS_3D TEXTURED_VARYINGS TEXTURED_MAIN;
 
@@ -113,10 +125,10 @@ constexpr const char* kTextured2DVertex = VERTEX_HEAD
     TEXTURED_VARYINGS TEXTURED_MAIN;
 
 constexpr BuiltinShaderSource kSources[] = {
-    {kUnlit3DVertex, kTexturedPixel},
-    {kLit3DVertex, kTexturedPixel},
-    {kUntexturedVertex, kUntexturedPixel},
-    {kTextured2DVertex, kTexturedPixel},
+    {kUnlit3DVertex, kTexturedPixel, kPlainTexturedPixel},
+    {kLit3DVertex, kTexturedPixel, kPlainTexturedPixel},
+    {kUntexturedVertex, kUntexturedPixel, kPlainUntexturedPixel},
+    {kTextured2DVertex, kTexturedPixel, kPlainTexturedPixel},
 };
 
 }  // namespace

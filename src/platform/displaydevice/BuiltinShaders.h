@@ -13,6 +13,9 @@ enum class BuiltinShader {
 struct BuiltinShaderSource {
     const char* vertex;
     const char* pixel;
+    // The pixel shader without the alpha test and fog, for draws with both off: a software
+    // rasteriser runs every instruction of the other for every pixel, whatever the switches say.
+    const char* plainPixel;
 };
 
 const BuiltinShaderSource& BuiltinShader_Source(BuiltinShader which);

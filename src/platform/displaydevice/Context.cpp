@@ -760,6 +760,17 @@ void ID3D11DeviceContext::Flush() {
     if (Usable()) glFlush();
 }
 
+bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+    if (!context || !texture) return false;
+    const auto& pending = DeviceAccess::Record(context).pendingClears;
+    const auto found = pending.find(texture);
+    if (found == pending.end() || !found->second.colour) return false;
+    const float* rgba = found->second.rgba;
+    return rgba[0] == 0 && rgba[1] == 0 && rgba[2] == 0 && rgba[3] == 0;
+}
+
+const DeviceRecord& DeviceAccess::Record(ID3D11DeviceContext* context) { return *context->record_; }
+
 void DeviceAccess::MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
     if (context && texture) context->MakePendingClear(texture);
 }

@@ -81,6 +81,7 @@ struct DeviceAccess {
     static void MarkContextDirty(ID3D11DeviceContext* context);
     // Makes the clear still pending on the texture, before GL reads it outside the context.
     static void MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
+    static const DeviceRecord& Record(ID3D11DeviceContext* context);
 };
 
 }  // namespace platform

@@ -385,6 +385,8 @@ struct DrawCounters {
 DrawCounters DisplayDevice_GetDrawCounters();
 // Presents that reached a swap chain since the process started.
 uint64_t DisplayDevice_GetPresentCount();
+// Whether every pixel of the texture is a clear to transparent black still waiting to be made.
+bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
 
 // Test hooks. The next Present or ResizeBuffers fails with `code`; with DEVICE_REMOVED or
 // DEVICE_RESET the device is lost, its removed reason `reason`, until a new one is made.

@@ -1,5 +1,5 @@
-// The first rooms as the runner draws them from the game data alone: walls and lava from their
-// tile layers, the spawn and goal from their objects' sprites.
+// The first rooms as the runner draws them from the game data: walls shaped at room start and lava
+// from their tile layers, the spawn and goal from their objects' sprites.
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
@@ -23,6 +23,7 @@ TEST(RoomDrawTest, TheFirstRoomsDrawTheirTilesAndSprites) {
         {18, "game_room_18"},    // walls, a floor with a lava gap, spawn and goal
         {27, "game_room_27"},    // a wall in the middle, spawn and goal
         {138, "game_room_138"},  // the hub: spawn and the four goal sections
+        {28, "game_room_28"},    // every wall shape, a pocket of secret walls, spawn and goal
     };
     for (const auto& c : kRooms) {
         SCOPED_TRACE(c.golden);

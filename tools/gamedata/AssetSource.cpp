@@ -108,6 +108,7 @@ void LoadTileSets(GameSource& game) {
     LoadTable(game.directory + "/tilesets.json", game.tileSets, [](const JsonFile& file, json_object* row, TileSetSource& t) {
         t.tiles = file.Int(row, "tiles", 1, 1, kMaxTiles, t.name);
         t.colour = Colour(file, row, t.name);
+        t.walls = file.Bool(row, "walls", false, t.name);
     });
 }
 

@@ -89,12 +89,13 @@ struct SpriteSource {
     int line = 1;
 };
 
-// A tile set of 16-pixel tiles, each showing its index.
+// A tile set of 16-pixel tiles, each showing its index; a wall set also shows each wall shape.
 struct TileSetSource {
     int32_t index = 0;
     std::string name;
     int32_t tiles = 1;
     uint32_t colour = 0;
+    bool walls = false;
     int line = 1;
 };
 

@@ -64,6 +64,50 @@ void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(1, 1, image.width - 2, image.height - 2, colour);
 }
 
+uint32_t Lighter(uint32_t colour) {
+    uint32_t out = colour & 0xff000000;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t channel = colour >> shift & 0xff;
+        out |= (channel + (0xff - channel) / 2) << shift;
+    }
+    return out;
+}
+
+// The wall shapes of the tiles 40-67, which the wall autotiler writes: the sides open to empty
+// cells, and the corner where an inner corner opens diagonally.
+enum Side : uint8_t { N = 1, E = 2, S = 4, W = 8 };
+enum Corner : uint8_t { NW = 1, NE = 2, SW = 4, SE = 8 };
+struct WallShape {
+    uint8_t openSides;
+    uint8_t openCorner;
+};
+constexpr int32_t kFirstWallShape = 40;
+constexpr WallShape kWallShapes[] = {
+    {0, 0}, {N | E | S | W, 0}, {0, 0}, {E, 0},                       // 40-43: enclosed, lone, -, east face
+    {N, 0}, {S, 0}, {W, 0}, {0, 0},                                   // 44-47: north, south, west face, -
+    {0, NW}, {0, NE}, {0, SW}, {0, SE},                               // 48-51: inner corners
+    {N | W, 0}, {N | E, 0}, {S | W, 0}, {S | E, 0},                   // 52-55: outer corners
+    {E | W, 0}, {E | W, 0}, {N | S, 0}, {N | S, 0},                   // 56-59: strips with a diagonal wall
+    {N | E | W, 0}, {S | E | W, 0}, {N | S | W, 0}, {N | E | S, 0},   // 60-63: strip ends
+    {E | W, 0}, {N | S, 0}, {E | W, 0}, {N | S, 0},                   // 64-67: strips
+};
+
+// A wall shape over a tile's block: a band two pixels wide along each open side, a square in the
+// open corner, and for a variant a mark under the digits.
+void DrawWallShape(Image& cell, WallShape shape, uint32_t edge, bool variant) {
+    constexpr int32_t kBand = 2, kCorner = 4, kMark = 2;
+    const int32_t size = cell.width;
+    if (shape.openSides & N) cell.Fill(0, 0, size, kBand, edge);
+    if (shape.openSides & S) cell.Fill(0, size - kBand, size, kBand, edge);
+    if (shape.openSides & W) cell.Fill(0, 0, kBand, size, edge);
+    if (shape.openSides & E) cell.Fill(size - kBand, 0, kBand, size, edge);
+    if (shape.openCorner & (NW | SW)) cell.Fill(0, shape.openCorner & NW ? 0 : size - kCorner, kCorner, kCorner, edge);
+    if (shape.openCorner & (NE | SE)) {
+        cell.Fill(size - kCorner, shape.openCorner & NE ? 0 : size - kCorner, kCorner, kCorner, edge);
+    }
+    if (variant) cell.Fill((size - kMark) / 2, size - kBand - kMark - 1, kMark, kMark, kWhite);
+}
+
 }  // namespace
 
 void Image::Set(int32_t x, int32_t y, uint32_t colour) {
@@ -163,12 +207,16 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
     return image;
 }
 
-Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour) {
+Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour, bool walls) {
     const int32_t rows = (tileCount + columns - 1) / columns;
     Image image(columns * tileSize, rows * tileSize);
     for (int32_t tile = 1; tile < tileCount; ++tile) {
         Image cell(tileSize, tileSize);
         DrawBlock(cell, colour);
+        const int32_t shape = kFirstWallShape + tile % columns;
+        if (walls && tile >= kFirstWallShape && shape < kFirstWallShape + int32_t(std::size(kWallShapes))) {
+            DrawWallShape(cell, kWallShapes[shape - kFirstWallShape], Lighter(colour), tile >= kFirstWallShape + columns);
+        }
         const std::string digits = std::to_string(tile);
         DrawText(cell, (tileSize - TextWidth(digits, 1)) / 2, (tileSize - kGlyphHeight) / 2, digits, 1, kWhite);
         image.Blit(cell, (tile % columns) * tileSize, (tile / columns) * tileSize);

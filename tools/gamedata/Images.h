@@ -38,7 +38,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
 bool HasGlyph(char c);
 
 // A tile set's image: tiles of the given size, `columns` to a row, tile 0 empty and every other
-// tile a block of the colour showing its index in digits.
-Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour);
+// tile a block of the colour showing its index in digits. In a wall set the tiles 40-67 and their
+// variants in the rows below also show their wall shape: a lighter edge on each open side, a
+// lighter corner where an inner corner opens, and a variant a mark besides.
+Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour, bool walls);
 
 }  // namespace gamedata

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -216,6 +219,48 @@ TEST(RoomFlowDrawTest, TheStudioLogoAndTheIntrosLastFrame) {
     ASSERT_TRUE(game.run_until([&] { return game.var(intro, "done").Number() != 0; }, 60));
     game.run(1);
     capture("game_intro_last_frame");
+}
+
+// The publisher's screen draws the intro video that ships beside the game's data, through the
+// project's decoder. Which frame shows depends on the real time the decoder took, so the frame is
+// checked by eye once (written to the save area) and here only for the video's corner not being
+// the curtain's black.
+TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
+    struct Decoder {
+        Decoder() { setenv("RUNNER_VIDEO_DECODER", VIDEO_DECODER_PATH, 1); }
+        ~Decoder() { unsetenv("RUNNER_VIDEO_DECODER"); }
+    } decoder;
+    harness::GameHarness game{
+        harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"}})};
+    ASSERT_TRUE(game.boot());
+    game.run(1);
+    game.goto_room(kPublisherRoom);
+    game.run(1);
+    ASSERT_EQ(game.room(), kPublisherRoom);
+    const int logo = game.instances("obj_logo_qb").at(0);
+    // The logo is held fully shown while the decoder starts, however long that takes here.
+    const auto hold = [&] {
+        game.call("variable_instance_set", {Value::Of(logo), Value::Of("timer"), Value::Of(100)});
+        game.call("variable_instance_set", {Value::Of(logo), Value::Of("logo_alpha"), Value::Of(1)});
+    };
+    bool shown = false;
+    for (int tries = 0; tries < 1000 && !shown; ++tries) {
+        hold();
+        game.run(1);
+        const Value frame = game.call("video_draw");
+        shown = game.call("array_get", {frame, Value::Of(0)}).Number() == 0;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(shown) << "no video frame within 10 s";
+    hold();
+    game.run(1);
+    game.call("screen_save", {Value::Of("publisher_video.png")});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(game.saveArea() + "publisher_video.png", &image));
+    // 320 x 240 at 4/3 on the 2560 x 1440 surface, shown in the 640 x 360 window: 107 x 80.
+    EXPECT_NE(image.At(50, 40) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(image.At(300, 200) & 0xFFFFFFu, 0u) << "beside the video the curtain stays";
+    game.call("video_close");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/variables/RunnerGlobals.h"
 #include "core/startup/CrashDump.h"
 #include "core/startup/RunnerSettings.h"
+#include "core/startup/Splash.h"
 #include "core/startup/SavePrefix.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Graphics.h"
@@ -142,6 +143,7 @@ void Runner_Init() {
     StartupLog->Output("Process Messages\n");
     Run_PumpMessages();
     StartupLog->Output("Splash!\n");
+    Runner_ShowSplash();
     StartupLog->Output("Start Frame\n");
     StartupLog->Output("Part Create Textures\n");
     StartupLog->Output("Debug Init Remote Interface\n");

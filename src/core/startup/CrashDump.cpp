@@ -2,7 +2,7 @@
 
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
-#include "core/startup/SavePrefix.h"
+#include "data/files/SavePaths.h"
 #include "data/files/SystemFolders.h"
 #include "platform/ProcessExit.h"
 #include "runtime/code/StackTraceText.h"
@@ -41,7 +41,9 @@ bool s_installed = false;
 
 std::string ReportFolder() {
     if (!g_RunnerSettings.minidumpFolder.empty()) return g_RunnerSettings.minidumpFolder;
-    if (const std::string& prefix = Run_GetSavePrefix(); !prefix.empty()) return prefix;
+    // The save area as start-up found it: worked out here, before the header is read, it could be
+    // the previous game's.
+    if (const std::string& prefix = SavePaths_GetSavePrefix(); !prefix.empty()) return prefix;
     // Before the game has a save area the report goes to the temporary folder, never to the
     // filesystem root; the handlers are installed before the first-stage set-up fixes it.
     if (File_GetTempDirectory().empty()) File_InitTempDirectory();

@@ -45,10 +45,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -1032,6 +1035,17 @@ void LaterBeginStep(TVObjectBase* self, TVObjectBase*) {
     if (s_laterStep == probe::LATER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
+void CrashCreate(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_crash_Create_0");
+    frame.SetLine(probe::CRASH_LINE);
+    const char* how = std::getenv("PROBE_CRASH");
+    if (how && std::string(how) == "throw") throw std::runtime_error("probe: nobody catches this");
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return;
+    g_DebugConsole->Output("probe: fault at %p\n", page);
+    g_DebugConsole->Output("probe: read %d\n", *static_cast<volatile int*>(page));
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -1115,6 +1129,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_video_Step_0", reinterpret_cast<CodeFunction>(VideoStep), nullptr},
     {"ovl_Object_obj_video_Draw_0", reinterpret_cast<CodeFunction>(VideoDrawEvent), nullptr},
     {"ovl_Object_obj_video_Other_70", reinterpret_cast<CodeFunction>(VideoOther70), nullptr},
+    {"ovl_Object_obj_crash_Create_0", reinterpret_cast<CodeFunction>(CrashCreate), nullptr},
 };
 
 }  // namespace

@@ -188,7 +188,11 @@ enum CodeIndex : int {
     VIDEO_STEP = 76,
     VIDEO_DRAW = 77,
     VIDEO_OTHER_70 = 78,
-    CODE_COUNT = 79,
+    // obj_crash: its Create, at line CRASH_LINE, fails as PROBE_CRASH names: "throw" throws a C++
+    // exception that nothing catches; anything else reads a page it may not read, after printing
+    // "probe: fault at <address>" (as "%p" writes it).
+    CRASH_CREATE = 79,
+    CODE_COUNT = 80,
 };
 
 // The names of its global variable and of the function it calls.
@@ -222,5 +226,6 @@ inline constexpr int WALKER_STEP_X = 8, WALKER_STEP_Y = 2, WALKER_SIDE = 12;
 inline constexpr int GPU_BAR_LEFT = 20, GPU_BAR_TOP = 20, GPU_BAR_RIGHT = 50, GPU_BAR_BOTTOM = 30;
 inline constexpr int GPU_FLUSH_STEP = 3;
 inline constexpr int LATER_LAST_STEP = 5;
+inline constexpr int CRASH_LINE = 41;
 
 }  // namespace probe

@@ -1,6 +1,7 @@
 #include "core/startup/Runner.h"
 
 #include "core/startup/CommandLine.h"
+#include "core/startup/CrashDump.h"
 #include "core/startup/FolderUnpack.h"
 #include "core/frame/FrameLoop.h"
 #include "core/variables/RunnerGlobals.h"
@@ -95,6 +96,7 @@ int Runner_Main(int argc, char** argv) {
         FindDefaultGameFile();
         Runner_ParseArguments(g_Runner.commandLine);
         if (const int code = CheckCommandLine(); code >= 0) return code;
+        if (g_RunnerSettings.minidump) Win32_InstallCrashHandlers();
         if (!g_GameFilePath.empty()) {
             g_GameFilePath = SandboxPath_Full(g_GameFilePath, platform::FileSystem_CurrentDirectory());
         }

@@ -5,7 +5,10 @@
 #include "core/startup/Runner.h"
 #include "functions/HighScore.h"
 #include "core/variables/RunnerGlobals.h"
+#include "core/startup/CrashDump.h"
 #include "core/startup/RunnerSettings.h"
+#include "core/startup/Splash.h"
+#include "core/startup/SavePrefix.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Graphics.h"
 #include "core/frame/Window.h"
@@ -52,10 +55,14 @@ void StartJobManager() {
     g_pJobManager->StartWorkers();
 }
 
-// The save area is named after the game. The high-score table is read from it as soon as it is
-// known: at the builtin registration of the header pass it is not set yet.
+// The save area is named after the game, so each start-up finds it anew once the header is read.
+// The high-score table is read from it as soon as it is known: at the builtin registration of the
+// header pass it is not set yet.
 void SetSaveArea() {
-    SavePaths_SetSavePrefix(SavePaths_UserSavePrefix(g_GameData.gameName));
+    SavePaths_SetSavePrefix("");
+    Run_GetSavePrefix();
+    // A crash report of a run without -minidumpdir goes to the save area from now on.
+    Win32_PrepareMinidump();
     HighScore_Load();
 }
 
@@ -136,6 +143,7 @@ void Runner_Init() {
     StartupLog->Output("Process Messages\n");
     Run_PumpMessages();
     StartupLog->Output("Splash!\n");
+    Runner_ShowSplash();
     StartupLog->Output("Start Frame\n");
     StartupLog->Output("Part Create Textures\n");
     StartupLog->Output("Debug Init Remote Interface\n");

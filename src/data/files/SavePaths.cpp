@@ -17,11 +17,11 @@ void SavePaths_SetGameDirectory(std::string_view folder) { s_gameDirectory = fol
 bool SavePaths_IsSandboxDisabled() { return s_sandboxDisabled; }
 void SavePaths_SetSandboxDisabled(bool disabled) { s_sandboxDisabled = disabled; }
 
-std::string SavePaths_UserSavePrefix(std::string_view gameName) {
+std::string SavePaths_UserSavePrefix(std::string_view gameName, SaveBase base) {
     if (gameName.empty()) return std::string();
-    std::string folder = platform::UserFolders_DataHome();
+    std::string folder = base == SaveBase::Config ? platform::UserFolders_ConfigHome() : platform::UserFolders_DataHome();
     if (folder.empty()) return folder;
-    // The name comes from the data file and must stay one folder inside the user's data folder:
+    // The name comes from the data file and must stay one folder inside the base folder:
     // separators and control bytes become '_', and so do the dots of "." and "..".
     const bool onlyDots = gameName == "." || gameName == "..";
     for (const char c : gameName) {

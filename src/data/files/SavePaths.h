@@ -20,7 +20,11 @@ void SavePaths_SetGameDirectory(std::string_view folder);
 bool SavePaths_IsSandboxDisabled();
 void SavePaths_SetSandboxDisabled(bool disabled);
 
-// The per-user save area for a game of that name: the user's data folder, the name and a final
-// '/'. The name is made one folder name first (separators, control bytes and the dots of "." and
-// ".." become '_'). The empty text when the game has no name or the user has no data folder.
-std::string SavePaths_UserSavePrefix(std::string_view gameName);
+// The per-user folder a save area lies in: the user's data folder, or the configuration folder
+// for games whose header asks for it.
+enum class SaveBase { Data, Config };
+
+// The per-user save area for a game of that name: the base folder, the name and a final '/'. The
+// name is made one folder name first (separators, control bytes and the dots of "." and ".."
+// become '_'). The empty text when the game has no name or the user has no such folder.
+std::string SavePaths_UserSavePrefix(std::string_view gameName, SaveBase base = SaveBase::Data);

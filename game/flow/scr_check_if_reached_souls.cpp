@@ -6,7 +6,9 @@ namespace {
 
 using namespace game;
 
-Value scr_check_if_reached_keys(const Script& s) { return Value(GreaterEqual(SlotValue(s, kSlotSecretKeys), s.Arg(0))); }
+Value scr_check_if_reached_keys(const Script& s) {
+    return Value(GreaterEqual(SlotValue(s, kSlotSecretKeys), s.Arg(0)));
+}
 
 GAME_SCRIPT_ASSET(scr_check_if_reached_souls, GAME_FUNCTION(scr_check_if_reached_keys));
 

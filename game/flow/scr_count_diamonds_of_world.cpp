@@ -5,7 +5,9 @@ namespace {
 
 using namespace game;
 
-Value scr_count_diamonds_of_world(const Script& s) { return Value(CountLevelStats(s, s.Arg(0), DIAMOND, Secrets::Count)); }
+Value scr_count_diamonds_of_world(const Script& s) {
+    return Value(CountLevelStats(s, s.Arg(0), DIAMOND, Secrets::Count));
+}
 
 GAME_SCRIPT_ASSET(scr_count_diamonds_of_world, GAME_FUNCTION(scr_count_diamonds_of_world));
 

@@ -28,7 +28,8 @@ RValue& VM_CallExtension(TVObjectBase* self, TVObjectBase* other, RValue& result
 inline RValue& VM_CallBuiltinRef(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc,
                                  const NameIdRecord& function, RValue** args) {
     if (static_cast<uint32_t>(function.id) >= static_cast<uint32_t>(Builtin_Table.count)) [[unlikely]] {
-        if (function.id >= CALLABLE_EXTENSION_BASE) return VM_CallExtension(self, other, result, argc, function.id, args);
+        if (function.id >= CALLABLE_EXTENSION_BASE)
+            return VM_CallExtension(self, other, result, argc, function.id, args);
         return VM_CallUnresolved(result, function.name);
     }
     return VM_CallBuiltin(self, other, result, argc, function.id, args);

@@ -1,4 +1,4 @@
-// Kept for the scripts that name it: the time spent in a level is recorded with each run.
+// Does nothing: the time spent in a level is added with every recorded run.
 #include "common/GameCode.h"
 
 namespace {

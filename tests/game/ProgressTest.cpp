@@ -21,6 +21,7 @@ using harness::Value;
 enum Stat { kBest, kSpent, kDeaths, kCollectable, kUnlocked, kGold, kDiamond, kKey };
 enum Field {
     kLevels = 1,
+    kTotalTime = 2,
     kTotalDeaths = 3,
     kGoldField = 4,
     kSouls = 5,
@@ -193,6 +194,23 @@ TEST_F(ProgressTest, LevelsWithoutAnEntryRecordNothing) {
     EXPECT_EQ(StatOf(Num(99), Num(0), kBest), -1);
     EXPECT_EQ(StatOf(Num(0), Num(0), kUnlocked), 1);
     EXPECT_EQ(StatOf(Num(0), Num(1), kUnlocked), 0);
+}
+
+TEST_F(ProgressTest, BestTimesAloneAndASlotsTotals) {
+    Start();
+    for (const auto& [time, best] : {std::pair{500.0, 500.0}, {600.0, 500.0}, {400.0, 400.0}}) {
+        Call("scr_set_levelstat_besttime", {Num(0), Num(2), Num(time)});
+        EXPECT_EQ(StatOf(Num(0), Num(2), kBest), best) << time;
+    }
+    EXPECT_EQ(StatOf(Num(0), Num(2), kSpent), 0);
+
+    SetSlotField(kTotalTime, 4321);
+    SetSlotField(kTotalDeaths, 12);
+    Call("scr_save_savefile");
+    Call("scr_new_savefile");
+    const Value totals = Call("scr_get_total_stats", {Text("1")});
+    EXPECT_EQ(Elements(totals), (std::vector<double>{4321, 12}));
+    EXPECT_EQ(StatOf(Num(0), Num(2), kBest), 400) << "the slot stays loaded";
 }
 
 TEST_F(ProgressTest, ANewSlotHasOnlyTheFirstLevelUnlocked) {

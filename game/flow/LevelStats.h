@@ -39,6 +39,7 @@ inline bool StatSet(const Code& code, const Value& entry, LevelStat element) {
            entry.At(element).Truth();
 }
 
+// A field of the slot record, as it stands in memory.
 inline Value SlotValue(const Code& code, int field) { return code.Get(Global<"savefile">).At(field); }
 
 // Raises a counter of the slot record by one, in memory.

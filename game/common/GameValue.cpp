@@ -47,4 +47,8 @@ bool Greater(double a, double b) { return value_compare::Reals(a, b, Math_GetEps
 
 bool Equal(const Value& a, const Value& b) { return Value_Equal(a.raw(), b.raw()); }
 
+bool Less(const Value& a, const Value& b) { return Value_Less(a.raw(), b.raw()); }
+
+bool GreaterEqual(const Value& a, const Value& b) { return Value_GreaterEqual(a.raw(), b.raw()); }
+
 }  // namespace game

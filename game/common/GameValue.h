@@ -80,5 +80,9 @@ inline bool LessEqual(double a, double b) { return Less(a, b) || Equal(a, b); }
 inline bool GreaterEqual(double a, double b) { return Greater(a, b) || Equal(a, b); }
 // The same for any two values (texts by their characters; undefined against a number is false).
 bool Equal(const Value& a, const Value& b);
+// Orderings of any two values as compiled code orders them: false for values that cannot be
+// compared, such as undefined against a number.
+bool Less(const Value& a, const Value& b);
+bool GreaterEqual(const Value& a, const Value& b);
 
 }  // namespace game

@@ -1,22 +1,22 @@
-// Unlocks a level in the slot record, giving it a fresh stat entry when it has none. Writes no
-// file.
-#include "common/GameCode.h"
+// Unlocks a level in the slot record, giving it a new stat array when it has none (any key is
+// accepted, even one no world uses). Writes no file.
+#include "flow/LevelStats.h"
 
 namespace {
 
 using namespace game;
 
-constexpr int kLevelsField = 1;
-constexpr int kUnlocked = 4;
-
 Value scr_unlock_level(const Script& s) {
-    const Value key = s.Call<"string">(s.Arg(0)).Text() + "-" + s.Call<"string">(s.Arg(1)).Text();
-    const Value levels = s.CallScript<"scr_internal_get_map">(kLevelsField);
-    Value entry = s.Call<"ds_map_find_value">(levels, key);
-    if (!s.Call<"is_array">(entry).Truth()) entry = s.CallScript<"Array">(-1, 0, 0, false, false, false, false, false);
-    entry.SetAt(kUnlocked, true);
-    s.Call<"ds_map_set">(levels, key, entry);
-    s.CallScript<"scr_internal_set_map">(kLevelsField, levels);
+    const Value world = s.Arg(0), level = s.Arg(1);
+    const std::string key = LevelKey(s, world, level);
+    const Value map = s.CallScript<"scr_internal_get_levelstats">();
+    Value stats = s.Call<"ds_map_find_value">(map, key);
+    if (!s.Call<"is_array">(stats).Truth()) {
+        stats = NewLevelStats(s);
+        s.Call<"ds_map_add">(map, key, stats);
+    }
+    stats.SetAt(UNLOCKED, true);
+    s.CallScript<"scr_internal_set_levelstats">(world, level, map, stats);
     return Value();
 }
 

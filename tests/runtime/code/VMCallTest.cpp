@@ -259,9 +259,18 @@ TEST_F(Calls, ExtensionCallsHandReferencedCopiesAndReleaseThem) {
     EXPECT_EQ(s_extensionId, -1);
     Extension_SetFunctionTable(&kExtensions);
     VM_CallExtension(self, other, result, 1, CALLABLE_EXTENSION_BASE + 3, args);
-    Extension_SetFunctionTable(nullptr);
     EXPECT_EQ(s_extensionId, 3);
     EXPECT_EQ(s_extensionRefs, 2);
+    EXPECT_EQ(result.real, 7);
+    EXPECT_EQ(text.str->refs, 1);
+
+    // A function reference of compiled code that resolved to an extension reaches it the same way.
+    s_extensionId = -1;
+    Value_SetReal(&result, 0);
+    const NameIdRecord reference{"extension_function", CALLABLE_EXTENSION_BASE + 3};
+    VM_CallBuiltinRef(self, other, result, 1, reference, args);
+    Extension_SetFunctionTable(nullptr);
+    EXPECT_EQ(s_extensionId, 3);
     EXPECT_EQ(result.real, 7);
     EXPECT_EQ(text.str->refs, 1);
     Value_Free(&text);

@@ -1,0 +1,14 @@
+// Whether at least n skins are unlocked in the global save, which every slot shares.
+#include "common/GameCode.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_check_if_reached_skins(const Script& s) {
+    return Value(GreaterEqual(s.CallScript<"scr_count_skins">(), s.Arg(0)));
+}
+
+GAME_SCRIPT_ASSET(scr_check_if_reached_skins, GAME_FUNCTION(scr_check_if_reached_skins));
+
+}  // namespace

@@ -83,7 +83,12 @@ void Code::SetOn(const Value& target, const VariableName& variable, const Value&
 Value Code::CallBuiltin(const FunctionName& function, std::span<const Value> args) const {
     std::vector<RValue*> pointers = Pointers(args);
     Value result;
-    VM_CallBuiltinRef(self, other, *result.raw(), int(pointers.size()), function.record(), pointers.data());
+    // An extension's functions answer to names as builtins do, from a range of ids of their own.
+    if (function.id() >= CALLABLE_EXTENSION_BASE) {
+        VM_CallExtension(self, other, *result.raw(), int(pointers.size()), function.id(), pointers.data());
+    } else {
+        VM_CallBuiltinRef(self, other, *result.raw(), int(pointers.size()), function.record(), pointers.data());
+    }
     return result;
 }
 

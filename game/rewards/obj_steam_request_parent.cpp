@@ -24,7 +24,8 @@ std::string Text(const Code& code, const Value& value) { return code.Call<"strin
 
 // One attempt: the kind's executor makes the call; a result that is true is the accepted call's id.
 bool Attempt(const Code& code) {
-    const Value id = code.Call<"script_execute_ext">(code.Get(Var<"steam_script">), code.Get(Var<"steam_script_request_args">));
+    const Value id =
+        code.Call<"script_execute_ext">(code.Get(Var<"steam_script">), code.Get(Var<"steam_script_request_args">));
     code.Set(Var<"request_id">, id);
     code.Call<"show_debug_message">("request_id: " + Text(code, id));
     const Value type = code.Get(Var<"_request_type">);

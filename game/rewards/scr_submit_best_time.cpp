@@ -14,8 +14,8 @@ Value scr_submit_best_time(const Script& s) {
     const Value world = s.GetOn(manager, Var<"current_world">), level = s.GetOn(manager, Var<"current_level">);
     const Value best = s.CallScript<"scr_get_levelstat">(world, level, kBestTime);
     if (Equal(best, Value(kNoTime))) return Value();
-    s.CallScript<"scr_steamworks_request_upload_score">(s.CallScript<"scr_get_leaderboard_level_name_english">(world, level),
-                                                        best);
+    const Value board = s.CallScript<"scr_get_leaderboard_level_name_english">(world, level);
+    s.CallScript<"scr_steamworks_request_upload_score">(board, best);
     return Value();
 }
 

@@ -181,7 +181,7 @@ protected:
     static constexpr const char* kSwitches[] = {"STEAMWORKS_REFUSE_CALLS", "STEAMWORKS_FAIL_ANSWERS",
                                                 "STEAMWORKS_HOLD_UPDATES", "STEAMWORKS_EMPTY_STORE",
                                                 "STEAMWORKS_CALL_LOG", "STEAMWORKS_PERSONA_NAME",
-                                                "STEAMWORKS_FRIENDS"};
+                                                "STEAMWORKS_FRIENDS", "STEAMWORKS_USER_ID"};
     std::map<std::string, int32_t> ids_;
 };
 
@@ -373,7 +373,6 @@ TEST_F(SteamStandIn, DownloadsAnswerRanksTheUsersNeighboursAndFriends) {
     setenv("STEAMWORKS_USER_ID", "7", 1);
     setenv("STEAMWORKS_FRIENDS", R"([["Ann", 25], ["Bob", 99]])", 1);
     Start();
-    unsetenv("STEAMWORKS_USER_ID");
     using Row = std::tuple<int, std::string, double>;
     const auto rows = [](const Entry& text) {
         std::vector<Row> list;

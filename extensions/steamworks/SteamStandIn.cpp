@@ -2,13 +2,16 @@
 // store of leaderboards, achievements and stats, as a user who is always logged on. Asynchronous
 // calls return a request id at once and their answers arrive, as Async Steam events, only through
 // steam_update. Test switches (package options, overridden by the environment; see README.md)
-// refuse calls, fail answers, hold answers back, start from an empty store and log every call.
+// refuse calls, fail answers, hold answers back, start from an empty store and log every call; a
+// list of made-up friends stands beside the user on every board.
 
 #include "RunnerInterface.h"
 #include "SteamStore.h"
 
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -36,6 +39,7 @@ struct Settings {
     int holdUpdates = 0;     // answers wait this many further steam_update calls
     bool emptyStore = false;   // start from nothing, whatever the save area holds
     std::string callLog;     // JSON lines of every call, when set
+    std::vector<LeaderboardEntry> friends;  // the user's friends, each with one score for every board
 };
 Settings s_settings;
 
@@ -66,6 +70,35 @@ double Number(const std::string& text, double fallback) {
     return end != text.c_str() ? value : fallback;
 }
 
+// The friends' option: a JSON list of [name, score] pairs. Anything else is named on the console
+// and gives no friends.
+std::vector<LeaderboardEntry> Friends(const std::string& text, double userId) {
+    std::vector<LeaderboardEntry> friends;
+    if (text.empty()) return friends;
+    json_object* root = json_tokener_parse(text.c_str());
+    const size_t count = json_object_is_type(root, json_type_array) ? json_object_array_length(root) : 0;
+    for (size_t i = 0; i < count; ++i) {
+        json_object* pair = json_object_array_get_idx(root, i);
+        json_object* name = json_object_is_type(pair, json_type_array) && json_object_array_length(pair) == 2
+                                ? json_object_array_get_idx(pair, 0)
+                                : nullptr;
+        json_object* score = name ? json_object_array_get_idx(pair, 1) : nullptr;
+        if (!json_object_is_type(name, json_type_string) ||
+            !(json_object_is_type(score, json_type_int) || json_object_is_type(score, json_type_double))) {
+            friends.clear();
+            break;
+        }
+        // Ids of their own, next to the user's.
+        friends.push_back({json_object_get_string(name), userId + double(i + 1), json_object_get_double(score)});
+    }
+    if (friends.size() != count || !json_object_is_type(root, json_type_array)) {
+        s_runner.DebugConsoleOutput("Steamworks stand-in: friends must be a list of [name, score] pairs, not %s\n",
+                                    text.c_str());
+    }
+    json_object_put(root);
+    return friends;
+}
+
 void ReadSettings() {
     Settings& s = s_settings;
     s.personaName = Option("persona_name", "STEAMWORKS_PERSONA_NAME", "Player");
@@ -76,6 +109,7 @@ void ReadSettings() {
     s.holdUpdates = int(Number(Option("hold_updates", "STEAMWORKS_HOLD_UPDATES", "0"), 0));
     s.emptyStore = Number(Option("empty_store", "STEAMWORKS_EMPTY_STORE", "0"), 0) != 0;
     s.callLog = Option("call_log", "STEAMWORKS_CALL_LOG", "");
+    s.friends = Friends(Option("friends", "STEAMWORKS_FRIENDS", ""), s.userId);
 }
 
 std::string StorePath() {
@@ -150,20 +184,23 @@ void AddText(int32_t map, const char* key, const std::string& value) { s_runner.
 void AddReal(int32_t map, const char* key, double value) { s_runner.MapAddReal(map, key, value); }
 double Status() { return s_settings.failAnswers ? 0 : 1; }
 
-// A range of a board as the answer's JSON text: {"entries": [{rank, score, name, userID}...]}.
-std::string EntriesText(const std::vector<LeaderboardEntry>& rows, int first, int last, int* count) {
+// An entry of an answer with its rank on the board.
+struct RankedEntry {
+    int rank;
+    LeaderboardEntry entry;
+};
+
+// Entries as the answer's JSON text: {"entries": [{rank, score, name, userID}...]}.
+std::string EntriesText(const std::vector<RankedEntry>& rows) {
     json_object* root = json_object_new_object();
     json_object* entries = json_object_new_array();
-    *count = 0;
-    for (int rank = std::max(first, 1); rank <= last && rank <= int(rows.size()); ++rank) {
-        const LeaderboardEntry& row = rows[size_t(rank - 1)];
+    for (const RankedEntry& row : rows) {
         json_object* item = json_object_new_object();
-        json_object_object_add(item, "rank", json_object_new_int(rank));
-        json_object_object_add(item, "score", json_object_new_double(row.score));
-        json_object_object_add(item, "name", json_object_new_string(row.name.c_str()));
-        json_object_object_add(item, "userID", json_object_new_double(row.userId));
+        json_object_object_add(item, "rank", json_object_new_int(row.rank));
+        json_object_object_add(item, "score", json_object_new_double(row.entry.score));
+        json_object_object_add(item, "name", json_object_new_string(row.entry.name.c_str()));
+        json_object_object_add(item, "userID", json_object_new_double(row.entry.userId));
         json_object_array_add(entries, item);
-        ++*count;
     }
     json_object_object_add(root, "entries", entries);
     std::string text = json_object_to_json_string_ext(root, JSON_C_TO_STRING_PLAIN);
@@ -171,24 +208,35 @@ std::string EntriesText(const std::vector<LeaderboardEntry>& rows, int first, in
     return text;
 }
 
-// A download of ranks first..last of the board.
-double Download(const std::string& board, int first, int last) {
-    return Request([board, first, last](int32_t map, double id) {
+// A download whose entries are chosen from the board when the answer is delivered; a board that
+// does not exist answers no entries.
+double Download(const std::string& board, const std::function<std::vector<RankedEntry>(const Leaderboard&)>& choose) {
+    return Request([board, choose](int32_t map, double id) {
         const auto& boards = Store().boards;
         const auto found = boards.find(board);
-        int count = 0;
-        const std::string text =
-            found == boards.end() ? EntriesText({}, 0, -1, &count) : EntriesText(found->second, first, last, &count);
+        const std::vector<RankedEntry> rows = found == boards.end() || Status() == 0 ? std::vector<RankedEntry>{}
+                                                                                      : choose(found->second);
         AddText(map, "event_type", "leaderboard_download");
         AddReal(map, "id", id);
         AddText(map, "lb_name", board);
         AddReal(map, "status", Status());
-        AddReal(map, "num_entries", Status() != 0 ? count : 0);
-        AddText(map, "entries", Status() != 0 ? text : "{\"entries\":[]}");
+        AddReal(map, "num_entries", double(rows.size()));
+        AddText(map, "entries", EntriesText(rows));
     });
 }
 
-int Clamp(double value) { return value > 1e9 ? 1000000000 : value < -1e9 ? -1000000000 : int(value); }
+// Ranks first..last of the board, those that exist.
+std::vector<RankedEntry> Ranks(const Leaderboard& board, int first, int last) {
+    std::vector<RankedEntry> rows;
+    for (int rank = std::max(first, 1); rank <= last && rank <= int(board.entries.size()); ++rank) {
+        rows.push_back({rank, board.entries[size_t(rank - 1)]});
+    }
+    return rows;
+}
+
+int Clamp(double value) {
+    return std::isnan(value) ? 0 : value > 1e9 ? 1000000000 : value < -1e9 ? -1000000000 : int(value);
+}
 
 }  // namespace
 
@@ -237,7 +285,17 @@ STEAM_FUNCTION(steam_shutdown) { Flush(); }
 
 // --- leaderboards ---
 STEAM_FUNCTION(steam_create_leaderboard) {
-    Store().boards[TextArg(argc, args, 0)];
+    const std::string board = TextArg(argc, args, 0);
+    const double sort = RealArg(argc, args, 1), display = RealArg(argc, args, 2);
+    const bool sortKnown = sort == kSortAscending || sort == kSortDescending;
+    const bool displayKnown = display == kDisplayNumeric || display == kDisplaySeconds || display == kDisplayMilliseconds;
+    if (!sortKnown || !displayKnown) {
+        s_runner.DebugConsoleOutput("Steamworks stand-in: board \"%s\" refused: sort method %g, display type %g\n",
+                                    board.c_str(), sort, display);
+        SetReal(result, -1);
+        return;
+    }
+    Store().Create(board, int(sort), int(display));
     SetReal(result, Request([](int32_t map, double id) {
         AddText(map, "event_type", "create_leaderboard");
         AddReal(map, "id", id);
@@ -262,24 +320,44 @@ STEAM_FUNCTION(steam_upload_score) { SetReal(result, Upload(argc, args)); }
 STEAM_FUNCTION(steam_upload_score_ext) { SetReal(result, Upload(argc, args)); }
 STEAM_FUNCTION(steam_upload_score_buffer_ext) { SetReal(result, Upload(argc, args)); }
 STEAM_FUNCTION(steam_download_scores) {
-    SetReal(result, Download(TextArg(argc, args, 0), Clamp(RealArg(argc, args, 1)), Clamp(RealArg(argc, args, 2))));
+    const int first = Clamp(RealArg(argc, args, 1)), last = Clamp(RealArg(argc, args, 2));
+    SetReal(result, Download(TextArg(argc, args, 0), [first, last](const Leaderboard& board) {
+        return Ranks(board, first, last);
+    }));
 }
 STEAM_FUNCTION(steam_download_scores_around_user) {
-    const std::string board = TextArg(argc, args, 0);
-    const int rank = Store().RankOf(board, s_settings.userId);
+    // Offsets from the user's own rank; nothing when the user has no entry.
     const int first = Clamp(RealArg(argc, args, 1)), last = Clamp(RealArg(argc, args, 2));
-    SetReal(result, rank == 0 ? Download(board, 1, 0) : Download(board, rank + first, rank + last));
+    SetReal(result, Download(TextArg(argc, args, 0), [first, last](const Leaderboard& board) {
+        const int rank = board.RankOfUser(s_settings.userId);
+        return rank == 0 ? std::vector<RankedEntry>{} : Ranks(board, rank + first, rank + last);
+    }));
 }
 STEAM_FUNCTION(steam_download_friends_scores) {
-    // Offline, the user is their only friend.
-    const std::string board = TextArg(argc, args, 0);
-    const int rank = Store().RankOf(board, s_settings.userId);
-    SetReal(result, Download(board, rank == 0 ? 1 : rank, rank));
+    // The user's entry and the friends', ranked as if the friends' scores were on the board; a
+    // friend ties behind an entry of the board with the same score.
+    SetReal(result, Download(TextArg(argc, args, 0), [](const Leaderboard& board) {
+        std::vector<std::pair<LeaderboardEntry, bool>> ranked;  // entry, whether the answer holds it
+        for (const LeaderboardEntry& row : board.entries) ranked.push_back({row, row.userId == s_settings.userId});
+        for (const LeaderboardEntry& other : s_settings.friends) ranked.push_back({other, true});
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [&](const auto& a, const auto& b) { return board.Ahead(a.first.score, b.first.score); });
+        std::vector<RankedEntry> rows;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            if (ranked[i].second) rows.push_back({int(i + 1), ranked[i].first});
+        }
+        return rows;
+    }));
 }
 STEAM_FUNCTION(steam_get_leaderboard_entry_count) {
-    const auto& boards = Store().boards;
-    const auto found = boards.find(TextArg(argc, args, 0));
-    SetReal(result, found == boards.end() ? 0 : double(found->second.size()));
+    const std::string board = TextArg(argc, args, 0);
+    SetReal(result, Request([board](int32_t map, double id) {
+        const auto& boards = Store().boards;
+        const auto found = boards.find(board);
+        AddText(map, "event_type", "leaderboard_entry_count");
+        AddReal(map, "id", id);
+        AddReal(map, "num_entries", found == boards.end() ? 0 : double(found->second.entries.size()));
+    }));
 }
 
 // --- achievements and stats ---

@@ -7,38 +7,58 @@
 
 namespace {
 
-json_object* Object(json_object* parent, const char* key) {
+json_object* Member(json_object* parent, const char* key, json_type type) {
     json_object* value = nullptr;
-    return json_object_object_get_ex(parent, key, &value) && json_object_is_type(value, json_type_object) ? value
-                                                                                                           : nullptr;
+    return json_object_object_get_ex(parent, key, &value) && json_object_is_type(value, type) ? value : nullptr;
+}
+
+// A whole number of the file within [low, high], or the fallback.
+int Setting(json_object* board, const char* key, int low, int high, int fallback) {
+    json_object* value = Member(board, key, json_type_int);
+    if (value == nullptr) return fallback;
+    const int64_t number = json_object_get_int64(value);
+    return number >= low && number <= high ? int(number) : fallback;
+}
+
+void ReadBoard(json_object* item, Leaderboard& board) {
+    board.sortMethod = Setting(item, "sort_method", kSortAscending, kSortDescending, kSortAscending);
+    board.displayType = Setting(item, "display_type", kDisplayNumeric, kDisplayMilliseconds, kDisplayMilliseconds);
+    json_object* entries = Member(item, "entries", json_type_array);
+    for (size_t i = 0; entries && i < json_object_array_length(entries); ++i) {
+        json_object* row = json_object_array_get_idx(entries, i);
+        json_object *name = nullptr, *user = nullptr, *score = nullptr;
+        if (!json_object_object_get_ex(row, "name", &name) || !json_object_object_get_ex(row, "userID", &user) ||
+            !json_object_object_get_ex(row, "score", &score)) {
+            continue;
+        }
+        board.entries.push_back({json_object_get_string(name), json_object_get_double(user), json_object_get_double(score)});
+    }
+    std::stable_sort(board.entries.begin(), board.entries.end(),
+                     [&](const LeaderboardEntry& a, const LeaderboardEntry& b) { return board.Ahead(a.score, b.score); });
 }
 
 }  // namespace
+
+int Leaderboard::RankOfUser(double userId) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].userId == userId) return int(i + 1);
+    }
+    return 0;
+}
 
 void SteamStore::Load(const std::string& path) {
     *this = SteamStore{};
     json_object* root = json_object_from_file(path.c_str());
     if (root == nullptr) return;
-    if (json_object* list = Object(root, "leaderboards")) {
-        json_object_object_foreach(list, board, entries) {
-            std::vector<LeaderboardEntry>& rows = boards[board];
-            for (size_t i = 0; json_object_is_type(entries, json_type_array) && i < json_object_array_length(entries); ++i) {
-                json_object* row = json_object_array_get_idx(entries, i);
-                json_object *name = nullptr, *user = nullptr, *score = nullptr;
-                if (!json_object_object_get_ex(row, "name", &name) || !json_object_object_get_ex(row, "userID", &user) ||
-                    !json_object_object_get_ex(row, "score", &score)) {
-                    continue;
-                }
-                rows.push_back({json_object_get_string(name), json_object_get_double(user), json_object_get_double(score)});
-            }
-            std::stable_sort(rows.begin(), rows.end(),
-                             [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score < b.score; });
+    if (json_object* list = Member(root, "leaderboards", json_type_object)) {
+        json_object_object_foreach(list, name, item) {
+            if (json_object_is_type(item, json_type_object)) ReadBoard(item, boards[name]);
         }
     }
-    if (json_object* list = Object(root, "achievements")) {
+    if (json_object* list = Member(root, "achievements", json_type_object)) {
         json_object_object_foreach(list, name, value) achievements[name] = json_object_get_boolean(value);
     }
-    if (json_object* list = Object(root, "stats")) {
+    if (json_object* list = Member(root, "stats", json_type_object)) {
         json_object_object_foreach(list, name, value) stats[name] = json_object_get_double(value);
     }
     json_object_put(root);
@@ -47,16 +67,20 @@ void SteamStore::Load(const std::string& path) {
 bool SteamStore::Save(const std::string& path) const {
     json_object* root = json_object_new_object();
     json_object* list = json_object_new_object();
-    for (const auto& [board, rows] : boards) {
+    for (const auto& [name, board] : boards) {
+        json_object* item = json_object_new_object();
+        json_object_object_add(item, "sort_method", json_object_new_int(board.sortMethod));
+        json_object_object_add(item, "display_type", json_object_new_int(board.displayType));
         json_object* entries = json_object_new_array();
-        for (const LeaderboardEntry& row : rows) {
-            json_object* item = json_object_new_object();
-            json_object_object_add(item, "name", json_object_new_string(row.name.c_str()));
-            json_object_object_add(item, "userID", json_object_new_double(row.userId));
-            json_object_object_add(item, "score", json_object_new_double(row.score));
-            json_object_array_add(entries, item);
+        for (const LeaderboardEntry& row : board.entries) {
+            json_object* entry = json_object_new_object();
+            json_object_object_add(entry, "name", json_object_new_string(row.name.c_str()));
+            json_object_object_add(entry, "userID", json_object_new_double(row.userId));
+            json_object_object_add(entry, "score", json_object_new_double(row.score));
+            json_object_array_add(entries, entry);
         }
-        json_object_object_add(list, board.c_str(), entries);
+        json_object_object_add(item, "entries", entries);
+        json_object_object_add(list, name.c_str(), item);
     }
     json_object_object_add(root, "leaderboards", list);
     list = json_object_new_object();
@@ -75,24 +99,25 @@ bool SteamStore::Save(const std::string& path) const {
     return true;
 }
 
+void SteamStore::Create(const std::string& board, int sortMethod, int displayType) {
+    if (boards.count(board) != 0) return;
+    Leaderboard& made = boards[board];
+    made.sortMethod = sortMethod;
+    made.displayType = displayType;
+}
+
 bool SteamStore::Upload(const std::string& board, const LeaderboardEntry& entry) {
-    std::vector<LeaderboardEntry>& rows = boards[board];
+    Leaderboard& target = boards[board];
+    std::vector<LeaderboardEntry>& rows = target.entries;
     auto mine = std::find_if(rows.begin(), rows.end(), [&](const LeaderboardEntry& row) { return row.userId == entry.userId; });
     if (mine != rows.end()) {
-        if (mine->score <= entry.score) return false;
+        if (!target.Ahead(entry.score, mine->score)) return false;
         rows.erase(mine);
     }
-    const auto at = std::upper_bound(rows.begin(), rows.end(), entry,
-                                     [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score < b.score; });
+    const auto at = std::upper_bound(rows.begin(), rows.end(), entry, [&](const LeaderboardEntry& a, const LeaderboardEntry& b) {
+        return target.Ahead(a.score, b.score);
+    });
     rows.insert(at, entry);
     return true;
 }
 
-int SteamStore::RankOf(const std::string& board, double userId) const {
-    const auto found = boards.find(board);
-    if (found == boards.end()) return 0;
-    for (size_t i = 0; i < found->second.size(); ++i) {
-        if (found->second[i].userId == userId) return int(i + 1);
-    }
-    return 0;
-}

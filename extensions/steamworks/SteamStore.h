@@ -13,9 +13,25 @@ struct LeaderboardEntry {
     double score = 0;
 };
 
+// The service's numbering of how a board ranks its scores and how it shows them.
+inline constexpr int kSortAscending = 1, kSortDescending = 2;
+inline constexpr int kDisplayNumeric = 1, kDisplaySeconds = 2, kDisplayMilliseconds = 3;
+
+struct Leaderboard {
+    // A board made on first use ranks lower scores first (times) and shows them as milliseconds.
+    int sortMethod = kSortAscending;
+    int displayType = kDisplayMilliseconds;
+    // One entry per user, best first.
+    std::vector<LeaderboardEntry> entries;
+
+    // Whether score a ranks before score b.
+    bool Ahead(double a, double b) const { return sortMethod == kSortDescending ? a > b : a < b; }
+    // 1-based rank of the user's entry; 0 when the user has none.
+    int RankOfUser(double userId) const;
+};
+
 struct SteamStore {
-    // Boards keep one entry per user, sorted ascending (a lower score ranks higher: times).
-    std::map<std::string, std::vector<LeaderboardEntry>> boards;
+    std::map<std::string, Leaderboard> boards;
     std::map<std::string, bool> achievements;
     std::map<std::string, double> stats;
 
@@ -24,8 +40,9 @@ struct SteamStore {
     // Writes a temporary file beside it and puts it in the file's place; false when that fails.
     bool Save(const std::string& path) const;
 
+    // The board of the name, made with the sort method and display type when it is new; a board
+    // that exists keeps its own.
+    void Create(const std::string& board, int sortMethod, int displayType);
     // The user's entry on the board (made on first use); whether the score improved it.
     bool Upload(const std::string& board, const LeaderboardEntry& entry);
-    // 1-based rank of the user on the board; 0 when absent.
-    int RankOf(const std::string& board, double userId) const;
 };

@@ -38,7 +38,7 @@ struct Code {
     Value Get(const BuiltinVariableName& variable) const;
     void Set(const BuiltinVariableName& variable, const Value& value) const;
 
-    // A builtin function by name: Call<"ds_list_add">(list, 5).
+    // A builtin function, or a function of an extension library, by name: Call<"ds_list_add">(list, 5).
     template <FixedName N, class... Args>
     Value Call(const Args&... args) const {
         const std::array<Value, sizeof...(Args)> values{Value(args)...};

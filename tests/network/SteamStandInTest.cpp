@@ -23,17 +23,25 @@ using Entry = std::variant<double, std::string>;
 std::map<int32_t, std::map<std::string, Entry>> s_maps;
 std::vector<std::pair<int32_t, int32_t>> s_posts;  // map, subtype
 std::string s_saveArea;
+std::vector<std::string> s_console;
 
 int32_t NewMap(int32_t, ...) {
     const int32_t id = int32_t(s_maps.size());
     s_maps[id];
     return id;
 }
-void Ignore(const char*, ...) {}
+void Print(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    s_console.push_back(line);
+}
 
 void FillTable(TVRunnerInterface* t) {
     *t = TVRunnerInterface{};
-    t->DebugConsoleOutput = Ignore;
+    t->DebugConsoleOutput = Print;
     t->GetArgString = [](RValue* args, int i) { return Value_GetArgString(args, i); };
     t->GetArgReal = [](RValue* args, int i) { return Value_GetArgReal(args, i); };
     t->KindOf = [](const RValue* v) { return int32_t(Value_Kind(v)); };
@@ -112,6 +120,7 @@ protected:
         ExtensionTest::SetUp();
         s_maps.clear();
         s_posts.clear();
+        s_console.clear();
         s_saveArea = (root_ / "save").string() + "/";
         std::filesystem::create_directories(root_ / "save");
         PlaceLibrary("libsteamworks.so", {}, STEAMWORKS_LIBRARY);
@@ -171,7 +180,8 @@ protected:
 
     static constexpr const char* kSwitches[] = {"STEAMWORKS_REFUSE_CALLS", "STEAMWORKS_FAIL_ANSWERS",
                                                 "STEAMWORKS_HOLD_UPDATES", "STEAMWORKS_EMPTY_STORE",
-                                                "STEAMWORKS_CALL_LOG", "STEAMWORKS_PERSONA_NAME"};
+                                                "STEAMWORKS_CALL_LOG", "STEAMWORKS_PERSONA_NAME",
+                                                "STEAMWORKS_FRIENDS", "STEAMWORKS_USER_ID"};
     std::map<std::string, int32_t> ids_;
 };
 
@@ -265,7 +275,14 @@ TEST_F(SteamStandIn, AchievementsAndStatsSurviveARestart) {
     EXPECT_EQ(Call("steam_get_achievement", {Text("first_level")}).real, 1);
     EXPECT_EQ(Call("steam_get_achievement", {Text("other")}).real, 0);
     EXPECT_EQ(Call("steam_get_stat_int", {Text("deaths")}).real, 7);
-    EXPECT_EQ(Call("steam_get_leaderboard_entry_count", {Text("b")}).real, 1);
+    const double count = Call("steam_get_leaderboard_entry_count", {Text("b")}).real;
+    EXPECT_GT(count, 0.5) << "a request id";
+    s_posts.clear();
+    Call("steam_update");
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(std::get<std::string>(Answers()[0]["event_type"]), "leaderboard_entry_count");
+    EXPECT_EQ(std::get<double>(Answers()[0]["id"]), count);
+    EXPECT_EQ(std::get<double>(Answers()[0]["num_entries"]), 1);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(root_ / "save")) files.push_back(entry.path().filename());
     EXPECT_EQ(files, std::vector<std::string>{"steamworks.json"}) << "no temporary file is left";
@@ -273,6 +290,154 @@ TEST_F(SteamStandIn, AchievementsAndStatsSurviveARestart) {
     setenv("STEAMWORKS_EMPTY_STORE", "1", 1);
     Start();
     EXPECT_EQ(Call("steam_get_achievement", {Text("first_level")}).real, 0);
+}
+
+// A board of the store file: its settings, and its entries as name and score.
+struct StoredBoard {
+    int sort = 0, display = 0;
+    std::vector<std::pair<std::string, double>> entries;
+};
+std::map<std::string, StoredBoard> StoredBoards(const std::filesystem::path& file) {
+    std::map<std::string, StoredBoard> boards;
+    json_object* root = json_object_from_file(file.c_str());
+    json_object* list = nullptr;
+    if (root && json_object_object_get_ex(root, "leaderboards", &list)) {
+        json_object_object_foreach(list, name, item) {
+            json_object *sort = nullptr, *display = nullptr, *entries = nullptr;
+            json_object_object_get_ex(item, "sort_method", &sort);
+            json_object_object_get_ex(item, "display_type", &display);
+            json_object_object_get_ex(item, "entries", &entries);
+            StoredBoard& board = boards[name];
+            board.sort = json_object_get_int(sort);
+            board.display = json_object_get_int(display);
+            for (size_t i = 0; i < json_object_array_length(entries); ++i) {
+                json_object *entryName = nullptr, *score = nullptr;
+                json_object_object_get_ex(json_object_array_get_idx(entries, i), "name", &entryName);
+                json_object_object_get_ex(json_object_array_get_idx(entries, i), "score", &score);
+                board.entries.push_back({json_object_get_string(entryName), json_object_get_double(score)});
+            }
+        }
+    }
+    json_object_put(root);
+    return boards;
+}
+
+TEST_F(SteamStandIn, BoardsKeepTheSortAndDisplayTheyWereMadeWith) {
+    Start();
+    EXPECT_GT(Call("steam_create_leaderboard", {Text("points"), Real(2), Real(1)}).real, 0.5);
+    EXPECT_GT(Call("steam_create_leaderboard", {Text("times"), Real(1), Real(3)}).real, 0.5);
+    for (const auto& [sort, display] : {std::pair{0.0, 3.0}, {3.0, 3.0}, {1.0, 0.0}, {1.0, 4.0}, {1.5, 3.0}}) {
+        EXPECT_EQ(Call("steam_create_leaderboard", {Text("bad"), Real(sort), Real(display)}).real, -1)
+            << sort << " " << display;
+    }
+    EXPECT_EQ(s_console.size(), 5u) << "each refusal is named";
+    // A board made by its first upload stays ascending when it is created afterwards.
+    Call("steam_upload_score", {Text("first_use"), Real(10)});
+    Call("steam_update");
+    Call("steam_create_leaderboard", {Text("first_use"), Real(2), Real(1)});
+    Call("steam_create_leaderboard", {Text("points"), Real(1), Real(3)});
+    for (const auto& [board, score] : {std::pair{"points", 10.0}, {"points", 20.0}, {"points", 15.0},
+                                       {"first_use", 20.0}, {"first_use", 5.0}}) {
+        Call("steam_upload_score", {Text(board), Real(score)});
+    }
+    Call("steam_update");
+    std::vector<double> updated;
+    for (auto& answer : Answers()) {
+        if (std::get<std::string>(answer["event_type"]) == "leaderboard_upload") updated.push_back(std::get<double>(answer["updated"]));
+    }
+    EXPECT_EQ(updated, (std::vector<double>{1, 1, 1, 0, 0, 1}));
+    Call("steam_shutdown");
+
+    const auto boards = StoredBoards(root_ / "save" / "steamworks.json");
+    ASSERT_EQ(boards.size(), 3u) << "refused boards are not made";
+    EXPECT_EQ(boards.at("points").sort, 2);
+    EXPECT_EQ(boards.at("points").display, 1);
+    EXPECT_EQ(boards.at("points").entries, (std::vector<std::pair<std::string, double>>{{"Player", 20}}));
+    EXPECT_EQ(boards.at("times").sort, 1);
+    EXPECT_EQ(boards.at("times").display, 3);
+    EXPECT_EQ(boards.at("first_use").sort, 1);
+    EXPECT_EQ(boards.at("first_use").display, 3);
+    EXPECT_EQ(boards.at("first_use").entries, (std::vector<std::pair<std::string, double>>{{"Player", 5}}));
+    Start();
+    Call("steam_upload_score", {Text("points"), Real(30)});
+    Call("steam_update");
+    EXPECT_EQ(std::get<double>(Answers().back()["updated"]), 1) << "the sort method survives a restart";
+}
+
+TEST_F(SteamStandIn, DownloadsAnswerRanksTheUsersNeighboursAndFriends) {
+    // Four other players and the user (id 7) on one board, and two friends.
+    std::ofstream(root_ / "save" / "steamworks.json") << R"({"leaderboards": {"times": {"sort_method": 1,
+        "display_type": 3, "entries": [{"name": "D", "userID": 4, "score": 40}, {"name": "A", "userID": 1, "score": 10},
+        {"name": "Me", "userID": 7, "score": 30}, {"name": "B", "userID": 2, "score": 20},
+        {"name": "C", "userID": 3, "score": 35}]}}})";
+    setenv("STEAMWORKS_USER_ID", "7", 1);
+    setenv("STEAMWORKS_FRIENDS", R"([["Ann", 25], ["Bob", 99]])", 1);
+    Start();
+    using Row = std::tuple<int, std::string, double>;
+    const auto rows = [](const Entry& text) {
+        std::vector<Row> list;
+        json_object* root = json_tokener_parse(std::get<std::string>(text).c_str());
+        json_object* entries = nullptr;
+        json_object_object_get_ex(root, "entries", &entries);
+        for (size_t i = 0; i < json_object_array_length(entries); ++i) {
+            json_object *rank = nullptr, *name = nullptr, *score = nullptr;
+            json_object_object_get_ex(json_object_array_get_idx(entries, i), "rank", &rank);
+            json_object_object_get_ex(json_object_array_get_idx(entries, i), "name", &name);
+            json_object_object_get_ex(json_object_array_get_idx(entries, i), "score", &score);
+            list.push_back({json_object_get_int(rank), json_object_get_string(name), json_object_get_double(score)});
+        }
+        json_object_put(root);
+        return list;
+    };
+    struct Case {
+        const char* what;
+        const char* function;
+        std::vector<RValue> args;
+        std::vector<Row> expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a range", "steam_download_scores", {Text("times"), Real(2), Real(3)}, {{2, "B", 20}, {3, "Me", 30}}});
+    cases.push_back({"a range past the end", "steam_download_scores", {Text("times"), Real(5), Real(9)}, {{5, "D", 40}}});
+    cases.push_back({"around the user", "steam_download_scores_around_user", {Text("times"), Real(-1), Real(1)},
+                     {{2, "B", 20}, {3, "Me", 30}, {4, "C", 35}}});
+    cases.push_back({"around the user, no entry", "steam_download_scores_around_user", {Text("none"), Real(-1), Real(1)}, {}});
+    cases.push_back({"friends ranked among the board", "steam_download_friends_scores", {Text("times")},
+                     {{3, "Ann", 25}, {4, "Me", 30}, {7, "Bob", 99}}});
+    for (Case& c : cases) {
+        s_posts.clear();
+        const double id = Call(c.function, std::move(c.args)).real;
+        Call("steam_update");
+        ASSERT_EQ(Answers().size(), 1u) << c.what;
+        auto answer = Answers()[0];
+        EXPECT_EQ(std::get<std::string>(answer["event_type"]), "leaderboard_download") << c.what;
+        EXPECT_EQ(std::get<double>(answer["id"]), id) << c.what;
+        EXPECT_EQ(std::get<double>(answer["num_entries"]), double(c.expected.size())) << c.what;
+        EXPECT_EQ(rows(answer["entries"]), c.expected) << c.what;
+    }
+    s_posts.clear();
+    const double count = Call("steam_get_leaderboard_entry_count", {Text("times")}).real;
+    Call("steam_update");
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(std::get<std::string>(Answers()[0]["event_type"]), "leaderboard_entry_count");
+    EXPECT_EQ(std::get<double>(Answers()[0]["id"]), count);
+    EXPECT_EQ(std::get<double>(Answers()[0]["num_entries"]), 5) << "friends are not on the board";
+}
+
+TEST_F(SteamStandIn, AFriendsListOfAnotherShapeIsNamedAndGivesNoFriends) {
+    for (const char* list : {"Ann", R"([["Ann"]])", R"([["Ann", "fast"]])", R"({"Ann": 1})"}) {
+        setenv("STEAMWORKS_FRIENDS", list, 1);
+        s_console.clear();
+        s_posts.clear();
+        Start();
+        EXPECT_EQ(s_console.size(), 1u) << list;
+        Call("steam_upload_score", {Text("b"), Real(1)});
+        Call("steam_download_friends_scores", {Text("b")});
+        Call("steam_update");
+        ASSERT_EQ(Answers().size(), 2u) << list;
+        EXPECT_EQ(std::get<double>(Answers()[1]["num_entries"]), 1) << list << ": the user alone";
+        Call("steam_shutdown");
+        std::filesystem::remove(root_ / "save" / "steamworks.json");
+    }
 }
 
 }  // namespace

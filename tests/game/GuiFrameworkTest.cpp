@@ -372,9 +372,16 @@ TEST_F(GuiTree, TheRootsCleanUpTakesTheTreeAndTheDialogs) {
     Gui& g = *gui_;
     const int screen = g.Create(root, "Screen"), panel = g.Create(screen, "Panel");
     const Value dialogs = g.game.var(root, "dialog");
+    std::vector<int> open;
+    for (int k = 0; k < 2; ++k) {
+        open.push_back(int(g.game.call("instance_create_layer", {Num(0), Num(0), Text("GUI"), Num(g.Object("obj_GUI_element"))})
+                               .Number()));
+        g.game.call("ds_list_add", {dialogs, Num(open.back())});
+    }
     g.game.call("instance_destroy", {Num(root)});
     EXPECT_FALSE(g.Exists(screen));
     EXPECT_FALSE(g.Exists(panel));
+    for (const int dialog : open) EXPECT_FALSE(g.Exists(dialog)) << dialog;
     EXPECT_EQ(g.game.call("ds_exists", {dialogs, Num(2)}).Number(), 0);
 }
 

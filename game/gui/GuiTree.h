@@ -13,7 +13,15 @@ constexpr int kGuiParent = 143;  // obj_GUI_parent, the base of every element
 constexpr int kGuiMenu = 412;    // obj_GUI_menu, the base of every menu root
 
 // User events with fixed meanings in every element.
-enum UserEvent { kDrawSelf = 5, kDrawChildren = 6, kInactiveStep = 11, kActiveStep = 12, kPass13 = 13, kPass14 = 14, kPass15 = 15 };
+enum UserEvent {
+    kDrawSelf = 5,
+    kDrawChildren = 6,
+    kInactiveStep = 11,
+    kActiveStep = 12,
+    kPass13 = 13,
+    kPass14 = 14,
+    kPass15 = 15,
+};
 
 // The "state"/"start_state" value and map key that names no child.
 inline const char* const kNoChild = "noone";

@@ -50,7 +50,9 @@ void MenuCreate(const Code& code) {
         code.Call<"ds_list_add">(intervals, stage.from);
         code.Call<"ds_list_add">(repeatTimes, stage.period);
     }
-    for (const NavAction& nav : kNavActions) code.Call<"ds_list_add">(used, code.CallScript<"Array">(nav.action, nav.repeats));
+    for (const NavAction& nav : kNavActions) {
+        code.Call<"ds_list_add">(used, code.CallScript<"Array">(nav.action, nav.repeats));
+    }
 
     code.Set(Var<"gui_mouse_x">, code.Call<"device_mouse_x_to_gui">(0));
     code.Set(Var<"gui_mouse_y">, code.Call<"device_mouse_y_to_gui">(0));

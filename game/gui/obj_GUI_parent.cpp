@@ -92,7 +92,9 @@ void Unregister(const Code& code) {
     const Value id = code.Get(BuiltinVar<"id">);
     if (Equal(code.GetOn(parent, Var<"state">), name)) code.SetOn(parent, Var<"state">, kNoChild);
     // A later sibling of the same name holds the entry now; it stays findable.
-    if (Equal(ChildNamed(code, parent, name), id)) code.Call<"ds_map_delete">(code.GetOn(parent, Var<"child_map">), name);
+    if (Equal(ChildNamed(code, parent, name), id)) {
+        code.Call<"ds_map_delete">(code.GetOn(parent, Var<"child_map">), name);
+    }
     const Value list = code.GetOn(parent, Var<"child_list">);
     code.Call<"ds_list_delete">(list, code.Call<"ds_list_find_index">(list, id));
 }

@@ -35,19 +35,16 @@ public:
     int Root() { return game.instances("obj_GUI_menu").at(0); }
     int Object(const char* name) { return int(game.call("asset_get_index", {Text(name)}).Number()); }
 
-    int Create(int parent, const std::string& name, std::initializer_list<Value> more = {}) {
-        std::vector<Value> args{Num(Object("obj_GUI_element")), Text(name)};
-        args.insert(args.end(), more.begin(), more.end());
-        return CreateWith(parent, args);
+    // An element of the plain element object, made by the parent.
+    int Create(int parent, const std::string& name) {
+        return int(game.call_as(parent, "scr_GUI_create", {Num(Object("obj_GUI_element")), Text(name)}).Number());
     }
-    int CreateWith(int parent, const std::vector<Value>& args) {
-        // call_as takes an initializer list: the fixture passes at most four arguments.
-        const auto at = [&](size_t i) { return i < args.size() ? args[i] : Value(); };
-        switch (args.size()) {
-            case 2: return int(game.call_as(parent, "scr_GUI_create", {at(0), at(1)}).Number());
-            case 3: return int(game.call_as(parent, "scr_GUI_create", {at(0), at(1), at(2)}).Number());
-            default: return int(game.call_as(parent, "scr_GUI_create", {at(0), at(1), at(2), at(3)}).Number());
-        }
+    // An element made outside the tree, as dialogs are, put on the root's dialog list.
+    int OpenDialog(int root) {
+        const Value object = Num(Object("obj_GUI_element"));
+        const int dialog = int(game.call("instance_create_layer", {Num(0), Num(0), Text("GUI"), object}).Number());
+        game.call("ds_list_add", {game.var(root, "dialog"), Num(dialog)});
+        return dialog;
     }
     double Get(int instance, const char* name) { return game.var(instance, name).Number(); }
     std::string GetText(int instance, const char* name) { return game.var(instance, name).Text(); }
@@ -124,7 +121,8 @@ TEST_F(GuiTree, ANewElementIsRegisteredWithItsCreatorWhenTheCallReturns) {
     Gui& g = *gui_;
     const int screen = g.Create(root, "P");
     const int first = g.Create(screen, "First");
-    const int a = g.Create(screen, "A", {Num(10), Num(20)});
+    const Value object = Num(g.Object("obj_GUI_element"));
+    const int a = int(g.game.call_as(screen, "scr_GUI_create", {object, Text("A"), Num(10), Num(20)}).Number());
     EXPECT_EQ(g.Get(a, "parent"), screen);
     EXPECT_EQ(g.MapEntry(screen, "A"), a);
     EXPECT_EQ(g.Children(screen), (std::vector<int>{first, a}));
@@ -259,11 +257,8 @@ TEST_F(GuiTree, ElementsDrawAtTheirParentsPositionWithTheParentsAlpha) {
     EXPECT_EQ(g.Get(child, "image_alpha"), 0.5);
 
     // A dialog lies above the screen, and takes pass 14 from it.
-    const int dialog = int(g.game.call("instance_create_layer",
-                                       {Num(0), Num(0), Text("GUI"), Num(g.Object("obj_GUI_element"))})
-                               .Number());
+    const int dialog = g.OpenDialog(root);
     EXPECT_EQ(g.Get(dialog, "parent"), kNoone);
-    g.game.call("ds_list_add", {g.game.var(root, "dialog"), Num(dialog)});
     g.Set(dialog, "x", 300);
     g.Set(dialog, "sprite_index", kSprite);
     capture.Clear();
@@ -373,11 +368,7 @@ TEST_F(GuiTree, TheRootsCleanUpTakesTheTreeAndTheDialogs) {
     const int screen = g.Create(root, "Screen"), panel = g.Create(screen, "Panel");
     const Value dialogs = g.game.var(root, "dialog");
     std::vector<int> open;
-    for (int k = 0; k < 2; ++k) {
-        open.push_back(int(g.game.call("instance_create_layer", {Num(0), Num(0), Text("GUI"), Num(g.Object("obj_GUI_element"))})
-                               .Number()));
-        g.game.call("ds_list_add", {dialogs, Num(open.back())});
-    }
+    for (int k = 0; k < 2; ++k) open.push_back(g.OpenDialog(root));
     g.game.call("instance_destroy", {Num(root)});
     EXPECT_FALSE(g.Exists(screen));
     EXPECT_FALSE(g.Exists(panel));

@@ -69,7 +69,6 @@ public:
         return game.call("ds_map_find_value", {game.var(element, "child_map"), Text(name)}).Number();
     }
     double Path(int from, const std::string& path) { return game.call_as(from, "scr_GUI_get", {Text(path)}).Number(); }
-    long Lines(const std::string& text) { return std::count(game.console().begin(), game.console().end(), text); }
 
     harness::GameHarness game;
 };

@@ -224,7 +224,7 @@ void GameHarness::goto_room(int room) {
     Builtin("room_goto", {Value::Of(room)});
 }
 
-Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args) const {
+Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args, CInstance* self) const {
     int32_t id = -1;
     RValue result;
     Value_InitUnset(&result);
@@ -237,9 +237,9 @@ Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args) 
     // Extension functions answer to names as builtins do, from their own range of ids.
     Exception_GuardEntry([&] {
         if (id >= CALLABLE_EXTENSION_BASE) {
-            VM_CallExtension(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+            VM_CallExtension(self, self, result, int(pointers.size()), id, pointers.data());
         } else {
-            VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
+            VM_CallBuiltin(self, self, result, int(pointers.size()), id, pointers.data());
         }
     });
     Value value(&result);
@@ -297,6 +297,7 @@ Value GameHarness::call(const std::string& script, std::initializer_list<Value> 
 Value GameHarness::call_as(int instance, const std::string& script, std::initializer_list<Value> args) {
     const Value method = global(script);
     CInstance* self = Instance_FindById(instance);
+    if (method.IsUndefined() && self) return Builtin(script.c_str(), args, self);
     RValue result;
     Value_InitUnset(&result);
     if (Value_Kind(method.Raw()) != VALUE_OBJECT || !TVObjectBase::IsMethod(method.Raw()->object) || !self) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class CInstance;
+
 // Runs a game in this process as the runner would, without a display or sound device: SDL's
 // offscreen video (unless the options name another driver) and dummy audio drivers, and a save
 // area of its own. Tests step it frame by frame, with scripted input, and read its state by name.
@@ -83,7 +85,8 @@ public:
     // builtin of that name.
     Value call(const std::string& script, std::initializer_list<Value> args = {});
     // Calls a script function that the game keeps on the global object with the instance (by id) as
-    // self, as the game's own code calls it from that instance's events.
+    // self, as the game's own code calls it from that instance's events; or else a builtin of that
+    // name as that instance (event_user, instance_destroy).
     Value call_as(int instance, const std::string& script, std::initializer_list<Value> args = {});
     // A slot file of the save area: the compressed map text, read back through the game's own
     // buffer and map builtins; key to value.
@@ -102,7 +105,7 @@ public:
     const std::string& recordFile() const { return recordFile_; }
 
 private:
-    Value Builtin(const char* name, std::initializer_list<Value> args) const;
+    Value Builtin(const char* name, std::initializer_list<Value> args, CInstance* self = nullptr) const;
     // Applies the script's pad lines of the frame about to run, then lets the window hear of
     // plugged and unplugged pads before the frame's poll.
     void ApplyPadLines();

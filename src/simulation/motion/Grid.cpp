@@ -37,7 +37,9 @@ struct CellRange {
     int64_t first, last;
 };
 
-CellRange Clipped(int64_t first, int64_t last, int32_t count) { return {std::max<int64_t>(first, 0), std::min<int64_t>(last, count - 1)}; }
+CellRange Clipped(int64_t first, int64_t last, int32_t count) {
+    return {std::max<int64_t>(first, 0), std::min<int64_t>(last, count - 1)};
+}
 
 struct Step {
     int32_t dh, dv;
@@ -94,10 +96,10 @@ CGrid::~CGrid() { MemoryManager_Free(cells_); }
 void CGrid::Fill(int32_t value) { std::fill(cells_, cells_ + cellCount_, value); }
 
 void CGrid::FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value) {
-    const CellRange columns =
-        Clipped((int64_t(std::min(x1, x2)) - left_) / cellWidth_, (int64_t(std::max(x1, x2)) - left_) / cellWidth_, horizontal_);
-    const CellRange rows =
-        Clipped((int64_t(std::min(y1, y2)) - top_) / cellHeight_, (int64_t(std::max(y1, y2)) - top_) / cellHeight_, vertical_);
+    const CellRange columns = Clipped((int64_t(std::min(x1, x2)) - left_) / cellWidth_,
+                                      (int64_t(std::max(x1, x2)) - left_) / cellWidth_, horizontal_);
+    const CellRange rows = Clipped((int64_t(std::min(y1, y2)) - top_) / cellHeight_,
+                                   (int64_t(std::max(y1, y2)) - top_) / cellHeight_, vertical_);
     for (int64_t h = columns.first; h <= columns.last; ++h)
         for (int64_t v = rows.first; v <= rows.last; ++v) Set(int32_t(h), int32_t(v), value);
 }

@@ -30,7 +30,9 @@ public:
     void Set(int32_t h, int32_t v, int32_t value) { cells_[Index(h, v)] = value; }
 
     void Fill(int32_t value);
-    // The cells under the corners, in either order; see CellRange for the columns and rows.
+    // The cells from one corner's to the other's, in either order; their columns and rows are
+    // truncated toward zero, so corners up to a cell left of or above the grid fall in its first
+    // column or row.
     void FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value);
     // Blocks the cells that the instance covers: every cell under its bounding box, or, when
     // precise or when its own sprite collides as a rotated rectangle, those its shape touches.

@@ -9,8 +9,8 @@
 extern const std::span<const BuiltinFunctionRecord> Game_ShapeTestBuiltins;
 
 // The families that act on the running game (instances, rooms and its end, collision queries,
-// movement and motion planning) belong to the runner core, which hands them in before the builtins are registered.
-// Empty until then.
+// movement and motion planning) belong to the runner core, which hands them in before the builtins
+// are registered. Empty until then.
 struct GameRunnerFamilies {
     std::span<const BuiltinFunctionRecord> instances;
     std::span<const BuiltinFunctionRecord> roomsAndGame;

@@ -2,6 +2,7 @@
 
 #include "runtime/code/BuiltinFunctionTable.h"
 
+#include <cstdint>
 #include <span>
 
 // The `ds_*` builtins of each family, in registration order, each with its registered argument
@@ -18,6 +19,12 @@ extern const std::span<const BuiltinFunctionRecord> DS_GridBuiltins;
 // "ds_grid_get" and "ds_grid_set" while the run-time checks are off.
 extern const BuiltinFunctionRecord DS_GridGetUnchecked;
 extern const BuiltinFunctionRecord DS_GridSetUnchecked;
+
+// Marks a motion-planning grid from a ds_grid for ds_grid_to_mp_grid: (ds_grid, motion-planning
+// grid, function or null). The motion grids sit above this module, so the runner installs their
+// routine before the builtins run; until then the builtin does nothing.
+using DS_MotionGridMarker = void (*)(int32_t dsGrid, int32_t motionGrid, const RValue* function);
+extern DS_MotionGridMarker DS_MarkMotionGrid;
 
 // Registers every family, general first and grids last.
 void DS_RegisterFunctions();

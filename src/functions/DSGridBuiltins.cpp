@@ -159,6 +159,17 @@ void ds_grid_sort(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     if (CDS_Grid* grid = ArgGrid(args)) grid->SortColumn(Value_GetArgInt32(args, 1), Value_GetArgBool(args, 2) ? 1 : -1);
 }
 
+// The function is read only when a third argument is passed; one that is no function is reported
+// and nothing is marked.
+void ds_grid_to_mp_grid(RValue&, TVObjectBase* self, TVObjectBase* other, int argc, RValue* args) {
+    const RValue* function = nullptr;
+    if (argc > 2) {
+        function = Value_GetArgMethod(args, 2, self, other);
+        if (!function) return;
+    }
+    if (DS_MarkMotionGrid) DS_MarkMotionGrid(Value_GetArgInt32(args, 0), Value_GetArgInt32(args, 1), function);
+}
+
 constexpr BuiltinFunctionRecord kGridBuiltins[] = {
     {"ds_grid_create", ds_grid_create, 2},
     {"ds_grid_destroy", DS_Destroy<CDS_Grid>, 1},
@@ -200,10 +211,12 @@ constexpr BuiltinFunctionRecord kGridBuiltins[] = {
     {"ds_grid_write", DS_Write<CDS_Grid>, 1},
     {"ds_grid_read", DS_Read<CDS_Grid, DS_LegacyInt>, 2},
     {"ds_grid_sort", ds_grid_sort, 3},
+    {"ds_grid_to_mp_grid", ds_grid_to_mp_grid, -1},
 };
 
 }  // namespace
 
+DS_MotionGridMarker DS_MarkMotionGrid = nullptr;
 const std::span<const BuiltinFunctionRecord> DS_GridBuiltins{kGridBuiltins};
 const BuiltinFunctionRecord DS_GridGetUnchecked{"ds_grid_get", ds_grid_get_unchecked, 3};
 const BuiltinFunctionRecord DS_GridSetUnchecked{"ds_grid_set", ds_grid_set_unchecked, 4};

@@ -117,6 +117,7 @@ const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
     &Game_RunnerFamilies.roomsAndGame,
     &Game_RunnerFamilies.collisions,
     &Game_RunnerFamilies.movement,
+    &Game_RunnerFamilies.motionPlanning,
     &Game_ShapeTestBuiltins,
 };
 

@@ -8,14 +8,15 @@
 // argument count); the module's one registration order below places them.
 extern const std::span<const BuiltinFunctionRecord> Game_ShapeTestBuiltins;
 
-// The families that act on the running game (instances, rooms and its end, collision queries and
-// movement) belong to the runner core, which hands them in before the builtins are registered.
-// Empty until then.
+// The families that act on the running game (instances, rooms and its end, collision queries,
+// movement and motion planning) belong to the runner core, which hands them in before the builtins
+// are registered. Empty until then.
 struct GameRunnerFamilies {
     std::span<const BuiltinFunctionRecord> instances;
     std::span<const BuiltinFunctionRecord> roomsAndGame;
     std::span<const BuiltinFunctionRecord> collisions;
     std::span<const BuiltinFunctionRecord> movement;
+    std::span<const BuiltinFunctionRecord> motionPlanning;
 };
 extern GameRunnerFamilies Game_RunnerFamilies;
 

@@ -22,6 +22,7 @@
 #include "runtime/objects/SharedPrototypes.h"
 #include "runtime/values/Value.h"
 #include "simulation/TimeSource.h"
+#include "simulation/motion/MotionGrid.h"
 #include "simulation/particles/ParticleSystem.h"
 #include "sprites/SpriteTable.h"
 
@@ -61,9 +62,6 @@ SlotUsage Counted() {
     return {Count(), -1, 0};
 }
 
-// Tables that this build does not keep yet hold nothing.
-SlotUsage NoTable() { return {0, -1, 0}; }
-
 SlotUsage EmitterUsage() {
     const EmitterCounts counts = Audio_GetEmitterCounts();
     return {counts.used, counts.highest, counts.slots};
@@ -91,7 +89,7 @@ const ReportRow kReportRows[] = {
     {"grid", "DS Grids: %d\n", true, TableUsage<DS_GetGridUsage>},
     {"priority", "DS Priority: %d\n", true, TableUsage<DS_GetPriorityUsage>},
     {"stack", "DS Stacks: %d\n", true, TableUsage<DS_GetStackUsage>},
-    {"mpGrid", "MP Grids: %d\n", true, NoTable},
+    {"mpGrid", "MP Grids: %d\n", true, TableUsage<MotionGrid_Count>},
     {"buffer", "Buffers: %d\n", true, TableUsage<Buffer_Count>},
     {"surface", "Surfaces: %d\n", false, Counted<GR_Surface_Count>},
     {"audioEmitter", "Audio Emitters: %d\n", true, EmitterUsage},

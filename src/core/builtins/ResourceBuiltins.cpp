@@ -16,6 +16,7 @@ const Family kFamilies[] = {
     {&Resource_TagBuiltins, false},
     {&Resource_SpriteBuiltins, false},
     {&Resource_SpriteSpeedBuiltins, true},
+    {&Resource_PathBuiltins, false},
     {&Resource_ObjectRoomBuiltins, false},
     {&Resource_RoomViewBuiltins, true},
     {&Resource_TimelineBuiltins, false},

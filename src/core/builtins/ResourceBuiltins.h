@@ -46,6 +46,9 @@ extern const std::span<const BuiltinFunctionRecord> Resource_SpriteBuiltins;
 // Sprite playback speeds, which only version-2 games have.
 extern const std::span<const BuiltinFunctionRecord> Resource_SpriteSpeedBuiltins;
 
+// Path queries and edits.
+extern const std::span<const BuiltinFunctionRecord> Resource_PathBuiltins;
+
 // Objects and rooms, in registration order.
 extern const std::span<const BuiltinFunctionRecord> Resource_ObjectRoomBuiltins;
 // The views and cameras of rooms, which only version-2 games have.

@@ -95,6 +95,8 @@ void Collision_ResetTree() {
     s_tree = std::make_unique<CollisionTree>(COLLISION_TREE_BLOCK);
     CollisionUpdateList.Clear();
     CollisionCheckList.Clear();
+    // The empty tree holds no object's instances: the next query on all must enter them again.
+    Collision_WholeTree = false;
 }
 
 void Collision_DropTree() { s_tree.reset(); }

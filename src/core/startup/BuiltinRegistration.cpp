@@ -7,6 +7,7 @@
 #include "core/builtins/DrawControlBuiltins.h"
 #include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
+#include "core/builtins/MotionPlanningBuiltins.h"
 #include "core/builtins/PlatformBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
@@ -30,6 +31,7 @@
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
 #include "simulation/TimeBuiltins.h"
+#include "simulation/motion/MotionGrid.h"
 #include "simulation/particles/ParticleBuiltins.h"
 
 namespace {
@@ -63,7 +65,9 @@ void Runner_RegisterBuiltins() {
     // the library modules; they have no progress text of their own.
     Internal_RegisterBuiltins();
     Exception_RegisterBuiltins();
-    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins};
+    Game_RunnerFamilies = {Game_InstanceBuiltins, Game_RoomGameBuiltins, Game_CollisionBuiltins, Game_MovementBuiltins,
+                           Game_MotionPlanningBuiltins};
+    DS_MarkMotionGrid = MotionGrid_FromDSGrid;
     Graphics_RunnerFamilies = {Graphics_DrawControlBuiltins, Graphics_DisplayBuiltins, Graphics_WindowBuiltins};
     Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_DebugEventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
     Interaction_RunnerFamilies = {Interaction_MessageBuiltins,         Interaction_HighScoreDrawBuiltins,

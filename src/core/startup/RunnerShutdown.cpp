@@ -21,6 +21,7 @@
 #include "graphics/vertexbuffers/VertexFormat.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
+#include "simulation/motion/MotionGrid.h"
 #include "simulation/paths/PathTable.h"
 #include "data/buffers/BufferManager.h"
 #include "data/structures/DSNestedDestroy.h"
@@ -58,6 +59,7 @@ void Runner_Shutdown() {
     Video_Shutdown();
     Video_ForgetDrawState();
     ParticleSystem_Shutdown();
+    MotionGrid_DestroyAll();
     Room_FreeAll();
     Run_FreePersistentInstances();
     Layer_DestroyScriptInstance();

@@ -10,6 +10,7 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/objects/ObjectBase.h"
+#include "simulation/motion/MotionGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ protected:
         g_RunnerSettings.vmTrace = false;
         VM_BadReferencesIgnored = false;
         g_GC.settings.threadedFreeing = true;
+        MotionGrid_DestroyAll();
         BuiltinWorld::TearDown();
     }
 
@@ -72,6 +74,10 @@ TEST_F(DebugEventBuiltinsTest, TheResourceReportCountsTablesAndSpeaksUnlessQuiet
     int32_t highest = 0, slots = 0;
     const double lists = DS_GetListUsage(&highest, &slots);
     ASSERT_GT(lists, 0);
+    // Two motion grids, the first destroyed.
+    ASSERT_EQ(MotionGrid_Create(0, 0, 2, 2, 8, 8), 0);
+    ASSERT_EQ(MotionGrid_Create(0, 0, 2, 2, 8, 8), 1);
+    MotionGrid_Destroy(0);
     const struct {
         const char* what;
         std::vector<RValue> args;
@@ -90,8 +96,15 @@ TEST_F(DebugEventBuiltinsTest, TheResourceReportCountsTablesAndSpeaksUnlessQuiet
             const char* name;
             double value;
         } members[] = {
-            {"listCount", lists}, {"listMaxIndex", double(highest)}, {"listArrayAllocatedSize", double(slots)}, {"mpGridCount", 0},
-            {"mpGridMaxIndex", -1}, {"roomCount", 1},  // the empty slot is no room {"instanceCount", 2}, {"partEmitterCount", 0},
+            {"listCount", lists},
+            {"listMaxIndex", double(highest)},
+            {"listArrayAllocatedSize", double(slots)},
+            {"mpGridCount", 1},
+            {"mpGridMaxIndex", 1},
+            {"mpGridArrayAllocatedSize", 2},
+            {"roomCount", 1},  // the empty slot is no room
+            {"instanceCount", 2},
+            {"partEmitterCount", 0},
         };
         for (const auto& member : members) {
             const RValue* value = Member(report, member.name);
@@ -105,6 +118,7 @@ TEST_F(DebugEventBuiltinsTest, TheResourceReportCountsTablesAndSpeaksUnlessQuiet
         }
         ASSERT_EQ(capture.Lines().size(), 21u) << c.what;
         EXPECT_EQ(capture.Lines().front(), "Resource Counts\n");
+        EXPECT_EQ(capture.Lines()[7], "MP Grids: 1\n");
         EXPECT_EQ(capture.Lines()[18], "Rooms: 1\n");
         EXPECT_EQ(capture.Lines().back(), "Instances: 2\n");
     }

@@ -167,4 +167,15 @@ TEST_F(CollisionQueriesTest, LinesFindTheInstancesTheyCrossThroughTheTree) {
     EXPECT_EQ(Command_CollisionLine(nullptr, 0, 50, 300, 50, 1, false, false, nullptr), nullptr) << "between";
 }
 
+TEST_F(CollisionQueriesTest, AQueryOnAllInOneGameLeavesTheNextGamesTreeToBeFilledAgain) {
+    EXPECT_TRUE(walls_[0]->PlaceEmpty(-500, -500, INSTANCE_TARGET_ALL)) << "every instance enters the tree";
+    // The next game: its objects are new, and none of them has taken part in the tree.
+    GameWorld::TearDown();
+    Sprite_Free();
+    walls_.clear();
+    SetUp();
+    mover_->SetPosition(300, 300);
+    EXPECT_FALSE(walls_[0]->PlaceEmpty(300, 300, INSTANCE_TARGET_ALL)) << "the mover is met where it moved to";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 namespace gamedata {
 
@@ -58,6 +59,31 @@ uint32_t Darker(uint32_t colour) {
     return out;
 }
 
+// A colour halfway to white.
+uint32_t Lighter(uint32_t colour) {
+    uint32_t out = colour & 0xff000000;
+    for (int shift = 0; shift < 24; shift += 8) out |= ((colour >> shift & 0xff) + 255) / 2 << shift;
+    return out;
+}
+
+constexpr const char* kFigurePoses[] = {"idle", "walk", "jump", "fall"};
+
+// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a head, a body in
+// the colour, arms at its sides (raised to jump, lowered to fall) and legs, apart on the odd
+// frames of a walk.
+void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame) {
+    const uint32_t skin = Lighter(colour), dark = Darker(Darker(colour));
+    image.Fill(5, 6, 6, 6, skin);
+    image.Set(9, 8, dark);
+    image.Fill(5, 12, 6, 7, colour);
+    const int32_t armTop = pose == "jump" ? 7 : pose == "fall" ? 15 : 13;
+    image.Fill(3, armTop, 2, 5, skin);
+    image.Fill(11, armTop, 2, 5, skin);
+    const bool apart = pose == "walk" && frame % 2 == 1;
+    image.Fill(apart ? 3 : 5, 19, 2, 5, dark);
+    image.Fill(apart ? 11 : 9, 19, 2, 5, dark);
+}
+
 // A block of the colour with a darker border a pixel wide.
 void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(0, 0, image.width, image.height, Darker(colour));
@@ -106,7 +132,7 @@ bool ParseColour(const std::string& text, uint32_t& colour) {
 bool ParseRecipe(const std::string& name, Recipe& recipe) {
     static constexpr std::pair<const char*, Recipe> kRecipes[] = {
         {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
-        {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES},
+        {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -118,6 +144,10 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
 }
 
 bool HasGlyph(char c) { return GlyphBits(c) != 0; }
+
+bool IsFigurePose(const std::string& pose) {
+    return std::find(std::begin(kFigurePoses), std::end(kFigurePoses), pose) != std::end(kFigurePoses);
+}
 
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text) {
     Image image(width, height);
@@ -158,6 +188,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             // Each frame shows its number, so that animation can be seen and checked.
             DrawBlock(image, colour);
             DrawTextCentred(image, std::to_string(frame), kWhite);
+            break;
+        case Recipe::FIGURE:
+            DrawFigure(image, colour, text, frame);
             break;
     }
     return image;

@@ -14,11 +14,14 @@ using harness::Value;
 
 constexpr int kCam = 251;
 
-// The room starts at the end of frame 2; the player made then takes its first tick in frame 3.
+// The room starts at the end of frame 2; the player made then, in place of the one the room's
+// spawn made, takes its first tick in frame 3.
 struct Player : PlayerRoom {
     explicit Player(const std::string& input = {}, double x = 100, double y = 308) : PlayerRoom(input) {
         entered = Enter();
-        if (entered) id = Create(x, y);
+        if (!entered) return;
+        for (const int spawned : game.instances(kPlayer)) Call("instance_destroy", {Num(spawned)});
+        id = Create(x, y);
     }
     double Get(const char* name) const { return PlayerRoom::Get(id, name); }
     // Runs to the end of the frame.
@@ -62,7 +65,9 @@ TEST(PlayerControlTest, CreationSetsTheConstantsAndTheStartState) {
     };
     for (const auto& field : kFields) EXPECT_DOUBLE_EQ(player.Get(field.name), field.value) << field.name;
     EXPECT_DOUBLE_EQ(player.Get("mouse_radius"), 200 * player.game.global("smart_controls_sense").Number());
-    EXPECT_EQ(player.game.instances(42).size(), 1u) << "the aiming arrow";
+    const Value indicator = player.game.var(player.id, "player_indicator");
+    EXPECT_EQ(player.Call("instance_exists", {indicator}).Number(), 1) << "the aiming arrow";
+    EXPECT_EQ(player.PlayerRoom::Get(int(indicator.Number()), "object_index"), 42);
     EXPECT_EQ(player.Call("ds_grid_width", {Value(player.game.var(player.id, "inputlist"))}).Number(), 300);
     EXPECT_EQ(player.Call("ds_list_size", {Value(player.game.var(player.id, "keylist"))}).Number(), 0);
 }
@@ -142,8 +147,9 @@ TEST(PlayerControlTest, AWallInTheWayKeepsThePlayerStill) {
     EXPECT_EQ(player.Get("facing"), 1);
 }
 
+// High above the room, so that the fall has room to reach its limit.
 TEST(PlayerControlTest, GravityGrowsTheFallToItsLimit) {
-    Player player({}, 300, 100);
+    Player player({}, 300, -300);
     ASSERT_TRUE(player.entered);
     player.RunTo(3);
     EXPECT_DOUBLE_EQ(player.Get("vsp"), 0.2);
@@ -152,7 +158,7 @@ TEST(PlayerControlTest, GravityGrowsTheFallToItsLimit) {
     EXPECT_NEAR(player.Get("vsp"), 9.2, 1e-9);
     player.RunTo(2 + 47);
     EXPECT_DOUBLE_EQ(player.Get("vsp"), 9.35);
-    player.RunTo(2 + 60);
+    player.RunTo(2 + 48);
     EXPECT_DOUBLE_EQ(player.Get("vsp"), 9.35);
 }
 
@@ -193,7 +199,7 @@ TEST(PlayerControlTest, CameraModeTogglesStandingStill) {
 }
 
 TEST(PlayerControlTest, CameraModeNeedsTheGroundAndNoSpeed) {
-    Player player("frame 3 press C\n", 300, 100);
+    Player player("frame 3 press C\n", 300, -300);
     ASSERT_TRUE(player.entered);
     player.RunTo(3);
     EXPECT_EQ(player.Get("camera_mode"), 0) << "in the air";

@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 // A level room under the real game data, entered on frame 2, with a window at the drawing size and
 // aiming by the mouse alone, in which tests create players and probes and call the game's scripts
@@ -45,4 +47,35 @@ public:
     static harness::Value Text(const std::string& text) { return harness::Value::Of(text); }
 
     harness::GameHarness game;
+};
+
+// The room's own player, spawned at room start, after its first tick (frame 3).
+struct Level : PlayerRoom {
+    static constexpr int kPlayerMask = 476;
+
+    explicit Level(const std::string& input = {}, int room = kFirstLevel) : PlayerRoom(input) {
+        entered = Enter(room);
+        if (!entered) return;
+        game.run(1);
+        const std::vector<int> players = game.instances(kPlayer);
+        if (players.size() == 1) id = players[0];
+    }
+    double Get(const char* name) const { return PlayerRoom::Get(id, name); }
+    // A thing the player meets, with the player's box as its mask.
+    int Thing(int object, double x, double y) {
+        const int thing = Create(x, y, object, "Main");
+        Set(thing, "mask_index", kPlayerMask);
+        return thing;
+    }
+    // Puts the player in the air where gravity does not change its speed, so that one frame moves
+    // it by the speed given.
+    void Hover(double x, double y, double hsp = 0, double vsp = 0) {
+        for (const auto& [name, value] : {std::pair{"x", x}, {"y", y}, {"hsp", hsp}, {"vsp", vsp}, {"gravityinc", 0.0},
+                                          {"xacc", 0.0}, {"yacc", 0.0}}) {
+            Set(id, name, value);
+        }
+    }
+
+    bool entered = false;
+    int id = 0;
 };

@@ -133,6 +133,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
     static constexpr std::pair<const char*, Recipe> kRecipes[] = {
         {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
         {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
+        {"glow", Recipe::GLOW},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -174,10 +175,16 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             }
             break;
         case Recipe::CIRCLE:
+        case Recipe::GLOW:
             for (int32_t y = 0; y < height; ++y) {
                 for (int32_t x = 0; x < width; ++x) {
                     const double dx = (x + 0.5 - width / 2.0) / (width / 2.0), dy = (y + 0.5 - height / 2.0) / (height / 2.0);
-                    if (dx * dx + dy * dy <= 1.0) image.Set(x, y, colour);
+                    const double distance = std::sqrt(dx * dx + dy * dy);
+                    if (distance > 1.0) continue;
+                    // A light fades from its centre to nothing at the rim.
+                    const uint32_t alpha =
+                        recipe == Recipe::GLOW ? uint32_t(std::lround(255 * (1.0 - distance))) : colour >> 24;
+                    image.Set(x, y, (colour & 0xffffff) | alpha << 24);
                 }
             }
             break;

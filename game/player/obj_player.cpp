@@ -1,7 +1,9 @@
 // The player: its state and constants, what its creation builds, the camera-mode frame over the
-// screen, and what it frees. Its control step lives in PlayerControl.cpp.
+// screen, and what it frees. Its control and movement steps live in PlayerControl.cpp and
+// PlayerMovement.cpp.
 #include "common/GameCode.h"
 #include "player/PlayerControl.h"
+#include "player/PlayerMovement.h"
 
 #include <initializer_list>
 #include <utility>
@@ -180,6 +182,7 @@ void PlayerCleanUp(const Code& code) {
 }
 
 GAME_OBJECT(obj_player, GAME_HANDLER(Create_0, PlayerCreate), GAME_HANDLER(Other_12, PlayerControlStep),
+            GAME_HANDLER(Other_13, PlayerMovementStep),
             GAME_HANDLER(Draw_64, PlayerDrawGui), GAME_HANDLER(CleanUp_0, PlayerCleanUp));
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST(PlayerSpawnTest, AHubPlacesThePlayerUnderThePortalOfTheWorldLastPlayed) {
     EXPECT_EQ(level.game.instances(kPlayerSpawn), std::vector<int>{marker});
     // 8 pixels above where the section's own box, 15 pixels deep below its origin, meets the floor.
     EXPECT_EQ(level.PlayerRoom::Get(players[0], "y"), 297);
+    // From there it drops onto the floor.
+    EXPECT_TRUE(level.game.run_until([&] { return level.PlayerRoom::Get(players[0], "ondownwall") == 1; }, 30));
+    EXPECT_EQ(level.PlayerRoom::Get(players[0], "x"), 352);
+    EXPECT_EQ(level.PlayerRoom::Get(players[0], "y"), 308);
 
     // A world without a section in the hub falls back to the markers.
     level.Call("instance_destroy", {PlayerRoom::Num(players[0])});

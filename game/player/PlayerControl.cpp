@@ -73,7 +73,7 @@ void CameraMode(const Code& code) {
     const bool exists = code.Call<"instance_exists">(kCam).Truth();
     bool toggledOn = false;
     if (!Flag(code, Var<"camera_mode">) && Pressed(code, kCamera) && Flag(code, Var<"grounded">) &&
-        Number(code, Var<"hsp">) == 0) {
+        Equal(Number(code, Var<"hsp">), 0)) {
         code.Set(Var<"camera_mode">, true);
         if (exists) code.SetOn(Value(kCam), Var<"smoothing">, false);
         toggledOn = true;
@@ -97,7 +97,7 @@ void AimSmart(const Code& code) {
     const double cx = code.Call<"display_get_width">().Real() / 2, cy = code.Call<"display_get_height">().Real() / 2;
     const Value mouseX = code.Call<"display_mouse_get_x">(), mouseY = code.Call<"display_mouse_get_y">();
     const double radius = Number(code, Var<"mouse_radius">);
-    if (code.Call<"point_distance">(cx, cy, mouseX, mouseY).Real() > radius) {
+    if (Greater(code.Call<"point_distance">(cx, cy, mouseX, mouseY).Real(), radius)) {
         const Value towards = code.Call<"point_direction">(cx, cy, mouseX, mouseY);
         code.Call<"display_mouse_set">(cx + code.Call<"lengthdir_x">(radius, towards).Real(),
                                        cy + code.Call<"lengthdir_y">(radius, towards).Real());

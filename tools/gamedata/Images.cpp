@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 namespace gamedata {
@@ -72,13 +73,18 @@ constexpr const char* kFigurePoses[] = {"idle", "walk", "jump", "fall"};
 // the colour, arms at its sides (raised to jump, lowered to fall) and legs, apart on the odd
 // frames of a walk.
 void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame) {
-    const uint32_t skin = Lighter(colour), dark = Darker(Darker(colour));
+    const uint32_t skin = Lighter(colour), sleeve = Darker(colour), dark = Darker(Darker(colour));
     image.Fill(5, 6, 6, 6, skin);
     image.Set(9, 8, dark);
     image.Fill(5, 12, 6, 7, colour);
-    const int32_t armTop = pose == "jump" ? 7 : pose == "fall" ? 15 : 13;
-    image.Fill(3, armTop, 2, 5, skin);
-    image.Fill(11, armTop, 2, 5, skin);
+    // Each arm: a sleeve from the shoulder and the hand at its end, above it when raised.
+    const bool raised = pose == "jump";
+    const int32_t sleeveTop = raised ? 8 : 12, sleeveRows = pose == "fall" ? 6 : raised ? 5 : 3;
+    const int32_t handTop = raised ? 6 : sleeveTop + sleeveRows;
+    for (const int32_t armX : {3, 11}) {
+        image.Fill(armX, sleeveTop, 2, sleeveRows, sleeve);
+        image.Fill(armX, handTop, 2, 2, skin);
+    }
     const bool apart = pose == "walk" && frame % 2 == 1;
     image.Fill(apart ? 3 : 5, 19, 2, 5, dark);
     image.Fill(apart ? 11 : 9, 19, 2, 5, dark);

@@ -1,4 +1,5 @@
-// Brings the player into the room: every spawn point places one.
+// Brings the player into the room: in a hub under the portal of the world last played, else at
+// every spawn marker.
 #include "common/GameCode.h"
 
 namespace {
@@ -6,9 +7,19 @@ namespace {
 using namespace game;
 
 constexpr int kPlayerSpawn = 248;
+constexpr int kNoone = -4;
+constexpr int kCreate = 0;
 
 Value scr_spawn_player(const Script& s) {
-    s.With(Value(kPlayerSpawn), [](const Code& spawn) { spawn.Call<"event_user">(0); });
+    const Value world = s.Get(Var<"current_hub_spawner">);
+    if (s.Get(Global<"is_hub">).Truth() && !Equal(world, Value(kNoone))) {
+        const Value goal = s.CallScript<"scr_get_world_goal">(world);
+        if (!Equal(goal, Value(kNoone))) {
+            s.CallScript<"scr_spawn_player_on_object">(goal);
+            return Value();
+        }
+    }
+    s.With(Value(kPlayerSpawn), [](const Code& spawn) { spawn.Call<"event_user">(kCreate); });
     return Value();
 }
 

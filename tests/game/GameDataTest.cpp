@@ -102,7 +102,7 @@ TEST(GameDataTest, TheFirstRoomsHoldWhatTheGameStartsFrom) {
         {191, "obj_logo_qb", 1},
         {135, "obj_intro_cutscene", 1},
         {18, "obj_level_settings", 1},
-        {18, "obj_player_spawn", 1},
+        {18, "obj_player", 1},  // made by the spawn marker, which goes
         {18, "obj_goal", 1},
         {27, "obj_goal", 1},
         {138, "obj_goal_section", 4},  // the world sections derive from it

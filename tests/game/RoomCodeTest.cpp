@@ -44,7 +44,9 @@ TEST_F(RoomCodeTest, LevelRoomsGiveTheirSettingsAndSpawnTheirValues) {
         EXPECT_EQ(game_.var(settings, "levelname").Text(), r.title);
         EXPECT_EQ(game_.var(settings, "world").Number(), 0);
         EXPECT_EQ(game_.var(settings, "effect_rain").Number(), 1);
-        EXPECT_EQ(game_.var(One("obj_player_spawn"), "spawn_air").Number(), 0);
+        // The marker, on the ground as its routine says, made the player there and went.
+        EXPECT_EQ(game_.var(One("obj_player"), "ondownwall").Number(), 1);
+        EXPECT_TRUE(game_.instances("obj_player_spawn").empty());
     }
 }
 

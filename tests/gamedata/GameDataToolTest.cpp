@@ -343,8 +343,10 @@ TEST(GameDataTool, GameRunnerLoadsTheGamesDataFile) {
         << missing << "\n" << run.output;
 }
 
-// The game's options chunk, read back by the runner's reader: the audio engine starts, and the
-// options the game relies on keep the values a game without the chunk would have.
+// The game's options chunk, read back by the runner's reader: the audio engine starts, boxes are
+// whole pixels with their right and bottom edges inside (the player's mask ends 11 pixels below
+// its origin, so it stands on a floor 12 pixels down), and the other options keep the values a game
+// without the chunk would have.
 TEST(GameDataTool, TheGamesOptionsTurnTheAudioEngineOn) {
     const std::string bytes = probe::ReadText(GAME_DATA);
     ASSERT_FALSE(bytes.empty());
@@ -355,7 +357,8 @@ TEST(GameDataTool, TheGamesOptionsTurnTheAudioEngineOn) {
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
         if (chunk.tag != ChunkTag("OPTN")) continue;
         EXPECT_EQ(chunk.U32(8), datafile::OPTION_AUDIO | datafile::OPTION_SHOW_CURSOR |
-                                    datafile::OPTION_ALT_ENTER_FULLSCREEN | datafile::OPTION_ARRAY_COPY_ON_WRITE);
+                                    datafile::OPTION_ALT_ENTER_FULLSCREEN | datafile::OPTION_ARRAY_COPY_ON_WRITE |
+                                    datafile::OPTION_WHOLE_PIXEL_COLLISION);
         GameOptions_Reset();
         ASSERT_TRUE(GameOptions_Load(chunk));
         read = true;
@@ -366,7 +369,8 @@ TEST(GameDataTool, TheGamesOptionsTurnTheAudioEngineOn) {
     EXPECT_TRUE(o.showCursor);
     EXPECT_TRUE(o.altEnterFullscreen);
     EXPECT_TRUE(o.arrayCopyOnWrite) << "arrays another self owns are copied on write";
-    EXPECT_FALSE(o.fullscreen || o.pauseWhenInactive || o.errorsAbort || o.wholePixelCollision || o.fileSandboxOff);
+    EXPECT_TRUE(o.wholePixelCollision);
+    EXPECT_FALSE(o.fullscreen || o.pauseWhenInactive || o.errorsAbort || o.fileSandboxOff);
     GameOptions_Reset();
 }
 

@@ -82,6 +82,9 @@ void LoadSprites(GameSource& game) {
         if (s.recipe == Recipe::GLYPH && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
             file.Fail(s.name, s.name + ": a glyph sprite needs a \"text\" of letters and digits");
         }
+        if (s.recipe == Recipe::FIGURE && !IsFigurePose(s.text)) {
+            file.Fail(s.name, s.name + ": a figure sprite needs a \"text\" naming its pose: idle, walk, jump or fall");
+        }
         const std::string collision = file.Text(row, "collision", "box", s.name);
         static constexpr const char* kKinds[] = {"box", "precise", "rotated"};
         const auto kind = std::find(std::begin(kKinds), std::end(kKinds), collision);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 
 namespace gamedata {
 
@@ -58,19 +60,40 @@ uint32_t Darker(uint32_t colour) {
     return out;
 }
 
+// A colour halfway to white.
+uint32_t Lighter(uint32_t colour) {
+    uint32_t out = colour & 0xff000000;
+    for (int shift = 0; shift < 24; shift += 8) out |= ((colour >> shift & 0xff) + 255) / 2 << shift;
+    return out;
+}
+
+constexpr const char* kFigurePoses[] = {"idle", "walk", "jump", "fall"};
+
+// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a head, a body in
+// the colour, arms at its sides (raised to jump, lowered to fall) and legs, apart on the odd
+// frames of a walk.
+void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame) {
+    const uint32_t skin = Lighter(colour), sleeve = Darker(colour), dark = Darker(Darker(colour));
+    image.Fill(5, 6, 6, 6, skin);
+    image.Set(9, 8, dark);
+    image.Fill(5, 12, 6, 7, colour);
+    // Each arm: a sleeve from the shoulder and the hand at its end, above it when raised.
+    const bool raised = pose == "jump";
+    const int32_t sleeveTop = raised ? 8 : 12, sleeveRows = pose == "fall" ? 6 : raised ? 5 : 3;
+    const int32_t handTop = raised ? 6 : sleeveTop + sleeveRows;
+    for (const int32_t armX : {3, 11}) {
+        image.Fill(armX, sleeveTop, 2, sleeveRows, sleeve);
+        image.Fill(armX, handTop, 2, 2, skin);
+    }
+    const bool apart = pose == "walk" && frame % 2 == 1;
+    image.Fill(apart ? 3 : 5, 19, 2, 5, dark);
+    image.Fill(apart ? 11 : 9, 19, 2, 5, dark);
+}
+
 // A block of the colour with a darker border a pixel wide.
 void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(0, 0, image.width, image.height, Darker(colour));
     image.Fill(1, 1, image.width - 2, image.height - 2, colour);
-}
-
-uint32_t Lighter(uint32_t colour) {
-    uint32_t out = colour & 0xff000000;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t channel = colour >> shift & 0xff;
-        out |= (channel + (0xff - channel) / 2) << shift;
-    }
-    return out;
 }
 
 // The wall shapes of the tiles 40-67, which the wall autotiler writes: the sides open to empty
@@ -150,7 +173,8 @@ bool ParseColour(const std::string& text, uint32_t& colour) {
 bool ParseRecipe(const std::string& name, Recipe& recipe) {
     static constexpr std::pair<const char*, Recipe> kRecipes[] = {
         {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
-        {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES},
+        {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
+        {"glow", Recipe::GLOW},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -162,6 +186,10 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
 }
 
 bool HasGlyph(char c) { return GlyphBits(c) != 0; }
+
+bool IsFigurePose(const std::string& pose) {
+    return std::find(std::begin(kFigurePoses), std::end(kFigurePoses), pose) != std::end(kFigurePoses);
+}
 
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text) {
     Image image(width, height);
@@ -188,10 +216,16 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             }
             break;
         case Recipe::CIRCLE:
+        case Recipe::GLOW:
             for (int32_t y = 0; y < height; ++y) {
                 for (int32_t x = 0; x < width; ++x) {
                     const double dx = (x + 0.5 - width / 2.0) / (width / 2.0), dy = (y + 0.5 - height / 2.0) / (height / 2.0);
-                    if (dx * dx + dy * dy <= 1.0) image.Set(x, y, colour);
+                    const double distance = std::sqrt(dx * dx + dy * dy);
+                    if (distance > 1.0) continue;
+                    // A light fades from its centre to nothing at the rim.
+                    const uint32_t alpha =
+                        recipe == Recipe::GLOW ? uint32_t(std::lround(255 * (1.0 - distance))) : colour >> 24;
+                    image.Set(x, y, (colour & 0xffffff) | alpha << 24);
                 }
             }
             break;
@@ -202,6 +236,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             // Each frame shows its number, so that animation can be seen and checked.
             DrawBlock(image, colour);
             DrawTextCentred(image, std::to_string(frame), kWhite);
+            break;
+        case Recipe::FIGURE:
+            DrawFigure(image, colour, text, frame);
             break;
     }
     return image;

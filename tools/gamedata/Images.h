@@ -28,14 +28,17 @@ uint32_t ColourOfName(const std::string& name);
 bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
-enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES };
+enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
-// Frame `frame` of a sprite of that size: text is the glyph recipe's characters.
+// Frame `frame` of a sprite of that size: text is the glyph recipe's characters, or the figure
+// recipe's pose.
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text);
 
 // Whether the small pixel font has the character (digits and letters, either case).
 bool HasGlyph(char c);
+// Whether the figure recipe knows the pose: "idle", "walk", "jump" or "fall".
+bool IsFigurePose(const std::string& pose);
 
 // A tile set's image: tiles of the given size, `columns` to a row, tile 0 empty and every other
 // tile a block of the colour showing its index in digits. In a wall set the tiles 40-67 and their

@@ -132,11 +132,10 @@ TEST_F(WallTilingTest, TheCompanionsFilledCellsCountAsWalls) {
 }
 
 TEST_F(WallTilingTest, AnAreaNarrowsTheVisitedCellsAndTheRevealFormWritesOnlyTheOutput) {
-    // An area whose bounding box is (64, 32)-(95, 63): a 16-pixel square mask scaled to 31 pixels,
-    // since the box's right and bottom lie one pixel past its last column and row.
+    // An area whose bounding box is (64, 32)-(95, 63): a 16-pixel square mask scaled to 32 pixels.
     const int area = int(Call("instance_create_depth", {Num(64), Num(32), Num(0), Num(kSecretArea)}).Number());
     for (const auto& [name, value] :
-         {std::pair{"sprite_index", double(kSquareMask)}, {"image_xscale", 31.0 / 16}, {"image_yscale", 31.0 / 16}}) {
+         {std::pair{"sprite_index", double(kSquareMask)}, {"image_xscale", 2.0}, {"image_yscale", 2.0}}) {
         Call("variable_instance_set", {Num(area), Text(name), Num(value)});
     }
     ASSERT_EQ(game_->var(area, "bbox_right").Number(), 95);

@@ -1,0 +1,12 @@
+// A seed for the random choices of the tiles and decoration around it.
+#include "common/VariableDefaults.h"
+
+namespace {
+
+using namespace game;
+
+void CustomDecoSeedPreCreate(const Code& code) { DeclareDefaults(code, {{&Var<"seed_deco">, 0}}); }
+
+}  // namespace
+
+GAME_OBJECT(obj_custom_deco_seed, GAME_HANDLER(PreCreate_0, CustomDecoSeedPreCreate));

@@ -3,10 +3,13 @@
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
+#include "graphics/cameras/CameraManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,6 +195,34 @@ TEST_F(RoomStartTest, PauseStopsTheCountersAndHaltingStopsOnlyTheGameplay) {
     EXPECT_EQ(f.Global("game_tick"), tick + 3);
     EXPECT_EQ(f.Global("level_tick"), level + 3);
     set("nomove", 0);
+}
+
+int LiveCameras() {
+    int live = 0;
+    for (int32_t slot = 0; slot < g_CameraManager.capacity; ++slot) live += g_CameraManager.cameras[slot] != nullptr;
+    return live;
+}
+
+// Room end frees the surfaces of views 0-4 and the manager's camera, which the next room start
+// makes anew: the number of cameras stays as it was, room after room.
+TEST_F(RoomStartTest, RoomEndFreesTheViewSurfacesAndTheCamera) {
+    RoomFlow& f = *flow_;
+    Enter(18);
+    const int cameras = LiveCameras();
+    std::vector<Value> surfaces;
+    for (int view = 0; view < 6; ++view) {
+        surfaces.push_back(f.Call("surface_create", {Value::Of(16), Value::Of(16)}));
+        f.Call("view_set_surface_id", {Value::Of(view), surfaces.back()});
+    }
+    Enter(27);
+    for (int view = 0; view < 5; ++view) {
+        EXPECT_EQ(f.Call("surface_exists", {surfaces[view]}).Number(), 0) << view;
+    }
+    EXPECT_NE(f.Call("surface_exists", {surfaces[5]}).Number(), 0) << "view 5's surface is not the manager's to free";
+    f.Call("surface_free", {surfaces[5]});
+    EXPECT_EQ(LiveCameras(), cameras);
+    Enter(18);
+    EXPECT_EQ(LiveCameras(), cameras);
 }
 
 // Drawn frames, checked by eye once: the studio logo fully shown, and the intro's last frame held.

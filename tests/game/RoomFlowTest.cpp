@@ -142,8 +142,16 @@ TEST_F(RoomStartTest, ALevelRoomIsRecognisedAndPrepared) {
         EXPECT_EQ(f.Call("view_get_camera", {Value::Of(view)}).Number(), camera) << view;
         EXPECT_NE(f.Call("view_get_visible", {Value::Of(view)}).Number(), 0) << view;
     }
-    // The walls are drawn in view 3's pass only: the room itself no longer shows their layer.
-    EXPECT_EQ(f.Call("layer_get_visible", {f.Call("layer_get_id", {Value::Of("Tiles")})}).Number(), 0);
+    // The walls are drawn in view 3's pass only: the room itself no longer shows their layer, which
+    // view 3 lists among its own.
+    const Value walls = f.Call("layer_get_id", {Value::Of("Tiles")});
+    EXPECT_EQ(f.Call("layer_get_visible", {walls}).Number(), 0);
+    const Value view3 = f.Call("array_get", {layers, Value::Of(3)});
+    bool listed = false;
+    for (int i = 0; i < f.Call("array_length", {view3}).Number(); ++i) {
+        listed |= f.Call("array_get", {view3, Value::Of(i)}).Number() == walls.Number();
+    }
+    EXPECT_TRUE(listed);
     for (const int object : {182, 261, 194, 78, 251}) EXPECT_FALSE(f.game.instances(object).empty()) << object;
     EXPECT_EQ(f.Global("freeze_time"), 1) << "time is frozen after the room's start";
     f.game.run(1);

@@ -1,4 +1,4 @@
-// The cauldron drawn in front of the player; its letter in lower case unless the room gives one.
+// The front piece of a cauldron, with a letter of its own that a room may set.
 #include "common/VariableDefaults.h"
 
 namespace {

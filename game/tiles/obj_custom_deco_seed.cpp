@@ -1,4 +1,4 @@
-// A seed for the random choices of the tiles and decoration around it.
+// An object that carries a seed for the random choices of tiles and decoration; a room may set it.
 #include "common/VariableDefaults.h"
 
 namespace {

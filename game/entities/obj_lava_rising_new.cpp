@@ -1,4 +1,4 @@
-// Rising lava that climbs faster and waves on its top surface only.
+// A body of lava that rises faster than the plain rising lava and waves on its top surface only.
 #include "common/VariableDefaults.h"
 
 namespace {

@@ -179,7 +179,7 @@ TEST_F(RoomCodeTest, EachObjectsPreCreateDeclaresItsDefaults) {
         {"obj_cauldron_front", {"secret_level=\"a\""}},
         {"obj_lava", {"only_top=false", "spd=0", "delay=60"}},
         {"obj_lava_rising", {"spd=1", "delay=60"}},
-        {"obj_lava_rising_new", {"spd=2", "only_top=true"}},
+        {"obj_lava_rising_new", {"only_top=true", "spd=2", "delay=60"}},
         {"obj_goal_section", {"world_index=0", "portal_active=true"}},
         {"obj_goal_section_forest", {"world_index=1", "portal_active=true"}},
         {"obj_goal_section_volcano", {"world_index=2", "portal_active=true"}},

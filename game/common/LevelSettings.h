@@ -7,13 +7,11 @@ namespace game {
 
 inline constexpr int kLevelSettingsObject = 47;
 
-// A setting of the room's level settings; undefined in a room without them, and for a setting
-// that neither the object's defaults nor the room give.
-inline Value LevelSetting(const Code& code, const char* name) {
-    const Value settings = code.Call<"instance_find">(kLevelSettingsObject, 0);
-    if (!code.Call<"instance_exists">(settings).Truth()) return Value();
-    if (!code.Call<"variable_instance_exists">(settings, name).Truth()) return Value();
-    return code.Call<"variable_instance_get">(settings, name);
+// A setting of the room's first level settings instance, whose Pre-Create declares every one;
+// undefined in a room without level settings.
+inline Value LevelSetting(const Code& code, const VariableName& setting) {
+    if (!code.Call<"instance_exists">(kLevelSettingsObject).Truth()) return Value();
+    return code.GetOn(Value(kLevelSettingsObject), setting);
 }
 
 }  // namespace game

@@ -8,8 +8,8 @@ using namespace game;
 
 Value scr_room_effects(const Script& s) {
     s.Set(Global<"heat">, false);
-    if (LevelSetting(s, "effect_rain").Truth()) s.CallScript<"scr_create_rain">();
-    if (LevelSetting(s, "effect_heat").Truth()) s.CallScript<"scr_create_heat">();
+    if (LevelSetting(s, Var<"effect_rain">).Truth()) s.CallScript<"scr_create_rain">();
+    if (LevelSetting(s, Var<"effect_heat">).Truth()) s.CallScript<"scr_create_heat">();
     return Value();
 }
 

@@ -94,7 +94,7 @@ Value scr_room_init(const Script& s) {
     const Value manager = s.Get(Global<"manager">);
     s.Set(Global<"is_hub">, Equal(s.Get(BuiltinVar<"room">), s.GetOn(manager, Var<"room_super_hub">)));
     // The world first: the secret layers take their tile set from it.
-    const Value world = LevelSetting(s, "world");
+    const Value world = LevelSetting(s, Var<"world">);
     if (!world.IsUndefined()) s.SetOn(manager, Var<"current_world">, world);
     FindTilemaps(s);
     s.CallScript<"scr_generate_all_tiles">(s.CallScript<"scr_get_deco_seed">());

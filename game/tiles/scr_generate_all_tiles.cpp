@@ -40,7 +40,7 @@ const WorldTiling kWorlds[] = {
 // The generators of the level's world; none in a room without level settings or for a world that
 // is none of the five.
 const WorldTiling* LevelWorld(const Script& s) {
-    const Value world = LevelSetting(s, "world");
+    const Value world = LevelSetting(s, Var<"world">);
     for (size_t i = 0; i < std::size(kWorlds); ++i) {
         if (Equal(world, Value(int(i)))) return &kWorlds[i];
     }

@@ -7,7 +7,7 @@ namespace {
 using namespace game;
 
 Value scr_get_deco_seed(const Script& s) {
-    const Value seed = LevelSetting(s, "seed_deco");
+    const Value seed = LevelSetting(s, Var<"seed_deco">);
     if (!seed.IsUndefined() && !Equal(seed, Value(-1))) return seed;
     return s.Get(Global<"seed_deco">);
 }

@@ -1,8 +1,13 @@
 #include "support/GameHarness.h"
 
+#include "core/objects/EventDispatch.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/instances/InstanceIdMap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,24 @@ protected:
         const std::vector<int> ids = game_.instances(object);
         EXPECT_EQ(ids.size(), 1u) << object;
         return ids.empty() ? -1 : ids[0];
+    }
+
+    // The instance's variable as the room code table writes an assignment: name=value.
+    std::string Written(int instance, const std::string& variable) {
+        const harness::Value value = game_.var(instance, variable);
+        const std::string kind = game_.call("typeof", {value}).Text();
+        std::ostringstream text;
+        text << variable << "=";
+        if (kind == "number") {
+            text << value.Number();
+        } else if (kind == "bool") {
+            text << (value.Number() != 0 ? "true" : "false");
+        } else if (kind == "string") {
+            text << '"' << value.Text() << '"';
+        } else {
+            text << "(" << kind << ")";
+        }
+        return text.str();
     }
 
     harness::GameHarness game_{harness::Options(GAME_DATA)};
@@ -67,6 +90,7 @@ TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
     Enter(28);
     const int settings = One("obj_level_settings");
     EXPECT_EQ(game_.var(settings, "seed_deco").Number(), 2952966583.0);
+    EXPECT_EQ(game_.call("scr_get_deco_seed").Number(), 2952966583.0) << "the room's seed, not the global one";
     // Each value keeps its kind: the seed is no rounded real, the flag no number.
     const std::pair<const char*, const char*> kinds[] = {
         {"seed_deco", "int64"}, {"effect_rain", "bool"}, {"levelname", "string"}, {"world", "number"}};
@@ -113,6 +137,76 @@ TEST_F(RoomCodeTest, HubSectionsAndTheSuperHubCarryTheirWorlds) {
     EXPECT_EQ(game_.var(tower, "world_index").Number(), 0);
     Enter(188);
     EXPECT_EQ(game_.var(One("obj_level_settings"), "world").Number(), 99);
+    EXPECT_EQ(game_.var(One("obj_goal_section"), "world_index").Number(), 0);
+    EXPECT_EQ(game_.var(int(game_.global("manager").Number()), "current_world").Number(), 99);
+}
+
+// The variable defaults that each object's Pre-Create declares, its parents' first, written as the
+// room code table writes values: reals, booleans and quoted strings.
+TEST_F(RoomCodeTest, EachObjectsPreCreateDeclaresItsDefaults) {
+    const std::vector<std::string> portal = {"portal_id=0"}, gate = {"gate_id=0"},
+                                   gateBlock = {"gate_id=0", "first=false", "unlockduration=15"},
+                                   turret = {"shoot_interval=120", "delay=0"};
+    const struct {
+        const char* object;
+        std::vector<std::string> defaults;
+    } kObjects[] = {
+        {"obj_level_settings",
+         {"levelname=\"Thornshade Ticket\"", "world=-1", "seed_deco=-1", "effect_rain=false", "effect_heat=false"}},
+        {"obj_custom_deco_seed", {"seed_deco=0"}},
+        {"obj_portal", portal},
+        {"obj_portal_spawn_animation", portal},
+        {"obj_torch", portal},
+        {"obj_torch_volcano", portal},
+        {"obj_torch_deathrealm_1", portal},
+        {"obj_torch_deathrealm_2", portal},
+        {"obj_forest_lamp_1", portal},
+        {"obj_forest_lamp_2", portal},
+        {"obj_gateblock", gateBlock},
+        {"obj_gateblock_opening", gateBlock},
+        {"obj_switch", gate},
+        {"obj_parachute", gate},
+        {"obj_parachute_deathrealm", gate},
+        {"obj_forestturret_parent", turret},
+        {"obj_forestturret_down", turret},
+        {"obj_forestturret_up", turret},
+        {"obj_forestturret_left", turret},
+        {"obj_forestturret_right", turret},
+        {"obj_deathturret_down", turret},
+        {"obj_deathturret_up", turret},
+        {"obj_deathturret_left", turret},
+        {"obj_deathturret_right", turret},
+        {"obj_lavaturret", {"shoot_interval=120", "delay=0", "shoot_hsp=0", "shoot_vsp=-6"}},
+        {"obj_cauldron", {"secret_level=\"A\""}},
+        {"obj_cauldron_front", {"secret_level=\"a\""}},
+        {"obj_lava", {"only_top=false", "spd=0", "delay=60"}},
+        {"obj_lava_rising", {"spd=1", "delay=60"}},
+        {"obj_lava_rising_new", {"only_top=true", "spd=2", "delay=60"}},
+        {"obj_goal_section", {"world_index=0", "portal_active=true"}},
+        {"obj_goal_section_forest", {"world_index=1", "portal_active=true"}},
+        {"obj_goal_section_volcano", {"world_index=2", "portal_active=true"}},
+        {"obj_goal_section_moon", {"world_index=3", "portal_active=true"}},
+        {"obj_goal_section_end", {"world_index=4", "portal_active=true"}},
+    };
+    Enter(18);
+    const harness::Value marker = game_.call("asset_get_index", {harness::Value::Of("obj_creation_code_marker")});
+    for (const auto& c : kObjects) {
+        SCOPED_TRACE(c.object);
+        const int object = int(game_.call("asset_get_index", {harness::Value::Of(c.object)}).Number());
+        ASSERT_GE(object, 0);
+        // The Pre-Create alone, on an instance of an object without code: no Create event may
+        // change what it declared.
+        const harness::Value host = game_.call(
+            "instance_create_depth", {harness::Value::Of(0), harness::Value::Of(0), harness::Value::Of(0), marker});
+        CInstance* instance = Instance_FindById(int(host.Number()));
+        ASSERT_NE(instance, nullptr);
+        constexpr int kPreCreate = 14;
+        Exception_GuardEntry([&] { PerformEvent(instance, instance, object, kPreCreate, 0); });
+        for (const std::string& expected : c.defaults) {
+            EXPECT_EQ(Written(int(host.Number()), expected.substr(0, expected.find('='))), expected);
+        }
+        game_.call("instance_destroy", {host});
+    }
 }
 
 TEST_F(RoomCodeTest, TheBlankRoomsCreateCodeCallsLiveRoomStartWithoutAnError) {

@@ -3,6 +3,8 @@
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
+#include "graphics/cameras/CameraManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,8 +145,16 @@ TEST_F(RoomStartTest, ALevelRoomIsRecognisedAndPrepared) {
         EXPECT_EQ(f.Call("view_get_camera", {Value::Of(view)}).Number(), camera) << view;
         EXPECT_NE(f.Call("view_get_visible", {Value::Of(view)}).Number(), 0) << view;
     }
-    // The walls are drawn in view 3's pass only: the room itself no longer shows their layer.
-    EXPECT_EQ(f.Call("layer_get_visible", {f.Call("layer_get_id", {Value::Of("Tiles")})}).Number(), 0);
+    // The walls are drawn in view 3's pass only: the room itself no longer shows their layer, which
+    // view 3 lists among its own.
+    const Value walls = f.Call("layer_get_id", {Value::Of("Tiles")});
+    EXPECT_EQ(f.Call("layer_get_visible", {walls}).Number(), 0);
+    const Value view3 = f.Call("array_get", {layers, Value::Of(3)});
+    bool listed = false;
+    for (int i = 0; i < f.Call("array_length", {view3}).Number(); ++i) {
+        listed |= f.Call("array_get", {view3, Value::Of(i)}).Number() == walls.Number();
+    }
+    EXPECT_TRUE(listed);
     for (const int object : {182, 261, 194, 78, 251}) EXPECT_FALSE(f.game.instances(object).empty()) << object;
     EXPECT_EQ(f.Global("freeze_time"), 1) << "time is frozen after the room's start";
     f.game.run(1);
@@ -195,6 +206,34 @@ TEST_F(RoomStartTest, PauseStopsTheCountersAndHaltingStopsOnlyTheGameplay) {
     EXPECT_EQ(f.Global("game_tick"), tick + 3);
     EXPECT_EQ(f.Global("level_tick"), level + 3);
     set("nomove", 0);
+}
+
+int LiveCameras() {
+    int live = 0;
+    for (int32_t slot = 0; slot < g_CameraManager.capacity; ++slot) live += g_CameraManager.cameras[slot] != nullptr;
+    return live;
+}
+
+// Room end frees the surfaces of views 0-4 and the manager's camera, which the next room start
+// makes anew: the number of cameras stays as it was, room after room.
+TEST_F(RoomStartTest, RoomEndFreesTheViewSurfacesAndTheCamera) {
+    RoomFlow& f = *flow_;
+    Enter(18);
+    const int cameras = LiveCameras();
+    std::vector<Value> surfaces;
+    for (int view = 0; view < 6; ++view) {
+        surfaces.push_back(f.Call("surface_create", {Value::Of(16), Value::Of(16)}));
+        f.Call("view_set_surface_id", {Value::Of(view), surfaces.back()});
+    }
+    Enter(27);
+    for (int view = 0; view < 5; ++view) {
+        EXPECT_EQ(f.Call("surface_exists", {surfaces[view]}).Number(), 0) << view;
+    }
+    EXPECT_NE(f.Call("surface_exists", {surfaces[5]}).Number(), 0) << "view 5's surface is not the manager's to free";
+    f.Call("surface_free", {surfaces[5]});
+    EXPECT_EQ(LiveCameras(), cameras);
+    Enter(18);
+    EXPECT_EQ(LiveCameras(), cameras);
 }
 
 // Drawn frames, checked by eye once: the studio logo fully shown, and the intro's last frame held.

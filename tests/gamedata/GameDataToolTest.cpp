@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -261,26 +262,55 @@ TEST(GameDataTool, RoomCodeBecomesOneSourceFilePerRoom) {
 }
 
 // The game's table: every routine of every room, each value of its kind, and every routine in the
-// script table that the game's code fills.
+// script table that the game's code fills. The table runs in groups of rooms, each starting with its
+// first room: the template and world-1 rooms, world 2, worlds 3 and 4, the world-5 and side rooms,
+// then the hubs, numbered, goo and test rooms.
 TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
     const std::vector<gamedata::RoomCodeSource> routines =
         gamedata::LoadRoomCodeFile(std::string(GAME_SOURCES) + "/../levels/roomcc.txt");
-    std::map<gamedata::RoomCodeValue::Kind, int> kinds;
-    std::set<std::string> rooms;
-    int creates = 0;
-    for (const gamedata::RoomCodeSource& routine : routines) {
-        rooms.insert(routine.room);
-        creates += !routine.preCreate;
-        for (const gamedata::RoomCodeAssignment& assignment : routine.assignments) ++kinds[assignment.value.kind];
-    }
     using Kind = gamedata::RoomCodeValue::Kind;
-    EXPECT_EQ(routines.size(), 855u);
-    EXPECT_EQ(creates, 1);  // World1LevelY135's instance 0
-    EXPECT_EQ(rooms.size(), 172u);
-    EXPECT_EQ(kinds[Kind::Real], 734);
-    EXPECT_EQ(kinds[Kind::Boolean], 296);
-    EXPECT_EQ(kinds[Kind::String], 185);
-    EXPECT_EQ(kinds[Kind::Int64], 1);
+    struct Group {
+        const char* firstRoom;
+        size_t rooms;
+        int routines, assignments;
+        std::map<Kind, int> kinds;
+    };
+    const Group expected[] = {
+        {"room_base", 33, 99, 149, {{Kind::Real, 56}, {Kind::Boolean, 56}, {Kind::String, 36}, {Kind::Int64, 1}}},
+        {"World2LevelA", 25, 110, 154, {{Kind::Real, 86}, {Kind::Boolean, 41}, {Kind::String, 27}}},
+        {"World3LevelA", 42, 129, 210, {{Kind::Real, 94}, {Kind::Boolean, 71}, {Kind::String, 45}}},
+        {"World5LevelA", 33, 278, 364, {{Kind::Real, 277}, {Kind::Boolean, 54}, {Kind::String, 33}}},
+        {"SuperHub", 39, 239, 339, {{Kind::Real, 221}, {Kind::Boolean, 74}, {Kind::String, 44}}},
+    };
+    std::vector<Group> groups;
+    std::vector<std::set<std::string>> rooms;
+    std::vector<std::string> creates;
+    for (const gamedata::RoomCodeSource& routine : routines) {
+        const bool opens = groups.size() < std::size(expected) && routine.room == expected[groups.size()].firstRoom &&
+                           (rooms.empty() || !rooms.back().count(routine.room));
+        if (opens) {
+            groups.push_back({expected[groups.size()].firstRoom, 0, 0, 0, {}});
+            rooms.emplace_back();
+        }
+        ASSERT_FALSE(groups.empty()) << "the table starts with " << routine.room;
+        Group& group = groups.back();
+        rooms.back().insert(routine.room);
+        ++group.routines;
+        if (!routine.preCreate) creates.push_back(routine.room + " " + std::to_string(routine.number));
+        for (const gamedata::RoomCodeAssignment& assignment : routine.assignments) {
+            ++group.assignments;
+            ++group.kinds[assignment.value.kind];
+        }
+    }
+    ASSERT_EQ(groups.size(), std::size(expected));
+    for (size_t i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(expected[i].firstRoom);
+        EXPECT_EQ(rooms[i].size(), expected[i].rooms);
+        EXPECT_EQ(groups[i].routines, expected[i].routines);
+        EXPECT_EQ(groups[i].assignments, expected[i].assignments);
+        EXPECT_EQ(groups[i].kinds, expected[i].kinds);
+    }
+    EXPECT_EQ(creates, std::vector<std::string>{"World1LevelY135 0"}) << "the one creation code";
 
     std::ifstream listing(GAME_LISTING);
     std::set<std::string> names;

@@ -1,0 +1,13 @@
+// A hub's portal with the look of the moon, which leads to that world unless the room says
+// otherwise.
+#include "common/VariableDefaults.h"
+
+namespace {
+
+using namespace game;
+
+void MoonSectionPreCreate(const Code& code) { DeclareDefaults(code, {{&Var<"world_index">, 3}}); }
+
+}  // namespace
+
+GAME_OBJECT(obj_goal_section_moon, GAME_HANDLER(PreCreate_0, MoonSectionPreCreate));

@@ -95,15 +95,23 @@ protected:
         game_.run(1);
         ASSERT_EQ(game_.room(), 18);
     }
+    // The receivers go back to the code-less object, so that no Clean Up reads what no Create set.
+    void TearDown() override {
+        for (CInstance* receiver : receivers_) Command_InstanceChange(receiver, marker_, false);
+    }
 
     // An instance of the object that ran none of its events: made as an object without code, then
-    // changed over without events, so that only the recorder's handlers run on it.
+    // changed over without events and hidden, so that only the recorder's handlers run on it.
     void AddReceiver(int object) {
         const Value marker = game_.call("asset_get_index", {Value::Of("obj_creation_code_marker")});
+        marker_ = int(marker.Number());
         const Value id = game_.call("instance_create_depth", {Value::Of(0), Value::Of(0), Value::Of(0), marker});
         CInstance* instance = Instance_FindById(int(id.Number()));
         ASSERT_NE(instance, nullptr);
         Command_InstanceChange(instance, object, false);
+        receivers_.push_back(instance);
+        // Its object's Draw would read the variables its Create never set.
+        game_.call("variable_instance_set", {id, Value::Of("visible"), Value::Of(0)});
         s_recorded.insert(instance->id);
     }
     void SetGlobal(const char* name, bool on) {
@@ -112,6 +120,8 @@ protected:
     double Global(const char* name) { return game_.global(name).Number(); }
 
     harness::GameHarness game_{harness::Options(GAME_DATA)};
+    std::vector<CInstance*> receivers_;
+    int marker_ = -1;
 };
 
 TEST_F(ManagerStepTest, EachStepFiresTheUserEventsInTheirOrderUnderTheirConditions) {

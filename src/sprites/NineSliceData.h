@@ -39,7 +39,8 @@ public:
     void BuildDrawCache(float width, float height, int32_t frame, const CSprite* sprite);
     void DrawCached(float x, float y, float angle, int32_t colour, float alpha, const CSprite* sprite,
                     bool ignoreOrigin);
-    void AddCacheVertex(float x, float y, float u, float v);
+    // False, adding nothing, once the cache holds as many vertices as it may.
+    bool AddCacheVertex(float x, float y, float u, float v);
 
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     bool enabled = false;

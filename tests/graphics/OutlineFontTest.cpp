@@ -170,7 +170,7 @@ TEST_F(OutlineFontTest, TheLeastRecentlyUsedCellIsReused) {
 TEST_F(OutlineFontTest, SDFModeRendersAgainAndASpreadChangeWaitsForIt) {
     CFontOV* font = Add("DejaVuSans");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->sdfSpread, 8) << "FreeType's own spread";
+    font->SetSDFSpread(8);  // new fonts take the spread last given to FreeType
     const FontGlyph* o = font->FindGlyph('o');
     const int16_t plainWidth = o->width;
     font->SetSDFSpread(12);

@@ -108,6 +108,8 @@ TEST_F(OutlineTextDisplayTest, ALineDrawsFromTheGlyphCache) {
 
 TEST_F(OutlineTextDisplayTest, AnSDFLineDrawsThroughTheSDFShaderWhichIsThenPutAway) {
     LoadSDFShader();
+    // New fonts take the spread last given to FreeType, which earlier tests may have changed.
+    font->SetSDFSpread(8);
     font->EnableSDF(true);
     g_RenderStates.SetSamplerState(0, 0, 0);
     g_RenderStates.SetSamplerState(0, 1, 0);

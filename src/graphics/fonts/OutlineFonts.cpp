@@ -20,7 +20,7 @@ constexpr const char* kSDFShaderName = "__tv_sdf_shader";
 // The filter sampler states (minification, magnification) and their linear value.
 constexpr int32_t kMinFilter = 0, kMagFilter = 1;
 constexpr uint32_t kLinear = 1;
-// The longest system font name, terminator included.
+// The longest system font name looked for.
 constexpr size_t kMaxSystemFontName = 2048;
 
 FT_Library s_library = nullptr;
@@ -33,7 +33,7 @@ uint32_t s_savedFilters[2] = {};
 
 // The system font file the name stands for: the name itself, else the name with ".ttf".
 std::string SystemFontPath(const char* name) {
-    if (!name || std::strlen(name) + std::strlen(".ttf") >= kMaxSystemFontName) return std::string();
+    if (!name || std::strlen(name) > kMaxSystemFontName) return std::string();
     std::string path = platform::SystemFonts_Find(name);
     if (path.empty()) path = platform::SystemFonts_Find((std::string(name) + ".ttf").c_str());
     return path;

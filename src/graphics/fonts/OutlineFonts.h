@@ -30,7 +30,7 @@ void Font_BeginSDF(const CFontOV* font);
 void Font_EndSDF();
 
 // The system font file of a bare name, or of the name with ".ttf": whether it exists, and its bytes
-// in a new memory-manager block (null when it cannot be read). Names longer than 2047 bytes are
+// in a new memory-manager block (null when it cannot be read). Names longer than 2048 bytes are
 // refused.
 bool SystemFont_Exists(const char* name);
 uint8_t* SystemFont_Read(const char* name, int32_t* size);

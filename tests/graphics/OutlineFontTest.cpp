@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -67,6 +68,10 @@ TEST_F(OutlineFontTest, ABareNameIsFoundAmongTheSystemFontsWithEveryCharmapCode)
     const FontGlyph* v = font->FindGlyph('V');
     ASSERT_NE(v, nullptr);
     EXPECT_NE(CFontOV::FindKerning('A', v), nullptr) << "DejaVu kerns A V";
+    EXPECT_EQ(font->FindGlyph(0x0100)->kerningCount, 0) << "no pairs past the last character";
+    const auto spaces = std::count_if(font->glyphs.begin(), font->glyphs.end(),
+                                      [](const FontGlyph* glyph) { return glyph->character == ' '; });
+    EXPECT_EQ(spaces, 2) << "the face's own space and the extra one of slot 0";
     EXPECT_EQ(font->FindGlyph(0x4E00)->character, kMissingGlyphCharacter) << "no CJK: the substitute";
 
     const int32_t index = Font_AddFromFile("DejaVuSans", 24, false, false, 32, 128, 3);

@@ -49,8 +49,7 @@ void CSprite::Clear() {
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
     bitmaps.clear();
     sequence = nullptr;
-    delete nineSlice;
-    nineSlice = nullptr;
+    SetNineSliceData(nullptr);
     FreeTextures();
     textures.clear();
     frameCount = 0;
@@ -224,13 +223,15 @@ bool CSprite::ReadSequence(GameDataView& file, uint32_t offset) {
 bool CSprite::ReadNineSlice(GameDataView& file, uint32_t offset) {
     if (offset == 0) return true;
     if (!file.Require(offset, kNineSliceBytes)) return false;
-    nineSlice = new CNineSliceData;
-    nineSlice->left = file.I32(offset);
-    nineSlice->top = file.I32(offset + 4);
-    nineSlice->right = file.I32(offset + 8);
-    nineSlice->bottom = file.I32(offset + 12);
-    nineSlice->enabled = file.I32(offset + 16) != 0;
-    for (uint32_t i = 0; i < 5; ++i) nineSlice->tileModes[i] = file.I32(offset + 20 + 4 * i);
+    auto* data = new CNineSliceData();
+    data->left = file.I32(offset);
+    data->top = file.I32(offset + 4);
+    data->right = file.I32(offset + 8);
+    data->bottom = file.I32(offset + 12);
+    data->enabled = file.I32(offset + 16) != 0;
+    for (uint32_t i = 0; i < NINESLICE_TILE_REGIONS; ++i) data->tilemode[i] = file.I32(offset + 20 + 4 * i);
+    data->changed = true;
+    SetNineSliceData(data);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sprites/NineSliceData.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -36,13 +38,6 @@ inline constexpr int32_t SPRITE_SPEED_FRAMES_PER_GAME_FRAME = 1;
 
 // The frame count a skeleton sprite reports: its frames come from its animations.
 inline constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
-
-// Nine-slice settings: the widths of the four border slices and whether they stretch the sprite.
-struct CNineSliceData {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool enabled = false;
-    int32_t tileModes[5] = {};  // left, top, right, bottom and centre regions
-};
 
 // A box of four floats: left, top, right, bottom.
 struct SpriteBox {
@@ -173,7 +168,9 @@ public:
     std::vector<int32_t> textures;    // owned texture per frame of a sprite made at run time, -1 none
     // The record of the sprite's sequence, inside the loaded data file; null when it has none.
     const uint8_t* sequence = nullptr;
-    CNineSliceData* nineSlice = nullptr;  // owned; null when the sprite has none
+    // The nine-slice struct, shared with scripts and kept alive through gcProxy; null when none.
+    CNineSliceData* nineSlice = nullptr;
+    Sprite_GCProxy* gcProxy = nullptr;  // made with the first struct
     const uint8_t* fileMasks = nullptr;   // inside the loaded data file
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // frame pixels, inclusive
@@ -197,6 +194,10 @@ public:
     bool pageEntriesOwned = false;
 
     bool NineSliceEnabled() const { return nineSlice && nineSlice->enabled; }
+    // Attaches a nine-slice struct (null detaches): the struct it held lives on while anything else
+    // refers to it. The first struct gives the sprite its proxy among the collector's roots, which
+    // null gives up again.
+    void SetNineSliceData(CNineSliceData* data);
 
 private:
 public:

@@ -121,14 +121,18 @@ bool CSprite::RefuseNineSlice() const {
     return true;
 }
 
-// Vector and skeleton sprites hold no shapes or skeletons yet and draw nothing; a nine-slice sprite
-// draws its frame whole.
+// Vector and skeleton sprites hold no shapes or skeletons yet and draw nothing; an enabled
+// nine-slice draws the frame as nine regions fitted to the scaled size.
 void CSprite::Draw(float subImage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
                    float alpha) const {
     if (frameCount <= 0 || (sequence && subImage < 0)) return;
     const int32_t frame = FloorFrame(subImage, frameCount);
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
     if (type != SPRITE_TYPE_BITMAP) return;
+    if (NineSliceEnabled()) {
+        nineSlice->Draw(x, y, float(width) * xScale, float(height) * yScale, angle, colour, alpha, frame, this, false);
+        return;
+    }
     const float radians = angle * kDegreesToRadians;
     DrawFrameExt(*this, frame, kDrawLines, x, y, xScale, yScale, radians, colour, alpha);
 }
@@ -140,17 +144,26 @@ void CSprite::DrawInstance(CInstance* instance) const {
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
     const int32_t frame = TruncatedFrame(instance->imageIndex, frameCount);
     if (type != SPRITE_TYPE_BITMAP) return;
-    const float radians = instance->imageAngle * kDegreesToRadians;
     const int32_t colour = instance->imageBlend;
     const float alpha = instance->imageAlpha;
+    if (NineSliceEnabled()) {
+        nineSlice->Draw(x, y, float(width) * xScale, float(height) * yScale, instance->imageAngle, colour, alpha, frame,
+                        this, false);
+        return;
+    }
+    const float radians = instance->imageAngle * kDegreesToRadians;
     DrawFrameExt(*this, frame, kInstanceLines, x, y, xScale, yScale, radians, colour, alpha);
 }
 
 namespace {
 
 // The unscaled draw that DrawSimple and DrawInstanceSimple share: white in the draw alpha, the
-// origin taken off the position.
+// origin taken off the position; an enabled nine-slice draws at the sprite's size, opaque.
 void DrawFrameSimple(const CSprite& sprite, int32_t frame, float x, float y, const FailureLines& lines) {
+    if (sprite.NineSliceEnabled()) {
+        sprite.nineSlice->Draw(x, y, float(sprite.width), float(sprite.height), 0, 0xFFFFFF, 1, frame, &sprite, false);
+        return;
+    }
     const float left = x - float(sprite.originX), top = y - float(sprite.originY);
     DrawBitmapFrame(
         sprite, frame, lines, [&](const TexturePageEntry* e) { return GR_PageEntry_Draw(e, left, top); },
@@ -227,6 +240,10 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float w, float h, i
     if (type != SPRITE_TYPE_BITMAP) return;
     const float xScale = w / float(width), yScale = h / float(height);
     frame = Sprite_WrapFrame(frame, frameCount);
+    if (NineSliceEnabled()) {
+        nineSlice->Draw(x, y, w, h, 0, colour, alpha, frame, this, true);
+        return;
+    }
     DrawBitmapFrame(
         *this, frame, kStretchedLines,
         [&](const TexturePageEntry* entry) {

@@ -155,7 +155,8 @@ TEST_F(SpriteDrawTest, DrawsOutsideTheViewWriteNoVertexUnlessCullingIsOff) {
 
 TEST_F(SpriteDrawTest, RefusalsAreReportedAndDrawNothing) {
     ReportCapture reports;
-    CNineSliceData* slices = sprite_->nineSlice = new CNineSliceData;
+    auto* slices = new CNineSliceData();
+    sprite_->SetNineSliceData(slices);
     slices->enabled = true;
     Call("draw_sprite_part", {0, 0, 0, 0, 8, 8, 0, 0});
     slices->enabled = false;

@@ -99,7 +99,7 @@ TEST_F(SpriteTableTest, SlotsNamesAndKinds) {
     EXPECT_EQ(slices->left, 4);
     EXPECT_EQ(slices->bottom, 7);
     EXPECT_TRUE(slices->enabled);
-    EXPECT_EQ(slices->tileModes[4], 4);
+    EXPECT_EQ(slices->tilemode[4], 4);
     EXPECT_EQ(Sprite_Get(0)->nineSlice, nullptr);
 }
 

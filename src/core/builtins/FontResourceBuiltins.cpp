@@ -1,6 +1,5 @@
 #include "core/builtins/ResourceBuiltins.h"
 
-#include "core/services/OutlineFonts.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
 #include "runtime/code/ArgumentReaders.h"
@@ -47,10 +46,10 @@ void font_add_get_enable_aa(RValue& result, TVObjectBase*, TVObjectBase*, int, R
 }
 
 void font_add(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    CFontOV* font = Font_AddFromFace(Value_GetArgString(args, 0), Value_GetArgFloat(args, 1), Value_GetArgBool(args, 2),
-                                     Value_GetArgBool(args, 3), Value_GetArgInt32(args, 4), Value_GetArgInt32(args, 5),
-                                     g_FontAddAntialias ? kAntialiasOn : 0);
-    Value_SetReal(&result, Font_Append(font));
+    Value_SetReal(&result, Font_AddFromFile(Value_GetArgString(args, 0), Value_GetArgFloat(args, 1),
+                                            Value_GetArgBool(args, 2), Value_GetArgBool(args, 3),
+                                            Value_GetArgInt32(args, 4), Value_GetArgInt32(args, 5),
+                                            g_FontAddAntialias ? kAntialiasOn : 0));
 }
 
 // Sprite fonts: the frames are characters counting up from a first one, or those of a text.

@@ -1,7 +1,6 @@
 #include "core/builtins/ResourceBuiltins.h"
 
 #include "core/instances/InstanceSprite.h"
-#include "core/services/NineSlices.h"
 #include "core/services/Skeletons.h"
 #include "core/services/SpriteLoading.h"
 #include "core/services/TextureGroups.h"
@@ -127,7 +126,8 @@ void sprite_get_nineslice(RValue& result, TVObjectBase*, TVObjectBase*, int argc
         g_DebugConsole->Output("Sprite id %d not found\n", index);
         return;
     }
-    NineSlice_GetStruct(sprite, &result);
+    if (!sprite->nineSlice) sprite->SetNineSliceData(new CNineSliceData());
+    Value_SetObject(&result, sprite->nineSlice);
 }
 
 void sprite_set_nineslice(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
@@ -141,9 +141,9 @@ void sprite_set_nineslice(RValue& result, TVObjectBase*, TVObjectBase*, int argc
     if (!sprite) {
         g_DebugConsole->Output("Sprite id %d not found\n", index);
     } else if (NineSlice_IsStruct(&args[1])) {
-        NineSlice_Attach(sprite, &args[1]);
+        sprite->SetNineSliceData(static_cast<CNineSliceData*>(args[1].object));
     } else if (Value_Kind(&args[1]) != VALUE_OBJECT && Value_GetArgReal(args, 1) == -1) {
-        NineSlice_Attach(sprite, nullptr);
+        sprite->SetNineSliceData(nullptr);
     } else {
         g_DebugConsole->Output(
             "Invalid second argument passed to sprite_set_nineslice() - should be a nineslice object\n");
@@ -151,8 +151,7 @@ void sprite_set_nineslice(RValue& result, TVObjectBase*, TVObjectBase*, int argc
 }
 
 void sprite_nineslice_create(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
-    Value_SetReal(&result, -1);
-    NineSlice_CreateStruct(&result);
+    Value_SetObject(&result, new CNineSliceData());
 }
 
 // Creation from files, URLs and surfaces.

@@ -14,6 +14,7 @@
 #include "graphics/effects/EffectsManager.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/fonts/FontTable.h"
+#include "graphics/fonts/OutlineFonts.h"
 #include "graphics/text/Language.h"
 #include "graphics/particles/ParticleShapes.h"
 #include "graphics/textures/TexturePages.h"
@@ -279,6 +280,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     bool result = !g_GameData.corrupt && FormHeaderValid(file);
     if (result && size > 8) result = WalkChunks(file);
     if (result) Room_CreateViewCameras();
+    Font_FindSDFShader();
     GR_Texture_Find_Fallback_Image();
     ParticleShapes_FindImages();
     if (result) result = Room_CheckOrder();

@@ -1,5 +1,6 @@
 #include "graphics/fonts/Font.h"
 
+#include "graphics/cameras/ViewHost.h"
 #include "graphics/fonts/EmbeddedFontData.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/containers/GameDataView.h"
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace {
 
@@ -44,6 +48,14 @@ void CFontOV::Clear() {
     last = 128;
     valid = true;
     spriteIndex = -1;
+    // The face reads the file's bytes until it is released.
+    if (cache.face) FT_Done_Face(cache.face);
+    cache.Forget();
+    MemoryManager_Free(fileData);
+    fileData = nullptr;
+    fileDataSize = 0;
+    cacheCells.clear();
+    outlineGlyphs.clear();
     glyphs.clear();
     ownedGlyphs.clear();
     FreeTexture();
@@ -114,15 +126,31 @@ bool CFontOV::LoadFromChunk(GameDataView& file, uint32_t record, int32_t formatV
     return !file.Failed();
 }
 
-const FontGlyph* CFontOV::FindGlyph(int32_t character) const {
+int32_t CFontOV::GlyphIndex(int32_t character) const {
     int32_t lo = 0, hi = GlyphCount() - 1;
     while (lo <= hi) {
         const int32_t mid = lo + (hi - lo) / 2;
         const int32_t code = glyphs[size_t(mid)]->character;
-        if (code == character) return glyphs[size_t(mid)];
+        if (code == character) return mid;
         if (code < character) lo = mid + 1; else hi = mid - 1;
     }
-    return character == kMissingGlyphCharacter ? nullptr : FindGlyph(kMissingGlyphCharacter);
+    return -1;
+}
+
+const FontGlyph* CFontOV::FindGlyph(int32_t character) const {
+    const int32_t index = GlyphIndex(character);
+    if (index < 0) return character == kMissingGlyphCharacter ? nullptr : FindGlyph(kMissingGlyphCharacter);
+    return IsFreeType() ? CacheGlyph(size_t(index)) : glyphs[size_t(index)];
+}
+
+const FontGlyph* CFontOV::CacheGlyph(size_t index) const {
+    FontGlyph* glyph = outlineGlyphs[index];
+    if (glyph->width > 0 && glyph->height > 0) {
+        const int32_t frame = View_FrameNumber();
+        if (glyph->x == -1 && glyph->y == -1) cacheCells[index] = cache.Render(glyph, frame, antialias != 0);
+        if (cacheCells[index]) cacheCells[index]->lastUsed = frame;
+    }
+    return glyph;
 }
 
 const FontKerning* CFontOV::FindKerning(int32_t preceding, const FontGlyph* glyph) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "graphics/fonts/FontGlyph.h"
+#include "graphics/fonts/GlyphCache.h"
 #include "graphics/textures/TexturePages.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +36,13 @@ public:
     static CFontOV* MakeSpriteFont(int32_t sprite, const std::vector<int32_t>& characters, bool proportional,
                                    int32_t separation);
 
+    // A font rendered from a font file through FreeType (file name, or system font name) with the
+    // anti-aliasing level (0 renders one bit per pixel). Characters are kept from max(first, 0) to
+    // min(last, 255) for kerning; glyphs are made for every character of the face below 0x10000.
+    // Not valid when the file cannot be found or read as a face.
+    static CFontOV* MakeOutlineFont(const char* fileName, float size, bool bold, bool italic, int32_t first,
+                                    int32_t last, int32_t antialias);
+
     // Reads the font record at `record` of the data file; the longer layout from format version 17.
     // False, with the view failed, when the record or a glyph or kerning list it names does not
     // lie in the file.
@@ -41,8 +50,13 @@ public:
     // Frees what the font owns and restores the defaults.
     void Clear();
 
-    // The glyph of the character, else that of U+25AF, else null.
+    // The glyph of the character, else that of U+25AF, else null. An outline font's glyph is
+    // rendered into the glyph cache first when it is not there.
     const FontGlyph* FindGlyph(int32_t character) const;
+    // Whether the glyph has an image to draw: an outline glyph only while it is in the cache.
+    bool HasImage(const FontGlyph& glyph) const {
+        return glyph.width * glyph.height > 0 && !(IsFreeType() && glyph.x == -1 && glyph.y == -1);
+    }
     // The glyph's kerning pair for the character before it, or null.
     static const FontKerning* FindKerning(int32_t preceding, const FontGlyph* glyph);
     // The unscaled advance of the glyph FindGlyph gives; 0 without one.
@@ -56,8 +70,11 @@ public:
     // The page entry's address when there is one, else the texture index (a texture handle).
     int64_t GetTexture() const;
     bool GetSDFEnabled() const { return sdfEnabled; }
-    // Outline fonts are not loaded by this runner yet: no font is one.
-    bool IsFreeType() const { return false; }
+    bool IsFreeType() const { return !cacheCells.empty(); }
+    // Outline fonts: SDF rendering on or off, and the spread; a change the cache was not rendered
+    // with empties it. Other fonts are left alone.
+    void EnableSDF(bool enable);
+    void SetSDFSpread(int32_t spread);
     // Frees the texture the font owns, if any.
     void FreeTexture();
     int32_t GlyphCount() const { return int32_t(glyphs.size()); }
@@ -92,6 +109,12 @@ public:
     int32_t textureIndex = -1;  // drawn from when there is no page entry; owned
     float scaleX = 1, scaleY = 1;
     float quadInset = 0;
+    // Outline fonts: the font file's bytes (owned, for the face's lifetime), the glyph cache, and
+    // per glyph (in the order of `glyphs`) its cache cell or null. Only outline fonts have cells.
+    uint8_t* fileData = nullptr;
+    int32_t fileDataSize = 0;
+    mutable GlyphCache cache;
+    mutable std::vector<GlyphCacheCell*> cacheCells;
     bool bold = false, italic = false;
     bool valid = true;
     bool sdfEnabled = false;
@@ -100,11 +123,21 @@ public:
     void SetName(const char* name);
 
 private:
+    // Finds, opens and measures the font file and sets up the cache; clears `valid` on failure.
+    void LoadFreeType();
+    // Builds the glyph records of every character of the face below 0x10000, after a space.
+    void BuildOutlineGlyphs();
+    void SetUpGlyphCache();
+    // The index of the character's glyph in `glyphs`, -1 when there is none.
+    int32_t GlyphIndex(int32_t character) const;
+    // The outline glyph at the index, brought into the cache when it has an image and is not there.
+    const FontGlyph* CacheGlyph(size_t index) const;
     // Points the glyph list at ownedGlyphs and sets the line height to the tallest glyph.
     void AdoptOwnedGlyphs();
     // A page entry covering all of a texture, owned by the font.
     void SetOwnPageEntry(int32_t texture, int32_t width, int32_t height);
 
-    std::vector<uint8_t> ownedGlyphs;  // glyph records (and pairs) of built-in and sprite fonts
+    std::vector<uint8_t> ownedGlyphs;  // glyph records (and pairs) of built-in, sprite and outline fonts
+    std::vector<FontGlyph*> outlineGlyphs;  // outline fonts: `glyphs` as the cache changes them
     uint8_t ownPageEntry[TEXTURE_PAGE_ENTRY_BYTES] = {};
 };

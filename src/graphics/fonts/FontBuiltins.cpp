@@ -4,6 +4,8 @@
 #include "graphics/GraphicsArrays.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/fonts/FontTable.h"
+#include "graphics/fonts/OutlineFonts.h"
+#include "runtime/diagnostics/Console.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -55,12 +57,14 @@ void font_cache_glyph(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*
 }
 
 void font_enable_sdf(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
+    CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
     if (!font) {
         Error_ReportText("font_enable_sdf() - font not found");
     } else if (!font->IsFreeType()) {
         Error_ReportText("font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for "
                          "freetype fonts added using font_add()");
+    } else {
+        font->EnableSDF(Value_GetArgBool(args, 1));
     }
 }
 
@@ -160,14 +164,19 @@ void font_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*
     Texture_SetHandle(result, font->GetTexture());
 }
 
-// Only outline fonts have a spread to change, and this runner loads none yet: a font that exists is
-// refused.
+// Only outline fonts have a spread to change, within what FreeType's distance-field renderer takes.
 void font_sdf_spread(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
+    CFontOV* font = Font_Get(Value_GetArgInt32(args, 0));
+    const int32_t spread = Value_GetArgInt32(args, 1);
     if (!font) {
         Error_ReportText("font_sdf_spread() - font not found");
     } else if (!font->IsFreeType()) {
         Error_ReportText("font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+    } else if (spread < FONT_SDF_SPREAD_MIN || spread > FONT_SDF_SPREAD_MAX) {
+        g_DebugConsole->Output("font_sdf_spread() - specified spread value %d out of range (must be between %d and %d)\n",
+                               spread, FONT_SDF_SPREAD_MIN, FONT_SDF_SPREAD_MAX);
+    } else {
+        font->SetSDFSpread(spread);
     }
 }
 

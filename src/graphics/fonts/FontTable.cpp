@@ -1,6 +1,7 @@
 #include "graphics/fonts/FontTable.h"
 
 #include "graphics/fonts/Font.h"
+#include "graphics/fonts/OutlineFonts.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/values/UTF8.h"
 #include "sprites/SpriteTable.h"
@@ -39,6 +40,7 @@ std::vector<int32_t> DecodeCharacters(const char* text) {
 int32_t g_FontTexturePageSize = FONT_DEFAULT_TEXTURE_PAGE_SIZE;
 
 void Font_Reset() {
+    Font_FreeTypeSetUp();
     for (FontSlot& slot : g_Fonts) delete slot.font;
     g_Fonts.clear();
     g_Fonts.shrink_to_fit();
@@ -115,6 +117,11 @@ bool Font_Replace(int32_t index, CFontOV* font) {
     return true;
 }
 
+int32_t Font_AddFromFile(const char* fileName, float size, bool bold, bool italic, int32_t first, int32_t last,
+                         int32_t antialias) {
+    return Font_Append(CFontOV::MakeOutlineFont(fileName, size, bold, italic, first, last, antialias));
+}
+
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
     return Font_Append(CFontOV::MakeSpriteFont(sprite, FrameCharacters(sprite, first), proportional, separation));
 }
@@ -139,4 +146,5 @@ void Font_Shutdown() {
         if (slot.font) slot.font->FreeTexture();
     }
     Font_Reset();
+    Font_FreeTypeRelease();
 }

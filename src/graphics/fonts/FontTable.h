@@ -8,7 +8,8 @@ struct GameDataChunk;
 // The font table: fonts by index with their asset names. Slots of deleted fonts stay empty and are
 // never reused; new fonts are appended. Main thread only.
 
-// Deletes every font and empties the table (before the data file's chunks are read).
+// Sets FreeType up when it is not, then deletes every font and empties the table (before the data
+// file's chunks are read).
 void Font_Reset();
 // "FONT": one font per slot of the chunk, read in the layout of the data file's format version.
 // False, with the file failed, when a record, glyph or kerning list lies outside the file.
@@ -29,6 +30,9 @@ int32_t Font_Append(CFontOV* font);
 // Puts a valid font in place of the slot's font (which is deleted), keeping the name; an invalid
 // font, or an index out of range, deletes the new font and gives false.
 bool Font_Replace(int32_t index, CFontOV* font);
+// font_add: an outline font (CFontOV::MakeOutlineFont) appended as by Font_Append.
+int32_t Font_AddFromFile(const char* fileName, float size, bool bold, bool italic, int32_t first, int32_t last,
+                         int32_t antialias);
 // Sprite fonts (CFontOV::MakeSpriteFont), appended as by Font_Append: one character per frame of
 // the sprite counting up from `first`, or the characters of a UTF-8 text. -1 when the sprite does
 // not exist or has no page entries.
@@ -43,5 +47,5 @@ bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* characters
 // it through font_texture_page_size.
 inline constexpr int32_t FONT_DEFAULT_TEXTURE_PAGE_SIZE = 1024;
 extern int32_t g_FontTexturePageSize;
-// At runner shutdown: frees every font's texture, then the fonts and the table.
+// At runner shutdown: frees every font's texture, then the fonts, the table and FreeType.
 void Font_Shutdown();

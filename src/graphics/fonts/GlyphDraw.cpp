@@ -3,6 +3,7 @@
 #include "graphics/drawing/DrawState.h"
 #include "graphics/drawing/TextureDraw.h"
 #include "graphics/fonts/Font.h"
+#include "graphics/fonts/OutlineFonts.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
 #include "sprites/Sprite.h"
@@ -130,6 +131,22 @@ void DrawGlyphPart(const CFontOV& font, const GlyphSource& s, const FontGlyph& g
 
 constexpr int32_t kSpace = 32;
 
+// The glyphs of an SDF font draw between Font_BeginSDF and Font_EndSDF.
+class SDFScope {
+public:
+    explicit SDFScope(const CFontOV& font) : font_(font.sdfEnabled ? &font : nullptr) {
+        if (font_) Font_BeginSDF(font_);
+    }
+    ~SDFScope() {
+        if (font_) Font_EndSDF();
+    }
+    SDFScope(const SDFScope&) = delete;
+    SDFScope& operator=(const SDFScope&) = delete;
+
+private:
+    const CFontOV* font_;
+};
+
 // Sprite fonts draw frames of their sprite; null for other fonts, and for a sprite font whose
 // sprite was deleted, which draws nothing.
 const CSprite* FontSprite(const CFontOV& font) { return font.spriteIndex >= 0 ? Sprite_Get(font.spriteIndex) : nullptr; }
@@ -182,6 +199,7 @@ void DrawLine(const CFontOV& font, float x, float y, const int32_t* text, uint32
               float letterSpacing, float wordSpacing) {
     GlyphSource s;
     if (!text || !FindSource(font, &s)) return;
+    const SDFScope sdf(font);
     const CornerWords words = MakeCornerWords(colour, alpha);
     const float sx = font.scaleX, sy = font.scaleY, i = font.quadInset;
     const float t = font.sdfEnabled ? float(font.sdfSpread) : 0;
@@ -190,7 +208,7 @@ void DrawLine(const CFontOV& font, float x, float y, const int32_t* text, uint32
         const FontGlyph* glyph = font.FindGlyph(*text);
         if (glyph) {
             x += KerningAmount(previous, *glyph) * sx;
-            if (glyph->width * glyph->height > 0) {
+            if (font.HasImage(*glyph)) {
                 const float left = x + (float(glyph->offset) - t) * sx - 1 - i;
                 const float right = x + (float(glyph->offset) - t) * sx - 1 + i + float(glyph->width + 2) * sx;
                 const float top = y - 1 - t - i, bottom = y - 1 - t + i + float(glyph->height + 2) * sy;
@@ -245,6 +263,7 @@ void CFontOV::DrawTransformed(float x, float y, const int32_t* text, float xs, f
     }
     GlyphSource s;
     if (!text || !FindSource(*this, &s)) return;
+    const SDFScope sdf(*this);
     const CornerWords words = MakeCornerWords(colour, alpha);
     const float i = quadInset, t = sdfEnabled ? float(sdfSpread) : 0;
     if (turned) step.Move(0, -float(ascenderOffset), &x, &y); else y -= float(ascenderOffset) * ys;
@@ -278,7 +297,7 @@ void CFontOV::DrawTransformed(float x, float y, const int32_t* text, float xs, f
                 cx[c] += grow, cy[c] += grow;
             }
         }
-        if (glyph->width * glyph->height > 0 && !EmitQuad(s, cx, cy, GlyphUVs(s, *glyph, i), words)) return;
+        if (HasImage(*glyph) && !EmitQuad(s, cx, cy, GlyphUVs(s, *glyph, i), words)) return;
         if (turned) step.Move(float(glyph->shift), 0, &x, &y); else x += float(glyph->shift) * xs;
     }
 }
@@ -293,6 +312,7 @@ void CFontOV::DrawColour(float x, float y, const int32_t* text, int32_t c1, int3
     }
     GlyphSource s;
     if (!text || !FindSource(*this, &s)) return;
+    const SDFScope sdf(*this);
     const float total = GradientWidth(*this, text), t = sdfEnabled ? float(sdfSpread) : 0;
     float position = 0;
     const FontGlyph* previous = nullptr;
@@ -303,7 +323,7 @@ void CFontOV::DrawColour(float x, float y, const int32_t* text, int32_t c1, int3
         x += KerningAmount(previous, *glyph) * scaleX;
         previous = glyph;
         const float advance = float(glyph->shift) * scaleX;
-        if (glyph->width * glyph->height > 0) {
+        if (HasImage(*glyph)) {
             const float xs = s.hasEntry ? scaleX : 1, ys = s.hasEntry ? scaleY : 1;
             DrawGlyphPart(*this, s, *glyph, x + float(glyph->offset) - t - 1, y - 1 - t, xs, ys, 0,
                           GradientColours(position, position + advance, total, c1, c2, c3, c4), alpha);
@@ -325,6 +345,7 @@ void CFontOV::DrawTransformedColour(float x, float y, const int32_t* text, float
     }
     GlyphSource s;
     if (!text || !FindSource(*this, &s)) return;
+    const SDFScope sdf(*this);
     const float total = GradientWidth(*this, text), t = sdfEnabled ? float(sdfSpread) : 0;
     float position = 0;
     const FontGlyph* previous = nullptr;
@@ -335,7 +356,7 @@ void CFontOV::DrawTransformedColour(float x, float y, const int32_t* text, float
         step.Move(KerningAmount(previous, *glyph), 0, &x, &y);
         previous = glyph;
         const float advance = float(glyph->shift) * scaleX;
-        if (glyph->width * glyph->height > 0) {
+        if (HasImage(*glyph)) {
             float gx = x, gy = y;
             step.Move(float(glyph->offset) - 1 - t, -1 - t, &gx, &gy);
             DrawGlyphPart(*this, s, *glyph, gx, gy, xs, ys, a,

@@ -338,3 +338,31 @@ TEST_F(SpriteResourceBuiltinsTest, DeletingEmptiesTheSlotAndKeepsTheOtherIndices
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteResourceBuiltinsTest, NineSliceStructsAreSharedBetweenTheSpriteAndScripts) {
+    const RValue& got = Call("sprite_get_nineslice", {double(strip_)});
+    ASSERT_EQ(Value_Kind(&got), VALUE_OBJECT);
+    TVObjectBase* own = got.object;
+    EXPECT_EQ(own->objectKind, OBJECT_KIND_NINE_SLICE);
+    EXPECT_EQ(Sprite_Get(strip_)->nineSlice, own) << "made and attached on first read";
+    EXPECT_EQ(Call("sprite_get_nineslice", {double(strip_)}).object, own);
+
+    TVObjectBase* made = Call("sprite_nineslice_create", {}).object;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->objectKind, OBJECT_KIND_NINE_SLICE);
+    RValue sprite, slices;
+    Value_InitReal(&sprite, plain_);
+    Value_InitObject(&slices, made);
+    Call("sprite_set_nineslice", nullptr, {sprite, slices});
+    CNineSliceData* attached = Sprite_Get(plain_)->nineSlice;
+    EXPECT_EQ(attached, made) << "no copy is made";
+    static_cast<CNineSliceData*>(made)->left = 9;
+    EXPECT_EQ(Sprite_Get(plain_)->nineSlice->left, 9);
+    Call("sprite_set_nineslice", {double(plain_), -1});
+    EXPECT_EQ(Sprite_Get(plain_)->nineSlice, nullptr);
+    EXPECT_EQ(Sprite_Get(plain_)->gcProxy, nullptr);
+}
+
+}  // namespace

@@ -338,6 +338,7 @@ std::vector<std::string> s_debugMessages;
 
 TEST_F(GpuStateBuiltinsTest, TheTextureFlushTellsTheDebuggerWhenOneListens) {
     EXPECT_EQ(Numbers("draw_texture_flush", {}), std::vector<double>{0}) << "no listener: the message is dropped";
+    s_debugMessages.clear();
     g_GpuDebugMessages = [](const char* text, int32_t category) {
         s_debugMessages.push_back(text + std::string(" ") + std::to_string(category));
     };

@@ -5,6 +5,7 @@
 #include "datafile/ShaderBlob.h"
 #include "graphics/shaders/Shaders.h"
 #include "runtime/containers/GameDataView.h"
+#include "support/ChunkWalk.h"
 
 #include <string>
 
@@ -69,12 +70,7 @@ bool EffectShaders::Load() {
     datafile::DataFileWriter writer;
     datafile::WriteShaders(writer, {def("_filter_invert_shader", invert), def("_filter_bare_shader", bare)});
     file_ = writer.Build();
-    GameDataView view(file_.data(), uint32_t(file_.size()));
-    uint64_t at = 8;
-    for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-        if (chunk.tag == ChunkTag("SHDR")) return Shader_Load(chunk);
-    }
-    return false;
+    return ReadChunk(file_, ChunkTag("SHDR"), Shader_Load);
 }
 
 EffectShaders::~EffectShaders() { Shader_FreeAll(); }

@@ -10,6 +10,7 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Value.h"
+#include "support/ChunkWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,10 @@ struct EffectsFile {
     using Damage = std::function<void(std::vector<uint8_t>& file, uint32_t payload)>;
     // Reads the chunk, first letting `damage` change the file, given where the payload starts.
     bool Load(const Damage& damage = {}) {
-        GameDataView view(bytes.data(), uint32_t(bytes.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-            if (chunk.tag != ChunkTag("FEDS")) continue;
+        return ReadChunk(bytes, ChunkTag("FEDS"), [&](GameDataChunk& chunk) {
             if (damage) damage(bytes, chunk.offset);
             return g_EffectsManager.LoadChunk(chunk);
-        }
-        return false;
+        });
     }
 };
 

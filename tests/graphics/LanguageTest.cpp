@@ -2,6 +2,7 @@
 #include "runtime/containers/GameDataView.h"
 
 #include "datafile/DataFileWriter.h"
+#include "support/ChunkWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ bool LoadLanguages(std::vector<uint8_t>& bytes, const std::vector<uint32_t>& wor
         if (word == kText) c.String("hi"); else c.U32(word);
     }
     bytes = writer.Build();
-    GameDataView view(bytes.data(), uint32_t(bytes.size()));
-    uint64_t at = 8;
-    bool loaded = false;
-    for (GameDataChunk chunk; view.NextChunk(&at, &chunk);)
-        if (chunk.tag == ChunkTag("LANG")) loaded = Language_Load(chunk);
-    return loaded && !view.Failed();
+    return ReadChunk(bytes, ChunkTag("LANG"), Language_Load);
 }
 
 TEST(LanguageTest, TablesKeepTheirTextsInPlace) {

@@ -11,6 +11,7 @@
 #include "graphics/shaders/Shaders.h"
 #include "graphics/state/RenderStateManager.h"
 #include "runtime/containers/GameDataView.h"
+#include "support/ChunkWalk.h"
 
 #include <cstdlib>
 #include <vector>
@@ -79,13 +80,7 @@ protected:
         datafile::DataFileWriter writer;
         datafile::WriteShaders(writer, {def});
         file_ = writer.Build();
-        GameDataView view(file_.data(), uint32_t(file_.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-            if (chunk.tag == ChunkTag("SHDR")) {
-                ASSERT_TRUE(Shader_Load(chunk));
-            }
-        }
+        ASSERT_TRUE(ReadChunk(file_, ChunkTag("SHDR"), Shader_Load));
         Font_FindSDFShader();
     }
 

@@ -19,6 +19,7 @@
 #include "runtime/ValueBuilders.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/instances/EventContext.h"
+#include "support/ChunkWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,13 +123,7 @@ protected:
         datafile::DataFileWriter writer;
         datafile::WriteShaders(writer, FixtureShaders());
         file_ = writer.Build();
-        GameDataView view(file_.data(), uint32_t(file_.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-            if (chunk.tag == ChunkTag("SHDR")) {
-                ASSERT_TRUE(Shader_Load(chunk));
-            }
-        }
+        ASSERT_TRUE(ReadChunk(file_, ChunkTag("SHDR"), Shader_Load));
     }
     void TearDown() override {
         Shader_FreeAll();

@@ -13,6 +13,7 @@
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/state/ScriptLights.h"
 #include "runtime/containers/GameDataView.h"
+#include "support/ChunkWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -169,13 +170,7 @@ TEST_F(TransformLightDisplayTest, AGameShaderReceivesTheDefinedLight) {
     datafile::WriteShaders(writer, {def});
     std::vector<uint8_t> file = writer.Build();
     Shader_Init();
-    GameDataView view(file.data(), uint32_t(file.size()));
-    uint64_t at = 8;
-    for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-        if (chunk.tag == ChunkTag("SHDR")) {
-            ASSERT_TRUE(Shader_Load(chunk));
-        }
-    }
+    ASSERT_TRUE(ReadChunk(file, ChunkTag("SHDR"), Shader_Load));
 
     // (3, 0, -4) normalised is (0.6, 0, -0.8); game shaders get it negated.
     Call("draw_light_define_direction", {0.0, 3.0, 0.0, -4.0, double(0x00FF80)});

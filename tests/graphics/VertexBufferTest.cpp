@@ -18,6 +18,7 @@
 #include "runtime/ReportCapture.h"
 #include "runtime/containers/GameDataView.h"
 #include "support/BatchCapture.h"
+#include "support/ChunkWalk.h"
 
 #include <cstring>
 
@@ -82,13 +83,7 @@ protected:
         datafile::WriteShaders(writer, {FixtureShader("sh_ribbon", kRibbonVertex, kRibbonPixel),
                                         FixtureShader("sh_colour", kColourVertex, kColourPixel)});
         file_ = writer.Build();
-        GameDataView view(file_.data(), uint32_t(file_.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-            if (chunk.tag == ChunkTag("SHDR")) {
-                ASSERT_TRUE(Shader_Load(chunk));
-            }
-        }
+        ASSERT_TRUE(ReadChunk(file_, ChunkTag("SHDR"), Shader_Load));
     }
     void TearDown() override {
         VertexBuffer_DeleteAll();

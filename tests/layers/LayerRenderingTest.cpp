@@ -25,6 +25,7 @@
 #include "support/BatchCapture.h"
 #include "datafile/DataFileWriter.h"
 #include "datafile/GameChunks.h"
+#include "support/ChunkWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -273,13 +274,7 @@ TEST_F(LayerRendering, AnEmptyLayerWithAShaderStillSetsAndResetsIt) {
     for (size_t i = 0; i < shaders.size(); ++i) shaders[i].name = "sh_" + std::to_string(i);
     datafile::WriteShaders(writer, shaders);
     std::vector<uint8_t> file = writer.Build();
-    GameDataView view(file.data(), uint32_t(file.size()));
-    uint64_t at = 8;
-    for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
-        if (chunk.tag == ChunkTag("SHDR")) {
-            ASSERT_TRUE(Shader_Load(chunk));
-        }
-    }
+    ASSERT_TRUE(ReadChunk(file, ChunkTag("SHDR"), Shader_Load));
     CLayer* layer = Layer_CreateNamed(Run_Room, 0, "shaded");
     layer->shader = 3;
     RValue begin;

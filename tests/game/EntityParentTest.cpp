@@ -18,19 +18,7 @@ constexpr int kEntity = 435, kGameplayParent = 48;
 constexpr int kIdle = 505, kJump = 530, kMask = 476;  // 4, 4 and 1 frames
 constexpr int kLight = 177;
 
-class EntityParentTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        room_ = std::make_unique<PlayerRoom>();
-        ASSERT_TRUE(room_->Enter());
-    }
-    static void TearDownTestSuite() { room_.reset(); }
-    void SetUp() override { ASSERT_NE(room_, nullptr); }
-
-    static std::unique_ptr<PlayerRoom> room_;
-};
-
-std::unique_ptr<PlayerRoom> EntityParentTest::room_;
+using EntityParentTest = SharedPlayerRoomTest;
 
 // Each call of the animation step on a probe entity, until the end signal's first firing: the
 // signal shows as the parent clearing a one-shot sprite set before every call.

@@ -18,14 +18,8 @@ using harness::Value;
 constexpr int kProbe = 44, kPlayerMask = 476;
 constexpr int kSolid = 327, kDeadly = 103, kSecretTrigger = 295;
 
-class PlayerCollisionTest : public ::testing::Test {
+class PlayerCollisionTest : public SharedPlayerRoomTest {
 protected:
-    static void SetUpTestSuite() {
-        room_ = std::make_unique<PlayerRoom>();
-        ASSERT_TRUE(room_->Enter());
-    }
-    static void TearDownTestSuite() { room_.reset(); }
-    void SetUp() override { ASSERT_NE(room_, nullptr); }
     void TearDown() override {
         for (const int instance : made_) room_->Call("instance_destroy", {PlayerRoom::Num(instance)});
         made_.clear();
@@ -43,11 +37,8 @@ protected:
         return room_->CallAs(probe, script, {PlayerRoom::Num(x), PlayerRoom::Num(y)});
     }
 
-    static std::unique_ptr<PlayerRoom> room_;
     std::vector<int> made_;
 };
-
-std::unique_ptr<PlayerRoom> PlayerCollisionTest::room_;
 
 TEST_F(PlayerCollisionTest, WallTilesAndObjectsPerTest) {
     const struct {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,19 @@ public:
     static harness::Value Text(const std::string& text) { return harness::Value::Of(text); }
 
     harness::GameHarness game;
+};
+
+// A suite whose tests share one player room, entered before the first and closed after the last.
+class SharedPlayerRoomTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        room_ = std::make_unique<PlayerRoom>();
+        ASSERT_TRUE(room_->Enter());
+    }
+    static void TearDownTestSuite() { room_.reset(); }
+    void SetUp() override { ASSERT_NE(room_, nullptr); }
+
+    static inline std::unique_ptr<PlayerRoom> room_;
 };
 
 // The room's own player, spawned at room start, after its first tick (frame 3).

@@ -11,6 +11,7 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +26,18 @@ namespace {
 constexpr char kPackage[] = "Steamworks";
 constexpr char kStoreFile[] = "steamworks.json";
 constexpr int32_t kSteamSubtype = 69;
-constexpr double kDefaultUserId = 76561197960265729.0;
+constexpr char kDefaultUserId[] = "76561197960265729";
 constexpr double kDefaultAppId = 480;
+constexpr char kLanguage[] = "english";
+// The test switch that names an answer to post at the next steam_update; it is read afresh at
+// each update and cleared once posted, so a test can set it while the game runs.
+constexpr char kPostAnswerVariable[] = "STEAMWORKS_POST_ANSWER";
 
 TVRunnerInterface s_runner;
 
 struct Settings {
     std::string personaName = "Player";
-    double userId = kDefaultUserId;
+    double userId = 0;
     double appId = kDefaultAppId;
     int refuseCalls = 0;     // the next N asynchronous calls are refused
     bool failAnswers = false;  // answers carry "status"/"success" 0
@@ -40,6 +45,9 @@ struct Settings {
     bool emptyStore = false;   // start from nothing, whatever the save area holds
     std::string callLog;     // JSON lines of every call, when set
     std::vector<LeaderboardEntry> friends;  // the user's friends, each with one score for every board
+    int64_t userId64 = 0;    // the user's id as the service hands it out, all 64 bits
+    bool notInitialised = false;  // the service did not start: steam_initialised answers false
+    bool notLoggedOn = false;     // the user is offline: steam_is_user_logged_on answers false
 };
 Settings s_settings;
 
@@ -68,6 +76,18 @@ double Number(const std::string& text, double fallback) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     return end != text.c_str() ? value : fallback;
+}
+
+// A user id: a whole number of up to 64 bits; anything else is named and gives the default.
+int64_t UserId(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || text[0] == '-') {
+        s_runner.DebugConsoleOutput("Steamworks stand-in: the user id %s is no 64-bit number\n", text.c_str());
+        return int64_t(std::strtoull(kDefaultUserId, nullptr, 10));
+    }
+    return int64_t(value);
 }
 
 // The friends' option: a JSON list of [name, score] pairs. Anything else is named on the console
@@ -102,13 +122,16 @@ std::vector<LeaderboardEntry> Friends(const std::string& text, double userId) {
 void ReadSettings() {
     Settings& s = s_settings;
     s.personaName = Option("persona_name", "STEAMWORKS_PERSONA_NAME", "Player");
-    s.userId = Number(Option("user_id", "STEAMWORKS_USER_ID", ""), kDefaultUserId);
+    s.userId64 = UserId(Option("user_id", "STEAMWORKS_USER_ID", kDefaultUserId));
+    s.userId = double(s.userId64);
     s.appId = Number(Option("app_id", "STEAMWORKS_APP_ID", ""), kDefaultAppId);
     s.refuseCalls = int(Number(Option("refuse_calls", "STEAMWORKS_REFUSE_CALLS", "0"), 0));
     s.failAnswers = Number(Option("fail_answers", "STEAMWORKS_FAIL_ANSWERS", "0"), 0) != 0;
     s.holdUpdates = int(Number(Option("hold_updates", "STEAMWORKS_HOLD_UPDATES", "0"), 0));
     s.emptyStore = Number(Option("empty_store", "STEAMWORKS_EMPTY_STORE", "0"), 0) != 0;
     s.callLog = Option("call_log", "STEAMWORKS_CALL_LOG", "");
+    s.notInitialised = Number(Option("not_initialised", "STEAMWORKS_NOT_INITIALISED", "0"), 0) != 0;
+    s.notLoggedOn = Number(Option("not_logged_on", "STEAMWORKS_NOT_LOGGED_ON", "0"), 0) != 0;
     s.friends = Friends(Option("friends", "STEAMWORKS_FRIENDS", ""), s.userId);
 }
 
@@ -141,6 +164,17 @@ void SetReal(RValue& result, double value) {
     result.kind = 0;
 }
 void SetText(RValue& result, const char* text) { s_runner.SetString(&result, text); }
+// A 64-bit integer result, built through a struct member: the table makes no such value directly.
+void SetInt64(RValue& result, int64_t value) {
+    RValue holder;
+    holder.real = 0;
+    holder.flags = 0;
+    holder.kind = 0;
+    s_runner.StructCreate(&holder);
+    s_runner.StructAddInt64(&holder, "value", value);
+    s_runner.CopyValue(&result, s_runner.StructFindMember(&holder, "value"));
+    s_runner.FreeValue(&holder);
+}
 
 std::string TextArg(int argc, RValue* args, int i) {
     const char* text = i < argc ? s_runner.GetArgString(args, i) : nullptr;
@@ -262,14 +296,19 @@ extern "C" __attribute__((visibility("default"))) void TVExtensionInitialise(con
                             [[maybe_unused]] RValue* args)
 
 // --- the session ---
-STEAM_FUNCTION(steam_initialised) { SetReal(result, 1); }
-STEAM_FUNCTION(steam_is_user_logged_on) { SetReal(result, 1); }
+STEAM_FUNCTION(steam_initialised) { SetReal(result, s_settings.notInitialised ? 0 : 1); }
+STEAM_FUNCTION(steam_is_user_logged_on) { SetReal(result, s_settings.notLoggedOn ? 0 : 1); }
 STEAM_FUNCTION(steam_stats_ready) { SetReal(result, 1); }
 STEAM_FUNCTION(steam_get_persona_name) { SetText(result, s_settings.personaName.c_str()); }
 STEAM_FUNCTION(steam_get_user_persona_name_sync) { SetText(result, s_settings.personaName.c_str()); }
-STEAM_FUNCTION(steam_get_user_steam_id) { SetReal(result, s_settings.userId); }
-STEAM_FUNCTION(steam_get_user_account_id) { SetReal(result, double(uint64_t(s_settings.userId) & 0xffffffffu)); }
+STEAM_FUNCTION(steam_get_user_steam_id) { SetInt64(result, s_settings.userId64); }
+// The account id is the low half of the user id.
+STEAM_FUNCTION(steam_get_user_account_id) { SetReal(result, double(uint64_t(s_settings.userId64) & 0xffffffffu)); }
 STEAM_FUNCTION(steam_get_app_id) { SetReal(result, s_settings.appId); }
+STEAM_FUNCTION(steam_current_game_language) { SetText(result, kLanguage); }
+STEAM_FUNCTION(steam_available_languages) { SetText(result, kLanguage); }
+STEAM_FUNCTION(steam_is_screenshot_requested) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_utils_is_steam_running_on_steam_deck) { SetReal(result, 0); }
 STEAM_FUNCTION(steam_update) {
     // Answers held back wait one update less; the rest arrive now, in order.
     for (Answer& answer : s_answers) --answer.updatesLeft;
@@ -280,8 +319,23 @@ STEAM_FUNCTION(steam_update) {
         answer.fill(map);
         s_runner.PostMapEvent(map, kSteamSubtype);
     }
+    if (const char* posted = std::getenv(kPostAnswerVariable); posted && *posted) {
+        const int32_t map = s_runner.CreateMapFromPairs(0);
+        AddText(map, "event_type", posted);
+        unsetenv(kPostAnswerVariable);
+        s_runner.PostMapEvent(map, kSteamSubtype);
+    }
 }
 STEAM_FUNCTION(steam_shutdown) { Flush(); }
+
+// --- the overlay: there is none offline, so it is never enabled or open; pages asked for are
+// only logged ---
+STEAM_FUNCTION(steam_is_overlay_enabled) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_is_overlay_activated) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay_browser) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay_user) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay_store) { SetReal(result, 0); }
 
 // --- leaderboards ---
 STEAM_FUNCTION(steam_create_leaderboard) {

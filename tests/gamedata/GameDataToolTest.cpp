@@ -160,7 +160,9 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"duplicate-extension-function", {{"extensions.json", "store_close\"", "store_open\""}},
          "extensions.json:3: duplicate extension function store_open"},
         {"navigation-button-without-code", {{"rooms/rm_start.room", "instance obj_player", "instance Obj_Steam_Goto"}},
-         "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code"},
+         "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code that sets targetRoom"},
+        {"navigation-button-without-target", {{"rooms/rm_start.room", "instance obj_door_big 48 0 cc", "instance Obj_Steam_Goto 48 0 cc"}},
+         "rm_start.room:12: navigation button Obj_Steam_Goto at 48,0 has no creation code that sets targetRoom"},
         {"text-box-without-sprite", {{"objects.json", R"("parent": "Obj_Tavi_text", "sprite": 0)", R"("parent": "Obj_Tavi_text")"}},
          "objects.json:9: text box Obj_Tavi_textbox has no sprite"},
         {"room-without-required-object",
@@ -274,12 +276,12 @@ TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
         for (const gamedata::RoomCodeAssignment& assignment : routine.assignments) ++kinds[assignment.value.kind];
     }
     using Kind = gamedata::RoomCodeValue::Kind;
-    EXPECT_EQ(routines.size(), 855u);
-    EXPECT_EQ(creates, 1);  // World1LevelY135's instance 0
-    EXPECT_EQ(rooms.size(), 172u);
-    EXPECT_EQ(kinds[Kind::Real], 734);
+    EXPECT_EQ(routines.size(), 897u);
+    EXPECT_EQ(creates, 43);  // World1LevelY135's instance 0 and the 42 of the ten demo rooms
+    EXPECT_EQ(rooms.size(), 182u);
+    EXPECT_EQ(kinds[Kind::Real], 787);
     EXPECT_EQ(kinds[Kind::Boolean], 296);
-    EXPECT_EQ(kinds[Kind::String], 185);
+    EXPECT_EQ(kinds[Kind::String], 231);
     EXPECT_EQ(kinds[Kind::Int64], 1);
 
     std::ifstream listing(GAME_LISTING);

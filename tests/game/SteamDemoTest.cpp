@@ -1,11 +1,7 @@
 // The online-service demo as a player meets it on the real game data: its controller entered
 // through its own room, the screens' buttons clicked through scripted input, the read-outs drawn,
 // and the calls the demo makes read back from the service stand-in's call log.
-#include "core/services/Dialogs.h"
-#include "support/BatchCapture.h"
-#include "support/GameHarness.h"
-#include "support/ImageCompare.h"
-#include "SteamCallLog.h"
+#include "SteamDemoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +16,10 @@
 namespace {
 
 using harness::Value;
+using namespace steamdemo;
+using SteamDemoTest = steamdemo::Fixture;
 
-constexpr int kLeaderboardController = 209;
-constexpr int kEntryRoom = 192, kMainRoom = 140, kOverlayRoom = 144;
-constexpr const char* kController = "Obj_Steam";
-// A window at the drawing size: window pixels are room pixels.
-constexpr const char* kSettings = "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n";
+constexpr int kOverlayRoom = 144;
 
 // The overlay screen's buttons in their room's order (rows of three from x 110, y 210), each with
 // the calls one release over it makes.
@@ -78,100 +72,6 @@ std::map<std::string, std::vector<std::vector<Assignment>>> DemoRoomCode() {
     }
     return rooms;
 }
-
-// The top of each line of text in what was drawn: the tops of its triangles, a line starting
-// wherever they jump by more than 15 pixels (the lines stand 30 apart, a glyph is at most 18 high).
-std::vector<float> LineTops(const std::vector<CapturedBatch>& batches) {
-    std::set<float> ys;
-    for (const CapturedBatch& batch : batches) {
-        EXPECT_EQ(batch.count % 3, 0) << "triangle lists";
-        for (int32_t v = 0; v + 2 < batch.count; v += 3) {
-            ys.insert(std::min({batch.At<VertexTextured>(v).y, batch.At<VertexTextured>(v + 1).y,
-                                batch.At<VertexTextured>(v + 2).y}));
-        }
-    }
-    std::vector<float> tops;
-    float last = -1e9f;
-    for (const float y : ys) {
-        if (y - last > 15) tops.push_back(y);
-        last = y;
-    }
-    return tops;
-}
-
-// The messages shown while a test runs, in order.
-std::vector<std::string> s_messages;
-
-class SteamDemoTest : public ::testing::Test {
-protected:
-    // Boots with the scripted input and the stand-in's switches (environment variable to value).
-    // The leaderboard controller also pumps the service and shuts it down at every game end; it is
-    // taken away so that the call log holds the demo's calls alone.
-    void Boot(const std::string& input = {}, std::vector<std::pair<const char*, const char*>> switches = {}) {
-        for (const auto& [variable, value] : switches) {
-            setenv(variable, value, 1);
-            set_.push_back(variable);
-        }
-        game_ = std::make_unique<harness::GameHarness>(harness::Options(GAME_DATA, input, {{"settings.ini", kSettings}}));
-        ASSERT_TRUE(game_->boot());
-        for (const int id : game_->instances(kLeaderboardController)) game_->call_as(id, "instance_destroy");
-        Dialog_Service.message = [](const char* text) { s_messages.push_back(text); };
-        s_messages.clear();
-    }
-    void TearDown() override {
-        game_.reset();
-        Dialog_Service = Dialog_DefaultService;
-        for (const char* variable : set_) unsetenv(variable);
-        unsetenv("STEAMWORKS_POST_ANSWER");
-    }
-
-    // Runs the frames; the input script counts frames from 1 after boot.
-    void Run(int frames) { frame_ += game_->run(frames); }
-    void RunTo(int frame) { Run(frame - frame_); }
-    void Goto(int room) {
-        game_->goto_room(room);
-        Run(1);
-        ASSERT_EQ(game_->room(), room);
-    }
-    // Enters the demo through its room; the main screen follows at the next room change.
-    void EnterDemo() {
-        Goto(kEntryRoom);
-        Run(1);
-        ASSERT_EQ(game_->room(), kMainRoom);
-    }
-
-    std::vector<LoggedCall> Calls(const std::string& function = {}) {
-        std::vector<LoggedCall> calls = ReadCallLog(game_->steamCallLog());
-        std::erase_if(calls, [&](const LoggedCall& call) { return !function.empty() && call.function != function; });
-        return calls;
-    }
-    int Only(const std::string& object) {
-        const std::vector<int> ids = game_->instances(object);
-        EXPECT_EQ(ids.size(), 1u) << object;
-        return ids.empty() ? -1 : ids[0];
-    }
-    double Frame(int instance) { return game_->var(instance, "image_index").Number(); }
-    void SetVar(int instance, const char* name, const Value& value) {
-        game_->call("variable_instance_set", {Value::Of(instance), Value::Of(name), value});
-    }
-    // What the instance's Draw event hands to the vertex batch.
-    std::vector<CapturedBatch> Drawn(int instance) {
-        BatchCapture capture;
-        game_->call_as(instance, "event_perform", {Value::Of(8), Value::Of(0)});
-        return capture.Take();
-    }
-    bool MatchesScreen(const std::string& golden) {
-        const std::string name = golden + ".png";
-        game_->call("screen_save", {Value::Of(name)});
-        testimage::Image image;
-        if (!testimage::ReadPng(game_->saveArea() + name, &image)) return false;
-        return testimage::MatchesGolden(image, golden);
-    }
-
-    std::unique_ptr<harness::GameHarness> game_;
-    std::vector<const char*> set_;
-    int frame_ = 0;
-};
 
 TEST_F(SteamDemoTest, TheEntryRoomOpensTheMainScreenWithOneControllerThatPumpsEveryStep) {
     Boot();

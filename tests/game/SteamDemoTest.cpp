@@ -96,6 +96,9 @@ TEST_F(SteamDemoTest, TheEntryRoomOpensTheMainScreenWithOneControllerThatPumpsEv
 
 TEST_F(SteamDemoTest, WithoutTheServiceTheEntryRoomStaysAndShowsTheNotice) {
     Boot({}, {{"STEAMWORKS_NOT_INITIALISED", "1"}});
+    // The notice takes the current font and colour, which nothing in the entry room sets.
+    game_->call("draw_set_font", {Value::Of(14)});
+    game_->call("draw_set_colour", {Value::Of(0xFFFFFF)});
     Goto(kEntryRoom);
     const size_t updates = Calls("steam_update").size();
     Run(10);
@@ -306,12 +309,16 @@ TEST_F(SteamDemoTest, LabelsAndTextBoxesDrawAsTheirVariablesSay) {
 
     const int box = make("Obj_Tavi_textbox");
     SetVar(box, "text", Value::Of("Some words that wrap inside the box"));
-    const std::vector<CapturedBatch> topLeft = Drawn(box);
+    // The vertices in drawing order, however the batch splits them.
+    const auto vertices = [&] {
+        std::vector<uint8_t> bytes;
+        for (const CapturedBatch& batch : Drawn(box)) bytes.insert(bytes.end(), batch.bytes.begin(), batch.bytes.end());
+        return bytes;
+    };
+    const std::vector<uint8_t> topLeft = vertices();
     SetVar(box, "halign", Value::Of(2));
     SetVar(box, "valign", Value::Of(2));
-    const std::vector<CapturedBatch> otherwise = Drawn(box);
-    ASSERT_EQ(topLeft.size(), otherwise.size());
-    for (size_t b = 0; b < topLeft.size(); ++b) EXPECT_EQ(topLeft[b].bytes, otherwise[b].bytes) << b;
+    EXPECT_EQ(vertices(), topLeft);
 }
 
 }  // namespace

@@ -81,6 +81,40 @@ bool ToBuffer(int32_t buffer, const std::vector<uint8_t>& bytes) {
     return s_runner.BufferWrite && s_runner.BufferWrite(buffer, 0, bytes.data(), int32_t(bytes.size()), true, false) >= 0;
 }
 
+// A member came (flags 1) or went (2).
+void PostChatUpdate(int64_t lobby, int64_t member, int flags) {
+    Post([=](int32_t map) {
+        AddText(map, "event_type", "lobby_chat_update");
+        AddId(map, "lobby_id", lobby);
+        AddId(map, "user_id", member);
+        AddReal(map, "change_flags", flags);
+    });
+}
+
+// A lobby answer of the kind, for the lobby.
+void PostLobbyAnswer(const char* kind, int32_t map, double id, int64_t lobby, bool success) {
+    AddText(map, "event_type", kind);
+    AddReal(map, "id", id);
+    AddId(map, "lobby_id", lobby);
+    AddReal(map, "success", success ? 1 : 0);
+    AddReal(map, "result", success ? 1 : 0);
+}
+
+// Joining: the user enters a lobby that exists, and the answer tells whether it did.
+double JoinLobby(int64_t lobby) {
+    return Request([lobby](int32_t map, double id) {
+        const bool known = s_lobbies.lobbies.count(lobby) != 0;
+        if (known) s_lobbies.Enter(lobby, s_settings.userId64);
+        PostLobbyAnswer("lobby_joined", map, id, lobby, known);
+    });
+}
+
+int64_t MemberAt(double index) {
+    const Lobby* lobby = s_lobbies.Current();
+    if (lobby == nullptr || !(index >= 0) || index >= double(lobby->members.size())) return 0;
+    return lobby->members[size_t(index)];
+}
+
 }  // namespace
 
 std::string standin::Lobbies_PersonaOf(int64_t id) {
@@ -91,20 +125,29 @@ std::string standin::Lobbies_PersonaOf(int64_t id) {
     return "";
 }
 
-namespace {
+void standin::Lobbies_Start() {
+    s_lobbies = SteamLobbies{};
+    ListLobbies(s_settings.lobbies);
+    for (int k = 0; k < s_settings.fakePeers; ++k) s_lobbies.peers.push_back({s_settings.userId64 + kPeerIdOffset + k});
+    s_lobbies.peersLeaveAfter = s_settings.peersLeaveAfter;
+}
 
-void PostChatUpdate(int64_t lobby, int64_t member, int flags) {
-    Post([=](int32_t map) {
-        AddText(map, "event_type", "lobby_chat_update");
-        AddId(map, "lobby_id", lobby);
-        AddId(map, "user_id", member);
-        AddReal(map, "change_flags", flags);
-    });
+// Packets sent before this update arrive: the user's become readable, a peer answers a ping.
+void standin::Lobbies_DeliverPackets() {
+    std::deque<Packet> sent;
+    sent.swap(s_lobbies.waiting);
+    for (Packet& packet : sent) {
+        if (packet.target == s_settings.userId64) {
+            s_lobbies.readable.push_back(std::move(packet));
+        } else if (!packet.bytes.empty() && packet.bytes[0] == kPingPacket) {
+            s_lobbies.waiting.push_back({packet.target, packet.sender, {kPingPacket}});
+        }
+    }
 }
 
 // The made-up peers' turn at an update: they join the user's lobby, send their cursor, and leave
 // when their time is up.
-void StepPeers() {
+void standin::Lobbies_StepPeers() {
     Lobby* lobby = s_lobbies.Current();
     if (lobby == nullptr) return;
     for (FakePeer& peer : s_lobbies.peers) {
@@ -134,54 +177,6 @@ void StepPeers() {
     }
 }
 
-// Packets sent before this update arrive: the user's become readable, a peer answers a ping.
-void DeliverPackets() {
-    std::deque<Packet> sent;
-    sent.swap(s_lobbies.waiting);
-    for (Packet& packet : sent) {
-        if (packet.target == s_settings.userId64) {
-            s_lobbies.readable.push_back(std::move(packet));
-        } else if (!packet.bytes.empty() && packet.bytes[0] == kPingPacket) {
-            s_lobbies.waiting.push_back({packet.target, packet.sender, {kPingPacket}});
-        }
-    }
-}
-
-// A lobby answer of the kind, for the lobby.
-void PostLobbyAnswer(const char* kind, int32_t map, double id, int64_t lobby, bool success) {
-    AddText(map, "event_type", kind);
-    AddReal(map, "id", id);
-    AddId(map, "lobby_id", lobby);
-    AddReal(map, "success", success ? 1 : 0);
-    AddReal(map, "result", success ? 1 : 0);
-}
-
-// Joining: the user enters a lobby that exists, and the answer tells whether it did.
-double JoinLobby(int64_t lobby) {
-    return Request([lobby](int32_t map, double id) {
-        const bool known = s_lobbies.lobbies.count(lobby) != 0;
-        if (known) s_lobbies.Enter(lobby, s_settings.userId64);
-        PostLobbyAnswer("lobby_joined", map, id, lobby, known);
-    });
-}
-
-int64_t MemberAt(double index) {
-    const Lobby* lobby = s_lobbies.Current();
-    if (lobby == nullptr || !(index >= 0) || index >= double(lobby->members.size())) return 0;
-    return lobby->members[size_t(index)];
-}
-
-}  // namespace
-
-void standin::Lobbies_Start() {
-    s_lobbies = SteamLobbies{};
-    ListLobbies(s_settings.lobbies);
-    for (int k = 0; k < s_settings.fakePeers; ++k) s_lobbies.peers.push_back({s_settings.userId64 + kPeerIdOffset + k});
-    s_lobbies.peersLeaveAfter = s_settings.peersLeaveAfter;
-}
-
-void standin::Lobbies_DeliverPackets() { DeliverPackets(); }
-void standin::Lobbies_StepPeers() { StepPeers(); }
 
 // --- lobbies: a loopback in this process ---
 STEAM_FUNCTION(steam_lobby_create) {

@@ -1,6 +1,7 @@
 // The matchmaking screen's "Search" button: asks for a lobby id and joins it; only the answer to
 // its latest dialog counts, and a cancelled or empty one does nothing.
 #include "common/GameCode.h"
+#include "runtime/values/StringParse.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ void JoinDialog(const Code& code) {
     if (!code.Call<"ds_map_find_value">(answer, "status").Truth()) return;
     const Value typed = code.Call<"ds_map_find_value">(answer, "result");
     if (Equal(typed, Value(""))) return;
+    // A text that is no whole number would stop the game with int64's error: it joins nothing.
+    int64_t id = 0;
+    if (!String_ParseInt64(typed.Text().c_str(), &id)) return;
     code.Call<"steam_lobby_join_id">(code.Call<"int64">(typed));
 }
 

@@ -104,12 +104,13 @@ TEST_F(SteamNetworkingTest, SearchJoinsTheTypedLobbyOnlyFromItsLatestDialog) {
     Boot({}, {{"STEAMWORKS_LOBBIES", kTwoLobbies}});
     ToMatchmaking();
     const int search = Only("Obj_Steam_Networking_Join_Specific");
-    s_typed = {std::nullopt, ""};
-    Perform(search, 7);
-    Run(2);
-    Perform(search, 7);
-    Run(2);
-    EXPECT_TRUE(Calls("steam_lobby_join_id").empty()) << "cancelled, then empty";
+    s_typed = {std::nullopt, "", "abc"};
+    for (int dialog = 0; dialog < 3; ++dialog) {
+        Perform(search, 7);
+        Run(2);
+    }
+    EXPECT_TRUE(Calls("steam_lobby_join_id").empty()) << "cancelled, empty, no number";
+    EXPECT_TRUE(game_->running());
 
     s_typed = {"5678", "1234"};
     Perform(search, 7);

@@ -5,12 +5,12 @@
 // refuse calls, fail answers, hold answers back, start from an empty store and log every call; a
 // list of made-up friends stands beside the user on every board.
 
-#include "RunnerInterface.h"
-#include "SteamStore.h"
+#include "StandIn.h"
 
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,30 +18,18 @@
 #include <functional>
 #include <string>
 
-#define STEAM_EXPORT extern "C++" __attribute__((visibility("default")))
+using namespace standin;
 
 namespace {
 
 constexpr char kPackage[] = "Steamworks";
 constexpr char kStoreFile[] = "steamworks.json";
-constexpr int32_t kSteamSubtype = 69;
-constexpr double kDefaultUserId = 76561197960265729.0;
-constexpr double kDefaultAppId = 480;
-
-TVRunnerInterface s_runner;
-
-struct Settings {
-    std::string personaName = "Player";
-    double userId = kDefaultUserId;
-    double appId = kDefaultAppId;
-    int refuseCalls = 0;     // the next N asynchronous calls are refused
-    bool failAnswers = false;  // answers carry "status"/"success" 0
-    int holdUpdates = 0;     // answers wait this many further steam_update calls
-    bool emptyStore = false;   // start from nothing, whatever the save area holds
-    std::string callLog;     // JSON lines of every call, when set
-    std::vector<LeaderboardEntry> friends;  // the user's friends, each with one score for every board
-};
-Settings s_settings;
+constexpr char kDefaultUserId[] = "76561197960265729";
+constexpr char kLanguage[] = "english";
+constexpr int kMaxFakePeers = 8;
+// The test switch that names an answer to post at the next steam_update; it is read afresh at
+// each update and cleared once posted, so a test can set it while the game runs.
+constexpr char kPostAnswerVariable[] = "STEAMWORKS_POST_ANSWER";
 
 // An answer waiting for steam_update; it builds its map when it is delivered.
 struct Answer {
@@ -53,6 +41,85 @@ double s_nextRequest = 1;
 
 SteamStore s_store;
 bool s_storeLoaded = false;
+
+}  // namespace
+
+namespace standin {
+
+TVRunnerInterface s_runner;
+Settings s_settings;
+std::string s_logData;
+
+void SetReal(RValue& result, double value) {
+    s_runner.FreeValue(&result);
+    result.real = value;
+    result.kind = 0;
+}
+void SetText(RValue& result, const char* text) { s_runner.SetString(&result, text); }
+void SetInt64(RValue& result, int64_t value) {
+    RValue holder;
+    holder.real = 0;
+    holder.flags = 0;
+    holder.kind = 0;
+    s_runner.StructCreate(&holder);
+    s_runner.StructAddInt64(&holder, "value", value);
+    s_runner.CopyValue(&result, s_runner.StructFindMember(&holder, "value"));
+    s_runner.FreeValue(&holder);
+}
+
+std::string TextArg(int argc, RValue* args, int i) {
+    const char* text = i < argc ? s_runner.GetArgString(args, i) : nullptr;
+    return text ? text : "";
+}
+double RealArg(int argc, RValue* args, int i) { return i < argc ? s_runner.GetArgReal(args, i) : 0; }
+
+void LogCall(const char* name, int argc, RValue* args, RValue& result) {
+    if (s_settings.callLog.empty()) return;
+    json_object* line = json_object_new_object();
+    json_object_object_add(line, "function", json_object_new_string(name));
+    json_object* list = json_object_new_array();
+    for (int i = 0; i < argc; ++i) {
+        const int32_t kind = s_runner.KindOf(&args[i]);
+        json_object_array_add(list, kind == 1 ? json_object_new_string(TextArg(argc, args, i).c_str())
+                                              : json_object_new_double(s_runner.ToReal(&args[i])));
+    }
+    json_object_object_add(line, "arguments", list);
+    if (!s_logData.empty()) json_object_object_add(line, "data", json_object_new_string(s_logData.c_str()));
+    s_logData.clear();
+    json_object_object_add(line, "result", s_runner.KindOf(&result) == 1
+                                               ? json_object_new_string(s_runner.GetArgString(&result, 0))
+                                               : json_object_new_double(s_runner.ToReal(&result)));
+    if (FILE* file = std::fopen(s_settings.callLog.c_str(), "a")) {
+        std::fprintf(file, "%s\n", json_object_to_json_string_ext(line, JSON_C_TO_STRING_PLAIN));
+        std::fclose(file);
+    }
+    json_object_put(line);
+}
+
+double Request(const std::function<void(int32_t map, double id)>& fill) {
+    if (s_settings.refuseCalls > 0) {
+        --s_settings.refuseCalls;
+        return -1;
+    }
+    const double id = s_nextRequest++;
+    s_answers.push_back({s_settings.holdUpdates, [fill, id](int32_t map) { fill(map, id); }});
+    return id;
+}
+
+void AddText(int32_t map, const char* key, const std::string& value) { s_runner.MapAddString(map, key, value.c_str()); }
+void AddReal(int32_t map, const char* key, double value) { s_runner.MapAddReal(map, key, value); }
+
+void Post(const std::function<void(int32_t map)>& fill) {
+    const int32_t map = s_runner.CreateMapFromPairs(0);
+    fill(map);
+    s_runner.PostMapEvent(map, kSteamSubtype);
+}
+
+void AddId(int32_t map, const char* key, int64_t id) { s_runner.MapAddInt64(map, key, id); }
+
+}  // namespace standin
+
+namespace {
 
 // An option of the package, or the environment variable that overrides it.
 std::string Option(const char* option, const char* variable, const char* fallback) {
@@ -68,6 +135,25 @@ double Number(const std::string& text, double fallback) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     return end != text.c_str() ? value : fallback;
+}
+
+// A whole number of the switch's text held within its bounds; the fallback for a text that is no
+// number.
+int Whole(const std::string& text, int fallback, int low, int high) {
+    const double value = Number(text, fallback);
+    return std::isnan(value) ? fallback : int(std::clamp(value, double(low), double(high)));
+}
+
+// A user id: a whole number of up to 64 bits; anything else is named and gives the default.
+int64_t UserId(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || text[0] == '-') {
+        s_runner.DebugConsoleOutput("Steamworks stand-in: the user id %s is no 64-bit number\n", text.c_str());
+        return int64_t(std::strtoull(kDefaultUserId, nullptr, 10));
+    }
+    return int64_t(value);
 }
 
 // The friends' option: a JSON list of [name, score] pairs. Anything else is named on the console
@@ -102,13 +188,21 @@ std::vector<LeaderboardEntry> Friends(const std::string& text, double userId) {
 void ReadSettings() {
     Settings& s = s_settings;
     s.personaName = Option("persona_name", "STEAMWORKS_PERSONA_NAME", "Player");
-    s.userId = Number(Option("user_id", "STEAMWORKS_USER_ID", ""), kDefaultUserId);
+    s.userId64 = UserId(Option("user_id", "STEAMWORKS_USER_ID", kDefaultUserId));
+    s.userId = double(s.userId64);
     s.appId = Number(Option("app_id", "STEAMWORKS_APP_ID", ""), kDefaultAppId);
     s.refuseCalls = int(Number(Option("refuse_calls", "STEAMWORKS_REFUSE_CALLS", "0"), 0));
     s.failAnswers = Number(Option("fail_answers", "STEAMWORKS_FAIL_ANSWERS", "0"), 0) != 0;
     s.holdUpdates = int(Number(Option("hold_updates", "STEAMWORKS_HOLD_UPDATES", "0"), 0));
     s.emptyStore = Number(Option("empty_store", "STEAMWORKS_EMPTY_STORE", "0"), 0) != 0;
     s.callLog = Option("call_log", "STEAMWORKS_CALL_LOG", "");
+    s.notInitialised = Number(Option("not_initialised", "STEAMWORKS_NOT_INITIALISED", "0"), 0) != 0;
+    s.notLoggedOn = Number(Option("not_logged_on", "STEAMWORKS_NOT_LOGGED_ON", "0"), 0) != 0;
+    s.lobbies = Option("lobbies", "STEAMWORKS_LOBBIES", "");
+    s.fakePeers = Whole(Option("fake_peers", "STEAMWORKS_FAKE_PEERS", "0"), 0, 0, kMaxFakePeers);
+    s.peersLeaveAfter = Whole(Option("peers_leave_after", "STEAMWORKS_PEERS_LEAVE_AFTER", "0"), 0, 0, 1000000);
+    s.musicStatus = Whole(Option("music_status", "STEAMWORKS_MUSIC_STATUS", "3"), steam_music::kPlaybackIdle,
+                          -1000000, 1000000);
     s.friends = Friends(Option("friends", "STEAMWORKS_FRIENDS", ""), s.userId);
 }
 
@@ -133,55 +227,6 @@ void Flush() {
     }
 }
 
-// --- results and arguments ---
-
-void SetReal(RValue& result, double value) {
-    s_runner.FreeValue(&result);
-    result.real = value;
-    result.kind = 0;
-}
-void SetText(RValue& result, const char* text) { s_runner.SetString(&result, text); }
-
-std::string TextArg(int argc, RValue* args, int i) {
-    const char* text = i < argc ? s_runner.GetArgString(args, i) : nullptr;
-    return text ? text : "";
-}
-double RealArg(int argc, RValue* args, int i) { return i < argc ? s_runner.GetArgReal(args, i) : 0; }
-
-void LogCall(const char* name, int argc, RValue* args, RValue& result) {
-    if (s_settings.callLog.empty()) return;
-    json_object* line = json_object_new_object();
-    json_object_object_add(line, "function", json_object_new_string(name));
-    json_object* list = json_object_new_array();
-    for (int i = 0; i < argc; ++i) {
-        const int32_t kind = s_runner.KindOf(&args[i]);
-        json_object_array_add(list, kind == 1 ? json_object_new_string(TextArg(argc, args, i).c_str())
-                                              : json_object_new_double(s_runner.ToReal(&args[i])));
-    }
-    json_object_object_add(line, "arguments", list);
-    json_object_object_add(line, "result", s_runner.KindOf(&result) == 1
-                                               ? json_object_new_string(s_runner.GetArgString(&result, 0))
-                                               : json_object_new_double(s_runner.ToReal(&result)));
-    if (FILE* file = std::fopen(s_settings.callLog.c_str(), "a")) {
-        std::fprintf(file, "%s\n", json_object_to_json_string_ext(line, JSON_C_TO_STRING_PLAIN));
-        std::fclose(file);
-    }
-    json_object_put(line);
-}
-
-// An asynchronous call: its request id, or -1 when the call is refused.
-double Request(const std::function<void(int32_t map, double id)>& fill) {
-    if (s_settings.refuseCalls > 0) {
-        --s_settings.refuseCalls;
-        return -1;
-    }
-    const double id = s_nextRequest++;
-    s_answers.push_back({s_settings.holdUpdates, [fill, id](int32_t map) { fill(map, id); }});
-    return id;
-}
-
-void AddText(int32_t map, const char* key, const std::string& value) { s_runner.MapAddString(map, key, value.c_str()); }
-void AddReal(int32_t map, const char* key, double value) { s_runner.MapAddReal(map, key, value); }
 double Status() { return s_settings.failAnswers ? 0 : 1; }
 
 // An entry of an answer with its rank on the board.
@@ -234,6 +279,30 @@ std::vector<RankedEntry> Ranks(const Leaderboard& board, int first, int last) {
     return rows;
 }
 
+// The posted answer of the switch: a kind alone, or a JSON object whose members become the
+// answer's keys (whole numbers as 64-bit integers, so that ids keep every bit).
+void FillPosted(int32_t map, const std::string& text) {
+    if (text.empty() || text[0] != '{') {
+        AddText(map, "event_type", text);
+        return;
+    }
+    json_object* root = json_tokener_parse(text.c_str());
+    if (!json_object_is_type(root, json_type_object)) {
+        s_runner.DebugConsoleOutput("Steamworks stand-in: the posted answer %s is no JSON object\n", text.c_str());
+    } else {
+        json_object_object_foreach(root, key, value) {
+            if (json_object_is_type(value, json_type_int)) {
+                AddId(map, key, json_object_get_int64(value));
+            } else if (json_object_is_type(value, json_type_double)) {
+                AddReal(map, key, json_object_get_double(value));
+            } else {
+                AddText(map, key, json_object_get_string(value));
+            }
+        }
+    }
+    json_object_put(root);
+}
+
 int Clamp(double value) {
     return std::isnan(value) ? 0 : value > 1e9 ? 1000000000 : value < -1e9 ? -1000000000 : int(value);
 }
@@ -249,28 +318,28 @@ extern "C" __attribute__((visibility("default"))) void TVExtensionInitialise(con
     s_answers.clear();
     s_store = SteamStore{};
     s_storeLoaded = false;
+    Lobbies_Start();
+    Music_Start();
 }
 
-// Every exported function logs its call once it has its result.
-#define STEAM_FUNCTION(name)                                                                 \
-    static void name##_body(RValue& result, int argc, RValue* args);                          \
-    STEAM_EXPORT void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {  \
-        name##_body(result, argc, args);                                                      \
-        LogCall(#name, argc, args, result);                                                   \
-    }                                                                                         \
-    static void name##_body([[maybe_unused]] RValue& result, [[maybe_unused]] int argc,       \
-                            [[maybe_unused]] RValue* args)
-
 // --- the session ---
-STEAM_FUNCTION(steam_initialised) { SetReal(result, 1); }
-STEAM_FUNCTION(steam_is_user_logged_on) { SetReal(result, 1); }
+STEAM_FUNCTION(steam_initialised) { SetReal(result, s_settings.notInitialised ? 0 : 1); }
+STEAM_FUNCTION(steam_is_user_logged_on) { SetReal(result, s_settings.notLoggedOn ? 0 : 1); }
 STEAM_FUNCTION(steam_stats_ready) { SetReal(result, 1); }
 STEAM_FUNCTION(steam_get_persona_name) { SetText(result, s_settings.personaName.c_str()); }
-STEAM_FUNCTION(steam_get_user_persona_name_sync) { SetText(result, s_settings.personaName.c_str()); }
-STEAM_FUNCTION(steam_get_user_steam_id) { SetReal(result, s_settings.userId); }
-STEAM_FUNCTION(steam_get_user_account_id) { SetReal(result, double(uint64_t(s_settings.userId) & 0xffffffffu)); }
+STEAM_FUNCTION(steam_get_user_persona_name_sync) {
+    SetText(result, argc > 0 ? Lobbies_PersonaOf(s_runner.ToInt64(&args[0])).c_str() : s_settings.personaName.c_str());
+}
+STEAM_FUNCTION(steam_get_user_steam_id) { SetInt64(result, s_settings.userId64); }
+// The account id is the low half of the user id.
+STEAM_FUNCTION(steam_get_user_account_id) { SetReal(result, double(uint64_t(s_settings.userId64) & 0xffffffffu)); }
 STEAM_FUNCTION(steam_get_app_id) { SetReal(result, s_settings.appId); }
+STEAM_FUNCTION(steam_current_game_language) { SetText(result, kLanguage); }
+STEAM_FUNCTION(steam_available_languages) { SetText(result, kLanguage); }
+STEAM_FUNCTION(steam_is_screenshot_requested) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_utils_is_steam_running_on_steam_deck) { SetReal(result, 0); }
 STEAM_FUNCTION(steam_update) {
+    Lobbies_DeliverPackets();
     // Answers held back wait one update less; the rest arrive now, in order.
     for (Answer& answer : s_answers) --answer.updatesLeft;
     while (!s_answers.empty() && s_answers.front().updatesLeft < 0) {
@@ -280,8 +349,23 @@ STEAM_FUNCTION(steam_update) {
         answer.fill(map);
         s_runner.PostMapEvent(map, kSteamSubtype);
     }
+    Lobbies_StepPeers();
+    if (const char* posted = std::getenv(kPostAnswerVariable); posted && *posted) {
+        const std::string text = posted;
+        unsetenv(kPostAnswerVariable);
+        Post([&text](int32_t map) { FillPosted(map, text); });
+    }
 }
 STEAM_FUNCTION(steam_shutdown) { Flush(); }
+
+// --- the overlay: there is none offline, so it is never enabled or open; pages asked for are
+// only logged ---
+STEAM_FUNCTION(steam_is_overlay_enabled) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_is_overlay_activated) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay_browser) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay_user) { SetReal(result, 0); }
+STEAM_FUNCTION(steam_activate_overlay_store) { SetReal(result, 0); }
 
 // --- leaderboards ---
 STEAM_FUNCTION(steam_create_leaderboard) {

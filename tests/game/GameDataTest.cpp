@@ -66,12 +66,13 @@ TEST(GameDataTest, TheRoomTableHoldsTheCatalogueAndEveryRoomItsLayers) {
     harness::GameHarness game{harness::Options(GAME_DATA)};
     ASSERT_TRUE(game.boot());
     EXPECT_EQ(game.room(), 0);
-    EXPECT_FALSE(game.call("room_exists", {Value::Of(192)}).Number());
+    EXPECT_EQ(game.call("room_get_name", {Value::Of(192)}).Text(), "Room_Steam_Entry") << "the demo's way in comes last";
+    EXPECT_FALSE(game.call("room_exists", {Value::Of(193)}).Number());
 
     const std::vector<std::string> everywhere = {"Main", "GUI", "Pixelate_Back", "Pixelate_Background", "Pixelate_Middle",
                                                  "Pixelate_Front", "Objects_Back"};
     std::set<std::string> names;
-    for (int room = 0; room < 192; ++room) {
+    for (int room = 0; room < 193; ++room) {
         const std::string name = game.call("room_get_name", {Value::Of(room)}).Text();
         EXPECT_TRUE(names.insert(name).second) << "room " << room << " repeats " << name;
         const auto listed = catalogue.find(room);

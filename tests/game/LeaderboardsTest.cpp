@@ -4,6 +4,7 @@
 // slot 1.
 #include "network/AsyncRequest.h"
 #include "support/GameHarness.h"
+#include "SteamCallLog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,6 @@ constexpr int kController = 209, kRequest = 211;
 constexpr int kSteamEvent = 69;
 constexpr int kMainMenuRoom = 2;
 constexpr int kUpload = 0, kRange = 1, kAroundUser = 2, kFriends = 4;
-
-// One line of the stand-in's call log: the function, its arguments as JSON text, its result.
-struct LoggedCall {
-    std::string function, arguments;
-    double result = 0;
-};
-
-std::string Between(const std::string& line, const std::string& open, const std::string& close) {
-    const size_t start = line.find(open);
-    if (start == std::string::npos) return std::string();
-    const size_t end = line.find(close, start + open.size());
-    return line.substr(start + open.size(), end == std::string::npos ? std::string::npos : end - start - open.size());
-}
-
-std::vector<LoggedCall> ReadCallLog(const std::string& file) {
-    std::vector<LoggedCall> calls;
-    std::ifstream log(file);
-    for (std::string line; std::getline(log, line);) {
-        calls.push_back({Between(line, "\"function\":\"", "\""), "[" + Between(line, "\"arguments\":[", "],\"result\""),
-                         std::strtod(Between(line, "\"result\":", "}").c_str(), nullptr)});
-        calls.back().arguments += "]";
-    }
-    return calls;
-}
 
 class LeaderboardsTest : public ::testing::Test {
 protected:

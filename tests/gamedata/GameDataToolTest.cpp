@@ -161,7 +161,9 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"duplicate-extension-function", {{"extensions.json", "store_close\"", "store_open\""}},
          "extensions.json:3: duplicate extension function store_open"},
         {"navigation-button-without-code", {{"rooms/rm_start.room", "instance obj_player", "instance Obj_Steam_Goto"}},
-         "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code"},
+         "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code that sets targetRoom"},
+        {"navigation-button-without-target", {{"rooms/rm_start.room", "instance obj_door_big 48 0 cc", "instance Obj_Steam_Goto 48 0 cc"}},
+         "rm_start.room:12: navigation button Obj_Steam_Goto at 48,0 has no creation code that sets targetRoom"},
         {"text-box-without-sprite", {{"objects.json", R"("parent": "Obj_Tavi_text", "sprite": 0)", R"("parent": "Obj_Tavi_text")"}},
          "objects.json:9: text box Obj_Tavi_textbox has no sprite"},
         {"room-without-required-object",
@@ -281,7 +283,10 @@ TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
         {"World3LevelA", 42, 129, 210, {{Kind::Real, 94}, {Kind::Boolean, 71}, {Kind::String, 45}}},
         {"World5LevelA", 33, 278, 364, {{Kind::Real, 277}, {Kind::Boolean, 54}, {Kind::String, 33}}},
         {"SuperHub", 39, 239, 339, {{Kind::Real, 221}, {Kind::Boolean, 74}, {Kind::String, 44}}},
+        // The demo's ten rooms: every routine is a Create.
+        {"Room_Steam_Input", 10, 42, 99, {{Kind::Real, 53}, {Kind::String, 46}}},
     };
+    constexpr size_t kDemoGroup = 5;
     std::vector<Group> groups;
     std::vector<std::set<std::string>> rooms;
     std::vector<std::string> creates;
@@ -296,7 +301,11 @@ TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
         Group& group = groups.back();
         rooms.back().insert(routine.room);
         ++group.routines;
-        if (!routine.preCreate) creates.push_back(routine.room + " " + std::to_string(routine.number));
+        if (groups.size() - 1 == kDemoGroup) {
+            EXPECT_FALSE(routine.preCreate) << routine.room;
+        } else if (!routine.preCreate) {
+            creates.push_back(routine.room + " " + std::to_string(routine.number));
+        }
         for (const gamedata::RoomCodeAssignment& assignment : routine.assignments) {
             ++group.assignments;
             ++group.kinds[assignment.value.kind];
@@ -310,7 +319,7 @@ TEST(GameDataTool, TheGamesRoomCodeTableIsComplete) {
         EXPECT_EQ(groups[i].assignments, expected[i].assignments);
         EXPECT_EQ(groups[i].kinds, expected[i].kinds);
     }
-    EXPECT_EQ(creates, std::vector<std::string>{"World1LevelY135 0"}) << "the one creation code";
+    EXPECT_EQ(creates, std::vector<std::string>{"World1LevelY135 0"}) << "the game's one creation code";
 
     std::ifstream listing(GAME_LISTING);
     std::set<std::string> names;

@@ -181,7 +181,9 @@ protected:
     static constexpr const char* kSwitches[] = {"STEAMWORKS_REFUSE_CALLS", "STEAMWORKS_FAIL_ANSWERS",
                                                 "STEAMWORKS_HOLD_UPDATES", "STEAMWORKS_EMPTY_STORE",
                                                 "STEAMWORKS_CALL_LOG", "STEAMWORKS_PERSONA_NAME",
-                                                "STEAMWORKS_FRIENDS", "STEAMWORKS_USER_ID"};
+                                                "STEAMWORKS_FRIENDS", "STEAMWORKS_USER_ID",
+                                                "STEAMWORKS_NOT_INITIALISED", "STEAMWORKS_NOT_LOGGED_ON",
+                                                "STEAMWORKS_POST_ANSWER"};
     std::map<std::string, int32_t> ids_;
 };
 
@@ -262,6 +264,42 @@ TEST_F(SteamStandIn, SwitchesRefuseFailHoldAndLog) {
     std::string line;
     std::getline(log, line);
     EXPECT_EQ(line, "{\"function\":\"steam_upload_score\",\"arguments\":[\"b\",1.0],\"result\":-1.0}");
+}
+
+TEST_F(SteamStandIn, TheUserAndTheOverlayAnswerAsAnOfflineSessionDoes) {
+    Start();
+    EXPECT_STREQ(Call("steam_current_game_language").str->text, "english");
+    EXPECT_STREQ(Call("steam_available_languages").str->text, "english");
+    EXPECT_EQ(Call("steam_get_app_id").real, 480);
+    EXPECT_EQ(Call("steam_get_user_account_id").real, 1) << "the low half of 76561197960265729";
+    for (const char* query : {"steam_is_screenshot_requested", "steam_utils_is_steam_running_on_steam_deck",
+                              "steam_is_overlay_enabled", "steam_is_overlay_activated", "steam_activate_overlay",
+                              "steam_activate_overlay_browser", "steam_activate_overlay_user",
+                              "steam_activate_overlay_store"}) {
+        EXPECT_EQ(Call(query).real, 0) << query;
+    }
+    EXPECT_TRUE(Answers().empty());
+}
+
+TEST_F(SteamStandIn, SwitchesStopTheSessionOrTheUserAndPostANamedAnswerOnce) {
+    setenv("STEAMWORKS_NOT_INITIALISED", "1", 1);
+    setenv("STEAMWORKS_NOT_LOGGED_ON", "1", 1);
+    setenv("STEAMWORKS_USER_ID", "4294967303", 1);
+    Start();
+    EXPECT_EQ(Call("steam_initialised").real, 0);
+    EXPECT_EQ(Call("steam_is_user_logged_on").real, 0);
+    EXPECT_EQ(Call("steam_get_user_account_id").real, 7) << "the id's low 32 bits";
+
+    // Read at each update, while the game runs; posted once.
+    Call("steam_update");
+    EXPECT_TRUE(Answers().empty());
+    setenv("STEAMWORKS_POST_ANSWER", "playback_status_has_changed", 1);
+    Call("steam_update");
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(Answers()[0], (std::map<std::string, Entry>{{"event_type", std::string("playback_status_has_changed")}}));
+    EXPECT_EQ(std::getenv("STEAMWORKS_POST_ANSWER"), nullptr);
+    Call("steam_update");
+    EXPECT_EQ(Answers().size(), 1u);
 }
 
 TEST_F(SteamStandIn, AchievementsAndStatsSurviveARestart) {

@@ -37,6 +37,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 // (which sets its target room) sends it, and a text box draws its sprite without a test.
 constexpr const char* kNavigationButton = "Obj_Steam_Goto";
 constexpr const char* kTextBox = "Obj_Tavi_textbox";
+// Without it a click would ask for room -4, which ends the game.
+constexpr const char* kTargetRoom = "targetRoom";
 
 struct Handler {
     std::string object;
@@ -219,6 +221,15 @@ const RoomCodeSource* FindRoomCode(const GameSource& game, const std::string& ro
         if (code.room == room && code.number == number) return &code;
     }
     return nullptr;
+}
+
+// Whether the Create routine of the room's coded instance number assigns the variable.
+bool CreateSets(const GameSource& game, const std::string& room, int32_t number, const std::string& variable) {
+    return std::any_of(game.roomCode.begin(), game.roomCode.end(), [&](const RoomCodeSource& code) {
+        return code.room == room && code.number == number && !code.preCreate &&
+               std::any_of(code.assignments.begin(), code.assignments.end(),
+                           [&](const RoomCodeAssignment& a) { return a.variable == variable; });
+    });
 }
 
 // The template's required objects, placed at (at, at) on the first instance layer.
@@ -425,9 +436,9 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
         for (const InstanceSource& in : room.instances) {
             const auto object = objects.find(in.object);
             if (object == objects.end()) throw SourceError(file, in.line, "room " + room.name + ": unknown object " + in.object);
-            if (!in.creationCode && IsA(game, in.object, kNavigationButton)) {
+            if (IsA(game, in.object, kNavigationButton) && !(in.creationCode && CreateSets(game, room.name, marked, kTargetRoom))) {
                 throw SourceError(file, in.line, "navigation button " + in.object + " at " + std::to_string(in.x) + "," +
-                                                     std::to_string(in.y) + " has no creation code");
+                                                     std::to_string(in.y) + " has no creation code that sets " + kTargetRoom);
             }
             datafile::RoomInstanceDef def;
             def.x = in.x;

@@ -1,9 +1,11 @@
 #include "AudioTestSupport.h"
 #include "EffectTestSupport.h"
+#include "audio/mixer/MixerFloatMode.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -204,6 +206,27 @@ TEST_F(TimeEffects, NaNParametersLeaveEveryEffectFinite) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A product below the normal float range on a thread in the mixer's float mode is zero, and the
+// mode stays with that thread.
+TEST(MixerFloatMode, FlushesATailOfDenormalsToZeroOnTheMixerThreadOnly) {
+    auto smallest = [](bool mixerMode) {
+        float result = -1.0f;
+        std::thread thread([&] {
+            if (mixerMode) Mixer_SetThreadFloatMode();
+            volatile float tiny = 1e-37f;
+            result = tiny * 0.001f;
+        });
+        thread.join();
+        return result;
+    };
+    EXPECT_EQ(smallest(true), 0.0f);
+    EXPECT_GT(smallest(false), 0.0f) << "other threads keep denormals";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "audio/buses/AudioEffectStruct.h"
 #include "audio/effects/BiquadEffect.h"
 #include "audio/effects/EQEffectStruct.h"
+#include "runtime/gc/GCSlotTable.h"
 #include "runtime/objects/JSProperties.h"
 
 #include <cmath>
@@ -273,6 +274,15 @@ TEST_F(EqualiserEffects, WritingABandMemberChangesTheRunningBandAtTheNextBlock) 
     WriteMember(eq, "locut", RealValue(1.0));
     EXPECT_TRUE(reports.Happened()) << "the band members are read-only";
     EXPECT_EQ(ReadMember(eq, "locut").object, eq->bands[0]);
+}
+
+TEST_F(EqualiserEffects, MarkingTheStructMarksItsBands) {
+    EQEffectStruct* eq = NewEqualiser();
+    BeginCollection(0, 0, g_GCSlotTable.capacity);
+    g_GC.bitmap.Resize(g_GCSlotTable.capacity, true);
+    EXPECT_TRUE(eq->Mark(g_GC.bitmap.words, g_GCSlotTable.capacity));
+    for (AudioEffectStruct* band : eq->bands)
+        EXPECT_FALSE(band->Mark(g_GC.bitmap.words, g_GCSlotTable.capacity)) << "already marked";
 }
 
 TEST_F(EqualiserEffects, SkipsABandWhoseStructIsGone) {

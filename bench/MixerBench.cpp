@@ -152,9 +152,9 @@ struct EffectRow {
     std::vector<uint32_t> effects;
     bool tail;
 };
-const std::vector<uint32_t> kEffectChain = {AUDIO_EFFECT_EQ,         AUDIO_EFFECT_HPF2,  AUDIO_EFFECT_LPF2,
-                                            AUDIO_EFFECT_PEAK_EQ,    AUDIO_EFFECT_BITCRUSHER, AUDIO_EFFECT_DELAY,
-                                            AUDIO_EFFECT_REVERB1,    AUDIO_EFFECT_TREMOLO};
+const std::vector<uint32_t> kEffectChain = {AUDIO_EFFECT_EQ,      AUDIO_EFFECT_HPF2,       AUDIO_EFFECT_LPF2,
+                                            AUDIO_EFFECT_PEAK_EQ, AUDIO_EFFECT_BITCRUSHER, AUDIO_EFFECT_DELAY,
+                                            AUDIO_EFFECT_REVERB1, AUDIO_EFFECT_TREMOLO};
 const EffectRow kEffectRows[] = {
     {"chain", kEffectChain, false},
     {"bitcrusher", {AUDIO_EFFECT_BITCRUSHER}, false},
@@ -191,20 +191,23 @@ std::string EffectName(int32_t sources, const char* row) {
     return "Effects/" + std::to_string(sources) + "voices/" + row;
 }
 
+// The name a row with a fixed iteration count reports under.
+std::string TailName(const std::string& name) { return name + "/iterations:" + std::to_string(kTailBlocks); }
+
 void RegisterEffects(std::vector<Bench_Comparison>& comparisons) {
     for (const int32_t sources : {16, 128}) {
         const std::string bare = RealTimeName(MixName(sources, kEffectFrames, "mono16", kDeviceRate, "F32", false));
         for (const EffectRow& row : kEffectRows) {
+            const std::string name = EffectName(sources, row.name);
             benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
-                EffectName(sources, row.name).c_str(), [sources, &row](benchmark::State& state) { BM_Effects(state, sources, row); });
+                name.c_str(), [sources, &row](benchmark::State& state) { BM_Effects(state, sources, row); });
             bench->UseRealTime();
             if (row.tail) bench->Iterations(kTailBlocks);
             comparisons.push_back({std::to_string(sources) + " voices, " + row.name + " on the main bus: effects / bare mix",
-                                   RealTimeName(EffectName(sources, row.name) + (row.tail ? "/iterations:" + std::to_string(kTailBlocks) : "")),
-                                   bare});
+                                   RealTimeName(row.tail ? TailName(name) : name), bare});
         }
         comparisons.push_back({std::to_string(sources) + " voices: silent reverb tail / busy reverb",
-                               RealTimeName(EffectName(sources, "reverb1_tail") + "/iterations:" + std::to_string(kTailBlocks)),
+                               RealTimeName(TailName(EffectName(sources, "reverb1_tail"))),
                                RealTimeName(EffectName(sources, "reverb1"))});
     }
 }

@@ -276,6 +276,17 @@ TEST_F(EqualiserEffects, WritingABandMemberChangesTheRunningBandAtTheNextBlock) 
     EXPECT_EQ(ReadMember(eq, "locut").object, eq->bands[0]);
 }
 
+TEST_F(EqualiserEffects, NaNWrittenToEveryBandRowLeavesTheOutputFinite) {
+    EQEffectStruct* eq = NewEqualiser();
+    std::shared_ptr<AudioEffect> instance = eq->CreateEffect();
+    for (AudioEffectStruct* band : eq->bands) {
+        const EffectParameterTable table = band->GetParameterInfo();
+        for (uint32_t row = 1; row < table.count; ++row) WriteMember(band, table.rows[row].name, RealValue(NAN));
+    }
+    instance->DrainParameters();
+    for (const float sample : Processed(*instance, Noise(2 * 2000), 2)) ASSERT_TRUE(std::isfinite(sample));
+}
+
 TEST_F(EqualiserEffects, MarkingTheStructMarksItsBands) {
     EQEffectStruct* eq = NewEqualiser();
     BeginCollection(0, 0, g_GCSlotTable.capacity);

@@ -4,8 +4,11 @@
 #include "audio/buses/AudioBus.h"
 #include "audio/buses/AudioBusManager.h"
 #include "audio/buses/AudioEffectStruct.h"
+#include "audio/effects/EQEffectStruct.h"
 #include "audio/mixer/Mixer.h"
 #include "audio/mixer/MixerContext.h"
+#include "audio/mixer/MixerFloatMode.h"
+#include "runtime/gc/GarbageCollector.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,22 +24,31 @@ constexpr SourceFormat kFormats[] = {
 constexpr int32_t kRates[] = {22050, 44100, 48000};
 constexpr int32_t kDeviceRate = 48000;
 
-// A context on a device of the output format, the bus graph, and sources playing looping noise.
+// A context on a device of the output format, the bus graph with the effects of those types in the
+// main bus's slots, and sources playing noise: looping, or once for a short burst.
 class MixerSetup {
 public:
-    MixerSetup(int32_t outputFormat, int32_t sourceFormat, int32_t rate, int32_t sources, bool gainEffect) {
+    MixerSetup(int32_t outputFormat, int32_t sourceFormat, int32_t rate, int32_t sources,
+               const std::vector<uint32_t>& effects, bool looping = true) {
+        // This thread mixes as the mixer's own thread does.
+        Mixer_SetThreadFloatMode();
         device_.format = outputFormat;
         device_.frequency = kDeviceRate;
         Mixer_BuildPanningTable(&device_);
         context_ = alcCreateContext(&device_);
         alcMakeContextCurrent(context_);
         AudioBusManager_Create();
-        if (gainEffect) {
-            effect_ = AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr);
-            AudioBusManager_Get()->GetMainBus()->SetEffect(0, effect_);
+        for (size_t slot = 0; slot < effects.size(); ++slot) {
+            AudioEffectStruct* effect = AudioEffectStruct_Create(effects[slot], nullptr);
+            AudioBusManager_Get()->GetMainBus()->SetEffect(slot, effect);
+            structs_.push_back(effect);
+            if (effects[slot] == AUDIO_EFFECT_EQ) {
+                for (AudioEffectStruct* band : static_cast<EQEffectStruct*>(effect)->bands) structs_.push_back(band);
+            }
         }
         const int32_t frameBytes = Mixer_FormatBytesPerSample(sourceFormat) * Mixer_FormatChannels(sourceFormat);
-        data_.resize(size_t(rate) * size_t(frameBytes));
+        // A burst is a tenth of a second.
+        data_.resize(size_t(looping ? rate : rate / 10) * size_t(frameBytes));
         for (size_t i = 0; i < data_.size(); ++i) data_[i] = uint8_t((i * 2654435761u) >> 24);
         if (Mixer_FormatBytesPerSample(sourceFormat) == 4) {
             auto* floats = reinterpret_cast<float*>(data_.data());
@@ -49,7 +61,7 @@ public:
             int32_t source = 0;
             alGenSources(1, &source);
             alSourcei(source, AL_BUFFER, buffer);
-            alSourcei(source, AL_LOOPING, 1);
+            alSourcei(source, AL_LOOPING, looping ? 1 : 0);
             alSource3f(source, AL_POSITION, float(i % 7) - 3.0f, 0.0f, -2.0f);
             alSourcef(source, AL_GAIN, 0.05f);
             alSourcePlay(source);
@@ -58,6 +70,10 @@ public:
     }
     ~MixerSetup() {
         AudioBusManager_Destroy();
+        for (AudioEffectStruct* effect : structs_) {
+            GC_ForgetObject(effect);
+            delete effect;
+        }
         alcDestroyContext(context_);
     }
 
@@ -69,7 +85,7 @@ public:
 private:
     ALCdevice_struct device_;
     ALCcontext* context_;
-    AudioEffectStruct* effect_ = nullptr;
+    std::vector<AudioEffectStruct*> structs_;
     std::vector<uint8_t> data_;
     std::vector<uint8_t> output_;
 };
@@ -86,7 +102,7 @@ void SetCounters(benchmark::State& state, int32_t sources, int32_t frames) {
 
 void BM_Mix(benchmark::State& state, int32_t sources, int32_t frames, int32_t format, int32_t rate, int32_t output,
             bool gainEffect) {
-    MixerSetup setup(output, format, rate, sources, gainEffect);
+    MixerSetup setup(output, format, rate, sources, gainEffect ? std::vector<uint32_t>{AUDIO_EFFECT_GAIN} : std::vector<uint32_t>{});
     for (auto _ : state) setup.Block(frames);
     SetCounters(state, sources, frames);
 }
@@ -129,13 +145,87 @@ void Register(int32_t sources, int32_t frames, const SourceFormat& format, int32
         ->UseRealTime();
 }
 
+// Effect rows: the main bus holding a chain that covers every type (the equaliser through its
+// bands), each type alone, and a reverb whose input fell silent after a burst.
+struct EffectRow {
+    const char* name;
+    std::vector<uint32_t> effects;
+    bool tail;
+};
+const std::vector<uint32_t> kEffectChain = {AUDIO_EFFECT_EQ,      AUDIO_EFFECT_HPF2,       AUDIO_EFFECT_LPF2,
+                                            AUDIO_EFFECT_PEAK_EQ, AUDIO_EFFECT_BITCRUSHER, AUDIO_EFFECT_DELAY,
+                                            AUDIO_EFFECT_REVERB1, AUDIO_EFFECT_TREMOLO};
+const EffectRow kEffectRows[] = {
+    {"chain", kEffectChain, false},
+    {"bitcrusher", {AUDIO_EFFECT_BITCRUSHER}, false},
+    {"delay", {AUDIO_EFFECT_DELAY}, false},
+    {"gain", {AUDIO_EFFECT_GAIN}, false},
+    {"hpf2", {AUDIO_EFFECT_HPF2}, false},
+    {"lpf2", {AUDIO_EFFECT_LPF2}, false},
+    {"reverb1", {AUDIO_EFFECT_REVERB1}, false},
+    {"tremolo", {AUDIO_EFFECT_TREMOLO}, false},
+    {"peak_eq", {AUDIO_EFFECT_PEAK_EQ}, false},
+    {"hi_shelf", {AUDIO_EFFECT_HI_SHELF}, false},
+    {"lo_shelf", {AUDIO_EFFECT_LO_SHELF}, false},
+    {"eq", {AUDIO_EFFECT_EQ}, false},
+    {"reverb1_tail", {AUDIO_EFFECT_REVERB1}, true},
+};
+constexpr int32_t kEffectFrames = 1600;
+
+// Silent blocks after the burst before the tail is timed: about twenty seconds, which brings the
+// reverb's tail down to where its samples leave the normal float range.
+constexpr int32_t kTailLeadBlocks = 600;
+// Timed tail blocks: the stretch in which the tail is that small but not yet zero.
+constexpr int32_t kTailBlocks = 150;
+
+void BM_Effects(benchmark::State& state, int32_t sources, const EffectRow& row) {
+    MixerSetup setup(AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_MONO16, kDeviceRate, sources, row.effects, !row.tail);
+    if (row.tail) {
+        for (int32_t i = 0; i < kTailLeadBlocks; ++i) setup.Block(kEffectFrames);
+    }
+    for (auto _ : state) setup.Block(kEffectFrames);
+    SetCounters(state, sources, kEffectFrames);
+}
+
+std::string EffectName(int32_t sources, const char* row) {
+    return "Effects/" + std::to_string(sources) + "voices/" + row;
+}
+
+// The name a row with a fixed iteration count reports under.
+std::string TailName(const std::string& name) { return name + "/iterations:" + std::to_string(kTailBlocks); }
+
+void RegisterEffects(std::vector<Bench_Comparison>& comparisons) {
+    for (const int32_t sources : {16, 128}) {
+        const std::string bare = RealTimeName(MixName(sources, kEffectFrames, "mono16", kDeviceRate, "F32", false));
+        for (const EffectRow& row : kEffectRows) {
+            const std::string name = EffectName(sources, row.name);
+            benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
+                name.c_str(), [sources, &row](benchmark::State& state) { BM_Effects(state, sources, row); });
+            bench->UseRealTime();
+            if (row.tail) bench->Iterations(kTailBlocks);
+            comparisons.push_back({std::to_string(sources) + " voices, " + row.name + " on the main bus: effects / bare mix",
+                                   RealTimeName(row.tail ? TailName(name) : name), bare});
+        }
+        comparisons.push_back({std::to_string(sources) + " voices: silent reverb tail / busy reverb",
+                               RealTimeName(TailName(EffectName(sources, "reverb1_tail"))),
+                               RealTimeName(EffectName(sources, "reverb1"))});
+    }
+}
+
 // Blocks allocated over 1,000 blocks once the lists have grown: the mixer should allocate none.
 void ReportAllocations() {
-    MixerSetup setup(AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_MONO16, 44100, 128, true);
-    for (int32_t i = 0; i < 10; ++i) setup.Block(1600);
-    const int64_t before = Bench_LiveBlocks();
-    for (int32_t i = 0; i < 1000; ++i) setup.Block(1600);
-    std::printf("live blocks over 1000 mixed blocks: %lld\n", static_cast<long long>(Bench_LiveBlocks() - before));
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> effects;
+    };
+    const Case cases[] = {{"mixed blocks", {AUDIO_EFFECT_GAIN}}, {"blocks through every effect type", kEffectChain}};
+    for (const Case& c : cases) {
+        MixerSetup setup(AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_MONO16, 44100, 128, c.effects);
+        for (int32_t i = 0; i < 10; ++i) setup.Block(1600);
+        const int64_t before = Bench_LiveBlocks();
+        for (int32_t i = 0; i < 1000; ++i) setup.Block(1600);
+        std::printf("live blocks over 1000 %s: %lld\n", c.name, static_cast<long long>(Bench_LiveBlocks() - before));
+    }
 }
 
 }  // namespace
@@ -150,16 +240,22 @@ int main(int argc, char** argv) {
     for (const bool floatOutput : {false, true}) {
         for (const bool gain : {false, true}) Register(128, 1600, kFormats[0], 48000, floatOutput, gain);
     }
+    // The bare mix of the effect rows' 16 voices (the 128 voices' is registered above).
+    Register(16, kEffectFrames, kFormats[0], kDeviceRate, true, false);
+    std::vector<Bench_Comparison> effectComparisons;
+    RegisterEffects(effectComparisons);
     benchmark::RegisterBenchmark("PlainSum/128voices/1600frames", BM_PlainSum)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const std::string plainSum = RealTimeName("PlainSum/128voices/1600frames");
-    Bench_RatioReporter reporter({
+    std::vector<Bench_Comparison> comparisons = {
         {"128 voices at 48 kHz, 1600 frames: mixer / plain sum",
          RealTimeName(MixName(128, 1600, "mono16", 48000, "F32", false)), plainSum},
         {"128 voices resampled from 44.1 kHz, 1600 frames: mixer / plain sum",
          RealTimeName(MixName(128, 1600, "mono16", 44100, "F32", false)), plainSum},
-    });
+    };
+    comparisons.insert(comparisons.end(), effectComparisons.begin(), effectComparisons.end());
+    Bench_RatioReporter reporter(std::move(comparisons));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReportAllocations();
     return 0;

@@ -1,5 +1,11 @@
 #include "audio/buses/AudioEffect.h"
 
+#include "audio/effects/BitcrusherEffect.h"
+#include "audio/effects/DelayEffect.h"
+#include "audio/effects/FilterEffects.h"
+#include "audio/effects/Reverb1Effect.h"
+#include "audio/effects/TremoloEffect.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -53,12 +59,16 @@ const EffectParameterTable kTables[AUDIO_EFFECT_TYPE_COUNT] = {
 // A NaN gain would turn the whole bus into NaNs: it counts as 0.
 float ClampGain(float value) { return !(value >= 0.0f) ? 0.0f : (value > kMaxFloat ? kMaxFloat : value); }
 
-// The DSP of the types whose processing is not built yet: keeps its bypass flag and passes the
-// audio through unchanged.
-class PassThroughEffect final : public AudioEffect {
-public:
-    explicit PassThroughEffect(const float* parameters) { SetBypass(parameters[0]); }
-    void Process(float*, uint64_t, uint64_t) override {}
+template <class Effect>
+std::shared_ptr<AudioEffect> Make(const float* parameters) {
+    return std::make_shared<Effect>(parameters);
+}
+
+// The DSP constructors of types 0 to 9, by type number; the equaliser's struct makes its own.
+using EffectFactory = std::shared_ptr<AudioEffect> (*)(const float* parameters);
+constexpr EffectFactory kFactories[AUDIO_EFFECT_EQ] = {
+    Make<BitcrusherEffect>, Make<DelayEffect>,   Make<GainEffect>,    Make<HPF2Effect>,    Make<LPF2Effect>,
+    Make<Reverb1Effect>,    Make<TremoloEffect>, Make<PeakEQEffect>, Make<HiShelfEffect>, Make<LoShelfEffect>,
 };
 
 }  // namespace
@@ -112,7 +122,5 @@ void GainEffect::ApplyParameter(uint64_t index, float value) {
 }
 
 std::shared_ptr<AudioEffect> AudioEffect_Create(uint32_t type, const float* parameters) {
-    if (type == AUDIO_EFFECT_GAIN) return std::make_shared<GainEffect>(parameters);
-    if (type < AUDIO_EFFECT_EQ) return std::make_shared<PassThroughEffect>(parameters);
-    return nullptr;
+    return type < AUDIO_EFFECT_EQ ? kFactories[type](parameters) : nullptr;
 }

@@ -1,6 +1,7 @@
 #include "audio/buses/AudioEffectStruct.h"
 
 #include "audio/buses/AudioBusManager.h"
+#include "audio/effects/EQEffectStruct.h"
 #include "audio/mixer/AudioOutput.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -76,16 +77,19 @@ float Audio_ToFloat(double value) {
     return float(value);
 }
 
-AudioEffectStruct::AudioEffectStruct(uint32_t effectType) : TVObjectBase(0, VALUE_UNSET), type(int32_t(effectType)) {
+AudioEffectStruct::AudioEffectStruct(uint32_t effectType) : AudioEffectStruct(effectType, nullptr, 0) {}
+
+AudioEffectStruct::AudioEffectStruct(uint32_t effectType, const PropertyTableEntry* extraMembers, int32_t extraCount)
+    : TVObjectBase(0, VALUE_UNSET), type(int32_t(effectType)) {
     GC_RegisterObject(this);
     objectKind = OBJECT_KIND_AUDIO_EFFECT;
     const EffectParameterTable table = AudioEffect_GetParameterTable(effectType);
-    PropertyTableEntry members[AUDIO_EFFECT_MAX_PARAMETERS + 1] = {{"type", GetType, nullptr},
-                                                                    {"bypass", GetBypass, SetBypass}};
+    std::vector<PropertyTableEntry> members = {{"type", GetType, nullptr}, {"bypass", GetBypass, SetBypass}};
     for (uint32_t row = 1; row < table.count; ++row)
-        members[row + 1] = {table.rows[row].name, kRowGetters[row - 1], kRowSetters[row - 1]};
+        members.push_back({table.rows[row].name, kRowGetters[row - 1], kRowSetters[row - 1]});
+    members.insert(members.end(), extraMembers, extraMembers + extraCount);
     const EffectClass& names = kClasses[effectType];
-    InitWithPrototype(&s_prototypes[effectType], names.name, names.prototypeName, members, int32_t(table.count + 1));
+    InitWithPrototype(&s_prototypes[effectType], names.name, names.prototypeName, members.data(), int32_t(members.size()));
     parameters.resize(table.count);
 }
 
@@ -144,6 +148,7 @@ float AudioEffectStruct::ReadInitialParameter(TVObjectBase* params, const char* 
 
 AudioEffectStruct* AudioEffectStruct_Create(uint32_t type, TVObjectBase* params) {
     if (type >= AUDIO_EFFECT_TYPE_COUNT) return nullptr;
+    if (type == AUDIO_EFFECT_EQ) return new EQEffectStruct(params);
     auto* effect = new AudioEffectStruct(type);
     const EffectParameterTable table = effect->GetParameterInfo();
     for (uint32_t row = 0; row < table.count; ++row) {

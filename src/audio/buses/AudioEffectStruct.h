@@ -35,6 +35,10 @@ public:
     int32_t type;
     std::vector<float> parameters;
     std::vector<std::shared_ptr<AudioEffect>> instances;
+
+protected:
+    // For a type whose struct has further members after its parameter rows.
+    AudioEffectStruct(uint32_t type, const PropertyTableEntry* extraMembers, int32_t extraCount);
 };
 
 // A new struct of the type with initial values from params (which may be null), or null for a

@@ -2,6 +2,7 @@
 
 #include "audio/mixer/AudioClock.h"
 #include "audio/mixer/Mixer.h"
+#include "audio/mixer/MixerFloatMode.h"
 #include "audio/mixer/MixerContext.h"
 #include "platform/AudioDevice.h"
 #include "platform/threads/Sleep.h"
@@ -35,6 +36,8 @@ constexpr int32_t k8BitFormats[6] = {AL_FORMAT_STEREO8, AL_FORMAT_QUAD8,  AL_FOR
 // mixer does not write (no context or bus graph) goes out as silence, never as stale memory.
 void MixIntoOutput(void* user, float* samples, int32_t frames) {
     auto* device = static_cast<ALCdevice_output*>(user);
+    // The system owns this thread; setting the mode on every block costs next to nothing.
+    Mixer_SetThreadFloatMode();
     std::memset(samples, 0, sizeof(float) * size_t(frames) * size_t(device->streamChannels));
     // A stream whose layout the mixer cannot write stays silent, but playback still advances.
     if (Mixer_FormatChannels(device->format) == device->streamChannels) Mixer_MixBlock(device, samples, frames);
@@ -49,6 +52,7 @@ bool StopRequested(Thread* thread) {
 // The null device's thread: mixes what is due, then sleeps until the next block is.
 void NullDeviceThread(Thread* thread) {
     auto* device = static_cast<ALCdevice_null*>(thread->data);
+    Mixer_SetThreadFloatMode();
     device->start = AudioClock_Now();
     const int64_t blockMicroseconds = int64_t(device->updateSize) * 1000000 / device->frequency;
     while (!StopRequested(thread)) {

@@ -50,8 +50,8 @@ Value FindTarget(const Code& code, bool panningCounts) {
 
 // The zone under the target, else the room's first zone, else noone; a zone found is published.
 Value FindZone(const Code& code, const Value& target) {
-    Value zone = code.Call<"instance_position">(code.GetOn(target, BuiltinVar<"x">), code.GetOn(target, BuiltinVar<"y">),
-                                               kCameraZone);
+    const Value x = code.GetOn(target, BuiltinVar<"x">), y = code.GetOn(target, BuiltinVar<"y">);
+    Value zone = code.Call<"instance_position">(x, y, kCameraZone);
     if (Equal(zone, Value(kNoone))) {
         if (!code.Call<"instance_exists">(kCameraZone).Truth()) return zone;
         zone = Value(kCameraZone);

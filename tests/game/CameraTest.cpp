@@ -119,8 +119,8 @@ TEST(CameraTest, ZonesBoundTheCamera) {
     } kCases[] = {
         {"no zone: the room bounds it", 1200, 100, {}, kRoomWidth - kHalfWidth, kHalfHeight, -1},
         {"a target inside a zone is kept within it", 900, 400, {{0, 0, 960, 720}}, 960 - kHalfWidth, 400, 0},
-        {"outside every zone the first zone bounds it", 1000, 300, {{0, 0, 800, 720}, {1100, 0, 180, 720}}, 800 - kHalfWidth,
-         300, 0},
+        {"outside every zone the first zone bounds it", 1000, 300, {{0, 0, 800, 720}, {1100, 0, 180, 720}},
+         800 - kHalfWidth, 300, 0},
         {"the zone under the target wins over the first", 1150, 300, {{0, 0, 800, 720}, {1100, 0, 180, 360}},
          kRoomWidth - kHalfWidth, 360 - kHalfHeight, 1},
         {"a zone narrower than the view: its right bound", 200, 300, {{100, 0, 320, 720}}, 420 - kHalfWidth, 300, 0},

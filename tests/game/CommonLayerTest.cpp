@@ -50,7 +50,8 @@ TEST_F(CommonLayerTest, WithVisitsWhatItsTargetDenotesAsSelfWithTheCallerAsOther
     code.Set(game::Var<"with_visits">, 0);
     game_.call("variable_instance_set", {harness::Value::Of(parent), harness::Value::Of("with_visits"), harness::Value::Of(0)});
     for (const int other : all) {
-        game_.call("variable_instance_set", {harness::Value::Of(other), harness::Value::Of("with_visits"), harness::Value::Of(0)});
+        game_.call("variable_instance_set",
+                   {harness::Value::Of(other), harness::Value::Of("with_visits"), harness::Value::Of(0)});
     }
     game_.call("variable_instance_set", {harness::Value::Of(child), harness::Value::Of("with_visits"), harness::Value::Of(0)});
     all.insert(all.end(), {caller, parent, child});

@@ -182,14 +182,16 @@ TEST_F(DrawStateTest, ASpriteRotatesAboutItsPivot) {
          {{10, 0}, {10, 10}, {34, 0}, {34, 10}}},
         {"x scale 2 with the pivot 8 right of x: drawn 8 left of x", 20, 0, 2, 1, 0, 28, 0,
          {{12, 0}, {12, 24}, {32, 0}, {32, 24}}},
-        {"the pivot at the corner: as drawn there", 50, 50, 1, 1, 180, 50, 50, {{40, 26}, {40, 50}, {50, 26}, {50, 50}}},
+        {"the pivot at the corner: as drawn there", 50, 50, 1, 1, 180, 50, 50,
+         {{40, 26}, {40, 50}, {50, 26}, {50, 50}}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         BatchCapture capture;
-        Call("draw_sprite_rotated", {Num(kSprite), Num(0), Num(c.x), Num(c.y), Num(c.xscale), Num(c.yscale), Num(c.rotation),
-                                     Num(c.pivotX), Num(c.pivotY), Num(16777215), Num(16777215), Num(16777215),
-                                     Num(16777215), Num(1), Num(10)});
+        const Value white = Num(16777215);
+        Call("draw_sprite_rotated", {Num(kSprite), Num(0), Num(c.x), Num(c.y), Num(c.xscale), Num(c.yscale),
+                                     Num(c.rotation), Num(c.pivotX), Num(c.pivotY), white, white, white, white, Num(1),
+                                     Num(10)});
         std::vector<Corner> corners;
         for (const CapturedBatch& batch : capture.Take()) {
             ASSERT_EQ(batch.format, VERTEX_FORMAT_TEXTURED);

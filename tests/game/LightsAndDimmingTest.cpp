@@ -37,9 +37,11 @@ TEST_F(LightsAndDimmingTest, AFourArgumentLightDoesNotPulse) {
     const struct {
         const char* name;
         double value;
-    } kFields[] = {{"light_sprite", kLight}, {"light_color", 255},     {"light_scale", 1.5},      {"light_alpha", 0.8},
-                   {"light_x_scale", 1.5},   {"light_y_scale", 1.5},   {"light_scale_max", -1},   {"light_scale_min", 1},
-                   {"light_scale_duration", 1}, {"light_scale_offset", 0}};
+    } kFields[] = {
+        {"light_sprite", kLight}, {"light_color", 255},          {"light_scale", 1.5},       {"light_alpha", 0.8},
+        {"light_x_scale", 1.5},   {"light_y_scale", 1.5},        {"light_scale_max", -1},    {"light_scale_min", 1},
+        {"light_scale_duration", 1}, {"light_scale_offset", 0},
+    };
     for (const auto& f : kFields) EXPECT_EQ(room_->Get(entity, f.name), f.value) << f.name;
     room_->game.run(3);
     EXPECT_EQ(room_->Get(entity, "light_x_scale"), 1.5) << "no pulse";

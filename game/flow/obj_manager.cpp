@@ -279,11 +279,14 @@ void ShowViewLayers(const Code& code) {
     }
 }
 
-// The logo and title screens draw into the high-resolution surface, made and cleared each frame.
+// The logo and title screens draw into the high-resolution surface, made and cleared each frame;
+// the views show the camera's rectangle.
 void ManagerPreDraw(const Code& code) {
     code.Set(Var<"surf_high_res">,
              code.CallScript<"scr_initialize_surface">(code.Get(Var<"surf_high_res">), code.Get(Global<"high_res_width">),
                                                        code.Get(Global<"high_res_height">), 0, 0));
+    code.Call<"camera_set_view_pos">(code.Get(Var<"camera">), code.Get(Global<"cam_x_corner">),
+                                     code.Get(Global<"cam_y_corner">));
 }
 
 // The high-resolution surface over everything, then the GUI back at the game's scale.

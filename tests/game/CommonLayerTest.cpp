@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(CommonLayerTest, WithVisitsWhatItsTargetDenotesAsSelfWithTheCallerAsOther) {
-    // Object 330 is a child of 48.
+    // Object 330 is a child of 48, and so is the room's camera, which the visits also count.
+    std::vector<int> all = game_.instances(48);
     const int caller = Create(48), parent = Create(48), child = Create(330);
     const game::Code code = As(caller);
     auto visit = [&](const game::Value& target) {
@@ -48,9 +49,15 @@ TEST_F(CommonLayerTest, WithVisitsWhatItsTargetDenotesAsSelfWithTheCallerAsOther
     };
     code.Set(game::Var<"with_visits">, 0);
     game_.call("variable_instance_set", {harness::Value::Of(parent), harness::Value::Of("with_visits"), harness::Value::Of(0)});
+    for (const int other : all) {
+        game_.call("variable_instance_set",
+                   {harness::Value::Of(other), harness::Value::Of("with_visits"), harness::Value::Of(0)});
+    }
     game_.call("variable_instance_set", {harness::Value::Of(child), harness::Value::Of("with_visits"), harness::Value::Of(0)});
+    all.insert(all.end(), {caller, parent, child});
+    std::sort(all.begin(), all.end());
 
-    EXPECT_EQ(visit(game::Value(48)), (std::vector<int>{caller, parent, child})) << "an object and its descendants";
+    EXPECT_EQ(visit(game::Value(48)), all) << "an object and its descendants";
     EXPECT_EQ(visit(game::Value(child)), (std::vector<int>{child}));
     EXPECT_TRUE(visit(game::Value(-4)).empty()) << "noone";
     EXPECT_EQ(game_.var(child, "with_visits").Number(), 2);

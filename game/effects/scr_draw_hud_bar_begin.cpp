@@ -1,0 +1,15 @@
+// Switches from writing the mask to drawing through it, for the goal's inner fill.
+#include "effects/MaskedDrawing.h"
+
+namespace {
+
+using namespace game;
+
+Value scr_draw_hud_bar_begin(const Script& s) {
+    MaskedDrawing_BeginFill(s);
+    return Value();
+}
+
+GAME_SCRIPT_ASSET(scr_draw_hud_bar_begin, GAME_FUNCTION(scr_draw_hud_bar_begin));
+
+}  // namespace

@@ -111,13 +111,14 @@ void DrawFlask(Image& image, uint32_t colour, const std::string& layer) {
     }
 }
 
-// A burst ring that grows with the frames to fill the image on the last one. The outer band is the
-// ring itself; the inner band, just inside it, is the overlay drawn over the ring in a second colour.
+// A burst ring that grows with the frames from over a quarter of the image's size to fill it on the
+// last one. The outer band is the ring itself; the inner band, just inside it, is the overlay drawn
+// over the ring in a second colour.
 constexpr const char* kBurstBands[] = {"outer", "inner"};
 constexpr double kBurstBand = 2;
 
 void DrawBurst(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& band) {
-    const double radius = std::min(image.width, image.height) / 2.0 * (frame + 1) / std::max(frames, 1);
+    const double radius = std::min(image.width, image.height) / 2.0 * (frame + 2) / (std::max(frames, 1) + 1);
     const double outer = band == "outer" ? radius : radius - kBurstBand;
     for (int32_t y = 0; y < image.height; ++y) {
         for (int32_t x = 0; x < image.width; ++x) {

@@ -4,6 +4,7 @@
 #include "common/GameCode.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 

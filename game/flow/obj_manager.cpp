@@ -64,6 +64,8 @@ void ManagerCreate(const Code& code) {
     code.Set(Global<"queue_fragments_size">, code.Call<"round">(100 * (code.Get(Global<"particle_density">).Real() / 100)));
     code.Set(Global<"queue_potions">, code.Call<"ds_queue_create">());
     code.Set(Global<"queue_potions_size">, kPotionPool);
+    // The trail particle types of ended potions, each kept until the last of its particles has died.
+    code.Set(Global<"queue_potion_trail_types">, code.Call<"ds_queue_create">());
 
     SetAll(code, {{&Var<"video_timer">, 0}, {&Var<"video_end_duration">, 150}});
     code.Set(Global<"surf_background_effects">, -1);

@@ -82,8 +82,8 @@ void LoadSprites(GameSource& game) {
         if (s.recipe == Recipe::GLYPH && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
             file.Fail(s.name, s.name + ": a glyph sprite needs a \"text\" of letters and digits");
         }
-        if (s.recipe == Recipe::FIGURE && !IsFigurePose(s.text)) {
-            file.Fail(s.name, s.name + ": a figure sprite needs a \"text\" naming its pose: idle, walk, jump or fall");
+        if (const char* fault = RecipeTextFault(s.recipe, s.text)) {
+            file.Fail(s.name, s.name + ": a \"" + recipe + "\" sprite needs a \"text\" naming " + fault);
         }
         const std::string collision = file.Text(row, "collision", "box", s.name);
         static constexpr const char* kKinds[] = {"box", "precise", "rotated"};

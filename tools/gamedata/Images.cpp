@@ -90,6 +90,44 @@ void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t 
     image.Fill(apart ? 11 : 9, 19, 2, 5, dark);
 }
 
+// A potion flask, 8 x 10, in three layers drawn one over the other and tinted apart: the glass
+// outline, the liquid filling the lower body, and a gleam on the liquid. '#' marks the glass, 'o'
+// the liquid, '*' the gleam (which lies on the liquid).
+constexpr const char* kFlaskLayers[] = {"glass", "liquid", "highlight"};
+constexpr const char* kFlask[] = {
+    "..####..", "..#..#..", "..#..#..", ".##..##.", "#......#",
+    "#oooooo#", "#o*oooo#", "#o*oooo#", "#oooooo#", ".######.",
+};
+constexpr int32_t kFlaskWidth = 8, kFlaskHeight = 10;
+
+void DrawFlask(Image& image, uint32_t colour, const std::string& layer) {
+    const char mark = layer == "glass" ? '#' : layer == "liquid" ? 'o' : '*';
+    const int32_t left = (image.width - kFlaskWidth) / 2, top = (image.height - kFlaskHeight) / 2;
+    for (int32_t y = 0; y < kFlaskHeight; ++y) {
+        for (int32_t x = 0; x < kFlaskWidth; ++x) {
+            const char cell = kFlask[y][x];
+            if (cell == mark || (mark == 'o' && cell == '*')) image.Set(left + x, top + y, colour);
+        }
+    }
+}
+
+// A burst ring that grows with the frames from over a quarter of the image's size to fill it on the
+// last one. The outer band is the ring itself; the inner band, just inside it, is the overlay drawn
+// over the ring in a second colour.
+constexpr const char* kBurstBands[] = {"outer", "inner"};
+constexpr double kBurstBand = 2;
+
+void DrawBurst(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& band) {
+    const double radius = std::min(image.width, image.height) / 2.0 * (frame + 2) / (std::max(frames, 1) + 1);
+    const double outer = band == "outer" ? radius : radius - kBurstBand;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const double distance = std::hypot(x + 0.5 - image.width / 2.0, y + 0.5 - image.height / 2.0);
+            if (distance <= outer && distance > outer - kBurstBand) image.Set(x, y, colour);
+        }
+    }
+}
+
 // A block of the colour with a darker border a pixel wide.
 void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(0, 0, image.width, image.height, Darker(colour));
@@ -174,7 +212,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
     static constexpr std::pair<const char*, Recipe> kRecipes[] = {
         {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
         {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
-        {"glow", Recipe::GLOW},
+        {"glow", Recipe::GLOW}, {"flask", Recipe::FLASK}, {"burst", Recipe::BURST},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -187,11 +225,27 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
 
 bool HasGlyph(char c) { return GlyphBits(c) != 0; }
 
-bool IsFigurePose(const std::string& pose) {
-    return std::find(std::begin(kFigurePoses), std::end(kFigurePoses), pose) != std::end(kFigurePoses);
+const char* RecipeTextFault(Recipe recipe, const std::string& text) {
+    const struct {
+        Recipe recipe;
+        const char* const* names;
+        size_t count;
+        const char* fault;
+    } kNamed[] = {
+        {Recipe::FIGURE, kFigurePoses, std::size(kFigurePoses), "its pose: idle, walk, jump or fall"},
+        {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
+        {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
+    };
+    for (const auto& named : kNamed) {
+        if (named.recipe != recipe) continue;
+        const char* const* end = named.names + named.count;
+        return std::find(named.names, end, text) == end ? named.fault : nullptr;
+    }
+    return nullptr;
 }
 
-Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text) {
+Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
+                 const std::string& text) {
     Image image(width, height);
     switch (recipe) {
         case Recipe::BLANK:
@@ -239,6 +293,12 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::FIGURE:
             DrawFigure(image, colour, text, frame);
+            break;
+        case Recipe::FLASK:
+            DrawFlask(image, colour, text);
+            break;
+        case Recipe::BURST:
+            DrawBurst(image, colour, frame, frames, text);
             break;
     }
     return image;

@@ -28,17 +28,20 @@ uint32_t ColourOfName(const std::string& name);
 bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
-enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW };
+enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
-// Frame `frame` of a sprite of that size: text is the glyph recipe's characters, or the figure
-// recipe's pose.
-Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, const std::string& text);
+// Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
+// figure recipe's pose, the flask recipe's layer or the burst recipe's band.
+Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
+                 const std::string& text);
 
 // Whether the small pixel font has the character (digits and letters, either case).
 bool HasGlyph(char c);
-// Whether the figure recipe knows the pose: "idle", "walk", "jump" or "fall".
-bool IsFigurePose(const std::string& pose);
+// For a recipe that draws one of several named things, what the "text" must name when it is not
+// one of them ("its pose: idle, walk, jump or fall"); null when the text is fine or the recipe
+// takes any text.
+const char* RecipeTextFault(Recipe recipe, const std::string& text);
 
 // A tile set's image: tiles of the given size, `columns` to a row, tile 0 empty and every other
 // tile a block of the colour showing its index in digits. In a wall set the tiles 40-67 and their

@@ -1,6 +1,7 @@
 #include "sprites/SpriteTable.h"
 
 #include "sprites/Sprite.h"
+#include "graphics/textures/TextureLoadManager.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/containers/HashMap.h"
 #include "runtime/diagnostics/Console.h"
@@ -106,6 +107,8 @@ int32_t Sprite_AddEmpty() {
 bool Sprite_Delete(int32_t index) {
     CSprite* sprite = Sprite_Get(index);
     if (!sprite) return false;
+    // An image still loading for the sprite ends as cancelled instead of building into nothing.
+    if (g_TextureLoadManager) g_TextureLoadManager->CancelSpriteRequests(index);
     SpriteSlot& slot = s_slots[size_t(index)];
     delete sprite;
     slot.sprite = nullptr;

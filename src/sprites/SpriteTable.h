@@ -19,7 +19,8 @@ void Sprite_InitTextures();
 void Sprite_Free();
 // Appends a slot holding a new empty sprite named "__newsprite<index>"; returns the index.
 int32_t Sprite_AddEmpty();
-// Deletes the sprite and empties its slot (the index is never reused); false when there is none.
+// Deletes the sprite and empties its slot (the index is never reused), cancelling the images still
+// loading for it; false when there is none.
 bool Sprite_Delete(int32_t index);
 
 // The sprite of an index; null when the index is out of range or the slot is empty.

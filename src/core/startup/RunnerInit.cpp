@@ -26,6 +26,7 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/code/GlobalVariables.h"
 #include "runtime/threads/JobManager.h"
+#include "graphics/textures/TextureLoadManager.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/memory/ValuePool.h"
 #include "runtime/threads/Thread.h"
@@ -102,6 +103,9 @@ bool Runner_InitGraphics() {
 void Runner_StopJobManager() {
     delete g_pJobManager;
     g_pJobManager = nullptr;
+    // Only now: no worker can still call back into a request of the manager.
+    delete g_TextureLoadManager;
+    g_TextureLoadManager = nullptr;
 }
 
 void Runner_Init() {
@@ -110,6 +114,10 @@ void Runner_Init() {
 
     StartupLog->Output("Create Error Form\n");
     StartJobManager();
+    if (!g_TextureLoadManager) {
+        g_TextureLoadManager = new TextureLoadManager();
+        g_TextureLoadManager->Init();
+    }
     StartupLog->Output("\n***************************************\n*     Tavi Games Runner v%d.%d(%d)[r%d]    *\n"
                        "***************************************\t \n",
                        kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);

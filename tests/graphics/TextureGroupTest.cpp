@@ -97,10 +97,11 @@ std::vector<std::pair<int, int>> ImageEvents() {
     return events;
 }
 
-class TextureGroupTest : public DisplayTest, protected SandboxWorld {
+// A game folder with the page files, workers for the reads and decodes, the loader and the loaded
+// game's textures and groups.
+class TextureLoadWorld : protected SandboxWorld {
 protected:
-    void SetUp() override {
-        DisplayTest::SetUp();
+    void EnterLoadWorld() {
         EnterWorld();
         fs::create_directories(game / "tex");
         WriteBytes(game / "tex/bg_0.png", SolidPng(16, kRed));
@@ -116,7 +117,7 @@ protected:
         ASSERT_TRUE(Load(BuildGame()));
     }
 
-    void TearDown() override {
+    void LeaveLoadWorld() {
         // Every read and decode has called back before the requests go.
         jobs_.~JobManager();
         new (&jobs_) JobManager();
@@ -125,7 +126,6 @@ protected:
         Sprite_Free();
         Async_DiscardRequests();
         LeaveWorld();
-        DisplayTest::TearDown();
     }
 
     static void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -193,6 +193,30 @@ protected:
     std::vector<std::vector<uint8_t>> extraFiles_;
 };
 
+// Loading without a display: the device records are made and filled, never made resident. These
+// run under the thread sanitizer too.
+class TextureGroupTest : public ::testing::Test, protected TextureLoadWorld {
+protected:
+    void SetUp() override { EnterLoadWorld(); }
+    void TearDown() override {
+        LeaveLoadWorld();
+        GR_Texture_Free_All();
+    }
+};
+
+// With the display: drawing, and residency on the device.
+class TextureGroupDisplayTest : public DisplayTest, protected TextureLoadWorld {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        EnterLoadWorld();
+    }
+    void TearDown() override {
+        LeaveLoadWorld();
+        DisplayTest::TearDown();
+    }
+};
+
 TEST_F(TextureGroupTest, ChunkNamesGroupsAndTheirTexturesLearnThem) {
     ASSERT_EQ(TextureGroup_Count(), 4);
     const TextureGroup* bg = TextureGroup_Get(1);
@@ -255,7 +279,7 @@ TEST_F(TextureGroupTest, DamagedChunksFailTheLoad) {
     EXPECT_TRUE(LoadGroups(good));
 }
 
-TEST_F(TextureGroupTest, FirstDrawShowsTheFallbackThenThePages) {
+TEST_F(TextureGroupDisplayTest, FirstDrawShowsTheFallbackThenThePages) {
     const TexturePageEntry red = Entry(1), blue = Entry(2);
     const auto draw = [&] {
         EXPECT_TRUE(GR_PageEntry_Draw(&red, 0, 0));
@@ -275,7 +299,7 @@ TEST_F(TextureGroupTest, FirstDrawShowsTheFallbackThenThePages) {
     EXPECT_TRUE(testimage::MatchesGolden(loaded, "texture_group_loaded"));
 }
 
-TEST_F(TextureGroupTest, StatusGoesFromUnloadedToFetched) {
+TEST_F(TextureGroupDisplayTest, StatusGoesFromUnloadedToFetched) {
     std::vector<int32_t> seen = {TextureGroup_GetStatus(1)};
     const auto note = [&] {
         if (seen.back() != TextureGroup_GetStatus(1)) seen.push_back(TextureGroup_GetStatus(1));

@@ -342,6 +342,7 @@ void TextureLoadManager::CreateDeviceRecord(TextureRequest* request) {
     DeviceTexture* device = GR_D3D_Create_Texture_From_Image(request->data, request->size, &info, false);
     if (!device) {
         // Bytes that are no known image: the texture cannot be loaded from this file.
+        FreeData(request);
         FreePixels(request);
         FailFile(request);
         return;

@@ -237,6 +237,37 @@ TEST_F(SpriteResourceBuiltinsTest, TheBoxTakesSidesOnlyInManualModeAndTheOriginM
     Run_Room->activeList.Append(other);
 }
 
+TEST_F(SpriteResourceBuiltinsTest, CollisionMasksReachTheSpritesInstances) {
+    const double s = strip_;
+    CInstance* shown = InstanceOf(0);
+    ASSERT_NE(shown, nullptr);
+    shown->SetPosition(100, 100);
+    // The left half of frame 0 becomes clear; until the mask is built the whole frame is solid.
+    int32_t bytes = 0;
+    uint32_t* pixels = Sprite_Get(strip_)->bitmaps[0]->GetBits(&bytes);
+    for (int32_t y = 0; y < 8; ++y) std::fill(pixels + y * 16, pixels + y * 16 + 8, 0u);
+    const auto hits = [&](double x, double y) {
+        const RValue& answer = Call("collision_point", {x, y, 0, 1, 0});
+        return Value_Kind(&answer) != VALUE_REAL && ReferencedId(answer) == shown->id;
+    };
+    Call("sprite_set_bbox_mode", {s, 1});
+    EXPECT_TRUE(hits(102, 103));
+
+    shown->instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+    Call("sprite_collision_mask", {s, 1, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Sprite_Get(strip_)->collisionKind, SPRITE_COLLISION_PRECISE);
+    EXPECT_EQ(Sprite_Get(strip_)->masks.size(), 3u);
+    EXPECT_TRUE(shown->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY);
+    EXPECT_FALSE(hits(102, 103)) << "the new mask is clear there";
+    EXPECT_TRUE(hits(110, 103));
+
+    // A rectangle makes a box sprite without masks.
+    Call("sprite_collision_mask", {s, 1, 1, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(Sprite_Get(strip_)->collisionKind, SPRITE_COLLISION_BOX);
+    EXPECT_TRUE(Sprite_Get(strip_)->masks.empty());
+    EXPECT_TRUE(hits(102, 103));
+}
+
 TEST_F(SpriteResourceBuiltinsTest, AStripHasEachFrameAtItsPlaceAndAnOversizedOneIsNotWritten) {
     Call("sprite_save_strip", nullptr, {RealValue(strip_), StringValue("strips/all.png")});
     uint32_t width = 0, height = 0;

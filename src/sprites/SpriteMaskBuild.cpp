@@ -145,9 +145,17 @@ void CSprite::BuildMaskFromBitmap(const uint8_t* accumulator, uint8_t* target, c
     if (shape == SHAPE_PRECISE) {
         // A bitmap smaller than the sprite leaves the rest of the mask clear.
         const Pixels pixels(bitmap);
-        for (int32_t y = 0; y < std::min(pixels.height, height); ++y)
-            for (int32_t x = 0; x < std::min(pixels.width, width); ++x)
-                if (AlphaOf(pixels.At(x, y)) != 0) SetBit(target, rowBytes, x, y);
+        const int32_t columns = std::min(pixels.width, width);
+        for (int32_t y = 0; y < std::min(pixels.height, height); ++y) {
+            const uint32_t* row = pixels.bits + size_t(y) * size_t(pixels.width);
+            uint8_t* out = target + size_t(y) * size_t(rowBytes);
+            // A byte of eight pixels at a time, leftmost in the high bit.
+            for (int32_t x = 0; x < columns; x += 8) {
+                uint32_t byte = 0;
+                for (int32_t k = 0; k < 8 && x + k < columns; ++k) byte |= uint32_t(AlphaOf(row[x + k]) != 0) << (7 - k);
+                out[x / 8] = uint8_t(byte);
+            }
+        }
     } else if (shape == SHAPE_ELLIPSE || shape == SHAPE_DIAMOND) {
         const float cx = (bboxLeft + bboxRight) / 2, rx = cx - bboxLeft + 0.5f;
         const float cy = (bboxTop + bboxBottom) / 2, ry = cy - bboxTop + 0.5f;

@@ -8,6 +8,7 @@
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/drawing/DebugDraw.h"
 #include "graphics/drawing/TextureDraw.h"
+#include "graphics/textures/TextureDebug.h"
 #include "graphics/textures/TextureGroups.h"
 #include "graphics/textures/TextureLoadManager.h"
 #include "graphics/textures/TexturePages.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -299,6 +301,15 @@ TEST_F(TextureGroupDisplayTest, FirstDrawShowsTheFallbackThenThePages) {
     EXPECT_TRUE(testimage::MatchesGolden(loaded, "texture_group_loaded"));
 }
 
+TEST_F(TextureGroupDisplayTest, DebugLinesNameTheGroup) {
+    g_TextureDebugLevel = 1;
+    ASSERT_TRUE(loader_.LoadGroup(1, true, false));
+    g_TextureDebugLevel = 0;
+    const std::string line = "Texture unpacked - Group: \"bg\", Texture ID: " + std::to_string(Page(1)) +
+                             ", Width: 16, Height 16\n";
+    EXPECT_NE(console.text.find(line), std::string::npos) << console.text;
+}
+
 TEST_F(TextureGroupDisplayTest, StatusGoesFromUnloadedToFetched) {
     std::vector<int32_t> seen = {TextureGroup_GetStatus(1)};
     const auto note = [&] {
@@ -417,6 +428,43 @@ TEST_F(TextureGroupTest, TextureRequestsEndings) {
     EXPECT_FALSE(loader_.LoadGroup(1, false, false)) << "a failed group ends its synchronous load";
     EXPECT_TRUE(TextureGroup_Get(1)->failed);
 
+}
+
+TEST_F(TextureGroupTest, LoadsThatCanNeverFinishEndAsFailures) {
+    // Group 0 names a texture outside the table; group 1's page names do not fit the buffer. The
+    // pages keep their group indices, which now name these groups.
+    DataFileWriter writer;
+    datafile::WriteTextureGroups(writer, {{"far", "", ".png", 1, {9999}, {}, {}, {}},
+                                          {std::string(300, 'n'), "", ".png", 1, {}, {}, {}, {}}});
+    ASSERT_TRUE(LoadGroups(writer.Build()));
+    EXPECT_FALSE(loader_.LoadGroup(0, false, false));
+    EXPECT_TRUE(loader_.GroupRequests().empty());
+    auto* request = new TextureRequest;
+    request->texture = Page(1);
+    EXPECT_FALSE(loader_.ProcessTextureRequest(request, false));
+    EXPECT_EQ(request->state, TEXTURE_REQUEST_FINISHED);
+    EXPECT_EQ(request->fileName, nullptr) << "a name that does not fit is never read, not even cut short";
+    EXPECT_EQ(Record(1)->loadFailed, -1);
+    delete request;
+}
+
+TEST_F(TextureGroupTest, UploadedPixelsAreTakenOnlyAtTheMeasuredSize) {
+    const std::vector<uint8_t> png = SolidPng(4, kRed);
+    const std::vector<uint32_t> right(16, kBlue), wrong(4, kBlue);
+    for (const auto& [pixels, side, taken] : {std::tuple{&right, 4, true}, std::tuple{&wrong, 2, false}}) {
+        TextureInfo info{};
+        uint8_t* image = static_cast<uint8_t*>(MemoryManager_Alloc(png.size(), __FILE__, __LINE__, false));
+        std::memcpy(image, png.data(), png.size());
+        DeviceTexture* device = GR_D3D_Create_Texture_From_Image(image, int32_t(png.size()), &info, false);
+        GR_D3D_Upload_Texture(device, reinterpret_cast<const uint8_t*>(pixels->data()), side, side);
+        EXPECT_EQ(device->pixels != nullptr, taken) << side;
+        if (taken) {
+            EXPECT_EQ(std::memcmp(device->pixels, right.data(), 64), 0);
+        }
+        EXPECT_TRUE(GR_D3D_Texture_Decode(device)) << "the record decodes its own bytes when it took none";
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(device->pixels)[0], taken ? kBlue : kRed);
+        GR_D3D_Delete_Texture(device);
+    }
 }
 
 TEST_F(TextureGroupTest, EmptyGroupIsFetchedAtItsFirstUpdate) {

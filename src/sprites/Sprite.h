@@ -5,6 +5,7 @@
 
 class GameDataView;
 class CBitmap32;
+class IBitmapLoader;
 struct ImageLoadRequest;
 class CInstance;
 class TBitmap;
@@ -136,6 +137,21 @@ public:
     void DrawTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontally,
                    bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
                    int32_t colour, float alpha) const;
+
+    // Loading from image files. Each refills the sprite in place; the caller restores its index and
+    // name. keepAlpha keeps the image's own alpha instead of keying out the background.
+    // The file at a resolved path: a GIF, PNG or JPEG strip; false when it cannot be read or decoded.
+    bool LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBackground, bool smooth,
+                      int32_t originX, int32_t originY, bool keepAlpha);
+    // An encoded GIF, PNG or JPEG image in memory, told apart by its first bytes.
+    bool LoadFromEncoded(const uint8_t* data, int32_t size, int32_t frames, bool precise, bool removeBackground,
+                         bool smooth, int32_t originX, int32_t originY, bool keepAlpha);
+    // Frames from decoded RGBA pixels, with textures, page entries, the box and masks.
+    bool LoadFromPixels(const uint8_t* rgba, int32_t imageWidth, int32_t imageHeight, int32_t frames, bool precise,
+                        bool removeBackground, bool smooth, int32_t originX, int32_t originY, bool keepAlpha);
+    // Cuts the loader's image into frames side by side; false when there is no image or the frames
+    // would be less than a pixel wide.
+    bool LoadStrip(IBitmapLoader& loader, bool removeBackground, bool smooth, int32_t frames, bool keepAlpha);
 
     // Builds the sprite from an image loaded through the texture load manager; false when it
     // cannot be built.

@@ -104,6 +104,12 @@ int32_t Sprite_AddEmpty() {
     return index;
 }
 
+void Sprite_GiveBackSlot(int32_t index) {
+    if (index < 0 || size_t(index) + 1 != s_slots.size()) return;
+    Sprite_Delete(index);
+    s_slots.pop_back();
+}
+
 bool Sprite_Delete(int32_t index) {
     CSprite* sprite = Sprite_Get(index);
     if (!sprite) return false;

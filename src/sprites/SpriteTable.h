@@ -19,6 +19,9 @@ void Sprite_InitTextures();
 void Sprite_Free();
 // Appends a slot holding a new empty sprite named "__newsprite<index>"; returns the index.
 int32_t Sprite_AddEmpty();
+// Gives back the last slot, made for a sprite whose load failed: its sprite and name go and the next
+// new slot takes its index. Any other index is left alone.
+void Sprite_GiveBackSlot(int32_t index);
 // Deletes the sprite and empties its slot (the index is never reused), cancelling the images still
 // loading for it; false when there is none.
 bool Sprite_Delete(int32_t index);

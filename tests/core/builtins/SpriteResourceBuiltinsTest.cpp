@@ -9,6 +9,7 @@
 #include "data/structures/DSHandleTables.h"
 #include "graphics/bitmaps/Bitmap32.h"
 #include "network/AsyncRequest.h"
+#include "platform/images/PngEncoder.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -203,6 +204,76 @@ TEST_F(SpriteResourceBuiltinsTest, AFileFoundNowhereAddsNoSprite) {
     Async_ProcessRequests();
     EXPECT_EQ(loadedStatus, (std::vector<double>{-3, -4})) << "found nowhere, then not started";
     EXPECT_EQ(Real("sprite_replace", {77}), -1) << "a missing sprite";
+}
+
+// A strip as a PNG file in the save area: each frame clear but for an opaque 4 x 3 block at
+// (2 + frame, 5), in the frame's own colour, as far as the frame reaches.
+void WriteStrip(const std::filesystem::path& path, int32_t width, int32_t height, int32_t frames) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+    const int32_t frameWidth = width / frames;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t y = 5; y < std::min(8, height); ++y)
+            for (int32_t x = 2 + f; x < std::min(6 + f, frameWidth); ++x) {
+                uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(f * frameWidth + x)) * 4];
+                pixel[0] = uint8_t(40 * f), pixel[1] = 100, pixel[2] = 200, pixel[3] = 255;
+            }
+    const std::vector<uint8_t> png = platform::Png_EncodeRgbaToMemory(rgba, uint32_t(width), uint32_t(height),
+                                                                      platform::PngSettings::Default);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, AddingAStripCutsItIntoFramesLeftToRight) {
+    WriteStrip(saveArea_ / "strip.png", 128, 32, 4);
+    const auto added = int32_t(CallText("sprite_add", "strip.png", {4, 0, 0, 3, 4}).real);
+    const CSprite* sprite = Sprite_Get(added);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(Sprite_GetName(added), sprite->name);
+    EXPECT_EQ(sprite->index, added);
+    ASSERT_EQ(sprite->frameCount, 4);
+    EXPECT_EQ(sprite->width, 32);
+    EXPECT_EQ(sprite->height, 32);
+    ASSERT_EQ(sprite->bitmaps.size(), 4u);
+    for (int32_t f = 0; f < 4; ++f) {
+        int32_t bytes = 0;
+        const uint32_t* pixels = sprite->bitmaps[size_t(f)]->GetBits(&bytes);
+        EXPECT_EQ(sprite->bitmaps[size_t(f)]->GetWidth(), 32);
+        EXPECT_EQ(pixels[5 * 32 + 2 + f] >> 24, 255u) << "frame " << f << " comes from its own place in the strip";
+        EXPECT_EQ(pixels[5 * 32 + 1 + f] >> 24, 0u) << f;
+    }
+    EXPECT_EQ(sprite->collisionKind, SPRITE_COLLISION_BOX);
+    EXPECT_TRUE(sprite->masks.empty());
+    EXPECT_EQ(sprite->bboxLeft, 2);
+    EXPECT_EQ(sprite->bboxTop, 5);
+    EXPECT_EQ(sprite->bboxRight, 8);
+    EXPECT_EQ(sprite->bboxBottom, 7);
+    EXPECT_EQ(sprite->originX, 3);
+    EXPECT_EQ(sprite->originY, 4);
+
+    WriteStrip(saveArea_ / "hundred.png", 100, 10, 1);
+    const auto thirds = int32_t(CallText("sprite_add", "hundred.png", {3, 0, 0, 0, 0}).real);
+    ASSERT_NE(Sprite_Get(thirds), nullptr);
+    EXPECT_EQ(Sprite_Get(thirds)->width, 33);
+    EXPECT_EQ(Sprite_Get(thirds)->frameCount, 3);
+}
+
+TEST_F(SpriteResourceBuiltinsTest, FailedAddsGiveTheirSlotBack) {
+    WriteStrip(saveArea_ / "narrow.png", 4, 8, 1);
+    const int32_t next = Sprite_AddEmpty() + 1;
+    EXPECT_EQ(CallText("sprite_add", "missing.png", {1, 0, 0, 0, 0}).real, -1);
+    EXPECT_EQ(CallText("sprite_add", "narrow.png", {5, 0, 0, 0, 0}).real, -1) << "frames less than a pixel wide";
+    std::ofstream(saveArea_ / "text.png") << "not an image";
+    EXPECT_EQ(CallText("sprite_add", "text.png", {1, 0, 0, 0, 0}).real, -1);
+    EXPECT_EQ(Sprite_AddEmpty(), next) << "the next new sprite takes the index";
+}
+
+TEST_F(SpriteResourceBuiltinsTest, AddingAUrlFillsTheSpriteWhenTheDownloadEnds) {
+    const auto added = int32_t(CallText("sprite_add", "http://example.invalid/strip.png", {1, 0, 0, 0, 0}).real);
+    ASSERT_TRUE(Sprite_Exists(added));
+    EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
+    Async_ProcessRequests();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{-1})) << "the download brought no data";
+    EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
 }
 
 TEST_F(SpriteResourceBuiltinsTest, TheBoxTakesSidesOnlyInManualModeAndTheOriginMarksTheSpritesInstances) {

@@ -153,6 +153,10 @@ public:
     // would be less than a pixel wide.
     bool LoadStrip(IBitmapLoader& loader, bool removeBackground, bool smooth, int32_t frames, bool keepAlpha);
 
+    // Starts loading the file (from the game's folder, else the save area) through the texture load
+    // manager; the sprite is built when the frames are decoded. False without a manager.
+    bool LoadFromFileAsync(const char* name, int32_t frames, int32_t originX, int32_t originY, bool prefetch,
+                           bool fromGameFolder);
     // Builds the sprite from an image loaded through the texture load manager; false when it
     // cannot be built.
     bool LoadFromImageRequest(ImageLoadRequest* request);

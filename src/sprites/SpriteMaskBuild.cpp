@@ -233,6 +233,3 @@ void CSprite::SetManualBBox(float left, float top, float right, float bottom) {
     if (bboxMode != SPRITE_BBOX_MANUAL) return;
     bboxLeft = left, bboxTop = top, bboxRight = right, bboxBottom = bottom;
 }
-
-// Sprites are not yet built from loaded images: every request ends as a failed build.
-bool CSprite::LoadFromImageRequest(ImageLoadRequest*) { return false; }

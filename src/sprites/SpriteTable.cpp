@@ -104,6 +104,16 @@ int32_t Sprite_AddEmpty() {
     return index;
 }
 
+namespace {
+SpriteChangeListener s_changeListener = nullptr;
+}  // namespace
+
+void Sprite_SetChangeListener(SpriteChangeListener listener) { s_changeListener = listener; }
+
+void Sprite_NotifyChanged(int32_t sprite) {
+    if (s_changeListener) s_changeListener(sprite);
+}
+
 void Sprite_GiveBackSlot(int32_t index) {
     if (index < 0 || size_t(index) + 1 != s_slots.size()) return;
     Sprite_Delete(index);

@@ -19,6 +19,12 @@ void Sprite_InitTextures();
 void Sprite_Free();
 // Appends a slot holding a new empty sprite named "__newsprite<index>"; returns the index.
 int32_t Sprite_AddEmpty();
+// Told when a sprite's size, origin or box changed away from the script builtins (a background load
+// built it), so that the instances showing it get new boxes. Set once by the runner core.
+using SpriteChangeListener = void (*)(int32_t sprite);
+void Sprite_SetChangeListener(SpriteChangeListener listener);
+void Sprite_NotifyChanged(int32_t sprite);
+
 // Gives back the last slot, made for a sprite whose load failed: its sprite and name go and the next
 // new slot takes its index. Any other index is left alone.
 void Sprite_GiveBackSlot(int32_t index);

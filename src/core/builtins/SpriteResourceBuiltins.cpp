@@ -161,9 +161,9 @@ void sprite_add(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args)
 }
 
 void sprite_add_ext(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Value_SetReal(&result, Sprite_AddAsync(Value_GetArgString(args, 0), Value_GetArgInt32(args, 1),
-                                           Value_GetArgInt32(args, 2), Value_GetArgInt32(args, 3),
-                                           Value_GetArgBool(args, 4)));
+    Value_SetReal(&result, Sprite_AddExt(Value_GetArgString(args, 0), Value_GetArgInt32(args, 1),
+                                         Value_GetArgInt32(args, 2), Value_GetArgInt32(args, 3),
+                                         Value_GetArgBool(args, 4)));
 }
 
 void sprite_replace(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {

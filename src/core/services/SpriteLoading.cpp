@@ -3,6 +3,9 @@
 #include "core/instances/InstanceSprite.h"
 #include "core/services/Http.h"
 #include "data/files/LoadSave.h"
+#include "graphics/textures/TextureLoadManager.h"
+#include "runtime/memory/MemoryManager.h"
+#include "sprites/SpriteImageLoad.h"
 #include "data/structures/DSMapServices.h"
 #include "network/AsyncRequest.h"
 #include "runtime/diagnostics/Console.h"
@@ -72,6 +75,34 @@ void StartDownload(const char* url, int32_t index, int32_t frames, int32_t origi
     HTTP_StartGet(url, 5, AddFromHttp, DeleteHttpRequest, new SpriteHttpRequest{index, frames, originX, originY, flags});
 }
 
+// The image-loaded event of a load that could not start.
+void PostFailure(const char* name, int32_t status) {
+    Async_PostMapEvent(DS_CreateMapFromPairs(4, "filename", 0.0, name, "id", -1.0, nullptr, "http_status", 0.0, nullptr,
+                                             "status", double(status), nullptr),
+                       kImageLoadedEvent);
+}
+
+// A download for a background load: the bytes go to its request, which the texture load manager
+// reports on; the HTTP layer posts nothing.
+int32_t OnHttpImage(const HttpResult& result, void* record, int32_t* mapId) {
+    *mapId = -1;
+    MutexLock lock(g_TextureLoadManager ? g_TextureLoadManager->GetMutex() : nullptr);
+    ImageLoadRequest* request = g_TextureLoadManager ? g_TextureLoadManager->FindImageRequest(*static_cast<int32_t*>(record)) : nullptr;
+    if (!request) return -1;
+    if (result.status == 200 && result.data && result.size > 0 && Sprite_Exists(request->sprite)) {
+        request->data = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(result.size), __FILE__, __LINE__, false));
+        std::memcpy(request->data, result.data, size_t(result.size));
+        request->size = result.size;
+        Sprite_DecodeImageRequest(request);
+    } else {
+        request->httpStatus = result.status;
+        request->state = IMAGE_REQUEST_READ_FAILED;
+    }
+    return -1;
+}
+
+void DeleteRequestId(void* record) { delete static_cast<int32_t*>(record); }
+
 }  // namespace
 
 int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBackground, bool smooth, int32_t xOrigin,
@@ -92,15 +123,30 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
     return index;
 }
 
-int32_t Sprite_AddAsync(const char* name, int32_t, int32_t, int32_t, bool) {
-    Sprite_GiveBackSlot(Sprite_AddEmpty());
-    const char* file = name ? name : "";
-    const bool found = IsUrl(file) || LoadSave_SaveFileExists(file) || LoadSave_BundleFileExists(file);
-    const int32_t map = DS_CreateMapFromPairs(4, "filename", 0.0, file, "id", -1.0, nullptr, "http_status", 0.0,
-                                              nullptr, "status", double(found ? kStatusNotStarted : kStatusNotFound),
-                                              nullptr);
-    Async_PostMapEvent(map, kImageLoadedEvent);
-    return -1;
+int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch) {
+    if (!name) return -1;
+    const int32_t index = Sprite_AddEmpty();
+    const int32_t frameCount = frames == 0 ? 1 : frames;
+    if (IsUrl(name) && g_TextureLoadManager) {
+        auto* request = new ImageLoadRequest;
+        ImageLoadRequest_Init(request, name, index, frameCount, xOrigin, yOrigin, prefetch);
+        const int32_t id = request->id;
+        g_TextureLoadManager->ProcessImageRequest(request, true);
+        HTTP_StartGet(name, 5, OnHttpImage, DeleteRequestId, new int32_t(id));
+        return index;
+    }
+    const bool inSaveArea = LoadSave_SaveFileExists(name);
+    if (!IsUrl(name) && !inSaveArea && !LoadSave_BundleFileExists(name)) {
+        PostFailure(name, kStatusNotFound);
+        Sprite_GiveBackSlot(index);
+        return -1;
+    }
+    if (IsUrl(name) || !Sprite_Get(index)->LoadFromFileAsync(name, frameCount, xOrigin, yOrigin, prefetch, !inSaveArea)) {
+        PostFailure(name, kStatusNotStarted);
+        Sprite_GiveBackSlot(index);
+        return -1;
+    }
+    return index;
 }
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBackground, bool smooth,

@@ -18,6 +18,7 @@
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
 #include "sprites/SpriteTable.h"
+#include "core/instances/InstanceSprite.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
@@ -114,6 +115,7 @@ void Runner_Init() {
 
     StartupLog->Output("Create Error Form\n");
     StartJobManager();
+    Sprite_SetChangeListener(Instance_RefreshSpriteBounds);
     if (!g_TextureLoadManager) {
         g_TextureLoadManager = new TextureLoadManager();
         g_TextureLoadManager->Init();

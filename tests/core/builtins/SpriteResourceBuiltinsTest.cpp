@@ -8,12 +8,16 @@
 #include "data/structures/CDSMap.h"
 #include "data/structures/DSHandleTables.h"
 #include "graphics/bitmaps/Bitmap32.h"
+#include "graphics/textures/TextureLoadManager.h"
+#include "graphics/textures/TexturePages.h"
 #include "network/AsyncRequest.h"
 #include "platform/images/PngEncoder.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/threads/Thread.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -274,6 +278,96 @@ TEST_F(SpriteResourceBuiltinsTest, AddingAUrlFillsTheSpriteWhenTheDownloadEnds) 
     Async_ProcessRequests();
     EXPECT_EQ(loadedStatus, (std::vector<double>{-1})) << "the download brought no data";
     EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
+}
+
+// Background loads: workers for the reads and decodes, and the texture load manager.
+class SpriteBackgroundLoadTest : public SpriteResourceBuiltinsTest {
+protected:
+    void SetUp() override {
+        SpriteResourceBuiltinsTest::SetUp();
+        jobs_.Init(2);
+        jobs_.StartWorkers();
+        savedJobs_ = g_pJobManager;
+        g_pJobManager = &jobs_;
+        loader_.Init();
+        g_TextureLoadManager = &loader_;
+    }
+    void TearDown() override {
+        // Every worker has called back before the requests go.
+        jobs_.~JobManager();
+        new (&jobs_) JobManager();
+        g_pJobManager = savedJobs_;
+        g_TextureLoadManager = nullptr;
+        SpriteResourceBuiltinsTest::TearDown();
+    }
+    // Frames of the loader and the async pass until every image request has ended.
+    void Settle() {
+        for (int i = 0; i < 20000 && !loader_.ImageRequests().empty(); ++i) {
+            loader_.Update();
+            Async_ProcessRequests();
+            Thread_Sleep(1);
+        }
+        EXPECT_TRUE(loader_.ImageRequests().empty());
+        Async_ProcessRequests();
+    }
+
+    JobManager jobs_;
+    JobManager* savedJobs_ = nullptr;
+    TextureLoadManager loader_;
+};
+
+TEST_F(SpriteBackgroundLoadTest, AStripLoadsInTheBackgroundAndIsReported) {
+    WriteStrip(saveArea_ / "strip.png", 128, 32, 4);
+    const auto added = int32_t(CallText("sprite_add_ext", "strip.png", {8, 1, 2, 0}).real);
+    ASSERT_TRUE(Sprite_Exists(added));
+    EXPECT_EQ(Sprite_Get(added)->frameCount, 0) << "nothing to draw before the event";
+    Settle();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{0}));
+    const CSprite* sprite = Sprite_Get(added);
+    ASSERT_EQ(sprite->frameCount, 8);
+    EXPECT_EQ(sprite->width, 16);
+    EXPECT_EQ(sprite->height, 32);
+    EXPECT_EQ(sprite->originX, 1);
+    EXPECT_EQ(sprite->index, added);
+    EXPECT_STREQ(sprite->name, Sprite_GetName(added));
+    ASSERT_EQ(sprite->pageEntries.size(), 8u);
+    ASSERT_EQ(sprite->textures.size(), 1u);
+    // Frame 2 holds the block at columns 3 to 6 of its 16; frame 1 has nothing and gets one pixel.
+    const TexturePageEntry block = TexturePageEntry_Read(sprite->pageEntries[2]);
+    EXPECT_EQ(block.x, 32 + 3);
+    EXPECT_EQ(block.y, 5);
+    EXPECT_EQ(block.xOffset, 3);
+    EXPECT_EQ(block.cropWidth, 4);
+    EXPECT_EQ(block.cropHeight, 3);
+    EXPECT_EQ(block.originalWidth, 16);
+    EXPECT_EQ(block.texturePage, sprite->textures[0]);
+    const TexturePageEntry empty = TexturePageEntry_Read(sprite->pageEntries[1]);
+    EXPECT_EQ(empty.x, 16);
+    EXPECT_EQ(empty.y, 0);
+    EXPECT_EQ(empty.cropWidth, 1);
+    EXPECT_EQ(empty.cropHeight, 1);
+    EXPECT_EQ(sprite->bboxLeft, 2);
+    EXPECT_EQ(sprite->bboxRight, 8);
+    EXPECT_EQ(sprite->bboxTop, 5);
+    EXPECT_EQ(sprite->bboxBottom, 7);
+}
+
+TEST_F(SpriteBackgroundLoadTest, FailedAndCancelledLoadsReportTheirStatus) {
+    WriteStrip(saveArea_ / "strip.png", 128, 32, 4);
+    std::ofstream(saveArea_ / "text.png") << "not an image";
+    EXPECT_EQ(CallText("sprite_add_ext", "missing.png", {1, 0, 0, 0}).real, -1);
+    Settle();
+    const auto deleted = CallText("sprite_add_ext", "strip.png", {4, 0, 0, 0}).real;
+    Call("sprite_delete", {deleted});
+    Settle();
+    CallText("sprite_add_ext", "text.png", {1, 0, 0, 0});
+    Settle();
+    CallText("sprite_add_ext", "strip.png", {200, 0, 0, 0});
+    Settle();
+    CallText("sprite_add_ext", "http://example.invalid/strip.png", {1, 0, 0, 0});
+    Settle();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{-3, -2, -5, -5, -4}))
+        << "found nowhere, deleted while loading, no image, frames less than a pixel wide, a download without data";
 }
 
 TEST_F(SpriteResourceBuiltinsTest, TheBoxTakesSidesOnlyInManualModeAndTheOriginMarksTheSpritesInstances) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 TextureLoadManager* g_TextureLoadManager = nullptr;
 
@@ -160,6 +161,9 @@ void TextureLoadManager::Update() {
         return true;
     });
     images.MutexLock_Release();
+    // The async list and the data structures have locks of their own, which their users may hold
+    // while they take this one: events are posted only once this one is free.
+    PostPendingEvents();
 
     MutexLock groups(&mutex_);
     for (size_t i = 0, n = groupRequests_.size(); i < n; ++i) StepGroup(groupRequests_[i], true);
@@ -480,10 +484,16 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* request, bool) {
 }
 
 void TextureLoadManager::PostImageEvent(const ImageLoadRequest* request, int32_t status) {
-    const int32_t map = DS_CreateMapFromPairs(4, "filename", 0.0, request->fileName ? request->fileName : "", "id",
-                                              double(request->sprite), nullptr, "http_status",
-                                              double(request->httpStatus), nullptr, "status", double(status), nullptr);
-    Async_PostMapEvent(map, kImageLoadedEvent);
+    pendingEvents_.push_back({request->fileName ? request->fileName : "", request->sprite, request->httpStatus, status});
+}
+
+void TextureLoadManager::PostPendingEvents() {
+    for (const ImageEvent& event : std::exchange(pendingEvents_, {})) {
+        const int32_t map = DS_CreateMapFromPairs(4, "filename", 0.0, event.fileName.c_str(), "id", double(event.sprite),
+                                                  nullptr, "http_status", double(event.httpStatus), nullptr, "status",
+                                                  double(event.status), nullptr);
+        Async_PostMapEvent(map, kImageLoadedEvent);
+    }
 }
 
 void TextureLoadManager::RequestTexture(int32_t texture, bool synchronous) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Texture;
@@ -132,7 +133,15 @@ private:
     void ReadTextureFile(TextureRequest* request, bool async);
     void StartTextureDecode(TextureRequest* request);
     void CreateDeviceRecord(TextureRequest* request);
+    // Image-loaded events are gathered during the image pass and posted after it.
     void PostImageEvent(const ImageLoadRequest* request, int32_t status);
+    void PostPendingEvents();
+
+    struct ImageEvent {
+        std::string fileName;
+        int32_t sprite, httpStatus, status;
+    };
+    std::vector<ImageEvent> pendingEvents_;
 
     std::vector<TextureRequest*> textureRequests_;
     std::vector<ImageLoadRequest*> imageRequests_;

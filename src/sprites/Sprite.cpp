@@ -46,6 +46,7 @@ void CSprite::FreePageEntries() {
 
 void CSprite::Clear() {
     FreePageEntries();
+    FreeMasks();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
     bitmaps.clear();
     sequence = nullptr;

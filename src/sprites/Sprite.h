@@ -7,6 +7,8 @@
 
 class GameDataView;
 class CBitmap32;
+class IBitmapLoader;
+struct ImageLoadRequest;
 class CInstance;
 class TBitmap;
 
@@ -131,6 +133,53 @@ public:
                    bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
                    int32_t colour, float alpha) const;
 
+    // Loading from image files. Each refills the sprite in place; the caller restores its index and
+    // name. keepAlpha keeps the image's own alpha instead of keying out the background.
+    // The file at a resolved path: a GIF, PNG or JPEG strip; false when it cannot be read or decoded.
+    bool LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBackground, bool smooth,
+                      int32_t originX, int32_t originY, bool keepAlpha);
+    // An encoded GIF, PNG or JPEG image in memory, told apart by its first bytes.
+    bool LoadFromEncoded(const uint8_t* data, int32_t size, int32_t frames, bool precise, bool removeBackground,
+                         bool smooth, int32_t originX, int32_t originY, bool keepAlpha);
+    // Frames from decoded RGBA pixels, with textures, page entries, the box and masks.
+    bool LoadFromPixels(const uint8_t* rgba, int32_t imageWidth, int32_t imageHeight, int32_t frames, bool precise,
+                        bool removeBackground, bool smooth, int32_t originX, int32_t originY, bool keepAlpha);
+    // Cuts the loader's image into frames side by side; false when there is no image or the frames
+    // would be less than a pixel wide.
+    bool LoadStrip(IBitmapLoader& loader, bool removeBackground, bool smooth, int32_t frames, bool keepAlpha);
+
+    // Starts loading the file (from the game's folder, else the save area) through the texture load
+    // manager; the sprite is built when the frames are decoded. False without a manager.
+    bool LoadFromFileAsync(const char* name, int32_t frames, int32_t originX, int32_t originY, bool prefetch,
+                           bool fromGameFolder);
+    // Builds the sprite from an image loaded through the texture load manager; false when it
+    // cannot be built.
+    bool LoadFromImageRequest(ImageLoadRequest* request);
+
+    // Run-time masks. Each frees the masks the sprite owns before it builds new ones.
+    void FreeMasks();
+    // Precise masks from the frame bitmaps, for a precise, transparent bitmap sprite made at run
+    // time; otherwise the sprite is left without run-time masks.
+    void BuildMasks();
+    // Sets the box mode (the box: full image, a manual box held to the image, or the pixels whose
+    // alpha word (alpha << 24) is above the tolerance word), then builds masks of a shape: 0
+    // precise, 1 none (a box sprite), 2 ellipse, 3 diamond; separately per frame, or each frame
+    // joined with the first. Vector, skeleton and data-file sprites are left as they are.
+    void SetCollisionMask(bool separate, int32_t bboxMode, const SpriteBox& box, int32_t shape, uint32_t tolerance);
+    // Fills one mask from a frame bitmap (read only within its own size) or from a shape over the
+    // current box, then ORs the accumulator (null: none) into it.
+    void BuildMaskFromBitmap(const uint8_t* accumulator, uint8_t* target, const CBitmap32* bitmap, int32_t shape) const;
+    // Masks of a vector sprite from run-length streams, one per mask.
+    void DecodeVectorMasks(const uint8_t* const* streams, const int32_t* sizes, int32_t count);
+    // Recomputes the radius and the box of the current mode.
+    void ComputeBBox();
+    // A changed mode 0 to 2 is stored and the box recomputed; anything else changes nothing.
+    void SetBBoxMode(int32_t mode);
+    // Only in manual mode: the box as given.
+    void SetManualBBox(float left, float top, float right, float bottom);
+    // Bytes of one mask: height rows of MaskRowBytes; 0 when that is beyond what a mask may hold.
+    uint64_t MaskBytes() const;
+
     // The mask bytes of a frame; null when the sprite has none (every pixel of the frame solid).
     const uint8_t* GetMaskBits(int32_t frame) const;
     // Bytes of one mask row.
@@ -172,6 +221,9 @@ public:
     CNineSliceData* nineSlice = nullptr;
     Sprite_GCProxy* gcProxy = nullptr;  // made with the first struct
     const uint8_t* fileMasks = nullptr;   // inside the loaded data file
+    // Masks built at run time, looked at before the data-file masks; freed by FreeMasks and Clear.
+    std::vector<std::vector<uint8_t>> masks;
+    bool masksOwned = false;
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // frame pixels, inclusive
     int32_t frameCount = 0;

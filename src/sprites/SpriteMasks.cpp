@@ -5,6 +5,7 @@
 
 // Masks are one per frame, or the first for every frame; a frame beyond them wraps round.
 const uint8_t* CSprite::GetMaskBits(int32_t frame) const {
+    if (!masks.empty()) return masks[masksPerFrame ? size_t(Sprite_WrapFrame(frame, int32_t(masks.size()))) : 0].data();
     if (!fileMasks || fileMaskCount <= 0) return nullptr;
     int32_t mask = 0;
     if (masksPerFrame) {

@@ -1,6 +1,7 @@
 #include "sprites/SpriteTable.h"
 
 #include "sprites/Sprite.h"
+#include "graphics/textures/TextureLoadManager.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/containers/HashMap.h"
 #include "runtime/diagnostics/Console.h"
@@ -103,9 +104,27 @@ int32_t Sprite_AddEmpty() {
     return index;
 }
 
+namespace {
+SpriteChangeListener s_changeListener = nullptr;
+}  // namespace
+
+void Sprite_SetChangeListener(SpriteChangeListener listener) { s_changeListener = listener; }
+
+void Sprite_NotifyChanged(int32_t sprite) {
+    if (s_changeListener) s_changeListener(sprite);
+}
+
+void Sprite_GiveBackSlot(int32_t index) {
+    if (index < 0 || size_t(index) + 1 != s_slots.size()) return;
+    Sprite_Delete(index);
+    s_slots.pop_back();
+}
+
 bool Sprite_Delete(int32_t index) {
     CSprite* sprite = Sprite_Get(index);
     if (!sprite) return false;
+    // An image still loading for the sprite ends as cancelled instead of building into nothing.
+    if (g_TextureLoadManager) g_TextureLoadManager->CancelSpriteRequests(index);
     SpriteSlot& slot = s_slots[size_t(index)];
     delete sprite;
     slot.sprite = nullptr;

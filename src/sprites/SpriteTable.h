@@ -19,7 +19,17 @@ void Sprite_InitTextures();
 void Sprite_Free();
 // Appends a slot holding a new empty sprite named "__newsprite<index>"; returns the index.
 int32_t Sprite_AddEmpty();
-// Deletes the sprite and empties its slot (the index is never reused); false when there is none.
+// Told when a sprite's size, origin or box changed away from the script builtins (a background load
+// built it), so that the instances showing it get new boxes. Set once by the runner core.
+using SpriteChangeListener = void (*)(int32_t sprite);
+void Sprite_SetChangeListener(SpriteChangeListener listener);
+void Sprite_NotifyChanged(int32_t sprite);
+
+// Gives back the last slot, made for a sprite whose load failed: its sprite and name go and the next
+// new slot takes its index. Any other index is left alone.
+void Sprite_GiveBackSlot(int32_t index);
+// Deletes the sprite and empties its slot (the index is never reused), cancelling the images still
+// loading for it; false when there is none.
 bool Sprite_Delete(int32_t index);
 
 // The sprite of an index; null when the index is out of range or the slot is empty.

@@ -424,6 +424,27 @@ void WriteTexturePages(DataFileWriter& writer, const std::vector<TexturePageDef>
     }
 }
 
+void WriteTextureGroups(DataFileWriter& writer, const std::vector<TextureGroupDef>& groups, int32_t version) {
+    Chunk& c = writer.Add("TGIN");
+    c.I32(version);
+    WriteRecordList(c, groups, [&c](const TextureGroupDef& g) {
+        c.String(g.name);
+        if (g.directory.empty())
+            c.U32(0);
+        else
+            c.String(g.directory);
+        c.String(g.extension).I32(g.loadType);
+        uint32_t lists[4];
+        for (uint32_t& slot : lists) slot = c.Reserve();
+        const std::vector<int32_t>* entries[4] = {&g.textures, &g.sprites, &g.fonts, &g.tilesets};
+        for (int i = 0; i < 4; ++i) {
+            c.SetRef(lists[i], c.Here());
+            c.I32(int32_t(entries[i]->size()));
+            for (int32_t entry : *entries[i]) c.I32(entry);
+        }
+    });
+}
+
 void WriteEmbeddedImages(DataFileWriter& writer, const std::vector<EmbeddedImageDef>& images, uint32_t version) {
     Chunk& c = writer.Add("EMBI");
     c.U32(version).U32(uint32_t(images.size()));

@@ -380,6 +380,18 @@ struct TexturePageDef {
 // "TXTR": a count, the offsets of the 28-byte page records, then the records and the images.
 void WriteTexturePages(DataFileWriter& writer, const std::vector<TexturePageDef>& pages);
 
+struct TextureGroupDef {
+    std::string name;
+    std::string directory;  // empty: none (offset 0)
+    std::string extension;
+    int32_t loadType = 0;   // 0 in the data file, 1 on demand from external files
+    std::vector<int32_t> textures;  // TXTR page numbers
+    std::vector<int32_t> sprites, fonts, tilesets;
+};
+// "TGIN": version 1, a count, the offsets of the 32-byte group records, then the records, each
+// followed by its four lists (a count and the entries).
+void WriteTextureGroups(DataFileWriter& writer, const std::vector<TextureGroupDef>& groups, int32_t version = 1);
+
 struct EmbeddedImageDef {
     std::string name;
     Ref entry;  // its "TPAG" record

@@ -3,7 +3,6 @@
 #include "core/instances/InstanceSprite.h"
 #include "core/services/Skeletons.h"
 #include "core/services/SpriteLoading.h"
-#include "core/services/TextureGroups.h"
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/bitmaps/Bitmap32.h"
@@ -11,6 +10,7 @@
 #include "graphics/images/ImageLimits.h"
 #include "graphics/images/PngWriter.h"
 #include "graphics/surfaces/SurfacePixels.h"
+#include "graphics/textures/TextureGroups.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
@@ -80,19 +80,15 @@ void sprite_set_offset(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args)
 void sprite_set_bbox(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     CSprite* sprite = ArgSprite(args);
     if (!sprite) return;
-    if (sprite->bboxMode == SPRITE_BBOX_MANUAL) {
-        sprite->bboxLeft = Value_GetArgFloat(args, 1);
-        sprite->bboxTop = Value_GetArgFloat(args, 2);
-        sprite->bboxRight = Value_GetArgFloat(args, 3);
-        sprite->bboxBottom = Value_GetArgFloat(args, 4);
-    }
+    sprite->SetManualBBox(Value_GetArgFloat(args, 1), Value_GetArgFloat(args, 2), Value_GetArgFloat(args, 3),
+                          Value_GetArgFloat(args, 4));
     Instance_RefreshSpriteBounds(sprite->index);
 }
 
 void sprite_set_bbox_mode(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     CSprite* sprite = ArgSprite(args);
     if (!sprite) return;
-    Sprite_SetBBoxMode(sprite, Value_GetArgInt32(args, 1));
+    sprite->SetBBoxMode(Value_GetArgInt32(args, 1));
     Instance_RefreshSpriteBounds(sprite->index);
 }
 
@@ -108,9 +104,12 @@ void sprite_collision_mask(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* a
     const int32_t shape = Value_GetArgInt32(args, 7);
     const uint32_t tolerance = uint32_t(std::clamp(Value_GetArgInt32(args, 8), 0, 255));
     sprite->collisionClip = shape != 1;
+    // A rectangle makes a box sprite; every other shape a precise one.
+    sprite->collisionKind = shape == 1 ? SPRITE_COLLISION_BOX : SPRITE_COLLISION_PRECISE;
     const SpriteBox box{Value_GetArgFloat(args, 3), Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5),
                         Value_GetArgFloat(args, 6)};
-    Sprite_BuildCollisionMasks(sprite, Positive(args, 1), Value_GetArgInt32(args, 2), box, shape, tolerance << 24);
+    sprite->SetCollisionMask(Positive(args, 1), Value_GetArgInt32(args, 2), box, shape, tolerance << 24);
+    Instance_RefreshSpriteBounds(sprite->index);
 }
 
 // Nine-slice settings.
@@ -161,9 +160,9 @@ void sprite_add(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args)
 }
 
 void sprite_add_ext(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Value_SetReal(&result, Sprite_AddAsync(Value_GetArgString(args, 0), Value_GetArgInt32(args, 1),
-                                           Value_GetArgInt32(args, 2), Value_GetArgInt32(args, 3),
-                                           Value_GetArgBool(args, 4)));
+    Value_SetReal(&result, Sprite_AddExt(Value_GetArgString(args, 0), Value_GetArgInt32(args, 1),
+                                         Value_GetArgInt32(args, 2), Value_GetArgInt32(args, 3),
+                                         Value_GetArgBool(args, 4)));
 }
 
 void sprite_replace(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {

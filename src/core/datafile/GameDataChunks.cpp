@@ -17,6 +17,7 @@
 #include "graphics/fonts/OutlineFonts.h"
 #include "graphics/text/Language.h"
 #include "graphics/particles/ParticleShapes.h"
+#include "graphics/textures/TextureGroups.h"
 #include "graphics/textures/TexturePages.h"
 #include "core/tags/TagManager.h"
 #include "core/timelines/TimeLineTable.h"
@@ -138,7 +139,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("PSEM"), ParticleEmitterAsset_Load},
     {ChunkTag("PSYS"), ParticleSystemAsset_Load},
     {ChunkTag("ROOM"), Room_LoadChunk},
-    {ChunkTag("TGIN"), nullptr},
+    {ChunkTag("TGIN"), TextureGroup_LoadChunk},
     {ChunkTag("TXTR"), Texture_LoadChunk},
     {ChunkTag("AUDO"), ReadAudioData},
     {ChunkTag("EMBI"), EmbeddedImage_Load},

@@ -20,6 +20,7 @@
 #include "core/services/Graphics.h"
 #include "graphics/effects/EffectsManager.h"
 #include "graphics/state/RenderStateManager.h"
+#include "graphics/textures/TextureLoadManager.h"
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
@@ -298,6 +299,7 @@ void Run_Update() {
 }
 
 void Run_Draw() {
+    if (g_TextureLoadManager) g_TextureLoadManager->Update();
     if (NewRoom != NEW_ROOM_NONE) return;
     if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
     if (g_GameState.drawEventsEnabled) {

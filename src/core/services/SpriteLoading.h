@@ -5,19 +5,23 @@
 class CSprite;
 class TBitmap;
 
-// The least of the sprite loader that the sprite builtins call, until sprites can be read from
-// image files and URLs, copied and built from bitmaps. Every load fails as for an unreadable file;
-// copies give -1 or false; the frame edits leave the sprites as they are.
+// The sprite loader behind the sprite builtins: sprites read from image files and URLs, at once or
+// in the background. Copies and frames built from bitmaps are the least of what is to come: copies
+// give -1 or false, and the frame edits leave the sprites as they are.
 
-// A new sprite from a file or URL: the new slot is dropped again and the answer is -1.
-int32_t Sprite_Add(const char* name, int32_t frames, bool collisionClip, bool removeBackground, bool smooth,
+// A new sprite from a GIF, PNG or JPEG strip in the save area or the game's folder: its index, or
+// -1 with the new slot given back. A URL gets the new sprite's index at once; the sprite stays empty
+// until the download completes with the image-loaded event.
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBackground, bool smooth,
                    int32_t xOrigin, int32_t yOrigin);
-// A new sprite loaded in the background. The image-loaded event comes at once: "status" -3 for a
-// name found in neither the save area nor the game's folder, -4 for one whose load cannot start.
-// The slot is dropped again and the answer is -1.
-int32_t Sprite_AddAsync(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
-// Loads a file into an existing sprite; false.
-bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool collisionClip, bool removeBackground,
+// A new sprite loaded in the background through the texture load manager: its index at once, the
+// sprite empty until the image-loaded event with "status" 0. A load that cannot start answers -1,
+// gives the slot back and posts the event at once: "status" -3 for a name found in neither the
+// save area nor the game's folder, -4 otherwise.
+int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
+// Loads a file into an existing sprite; false when it cannot be loaded, and for a URL, whose
+// download refills the sprite later.
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBackground,
                     bool smooth, int32_t xOrigin, int32_t yOrigin);
 // A named copy that keeps the frame bitmaps; -1.
 int32_t Sprite_Duplicate(int32_t index);

@@ -21,6 +21,7 @@
 #include "input/ViewPorts.h"
 #include "platform/SystemInfo.h"
 #include "sprites/SpriteTable.h"
+#include "core/instances/InstanceSprite.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
@@ -29,6 +30,7 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/code/GlobalVariables.h"
 #include "runtime/threads/JobManager.h"
+#include "graphics/textures/TextureLoadManager.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/memory/ValuePool.h"
 #include "runtime/threads/Thread.h"
@@ -109,6 +111,9 @@ bool Runner_InitGraphics() {
 void Runner_StopJobManager() {
     delete g_pJobManager;
     g_pJobManager = nullptr;
+    // Only now: no worker can still call back into a request of the manager.
+    delete g_TextureLoadManager;
+    g_TextureLoadManager = nullptr;
 }
 
 void Runner_Init() {
@@ -117,6 +122,11 @@ void Runner_Init() {
 
     StartupLog->Output("Create Error Form\n");
     StartJobManager();
+    Sprite_SetChangeListener(Instance_RefreshSpriteBounds);
+    if (!g_TextureLoadManager) {
+        g_TextureLoadManager = new TextureLoadManager();
+        g_TextureLoadManager->Init();
+    }
     StartupLog->Output("\n***************************************\n*     Tavi Games Runner v%d.%d(%d)[r%d]    *\n"
                        "***************************************\t \n",
                        kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);

@@ -260,6 +260,21 @@ bool GR_D3D_Prepare_Texture(DeviceTexture* texture) {
     return texture && EnsureTexture(texture, true, g_RenderStates.GetDeviceSamplerState(0, 9));
 }
 
+void GR_D3D_Prefetch_Texture(DeviceTexture* texture) {
+    if (texture) GR_D3D_Prepare_Texture(texture);
+}
+
+void GR_D3D_Upload_Texture(DeviceTexture* texture, const uint8_t* pixels, int32_t width, int32_t height) {
+    if (!texture || !pixels) return;
+    if (!texture->device && texture->image && !texture->pixels && texture->format == SURFACE_RGBA8 &&
+        width == texture->width && height == texture->height && width > 0 && height > 0) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        texture->pixels = static_cast<uint8_t*>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, false));
+        std::memcpy(texture->pixels, pixels, bytes);
+    }
+    GR_D3D_Prepare_Texture(texture);
+}
+
 void GR_D3D_Evict_Texture(DeviceTexture* texture) {
     // A saved level that still named it would make it resident again when popped back to.
     GR_RenderTarget_Forget(texture);

@@ -47,6 +47,12 @@ void GR_Mip_Build_Level(const uint32_t* src, int32_t width, int32_t height, uint
 // different mip state; false when they cannot be made (no device, no size, or pixels the device
 // cannot take yet, such as a still-encoded image).
 bool GR_D3D_Prepare_Texture(DeviceTexture* texture);
+// Makes a loaded texture resident now instead of at its first draw (null: nothing).
+void GR_D3D_Prefetch_Texture(DeviceTexture* texture);
+// The same for a page decoded on a worker: an image record that has no pixels yet takes these
+// (copied) instead of decoding its own bytes, but only when they have the size it was measured
+// at; other pixels are dropped and the record decodes its bytes at first use.
+void GR_D3D_Upload_Texture(DeviceTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
 // Drops the record's device objects and its places in the render-target levels; the record stays.
 void GR_D3D_Evict_Texture(DeviceTexture* texture);
 // Evicts every resident record, or when not forced every one not kept by sweeps (the frame target).

@@ -1,6 +1,7 @@
 #include "graphics/textures/TexturePages.h"
 
 #include "graphics/device/DeviceTexture.h"
+#include "graphics/textures/TextureGroups.h"
 #include "graphics/textures/TextureTable.h"
 #include "graphics/particles/ParticleShapes.h"
 #include "runtime/containers/GameDataView.h"
@@ -122,6 +123,7 @@ bool Texture_LoadChunk(GameDataChunk& chunk) {
         }
     }
     PointEntriesAtTextures(file);
+    TextureGroup_MapPages(s_pages.pageTextures);
     return !file.Failed();
 }
 

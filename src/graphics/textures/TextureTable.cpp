@@ -3,9 +3,13 @@
 #include "graphics/bitmaps/Bitmap32.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/device/DeviceTexture.h"
+#include "graphics/textures/TextureGroups.h"
+#include "graphics/textures/TextureLoadManager.h"
 #include "graphics/textures/TexturePages.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteTable.h"
 
 #include <cstring>
 
@@ -50,6 +54,23 @@ Texture* FallbackTexture() {
     if (!GR_Texture_Request_Load(page, false, true, false, false)) return nullptr;
     Texture* texture = g_Textures.slots[page];
     return Ready(texture) ? texture : nullptr;
+}
+
+// The texture of the fallback sprite's first frame, when the loader names one that exists.
+int32_t FallbackSpriteTexture() {
+    const CSprite* sprite = g_TextureLoadManager ? Sprite_Get(g_TextureLoadManager->fallbackSprite) : nullptr;
+    if (!sprite) return -1;
+    if (!sprite->pageEntries.empty() && sprite->pageEntries[0])
+        return TexturePageEntry_Read(sprite->pageEntries[0]).texturePage;
+    return sprite->textures.empty() ? -1 : sprite->textures[0];
+}
+
+// Borrows the device record of another texture: the borrower keeps its own sizes, so the
+// stand-in is drawn over the area the real texture would cover.
+Texture* Borrow(Texture* texture, const Texture* from) {
+    texture->device = from->device;
+    texture->borrowed = 1;
+    return texture;
 }
 
 }  // namespace
@@ -147,7 +168,7 @@ void GR_Texture_Free(int32_t index) {
     if (texture->device && !texture->borrowed) GR_D3D_Delete_Texture(texture->device);
     texture->device = nullptr;
     texture->borrowed = 0;
-    // Groups are not built yet: there is no group to mark as not loaded.
+    if (TextureGroup* group = TextureGroup_Get(texture->group)) group->loaded = group->fetched = false;
     if (texture->pageIndex == -1) texture->inUse = 0;
 }
 
@@ -155,6 +176,7 @@ void GR_Texture_Free_All() {
     for (int32_t index = 0; index < g_Textures.count; ++index) GR_Texture_Free(index);
     GR_Texture_Table_Clear();
     TexturePages_Reset();
+    TextureGroup_Reset();
 }
 
 void GR_Texture_Table_Clear() {
@@ -163,11 +185,22 @@ void GR_Texture_Table_Clear() {
     g_Textures = {nullptr, 0, 0};
 }
 
-// A texture that is not ready is asked of the texture loader, in implicit mode or when forced; until
-// texture groups and their loader exist nothing can load it, so the answer is the readiness alone.
-bool GR_Texture_Request_Load(int32_t index, bool acceptUnloaded, bool, bool, bool) {
+bool GR_Texture_Request_Load(int32_t index, bool acceptUnloaded, bool force, bool synchronous, bool byGroup) {
     if (!InRangeAndInUse(index)) return false;
-    return Ready(g_Textures.slots[index]) || acceptUnloaded;
+    const Texture* texture = g_Textures.slots[index];
+    TextureLoadManager* loader = g_TextureLoadManager;
+    const auto answer = [&] { return Ready(texture) || acceptUnloaded; };
+    // In explicit mode only forced requests and the runner's own groups load on demand.
+    if (!loader || (!force && !texture->builtinGroup && !loader->implicit)) return answer();
+    const TextureGroup* group = TextureGroup_Get(texture->group);
+    if (byGroup && group && group->loadType == TEXTURE_GROUP_ON_DEMAND) {
+        if (group->loaded) return true;
+        loader->RequestGroup(texture->group, synchronous);
+        return answer();
+    }
+    if (Ready(texture)) return true;
+    loader->RequestTexture(index, synchronous);
+    return answer();
 }
 
 Texture* GR_Texture_Get(int32_t index, bool acceptUnloaded, bool force, bool synchronous, bool byGroup) {
@@ -178,13 +211,12 @@ Texture* GR_Texture_Get(int32_t index, bool acceptUnloaded, bool force, bool syn
         g_DebugConsole->Output("State error for texture %d\n", index);
         return texture;
     }
-    // A borrowed record keeps its own sizes, so the fallback is drawn over the area the real
-    // texture would cover.
-    if (Texture* fallback = FallbackTexture(); fallback && fallback != texture) {
-        texture->device = fallback->device;
-        texture->borrowed = 1;
-        return texture;
+    const int32_t spriteTexture = FallbackSpriteTexture();
+    if (spriteTexture >= 0 && spriteTexture != index && GR_Texture_Request_Load(spriteTexture, true, true, false, false)) {
+        const Texture* fallback = g_Textures.slots[spriteTexture];
+        if (Ready(fallback)) return Borrow(texture, fallback);
     }
+    if (Texture* fallback = FallbackTexture(); fallback && fallback != texture) return Borrow(texture, fallback);
     return nullptr;
 }
 
@@ -195,7 +227,9 @@ DeviceTexture* GR_Texture_Get_Device_Texture(int32_t index) {
     return texture && !texture->borrowed ? texture->device : nullptr;
 }
 
-void GR_Texture_Notify_Status(int32_t) {}
+void GR_Texture_Notify_Status(int32_t index) {
+    if (InRangeAndInUse(index)) TextureGroup_UpdateStatus(g_Textures.slots[index]->group);
+}
 
 void GR_Texture_Preload(int32_t index) { GR_Texture_Request_Load(index, false, false, false, true); }
 

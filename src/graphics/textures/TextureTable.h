@@ -57,15 +57,17 @@ void GR_Texture_Free_All();
 // Forgets the table without touching device records (graphics start).
 void GR_Texture_Table_Clear();
 
-// Whether the texture can be drawn now (or true whenever acceptUnloaded); a texture that is not
-// ready would be asked of the loader.
+// Whether the texture can be drawn now (or true whenever acceptUnloaded). A texture that is not
+// ready is asked of the texture load manager (with its whole group when byGroup and the group
+// loads on demand), unless the manager is in explicit mode and the request is not forced.
 bool GR_Texture_Request_Load(int32_t index, bool acceptUnloaded, bool force, bool synchronous, bool byGroup);
-// The record, borrowing the fallback image's device record while the texture is not ready; null
+// The record, borrowing the fallback sprite's first frame, else the fallback image, while the
+// texture is not ready; null
 // for an index out of range or not in use, and when there is nothing to draw.
 Texture* GR_Texture_Get(int32_t index, bool acceptUnloaded, bool force, bool synchronous, bool byGroup);
 Texture* GR_Texture_Get_If_Exists(int32_t index);
 DeviceTexture* GR_Texture_Get_Device_Texture(int32_t index);
-// Recomputes the status of the texture's group when it has one (texture groups come later).
+// Recomputes the status of the texture's group (a device record became resident or was released).
 void GR_Texture_Notify_Status(int32_t index);
 void GR_Texture_Preload(int32_t index);
 void GR_Texture_Set_Priority(int32_t index);

@@ -8,11 +8,16 @@
 #include "data/structures/CDSMap.h"
 #include "data/structures/DSHandleTables.h"
 #include "graphics/bitmaps/Bitmap32.h"
+#include "graphics/textures/TextureLoadManager.h"
+#include "graphics/textures/TexturePages.h"
 #include "network/AsyncRequest.h"
+#include "platform/images/PngEncoder.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/threads/JobManager.h"
+#include "runtime/threads/Thread.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -205,6 +210,166 @@ TEST_F(SpriteResourceBuiltinsTest, AFileFoundNowhereAddsNoSprite) {
     EXPECT_EQ(Real("sprite_replace", {77}), -1) << "a missing sprite";
 }
 
+// A strip as a PNG file in the save area: each frame clear but for an opaque 4 x 3 block at
+// (2 + frame, 5), in the frame's own colour, as far as the frame reaches.
+void WriteStrip(const std::filesystem::path& path, int32_t width, int32_t height, int32_t frames) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+    const int32_t frameWidth = width / frames;
+    for (int32_t f = 0; f < frames; ++f)
+        for (int32_t y = 5; y < std::min(8, height); ++y)
+            for (int32_t x = 2 + f; x < std::min(6 + f, frameWidth); ++x) {
+                uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(f * frameWidth + x)) * 4];
+                pixel[0] = uint8_t(40 * f), pixel[1] = 100, pixel[2] = 200, pixel[3] = 255;
+            }
+    const std::vector<uint8_t> png = platform::Png_EncodeRgbaToMemory(rgba, uint32_t(width), uint32_t(height),
+                                                                      platform::PngSettings::Default);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, AddingAStripCutsItIntoFramesLeftToRight) {
+    WriteStrip(saveArea_ / "strip.png", 128, 32, 4);
+    const auto added = int32_t(CallText("sprite_add", "strip.png", {4, 0, 0, 3, 4}).real);
+    const CSprite* sprite = Sprite_Get(added);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_STREQ(Sprite_GetName(added), sprite->name);
+    EXPECT_EQ(sprite->index, added);
+    ASSERT_EQ(sprite->frameCount, 4);
+    EXPECT_EQ(sprite->width, 32);
+    EXPECT_EQ(sprite->height, 32);
+    ASSERT_EQ(sprite->bitmaps.size(), 4u);
+    for (int32_t f = 0; f < 4; ++f) {
+        int32_t bytes = 0;
+        const uint32_t* pixels = sprite->bitmaps[size_t(f)]->GetBits(&bytes);
+        EXPECT_EQ(sprite->bitmaps[size_t(f)]->GetWidth(), 32);
+        EXPECT_EQ(pixels[5 * 32 + 2 + f] >> 24, 255u) << "frame " << f << " comes from its own place in the strip";
+        EXPECT_EQ(pixels[5 * 32 + 1 + f] >> 24, 0u) << f;
+    }
+    EXPECT_EQ(sprite->collisionKind, SPRITE_COLLISION_BOX);
+    EXPECT_TRUE(sprite->masks.empty());
+    EXPECT_EQ(sprite->bboxLeft, 2);
+    EXPECT_EQ(sprite->bboxTop, 5);
+    EXPECT_EQ(sprite->bboxRight, 8);
+    EXPECT_EQ(sprite->bboxBottom, 7);
+    EXPECT_EQ(sprite->originX, 3);
+    EXPECT_EQ(sprite->originY, 4);
+
+    WriteStrip(saveArea_ / "hundred.png", 100, 10, 1);
+    const auto thirds = int32_t(CallText("sprite_add", "hundred.png", {3, 0, 0, 0, 0}).real);
+    ASSERT_NE(Sprite_Get(thirds), nullptr);
+    EXPECT_EQ(Sprite_Get(thirds)->width, 33);
+    EXPECT_EQ(Sprite_Get(thirds)->frameCount, 3);
+}
+
+TEST_F(SpriteResourceBuiltinsTest, FailedAddsGiveTheirSlotBack) {
+    WriteStrip(saveArea_ / "narrow.png", 4, 8, 1);
+    const int32_t next = Sprite_AddEmpty() + 1;
+    EXPECT_EQ(CallText("sprite_add", "missing.png", {1, 0, 0, 0, 0}).real, -1);
+    EXPECT_EQ(CallText("sprite_add", "narrow.png", {5, 0, 0, 0, 0}).real, -1) << "frames less than a pixel wide";
+    std::ofstream(saveArea_ / "text.png") << "not an image";
+    EXPECT_EQ(CallText("sprite_add", "text.png", {1, 0, 0, 0, 0}).real, -1);
+    EXPECT_EQ(Sprite_AddEmpty(), next) << "the next new sprite takes the index";
+}
+
+TEST_F(SpriteResourceBuiltinsTest, AddingAUrlFillsTheSpriteWhenTheDownloadEnds) {
+    const auto added = int32_t(CallText("sprite_add", "http://example.invalid/strip.png", {1, 0, 0, 0, 0}).real);
+    ASSERT_TRUE(Sprite_Exists(added));
+    EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
+    Async_ProcessRequests();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{-1})) << "the download brought no data";
+    EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
+}
+
+// Background loads: workers for the reads and decodes, and the texture load manager.
+class SpriteBackgroundLoadTest : public SpriteResourceBuiltinsTest {
+protected:
+    void SetUp() override {
+        SpriteResourceBuiltinsTest::SetUp();
+        jobs_.Init(2);
+        jobs_.StartWorkers();
+        savedJobs_ = g_pJobManager;
+        g_pJobManager = &jobs_;
+        loader_.Init();
+        g_TextureLoadManager = &loader_;
+    }
+    void TearDown() override {
+        // Every worker has called back before the requests go.
+        jobs_.~JobManager();
+        new (&jobs_) JobManager();
+        g_pJobManager = savedJobs_;
+        g_TextureLoadManager = nullptr;
+        SpriteResourceBuiltinsTest::TearDown();
+    }
+    // Frames of the loader and the async pass until every image request has ended.
+    void Settle() {
+        for (int i = 0; i < 20000 && !loader_.ImageRequests().empty(); ++i) {
+            loader_.Update();
+            Async_ProcessRequests();
+            Thread_Sleep(1);
+        }
+        EXPECT_TRUE(loader_.ImageRequests().empty());
+        Async_ProcessRequests();
+    }
+
+    JobManager jobs_;
+    JobManager* savedJobs_ = nullptr;
+    TextureLoadManager loader_;
+};
+
+TEST_F(SpriteBackgroundLoadTest, AStripLoadsInTheBackgroundAndIsReported) {
+    WriteStrip(saveArea_ / "strip.png", 128, 32, 4);
+    const auto added = int32_t(CallText("sprite_add_ext", "strip.png", {8, 1, 2, 0}).real);
+    ASSERT_TRUE(Sprite_Exists(added));
+    EXPECT_EQ(Sprite_Get(added)->frameCount, 0) << "nothing to draw before the event";
+    Settle();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{0}));
+    const CSprite* sprite = Sprite_Get(added);
+    ASSERT_EQ(sprite->frameCount, 8);
+    EXPECT_EQ(sprite->width, 16);
+    EXPECT_EQ(sprite->height, 32);
+    EXPECT_EQ(sprite->originX, 1);
+    EXPECT_EQ(sprite->index, added);
+    EXPECT_STREQ(sprite->name, Sprite_GetName(added));
+    ASSERT_EQ(sprite->pageEntries.size(), 8u);
+    ASSERT_EQ(sprite->textures.size(), 1u);
+    // Frame 2 holds the block at columns 3 to 6 of its 16; frame 1 has nothing and gets one pixel.
+    const TexturePageEntry block = TexturePageEntry_Read(sprite->pageEntries[2]);
+    EXPECT_EQ(block.x, 32 + 3);
+    EXPECT_EQ(block.y, 5);
+    EXPECT_EQ(block.xOffset, 3);
+    EXPECT_EQ(block.cropWidth, 4);
+    EXPECT_EQ(block.cropHeight, 3);
+    EXPECT_EQ(block.originalWidth, 16);
+    EXPECT_EQ(block.texturePage, sprite->textures[0]);
+    const TexturePageEntry empty = TexturePageEntry_Read(sprite->pageEntries[1]);
+    EXPECT_EQ(empty.x, 16);
+    EXPECT_EQ(empty.y, 0);
+    EXPECT_EQ(empty.cropWidth, 1);
+    EXPECT_EQ(empty.cropHeight, 1);
+    EXPECT_EQ(sprite->bboxLeft, 2);
+    EXPECT_EQ(sprite->bboxRight, 8);
+    EXPECT_EQ(sprite->bboxTop, 5);
+    EXPECT_EQ(sprite->bboxBottom, 7);
+}
+
+TEST_F(SpriteBackgroundLoadTest, FailedAndCancelledLoadsReportTheirStatus) {
+    WriteStrip(saveArea_ / "strip.png", 128, 32, 4);
+    std::ofstream(saveArea_ / "text.png") << "not an image";
+    EXPECT_EQ(CallText("sprite_add_ext", "missing.png", {1, 0, 0, 0}).real, -1);
+    Settle();
+    const auto deleted = CallText("sprite_add_ext", "strip.png", {4, 0, 0, 0}).real;
+    Call("sprite_delete", {deleted});
+    Settle();
+    CallText("sprite_add_ext", "text.png", {1, 0, 0, 0});
+    Settle();
+    CallText("sprite_add_ext", "strip.png", {200, 0, 0, 0});
+    Settle();
+    CallText("sprite_add_ext", "http://example.invalid/strip.png", {1, 0, 0, 0});
+    Settle();
+    EXPECT_EQ(loadedStatus, (std::vector<double>{-3, -2, -5, -5, -4}))
+        << "found nowhere, deleted while loading, no image, frames less than a pixel wide, a download without data";
+}
+
 TEST_F(SpriteResourceBuiltinsTest, TheBoxTakesSidesOnlyInManualModeAndTheOriginMarksTheSpritesInstances) {
     const double s = strip_;
     Call("sprite_set_bbox", {s, 1, 2, 3, 4});
@@ -235,6 +400,37 @@ TEST_F(SpriteResourceBuiltinsTest, TheBoxTakesSidesOnlyInManualModeAndTheOriginM
     Run_Room->deactivatedList.Remove(other);
     other->spriteIndex = plain_;
     Run_Room->activeList.Append(other);
+}
+
+TEST_F(SpriteResourceBuiltinsTest, CollisionMasksReachTheSpritesInstances) {
+    const double s = strip_;
+    CInstance* shown = InstanceOf(0);
+    ASSERT_NE(shown, nullptr);
+    shown->SetPosition(100, 100);
+    // The left half of frame 0 becomes clear; until the mask is built the whole frame is solid.
+    int32_t bytes = 0;
+    uint32_t* pixels = Sprite_Get(strip_)->bitmaps[0]->GetBits(&bytes);
+    for (int32_t y = 0; y < 8; ++y) std::fill(pixels + y * 16, pixels + y * 16 + 8, 0u);
+    const auto hits = [&](double x, double y) {
+        const RValue& answer = Call("collision_point", {x, y, 0, 1, 0});
+        return Value_Kind(&answer) != VALUE_REAL && ReferencedId(answer) == shown->id;
+    };
+    Call("sprite_set_bbox_mode", {s, 1});
+    EXPECT_TRUE(hits(102, 103));
+
+    shown->instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+    Call("sprite_collision_mask", {s, 1, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(Sprite_Get(strip_)->collisionKind, SPRITE_COLLISION_PRECISE);
+    EXPECT_EQ(Sprite_Get(strip_)->masks.size(), 3u);
+    EXPECT_TRUE(shown->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY);
+    EXPECT_FALSE(hits(102, 103)) << "the new mask is clear there";
+    EXPECT_TRUE(hits(110, 103));
+
+    // A rectangle makes a box sprite without masks.
+    Call("sprite_collision_mask", {s, 1, 1, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(Sprite_Get(strip_)->collisionKind, SPRITE_COLLISION_BOX);
+    EXPECT_TRUE(Sprite_Get(strip_)->masks.empty());
+    EXPECT_TRUE(hits(102, 103));
 }
 
 TEST_F(SpriteResourceBuiltinsTest, AStripHasEachFrameAtItsPlaceAndAnOversizedOneIsNotWritten) {

@@ -1,0 +1,67 @@
+#include "simulation/physics/PhysicsWorld.h"
+
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
+
+namespace {
+
+const CInstance* InstanceOf(b2Fixture* fixture) {
+    return reinterpret_cast<const CInstance*>(fixture->GetBody()->GetUserData().pointer);
+}
+
+}  // namespace
+
+CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
+    : world_(b2Vec2(0, 10)), updateSpeed_(updateSpeed), scale_(scale) {}
+
+void CPhysicsWorld::SetGravity(float x, float y) {
+    world_.SetGravity(b2Vec2(x, y));
+    if (x == 0 && y == 0) return;
+    // A new pull reaches bodies that went to sleep under the old one.
+    for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody && !body->IsAwake()) body->SetAwake(true);
+}
+
+int32_t CPhysicsWorld::GetCollisionPointCount(const CInstance* instance) const {
+    const PhysicsContactRecord* contact = currentContact_;
+    if (!instance || !contact || !contact->fixtureA || !contact->fixtureB) return 0;
+    if (InstanceOf(contact->fixtureA) != instance && InstanceOf(contact->fixtureB) != instance) return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < contact->manifoldCount; i++) count += contact->manifolds[i].pointCount;
+    return count;
+}
+
+int32_t CPhysicsWorld::FindPoint(const CInstance* instance, int32_t n, int32_t* pointInManifold) const {
+    if (n < 0 || n >= GetCollisionPointCount(instance)) return -1;
+    const PhysicsContactRecord& contact = *currentContact_;
+    int32_t before = 0;
+    for (int32_t i = 0; i < contact.manifoldCount; i++) {
+        const int32_t points = contact.manifolds[i].pointCount;
+        if (n < before + points) {
+            *pointInManifold = n - before;
+            return i;
+        }
+        before += points;
+    }
+    return -1;
+}
+
+bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const {
+    int32_t point = 0;
+    const int32_t manifold = FindPoint(instance, n, &point);
+    if (manifold < 0) return false;
+    const b2Vec2& at = currentContact_->worldManifolds[manifold].points[point];
+    *x = at.x * (1.0f / scale_);
+    *y = at.y * (1.0f / scale_);
+    return true;
+}
+
+bool CPhysicsWorld::GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const {
+    int32_t point = 0;
+    const int32_t manifold = FindPoint(instance, n, &point);
+    if (manifold < 0) return false;
+    const b2Vec2& normal = currentContact_->worldManifolds[manifold].normal;
+    *x = normal.x;
+    *y = normal.y;
+    return true;
+}

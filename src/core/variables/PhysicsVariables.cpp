@@ -12,7 +12,6 @@
 
 #include <box2d/b2_body.h>
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -43,13 +42,27 @@ struct PhysicsRow {
 
 const b2Body& EngineBody(const CPhysicsObject& object) { return *object.body; }
 
-float Rotation(const CPhysicsObject& object, const RoomUnits&) { return Physics_Degrees(EngineBody(object).GetAngle()); }
-float PositionX(const CPhysicsObject& object, const RoomUnits& units) { return EngineBody(object).GetPosition().x / units.scale; }
-float PositionY(const CPhysicsObject& object, const RoomUnits& units) { return EngineBody(object).GetPosition().y / units.scale; }
-float PreviousX(const CPhysicsObject& object, const RoomUnits& units) { return object.previousPosition.x / units.scale; }
-float PreviousY(const CPhysicsObject& object, const RoomUnits& units) { return object.previousPosition.y / units.scale; }
-float CentreX(const CPhysicsObject& object, const RoomUnits& units) { return EngineBody(object).GetWorldCenter().x / units.scale; }
-float CentreY(const CPhysicsObject& object, const RoomUnits& units) { return EngineBody(object).GetWorldCenter().y / units.scale; }
+float Rotation(const CPhysicsObject& object, const RoomUnits&) {
+    return Physics_Degrees(EngineBody(object).GetAngle());
+}
+float PositionX(const CPhysicsObject& object, const RoomUnits& units) {
+    return EngineBody(object).GetPosition().x / units.scale;
+}
+float PositionY(const CPhysicsObject& object, const RoomUnits& units) {
+    return EngineBody(object).GetPosition().y / units.scale;
+}
+float PreviousX(const CPhysicsObject& object, const RoomUnits& units) {
+    return object.previousPosition.x / units.scale;
+}
+float PreviousY(const CPhysicsObject& object, const RoomUnits& units) {
+    return object.previousPosition.y / units.scale;
+}
+float CentreX(const CPhysicsObject& object, const RoomUnits& units) {
+    return EngineBody(object).GetWorldCenter().x / units.scale;
+}
+float CentreY(const CPhysicsObject& object, const RoomUnits& units) {
+    return EngineBody(object).GetWorldCenter().y / units.scale;
+}
 float AngularVelocity(const CPhysicsObject& object, const RoomUnits&) {
     return Physics_Degrees(EngineBody(object).GetAngularVelocity());
 }
@@ -75,7 +88,9 @@ float FixedRotation(const CPhysicsObject& object, const RoomUnits&) { return Eng
 float Active(const CPhysicsObject& object, const RoomUnits&) { return EngineBody(object).IsEnabled(); }
 float Sleeping(const CPhysicsObject& object, const RoomUnits&) { return !EngineBody(object).IsAwake(); }
 float Dynamic(const CPhysicsObject& object, const RoomUnits&) { return EngineBody(object).GetType() == b2_dynamicBody; }
-float Kinematic(const CPhysicsObject& object, const RoomUnits&) { return EngineBody(object).GetType() == b2_kinematicBody; }
+float Kinematic(const CPhysicsObject& object, const RoomUnits&) {
+    return EngineBody(object).GetType() == b2_kinematicBody;
+}
 
 // A value that is not a finite number would spread NaN to every body it touches, or stop the
 // engine on one of its checks: such a value is refused before the engine sees it.
@@ -252,27 +267,24 @@ bool GetContactRow(CInstance* self, int32_t index, RValue* result) {
     return true;
 }
 
-constexpr bool Writable(PhysicsWrite write) { return write != nullptr; }
+bool Writable(PhysicsWrite write) { return write != nullptr; }
 
+// The rows in their order: the body's, then the contact's.
 template <size_t... kRow>
-constexpr auto BodyRows(std::index_sequence<kRow...>) {
-    return std::array<BuiltinVariableRow, sizeof...(kRow)>{
-        BuiltinVariableRow{kBodyRows[kRow].name, GetBodyRow<kRow>, Writable(kBodyRows[kRow].write) ? SetBodyRow<kRow> : nullptr}...};
+void AddBodyRows(std::index_sequence<kRow...>) {
+    (Variable_BuiltIn_Add(kBodyRows[kRow].name, GetBodyRow<kRow>,
+                          Writable(kBodyRows[kRow].write) ? SetBodyRow<kRow> : nullptr),
+     ...);
 }
 template <size_t... kRow>
-constexpr auto ContactRows(std::index_sequence<kRow...>) {
-    return std::array<BuiltinVariableRow, sizeof...(kRow)>{
-        BuiltinVariableRow{kContactRows[kRow].name, GetContactRow<kRow>, nullptr}...};
+void AddContactRows(std::index_sequence<kRow...>) {
+    Variable_BuiltIn_Add("phy_collision_points", GetCollisionPoints, nullptr);
+    (Variable_BuiltIn_Add(kContactRows[kRow].name, GetContactRow<kRow>, nullptr), ...);
 }
-
-constexpr auto kRegisteredBodyRows = BodyRows(std::make_index_sequence<std::size(kBodyRows)>());
-constexpr BuiltinVariableRow kCollisionPointsRow = {"phy_collision_points", GetCollisionPoints, nullptr};
-constexpr auto kRegisteredContactRows = ContactRows(std::make_index_sequence<std::size(kContactRows)>());
 
 }  // namespace
 
 void Variable_RegisterInstancePhysics() {
-    for (const BuiltinVariableRow& row : kRegisteredBodyRows) Variable_BuiltIn_Add(row.name, row.getter, row.setter);
-    Variable_BuiltIn_Add(kCollisionPointsRow.name, kCollisionPointsRow.getter, nullptr);
-    for (const BuiltinVariableRow& row : kRegisteredContactRows) Variable_BuiltIn_Add(row.name, row.getter, nullptr);
+    AddBodyRows(std::make_index_sequence<std::size(kBodyRows)>());
+    AddContactRows(std::make_index_sequence<std::size(kContactRows)>());
 }

@@ -1,18 +1,38 @@
 #include "simulation/physics/PhysicsWorld.h"
 
+#include "runtime/instances/Instance.h"
+#include "simulation/physics/PhysicsObject.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
 namespace {
 
-const CInstance* InstanceOf(b2Fixture* fixture) {
-    return reinterpret_cast<const CInstance*>(fixture->GetBody()->GetUserData().pointer);
-}
+const CInstance* InstanceOf(b2Fixture* fixture) { return Physics_InstanceOf(fixture->GetBody()); }
 
 }  // namespace
 
 CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
-    : world_(b2Vec2(0, 10)), updateSpeed_(updateSpeed), scale_(scale) {}
+    : world_(b2Vec2(0, 10)), updateSpeed_(updateSpeed), scale_(scale) {
+    world_.SetContactListener(&listener_);
+}
+
+CPhysicsWorld::~CPhysicsWorld() {
+    for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext()) {
+        CInstance* instance = Physics_InstanceOf(body);
+        if (!instance || !instance->physicsObject || instance->physicsObject->body != body) continue;
+        delete instance->physicsObject;
+        instance->ReleasePhysicsLink();
+    }
+}
+
+void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
+    // A collision event may destroy a body whose contacts of this frame are still to be raised.
+    for (b2Fixture* fixture = object->body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        ForgetFixture(fixture);
+    world_.DestroyBody(object->body);
+    object->body = nullptr;
+}
 
 void CPhysicsWorld::SetGravity(float x, float y) {
     world_.SetGravity(b2Vec2(x, y));

@@ -1,35 +1,43 @@
 #pragma once
 
-#include <box2d/b2_collision.h>
+#include "simulation/physics/PhysicsContacts.h"
+
 #include <box2d/b2_world.h>
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
-class b2Fixture;
-
-// The touching of one pair of fixtures within one frame: a copy of the engine's manifold for each
-// sub-step in which they touched, with its normal and points in world units.
-struct PhysicsContactRecord {
-    static constexpr int32_t kMaxManifolds = 8;
-    int32_t manifoldCount = 0;
-    b2Fixture* fixtureA = nullptr;  // null once that fixture is destroyed
-    b2Fixture* fixtureB = nullptr;
-    b2Manifold manifolds[kMaxManifolds];
-    b2WorldManifold worldManifolds[kMaxManifolds];
-};
+class CPhysicsObject;
 
 // A room's physics world: the engine world, and what the room needs around it to convert between
-// room pixels and the engine's metres and to tell collision events where their contact touched.
+// room pixels and the engine's metres, to step it with the frames and to raise the collision
+// events of its contacts.
 class CPhysicsWorld {
 public:
     // Scale: world metres per room pixel. Update speed: engine steps per second.
     CPhysicsWorld(float scale, int32_t updateSpeed);
+    // Every instance whose body lives here loses its physics object.
+    ~CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
     // Engine units per second squared, unconverted.
     void SetGravity(float x, float y);
+    // While paused a step only moves the bodies of instances that follow paths.
+    void SetPaused(bool paused) { paused_ = paused; }
+
+    // One frame of the room at fps frames per second: bodies that follow paths move, the engine
+    // steps as often as the update speed asks, instances take their bodies' places and every
+    // touching pair raises its collision events. pathFollowers: some instance has a path.
+    void Step(int32_t fps, bool pathFollowers);
+
+    // Destroys the object's body; the object itself stays with its instance.
+    void DestroyBody(CPhysicsObject* object);
+    // Called before an engine fixture is destroyed: the contacts of the frame forget it.
+    void ForgetFixture(const b2Fixture* fixture) { contacts_.ForgetFixture(fixture); }
+    // The contact listener's entry: the engine touched this pair.
+    void AddContact(b2Contact* contact) { contacts_.Add(contact); }
 
     b2World& Engine() { return world_; }
     float Scale() const { return scale_; }
@@ -45,9 +53,17 @@ private:
     // The dispatched contact's manifold holding point n, and n's place in it; -1 when the
     // instance takes no part in the contact or there is no point n.
     int32_t FindPoint(const CInstance* instance, int32_t n, int32_t* pointInManifold) const;
+    void MovePathFollowers();
+    void KeepPreviousPositions();
+    void WriteBack();
+    void RaiseCollisionEvents();
 
+    CPhysicsContactStack contacts_;
     const PhysicsContactRecord* currentContact_ = nullptr;
     b2World world_;
-    int32_t updateSpeed_;  // engine steps per second
+    CRunnerContactListener listener_{*this};
+    int32_t updateSpeed_;      // engine steps per second
+    int32_t iterations_ = 10;  // velocity and position iterations of each engine step
     float scale_;
+    bool paused_ = false;
 };

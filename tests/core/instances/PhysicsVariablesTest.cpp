@@ -64,12 +64,14 @@ protected:
         definition.position.Set(3, 4);
         body_ = world_->Engine().CreateBody(&definition);
         body_->GetUserData().pointer = reinterpret_cast<uintptr_t>(self_);
-        object_ = std::make_unique<CPhysicsObject>(body_);
-        self_->physicsObject = object_.get();
+        object_ = new CPhysicsObject(body_);
+        self_->physicsObject = object_;
     }
+    // The world takes the physics object with it.
     void TearDown() override {
-        if (self_) self_->physicsObject = nullptr;
+        if (self_) self_->physicsObject = object_;
         if (Run_Room) Run_Room->world = nullptr;
+        world_.reset();
         GameSpeedClock = savedClock_;
         Value_Free(&result_);
         Variable_BuiltIn_Free();
@@ -104,7 +106,7 @@ protected:
     CInstance* self_ = nullptr;
     std::unique_ptr<CPhysicsWorld> world_;
     b2Body* body_ = nullptr;
-    std::unique_ptr<CPhysicsObject> object_;
+    CPhysicsObject* object_ = nullptr;
     CFrameClock savedClock_;
     RValue result_;
 };

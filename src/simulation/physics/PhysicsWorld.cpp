@@ -15,6 +15,7 @@ const CInstance* InstanceOf(b2Fixture* fixture) { return Physics_InstanceOf(fixt
 CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
     : world_(b2Vec2(0, 10)), updateSpeed_(updateSpeed), scale_(scale) {
     world_.SetContactListener(&listener_);
+    world_.SetContactFilter(&filter_);
 }
 
 CPhysicsWorld::~CPhysicsWorld() {

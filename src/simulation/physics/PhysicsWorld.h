@@ -8,7 +8,22 @@
 #include <vector>
 
 class CInstance;
+class CPhysicsFixture;
 class CPhysicsObject;
+
+// Meets fixtures by the runner's 32-bit filters; fixtures made without one meet by the engine's.
+class CPhysicsContactFilter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+};
+
+// One of the world's 32 collision categories: the object that owns it, its bit, and the bits of
+// the categories it collides with.
+struct PhysicsCategory {
+    int32_t object = -1;
+    uint32_t bit = 0;
+    uint32_t mask = 0;
+};
 
 // A room's physics world: the engine world, and what the room needs around it to convert between
 // room pixels and the engine's metres, to step it with the frames and to raise the collision
@@ -31,6 +46,17 @@ public:
     // steps as often as the update speed asks, instances take their bodies' places and every
     // touching pair raises its collision events. pathFollowers: some instance has a path.
     void Step(int32_t fps, bool pathFollowers);
+
+    // Binds the definition to the instance at an offset in room pixels: the instance's body is
+    // made on the first binding. Keep-offset keeps the instance off the body's origin by the
+    // offset (the instance's own shape); otherwise the shape moves by it. The bound-fixture id, or
+    // -1 with a report.
+    int32_t BindFixture(CPhysicsFixture& definition, CInstance* instance, float ox, float oy, bool keepOffset);
+    // The category entry of the object's collision events, -1 for an object without any.
+    int32_t AssignCollisionCategory(int32_t objectIndex);
+    // Whether the instance's shapes, placed at (x, y) metres turned by the angle in radians, overlap
+    // the other instance's shapes where they are.
+    bool TestOverlap(CInstance* instance, float x, float y, float angle, CInstance* other);
 
     // Destroys the object's body; the object itself stays with its instance.
     void DestroyBody(CPhysicsObject* object);
@@ -57,11 +83,14 @@ private:
     void KeepPreviousPositions();
     void WriteBack();
     void RaiseCollisionEvents();
+    void RefreshFilters();
 
     CPhysicsContactStack contacts_;
     const PhysicsContactRecord* currentContact_ = nullptr;
     b2World world_;
     CRunnerContactListener listener_{*this};
+    CPhysicsContactFilter filter_;
+    PhysicsCategory categories_[32];
     int32_t updateSpeed_;      // engine steps per second
     int32_t iterations_ = 10;  // velocity and position iterations of each engine step
     float scale_;

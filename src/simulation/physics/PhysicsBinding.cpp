@@ -130,7 +130,7 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture& definition, CInstance* insta
         body.userData.pointer = reinterpret_cast<uintptr_t>(instance);
         const b2Vec2 at(instance->x * scale_, instance->y * scale_);
         body.position = keepOffset ? at - shift : at;
-        object = new CPhysicsObject(world_.CreateBody(&body));
+        object = new CPhysicsObject(world_.CreateBody(&body), this);
         if (keepOffset) {
             object->offsetX = ox;
             object->offsetY = oy;

@@ -154,8 +154,9 @@ void CPhysicsObject::SetRestitution(int32_t id, float restitution) {
             if (fixture) fixture->SetRestitution(restitution);
 }
 
-void CPhysicsObject::Destroy(CPhysicsWorld* world) {
-    if (world && body && body->GetWorld() == &world->Engine()) world->DestroyBody(this);
+void CPhysicsObject::Destroy() {
+    if (world && body) world->DestroyBody(this);
     body = nullptr;
+    world = nullptr;
     fixtures.clear();
 }

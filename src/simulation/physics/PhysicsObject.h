@@ -24,7 +24,7 @@ struct PhysicsBoundFixture {
 // body was before the last world step. The instance holds it while physics is enabled for it.
 class CPhysicsObject {
 public:
-    explicit CPhysicsObject(b2Body* engineBody) : body(engineBody) {}
+    CPhysicsObject(b2Body* engineBody, CPhysicsWorld* bodyWorld) : body(engineBody), world(bodyWorld) {}
 
     // Each of these wakes the body, so that a sleeping body takes the new state at the next step.
     // Velocities in metres per second; a static body given a speed becomes kinematic.
@@ -57,10 +57,11 @@ public:
     bool SetDensity(int32_t id, float density);
     void SetFriction(int32_t id, float friction);
     void SetRestitution(int32_t id, float restitution);
-    // The body goes from the world (when there is one) and the fixtures are forgotten.
-    void Destroy(CPhysicsWorld* world);
+    // The body goes from its world and the fixtures are forgotten.
+    void Destroy();
 
     b2Body* body;  // first member: the owner of everything the body does
+    CPhysicsWorld* world;  // the body's; null once the body is gone
     // Room pixels: where the instance sits from the body's origin before the body's rotation.
     float offsetX = 0, offsetY = 0;
     b2Vec2 previousPosition{0, 0};  // metres, kept by the world step

@@ -60,10 +60,7 @@ void CPhysicsWorld::KeepPreviousPositions() {
         b2Body* next = body->GetNext();
         CInstance* instance = Physics_InstanceOf(body);
         if (instance && (instance->instanceFlags & INSTANCE_FLAG_DESTROYED) && instance->physicsObject) {
-            CPhysicsObject* object = instance->physicsObject;
-            DestroyBody(object);
             instance->ReleasePhysicsLink();
-            delete object;
         } else if (instance && instance->physicsObject) {
             instance->physicsObject->previousPosition = body->GetPosition();
         }

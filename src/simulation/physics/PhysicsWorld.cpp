@@ -1,10 +1,13 @@
 #include "simulation/physics/PhysicsWorld.h"
 
+#include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
 #include "simulation/physics/PhysicsObject.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+
+#include <cmath>
 
 namespace {
 
@@ -12,8 +15,20 @@ const CInstance* InstanceOf(b2Fixture* fixture) { return Physics_InstanceOf(fixt
 
 }  // namespace
 
+namespace {
+
+// An instance that goes takes its body with it.
+void ReleaseBody(CInstance* instance) {
+    CPhysicsObject* object = instance->physicsObject;
+    object->Destroy();
+    delete object;
+}
+
+}  // namespace
+
 CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
     : world_(b2Vec2(0, 10)), updateSpeed_(updateSpeed), scale_(scale) {
+    Instance_PhysicsHooks.release = ReleaseBody;
     world_.SetContactListener(&listener_);
     world_.SetContactFilter(&filter_);
 }
@@ -21,10 +36,31 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
 CPhysicsWorld::~CPhysicsWorld() {
     for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext()) {
         CInstance* instance = Physics_InstanceOf(body);
-        if (!instance || !instance->physicsObject || instance->physicsObject->body != body) continue;
-        delete instance->physicsObject;
-        instance->ReleasePhysicsLink();
+        CPhysicsObject* object = instance ? instance->physicsObject : nullptr;
+        if (!object || object->body != body) continue;
+        // The engine world frees the body with itself.
+        instance->physicsObject = nullptr;
+        delete object;
     }
+}
+
+CPhysicsWorld* CPhysicsWorld::CopyFrom(const CPhysicsWorld& source) {
+    auto* world = new CPhysicsWorld(source.scale_, source.updateSpeed_);
+    world->iterations_ = source.iterations_;
+    world->world_.SetGravity(source.world_.GetGravity());
+    return world;
+}
+
+CPhysicsWorld* CPhysicsWorld::Create(float scale, int32_t updateSpeed, float gravityX, float gravityY) {
+    // Every length is divided by the scale on its way back to the room.
+    if (!(std::isfinite(scale) && scale > 0)) {
+        Error_Report("physics_world_create: the pixels-to-metres scale must be a finite number above 0");
+        return nullptr;
+    }
+    if (!Physics_Finite("physics_world_gravity", {gravityX, gravityY})) return nullptr;
+    auto* world = new CPhysicsWorld(scale, updateSpeed);
+    world->SetGravity(gravityX, gravityY);
+    return world;
 }
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
@@ -33,6 +69,7 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
         ForgetFixture(fixture);
     world_.DestroyBody(object->body);
     object->body = nullptr;
+    object->world = nullptr;
 }
 
 void CPhysicsWorld::SetGravity(float x, float y) {

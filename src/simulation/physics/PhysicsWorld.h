@@ -34,6 +34,10 @@ public:
     CPhysicsWorld(float scale, int32_t updateSpeed);
     // Every instance whose body lives here loses its physics object.
     ~CPhysicsWorld();
+    // A new world with the source's scale, update speed, iterations and gravity, and no bodies.
+    static CPhysicsWorld* CopyFrom(const CPhysicsWorld& source);
+    // A room's world; null, with a report, for a scale that is not a finite number above 0.
+    static CPhysicsWorld* Create(float scale, int32_t updateSpeed, float gravityX, float gravityY);
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 

@@ -64,7 +64,7 @@ protected:
         definition.position.Set(3, 4);
         body_ = world_->Engine().CreateBody(&definition);
         body_->GetUserData().pointer = reinterpret_cast<uintptr_t>(self_);
-        object_ = new CPhysicsObject(body_);
+        object_ = new CPhysicsObject(body_, world_.get());
         self_->physicsObject = object_;
     }
     // The world takes the physics object with it.

@@ -59,7 +59,7 @@ protected:
             fixture.isSensor = sensor;
             body->CreateFixture(&fixture);
         }
-        instance->physicsObject = new CPhysicsObject(body);
+        instance->physicsObject = new CPhysicsObject(body, world_.get());
         return body;
     }
     // A box 1 metre wide on the top of a static slab, both touching from the start.

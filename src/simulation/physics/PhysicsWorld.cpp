@@ -57,10 +57,10 @@ CPhysicsWorld* CPhysicsWorld::Create(float scale, int32_t updateSpeed, float gra
         Error_Report("physics_world_create: the pixels-to-metres scale must be a finite number above 0");
         return nullptr;
     }
-    if (!Physics_Finite("physics_world_gravity", {gravityX, gravityY})) return nullptr;
     auto* world = new CPhysicsWorld(scale, updateSpeed);
-    world->SetGravity(gravityX, gravityY);
-    return world;
+    if (world->SetGravity(gravityX, gravityY)) return world;
+    delete world;
+    return nullptr;
 }
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
@@ -72,12 +72,14 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
     object->world = nullptr;
 }
 
-void CPhysicsWorld::SetGravity(float x, float y) {
+bool CPhysicsWorld::SetGravity(float x, float y) {
+    if (!Physics_Finite("physics_world_gravity", {x, y})) return false;
     world_.SetGravity(b2Vec2(x, y));
-    if (x == 0 && y == 0) return;
+    if (x == 0 && y == 0) return true;
     // A new pull reaches bodies that went to sleep under the old one.
     for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext())
         if (body->GetType() == b2_dynamicBody && !body->IsAwake()) body->SetAwake(true);
+    return true;
 }
 
 int32_t CPhysicsWorld::GetCollisionPointCount(const CInstance* instance) const {

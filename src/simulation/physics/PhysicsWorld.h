@@ -41,8 +41,9 @@ public:
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
-    // Engine units per second squared, unconverted.
-    void SetGravity(float x, float y);
+    // Engine units per second squared, unconverted; false, with a report, for a value that is not
+    // a finite number.
+    bool SetGravity(float x, float y);
     // While paused a step only moves the bodies of instances that follow paths.
     void SetPaused(bool paused) { paused_ = paused; }
 

@@ -4,17 +4,23 @@
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/instances/Instance.h"
+#include "simulation/paths/Path.h"
+#include "simulation/paths/PathTable.h"
 #include "simulation/physics/PhysicsObject.h"
 #include "simulation/physics/PhysicsWorld.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
+#include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -236,6 +242,85 @@ TEST_F(PhysicsWorldTest, AnEventMayDestroyABodyWhoseContactsAreStillToCome) {
     }
     world_->Step(60, false);
     EXPECT_EQ(calls.size(), 2u) << "the pair whose record was popped first raises both events, the other none";
+}
+
+// While paused only path followers move: a body the engine does not move follows its instance.
+TEST_F(PhysicsWorldTest, APausedWorldMovesOnlyPathFollowers) {
+    const int32_t path = Path_Add();
+    Path_Get(path)->InsertPoint(0, 0, 0, 100);
+    Path_Get(path)->InsertPoint(1, 200, 0, 100);
+    struct Case {
+        b2BodyType type;
+        bool follows;
+    };
+    const Case cases[] = {{b2_kinematicBody, true}, {b2_staticBody, true}, {b2_dynamicBody, false}};
+    for (const Case& c : cases) {
+        MakeWorld(60);
+        box_.SetAsBox(0.5f, 0.5f);
+        b2Body* follower = MakeBody(a_, c.type, 0, 0, &box_);
+        b2Body* faller = MakeBody(b_, b2_dynamicBody, 50, 0, &box_);
+        a_->x = a_->y = 0;
+        b_->x = b_->y = 0;
+        a_->StartPath(path, 10, 1, 0, false, 0);
+        world_->SetPaused(true);
+        world_->Step(60, true);
+        EXPECT_FLOAT_EQ(a_->x, 10) << c.type;
+        EXPECT_FLOAT_EQ(follower->GetPosition().x, c.follows ? 1 : 0) << c.type;
+        EXPECT_EQ(faller->GetPosition(), b2Vec2(50, 0)) << c.type;
+        EXPECT_EQ(b_->x, 0) << c.type << ": nothing written back";
+    }
+}
+
+// The contacts of a frame are raised last recorded first.
+TEST_F(PhysicsWorldTest, RecordsDrainLastRecordedFirst) {
+    MakeWorld(60);
+    BoxOnSlab();
+    b2PolygonShape second;
+    second.SetAsBox(0.5f, 0.5f, b2Vec2(2, 0), 0);
+    a_->physicsObject->body->CreateFixture(&second, 1);
+    world_->Step(60, false);
+    std::vector<b2Contact*> touching;
+    for (b2Contact* contact = world_->Engine().GetContactList(); contact; contact = contact->GetNext())
+        if (contact->IsTouching()) touching.push_back(contact);
+    ASSERT_EQ(touching.size(), 2u);
+    CPhysicsContactStack stack;
+    for (b2Contact* contact : touching) stack.Add(contact);
+    stack.Add(touching[0]);
+    const PhysicsContactRecord* last = stack.Pop();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->fixtureA, touching[1]->GetFixtureA());
+    const PhysicsContactRecord* first = stack.Pop();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fixtureA, touching[0]->GetFixtureA());
+    EXPECT_EQ(first->manifoldCount, 2) << "a pair touching again adds a manifold to its record";
+    EXPECT_EQ(stack.Pop(), nullptr);
+}
+
+TEST_F(PhysicsWorldTest, AWorldNeedsAScaleAboveZeroAndFiniteGravity) {
+    struct Case {
+        float scale, gravityX, gravityY;
+        const char* report;
+    };
+    const Case cases[] = {
+        {0, 0, 10, "physics_world_create"},
+        {-0.1f, 0, 10, "physics_world_create"},
+        {NAN, 0, 10, "physics_world_create"},
+        {INFINITY, 0, 10, "physics_world_create"},
+        {0.1f, NAN, 10, "physics_world_gravity"},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        EXPECT_EQ(CPhysicsWorld::Create(c.scale, 60, c.gravityX, c.gravityY), nullptr) << c.scale;
+        EXPECT_TRUE(std::any_of(capture.Lines().begin(), capture.Lines().end(), [&](const std::string& line) {
+            return line.find(c.report) != std::string::npos;
+        })) << c.scale;
+    }
+    std::unique_ptr<CPhysicsWorld> made(CPhysicsWorld::Create(0.5f, 30, 1, 2));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Engine().GetGravity(), b2Vec2(1, 2));
+    std::unique_ptr<CPhysicsWorld> copy(CPhysicsWorld::CopyFrom(*made));
+    EXPECT_EQ(copy->Scale(), 0.5f);
+    EXPECT_EQ(copy->Engine().GetGravity(), b2Vec2(1, 2));
 }
 
 TEST_F(PhysicsWorldTest, GravityWakesSleepingDynamicBodies) {

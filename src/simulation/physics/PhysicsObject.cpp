@@ -3,7 +3,11 @@
 #include "runtime/diagnostics/ErrorReport.h"
 #include "simulation/physics/PhysicsWorld.h"
 
+#include "graphics/drawing/ShapeDraw.h"
+
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
 
 #include <cmath>
 
@@ -152,6 +156,28 @@ void CPhysicsObject::SetRestitution(int32_t id, float restitution) {
     if (PhysicsBoundFixture* bound = FindFixture(id))
         for (b2Fixture* fixture : {bound->fixture, bound->twin})
             if (fixture) fixture->SetRestitution(restitution);
+}
+
+void CPhysicsObject::DrawDebug(float factor) const {
+    if (!body) return;
+    const b2Transform& at = body->GetTransform();
+    for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+        const b2Shape* shape = fixture->GetShape();
+        if (shape->GetType() == b2Shape::e_circle) {
+            const auto* circle = static_cast<const b2CircleShape*>(shape);
+            const b2Vec2 centre = b2Mul(at, circle->m_p);
+            const float r = circle->m_radius;
+            GR_Draw_Ellipse((centre.x - r) * factor, (centre.y - r) * factor, (centre.x + r) * factor,
+                            (centre.y + r) * factor, true);
+        } else if (shape->GetType() == b2Shape::e_polygon) {
+            const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+            for (int32_t i = 0; i < polygon->m_count; i++) {
+                const b2Vec2 a = b2Mul(at, polygon->m_vertices[i]);
+                const b2Vec2 b = b2Mul(at, polygon->m_vertices[(i + 1) % polygon->m_count]);
+                GR_Draw_Line(a.x * factor, a.y * factor, b.x * factor, b.y * factor);
+            }
+        }
+    }
 }
 
 void CPhysicsObject::Destroy() {

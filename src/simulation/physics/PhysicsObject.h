@@ -57,6 +57,9 @@ public:
     bool SetDensity(int32_t id, float density);
     void SetFriction(int32_t id, float friction);
     void SetRestitution(int32_t id, float restitution);
+    // Outlines of the body's circles and polygons in the current draw colour, engine lengths times
+    // the factor (1 / scale); edges and chains are not drawn.
+    void DrawDebug(float factor) const;
     // The body goes from its world and the fixtures are forgotten.
     void Destroy();
 

@@ -8,6 +8,7 @@
 #include <box2d/b2_fixture.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,7 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
     Instance_PhysicsHooks.release = ReleaseBody;
     world_.SetContactListener(&listener_);
     world_.SetContactFilter(&filter_);
+    world_.SetDebugDraw(&debugRender_);
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
@@ -70,6 +72,20 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
     world_.DestroyBody(object->body);
     object->body = nullptr;
     object->world = nullptr;
+}
+
+void CPhysicsWorld::DrawDebug(uint32_t flags) {
+    static constexpr std::pair<uint32_t, uint32> kFlags[] = {{1, b2Draw::e_shapeBit},
+                                                              {2, b2Draw::e_jointBit},
+                                                              {4, b2Draw::e_centerOfMassBit},
+                                                              {8, b2Draw::e_aabbBit},
+                                                              {64, b2Draw::e_pairBit}};
+    uint32 draw = 0;
+    for (const auto& [script, engine] : kFlags)
+        if (flags & script) draw |= engine;
+    debugRender_.SetFlags(draw);
+    world_.DebugDraw();
+    debugRender_.SetFlags(0);
 }
 
 bool CPhysicsWorld::SetGravity(float x, float y) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulation/physics/PhysicsContacts.h"
+#include "simulation/physics/PhysicsDebugRender.h"
 
 #include <box2d/b2_world.h>
 
@@ -63,6 +64,10 @@ public:
     // the other instance's shapes where they are.
     bool TestOverlap(CInstance* instance, float x, float y, float angle, CInstance* other);
 
+    // Draws what the flags ask for in the current draw state: 1 shapes, 2 joints, 4 centres of
+    // mass, 8 bounding boxes, 64 contact pairs (which the engine no longer draws).
+    void DrawDebug(uint32_t flags);
+
     // Destroys the object's body; the object itself stays with its instance.
     void DestroyBody(CPhysicsObject* object);
     // Called before an engine fixture is destroyed: the contacts of the frame forget it.
@@ -95,6 +100,7 @@ private:
     b2World world_;
     CRunnerContactListener listener_{*this};
     CPhysicsContactFilter filter_;
+    CPhysicsDebugRender debugRender_{scale_};
     PhysicsCategory categories_[32];
     int32_t updateSpeed_;      // engine steps per second
     int32_t iterations_ = 10;  // velocity and position iterations of each engine step

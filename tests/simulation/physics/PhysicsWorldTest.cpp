@@ -2,7 +2,10 @@
 
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "graphics/drawing/Colour.h"
+#include "graphics/drawing/DrawState.h"
 #include "runtime/ReportCapture.h"
+#include "support/BatchCapture.h"
 #include "runtime/instances/Instance.h"
 #include "simulation/paths/Path.h"
 #include "simulation/paths/PathTable.h"
@@ -321,6 +324,56 @@ TEST_F(PhysicsWorldTest, AWorldNeedsAScaleAboveZeroAndFiniteGravity) {
     std::unique_ptr<CPhysicsWorld> copy(CPhysicsWorld::CopyFrom(*made));
     EXPECT_EQ(copy->Scale(), 0.5f);
     EXPECT_EQ(copy->Engine().GetGravity(), b2Vec2(1, 2));
+}
+
+// The vertices of the captured draws, in pixels, with their colours.
+std::vector<VertexColour> Drawn(BatchCapture& capture) {
+    std::vector<VertexColour> vertices;
+    for (const CapturedBatch& batch : capture.Take()) {
+        for (int32_t i = 0; i < batch.count; i++) {
+            if (batch.format != VERTEX_FORMAT_TEXTURED) {
+                vertices.push_back(batch.At<VertexColour>(i));
+                continue;
+            }
+            const VertexTextured vertex = batch.At<VertexTextured>(i);
+            vertices.push_back({vertex.x, vertex.y, vertex.z, vertex.colour});
+        }
+    }
+    return vertices;
+}
+
+// Within the draw state's primitive offset of the point.
+bool Near(const VertexColour& vertex, float x, float y) {
+    return std::fabs(vertex.x - x - g_DrawState.PrimitiveOffset[0]) < 0.01f &&
+           std::fabs(vertex.y - y - g_DrawState.PrimitiveOffset[1]) < 0.01f;
+}
+
+// A box of 2 metres at (10, 10) metres turned a quarter, drawn in room pixels.
+TEST_F(PhysicsWorldTest, DebugDrawingIsInRoomPixels) {
+    MakeWorld(60);
+    box_.SetAsBox(1, 1);
+    b2Body* body = MakeBody(a_, b2_dynamicBody, 10, 10, &box_);
+    body->SetTransform(body->GetPosition(), PHYSICS_PI / 2);
+    BatchCapture capture;
+    a_->physicsObject->DrawDebug(1 / 0.1f);
+    std::vector<VertexColour> lines = Drawn(capture);
+    ASSERT_EQ(lines.size(), 8u) << "four sides";
+    for (auto [x, y] : {std::pair{90.0f, 90.0f}, {110, 90}, {110, 110}, {90, 110}})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const VertexColour& v) { return Near(v, x, y); }), 2)
+            << x << ", " << y;
+
+    capture.Clear();
+    world_->DrawDebug(1);
+    const std::vector<VertexColour> solid = Drawn(capture);
+    ASSERT_FALSE(solid.empty());
+    // An awake dynamic body's colour, (0.9, 0.7, 0.7) in 256 steps.
+    EXPECT_EQ(solid[0].colour & 0xffffff, uint32_t(GR_Make_Colour_RGB(230, 179, 179)));
+    for (const VertexColour& v : solid)
+        EXPECT_TRUE(v.x > 88 && v.x < 112 && v.y > 88 && v.y < 112) << v.x << ", " << v.y;
+    capture.Clear();
+    world_->DrawDebug(16);
+    EXPECT_TRUE(Drawn(capture).empty()) << "flags the engine does not know";
+    EXPECT_EQ(Physics_DrawColour(b2Color(1, 0.5f, 0)), GR_Make_Colour_RGB(255, 128, 0)) << "a full component stays full";
 }
 
 TEST_F(PhysicsWorldTest, GravityWakesSleepingDynamicBodies) {

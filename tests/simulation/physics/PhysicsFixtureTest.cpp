@@ -312,3 +312,34 @@ TEST_F(PhysicsFixtureTest, OverlapTest) {
 }
 
 }  // namespace
+
+namespace {
+
+// 33 objects, each with a collision event with itself: the world has categories for 32.
+class PhysicsCategoryTest : public world::GameWorld {
+protected:
+    void SetUp() override {
+        GameWorld::SetUp();
+        std::vector<datafile::ObjectDef> objects;
+        for (int32_t i = 0; i < 33; i++) objects.push_back(world::ObjectOf(names_[size_t(i)].c_str(), {{4, i, 0}}));
+        ASSERT_TRUE(Load(objects, {world::RoomOf({0})}));
+        Start();
+    }
+
+    std::vector<std::string> names_ = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 33; i++) names.push_back("obj_" + std::to_string(i));
+        return names;
+    }();
+};
+
+TEST_F(PhysicsCategoryTest, ThirtyThreeCategoriesAreOneTooMany) {
+    CPhysicsWorld world(0.1f, 60);
+    for (int32_t i = 0; i < 32; i++) EXPECT_EQ(world.AssignCollisionCategory(i), i);
+    ReportCapture capture;
+    EXPECT_EQ(world.AssignCollisionCategory(32), -1);
+    EXPECT_TRUE(world::Contains(capture.Lines(), "Unable to assign a collision category for object obj_32.\nConsider "
+                                                 "using parenting to reduce collision overheads where possible."));
+}
+
+}  // namespace

@@ -44,10 +44,12 @@ void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
 
 bool CPhysicsObject::SetMassData(float mass, float centreX, float centreY, float inertia) {
     if (!Physics_Finite("physics_mass_properties", {mass, centreX, centreY, inertia})) return false;
-    // The engine keeps the inertia about the centre, which must stay above 0.
+    // The engine keeps the inertia about the centre, which must stay above 0; it takes a mass of
+    // 0 or less as 1.
     const b2Vec2 centre(centreX, centreY);
+    const float massUsed = mass > 0 ? mass : 1.0f;
     if (inertia > 0 && body->GetType() == b2_dynamicBody && !body->IsFixedRotation() &&
-        !(inertia > std::fmax(mass, 0.0f) * b2Dot(centre, centre))) {
+        !(inertia > massUsed * b2Dot(centre, centre))) {
         Error_Report("physics_mass_properties: the inertia must be above mass times the squared distance of the "
                      "centre of mass");
         return false;
@@ -147,15 +149,19 @@ bool CPhysicsObject::SetDensity(int32_t id, float density) {
     body->ResetMassData();
     return true;
 }
-void CPhysicsObject::SetFriction(int32_t id, float friction) {
+bool CPhysicsObject::SetFriction(int32_t id, float friction) {
+    if (!Physics_Finite("physics_set_friction", {friction})) return false;
     if (PhysicsBoundFixture* bound = FindFixture(id))
         for (b2Fixture* fixture : {bound->fixture, bound->twin})
             if (fixture) fixture->SetFriction(friction);
+    return true;
 }
-void CPhysicsObject::SetRestitution(int32_t id, float restitution) {
+bool CPhysicsObject::SetRestitution(int32_t id, float restitution) {
+    if (!Physics_Finite("physics_set_restitution", {restitution})) return false;
     if (PhysicsBoundFixture* bound = FindFixture(id))
         for (b2Fixture* fixture : {bound->fixture, bound->twin})
             if (fixture) fixture->SetRestitution(restitution);
+    return true;
 }
 
 void CPhysicsObject::DrawDebug(float factor) const {

@@ -50,13 +50,14 @@ public:
     bool RemoveFixture(CPhysicsWorld& world, int32_t id);
     PhysicsBoundFixture* FindFixture(int32_t id);
     // 0 for an id not bound on this body; writes to such an id are ignored. A density that is not
-    // a finite number of 0 or more is refused with a report.
+    // a finite number of 0 or more, or a friction or restitution that is not finite, is refused
+    // with a report.
     float GetDensity(int32_t id);
     float GetFriction(int32_t id);
     float GetRestitution(int32_t id);
     bool SetDensity(int32_t id, float density);
-    void SetFriction(int32_t id, float friction);
-    void SetRestitution(int32_t id, float restitution);
+    bool SetFriction(int32_t id, float friction);
+    bool SetRestitution(int32_t id, float restitution);
     // Outlines of the body's circles and polygons in the current draw colour, engine lengths times
     // the factor (1 / scale); edges and chains are not drawn.
     void DrawDebug(float factor) const;

@@ -305,6 +305,48 @@ TEST_F(PhysicsFixtureTest, WhatTheEngineCannotTakeIsReported) {
     EXPECT_TRUE(std::isfinite(BodyOf(kObjectA)->GetPosition().y));
 }
 
+TEST_F(PhysicsFixtureTest, DefinitionsAreFoundByIdUntilDeleted) {
+    CPhysicsFixture* first = PhysicsFixture_Create();
+    CPhysicsFixture* second = PhysicsFixture_Create();
+    EXPECT_EQ(second->id, first->id + 1);
+    EXPECT_EQ(PhysicsFixture_Find(first->id), first);
+    EXPECT_TRUE(PhysicsFixture_Delete(first->id));
+    EXPECT_EQ(PhysicsFixture_Find(first->id), nullptr);
+    EXPECT_FALSE(PhysicsFixture_Delete(first->id));
+    EXPECT_EQ(PhysicsFixture_Create()->id, second->id + 1) << "ids are not used again";
+}
+
+TEST_F(PhysicsFixtureTest, MaterialOfABoundFixture) {
+    const int32_t id = BindAt(Box(1, 1), kObjectA, 100, 100);
+    CPhysicsObject* object = Instance(kObjectA)->physicsObject;
+    const float mass = object->body->GetMass();
+    EXPECT_TRUE(object->SetDensity(id, 2));
+    EXPECT_TRUE(object->SetFriction(id, 0.7f));
+    EXPECT_TRUE(object->SetRestitution(id, 0.3f));
+    EXPECT_EQ(object->GetDensity(id), 2);
+    EXPECT_FLOAT_EQ(object->body->GetMass(), 2 * mass) << "the mass follows the density";
+    EXPECT_FLOAT_EQ(object->GetFriction(id), 0.7f);
+    EXPECT_FLOAT_EQ(object->GetRestitution(id), 0.3f);
+    // An id bound on no fixture of the body reads 0 and takes nothing.
+    EXPECT_TRUE(object->SetRestitution(id + 1, 0.9f));
+    EXPECT_EQ(object->GetRestitution(id + 1), 0);
+    EXPECT_EQ(object->GetFriction(id + 1), 0);
+}
+
+// Forces and impulses move dynamic bodies only.
+TEST_F(PhysicsFixtureTest, ImpulsesMoveDynamicBodies) {
+    BindAt(Box(1, 1), kObjectA, 100, 100);
+    BindAt(Box(1, 0), kObjectC, 300, 300);
+    for (int32_t object : {kObjectA, kObjectC}) {
+        CPhysicsObject* body = Instance(object)->physicsObject;
+        EXPECT_TRUE(body->ApplyAngularImpulse(4));
+        EXPECT_TRUE(body->ApplyImpulse(b2Vec2(0, 0), b2Vec2(1, 0), true));
+        const bool dynamic = object == kObjectA;
+        EXPECT_EQ(body->body->GetAngularVelocity() > 0, dynamic) << object;
+        EXPECT_EQ(body->body->GetLinearVelocity().x > 0, dynamic) << object;
+    }
+}
+
 TEST_F(PhysicsFixtureTest, OverlapTest) {
     BindAt(Box(1, 1), kObjectA, 0, 0);
     BindAt(Box(1, 0), kObjectB, 100, 100);

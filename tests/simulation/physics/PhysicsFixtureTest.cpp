@@ -307,13 +307,14 @@ TEST_F(PhysicsFixtureTest, WhatTheEngineCannotTakeIsReported) {
 
 TEST_F(PhysicsFixtureTest, DefinitionsAreFoundByIdUntilDeleted) {
     CPhysicsFixture* first = PhysicsFixture_Create();
-    CPhysicsFixture* second = PhysicsFixture_Create();
-    EXPECT_EQ(second->id, first->id + 1);
-    EXPECT_EQ(PhysicsFixture_Find(first->id), first);
-    EXPECT_TRUE(PhysicsFixture_Delete(first->id));
-    EXPECT_EQ(PhysicsFixture_Find(first->id), nullptr);
-    EXPECT_FALSE(PhysicsFixture_Delete(first->id));
-    EXPECT_EQ(PhysicsFixture_Create()->id, second->id + 1) << "ids are not used again";
+    const int32_t firstId = first->id;
+    const int32_t secondId = PhysicsFixture_Create()->id;
+    EXPECT_EQ(secondId, firstId + 1);
+    EXPECT_EQ(PhysicsFixture_Find(firstId), first);
+    EXPECT_TRUE(PhysicsFixture_Delete(firstId));
+    EXPECT_EQ(PhysicsFixture_Find(firstId), nullptr);
+    EXPECT_FALSE(PhysicsFixture_Delete(firstId));
+    EXPECT_EQ(PhysicsFixture_Create()->id, secondId + 1) << "ids are not used again";
 }
 
 TEST_F(PhysicsFixtureTest, MaterialOfABoundFixture) {

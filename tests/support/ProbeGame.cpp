@@ -1049,6 +1049,11 @@ void CrashCreate(TVObjectBase* self, TVObjectBase*) {
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
+void PhysicsContact(TVObjectBase* self, TVObjectBase* other) {
+    CodeFrame frame(self, "ovl_Object_obj_dropper_Collision_0");
+    g_DebugConsole->Output("probe: contact %d %d\n", static_cast<CInstance*>(self)->id, static_cast<CInstance*>(other)->id);
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -1130,6 +1135,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_video_Draw_0", reinterpret_cast<CodeFunction>(VideoDrawEvent), nullptr},
     {"ovl_Object_obj_video_Other_70", reinterpret_cast<CodeFunction>(VideoOther70), nullptr},
     {"ovl_Object_obj_crash_Create_0", reinterpret_cast<CodeFunction>(CrashCreate), nullptr},
+    {"ovl_Object_obj_dropper_Collision_0", reinterpret_cast<CodeFunction>(PhysicsContact), nullptr},
 };
 
 }  // namespace

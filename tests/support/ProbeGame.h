@@ -192,7 +192,10 @@ enum CodeIndex : int {
     // exception that nothing catches; anything else reads a page it may not read, after printing
     // "probe: fault at <address>" (as "%p" writes it).
     CRASH_CREATE = 79,
-    CODE_COUNT = 80,
+    // Collision events in a room with a physics world: each prints "probe: contact <self id> <other
+    // id>".
+    PHYSICS_CONTACT = 80,
+    CODE_COUNT = 81,
 };
 
 // The names of its global variable and of the function it calls.

@@ -125,9 +125,10 @@ void WriteObjects(DataFileWriter& writer, const std::vector<ObjectDef>& objects,
         c.String(o.name).I32(o.sprite).U32(o.visible).U32(o.managed).U32(o.solid).I32(o.depth);
         c.U32(o.persistent).I32(o.parent).I32(o.mask);
         if (formatVersion >= 6) {
-            c.U32(o.usesPhysics).U32(0).I32(0).F32(0.5f).F32(0.1f).I32(0).F32(0.1f).F32(0.1f);
+            c.U32(o.usesPhysics).U32(o.sensor).I32(o.shape).F32(o.density).F32(o.restitution).I32(o.group);
+            c.F32(o.linearDamping).F32(o.angularDamping);
             c.U32(uint32_t(o.physicsPoints.size()));
-            if (formatVersion >= 9) c.F32(0.2f).U32(1).U32(0);
+            if (formatVersion >= 9) c.F32(o.friction).U32(o.awake).U32(o.kinematic);
             for (const auto& [x, y] : o.physicsPoints) c.F32(x).F32(y);
         }
         WriteEventLists(c, o.events);
@@ -273,9 +274,9 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         const uint32_t views = c.Reserve();
         const uint32_t instances = c.Reserve();
         const uint32_t tiles = c.Reserve();
-        c.U32(0);                           // no physics world
+        c.U32(r.physicsWorld);
         for (int word = 0; word < 4; ++word) c.U32(0);
-        c.F32(0).F32(10).F32(0.1f);         // gravity x, y, pixels-to-metres
+        c.F32(r.gravityX).F32(r.gravityY).F32(r.pixelsToMetres);
         const uint32_t layers = c.Reserve();
         c.U32(0);                           // no sequences
         WriteRoomTable(c, backgrounds, r.backgrounds, [&](const RoomBackgroundDef& b) {

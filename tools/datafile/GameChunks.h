@@ -61,6 +61,13 @@ struct ObjectDef {
     int32_t parent = -1;
     int32_t mask = -1;
     bool usesPhysics = false;
+    // Shape 0 circle (points: centre, then a point on the rim), 1 box, 2 polygon (the points).
+    bool sensor = false;
+    int32_t shape = 0;
+    float density = 0.5f, restitution = 0.1f;
+    int32_t group = 0;
+    float linearDamping = 0.1f, angularDamping = 0.1f, friction = 0.2f;
+    bool awake = true, kinematic = false;
     std::vector<std::pair<float, float>> physicsPoints;
     std::vector<EventDef> events;
 };
@@ -248,6 +255,8 @@ struct RoomDef {
     std::vector<RoomTileDef> tiles;
     // A room with layers declares record format version 2 in the upper half of its flags.
     std::vector<RoomLayerDef> layers;
+    bool physicsWorld = false;
+    float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
 };
 // "ROOM": records with their background, view, instance, tile and layer tables.
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);

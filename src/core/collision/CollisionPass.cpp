@@ -4,6 +4,8 @@
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
 #include "core/objects/ObjectClass.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceLists.h"
 #include "sprites/Sprite.h"
@@ -56,6 +58,8 @@ void QueryTree(CollisionTree& tree, CInstance* checker) {
 }  // namespace
 
 void Collision_EventPass() {
+    // A physics world raises the collision events of its bodies itself.
+    if (Run_Room && Run_Room->world) return;
     s_pairs.clear();
     s_setAside.clear();
     Collision_Stats = {};

@@ -2,6 +2,7 @@
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
 #include "core/instances/InstanceCommands.h"
+#include "core/instances/InstancePhysics.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
@@ -65,6 +66,7 @@ void CRoom::AddExistingInstance(CInstance* instance) {
 
 CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {
     auto* instance = new CInstance(x, y, Instance_TakeNextId(), objectIndex, true);
+    Instance_CreatePhysicsBody(instance, this);
     AddExistingInstance(instance);
     return instance;
 }

@@ -1,11 +1,16 @@
 #include "core/instances/MotionPass.h"
 
+#include "core/datafile/GameData.h"
+
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/MovingInstances.h"
+#include "runtime/values/Double.h"
+#include "simulation/FrameClock.h"
+#include "simulation/physics/PhysicsWorld.h"
 
 #include <cstdint>
 
@@ -28,12 +33,26 @@ constexpr int32_t kEndOfPath = 8;  // subtype of the Other event
     return after;
 }
 
+// A room with a physics world moves by it: bodies move their instances, and paths move the
+// instances that follow them. The world steps at the game's rate.
+void StepWorld(CRoom& room) {
+    const int32_t rate = g_GameData.version2 ? Double_TruncToInt32(GameSpeedClock.GetFPS()) : room.speed;
+    bool pathFollowers = false;
+    for (CInstance* instance = room.activeList.head; instance && !pathFollowers; instance = instance->roomLink.next)
+        pathFollowers = instance->GetPathState() && instance->GetPathState()->pathIndex >= 0;
+    room.world->Step(rate, pathFollowers);
+}
+
 }  // namespace
 
 // The moving set holds every instance that is not at rest, so until a script runs the pass needs
 // no other. An End of Path handler may set any instance moving, make or reorder them: from there
 // on the pass follows the room list, as a walk of the whole list does.
 void Run_MotionPass() {
+    if (Run_Room && Run_Room->world) {
+        StepWorld(*Run_Room);
+        return;
+    }
     const int64_t pass = Instance_CreateCounter++;
     if (!Run_Room) return;
     const InstanceLinkList* active = &Run_Room->activeList;

@@ -5,6 +5,7 @@
 #include "core/objects/EventDispatch.h"
 #include "core/datafile/GameData.h"
 #include "core/instances/InstanceCommands.h"
+#include "core/instances/InstancePhysics.h"
 #include "core/objects/ObjectClass.h"
 #include "core/rooms/RoomTransitions.h"
 #include "layers/Layers.h"
@@ -14,6 +15,8 @@
 #include "runtime/values/Double.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/memory/MemoryManager.h"
+#include "simulation/FrameClock.h"
+#include "simulation/physics/PhysicsWorld.h"
 
 #include <algorithm>
 
@@ -108,6 +111,9 @@ void CRoom::Clear() {
     physicsWorld = false;
     physicsGravityX = physicsGravityY = 0;
     physicsPixelsToMetres = 0;
+    // The world lets go of the instances' bodies before the instances go.
+    delete world;
+    world = nullptr;
     DeleteActiveInstances();
     DeleteDeactivatedInstances();
     madeInstanceIds.clear();
@@ -137,6 +143,10 @@ bool CRoom::LoadFromChunk(GameDataView& file, uint32_t at) {
         physicsGravityX = Double_TruncToInt32(file.F32(at + kGravityX));
         physicsGravityY = Double_TruncToInt32(file.F32(at + kGravityY));
         physicsPixelsToMetres = file.F32(at + kPixelsToMetres);
+        if (physicsWorld) {
+            const int32_t rate = g_GameData.version2 ? Double_TruncToInt32(GameSpeedClock.GetFPS()) : speed;
+            world = CPhysicsWorld::Create(physicsPixelsToMetres, rate, float(physicsGravityX), float(physicsGravityY));
+        }
     }
 
     std::vector<uint32_t> backgroundRecords, viewRecords, instanceOffsets, tileOffsets;
@@ -227,6 +237,8 @@ void CRoom::CopyFrom(const CRoom& source, bool clear, bool create) {
     physicsGravityX = source.physicsGravityX;
     physicsGravityY = source.physicsGravityY;
     physicsPixelsToMetres = source.physicsPixelsToMetres;
+    delete world;
+    world = source.world ? CPhysicsWorld::CopyFrom(*source.world) : nullptr;
     std::copy(std::begin(source.backgrounds), std::end(source.backgrounds), std::begin(backgrounds));
     enableViews = source.enableViews;
     clearBeforeViews = source.clearBeforeViews;
@@ -250,6 +262,7 @@ void CRoom::CopyFrom(const CRoom& source, bool clear, bool create) {
             instance->imageIndex = float(record.imageIndex);
             ApplyColour(instance, record.colour);
             instance->imageAngle = record.angle;
+            Instance_CreatePhysicsBody(instance, this);
             AddExistingInstance(instance);
             madeInstanceIds.push_back(record.id);
         }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class CPhysicsWorld;
 class CCode;
 class IBuffer;
 class SaveReader;
@@ -153,6 +154,7 @@ public:
     bool physicsWorld = false;
     int32_t physicsGravityX = 0, physicsGravityY = 0;
     float physicsPixelsToMetres = 0;
+    CPhysicsWorld* world = nullptr;  // the running room's physics world; null while it has none
     InstanceLinkList activeList{&CInstance::roomLink};
     InstanceLinkList deactivatedList{&CInstance::roomLink};
     // The active list's order as an array, for the walks of the step.

@@ -10,6 +10,7 @@
 #include "core/frame/FrameLoop.h"
 #include "core/datafile/GameData.h"
 #include "core/instances/InstanceCommands.h"
+#include "core/instances/InstancePhysics.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
@@ -78,12 +79,15 @@ CObjectClass* Relink(CInstance* instance) {
 void TakeBackStoredRoom(CRoom* room) {
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {
         if (CObjectClass* object = Relink(instance)) object->AddInstance(instance);
+        Instance_RebuildPhysicsBody(instance, room);
         Instance_AddToIdMap(instance);
         instance->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
         Collision_AddInstance(instance);
     }
-    for (CInstance* instance = room->deactivatedList.head; instance; instance = instance->roomLink.next)
+    for (CInstance* instance = room->deactivatedList.head; instance; instance = instance->roomLink.next) {
+        Instance_RebuildPhysicsBody(instance, room);
         instance->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
+    }
     Collision_RebuildTree(true);
 }
 
@@ -92,6 +96,7 @@ void BringInPersistentInstances(CRoom* room) {
         if (CInstance* placed = FindActiveById(room, carried->id)) {
             // The room's own instance of that id takes the carried state; the carried one goes.
             placed->CopyFrom(carried, true);
+            Instance_RebuildPhysicsBody(placed, room);
             placed->instanceFlags = (placed->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_IN_COLLISION_TREE)) |
                                     INSTANCE_FLAG_PLACED_PERSISTENT;
             Instance_Release(carried);
@@ -109,6 +114,7 @@ void BringInPersistentInstances(CRoom* room) {
         }
         carried->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
         carried->QueueCollisionUpdate();
+        Instance_RebuildPhysicsBody(carried, room);
         room->activeList.Append(carried);
         Instance_AddToIdMap(carried);
         carried->instanceFlags = (carried->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_IN_COLLISION_TREE)) |
@@ -261,6 +267,8 @@ void Run_RoomEnd(bool gameEnd) {
 
     s_persistentInstances.clear();
     for (CInstance* instance = room->activeList.head; instance; instance = instance->roomLink.next) {
+        // Bodies are made again where the instance next enters a room.
+        instance->ReleasePhysicsLink();
         if ((instance->instanceFlags & kCarriedMask) != INSTANCE_FLAG_PERSISTENT) continue;
         s_persistentInstances.push_back(instance);
         // The tree outlives a room that is not persistent: a carried instance must not stay in it.

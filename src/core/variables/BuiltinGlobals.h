@@ -13,6 +13,8 @@ void Variable_RegisterInstanceMotion();
 void Variable_RegisterInstanceImage();
 // Instance list: async_load.
 void Variable_RegisterAsyncLoad();
+// Instance list: phy_rotation .. phy_col_normal_y (the instance's physics body).
+void Variable_RegisterInstancePhysics();
 // Instance list: display_aa, delta_time, webgl_enabled.
 void Variable_RegisterFrameValues();
 // Instance list: layer, in_sequence, sequence_instance, drawn_by_sequence.

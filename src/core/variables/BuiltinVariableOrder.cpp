@@ -9,12 +9,13 @@
 namespace {
 
 // The rows of other modules join these lists where their rows belong: the instance variables of
-// position, motion, image, path and timeline around the frame values, the platform, rollback and
+// position, motion, image, path, timeline and physics around the frame values, the platform, rollback and
 // wallpaper variables at the end. The room rows come in two runs, split around the game state.
 constexpr BuiltinVariableRegistrar kInstanceLists[] = {
     Variable_RegisterInstanceMotion,
     Variable_RegisterInstanceImage,
     Variable_RegisterAsyncLoad,
+    Variable_RegisterInstancePhysics,
     Variable_RegisterFrameValues,
     Variable_RegisterInstanceLayer,
 };

@@ -379,6 +379,14 @@ struct InstanceCollisionHooks {
 };
 extern InstanceCollisionHooks Instance_CollisionHooks;
 
+// How an instance lets go of its physics body, which lives in a world above the runtime: the
+// physics module installs this when it makes its first world; until then an instance has no body.
+struct InstancePhysicsHooks {
+    // Destroys the body and frees the physics object; the link is cleared afterwards.
+    void (*release)(CInstance* instance);
+};
+extern InstancePhysicsHooks Instance_PhysicsHooks;
+
 // The instances a with statement visits, in order.
 extern InstanceLinkList g_WithList;
 

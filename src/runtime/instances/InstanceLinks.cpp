@@ -10,6 +10,7 @@ void NoObjectToLeave(CInstance* instance) { instance->object = instance->previou
 }  // namespace
 
 InstanceObjectHooks Instance_ObjectHooks = {KeepIndexOnly, NoObjectToLeave};
+InstancePhysicsHooks Instance_PhysicsHooks = {[](CInstance*) {}};
 InstanceCollisionHooks Instance_CollisionHooks = {[](CInstance*) {}, [](CInstance*) {}};
 
 void CInstance::SetObjectIndex(int32_t index, bool joinLists) {
@@ -30,7 +31,10 @@ void CInstance::Unlink() {
 
 void CInstance::LeaveObject() { Instance_ObjectHooks.leave(this); }
 
-void CInstance::ReleasePhysicsLink() { physicsObject = nullptr; }
+void CInstance::ReleasePhysicsLink() {
+    if (physicsObject) Instance_PhysicsHooks.release(this);
+    physicsObject = nullptr;
+}
 
 void CInstance::ReleaseSkeleton() { skeleton_ = nullptr; }
 

@@ -1,0 +1,257 @@
+#include "simulation/physics/PhysicsFixture.h"
+
+#include "runtime/containers/HashMap.h"
+#include "runtime/diagnostics/ErrorReport.h"
+
+#include <box2d/b2_chain_shape.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_edge_shape.h>
+#include <box2d/b2_polygon_shape.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr size_t kMaxPolygonPoints = 8;
+// The engine welds polygon points closer than this and stops on a polygon left with fewer than
+// three, and on a chain whose consecutive points are closer than twice it.
+constexpr float kWeldDistance = 0.5f * b2_linearSlop;
+constexpr float kChainPointDistance = b2_linearSlop;
+// Below this a polygon has no area the engine can give a mass to.
+constexpr float kLeastPolygonArea = 1e-5f;
+
+HashMap<int32_t, CPhysicsFixture*>* s_fixtures = nullptr;
+int32_t s_lastFixtureId = 0;
+
+HashMap<int32_t, CPhysicsFixture*>& Fixtures() {
+    if (!s_fixtures) s_fixtures = new HashMap<int32_t, CPhysicsFixture*>(16);
+    return *s_fixtures;
+}
+
+bool Positive(float value) { return std::isfinite(value) && value > 0; }
+
+// Twice the signed area of the polygon through the points in order.
+float TwiceArea(const std::vector<b2Vec2>& points) {
+    float area = 0;
+    for (size_t i = 0; i < points.size(); i++) area += b2Cross(points[i], points[(i + 1) % points.size()]);
+    return area;
+}
+
+template <typename Shape>
+std::unique_ptr<b2Shape> Copy(const b2Shape& shape) {
+    return std::make_unique<Shape>(static_cast<const Shape&>(shape));
+}
+
+}  // namespace
+
+CPhysicsFixture::CPhysicsFixture(int32_t fixtureId) : id(fixtureId) {
+    definition.friction = 0.2f;
+    definition.restitution = 0;
+    definition.density = 0;
+}
+
+void CPhysicsFixture::ReplaceShape(PhysicsShapeKind kind, std::unique_ptr<b2Shape> shape) {
+    kind_ = kind;
+    shape_ = std::move(shape);
+    points_.clear();
+    chainClosed_ = false;
+}
+
+bool CPhysicsFixture::SetCircleShape(float radius) {
+    if (!Positive(radius)) {
+        Error_Report("physics_fixture_set_circle_shape: the radius must be a number above 0");
+        return false;
+    }
+    auto circle = std::make_unique<b2CircleShape>();
+    circle->m_radius = radius;
+    ReplaceShape(PhysicsShapeKind::Circle, std::move(circle));
+    return true;
+}
+
+bool CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight) {
+    if (!Positive(halfWidth) || !Positive(halfHeight)) {
+        Error_Report("physics_fixture_set_box_shape: the half width and half height must be numbers above 0");
+        return false;
+    }
+    auto box = std::make_unique<b2PolygonShape>();
+    box->SetAsBox(halfWidth, halfHeight);
+    ReplaceShape(PhysicsShapeKind::Box, std::move(box));
+    return true;
+}
+
+void CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2) {
+    auto edge = std::make_unique<b2EdgeShape>();
+    edge->SetTwoSided(b2Vec2(x1, y1), b2Vec2(x2, y2));
+    ReplaceShape(PhysicsShapeKind::Edge, std::move(edge));
+    points_ = {b2Vec2(x1, y1), b2Vec2(x2, y2)};
+}
+
+void CPhysicsFixture::SetPolygonShape() {
+    ReplaceShape(PhysicsShapeKind::Polygon, std::make_unique<b2PolygonShape>());
+    points_.reserve(kMaxPolygonPoints);
+}
+
+void CPhysicsFixture::SetChainShape(bool closed) {
+    ReplaceShape(PhysicsShapeKind::Chain, std::make_unique<b2ChainShape>());
+    chainClosed_ = closed;
+}
+
+// With the room's y axis down, the points must turn clockwise on screen: every point lies on the
+// inner side of every edge, within a small tolerance.
+bool CPhysicsFixture::ConvexClockwise() const {
+    const size_t n = points_.size();
+    for (size_t i = 0; i < n; i++) {
+        const b2Vec2& pi = points_[i];
+        const b2Vec2& pk = points_[(i + 1) % n];
+        for (size_t j = 0; j < n; j++) {
+            if (j == i || j == (i + 1) % n) continue;
+            const b2Vec2& pj = points_[j];
+            if ((pj.y - pi.y) * (pk.x - pi.x) - (pj.x - pi.x) * (pk.y - pi.y) <= -1e-5f) return false;
+        }
+    }
+    return true;
+}
+
+bool CPhysicsFixture::AddPoint(float x, float y) {
+    switch (kind_) {
+    case PhysicsShapeKind::None:
+        Error_Report("physics_fixture_add_point called without shape having been set");
+        return false;
+    case PhysicsShapeKind::Polygon:
+        if (points_.size() >= kMaxPolygonPoints) return false;
+        points_.emplace_back(x, y);
+        if (points_.size() >= 3 && !ConvexClockwise()) {
+            Error_Report("ERROR: The polygon shape for fixture %d is concave or ordered anti-clockwise", id);
+            return false;
+        }
+        return true;
+    case PhysicsShapeKind::Chain:
+        points_.emplace_back(x, y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPhysicsFixture::ChainPointsApart(const char* objectName) const {
+    const size_t least = chainClosed_ ? 3 : 2;
+    bool apart = points_.size() >= least;
+    for (size_t i = 1; apart && i < points_.size(); i++)
+        apart = b2DistanceSquared(points_[i - 1], points_[i]) > kChainPointDistance * kChainPointDistance;
+    if (apart && chainClosed_)
+        apart = b2DistanceSquared(points_.back(), points_.front()) > kChainPointDistance * kChainPointDistance;
+    if (!apart)
+        Error_Report("physics_fixture_bind: the chain shape for %s needs %zu or more points, each 0.005 metres or more "
+                     "from the one before",
+                     objectName, least);
+    return apart;
+}
+
+bool CPhysicsFixture::FinaliseShape(const char* objectName) {
+    switch (kind_) {
+    case PhysicsShapeKind::Polygon: {
+        if (points_.size() < 3) {
+            Error_Report("Too few vertices in polygon shape fixture for %s", objectName);
+            return false;
+        }
+        // Points the engine would weld leave too few, or no area: it would stop the program.
+        std::vector<b2Vec2> distinct;
+        for (const b2Vec2& point : points_) {
+            const bool welded = std::any_of(distinct.begin(), distinct.end(), [&](const b2Vec2& kept) {
+                return b2DistanceSquared(kept, point) < kWeldDistance * kWeldDistance;
+            });
+            if (!welded) distinct.push_back(point);
+        }
+        if (distinct.size() < 3 || std::fabs(TwiceArea(distinct)) < 2 * kLeastPolygonArea) {
+            Error_Report("physics_fixture_bind: the polygon shape for %s has no area", objectName);
+            return false;
+        }
+        static_cast<b2PolygonShape&>(*shape_).Set(distinct.data(), int32_t(distinct.size()));
+        return true;
+    }
+    case PhysicsShapeKind::Chain:
+        return ChainPointsApart(objectName);
+    case PhysicsShapeKind::Edge:
+        if (b2DistanceSquared(points_[0], points_[1]) > kChainPointDistance * kChainPointDistance) return true;
+        Error_Report("physics_fixture_bind: the edge shape for %s is shorter than 0.005 metres", objectName);
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::unique_ptr<b2Shape> CPhysicsFixture::ShapeAt(b2Vec2 shift, bool reversed) const {
+    switch (kind_) {
+    case PhysicsShapeKind::Circle: {
+        auto circle = Copy<b2CircleShape>(*shape_);
+        static_cast<b2CircleShape&>(*circle).m_p += shift;
+        return circle;
+    }
+    case PhysicsShapeKind::Box:
+    case PhysicsShapeKind::Polygon: {
+        auto copy = Copy<b2PolygonShape>(*shape_);
+        auto& polygon = static_cast<b2PolygonShape&>(*copy);
+        for (int32_t i = 0; i < polygon.m_count; i++) polygon.m_vertices[i] += shift;
+        polygon.m_centroid += shift;
+        return copy;
+    }
+    case PhysicsShapeKind::Edge: {
+        auto edge = std::make_unique<b2EdgeShape>();
+        edge->SetTwoSided(points_[0] + shift, points_[1] + shift);
+        return edge;
+    }
+    case PhysicsShapeKind::Chain: {
+        std::vector<b2Vec2> points = points_;
+        for (b2Vec2& point : points) point += shift;
+        if (reversed) std::reverse(points.begin(), points.end());
+        auto chain = std::make_unique<b2ChainShape>();
+        if (chainClosed_) {
+            chain->CreateLoop(points.data(), int32_t(points.size()));
+        } else {
+            // Ghost points that carry the end segments on keep bodies from catching on the ends.
+            const size_t last = points.size() - 1;
+            chain->CreateChain(points.data(), int32_t(points.size()), points[0] + (points[0] - points[1]),
+                               points[last] + (points[last] - points[last - 1]));
+        }
+        return chain;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool CPhysicsFixture::SetDensity(float density) {
+    if (!std::isfinite(density) || density < 0) {
+        Error_Report("physics_fixture_set_density: the density must be a number of 0 or more");
+        return false;
+    }
+    definition.density = density;
+    return true;
+}
+
+CPhysicsFixture* PhysicsFixture_Create() {
+    auto* fixture = new CPhysicsFixture(++s_lastFixtureId);
+    Fixtures().Insert(fixture->id, fixture);
+    return fixture;
+}
+
+CPhysicsFixture* PhysicsFixture_Find(int32_t id) {
+    const auto* found = Fixtures().Find(id);
+    return found ? found->value : nullptr;
+}
+
+bool PhysicsFixture_Delete(int32_t id) {
+    CPhysicsFixture* fixture = PhysicsFixture_Find(id);
+    if (!fixture) return false;
+    Fixtures().Delete(id);
+    delete fixture;
+    return true;
+}
+
+void PhysicsFixture_DeleteAll() {
+    if (!s_fixtures) return;
+    s_fixtures->ForEach([](auto& element) { delete element.value; });
+    delete s_fixtures;
+    s_fixtures = nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include "datafile/Assembler.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct BytecodeScript {
     std::string source;
     uint16_t argumentCount = 0;
     uint16_t localsCount = 0;
+    uint32_t startOffset = 0;
 };
 
 struct BytecodeGame {
@@ -22,9 +24,17 @@ struct BytecodeGame {
     std::string createCode;  // empty: the object has no Create event
     int instances = 1;
     datafile::VariableCounts counts = {8, 8, 8};
-    // Raw code records added after the assembled ones, for damaged code.
-    std::vector<datafile::CodeDef> rawCode;
+    // Before format 15 the opcodes are numbered the old way: the assembled words are renumbered.
+    // Changes the finished file, to damage it.
+    std::function<void(std::vector<uint8_t>&)> damage;
 };
+
+// Where code record [index] lies in a finished file.
+uint32_t CodeRecordOffset(const std::vector<uint8_t>& bytes, uint32_t index);
+void SetU32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value);
+
+// An instruction word of the current numbering in the numbering before format 15.
+uint32_t LegacyOpcodeWord(uint32_t word);
 
 // The data file of the game; assembly errors fail the calling test.
 std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game);

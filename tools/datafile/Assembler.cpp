@@ -31,6 +31,9 @@ constexpr Mnemonic kMnemonics[] = {
     {"push.l", 0xC1, 1},  {"push.g", 0xC2, 1}, {"push.b", 0xC3, 1},
 };
 
+// The 0xFF family: both types are 15, which carries no operand.
+constexpr uint32_t kBreakWord = 0xFFFF0000u;
+
 // The 0xFF family by name: its selector.
 struct Selector {
     const char* name;
@@ -135,13 +138,13 @@ public:
         for (const Selector& selector : kSelectors) {
             if (tokens[0] == selector.name) {
                 Expect(tokens, 1);
-                Emit(0xFF000000u | uint16_t(selector.selector));
+                Emit(kBreakWord | uint16_t(selector.selector));
                 return;
             }
         }
         if (tokens[0] == "break") {
             Expect(tokens, 2);
-            Emit(0xFF000000u | uint16_t(int16_t(Integer(tokens[1]))));
+            Emit(kBreakWord | uint16_t(int16_t(Integer(tokens[1]))));
             return;
         }
         Instruction(tokens);

@@ -79,6 +79,7 @@ std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game) {
         room.instances.push_back(instance);
     }
     WriteScripts(writer, scripts);
+    globals.insert(globals.end(), game.moreGlobalIndices.begin(), game.moreGlobalIndices.end());
     WriteWordList(writer, "GLOB", globals);
     WriteObjects(writer, {object}, header.formatVersion);
     WriteRooms(writer, {room});

@@ -25,6 +25,8 @@ struct BytecodeGame {
     int instances = 1;
     datafile::VariableCounts counts = {8, 8, 8};
     // Before format 15 the opcodes are numbered the old way: the assembled words are renumbered.
+    // Code indices listed in "GLOB" after those of globalCode.
+    std::vector<int32_t> moreGlobalIndices;
     // Changes the finished file, to damage it.
     std::function<void(std::vector<uint8_t>&)> damage;
 };

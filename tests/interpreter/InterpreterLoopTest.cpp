@@ -2,6 +2,7 @@
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
+#include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/Script.h"
 #include "runtime/interpreter/Bytecode.h"
@@ -9,6 +10,8 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/ValueStack.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GlobalRoots.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +66,15 @@ TEST(ValueStack, AFreshBlockGrowsOnlyWithinTheMarginOfItsStart) {
 }
 
 // Script numbers of the loop game.
-enum Script { ARGUMENTS_OF_THREE, ARGUMENTS_OF_ONE, WRITE_ARGUMENT0, MANY_VALUES, MANY_ARGUMENTS };
+enum Script {
+    ARGUMENTS_OF_THREE,
+    ARGUMENTS_OF_ONE,
+    WRITE_ARGUMENT0,
+    MANY_VALUES,
+    MANY_ARGUMENTS,
+    REPORTS_AN_ERROR,
+    POPS_PAST_ITS_BASE,
+};
 
 BytecodeGame LoopGame() {
     BytecodeGame game;
@@ -78,6 +89,8 @@ BytecodeGame LoopGame() {
         {"write_argument0", "push.i 9\npop.v.i arg.argument0\n", 1},
         {"many_values", many.str()},
         {"many_arguments", "push.v builtin.argument_count\npop.v.v global.count\npush.i 7999\npush.v arg.argument[]\n", 8000},
+        {"reports_an_error", "push.v arg.argument5\npush.v stacktop.hp\n"},
+        {"pops_past_its_base", "push.i 1\nconv.i.v\npopz.v\npopz.v\npush.i 2\nconv.i.v\n"},
     };
     return game;
 }
@@ -130,6 +143,30 @@ TEST_F(InterpreterLoop, AStoreIntoArgument0ReachesTheCallersArray) {
     VM_Execute(code, g_GlobalObject, g_GlobalObject, &result, nullptr, 2, args);
     EXPECT_EQ(args[0].real, 9);
     EXPECT_EQ(args[1].real, 2);
+}
+
+TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehind) {
+    RValue args[1];
+    Value_InitReal(&args[0], 4);
+    const ArgumentFrame before = VM_Arguments;
+    EXPECT_THROW(VM_Execute(Script_GetByIndex(REPORTS_AN_ERROR)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr,
+                            1, args),
+                 TVOVLException);
+    EXPECT_EQ(VM_CurrentFrame, nullptr);
+    EXPECT_EQ(VM_Arguments.args, before.args);
+    EXPECT_EQ(VM_Arguments.count, before.count);
+    EXPECT_EQ(args[0].real, 4);
+}
+
+TEST_F(InterpreterLoop, WhileReportsAreSuppressedAnErrorEndsTheRunQuietly) {
+    Error_Suppress = true;
+    RValue result;
+    Value_InitUnset(&result);
+    VM_Execute(Script_GetByIndex(POPS_PAST_ITS_BASE)->code, g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+    Error_Suppress = false;
+    EXPECT_TRUE(Error_Happened);
+    EXPECT_EQ(Value_Kind(&result), VALUE_UNSET);
+    EXPECT_EQ(VM_CurrentFrame, nullptr);
 }
 
 TEST_F(InterpreterLoopDeathTest, AnOverwrittenCallGuardStopsTheProcess) {

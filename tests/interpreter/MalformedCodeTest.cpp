@@ -106,6 +106,18 @@ TEST(DamagedCodeRecords, ACutRecordFailsTheLoad) {
     }
 }
 
+TEST(DamagedCodeRecords, ACodeIndexPastTheCodeChunkFailsTheLoad) {
+    BytecodeGame game;
+    game.globalCode = {"push.i 1\npop.v.i global.ran\n"};
+    game.moreGlobalIndices = {1};
+    BytecodeGameFile file(game);
+    GameHarness harness(harness::Options(file.path()));
+    EXPECT_FALSE(harness.boot());
+    const std::vector<std::string>& lines = harness.console();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("Code 1 is no script's global code") != std::string::npos; }));
+}
+
 TEST(LegacyCode, OpcodesBeforeFormat15AreRenumbered) {
     BytecodeGame game;
     game.formatVersion = 14;

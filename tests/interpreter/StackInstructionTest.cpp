@@ -2,7 +2,7 @@
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
-#include "runtime/interpreter/Interpreter.h"
+#include "runtime/code/RuntimeChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         ASSERT_TRUE(game_.boot());
     }
-    void TearDown() override { VM_BadRefsIgnore = false; }
+    void TearDown() override { VM_BadReferencesIgnored = false; }
 
     Value Run(Script script, std::initializer_list<Value> args = {}) {
         std::vector<Value> values = {Value::Of(100000 + script)};
@@ -124,7 +124,7 @@ TEST_F(StackInstructions, IsstaticokAnswersWhetherSetstaticRan) {
 }
 
 TEST_F(StackInstructions, IgnoredBadReferencesReadUndefinedQuietly) {
-    VM_BadRefsIgnore = true;
+    VM_BadReferencesIgnored = true;
     EXPECT_TRUE(Run(READ_THROUGH_UNDEFINED).IsUndefined());
 }
 

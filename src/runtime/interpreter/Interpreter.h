@@ -11,10 +11,6 @@ struct TVObjectBase;
 
 // The bytecode interpreter: runs code objects whose code is bytecode of the data file.
 
-// Set by debug_event("VMBadRefsIgnore"): reads and writes through an undefined target pass
-// quietly instead of reporting.
-extern bool VM_BadRefsIgnore;
-
 // Runs the code on self and other. result (may be null) receives the value left on top of the
 // stack; locals is the locals object to run in, or null for a fresh one; the arguments are moved
 // into the run and moved back at its end, so that the caller sees stores into them.

@@ -12,7 +12,6 @@
 #include <cstring>
 
 VMExecFrame* VM_CurrentFrame = nullptr;
-bool VM_BadRefsIgnore = false;
 
 namespace {
 

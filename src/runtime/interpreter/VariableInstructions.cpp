@@ -7,6 +7,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/GlobalVariables.h"
+#include "runtime/code/RuntimeChecks.h"
 #include "runtime/code/VariableAccess.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -124,7 +125,7 @@ TVObjectBase* StackTopObject(const VMExecFrame* frame, const VariableAccess& acc
         return static_cast<TVObjectBase*>(target->ptr);
     case VALUE_UNDEFINED:
     case VALUE_UNSET: {
-        if (VM_BadRefsIgnore) return nullptr;
+        if (VM_BadReferencesIgnored) return nullptr;
         char text[1024];
         std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", "<undefined>",
                       VariableName(TARGET_SELF, access.id), access.id, access.index);
@@ -353,7 +354,7 @@ bool WriteVariable(VMExecFrame* frame, VariableAccess& access, const RValue* val
         case VALUE_PTR:
             return target->ptr && Variable_SetValue(static_cast<TVObjectBase*>(target->ptr), id, access.index, value);
         default:
-            if (!VM_BadRefsIgnore)
+            if (!VM_BadReferencesIgnored)
                 Error_Report("Variable %s.%s(%d, %d) cannot be resolved.", "<undefined>", VariableName(TARGET_SELF, id),
                              id, access.index);
             return true;
@@ -384,7 +385,7 @@ bool WriteVariable(VMExecFrame* frame, VariableAccess& access, const RValue* val
             Value_Free(&name);
             return true;
         }
-        if (!VM_BadRefsIgnore)
+        if (!VM_BadReferencesIgnored)
             Error_Report("Variable %s[%s](%d, %d) cannot be resolved.", "<undefined>", VariableName(TARGET_SELF, id), id,
                          access.index);
         return true;

@@ -76,6 +76,7 @@ std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game) {
     for (int i = 0; i < game.instances; ++i) {
         RoomInstanceDef instance;
         instance.id = 100001 + i;
+        instance.x = i + 1;
         room.instances.push_back(instance);
     }
     WriteScripts(writer, scripts);

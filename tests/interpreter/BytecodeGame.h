@@ -8,7 +8,7 @@
 
 // A game whose code is bytecode, written from assembly text: global code run when the game is
 // prepared, script assets, and one object whose Create event runs for each of its instances in
-// the one room.
+// the one room, placed at x = 1, 2, ...
 struct BytecodeScript {
     std::string name;
     std::string source;

@@ -11,6 +11,9 @@ struct TVObjectBase;
 
 // The bytecode interpreter: runs code objects whose code is bytecode of the data file.
 
+// Branch instructions run, by every frame of the process.
+extern uint32_t VM_BranchCount;
+
 // Runs the code on self and other. result (may be null) receives the value left on top of the
 // stack; locals is the locals object to run in, or null for a fresh one; the arguments are moved
 // into the run and moved back at its end, so that the caller sees stores into them.

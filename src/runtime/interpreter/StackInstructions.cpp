@@ -324,9 +324,3 @@ uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMExecFrame* fram
     VM_StoreValue(sp, VM_Real(value));
     return sp;
 }
-
-uint8_t* DoUnsupported(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* frame) {
-    VM_Error(frame, "Instruction %08x at %d in %s is not supported", word, frame->current,
-             frame->name ? frame->name : "<unknown>");
-    return sp;
-}

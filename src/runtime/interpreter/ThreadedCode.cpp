@@ -9,11 +9,10 @@
 #include <vector>
 
 const VMHandler OpcodeTable[32] = {
-    DoPush,        DoPushLocal,   DoPushGlobal,  DoPushBuiltin, DoPushI,       DoPop,         DoDup,
-    DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported,
-    DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported,
-    DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported, DoUnsupported,
-    DoUnsupported, DoUnsupported, DoPopNull,     DoPopNull,
+    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushI, DoPop,     DoDup,     DoConv,
+    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,   DoSub,     DoAnd,     DoOr,
+    DoXor,  DoNeg,       DoNot,        DoShl,         DoShr,   DoSet,     DoB,       DoBt,
+    DoBf,   DoCall,      DoPushEnv,    DoPopEnv,      DoRet,   DoExit,    DoPopNull, DoPopNull,
 };
 
 bool Bytecode_IsKnownOpcode(uint32_t opcode) {
@@ -48,15 +47,22 @@ namespace {
 
 constexpr int32_t kLocalScope = -7;
 constexpr uint32_t kIntToVariable = 0x52;
+constexpr int32_t kScriptFromArgument = 499999;
+constexpr int32_t kExtensionBase = 500000;
 
 // The handler of an instruction: its opcode's, or the faster one of a common pattern.
-VMHandler HandlerFor(uint32_t word) {
+VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
     const uint32_t opcode = Bytecode_Opcode(word);
     if ((opcode & 0x1f) == (OP_CONV & 0x1f) && ((word >> 16) & 0xff) == kIntToVariable && (word & 0xf00) == 0)
         return DoConvIntToVar;
     if (opcode == OP_POP && Bytecode_Type1(word) == TYPE_VARIABLE && Bytecode_Type2(word) == TYPE_VARIABLE &&
         Bytecode_Short(word) == kLocalScope)
         return DoPopLocalFast;
+    if ((opcode & 0x1f) == (OP_CALL & 0x1f) && (word & INSTRUCTION_HAS_OPERAND) && Bytecode_Type1(word) == TYPE_INT32) {
+        const int32_t id = Bytecode_Load<int32_t>(operand);
+        if (id >= 0 && id < VM_SCRIPT_ID_BASE) return DoCallBuiltinFast;
+        if (id >= VM_SCRIPT_ID_BASE && id < kExtensionBase && id != kScriptFromArgument) return DoCallScriptFast;
+    }
     return OpcodeTable[opcode & 0x1f];
 }
 
@@ -95,7 +101,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
                 targets.push_back(at + Bytecode_BranchWords(word) * 4);
             }
             offsetMap[at / 4] = int32_t(handlers.size());
-            handlers.push_back(HandlerFor(word));
+            handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
             at += length;
             continue;
         }

@@ -438,6 +438,8 @@ int32_t DeleteResult(const VMExecFrame* frame, const VariableAccess& access) {
 
 }  // namespace
 
+bool VM_TypedValue(uint32_t type, const uint8_t* at, RValue* value) { return ValueFromStack(type, true, at, value); }
+
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     VariableAccess access;
     uint8_t* rest = VM_TakeAccess(word, sp, operand, true, frame, &access);

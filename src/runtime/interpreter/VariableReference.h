@@ -39,6 +39,10 @@ bool VM_CanPop(VMExecFrame* frame, const uint8_t* sp, uint64_t bytes);
 // The stack size of an item of that type (0 for types without items).
 uint32_t VM_ItemSize(uint32_t type);
 
+// A typed stack item as a value: numbers as reals (int64 as int64), bools as bools, a string item's
+// record taken over, a variable as it stands; false for types without items.
+bool VM_TypedValue(uint32_t type, const uint8_t* at, RValue* value);
+
 // push.v: the variable's value onto the stack.
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame);
 // The swap form of pop (type 1 = 15).

@@ -320,7 +320,11 @@ bool ShiftRule(VMExecFrame* frame, uint32_t word, TypedOperand& left, TypedOpera
     }
     if (NumberType(left, right) == OPERAND_DOUBLE) {
         out->type = OPERAND_DOUBLE;
-        out->real = narrow ? double(uint32_t(shifted)) : double(shifted);
+        // A right shift's double is the masked value read as unsigned; a left shift's as signed.
+        if (kRight)
+            out->real = narrow ? double(uint32_t(shifted)) : double(shifted);
+        else
+            out->real = narrow ? double(int32_t(uint32_t(shifted))) : double(int64_t(shifted));
         return true;
     }
     if (narrow && NumberType(left, right) == OPERAND_INT32)

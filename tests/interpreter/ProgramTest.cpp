@@ -2,7 +2,12 @@
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/Script.h"
 #include "runtime/diagnostics/ErrorServices.h"
+#include "runtime/interpreter/StackItems.h"
+#include "runtime/objects/ObjectBase.h"
 #include "runtime/interpreter/Interpreter.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +188,19 @@ TEST_F(BytecodeFlow, CallsReturnWhatTheirEndsGive) {
 }
 
 TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }
+
+TEST_F(BytecodeFlow, CopyStaticLinksTheConstructedPrototypeToTheScriptsStatics) {
+    TVObjectBase* statics = Script_GetByIndex(FIB)->code->GetFunctionObject();
+    TVObjectBase* prototype = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    TVObjectBase* self = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    self->prototype = prototype;
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_IndexOf("@@CopyStatic@@", &id));
+    RValue result = VM_Undefined();
+    RValue index = VM_Real(100000 + FIB);
+    Builtin_Table.records[id].function(result, self, self, 1, &index);
+    EXPECT_EQ(prototype->prototype, statics);
+}
 
 int s_pumps = 0;
 

@@ -152,11 +152,10 @@ public:
 
     void Finish() {
         for (const Fixup& fixup : branches_) {
-            const auto found = labels_.find(fixup.label);
-            if (found == labels_.end()) throw LineError("line " + std::to_string(fixup.line) + ": no label " + fixup.label);
-            const int64_t words = (int64_t(found->second) - int64_t(fixup.word) * 4) / 4;
+            const int64_t words = (int64_t(Label(fixup)) - int64_t(fixup.word) * 4) / 4;
             code_.words[fixup.word] |= uint32_t(words) & 0x7fffffu;
         }
+        for (const Fixup& fixup : offsets_) code_.words[fixup.word] = Label(fixup);
     }
 
     const std::map<std::string, uint32_t>& Labels() const { return labels_; }
@@ -168,6 +167,12 @@ private:
         std::string label;
         int line;
     };
+
+    uint32_t Label(const Fixup& fixup) const {
+        const auto found = labels_.find(fixup.label);
+        if (found == labels_.end()) throw LineError("line " + std::to_string(fixup.line) + ": no label " + fixup.label);
+        return found->second;
+    }
 
     static void Expect(const std::vector<std::string>& tokens, size_t count) {
         if (tokens.size() != count) throw LineError(tokens[0] + " takes " + std::to_string(count - 1) + " operand(s)");
@@ -331,6 +336,12 @@ private:
             return;
         }
         case 2:
+            // "@label" is the label's byte offset, as try blocks name their targets.
+            if (operand.size() > 1 && operand[0] == '@') {
+                offsets_.push_back({uint32_t(code_.words.size()), operand.substr(1), line});
+                code_.words.push_back(0);
+                return;
+            }
             code_.words.push_back(uint32_t(int32_t(Integer(operand))));
             return;
         case 3: {
@@ -356,6 +367,7 @@ private:
     CodeDef& code_;
     std::map<std::string, uint32_t> labels_;
     std::vector<Fixup> branches_;
+    std::vector<Fixup> offsets_;
 };
 
 // A name's occurrences, each by its chunk position, in code order.

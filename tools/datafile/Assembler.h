@@ -16,11 +16,11 @@
 //   conv.i.v              popz.v                dup.v 1               dup.i swap 2 1
 //   pop.e.v 4 0           b loop                call.i $PRINT 1       ret.v
 //   chkindex              pushaf                setstatic             break -11
-//   .word 0xaabbccdd      loop:                 ; a comment
+//   .word 0xaabbccdd      loop:                 ; a comment           push.i @catch
 // A variable is scope.name, with [] when its index is on the stack; the scope is self, other, all,
 // noone, global, builtin, local, localself, stacktop, keyed, outer, never, arg, static, stack (the
 // scope is on the stack), or a number (an object index, or an instance id from 100000).
-// "label:" marks a branch, pushenv and popenv target.
+// "label:" marks a branch, pushenv and popenv target; "@label" as an int32 is its byte offset.
 namespace datafile {
 
 // What is wrong with a line: "line N: ...".

@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/TryRecords.h"
 #include "runtime/interpreter/VMInternal.h"
 
 #include "runtime/code/ArgumentFrame.h"
@@ -118,6 +119,7 @@ uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
         VM_StoreValue(slot, VM_Undefined());
     }
     if (!frame->localsNotOwned) VM_FreeLocals(frame->locals);
+    VM_FreeTryRecords(record.tryRecord);
 
     frame->self = record.callerSelf;
     frame->other = record.callerOther;

@@ -6,7 +6,9 @@
 #include "runtime/code/VariableNames.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/ValueStack.h"
+#include "runtime/interpreter/TryRecords.h"
 #include "runtime/interpreter/VMInternal.h"
+#include "runtime/diagnostics/Exception.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +26,10 @@ public:
         VMExecFrame* frame = frame_;
         // Calls still open when an exception passes give back what they hold, as their return would.
         while (frame->callDepth > 0) VM_PopScriptCall(frame->base, frame);
+        VMCallRecord outermost = Bytecode_Load<VMCallRecord>(frame->base);
+        VM_FreeTryRecords(outermost.tryRecord);
+        outermost.tryRecord = nullptr;
+        Bytecode_Store(frame->base, outermost);
         if (frame->outer) frame->outer->inner = nullptr;
         VM_CurrentFrame = frame->outer;
         // The caller's array takes the values back whatever ended the run: its old references may
@@ -118,13 +124,20 @@ uint8_t* VM_RunLoop(VMExecFrame* frame) {
             frame->instructionIndex = frame->offsetMap[frame->pc / 4];
             handler = frame->handlers[frame->instructionIndex++];
         }
-        while (frame->pc < frame->codeSize) {
-            sp = VM_EnsureStack(frame, sp, 0);
-            frame->current = frame->pc;
-            const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
-            frame->pc += int32_t(Bytecode_InstructionSize(word));
-            sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
-            handler = frame->handlers[frame->instructionIndex++];
+        try {
+            while (frame->pc < frame->codeSize) {
+                sp = VM_EnsureStack(frame, sp, 0);
+                frame->current = frame->pc;
+                const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
+                frame->pc += int32_t(Bytecode_InstructionSize(word));
+                sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
+                handler = frame->handlers[frame->instructionIndex++];
+            }
+        } catch (const TVOVLException& exception) {
+            // An interpreted try block of this run takes it; else it goes on out of the run.
+            VM_CurrentFrame = frame;
+            if (!VM_AnyTryActive() || !VM_CatchInFrame(frame, exception.value, &sp)) throw;
+            continue;
         }
         if (frame->callDepth == 0) break;
         // A called script ran off its end: its caller gets a real 0.
@@ -174,7 +187,9 @@ bool VM_AnyTryActive() {
         for (int32_t i = 0; i <= frame->callDepth && at; ++i) {
             const VMCallRecord record = Bytecode_Load<VMCallRecord>(at);
             VM_CheckGuard(record);
-            if (record.tryRecord) return true;
+            for (const TryRecord* tryRecord = record.tryRecord; tryRecord; tryRecord = tryRecord->previous) {
+                if (VM_TryRecordActive(tryRecord)) return true;
+            }
             at = record.callerBase < 0 ? nullptr : end - record.callerBase;
         }
     }

@@ -6,6 +6,7 @@
 
 class CCode;
 struct RValue;
+struct TryRecord;
 struct TVObjectBase;
 
 // The record of one run of the interpreter (VM_Execute), on the native stack. Nested runs (a
@@ -55,7 +56,7 @@ struct VMCallRecord {
     const void* callerLineTable;
     const char* callerSource;
     const char* callerName;
-    void* tryRecord;
+    TryRecord* tryRecord;  // the innermost try block of the function, or null
     TVObjectBase* callerLocals;
     TVObjectBase* savedPrototype;
 };

@@ -1,4 +1,4 @@
-#include "interpreter/BytecodeGame.h"
+#include "support/BytecodeGame.h"
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 

@@ -168,7 +168,12 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* frame) {
     const uint32_t leftSize = VM_ItemSize(Bytecode_Type2(word));
     if (!VM_CanPop(frame, sp, uint64_t(rightSize) + leftSize)) return sp;
     bool truth = false;
-    if (kind >= 7) {
+    double left = 0, right = 0;
+    if (kind >= LESS && kind <= GREATER && VM_QuickReal(Bytecode_Type1(word), sp, &right) &&
+        VM_QuickReal(Bytecode_Type2(word), sp + rightSize, &left) && std::isfinite(left) && std::isfinite(right)) [[likely]] {
+        // Finite numbers compare by their difference, as the general path does.
+        truth = Holds(kind, left - right);
+    } else if (kind >= 7) {
         if (kind == 11) {
             VM_Error(frame, "Instruction %08x at %d: the in operator is not supported", word, frame->current);
             return sp;

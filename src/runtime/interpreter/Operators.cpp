@@ -388,14 +388,31 @@ uint8_t* PushComputed(uint8_t* at, bool asVariable, const Computed& computed) {
     }
 }
 
-uint8_t* Binary(uint32_t word, uint8_t* sp, VMExecFrame* frame, const OperatorTexts& texts, Rule rule) {
+// The arithmetic that a real and a number give a real for, whatever the typed rules say of other
+// pairs.
+enum class Fast { None, Add, Sub, Mul, Div };
+
+uint8_t* Binary(uint32_t word, uint8_t* sp, VMExecFrame* frame, const OperatorTexts& texts, Rule rule,
+                Fast fast = Fast::None) {
+    const uint32_t rightType = Bytecode_Type1(word);
+    const uint32_t leftType = Bytecode_Type2(word);
+    double leftReal = 0, rightReal = 0;
+    if (fast != Fast::None && (word & 0xf00) == 0 && (rightType == TYPE_VARIABLE || leftType == TYPE_VARIABLE) &&
+        VM_QuickReal(rightType, sp, &rightReal) &&
+        VM_QuickReal(leftType, sp + VM_ItemSize(rightType), &leftReal)) [[likely]] {
+        const double result = fast == Fast::Add   ? leftReal + rightReal
+                              : fast == Fast::Sub ? leftReal - rightReal
+                              : fast == Fast::Mul ? leftReal * rightReal
+                                                  : leftReal / rightReal;
+        uint8_t* at = sp + VM_ItemSize(rightType) + VM_ItemSize(leftType) - sizeof(RValue);
+        VM_StoreValue(at, VM_Real(result));
+        return at;
+    }
     if ((word >> 8) & 0xf) {
         VM_Error(frame, "Instruction %08x at %d: the script-object rules of operators are not supported", word,
                  frame->current);
         return sp;
     }
-    const uint32_t rightType = Bytecode_Type1(word);
-    const uint32_t leftType = Bytecode_Type2(word);
     const uint32_t rightSize = VM_ItemSize(rightType);
     const uint32_t leftSize = VM_ItemSize(leftType);
     if (!VM_CanPop(frame, sp, uint64_t(rightSize) + leftSize)) return sp;
@@ -431,10 +448,10 @@ constexpr OperatorTexts kShr = {"DoShr :1:", "DoShr :2:", "DoShr :: Execution Er
 
 }  // namespace
 
-uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kAdd, Add); }
-uint8_t* DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kSub, Sub); }
-uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kMul, Mul); }
-uint8_t* DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kDiv, Div); }
+uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kAdd, Add, Fast::Add); }
+uint8_t* DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kSub, Sub, Fast::Sub); }
+uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kMul, Mul, Fast::Mul); }
+uint8_t* DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kDiv, Div, Fast::Div); }
 uint8_t* DoRem(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kRem, Rem); }
 uint8_t* DoMod(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kMod, Mod); }
 uint8_t* DoAnd(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) {

@@ -58,6 +58,8 @@ VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
     if (opcode == OP_POP && Bytecode_Type1(word) == TYPE_VARIABLE && Bytecode_Type2(word) == TYPE_VARIABLE &&
         Bytecode_Short(word) == kLocalScope)
         return DoPopLocalFast;
+    if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_VARIABLE && Bytecode_Short(word) == kLocalScope)
+        return DoPushLocalFast;
     if ((opcode & 0x1f) == (OP_CALL & 0x1f) && (word & INSTRUCTION_HAS_OPERAND) && Bytecode_Type1(word) == TYPE_INT32) {
         const int32_t id = Bytecode_Load<int32_t>(operand);
         if (id >= 0 && id < VM_SCRIPT_ID_BASE) return DoCallBuiltinFast;

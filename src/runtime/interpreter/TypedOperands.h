@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/VMFrame.h"
 #include "runtime/values/Value.h"
 
@@ -45,3 +46,23 @@ void VM_ReleaseOperand(TypedOperand* operand);
 
 // The operand's text, empty for a missing one.
 const char* VM_OperandText(const TypedOperand& operand);
+
+// The operand as a double when it is the commonest kind of number: a real value, a double item or
+// an int32 item. The operators' and comparisons' fast paths take these; anything else goes the
+// general way.
+inline bool VM_QuickReal(uint32_t declared, const uint8_t* at, double* out) {
+    switch (declared) {
+    case 0:
+        *out = Bytecode_Load<double>(at);
+        return true;
+    case 2:
+        *out = Bytecode_Load<int32_t>(at);
+        return true;
+    case 5:
+        if ((Bytecode_Load<uint32_t>(at + 12) & VALUE_KIND_MASK) != VALUE_REAL) return false;
+        *out = Bytecode_Load<double>(at);
+        return true;
+    default:
+        return false;
+    }
+}

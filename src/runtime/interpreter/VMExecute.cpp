@@ -126,7 +126,8 @@ uint8_t* VM_RunLoop(VMExecFrame* frame) {
         }
         try {
             while (frame->pc < frame->codeSize) {
-                sp = VM_EnsureStack(frame, sp, 0);
+                if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
+                    sp = VM_EnsureStack(frame, sp, 0);
                 frame->current = frame->pc;
                 const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
                 frame->pc += int32_t(Bytecode_InstructionSize(word));

@@ -466,8 +466,12 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
         Value_Free(&result);
         return sp;
     }
+    if (ok && Value_Kind(&result) != VALUE_UNSET) [[likely]] {
+        VM_StoreValue(slot, result);
+        return slot;
+    }
     const char* name = VariableName(access.scope, access.id);
-    if (ok && Value_Kind(&result) == VALUE_UNSET) {
+    if (ok) {
         VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.",
                  Variable_TargetDisplayName(frame->self, frame->other, access.scope, access.id), name, access.id,
                  access.index);
@@ -486,8 +490,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
                      access.id, access.index);
         return sp;
     }
-    VM_StoreValue(slot, result);
-    return slot;
+    return sp;
 }
 
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
@@ -558,6 +561,24 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* 
     return rest;
 }
 
+uint8_t* DoPushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
+    const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+    // The whole value of a set local: a copy with its references. Everything else (elements,
+    // references to elements, an unset member) takes the general path and its reports.
+    if (TVObjectBase* locals = frame->locals;
+        locals && (reference & (VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD | VARIABLE_AS_REFERENCE)) ==
+                      (VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD)) [[likely]] {
+        const auto id = int32_t(reference & VARIABLE_ID_MASK);
+        const RValue* member = locals->slots && uint32_t(id) < locals->slotCount ? &locals->slots[id] : locals->FindMember(id);
+        if (member && Value_Kind(member) != VALUE_UNSET && !Value_IsCounted(member->kind)) [[likely]] {
+            sp -= sizeof(RValue);
+            VM_StoreValue(sp, *member);
+            return sp;
+        }
+    }
+    return VM_PushVariable(word, sp, operand, frame);
+}
+
 uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     const uint32_t reference = Bytecode_Load<uint32_t>(operand);
     uint8_t* at = sp;
@@ -572,9 +593,16 @@ uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFra
     RValue value = VM_LoadValue(at);
     if (reference & VARIABLE_AS_REFERENCE) value.flags &= ~2u;
     if (TVObjectBase* locals = frame->locals) {
+        RValue* cell = locals->GetOrAddMember(int32_t(reference & VARIABLE_ID_MASK));
+        // A plain number into a cell that holds no counted value or property: the store is a copy.
+        if (index == ARRAY_NO_INDEX && !Value_IsCounted(value.kind) && Value_Kind(&value) != VALUE_PTR &&
+            !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR) [[likely]] {
+            *cell = value;
+            return at + sizeof(RValue);
+        }
         GCOwnerScope owner(locals);
         try {
-            Array_SetValue(locals->GetOrAddMember(int32_t(reference & VARIABLE_ID_MASK)), &value, locals, index);
+            Array_SetValue(cell, &value, locals, index);
         } catch (...) {
             Value_Free(&value);
             throw;

@@ -18,23 +18,6 @@ bool VM_CanPop(VMExecFrame* frame, const uint8_t* sp, uint64_t bytes) {
     return false;
 }
 
-uint32_t VM_ItemSize(uint32_t type) {
-    switch (type) {
-    case TYPE_DOUBLE:
-    case TYPE_INT64:
-    case TYPE_STRING:
-        return 8;
-    case TYPE_FLOAT:
-    case TYPE_INT32:
-    case TYPE_BOOL:
-        return 4;
-    case TYPE_VARIABLE:
-        return sizeof(RValue);
-    default:
-        return 0;
-    }
-}
-
 uint8_t* VM_TakeAccess(uint32_t word, uint8_t* sp, const uint8_t* operand, bool push, VMExecFrame* frame,
                        VariableAccess* access) {
     *access = VariableAccess();

@@ -36,8 +36,12 @@ void VM_ReleaseAccess(VariableAccess* access);
 
 // Whether bytes can be popped at sp without passing the function's base; VM_Error when not.
 bool VM_CanPop(VMExecFrame* frame, const uint8_t* sp, uint64_t bytes);
-// The stack size of an item of that type (0 for types without items).
-uint32_t VM_ItemSize(uint32_t type);
+// The stack size of an item of that type (0 for types without items): 8 for doubles, int64s and
+// string pointers, 4 for floats, int32s and bools, 16 for values.
+inline uint32_t VM_ItemSize(uint32_t type) {
+    static constexpr uint8_t kSizes[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return kSizes[type & 0xf];
+}
 
 // A typed stack item as a value: numbers as reals (int64 as int64), bools as bools, a string item's
 // record taken over, a variable as it stands; false for types without items.

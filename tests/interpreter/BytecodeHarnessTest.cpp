@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using harness::GameHarness;
@@ -55,6 +57,24 @@ TEST(BytecodeHarness, ScriptAndMethodReturnWhatTheyLeaveOnTop) {
     const Value method = game.call("method", {Value::Of(-16), Value::Of(100000)});
     game.call("variable_global_set", {Value::Of(std::string("pick_method")), method});
     EXPECT_EQ(game.call("pick_method", {Value::Of(2), Value::Of(3)}).Number(), 3);
+}
+
+TEST(BytecodeHarness, TracingLogsEveryRunAndScriptCall) {
+    BytecodeGame game = PickGame();
+    game.scripts.push_back({"calls_pick", "push.i 3\nconv.i.v\npush.i 2\nconv.i.v\ncall.i $pick 2\n"});
+    BytecodeGameFile file(game);
+    harness::Options options(file.path());
+    options.arguments = {"-trace"};
+    GameHarness harness(options);
+    ASSERT_TRUE(harness.boot());
+    // pick runs off its end: its caller gets 0.
+    EXPECT_EQ(harness.call("script_execute", {Value::Of(100001)}).Number(), 0);
+    std::string console;
+    for (const std::string& line : harness.console()) console += line;
+    auto logged = [&console](const std::string& text) { return console.find(text) != std::string::npos; };
+    EXPECT_TRUE(logged("script = gml_GlobalScript_0"));
+    EXPECT_TRUE(logged("script = gml_Script_calls_pick"));
+    EXPECT_TRUE(logged("script call = pick"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/code/WorkingDirectory.h"
 
@@ -133,6 +134,7 @@ uint8_t* RunnerLoadGame() {
     StartupLog->Output("TVG Game launching. Game file: %s\n", g_GameFilePath.c_str());
 
     OptionsIni_LoadBeside(g_GameFilePath);
+    VM_TraceScripts = g_RunnerSettings.trace;
     LoadDebugSymbols(g_GameFilePath);
 
     StartupLog->Output("Reading File %s\n", g_GameFilePath.c_str());

@@ -11,6 +11,9 @@ struct TVObjectBase;
 
 // The bytecode interpreter: runs code objects whose code is bytecode of the data file.
 
+// Script tracing (-trace, or "Trace" in options.ini): every run and script call is logged.
+extern bool VM_TraceScripts;
+
 // Branch instructions run, by every frame of the process.
 extern uint32_t VM_BranchCount;
 

@@ -7,6 +7,7 @@
 #include "runtime/code/Code.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/Script.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/objects/ObjectBase.h"
 
@@ -43,13 +44,14 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         VM_StoreValue(sp, VM_Undefined());
         return sp;
     }
+    if (VM_TraceScripts) g_DebugConsole->Output("script call = %s\n", script->name);
     if (n < 0) n = 0;
     const int32_t m = code->argumentCount;
     const int32_t padding = m > n ? m - n : 0;
     // Room for the padded arguments and the record before anything moves.
     const int32_t argumentsAt = DistanceFromEnd(frame, sp);
     sp = VM_EnsureStack(frame, sp, uint32_t(padding) * sizeof(RValue) + sizeof(VMCallRecord));
-    if (frame->pc >= frame->codeSize) return sp;
+    if (frame->stopped) return sp;
     sp = AtDistance(frame, argumentsAt);
     if (padding > 0) {
         uint8_t* moved = sp - size_t(padding) * sizeof(RValue);

@@ -4,6 +4,7 @@
 #include "runtime/code/Code.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/code/VariableNames.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/ValueStack.h"
 #include "runtime/interpreter/TryRecords.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 
 VMExecFrame* VM_CurrentFrame = nullptr;
+bool VM_TraceScripts = false;
 
 namespace {
 
@@ -59,6 +61,7 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
                 int argc, RValue* args) {
     if (argc < 0) argc = 0;
     VM_InstallErrorLocation();
+    if (VM_TraceScripts) g_DebugConsole->Output("script = %s\n", code->name ? code->name : "");
     const int32_t slotCount = std::max(code->argumentCount, int32_t(argc));
     const uint64_t needed =
         uint64_t(slotCount) * sizeof(RValue) + sizeof(RValue) + sizeof(VMCallRecord) + VM_STACK_MARGIN;

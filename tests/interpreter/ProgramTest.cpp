@@ -4,6 +4,7 @@
 
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/Code.h"
+#include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/Script.h"
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/interpreter/StackItems.h"
@@ -124,6 +125,7 @@ BytecodeGame ProgramGame(int instances) {
             push.i 9
             conv.i.v
         )"},
+        {"calls_extension", ".word 0xD9020000\n.word 500000\n"},
         {"ten_thousand_branches", R"(
             push.i 0
             pop.v.i local.i
@@ -141,7 +143,18 @@ BytecodeGame ProgramGame(int instances) {
     return game;
 }
 
-enum Script { FIB, VISIT_ORDER, SECOND, FALLS_OFF, EXITS, RETURNS_NOTHING, CALLS_EACH, BRANCHES, TEN_THOUSAND_BRANCHES };
+enum Script {
+    FIB,
+    VISIT_ORDER,
+    SECOND,
+    FALLS_OFF,
+    EXITS,
+    RETURNS_NOTHING,
+    CALLS_EACH,
+    BRANCHES,
+    CALLS_EXTENSION,
+    TEN_THOUSAND_BRANCHES,
+};
 
 Value RunProgram(Script script, std::initializer_list<Value> args = {}) {
     std::vector<Value> values = {Value::Of(100000 + script)};
@@ -185,6 +198,23 @@ TEST_F(BytecodeFlow, CallsReturnWhatTheirEndsGive) {
     EXPECT_TRUE(game_.global("returned_nothing").IsUndefined());
     // Id 499999 calls the script its first argument names with the rest.
     EXPECT_EQ(game_.global("by_argument").Number(), 7);
+}
+
+int32_t s_extensionCalled = -1;
+
+TEST_F(BytecodeFlow, IdsFrom500000CallExtensionFunctions) {
+    static constexpr ExtensionFunctionTable kRecording = {
+        [](const char*) { return -1; },
+        [](TVObjectBase*, TVObjectBase*, int32_t id, int, RValue*, RValue& result) {
+            s_extensionCalled = id;
+            Value_SetReal(&result, 11);
+            return true;
+        }};
+    Extension_SetFunctionTable(&kRecording);
+    const Value result = RunProgram(CALLS_EXTENSION);
+    Extension_SetFunctionTable(nullptr);
+    EXPECT_EQ(s_extensionCalled, 0);
+    EXPECT_EQ(result.Number(), 11);
 }
 
 TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }

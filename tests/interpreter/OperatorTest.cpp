@@ -58,6 +58,12 @@ const Computation kComputations[] = {
     {"comparison kind 0 is false", "push.i 1\npush.i 1\nset.i.i 0\nconv.i.v\n", 0, nullptr, kAnyKind},
     {"negation keeps a value's kind", "push.v global.ab_length\nneg.v.v\n", -2, nullptr, VALUE_REAL},
     {"not of a bool item", "push.b true\nnot.b.b\nconv.b.v\n", 0, nullptr, VALUE_BOOL},
+    // The script-object modes (bits 8-11) convert as script objects do.
+    {"script-object add joins a text and a number", "push.s \"a\"\npush.i 1\n.word 0x0C620100\n", 0, "a1", VALUE_STRING},
+    {"script-object add of numbers only", "push.i 1\npush.d 2.5\n.word 0x0C200200\n", 3.5, nullptr, VALUE_REAL},
+    {"script-object unsigned shift", "push.i -8\npush.i 1\n.word 0x14228100\n", 2147483644, nullptr, VALUE_REAL},
+    {"strict equality tells a text from a number", "push.s \"1\"\npush.i 1\nset.i.s 14\nconv.i.v\n", 0, nullptr, kAnyKind},
+    {"loose equality converts", "push.s \"1\"\npush.i 1\nset.i.s 13\nconv.i.v\n", 1, nullptr, kAnyKind},
 };
 
 // Computations that stop the process with the interpreter's error.

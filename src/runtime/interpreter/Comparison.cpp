@@ -5,7 +5,10 @@
 #include "runtime/interpreter/VariableReference.h"
 
 #include "runtime/objects/JSComparisons.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/objects/JSConversions.h"
 #include "runtime/objects/JSErrors.h"
+#include "runtime/objects/JSProperties.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/values/Double.h"
 #include "runtime/values/MathEpsilon.h"
@@ -16,7 +19,19 @@
 
 namespace {
 
-enum Kind { LESS = 1, LESS_EQUAL, EQUAL, NOT_EQUAL, GREATER_EQUAL, GREATER, LOOSE_NOT_EQUAL = 12, LOOSE_EQUAL, STRICT_EQUAL, STRICT_NOT_EQUAL };
+enum Kind {
+    LESS = 1,
+    LESS_EQUAL,
+    EQUAL,
+    NOT_EQUAL,
+    GREATER_EQUAL,
+    GREATER,
+    IN = 11,
+    LOOSE_NOT_EQUAL,
+    LOOSE_EQUAL,
+    STRICT_EQUAL,
+    STRICT_NOT_EQUAL,
+};
 
 bool IsNumber(uint32_t type) {
     return type == OPERAND_DOUBLE || type == OPERAND_FLOAT || type == OPERAND_INT32 || type == OPERAND_INT64 ||
@@ -130,9 +145,41 @@ bool CompareValues(int kind, uint32_t word, const uint8_t* sp, uint32_t rightSiz
             for (RValue* value : values) Value_Free(value);
         }
     } release{{&left, &right}};
-    if (Value_Kind(&left) == VALUE_UNSET) JS_ThrowReferenceError("could not find variable before comparison");
-    if (Value_Kind(&right) == VALUE_UNSET) JS_ThrowReferenceError("could not find variable after comparison");
+    if (kind <= 10) {
+        if (Value_Kind(&left) == VALUE_UNSET || Value_Kind(&right) == VALUE_UNSET)
+            JS_ThrowReferenceError("could not find lhs variable on assignment");
+    } else {
+        const bool in = kind == IN;
+        const bool strict = kind >= STRICT_EQUAL;
+        if (Value_Kind(&left) == VALUE_UNSET)
+            JS_ThrowReferenceError(in ? "could not find variable before 'in'"
+                                   : strict ? "could not find variable before '==='/'!=='"
+                                            : "could not find variable before comparison");
+        if (Value_Kind(&right) == VALUE_UNSET)
+            JS_ThrowReferenceError(in ? "could not find variable after 'in'"
+                                   : strict ? "could not find variable after '==='/'!=='"
+                                            : "could not find variable after comparison");
+    }
     switch (kind) {
+    case IN: {
+        if (Value_Kind(&right) != VALUE_OBJECT || !right.object) {
+            Error_Report("right-hand side of in operator must be an object");
+            return false;
+        }
+        RValue name, found;
+        Value_InitUnset(&name);
+        Value_InitUnset(&found);
+        if (JS_ToString(&name, &left) != JS_DONE || Value_Kind(&name) != VALUE_STRING) {
+            Value_Free(&name);
+            Error_Report("could not convert left-hand side of in operator to a string");
+            return false;
+        }
+        JS_GetProperty(right.object, &found, name.str && name.str->text ? name.str->text : "");
+        const bool has = Value_Kind(&found) != VALUE_UNSET;
+        Value_Free(&name);
+        Value_Free(&found);
+        return has;
+    }
     case LOOSE_NOT_EQUAL:
     case LOOSE_EQUAL: {
         RValue out;
@@ -174,10 +221,6 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* frame) {
         // Finite numbers compare by their difference, as the general path does.
         truth = Holds(kind, left - right);
     } else if (kind >= 7) {
-        if (kind == 11) {
-            VM_Error(frame, "Instruction %08x at %d: the in operator is not supported", word, frame->current);
-            return sp;
-        }
         truth = CompareValues(kind, word, sp, rightSize);
     } else {
         TypedOperand right, left;

@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Handlers.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/ScriptObjectOperators.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/TypedOperands.h"
 #include "runtime/interpreter/VariableReference.h"
@@ -28,6 +29,7 @@ struct OperatorTexts {
     const char* right;     // prefix of a refused right variable
     const char* left;      // prefix of a refused left variable
     const char* refused;   // a pair the operator does not take
+    ScriptObjectOperator scriptObject;  // its script-object mode
 };
 
 using Rule = bool (*)(VMExecFrame* frame, uint32_t word, TypedOperand& left, TypedOperand& right, Computed* out);
@@ -409,8 +411,8 @@ uint8_t* Binary(uint32_t word, uint8_t* sp, VMExecFrame* frame, const OperatorTe
         return at;
     }
     if ((word >> 8) & 0xf) {
-        VM_Error(frame, "Instruction %08x at %d: the script-object rules of operators are not supported", word,
-                 frame->current);
+        if (texts.scriptObject != ScriptObjectOperator::None) return VM_ScriptObjectOperator(word, sp, frame, texts.scriptObject);
+        VM_Error(frame, "%s", texts.refused);
         return sp;
     }
     const uint32_t rightSize = VM_ItemSize(rightType);
@@ -434,17 +436,17 @@ uint8_t* Binary(uint32_t word, uint8_t* sp, VMExecFrame* frame, const OperatorTe
     return PushComputed(sp + rightSize + leftSize, rightType == TYPE_VARIABLE || leftType == TYPE_VARIABLE, computed);
 }
 
-constexpr OperatorTexts kAdd = {"DoAdd :1:", "DoAdd :2:", "DoAdd :: Execution Error"};
-constexpr OperatorTexts kSub = {"DoSub :1:", "DoSub :2:", "DoSub:: Execution Error"};
-constexpr OperatorTexts kMul = {"", "", "DoMul :: Execution Error"};
-constexpr OperatorTexts kDiv = {"DoDiv :1:", "DoDiv :2:", "DoDiv :: Execution Error"};
-constexpr OperatorTexts kRem = {"DoRem :1:", "DoRem :2:", "DoRem :: Execution Error"};
-constexpr OperatorTexts kMod = {"DoMod :1:", "DoMod :2:", "DoMod :: Execution Error"};
-constexpr OperatorTexts kAnd = {"DoAnd :1:", "DoAnd :2:", "DoAnd :: Execution Error"};
-constexpr OperatorTexts kOr = {"DoOr :1:", "DoOr :2:", "DoOr :: Execution Error"};
-constexpr OperatorTexts kXor = {"DoXor :1:", "DoXor :2:", "DoXor :: Execution Error"};
-constexpr OperatorTexts kShl = {"DoShl ::", "DoShl :2:", "DoShl :: Execution Error"};
-constexpr OperatorTexts kShr = {"DoShr :1:", "DoShr :2:", "DoShr :: Execution Error"};
+constexpr OperatorTexts kAdd = {"DoAdd :1:", "DoAdd :2:", "DoAdd :: Execution Error", ScriptObjectOperator::Add};
+constexpr OperatorTexts kSub = {"DoSub :1:", "DoSub :2:", "DoSub:: Execution Error", ScriptObjectOperator::Sub};
+constexpr OperatorTexts kMul = {"", "", "DoMul :: Execution Error", ScriptObjectOperator::Mul};
+constexpr OperatorTexts kDiv = {"DoDiv :1:", "DoDiv :2:", "DoDiv :: Execution Error", ScriptObjectOperator::Div};
+constexpr OperatorTexts kRem = {"DoRem :1:", "DoRem :2:", "DoRem :: Execution Error", ScriptObjectOperator::None};
+constexpr OperatorTexts kMod = {"DoMod :1:", "DoMod :2:", "DoMod :: Execution Error", ScriptObjectOperator::Mod};
+constexpr OperatorTexts kAnd = {"DoAnd :1:", "DoAnd :2:", "DoAnd :: Execution Error", ScriptObjectOperator::And};
+constexpr OperatorTexts kOr = {"DoOr :1:", "DoOr :2:", "DoOr :: Execution Error", ScriptObjectOperator::Or};
+constexpr OperatorTexts kXor = {"DoXor :1:", "DoXor :2:", "DoXor :: Execution Error", ScriptObjectOperator::Xor};
+constexpr OperatorTexts kShl = {"DoShl ::", "DoShl :2:", "DoShl :: Execution Error", ScriptObjectOperator::Shl};
+constexpr OperatorTexts kShr = {"DoShr :1:", "DoShr :2:", "DoShr :: Execution Error", ScriptObjectOperator::Shr};
 
 }  // namespace
 

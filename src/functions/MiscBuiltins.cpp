@@ -1,5 +1,6 @@
 #include "functions/MiscBuiltins.h"
 
+#include "functions/CallStackBuiltins.h"
 #include "functions/DateBuiltins.h"
 #include "functions/DebugOutput.h"
 #include "functions/GCBuiltins.h"
@@ -11,6 +12,7 @@ void Function_Misc_Init() {
     Code_Function_AddAll(Misc_RunnerFamilies.events);
     Function_DebugOutput_Init();
     Code_Function_AddAll(Misc_RunnerFamilies.debugEvents);
+    Function_CallStack_Init();
     Code_Function_AddAll(Misc_RunnerFamilies.alarms);
     Function_Variable_Init();
     Function_GC_Init();

@@ -16,6 +16,6 @@ struct MiscRunnerFamilies {
 extern MiscRunnerFamilies Misc_RunnerFamilies;
 
 // Registers the miscellaneous module's builtins, family by family: events, debug output
-// (DebugOutput.h) and debug events, alarms, variables and structs (with static structs), the
+// (DebugOutput.h) and debug events, the call stack (CallStackBuiltins.h), alarms, variables and structs (with static structs), the
 // collector's (VariableBuiltins.h, GCBuiltins.h), dates (DateBuiltins.h), game speed.
 void Function_Misc_Init();

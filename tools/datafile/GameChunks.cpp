@@ -338,13 +338,18 @@ std::vector<Ref> WriteCode(DataFileWriter& writer, const std::vector<CodeDef>& c
     if (formatVersion >= 15) {
         // The bytecode of every entry first, then the records that point back at it.
         for (const CodeDef& entry : code) {
-            starts.push_back(c.Here());
-            for (uint32_t word : entry.words) c.U32(word);
+            const bool shares = entry.sharesEntry >= 0 && size_t(entry.sharesEntry) < starts.size();
+            starts.push_back(shares ? starts[size_t(entry.sharesEntry)] : c.Here());
+            if (!shares)
+                for (uint32_t word : entry.words) c.U32(word);
         }
         for (size_t i = 0; i < code.size(); ++i) {
+            const CodeDef& entry = code[i];
+            const size_t owner = entry.sharesEntry >= 0 && size_t(entry.sharesEntry) < i ? size_t(entry.sharesEntry) : i;
             c.SetRef(slots[i], c.Here());
-            c.String(code[i].name).U32(uint32_t(code[i].words.size() * 4)).U16(0).U16(0);
-            c.I32(int32_t(starts[i].position) - int32_t(c.Size())).U32(0);
+            c.String(entry.name).U32(uint32_t(code[owner].words.size() * 4)).U16(entry.localsCount);
+            c.U16(uint16_t((entry.argumentCount & 0x1fff) | (entry.flags << 13)));
+            c.I32(int32_t(starts[i].position) - int32_t(c.Size())).U32(entry.startOffset);
         }
         return starts;
     }

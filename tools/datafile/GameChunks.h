@@ -349,9 +349,28 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
 // bytes, the leftmost pixel in the high bit.
 std::vector<uint8_t> MaskFromRows(const std::vector<std::string>& rows);
 
+// A place in a code's words that names a variable or a function, by the index of the
+// instruction's word.
+struct CodeReference {
+    std::string name;
+    uint32_t word = 0;
+};
 struct CodeDef {
     std::string name;
     std::vector<uint32_t> words;  // the bytecode
+    // Version 15 and later: the record's locals count, argument count (13 bits), code flags (3
+    // bits) and start offset of its function within the bytecode.
+    uint16_t localsCount = 0;
+    uint16_t argumentCount = 0;
+    uint16_t flags = 0;
+    uint32_t startOffset = 0;
+    // Version 15 and later: the index of an earlier entry whose words this one shares (its own
+    // words are then not written), or -1.
+    int32_t sharesEntry = -1;
+    // The instructions whose operands name variables and functions: the writer lays them as the
+    // reference chains of "VARI" and "FUNC".
+    std::vector<CodeReference> variables;
+    std::vector<CodeReference> functions;
 };
 // "CODE" in the format version's record layout; returns where each code's bytecode starts, so
 // that reference chains can point into it.

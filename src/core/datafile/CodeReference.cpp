@@ -1,5 +1,6 @@
 #include "core/datafile/CodeReference.h"
 
+#include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 
 #include <cstring>
@@ -23,7 +24,7 @@ bool NameIsOfKind(const char* name, CodeKind kind) {
 
 bool Code_IsValidReference(int32_t codeIndex, CodeKind kind) {
     if (codeIndex == -1) return true;
-    if (!Code_LinkTable) return codeIndex >= 0;
+    if (!Code_LinkTable) return codeIndex >= 0 && codeIndex < Code_Count;
     if (codeIndex < 0 || codeIndex >= Code_LinkTable->scriptTableLength) return false;
     const char* name = Code_LinkTable->scriptTable[codeIndex].name;
     return name && NameIsOfKind(name, kind);

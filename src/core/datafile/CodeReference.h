@@ -14,5 +14,5 @@ enum class CodeKind {
 
 // Whether a code index read from the data file names code the game has, compiled as `kind`: -1
 // (no code), or an entry of the compiled script table whose name says that kind. Any other index
-// is a damaged file. Without a compiled table only the sign is checked.
+// is a damaged file. Without a compiled table the index must name a record of "CODE".
 bool Code_IsValidReference(int32_t codeIndex, CodeKind kind);

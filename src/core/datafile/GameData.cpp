@@ -2,6 +2,7 @@
 
 #include "core/datafile/CompiledGame.h"
 #include "core/datafile/ContainerCheck.h"
+#include "core/datafile/LinkTable.h"
 #include "core/startup/OptionsIni.h"
 #include "core/startup/Runner.h"
 #include "core/startup/RunnerSettings.h"
@@ -13,6 +14,8 @@
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/code/WorkingDirectory.h"
 
@@ -109,7 +112,9 @@ uint8_t* RunnerLoadGame() {
     Code_LinkTable = static_cast<CompiledCodeLinkTable*>(
         MemoryManager_Alloc(sizeof(CompiledCodeLinkTable), __FILE__, __LINE__, true));
     CompiledCodeLinkTable_Fill(Code_LinkTable);
-    Code_Count = Code_LinkTable->scriptTableLength;
+    // A runner linked with no compiled game runs the data file's bytecode instead.
+    if (!Code_LinkTable->scriptTable) LinkTable_Free();
+    Code_Count = Code_LinkTable ? Code_LinkTable->scriptTableLength : 0;
 
     bool inBundle = true;
     if (!g_GameFilePath.empty()) {
@@ -129,6 +134,7 @@ uint8_t* RunnerLoadGame() {
     StartupLog->Output("TVG Game launching. Game file: %s\n", g_GameFilePath.c_str());
 
     OptionsIni_LoadBeside(g_GameFilePath);
+    VM_TraceScripts = g_RunnerSettings.trace;
     LoadDebugSymbols(g_GameFilePath);
 
     StartupLog->Output("Reading File %s\n", g_GameFilePath.c_str());
@@ -187,6 +193,7 @@ const uint8_t* DebugInfo_GetCodeRecord(int32_t codeIndex) {
 }
 
 void GameData_Free() {
+    CodeRecords_Clear();
     MemoryManager_Free(g_GameData.image);
     MemoryManager_Free(g_GameData.debugImage);
     g_GameData = GameDataState();

@@ -30,7 +30,10 @@
 #include "runtime/gc/GCGeneration.h"
 #include "runtime/gc/GCThread.h"
 #include "runtime/objects/ObjectContainer.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/code/Script.h"
+#include "runtime/interpreter/CodeRecords.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
 #include "simulation/particles/ParticleAssets.h"
@@ -100,6 +103,13 @@ bool ReadAudioGroups(GameDataChunk& chunk) {
 }
 bool ReadAudioData(GameDataChunk& chunk) { return Audio_WAVs(*chunk.file, chunk.offset, chunk.length, 0); }
 
+// The layout pass over the bytecode, which only a game without compiled code has.
+bool ReadCode(GameDataChunk& chunk) {
+    if (!VM_CodeRecords.image) return true;
+    if (!CodeRecords_Load(*chunk.file)) chunk.file->Fail();
+    return !chunk.file->Failed();
+}
+
 bool ReportNineSlice(GameDataChunk&) {
     g_DebugConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
@@ -111,8 +121,7 @@ struct ChunkReaderEntry {
 };
 
 // Every tag the walk knows, with its reader. "EXTN", "STRG" and "VARI" were read by the header
-// pass; "CODE" holds no bytecode to lay out, because the compiled game's link table is always
-// present.
+// pass; "CODE" is laid out only when no compiled game is linked.
 const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("GEN8"), GameData_ReadGeneral},
     {ChunkTag("OPTN"), GameOptions_Load},
@@ -143,7 +152,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("TXTR"), Texture_LoadChunk},
     {ChunkTag("AUDO"), ReadAudioData},
     {ChunkTag("EMBI"), EmbeddedImage_Load},
-    {ChunkTag("CODE"), nullptr},
+    {ChunkTag("CODE"), ReadCode},
     {ChunkTag("FUNC"), Code_ResolveFunctionChunk},
     {ChunkTag("NINE"), ReportNineSlice},
     {ChunkTag("STRG"), nullptr},
@@ -177,9 +186,17 @@ void ReadHeaderPassChunk(GameDataChunk& chunk) {
         StartupLog->Output("ID_STRG\n");
         g.stringCount = chunk.TableCount(0);
         g.stringTableOffset = chunk.offset + 4;
+        VM_CodeRecords.stringCount = g.stringCount;
+        VM_CodeRecords.stringOffsetsAt = g.stringTableOffset;
     } else if (tag == ChunkTag("CODE")) {
         StartupLog->Output("Code_Load()\n");
         g.hasCodeChunk = true;
+        // Without a compiled game the records are the game's code.
+        if (!Code_LinkTable) {
+            VM_CodeRecords.count = chunk.TableCount(0);
+            VM_CodeRecords.offsetsAt = chunk.offset + 4;
+            Code_Count = int32_t(VM_CodeRecords.count);
+        }
     } else if (tag == ChunkTag("VARI")) {
         StartupLog->Output("VARI_Load()\n");
         Code_ResolveVariableChunk(chunk);
@@ -239,11 +256,17 @@ void GameData_Prepass(uint8_t* image, uint32_t size) {
         g_GameData.corrupt = true;
         return;
     }
+    CodeRecords_Clear();
     uint64_t at = 8;
     for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
         if (chunk.length != 0) ReadHeaderPassChunk(chunk);
     }
     if (file.Failed()) g_GameData.corrupt = true;
+    if (!Code_LinkTable && g_GameData.hasCodeChunk) {
+        VM_CodeRecords.image = image;
+        VM_CodeRecords.size = size;
+        VM_CodeRecords.version15 = g_GameData.version15;
+    }
 }
 
 bool LoadGameData() {

@@ -2,7 +2,10 @@
 
 #include "runtime/code/CompiledCode.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
+#include "runtime/code/ArgumentFrame.h"
 #include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/Method.h"
 
@@ -26,13 +29,30 @@ CCode::CCode(int32_t codeIndex, int32_t kindSelector)
       keepInList(false),
       isScript(false),
       functionObject(nullptr),
-      next(Code_List.head) {
+      next(Code_List.head),
+      bytecode(nullptr),
+      startOffset(0),
+      localsCount(0),
+      argumentCount(0),
+      codeFlags(0) {
     Value_InitUnset(&constantValue);
     // An index past the script table names no compiled code; reading the entry would run off it.
     if (Code_LinkTable && index < Code_LinkTable->scriptTableLength) {
         compiledEntry = &Code_LinkTable->scriptTable[index];
         name = compiledEntry->name;
         isScript = NameBegins(name, "ovl_Script") || NameBegins(name, "ovl_GlobalScript");
+    } else if (CodeRecord record; !Code_LinkTable && index < Code_Count && CodeRecords_Get(index, &record)) {
+        name = record.name;
+        sourceText = nullptr;
+        bytecode = new VMBuffer();
+        bytecode->size = record.size;
+        bytecode->localsWord = record.localsWord;
+        bytecode->argumentWord = record.argumentWord;
+        bytecode->bytes = record.bytes;
+        startOffset = record.startOffset;
+        localsCount = int32_t(record.localsWord);
+        argumentCount = int32_t(record.argumentWord & 0x1fff);
+        codeFlags = (record.argumentWord >> 13) | (uint32_t(codeIndex) & CODE_FLAG_CONSTRUCTOR);
     }
     Code_List.head = this;
     ++Code_List.count;
@@ -40,6 +60,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindSelector)
 
 CCode::~CCode() {
     Value_Destroy(&constantValue);
+    delete bytecode;
     if (keepInList) return;
     for (CCode** link = &Code_List.head; *link; link = &(*link)->next) {
         if (*link == this) {
@@ -64,7 +85,7 @@ int32_t Code_AddToTable(int32_t codeIndex, int32_t kindSelector) {
             MemoryManager_Realloc(Code_Table.entries, sizeof(CCode*) * capacity, __FILE__, __LINE__));
         Code_Table.capacity = capacity;
     }
-    const bool present = Code_LinkTable && codeIndex != -1;
+    const bool present = (Code_LinkTable || VM_CodeRecords.image) && codeIndex != -1;
     Code_Table.entries[Code_Table.count] = present ? new CCode(codeIndex, kindSelector) : nullptr;
     return Code_Table.count++;
 }
@@ -88,6 +109,8 @@ bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* 
         function(self, other);
     } else if (code->compiledEntry) {
         reinterpret_cast<ScriptFunction>(code->compiledEntry->function)(self, other, result, 0, nullptr);
+    } else if (code->bytecode && code->bytecode->size > 0) {
+        VM_Execute(code, self, other, result, nullptr, VM_Arguments.count, VM_Arguments.args);
     }
     return true;
 }

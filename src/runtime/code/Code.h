@@ -8,15 +8,18 @@
 
 struct ScriptTableEntry;
 struct TVObjectBase;
+struct VMBuffer;
 
-// One piece of runnable code: a compiled function of the link table's script table, or a constant.
+// One piece of runnable code: a compiled function of the link table's script table, bytecode of
+// the data file's code record of that index (when no compiled game is linked), or a constant.
 class CCode {
 public:
     // Kinds 1 and 2 are code (run the same way), 3 a constant value.
     static constexpr int32_t KIND_CONSTANT = 3;
 
-    // kind = kindSelector + 1; the name and compiled entry come from the link table's script table.
-    // Joins the head of the global code list.
+    // kind = kindSelector + 1; the name and compiled entry come from the link table's script table,
+    // or, without one, the name and bytecode from the code record. Joins the head of the global
+    // code list.
     CCode(int32_t index, int32_t kindSelector);
     ~CCode();
     CCode(const CCode&) = delete;
@@ -35,7 +38,19 @@ public:
     bool isScript;    // called with the script signature (scripts and script assets' top-level code)
     TVObjectBase* functionObject;
     CCode* next;
+
+    // Bytecode mode only.
+    VMBuffer* bytecode;     // null without a code record
+    int32_t startOffset;    // of this code's function within the bytecode
+    int32_t localsCount;
+    int32_t argumentCount;
+    uint32_t codeFlags;     // the record's top 3 argument bits, the code index's top bit as bit 31
 };
+
+// Code flags: the code keeps no locals object of its own.
+inline constexpr uint32_t CODE_FLAG_NO_LOCALS = 4;
+// Code flags: a constructor.
+inline constexpr uint32_t CODE_FLAG_CONSTRUCTOR = 0x80000000u;
 
 // Every code object ever made, newest first.
 struct CodeList {
@@ -63,7 +78,8 @@ int32_t Code_AddToTable(int32_t codeIndex, int32_t kindSelector);
 // Null at or beyond the table's count.
 CCode* Code_GetByIndex(int32_t position);
 // Runs the code on self and other: a compiled script into result (with no arguments), a compiled
-// event handler, or a copy of the constant into result. Always true.
+// event handler, bytecode (with the current interpreter arguments), or a copy of the constant into
+// result. Always true.
 bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* result, int argc);
 
 // What every run of code does first: false while execution is off, else the last error is

@@ -3,6 +3,7 @@
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/values/Array.h"
 #include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/Code.h"
 #include "runtime/code/CodeFrame.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -234,6 +235,19 @@ void NewObject(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* a
 }
 
 // (setter, getter): an accessor pair.
+// A constructor's structs reach its static variables: the prototype that new gave self links on
+// to the static struct of the script's code.
+void CopyStatic(RValue&, TVObjectBase* self, TVObjectBase*, int argc, RValue* args) {
+    if (argc < 1 || !self || !self->prototype) return;
+    int32_t index = Value_GetArgInt32(args, 0);
+    if (index >= CALLABLE_SCRIPT_BASE) index -= CALLABLE_SCRIPT_BASE;
+    const CScript* script = Script_GetByIndex(index);
+    TVObjectBase* statics = script && script->code ? script->code->functionObject : nullptr;
+    if (!statics) return;
+    self->prototype->prototype = statics;
+    GC_WriteBarrier(self->prototype, statics);
+}
+
 void NewProperty(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     TVObjectBase* pair = TVObjectBase::Allocate(2, VALUE_UNSET, OBJECT_KIND_ACCESSOR_PAIR, true);
     const int sources[2] = {1, 0};
@@ -252,8 +266,7 @@ void NewProperty(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue*
 // In registration order, which fixes their ids. The try, throw and catch builtins of the
 // interpreter's statements join the table with the interpreter; compiled code throws and catches
 // script exceptions natively. `@@delete@@` leaves its argument alone: a
-// builtin only borrows its arguments, and the caller releases its own value. `@@CopyStatic@@`
-// finds no static struct to copy, because compiled scripts keep none on a code object.
+// builtin only borrows its arguments, and the caller releases its own value.
 constexpr BuiltinFunctionRecord kInternalBuiltins[] = {
     {"@@NewOVLObject@@", NewOVLObject, 0},
     {"@@NewOVLArray@@", NewOVLArray, 0},
@@ -276,7 +289,7 @@ constexpr BuiltinFunctionRecord kInternalBuiltins[] = {
     {"@@GlobalScope@@", Global, 0},
     {"@@NewObject@@", NewObject, 0},
     {"@@NewProperty@@", NewProperty, 0},
-    {"@@CopyStatic@@", Runner_DoNothing, 1},
+    {"@@CopyStatic@@", CopyStatic, 1},
 };
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "runtime/code/Script.h"
 
+#include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/VMBuffer.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/containers/Hash.h"
 #include "runtime/containers/HashMap.h"
@@ -76,8 +79,15 @@ bool CScript::LoadFromChunk(GameDataView& file, uint32_t record) {
     return true;
 }
 
+CScript::~CScript() { delete code; }
+
 bool CScript::Prepare() {
-    if (!Code_LinkTable) return false;
+    if (!Code_LinkTable) {
+        if (!VM_CodeRecords.image) return false;
+        delete code;
+        code = new CCode(codeIndex, 0);
+        return true;
+    }
     const uint32_t entry = uint32_t(codeIndex) & kCodeIndexMask;
     if (entry >= uint32_t(Code_LinkTable->scriptTableLength)) return false;
     compiledEntry = &Code_LinkTable->scriptTable[entry];
@@ -148,7 +158,17 @@ void Script_Free() {
 
 bool Script_Run(int32_t index, TVObjectBase* self, TVObjectBase* other, int argc, RValue* result, RValue* args) {
     const CScript* script = Script_GetByIndex(ScriptIndex(index));
-    if (!script || !script->compiledEntry) return false;
+    if (!script) return false;
+    if (CCode* code = script->code) {
+        if (code->compiledEntry || !code->bytecode || code->bytecode->size == 0) return true;
+        {
+            ArgumentFrameScope arguments(argc, args);
+            Code_Execute(self, other, code, result, argc);
+        }
+        for (int i = 0; i < argc; ++i) Value_SetUndefined(&args[i]);
+        return true;
+    }
+    if (!script->compiledEntry) return false;
     RValue* pointers[argc > 0 ? argc : 1];
     for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
     reinterpret_cast<ScriptFunction>(script->compiledEntry->function)(self, other, result, argc, pointers);

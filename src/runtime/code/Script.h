@@ -16,13 +16,17 @@ struct TVObjectBase;
 // it from a builtin id).
 class CScript {
 public:
-    virtual ~CScript() = default;
+    virtual ~CScript();
+    CScript() = default;
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
 
     // Reads the record at `record` of the data file: the offset of the name and the code index.
     // False, leaving the script as it was, when the record or its name does not lie in the file
     // (the file view is then marked failed).
     bool LoadFromChunk(GameDataView& file, uint32_t record);
-    // Binds the script to its entry of the compiled script table; false when there is none.
+    // Binds the script to its entry of the compiled script table, or, without a compiled game, to a
+    // new code object over its code record; false when there is neither.
     bool Prepare();
 
     CCode* code = nullptr;                      // interpreted code, or null

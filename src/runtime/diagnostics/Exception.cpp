@@ -7,6 +7,8 @@
 #include "runtime/diagnostics/Error.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/TryRecords.h"
 #include "runtime/objects/JSConversions.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/Method.h"
@@ -193,8 +195,15 @@ void Exception_Throw(const RValue* value) {
     Exception_Raise();
 }
 
+void Exception_SetPending(const RValue* value) {
+    Value_Assign(&s_pending.value, value);
+    s_pending.pending = true;
+}
+
 void Exception_Raise() {
     const RValue* value = &s_pending.value;
+    // An interpreted try block takes any value, which travels to it as it stands.
+    if (VM_AnyTryActive()) throw TVOVLException(*value);
     if (IsErrorStruct(value)) throw TVOVLException(*value);
     // A value without a text (its conversion failed) is not reported.
     RValue converted;
@@ -223,10 +232,8 @@ void Exception_ForgetGameState() {
 
 void Exception_RegisterBuiltins() {
     static constexpr BuiltinFunctionRecord kBuiltins[] = {
-        // Interpreted frames carry no try records until the interpreter runs code, so the try
-        // statement's hooks have no frame to act on.
-        {"@@try_hook@@", Runner_DoNothing, 2},
-        {"@@try_unhook@@", Runner_DoNothing, 0},
+        {"@@try_hook@@", VM_TryHook, 2},
+        {"@@try_unhook@@", VM_TryUnhook, 0},
         {"@@throw@@", Throw, 1},
         {"@@finish_catch@@", FinishCatch, 0},
         {"@@finish_finally@@", FinishFinally, 0},

@@ -42,6 +42,9 @@ void Exception_UnhandledHandlerBuiltin(RValue& result, TVObjectBase* self, TVObj
 // and, when none does, passes an error struct on as a TVOVLException and reports anything else as
 // "Unable to find a handler for exception ...".
 void Exception_Throw(const RValue* value);
+// Makes a copy of the value the pending one, as a catch or finally block of interpreted code
+// receives it.
+void Exception_SetPending(const RValue* value);
 void Exception_Raise();
 
 // Lets go of the game's handler of uncaught exceptions and of a pending thrown value at the game's

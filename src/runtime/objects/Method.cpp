@@ -8,6 +8,8 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/containers/HashMap.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/VMBuffer.h"
 #include "runtime/instances/InstanceLists.h"
 #include "runtime/objects/ObjectServices.h"
 #include "runtime/code/Script.h"
@@ -15,6 +17,8 @@
 #include "runtime/objects/SharedPrototypes.h"
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
+
+#include <vector>
 
 namespace {
 using ObjectsById = HashMap<int, TVObjectBase*>;
@@ -29,6 +33,9 @@ ObjectsById& MapOf(ObjectsById*& map) {
     if (!map) map = new ObjectsById(8);
     return *map;
 }
+
+// A declared argument count is a 13-bit field.
+constexpr int32_t kMaxDeclaredArguments = 0x1fff;
 
 // Contexts of `method` with a meaning of their own, beside the instance keywords.
 constexpr int32_t kContextGlobal = -5;
@@ -82,6 +89,52 @@ CScriptRef* NewBuiltinMethod(const BuiltinFunctionRecord& builtin, TVObjectBase*
     method->nativeFunction = builtin.function;
     method->AddInt("length", builtin.argumentCount, 0);
     return method;
+}
+
+// Code flags: the code keeps its locals object after the call (closures read it later).
+constexpr uint32_t kCodeKeepsLocals = 2;
+
+// A method whose script is bytecode: the interpreter runs it in a locals object of its own, whose
+// outer scope is the struct the method carries; arguments the method declares beyond those given
+// read undefined.
+void CallInterpreted(TVObjectBase* self, TVObjectBase* other, RValue* result, CScriptRef* method, int argc,
+                     RValue* args) {
+    CCode* code = method->script->code;
+    TVObjectBase* locals = VM_NewLocals(Variable_MaxLocalCount());
+    if (Value_Kind(&method->companion) == VALUE_OBJECT) locals->poolPrevious = method->companion.object;
+    static int32_t s_lengthId = -1;
+    if (s_lengthId < 0) s_lengthId = Variable_Find("length");
+    const RValue* length = s_lengthId >= 0 ? method->FindMember(s_lengthId) : nullptr;
+    const int32_t declared = length ? Value_ToInt32(length) : 0;
+    // The run moves the arguments back when it ends; the given ones go back to the caller, whose
+    // references they are, and the padding is released.
+    struct Cleanup {
+        TVObjectBase* locals;
+        bool freeLocals;
+        RValue* given;
+        int givenCount;
+        std::vector<RValue> padded;
+        ~Cleanup() {
+            for (size_t i = 0; i < padded.size(); ++i) {
+                if (int(i) < givenCount)
+                    given[i] = padded[i];
+                else
+                    Value_Free(&padded[i]);
+            }
+            if (freeLocals) VM_FreeLocals(locals);
+        }
+    } cleanup{locals, !(code->codeFlags & kCodeKeepsLocals), args, argc, {}};
+    if (declared > argc && declared <= kMaxDeclaredArguments) {
+        RValue undefined;
+        undefined.v64 = 0;
+        undefined.flags = 0;
+        undefined.kind = VALUE_UNDEFINED;
+        cleanup.padded.assign(size_t(declared), undefined);
+        for (int i = 0; i < argc; ++i) cleanup.padded[size_t(i)] = args[i];
+        args = cleanup.padded.data();
+        argc = declared;
+    }
+    VM_Execute(code, self, other, result, locals, argc, args);
 }
 
 // The object that a numeric context names, as the instance keywords, object indices and ids read;
@@ -273,7 +326,9 @@ int Method_Call(TVObjectBase* self, TVObjectBase* other, RValue* result, CScript
         ~Owner() { GC_PopOwners(1); }
     } owner(self);
 
-    if (method->nativeFunction) {
+    if (method->script && method->script->code && method->script->code->bytecode) {
+        CallInterpreted(self, other, result, method, argc, args);
+    } else if (method->nativeFunction) {
         method->nativeFunction(*result, self, other, argc, args);
     } else if (method->compiledFunction) {
         RValue* pointers[argc > 0 ? argc : 1];

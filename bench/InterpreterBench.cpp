@@ -1,0 +1,281 @@
+// Four classic loops run by the interpreter against the same algorithms written as compiled game
+// code (frames, RValue locals, the value operators, compiled calls), in one run. Both forms must
+// give the same result; the summary prints interpreted / compiled for each loop.
+#include "support/BytecodeGame.h"
+#include "support/GameHarness.h"
+
+#include "runtime/code/Code.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/CompiledCode.h"
+#include "runtime/code/Script.h"
+#include "runtime/gc/GlobalRoots.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/values/Array.h"
+#include "runtime/values/Conversions.h"
+#include "runtime/values/ValueCompare.h"
+#include "runtime/values/ValueOperators.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t kNumericIterations = 1000000;
+constexpr int32_t kArrayElements = 100000;
+constexpr int32_t kCalls = 100000;
+constexpr int32_t kAppends = 10000;
+
+// Scripts of the game, by index.
+enum Loop { NUMERIC, ARRAY_FILL, METHOD_CALLS, STRING_BUILDING, ADD_TWO };
+
+// s += i * 2 for i below 10^6.
+const char* const kNumeric = R"(
+    push.i 0
+    pop.v.i local.s
+    push.i 0
+    pop.v.i local.i
+loop:
+    push.v local.s
+    push.v local.i
+    push.i 2
+    mul.i.v
+    add.v.v
+    pop.v.v local.s
+    push.v local.i
+    push.i 1
+    add.i.v
+    pop.v.v local.i
+    push.v local.i
+    push.i 1000000
+    set.i.v 1
+    bt loop
+    push.v local.s
+)";
+
+// a[i] = i for 10^5 elements; the result is the array's last element.
+const char* const kArrayFill = R"(
+    push.i 0
+    pop.v.i local.i
+loop:
+    push.v local.i
+    push.v local.i
+    conv.v.i
+    pop.v.v local.a[]
+    push.v local.i
+    push.i 1
+    add.i.v
+    pop.v.v local.i
+    push.v local.i
+    push.i 100000
+    set.i.v 1
+    bt loop
+    push.i 99999
+    push.v local.a[]
+)";
+
+// s += add_two(i, 1) for 10^5 calls.
+const char* const kMethodCalls = R"(
+    push.i 0
+    pop.v.i local.s
+    push.i 0
+    pop.v.i local.i
+loop:
+    push.i 1
+    conv.i.v
+    push.v local.i
+    call.i $add_two 2
+    push.v local.s
+    add.v.v
+    pop.v.v local.s
+    push.v local.i
+    push.i 1
+    add.i.v
+    pop.v.v local.i
+    push.v local.i
+    push.i 100000
+    set.i.v 1
+    bt loop
+    push.v local.s
+)";
+
+// 10^4 appends of "ab"; the result is the text.
+const char* const kStringBuilding = R"(
+    push.s ""
+    pop.v.s local.s
+    push.i 0
+    pop.v.i local.i
+loop:
+    push.v local.s
+    push.s "ab"
+    add.s.v
+    pop.v.v local.s
+    push.v local.i
+    push.i 1
+    add.i.v
+    pop.v.v local.i
+    push.v local.i
+    push.i 10000
+    set.i.v 1
+    bt loop
+    push.v local.s
+)";
+
+const char* const kAddTwo = "push.v arg.argument0\npush.v arg.argument1\nadd.v.v\nret.v\n";
+
+BytecodeGame LoopGame() {
+    BytecodeGame game;
+    game.scripts = {{"numeric", kNumeric},
+                    {"array_fill", kArrayFill},
+                    {"method_calls", kMethodCalls},
+                    {"string_building", kStringBuilding},
+                    {"add_two", kAddTwo, 2}};
+    return game;
+}
+
+// The game, booted once for the whole run.
+struct BootedGame {
+    BytecodeGameFile file{LoopGame()};
+    harness::GameHarness game{harness::Options(file.path())};
+    bool booted = game.boot();
+};
+
+BootedGame& Game() {
+    static BootedGame booted;
+    return booted;
+}
+
+void RunInterpreted(Loop loop, RValue* result) {
+    Value_Free(result);
+    Value_InitUnset(result);
+    VM_Execute(Script_GetByIndex(loop)->code, g_GlobalObject, g_GlobalObject, result, nullptr, 0, nullptr);
+}
+
+// The compiled forms, as the game's compiled scripts are written.
+RValue* ovl_Script_numeric(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_Script_numeric");
+    RValue s, i;
+    Value_InitReal(&s, 0);
+    Value_InitReal(&i, 0);
+    while (Value_LessReal(&i, kNumericIterations)) {
+        RValue product = Value_MultiplyInt(&i, 2);
+        Value_AddAssign(&s, &product);
+        Value_Destroy(&product);
+        Value_AddAssignInt(&i, 1);
+    }
+    Value_Assign(result, &s);
+    return result;
+}
+
+RValue* ovl_Script_array_fill(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_Script_array_fill");
+    RValue a, i;
+    Value_InitUnset(&a);
+    Value_InitReal(&i, 0);
+    while (Value_LessReal(&i, kArrayElements)) {
+        if (RValue* cell = Value_ArrayWriteRef(&a, Value_ToInt32(&i))) Value_Assign(cell, &i);
+        GC_PopOwners(1);
+        Value_AddAssignInt(&i, 1);
+    }
+    Value_Assign(result, Value_ArrayReadRef(&a, kArrayElements - 1));
+    Value_Destroy(&a);
+    return result;
+}
+
+__attribute__((noinline)) RValue* ovl_Script_add_two(TVObjectBase* self, TVObjectBase*, RValue* result, int argc,
+                                                     RValue** args) {
+    CodeFrame frame(self, "ovl_Script_add_two");
+    RValue sum = Value_Plus(Code_GetArgument(0, argc, args), Code_GetArgument(1, argc, args));
+    Value_Free(result);
+    *result = sum;
+    return result;
+}
+
+RValue* ovl_Script_method_calls(TVObjectBase* self, TVObjectBase* other, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_Script_method_calls");
+    RValue s, i, one, answer;
+    Value_InitReal(&s, 0);
+    Value_InitReal(&i, 0);
+    Value_InitReal(&one, 1);
+    Value_InitUnset(&answer);
+    while (Value_LessReal(&i, kCalls)) {
+        RValue* args[2] = {&i, &one};
+        ovl_Script_add_two(self, other, &answer, 2, args);
+        Value_AddAssign(&s, &answer);
+        Value_AddAssignInt(&i, 1);
+    }
+    Value_Assign(result, &s);
+    return result;
+}
+
+RValue* ovl_Script_string_building(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_Script_string_building");
+    RValue s, i, piece;
+    Value_InitString(&s, "");
+    Value_InitString(&piece, "ab");
+    Value_InitReal(&i, 0);
+    while (Value_LessReal(&i, kAppends)) {
+        Value_AddAssign(&s, &piece);
+        Value_AddAssignInt(&i, 1);
+    }
+    Value_Assign(result, &s);
+    Value_Destroy(&s);
+    Value_Destroy(&piece);
+    return result;
+}
+
+using CompiledLoop = RValue* (*)(TVObjectBase*, TVObjectBase*, RValue*, int, RValue**);
+constexpr CompiledLoop kCompiled[] = {ovl_Script_numeric, ovl_Script_array_fill, ovl_Script_method_calls,
+                                      ovl_Script_string_building};
+
+void RunCompiled(Loop loop, RValue* result) { kCompiled[loop](g_GlobalObject, g_GlobalObject, result, 0, nullptr); }
+
+bool SameResult(const RValue* a, const RValue* b) {
+    if (Value_Kind(a) == VALUE_STRING || Value_Kind(b) == VALUE_STRING)
+        return Value_Kind(a) == Value_Kind(b) && std::strcmp(a->str->text, b->str->text) == 0;
+    return Value_ToReal(a) == Value_ToReal(b);
+}
+
+void Measure(benchmark::State& state, Loop loop, void (*run)(Loop, RValue*)) {
+    if (!Game().booted) {
+        state.SkipWithError("the game did not boot");
+        return;
+    }
+    RValue interpreted, compiled, result;
+    Value_InitUnset(&interpreted);
+    Value_InitUnset(&compiled);
+    Value_InitUnset(&result);
+    RunInterpreted(loop, &interpreted);
+    RunCompiled(loop, &compiled);
+    if (!SameResult(&interpreted, &compiled)) state.SkipWithError("the two forms give different results");
+    for (auto _ : state) {
+        run(loop, &result);
+        benchmark::DoNotOptimize(result);
+    }
+    Value_Free(&interpreted);
+    Value_Free(&compiled);
+    Value_Free(&result);
+}
+
+void BM_Interpreted(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunInterpreted); }
+BENCHMARK(BM_Interpreted)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
+
+void BM_Compiled(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunCompiled); }
+BENCHMARK(BM_Compiled)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Bench_RatioReporter reporter({{"numeric interpreted / compiled (target 8)", "BM_Interpreted/0", "BM_Compiled/0"},
+                                  {"array fill interpreted / compiled (target 8)", "BM_Interpreted/1", "BM_Compiled/1"},
+                                  {"method calls interpreted / compiled (target 12)", "BM_Interpreted/2", "BM_Compiled/2"},
+                                  {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

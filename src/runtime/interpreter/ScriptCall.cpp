@@ -1,0 +1,145 @@
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/TryRecords.h"
+#include "runtime/interpreter/VMInternal.h"
+
+#include "runtime/code/ArgumentFrame.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/Script.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GarbageCollector.h"
+#include "runtime/objects/ObjectBase.h"
+
+#include <cstring>
+
+namespace {
+
+int32_t DistanceFromEnd(const VMExecFrame* frame, const void* at) {
+    return int32_t(frame->stackBlock + frame->blockSize - static_cast<const uint8_t*>(at));
+}
+
+uint8_t* AtDistance(const VMExecFrame* frame, int32_t distance) { return frame->stackBlock + frame->blockSize - distance; }
+
+void SwitchToCode(VMExecFrame* frame, CCode* code) {
+    frame->code = code;
+    frame->buffer = code->bytecode;
+    frame->codeBytes = code->bytecode->bytes;
+    frame->codeSize = code->bytecode->size;
+    frame->name = code->name;
+    frame->source = code->sourceText;
+    frame->lineTable = nullptr;
+}
+
+}  // namespace
+
+uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals) {
+    if (!script) {
+        VM_Error(frame, "call to non-existent script\n");
+        return sp;
+    }
+    CCode* code = script->code;
+    if (!code || !code->bytecode) {
+        sp -= sizeof(RValue);
+        VM_StoreValue(sp, VM_Undefined());
+        return sp;
+    }
+    if (VM_TraceScripts) g_DebugConsole->Output("script call = %s\n", script->name);
+    if (n < 0) n = 0;
+    const int32_t m = code->argumentCount;
+    const int32_t padding = m > n ? m - n : 0;
+    // Room for the padded arguments and the record before anything moves.
+    const int32_t argumentsAt = DistanceFromEnd(frame, sp);
+    sp = VM_EnsureStack(frame, sp, uint32_t(padding) * sizeof(RValue) + sizeof(VMCallRecord));
+    if (frame->stopped) return sp;
+    sp = AtDistance(frame, argumentsAt);
+    if (padding > 0) {
+        uint8_t* moved = sp - size_t(padding) * sizeof(RValue);
+        std::memmove(moved, sp, size_t(n) * sizeof(RValue));
+        for (int32_t i = n; i < m; ++i) VM_StoreValue(moved + size_t(i) * sizeof(RValue), VM_Undefined());
+        sp = moved;
+        n = m;
+    }
+
+    VMCallRecord record = {};
+    record.guard = VM_CALL_GUARD;
+    record.callerPc = frame->pc;
+    record.callerArgumentCount = frame->argumentCount;
+    record.callerBase = frame->base ? DistanceFromEnd(frame, frame->base) : -1;
+    record.callerLocalsNotOwned = frame->localsNotOwned;
+    record.callerArguments = DistanceFromEnd(frame, frame->arguments);
+    record.callerSelf = frame->self;
+    record.callerOther = frame->other;
+    record.callerCode = frame->code;
+    record.callerBuffer = frame->buffer;
+    record.callerLineTable = frame->lineTable;
+    record.callerSource = frame->source;
+    record.callerName = frame->name;
+    record.callerLocals = frame->locals;
+    record.savedPrototype = frame->self ? frame->self->prototype : nullptr;
+    uint8_t* base = sp - sizeof(VMCallRecord);
+    Bytecode_Store(base, record);
+
+    SwitchToCode(frame, code);
+    frame->pc = code->startOffset;
+    frame->base = base;
+    frame->arguments = reinterpret_cast<RValue*>(sp);
+    frame->argumentCount = n;
+    VM_Arguments = {n, frame->arguments};
+    if ((code->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self) {
+        frame->self->prototype = code->GetFunctionObject();
+        GC_WriteBarrier(frame->self, frame->self->prototype);
+    }
+    if (code->codeFlags & CODE_FLAG_NO_LOCALS) {
+        frame->locals = nullptr;
+        frame->localsNotOwned = 1;
+    } else if (locals) {
+        frame->locals = locals;
+        frame->localsNotOwned = 1;
+    } else {
+        frame->locals = VM_NewLocals(code->localsCount);
+        frame->localsNotOwned = 0;
+    }
+    ++frame->callDepth;
+    Code_CurrentSelf = frame->self;
+    if (VM_PrepareThreadedCode(frame, code->bytecode)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+    return base;
+}
+
+uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
+    const VMCallRecord record = Bytecode_Load<VMCallRecord>(frame->base);
+    VM_CheckGuard(record);
+    --frame->callDepth;
+    if (!record.callerBuffer) return frame->base + sizeof(VMCallRecord);
+
+    const CCode* callee = frame->code;
+    if ((callee->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self) frame->self->prototype = record.savedPrototype;
+    uint8_t* argumentsEnd = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(frame->argumentCount) * sizeof(RValue);
+    for (int32_t i = 0; i < frame->argumentCount; ++i) {
+        uint8_t* slot = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(i) * sizeof(RValue);
+        VM_ReleaseValue(slot);
+        VM_StoreValue(slot, VM_Undefined());
+    }
+    if (!frame->localsNotOwned) VM_FreeLocals(frame->locals);
+    VM_FreeTryRecords(record.tryRecord);
+
+    frame->self = record.callerSelf;
+    frame->other = record.callerOther;
+    frame->code = record.callerCode;
+    frame->pc = record.callerPc;
+    frame->buffer = record.callerBuffer;
+    frame->codeBytes = record.callerBuffer->bytes;
+    frame->codeSize = record.callerBuffer->size;
+    frame->lineTable = record.callerLineTable;
+    frame->source = record.callerSource;
+    frame->name = record.callerName;
+    frame->base = record.callerBase < 0 ? nullptr : AtDistance(frame, record.callerBase);
+    frame->locals = record.callerLocals;
+    frame->localsNotOwned = record.callerLocalsNotOwned;
+    if (VM_PrepareThreadedCode(frame, frame->buffer)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+    frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, record.callerArguments));
+    frame->argumentCount = record.callerArgumentCount;
+    VM_Arguments = {frame->argumentCount, frame->arguments};
+    Code_CurrentSelf = frame->self;
+    return argumentsEnd - sizeof(RValue);
+}

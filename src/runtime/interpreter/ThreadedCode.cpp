@@ -1,0 +1,154 @@
+#include "runtime/interpreter/Handlers.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/VMInternal.h"
+
+#include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/CodeRecords.h"
+#include "runtime/memory/MemoryManager.h"
+
+#include <vector>
+
+const VMHandler OpcodeTable[32] = {
+    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushI, DoPop,     DoDup,     DoConv,
+    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,   DoSub,     DoAnd,     DoOr,
+    DoXor,  DoNeg,       DoNot,        DoShl,         DoShr,   DoSet,     DoB,       DoBt,
+    DoBf,   DoCall,      DoPushEnv,    DoPopEnv,      DoRet,   DoExit,    DoPopNull, DoPopNull,
+};
+
+bool Bytecode_IsKnownOpcode(uint32_t opcode) {
+    switch (opcode) {
+    case OP_POPV:
+    case OP_POP:
+    case OP_PUSHV:
+    case OP_PUSHI:
+    case OP_DUP:
+    case OP_CALL:
+    case OP_CALL_OPERAND:
+    case OP_RET:
+    case OP_EXIT:
+    case OP_POPZ:
+    case OP_B:
+    case OP_BT:
+    case OP_BF:
+    case OP_PUSHENV:
+    case OP_POPENV:
+    case OP_PUSH:
+    case OP_PUSHL:
+    case OP_PUSHG:
+    case OP_PUSHB:
+    case OP_BREAK:
+        return true;
+    default:
+        return opcode >= OP_CONV && opcode <= OP_SET;
+    }
+}
+
+namespace {
+
+constexpr int32_t kLocalScope = -7;
+constexpr uint32_t kIntToVariable = 0x52;
+constexpr int32_t kScriptFromArgument = 499999;
+constexpr int32_t kExtensionBase = 500000;
+
+// The handler of an instruction: its opcode's, or the faster one of a common pattern.
+VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
+    const uint32_t opcode = Bytecode_Opcode(word);
+    if ((opcode & 0x1f) == (OP_CONV & 0x1f) && ((word >> 16) & 0xff) == kIntToVariable && (word & 0xf00) == 0)
+        return DoConvIntToVar;
+    if (opcode == OP_POP && Bytecode_Type1(word) == TYPE_VARIABLE && Bytecode_Type2(word) == TYPE_VARIABLE &&
+        Bytecode_Short(word) == kLocalScope)
+        return DoPopLocalFast;
+    if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_VARIABLE && Bytecode_Short(word) == kLocalScope)
+        return DoPushLocalFast;
+    if ((opcode & 0x1f) == (OP_CALL & 0x1f) && (word & INSTRUCTION_HAS_OPERAND) && Bytecode_Type1(word) == TYPE_INT32) {
+        const int32_t id = Bytecode_Load<int32_t>(operand);
+        if (id >= 0 && id < VM_SCRIPT_ID_BASE) return DoCallBuiltinFast;
+        if (id >= VM_SCRIPT_ID_BASE && id < kExtensionBase && id != kScriptFromArgument) return DoCallScriptFast;
+    }
+    return OpcodeTable[opcode & 0x1f];
+}
+
+const char* NameOf(const VMExecFrame* frame) { return frame->name ? frame->name : "<unknown>"; }
+
+// Builds the buffer's handler array and offset map, refusing code that would make the loop read
+// outside it: an unknown opcode, an operand cut by the end, a branch into the middle of an
+// instruction or out of the code, a string past the string table.
+bool Build(VMExecFrame* frame, VMBuffer* buffer) {
+    const int32_t size = buffer->size;
+    if (size < 0 || size % 4 != 0) {
+        VM_Error(frame, "Code %s is %d bytes long, which is no whole number of instructions", NameOf(frame), size);
+        return false;
+    }
+    const int32_t words = size / 4;
+    auto* offsetMap = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * size_t(words + 1), __FILE__, __LINE__, false));
+    for (int32_t i = 0; i <= words; ++i) offsetMap[i] = -1;
+    std::vector<VMHandler> handlers;
+    std::vector<int32_t> targets;  // (instruction offset, target) pairs
+    const char* refusal = nullptr;
+    int32_t at = 0;
+    while (at < size && !refusal) {
+        const uint32_t word = Bytecode_Load<uint32_t>(buffer->bytes + at);
+        const uint32_t opcode = Bytecode_Opcode(word);
+        const int32_t length = int32_t(Bytecode_InstructionSize(word));
+        if (!Bytecode_IsKnownOpcode(opcode)) {
+            refusal = "Unknown instruction %08x at %d in %s";
+        } else if (length > size - at) {
+            refusal = "Instruction %08x at %d runs past the end of %s";
+        } else if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_STRING &&
+                   Bytecode_Load<uint32_t>(buffer->bytes + at + 4) >= VM_CodeRecords.stringCount) {
+            refusal = "String of instruction %08x at %d in %s is past the string table";
+        } else {
+            if (Bytecode_HasTarget(opcode)) {
+                targets.push_back(at);
+                targets.push_back(at + Bytecode_BranchWords(word) * 4);
+            }
+            offsetMap[at / 4] = int32_t(handlers.size());
+            handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
+            at += length;
+            continue;
+        }
+        VM_Error(frame, refusal, word, at, NameOf(frame));
+    }
+    offsetMap[words] = int32_t(handlers.size());
+    for (size_t i = 0; i < targets.size() && !refusal; i += 2) {
+        const int32_t target = targets[i + 1];
+        if (target < 0 || target > size || target % 4 != 0 || offsetMap[target / 4] < 0) {
+            refusal = "";
+            VM_Error(frame, "Instruction at %d in %s leads to %d, which is no instruction", targets[i], NameOf(frame), target);
+        }
+    }
+    if (refusal) {
+        MemoryManager_Free(offsetMap);
+        return false;
+    }
+    handlers.push_back(nullptr);
+    buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));
+    for (size_t i = 0; i < handlers.size(); ++i) buffer->handlers[i] = handlers[i];
+    buffer->offsetMap = offsetMap;
+    VMBuffer_Register(buffer);
+    return true;
+}
+
+}  // namespace
+
+bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
+    VMBuffer* registered = VMBuffer_Registered(buffer->bytes);
+    if (registered != buffer) {
+        if (registered) {
+            buffer->handlers = registered->handlers;
+            buffer->offsetMap = registered->offsetMap;
+        } else if (!Build(frame, buffer)) {
+            frame->pc = frame->codeSize;
+            return false;
+        }
+    }
+    frame->handlers = buffer->handlers;
+    frame->offsetMap = buffer->offsetMap;
+    const int32_t pc = frame->pc;
+    if (pc < 0 || pc > buffer->size || pc % 4 != 0 || buffer->offsetMap[pc / 4] < 0) {
+        VM_Error(frame, "Start offset %d is outside the code of %s", pc, NameOf(frame));
+        frame->pc = frame->codeSize;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "runtime/interpreter/VMBuffer.h"
+
+#include "runtime/containers/HashMap.h"
+#include "runtime/memory/MemoryManager.h"
+
+namespace {
+
+// Code addresses are 4 apart at least, so the address itself spreads well.
+struct CodeAddressTraits {
+    static uint32_t Hash(const uint8_t* key) { return uint32_t(reinterpret_cast<uintptr_t>(key) + 1) & 0x7fffffffu; }
+    static bool Equals(const uint8_t* a, const uint8_t* b) { return a == b; }
+};
+using Registry = HashMap<const uint8_t*, VMBuffer*, CodeAddressTraits>;
+
+Registry& TheRegistry() {
+    static Registry* registry = new Registry(8);
+    return *registry;
+}
+
+}  // namespace
+
+VMBuffer::~VMBuffer() {
+    FreePrepared();
+    if (ownsBytes) MemoryManager_Free(const_cast<uint8_t*>(bytes));
+}
+
+void VMBuffer::FreePrepared() {
+    Registry& registry = TheRegistry();
+    const Registry::Element* entry = bytes ? registry.Find(bytes) : nullptr;
+    if (entry && entry->value == this) {
+        MemoryManager_Free(handlers);
+        MemoryManager_Free(offsetMap);
+        registry.Delete(bytes);
+    }
+    handlers = nullptr;
+    offsetMap = nullptr;
+}
+
+VMBuffer* VMBuffer_Registered(const uint8_t* bytes) {
+    const Registry::Element* entry = TheRegistry().Find(bytes);
+    return entry ? entry->value : nullptr;
+}
+
+void VMBuffer_Register(VMBuffer* buffer) { TheRegistry().Insert(buffer->bytes, buffer); }

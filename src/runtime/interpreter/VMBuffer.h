@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+struct VMExecFrame;
+
+// An instruction handler: (word, stack pointer, the 4 bytes after the word, frame) to the new
+// stack pointer. Handlers that branch, call or return set the frame's pc and index themselves.
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame);
+
+// The bytecode of one code record and its threaded form: one handler per instruction (plus one)
+// and the map from each 4-byte word to the index of the instruction starting there (-1 inside an
+// instruction). The threaded arrays are made once per code address and shared by every buffer
+// over it, through a process-wide registry.
+struct VMBuffer {
+    int32_t size = 0;            // bytes of code
+    uint32_t localsWord = 0;     // locals count
+    uint32_t argumentWord = 0;   // argument count (low 13 bits) and code flags (top 3 bits)
+    const uint8_t* bytes = nullptr;
+    bool ownsBytes = false;      // bytes are a memory-manager block of this buffer
+    VMHandler* handlers = nullptr;
+    int32_t* offsetMap = nullptr;
+
+    VMBuffer() = default;
+    ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    // Frees the threaded arrays when this buffer built them, and forgets them in the registry so
+    // that a later buffer at the same address builds its own.
+    void FreePrepared();
+};
+
+// The buffer whose threaded arrays serve that code address, or null.
+VMBuffer* VMBuffer_Registered(const uint8_t* bytes);
+// Makes the buffer the owner of the threaded arrays for its address.
+void VMBuffer_Register(VMBuffer* buffer);

@@ -1,0 +1,201 @@
+#include "runtime/interpreter/Interpreter.h"
+
+#include "runtime/code/ArgumentFrame.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/CodeFrame.h"
+#include "runtime/code/VariableNames.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/ValueStack.h"
+#include "runtime/interpreter/TryRecords.h"
+#include "runtime/interpreter/VMInternal.h"
+#include "runtime/diagnostics/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+
+VMExecFrame* VM_CurrentFrame = nullptr;
+bool VM_TraceScripts = false;
+
+namespace {
+
+// Everything VM_Execute puts back on every way out, also when a script exception passes.
+class RunScope {
+public:
+    RunScope(VMExecFrame* frame, RValue* callerArgs, int32_t callerCount)
+        : frame_(frame), callerArgs_(callerArgs), callerCount_(callerCount), saved_(VM_Arguments) {}
+    ~RunScope() {
+        VMExecFrame* frame = frame_;
+        // Calls still open when an exception passes give back what they hold, as their return would.
+        while (frame->callDepth > 0) VM_PopScriptCall(frame->base, frame);
+        VMCallRecord outermost = Bytecode_Load<VMCallRecord>(frame->base);
+        VM_FreeTryRecords(outermost.tryRecord);
+        outermost.tryRecord = nullptr;
+        Bytecode_Store(frame->base, outermost);
+        if (frame->outer) frame->outer->inner = nullptr;
+        VM_CurrentFrame = frame->outer;
+        // The caller's array takes the values back whatever ended the run: its old references may
+        // have been released by stores into the arguments.
+        if (frame->argumentCount > 0) {
+            auto* slots = reinterpret_cast<uint8_t*>(frame->arguments);
+            if (callerCount_ > 0) std::memcpy(callerArgs_, slots, size_t(callerCount_) * sizeof(RValue));
+            for (int32_t i = callerCount_; i < frame->argumentCount; ++i) VM_ReleaseValue(slots + size_t(i) * sizeof(RValue));
+        }
+        VM_Arguments = saved_;
+        VM_ReturnStackBlock(frame->stackBlock, frame->blockSize);
+        if (!frame->localsNotOwned) VM_FreeLocals(frame->locals);
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    VMExecFrame* frame_;
+    RValue* callerArgs_;
+    int32_t callerCount_;
+    ArgumentFrame saved_;
+};
+
+}  // namespace
+
+void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* result, TVObjectBase* locals,
+                int argc, RValue* args) {
+    if (argc < 0) argc = 0;
+    VM_InstallErrorLocation();
+    if (VM_TraceScripts) g_DebugConsole->Output("script = %s\n", code->name ? code->name : "");
+    const int32_t slotCount = std::max(code->argumentCount, int32_t(argc));
+    const uint64_t needed =
+        uint64_t(slotCount) * sizeof(RValue) + sizeof(RValue) + sizeof(VMCallRecord) + VM_STACK_MARGIN;
+    VMExecFrame frame = {};
+    frame.code = code;
+    frame.name = code->name;
+    frame.source = code->sourceText;
+    frame.self = self;
+    frame.other = other;
+    frame.outer = VM_CurrentFrame;
+    frame.stackBlock = needed <= VM_STACK_LIMIT ? VM_TakeStackBlock(uint32_t(needed), &frame.blockSize) : nullptr;
+    if (!frame.stackBlock) {
+        VM_Error(&frame, "Unable to run %s with %d arguments: the stack would pass %u bytes", code->name ? code->name : "",
+                 argc, VM_STACK_LIMIT);
+        return;
+    }
+
+    // The arguments sit at the block's end, its last 16 bytes left free; the slots past the
+    // given ones read undefined.
+    uint8_t* slots = frame.stackBlock + frame.blockSize - sizeof(RValue) - size_t(slotCount) * sizeof(RValue);
+    if (argc > 0) std::memcpy(slots, args, size_t(argc) * sizeof(RValue));
+    for (int32_t i = argc; i < slotCount; ++i) VM_StoreValue(slots + size_t(i) * sizeof(RValue), VM_Undefined());
+    frame.arguments = reinterpret_cast<RValue*>(slots);
+    frame.argumentCount = slotCount;
+    frame.localsNotOwned = 1;
+    frame.base = slots - sizeof(VMCallRecord);
+    VMCallRecord record = {};
+    record.guard = VM_CALL_GUARD;
+    record.callerBase = -1;
+    Bytecode_Store(frame.base, record);
+
+    RunScope scope(&frame, args, argc);
+    VM_Arguments = {slotCount, frame.arguments};
+    Code_CurrentSelf = self;
+    if (frame.outer) frame.outer->inner = &frame;
+    VM_CurrentFrame = &frame;
+
+    frame.buffer = code->bytecode;
+    frame.codeBytes = code->bytecode->bytes;
+    frame.codeSize = code->bytecode->size;
+    frame.pc = code->startOffset;
+    if (!VM_PrepareThreadedCode(&frame, code->bytecode)) return;
+    if (locals) {
+        frame.locals = locals;
+    } else {
+        frame.locals = VM_NewLocals(Variable_MaxLocalCount());
+        frame.localsNotOwned = 0;
+    }
+
+    uint8_t* sp = VM_RunLoop(&frame);
+    if (result && !frame.stopped && frame.base - sp >= ptrdiff_t(sizeof(RValue))) {
+        Value_Free(result);
+        *result = VM_LoadValue(sp);
+    }
+}
+
+uint8_t* VM_RunLoop(VMExecFrame* frame) {
+    const int32_t savedCount = VM_Arguments.count;
+    uint8_t* sp = frame->base;
+    for (;;) {
+        VMHandler handler = nullptr;
+        if (frame->pc < frame->codeSize) {
+            frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+            handler = frame->handlers[frame->instructionIndex++];
+        }
+        try {
+            while (frame->pc < frame->codeSize) {
+                if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
+                    sp = VM_EnsureStack(frame, sp, 0);
+                frame->current = frame->pc;
+                const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
+                frame->pc += int32_t(Bytecode_InstructionSize(word));
+                sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
+                handler = frame->handlers[frame->instructionIndex++];
+            }
+        } catch (const TVOVLException& exception) {
+            // An interpreted try block of this run takes it; else it goes on out of the run.
+            VM_CurrentFrame = frame;
+            if (!VM_AnyTryActive() || !VM_CatchInFrame(frame, exception.value, &sp)) throw;
+            continue;
+        }
+        if (frame->callDepth == 0) break;
+        // A called script ran off its end: its caller gets a real 0.
+        sp = VM_PopScriptCall(sp, frame);
+        VM_StoreValue(sp, VM_Real(0));
+    }
+    VM_Arguments.count = savedCount;
+    return sp;
+}
+
+uint8_t* VM_EnsureStack(VMExecFrame* frame, uint8_t* sp, uint32_t bytes) {
+    const uint64_t free = uint64_t(sp - frame->stackBlock);
+    if (free >= uint64_t(VM_STACK_MARGIN) + bytes) [[likely]]
+        return sp;
+    const uint64_t shortBy = uint64_t(VM_STACK_MARGIN) + bytes - free;
+    const uint64_t grown = uint64_t(frame->blockSize) + (shortBy + VM_STACK_GROWTH - 1) / VM_STACK_GROWTH * VM_STACK_GROWTH;
+    int32_t size = 0;
+    uint8_t* block = grown <= VM_STACK_LIMIT ? VM_TakeStackBlock(uint32_t(grown), &size) : nullptr;
+    if (!block) {
+        VM_Error(frame, "Stack overflow in %s: the stack would pass %u bytes", frame->name ? frame->name : "",
+                 VM_STACK_LIMIT);
+        return sp;
+    }
+    const ptrdiff_t distance = (block + size) - (frame->stackBlock + frame->blockSize);
+    std::memcpy(block + (size - frame->blockSize), frame->stackBlock, size_t(frame->blockSize));
+    auto moved = [&](auto* pointer) {
+        return reinterpret_cast<decltype(pointer)>(reinterpret_cast<uint8_t*>(pointer) + distance);
+    };
+    const uint8_t* oldStart = frame->stackBlock;
+    const uint8_t* oldEnd = frame->stackBlock + frame->blockSize;
+    auto inOld = [&](const void* pointer) {
+        return pointer >= static_cast<const void*>(oldStart) && pointer < static_cast<const void*>(oldEnd);
+    };
+    if (inOld(VM_Arguments.args)) VM_Arguments.args = moved(VM_Arguments.args);
+    frame->base = moved(frame->base);
+    frame->arguments = moved(frame->arguments);
+    VM_ReturnStackBlock(frame->stackBlock, frame->blockSize);
+    frame->stackBlock = block;
+    frame->blockSize = size;
+    return moved(sp);
+}
+
+bool VM_AnyTryActive() {
+    for (VMExecFrame* frame = VM_CurrentFrame; frame; frame = frame->outer) {
+        const uint8_t* end = frame->stackBlock + frame->blockSize;
+        const uint8_t* at = frame->base;
+        for (int32_t i = 0; i <= frame->callDepth && at; ++i) {
+            const VMCallRecord record = Bytecode_Load<VMCallRecord>(at);
+            VM_CheckGuard(record);
+            for (const TryRecord* tryRecord = record.tryRecord; tryRecord; tryRecord = tryRecord->previous) {
+                if (VM_TryRecordActive(tryRecord)) return true;
+            }
+            at = record.callerBase < 0 ? nullptr : end - record.callerBase;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "runtime/interpreter/VMBuffer.h"
+
+#include <cstdint>
+
+class CCode;
+struct RValue;
+struct TryRecord;
+struct TVObjectBase;
+
+// The record of one run of the interpreter (VM_Execute), on the native stack. Nested runs (a
+// builtin running interpreted code) link through inner and outer.
+struct VMExecFrame {
+    VMExecFrame* inner;
+    VMExecFrame* outer;
+    uint8_t* stackBlock;
+    int32_t localsNotOwned;  // 1: the locals object was handed in or the code keeps none
+    TVObjectBase* locals;
+    TVObjectBase* self;
+    TVObjectBase* other;
+    CCode* code;
+    RValue* arguments;  // the running function's first argument
+    int32_t argumentCount;
+    const uint8_t* codeBytes;
+    uint8_t* base;  // the running function's call record; the stack is empty at it
+    VMBuffer* buffer;
+    const char* name;
+    const void* lineTable;
+    const char* source;
+    int32_t blockSize;
+    int32_t pc;                // byte offset of the next instruction
+    int32_t instructionIndex;  // of the next instruction's handler
+    int32_t callDepth;         // script calls made inside this run that have not returned
+    int32_t codeSize;
+    int32_t current;  // byte offset of the instruction being run
+    VMHandler* handlers;
+    int32_t* offsetMap;
+    bool stopped;  // a quiet error ended the run: the stack holds no result
+};
+
+// What the value stack holds directly below a function's arguments: the caller's state, once for
+// the outermost function and once per script call inside the interpreter. Distances are from the
+// block's end, so that the record stays valid when the block moves to grow.
+struct VMCallRecord {
+    uint32_t guard;
+    int32_t callerPc;
+    int32_t callerArgumentCount;
+    int32_t callerBase;  // -1 for none
+    int32_t callerLocalsNotOwned;
+    int32_t callerArguments;
+    TVObjectBase* callerSelf;
+    TVObjectBase* callerOther;
+    CCode* callerCode;
+    VMBuffer* callerBuffer;  // null in the outermost record
+    const void* callerLineTable;
+    const char* callerSource;
+    const char* callerName;
+    TryRecord* tryRecord;  // the innermost try block of the function, or null
+    TVObjectBase* callerLocals;
+    TVObjectBase* savedPrototype;
+};
+
+// The innermost run of the interpreter; null outside it.
+extern VMExecFrame* VM_CurrentFrame;

@@ -1,0 +1,229 @@
+#include "support/BytecodeGame.h"
+#include "interpreter/InterpreterTestSupport.h"
+#include "support/GameHarness.h"
+
+#include "runtime/code/ArgumentFrame.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/Script.h"
+#include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/ValueStack.h"
+#include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/diagnostics/Exception.h"
+#include "runtime/gc/GlobalRoots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using harness::GameHarness;
+using harness::Value;
+
+TEST(InstructionFormat, AnOperandFollowsOnlyWithBit30AndItsTypesSize) {
+    const struct {
+        uint32_t word;
+        uint32_t size;
+    } cases[] = {
+        {0x40000000u, 12},  // double operand
+        {0x40090000u, 4},   // type 9 has none
+        {0xC0020000u, 8},   // int32
+        {0xC0030000u, 12},  // int64
+        {0x80020000u, 4},   // no bit 30
+        {0xFFFF0000u, 4},   // the breakpoint word
+    };
+    for (const auto& c : cases) EXPECT_EQ(Bytecode_InstructionSize(c.word), c.size) << std::hex << c.word;
+}
+
+TEST(ValueStack, AFreshBlockGrowsOnlyWithinTheMarginOfItsStart) {
+    VMExecFrame frame = {};
+    frame.stackBlock = VM_TakeStackBlock(0, &frame.blockSize);
+    ASSERT_EQ(frame.blockSize, 32768);
+    frame.base = frame.stackBlock + frame.blockSize - 128;
+    frame.arguments = reinterpret_cast<RValue*>(frame.base + 64);
+    uint8_t* sp = frame.base;
+    int32_t pushed = 0;
+    // Values pushed down to exactly 1024 bytes above the start move nothing.
+    while (sp - frame.stackBlock > 1024) {
+        sp = VM_EnsureStack(&frame, sp, 0);
+        sp -= sizeof(RValue);
+        VM_StoreValue(sp, VM_Real(pushed++));
+    }
+    sp = VM_EnsureStack(&frame, sp, 0);
+    EXPECT_EQ(frame.blockSize, 32768);
+    sp -= sizeof(RValue);
+    VM_StoreValue(sp, VM_Real(pushed++));
+    sp = VM_EnsureStack(&frame, sp, 0);
+    EXPECT_EQ(frame.blockSize, 32768 + 16384);
+    EXPECT_EQ(frame.stackBlock + frame.blockSize - frame.base, 128);
+    for (int32_t i = 0; i < pushed; ++i)
+        EXPECT_EQ(VM_LoadValue(sp + size_t(pushed - 1 - i) * sizeof(RValue)).real, i);
+    VM_ReturnStackBlock(frame.stackBlock, frame.blockSize);
+}
+
+// Script numbers of the loop game.
+enum Script {
+    ARGUMENTS_OF_THREE,
+    ARGUMENTS_OF_ONE,
+    WRITE_ARGUMENT0,
+    MANY_VALUES,
+    MANY_ARGUMENTS,
+    REPORTS_AN_ERROR,
+    POPS_PAST_ITS_BASE,
+};
+
+BytecodeGame LoopGame() {
+    BytecodeGame game;
+    // More values than a fresh block holds, stored back in order.
+    std::ostringstream many;
+    constexpr int kValues = 2100;
+    for (int i = 0; i < kValues; ++i) many << "push.i " << i << "\nconv.i.v\n";
+    for (int i = kValues - 1; i >= 0; --i) many << "push.i " << i << "\npop.v.v global.values[]\n";
+    game.scripts = {
+        {"three", "push.v builtin.argument_count\npop.v.v global.count\npush.v arg.argument2\n", 3},
+        {"one", "push.v builtin.argument_count\npop.v.v global.count\npush.v arg.argument2\n", 1},
+        {"write_argument0", "push.i 9\npop.v.i arg.argument0\n", 1},
+        {"many_values", many.str()},
+        {"many_arguments", "push.v builtin.argument_count\npop.v.v global.count\npush.i 7999\npush.v arg.argument[]\n", 8000},
+        {"reports_an_error", "push.v arg.argument5\npush.v stacktop.hp\n"},
+        {"pops_past_its_base", "push.i 1\nconv.i.v\npopz.v\npopz.v\npush.i 2\nconv.i.v\n"},
+    };
+    return game;
+}
+
+class InterpreterLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ASSERT_TRUE(game_.boot());
+    }
+
+    Value Run(Script script, std::initializer_list<Value> args = {}) {
+        std::vector<Value> values = {Value::Of(100000 + script)};
+        values.insert(values.end(), args);
+        return RunScript(values);
+    }
+
+    BytecodeGameFile file_{LoopGame()};
+    GameHarness game_{harness::Options(file_.path())};
+};
+
+using InterpreterLoopDeathTest = InterpreterLoop;
+
+TEST_F(InterpreterLoop, MissingArgumentsReadUndefinedAndExtraOnesAreKept) {
+    EXPECT_TRUE(Run(ARGUMENTS_OF_THREE, {Value::Of(1)}).IsUndefined());
+    EXPECT_EQ(game_.global("count").Number(), 3);
+    EXPECT_EQ(Run(ARGUMENTS_OF_ONE, {Value::Of(1), Value::Of(2), Value::Of(5)}).Number(), 5);
+    EXPECT_EQ(game_.global("count").Number(), 3);
+}
+
+TEST_F(InterpreterLoop, EightThousandDeclaredArgumentsGetABlockThatHoldsThem) {
+    EXPECT_TRUE(Run(MANY_ARGUMENTS).IsUndefined());
+    EXPECT_EQ(game_.global("count").Number(), 8000);
+}
+
+TEST_F(InterpreterLoop, TheStackGrowsAndKeepsItsValuesInOrder) {
+    Run(MANY_VALUES);
+    const Value values = game_.global("values");
+    ASSERT_EQ(game_.call("array_length", {values}).Number(), 2100);
+    for (int i : {0, 1, 1000, 2047, 2048, 2099}) EXPECT_EQ(game_.call("array_get", {values, Value::Of(i)}).Number(), i);
+}
+
+TEST_F(InterpreterLoop, AStoreIntoArgument0ReachesTheCallersArray) {
+    CCode* code = Script_GetByIndex(WRITE_ARGUMENT0)->code;
+    RValue args[2];
+    Value_InitReal(&args[0], 1);
+    Value_InitReal(&args[1], 2);
+    RValue result;
+    Value_InitUnset(&result);
+    VM_Execute(code, g_GlobalObject, g_GlobalObject, &result, nullptr, 2, args);
+    EXPECT_EQ(args[0].real, 9);
+    EXPECT_EQ(args[1].real, 2);
+}
+
+TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehind) {
+    RValue args[1];
+    Value_InitReal(&args[0], 4);
+    const ArgumentFrame before = VM_Arguments;
+    EXPECT_THROW(VM_Execute(Script_GetByIndex(REPORTS_AN_ERROR)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr,
+                            1, args),
+                 TVOVLException);
+    EXPECT_EQ(VM_CurrentFrame, nullptr);
+    EXPECT_EQ(VM_Arguments.args, before.args);
+    EXPECT_EQ(VM_Arguments.count, before.count);
+    EXPECT_EQ(args[0].real, 4);
+}
+
+TEST_F(InterpreterLoop, WhileReportsAreSuppressedAnErrorEndsTheRunQuietly) {
+    Error_Suppress = true;
+    RValue result;
+    Value_InitUnset(&result);
+    VM_Execute(Script_GetByIndex(POPS_PAST_ITS_BASE)->code, g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+    Error_Suppress = false;
+    EXPECT_TRUE(Error_Happened);
+    EXPECT_EQ(Value_Kind(&result), VALUE_UNSET);
+    EXPECT_EQ(VM_CurrentFrame, nullptr);
+}
+
+TEST_F(InterpreterLoopDeathTest, AnOverwrittenCallGuardStopsTheProcess) {
+    VMExecFrame frame = {};
+    frame.stackBlock = VM_TakeStackBlock(0, &frame.blockSize);
+    uint8_t* end = frame.stackBlock + frame.blockSize;
+    frame.arguments = reinterpret_cast<RValue*>(end - sizeof(RValue));
+    frame.base = end - sizeof(RValue) - sizeof(VMCallRecord);
+    VMCallRecord outermost = {};
+    outermost.guard = VM_CALL_GUARD;
+    outermost.callerBase = -1;
+    Bytecode_Store(frame.base, outermost);
+    CScript* caller = Script_GetByIndex(WRITE_ARGUMENT0);
+    frame.code = caller->code;
+    frame.buffer = caller->code->bytecode;
+    frame.codeBytes = frame.buffer->bytes;
+    frame.codeSize = frame.buffer->size;
+    ASSERT_TRUE(VM_PrepareThreadedCode(&frame, frame.buffer));
+
+    uint8_t* sp = VM_PushScriptCall(Script_GetByIndex(ARGUMENTS_OF_ONE), 0, frame.base, &frame, nullptr);
+    EXPECT_EQ(frame.callDepth, 1);
+    EXPECT_EQ(frame.argumentCount, 1);
+    Bytecode_Store(frame.base, uint32_t(0x12345678));
+    EXPECT_EXIT(
+        {
+            ConsoleToStandardError();
+            VM_PopScriptCall(sp, &frame);
+        },
+        ::testing::ExitedWithCode(255), "guard reads 12345678");
+    Bytecode_Store(frame.base, VM_CALL_GUARD);
+    VM_PopScriptCall(sp, &frame);
+    EXPECT_EQ(frame.code, caller->code);
+    EXPECT_EQ(frame.callDepth, 0);
+    VM_ReturnStackBlock(frame.stackBlock, frame.blockSize);
+}
+
+TEST_F(InterpreterLoop, CodeObjectsOverOneBytecodeShareItsThreadedForm) {
+    CCode* first = new CCode(Script_GetByIndex(ARGUMENTS_OF_THREE)->code->index, 0);
+    CCode* second = new CCode(first->index, 0);
+    RValue result;
+    Value_InitUnset(&result);
+    VM_Execute(first, g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+    VM_Execute(second, g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+    ASSERT_NE(first->bytecode->handlers, nullptr);
+    EXPECT_EQ(second->bytecode->handlers, first->bytecode->handlers);
+    EXPECT_EQ(second->bytecode->offsetMap, first->bytecode->offsetMap);
+    const uint8_t* bytes = first->bytecode->bytes;
+    EXPECT_EQ(VMBuffer_Registered(bytes), first->bytecode);
+
+    // The arrays go with the buffer that built them, and its place in the registry with them: a
+    // later buffer over the same code builds its own.
+    delete first;
+    EXPECT_EQ(VMBuffer_Registered(bytes), nullptr);
+    VM_Execute(second, g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+    EXPECT_EQ(VMBuffer_Registered(bytes), second->bytecode);
+    delete second;
+    Value_Free(&result);
+}
+
+}  // namespace

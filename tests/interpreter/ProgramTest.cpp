@@ -1,0 +1,247 @@
+#include "support/BytecodeGame.h"
+#include "interpreter/InterpreterTestSupport.h"
+#include "support/GameHarness.h"
+
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/Code.h"
+#include "runtime/code/ExtensionFunctions.h"
+#include "runtime/code/Script.h"
+#include "runtime/diagnostics/ErrorServices.h"
+#include "runtime/interpreter/StackItems.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/interpreter/Interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+using harness::GameHarness;
+using harness::Value;
+
+// Whole programs: loops, recursion and with-bodies, in the global code and scripts of a game of
+// three instances.
+BytecodeGame ProgramGame(int instances) {
+    BytecodeGame game;
+    game.instances = instances;
+    game.globalCode = {R"(
+        push.i 0
+        pop.v.i global.sum
+        push.i 1
+        pop.v.i local.i
+    loop:
+        push.v local.i
+        push.i 100
+        set.i.v 2
+        bf done
+        push.v global.sum
+        push.v local.i
+        add.v.v
+        pop.v.v global.sum
+        push.v local.i
+        push.i 1
+        add.i.v
+        pop.v.v local.i
+        b loop
+    done:
+    )"};
+    game.scripts = {
+        {"fib", R"(
+            push.v arg.argument0
+            push.i 2
+            set.i.v 1
+            bf recurse
+            push.v arg.argument0
+            ret.v
+        recurse:
+            push.v arg.argument0
+            push.i 1
+            sub.i.v
+            call.i $fib 1
+            push.v arg.argument0
+            push.i 2
+            sub.i.v
+            call.i $fib 1
+            add.v.v
+            ret.v
+        )", 1},
+        {"visit_order", R"(
+            push.i 0
+            pop.v.i global.order
+            push.i 0
+            pushenv done
+        body:
+            push.v global.order
+            push.i 10
+            mul.i.v
+            push.v self.x
+            add.v.v
+            pop.v.v global.order
+        done:
+            popenv body
+            push.i 5
+            pushenv skipped
+        unreached:
+            push.i 1
+            pop.v.i global.ran_for_nothing
+        skipped:
+            popenv unreached
+            push.v global.order
+        )"},
+        {"second", "push.v arg.argument0\nret.v\n", 1},
+        {"falls_off", "push.i 1\npopz.i\n"},
+        {"exits", "exit.i\n"},
+        {"returns_nothing", "ret.e\n"},
+        {"calls_each", R"(
+            call.i $falls_off 0
+            pop.v.v global.fell_off
+            call.i $exits 0
+            pop.v.v global.exited
+            call.i $returns_nothing 0
+            pop.v.v global.returned_nothing
+            push.i 7
+            conv.i.v
+            push.i 100002
+            conv.i.v
+            .word 0xD9020002
+            .word 499999
+            pop.v.v global.by_argument
+            push.i 4
+            conv.i.v
+            ret.v
+        )"},
+        {"branches", R"(
+            b second
+        first:
+            b done
+        second:
+            .word 0xB67fffff
+        done:
+            push.i 0
+            push.i 1
+            .word 0xB7000000
+            push.i 9
+            conv.i.v
+        )"},
+        {"calls_extension", ".word 0xD9020000\n.word 500000\n"},
+        {"ten_thousand_branches", R"(
+            push.i 0
+            pop.v.i local.i
+        loop:
+            push.v local.i
+            push.i 1
+            add.i.v
+            pop.v.v local.i
+            push.v local.i
+            push.i 10000
+            set.i.v 1
+            bt loop
+        )"},
+    };
+    return game;
+}
+
+enum Script {
+    FIB,
+    VISIT_ORDER,
+    SECOND,
+    FALLS_OFF,
+    EXITS,
+    RETURNS_NOTHING,
+    CALLS_EACH,
+    BRANCHES,
+    CALLS_EXTENSION,
+    TEN_THOUSAND_BRANCHES,
+};
+
+Value RunProgram(Script script, std::initializer_list<Value> args = {}) {
+    std::vector<Value> values = {Value::Of(100000 + script)};
+    values.insert(values.end(), args);
+    return RunScript(values);
+}
+
+TEST(BytecodePrograms, LoopsRecursionAndWithBodiesComputeWhatTheyShould) {
+    BytecodeGameFile file(ProgramGame(3));
+    GameHarness game(harness::Options(file.path()));
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(game.global("sum").Number(), 5050);
+    EXPECT_EQ(RunProgram(FIB, {Value::Of(10)}).Number(), 55);
+    // The instances of an object run from the last collected to the first; an object without
+    // instances skips the body.
+    EXPECT_EQ(RunProgram(VISIT_ORDER).Number(), 321);
+    EXPECT_TRUE(game.global("ran_for_nothing").IsUndefined());
+}
+
+TEST(BytecodePrograms, TwoInstancesRunInTheirOrder) {
+    BytecodeGameFile file(ProgramGame(2));
+    GameHarness game(harness::Options(file.path()));
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(RunProgram(VISIT_ORDER).Number(), 12);
+}
+
+class BytecodeFlow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(game_.boot()); }
+
+    BytecodeGameFile file_{ProgramGame(1)};
+    GameHarness game_{harness::Options(file_.path())};
+};
+
+TEST_F(BytecodeFlow, CallsReturnWhatTheirEndsGive) {
+    EXPECT_EQ(RunProgram(CALLS_EACH).Number(), 4);
+    const Value fellOff = game_.global("fell_off");
+    EXPECT_EQ(Value_Kind(fellOff.Raw()), VALUE_REAL);
+    EXPECT_EQ(fellOff.Number(), 0);
+    EXPECT_TRUE(game_.global("exited").IsUndefined());
+    EXPECT_TRUE(game_.global("returned_nothing").IsUndefined());
+    // Id 499999 calls the script its first argument names with the rest.
+    EXPECT_EQ(game_.global("by_argument").Number(), 7);
+}
+
+int32_t s_extensionCalled = -1;
+
+TEST_F(BytecodeFlow, IdsFrom500000CallExtensionFunctions) {
+    static constexpr ExtensionFunctionTable kRecording = {
+        [](const char*) { return -1; },
+        [](TVObjectBase*, TVObjectBase*, int32_t id, int, RValue*, RValue& result) {
+            s_extensionCalled = id;
+            Value_SetReal(&result, 11);
+            return true;
+        }};
+    Extension_SetFunctionTable(&kRecording);
+    const Value result = RunProgram(CALLS_EXTENSION);
+    Extension_SetFunctionTable(nullptr);
+    EXPECT_EQ(s_extensionCalled, 0);
+    EXPECT_EQ(result.Number(), 11);
+}
+
+TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }
+
+TEST_F(BytecodeFlow, CopyStaticLinksTheConstructedPrototypeToTheScriptsStatics) {
+    TVObjectBase* statics = Script_GetByIndex(FIB)->code->GetFunctionObject();
+    TVObjectBase* prototype = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    TVObjectBase* self = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    self->prototype = prototype;
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_IndexOf("@@CopyStatic@@", &id));
+    RValue result = VM_Undefined();
+    RValue index = VM_Real(100000 + FIB);
+    Builtin_Table.records[id].function(result, self, self, 1, &index);
+    EXPECT_EQ(prototype->prototype, statics);
+}
+
+int s_pumps = 0;
+
+TEST_F(BytecodeFlow, EveryFourThousandNinetySixthBranchHandlesTheWindowsMessages) {
+    void (*saved)() = g_ErrorServices.pumpMessages;
+    g_ErrorServices.pumpMessages = [] { ++s_pumps; };
+    s_pumps = 0;
+    VM_BranchCount = 0;
+    RunProgram(TEN_THOUSAND_BRANCHES);
+    g_ErrorServices.pumpMessages = saved;
+    EXPECT_EQ(s_pumps, 2);
+}
+
+}  // namespace

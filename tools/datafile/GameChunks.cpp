@@ -188,6 +188,20 @@ void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths) {
     });
 }
 
+void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& curves) {
+    Chunk& c = writer.Add("ACRV");
+    c.U32(0);
+    WriteRecordList(c, curves, [&c](const AnimCurveDef& curve) {
+        c.String(curve.name).U32(0).U32(uint32_t(curve.channels.size()));
+        for (const CurveChannelDef& channel : curve.channels) {
+            c.String(channel.name).I32(channel.type).I32(channel.iterations).U32(uint32_t(channel.points.size()));
+            for (const CurvePointDef& p : channel.points) {
+                c.F32(p.posx).F32(p.value).F32(p.inHandleX).F32(p.inHandleY).F32(p.outHandleX).F32(p.outHandleY);
+            }
+        }
+    });
+}
+
 void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
     Chunk& c = writer.Add("TAGS");
     c.U32(tags.version).U32(uint32_t(tags.tags.size()));

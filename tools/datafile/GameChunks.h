@@ -131,6 +131,23 @@ struct PathDef {
 // "PATH": the path records, each with its name, kind, closed flag, precision and points.
 void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths);
 
+struct CurvePointDef {
+    float posx = 0, value = 0;
+    float inHandleX = 0, inHandleY = 0, outHandleX = 0, outHandleY = 0;
+};
+struct CurveChannelDef {
+    std::string name;
+    int32_t type = 0;  // 0 linear, 1 catmull-rom, 2 bezier
+    int32_t iterations = 16;
+    std::vector<CurvePointDef> points;
+};
+struct AnimCurveDef {
+    std::string name;
+    std::vector<CurveChannelDef> channels;
+};
+// "ACRV": an unread word, then the curve records with their channels and points back to back.
+void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& curves);
+
 struct AssetTagsDef {
     uint32_t kind = 0;
     uint32_t index = 0;

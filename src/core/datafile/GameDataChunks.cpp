@@ -21,6 +21,7 @@
 #include "core/timelines/TimeLineTable.h"
 #include "simulation/paths/PathTable.h"
 #include "layers/Background.h"
+#include "layers/sequences/AnimCurveManager.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -130,7 +131,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("FONT"), ReadFonts},
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
-    {ChunkTag("ACRV"), nullptr},
+    {ChunkTag("ACRV"), AnimCurve_Load},
     {ChunkTag("SEQN"), nullptr},
     {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), Effects_LoadChunk},

@@ -10,6 +10,7 @@ int32_t Sequence_FindByName(const char* name);  // the sequence's id
 bool Sequence_Exists(int32_t id);
 const char* Sequence_GetName(int32_t id);  // null when none
 
+// The curve table's (layers/sequences): the first curve in slot order with exactly that name.
 int32_t AnimCurve_Find(const char* name);  // the curve's id
 bool AnimCurve_Exists(int32_t id);
 const char* AnimCurve_GetName(int32_t id);  // null when none

@@ -1,0 +1,3 @@
+#include "layers/sequences/SequenceManager.h"
+
+CSequenceManager g_SequenceManager;

@@ -11,6 +11,7 @@
 #include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"
 #include "layers/Layers.h"
+#include "layers/sequences/AnimCurveManager.h"
 #include "core/startup/Runner.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/cameras/CameraManager.h"
@@ -89,6 +90,7 @@ void GameWorld::TearDown() {
     g_GameData.size = 0;
     TimeLine_FreeAll();
     Path_FreeAll();
+    g_AnimCurveManager.FreeAll();
     Sprite_Free();
     Code_LinkTable = savedLinkTable_;
     g_GameData.version2 = savedVersion2_;
@@ -140,6 +142,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
         if (chunk.tag == ChunkTag("PSEM") && !ParticleEmitterAsset_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PSYS") && !ParticleSystemAsset_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PATH") && !Path_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("ACRV") && !AnimCurve_Load(chunk)) return false;
     }
     return !file.Failed();
 }

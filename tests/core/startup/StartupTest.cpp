@@ -393,6 +393,15 @@ std::function<void(std::vector<uint8_t>&)> FirstRecordWord(const char* tag, size
     };
 }
 
+// One curve of one linear channel of two points, the last bytes of its "ACRV" chunk.
+probe::FixtureChanges OneCurve() {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::WriteAnimCurves(writer, {{"ac", {{"x", 0, 16, {{0, 0}, {1, 1}}}}}});
+    };
+    return changes;
+}
+
 // One straight path of two points in the "PATH" chunk.
 probe::FixtureChanges OnePath() {
     probe::FixtureChanges changes;
@@ -680,6 +689,23 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"path point count past the chunk", PathWord(16, 0x40000000), OnePath()},
             // The path's points end the file, so one more point would leave it.
             {"path point count one too many", PathWord(16, 3), OnePath()},
+            // Curve records: name, an unread word and the channel count, then channels of name,
+            // type, iterations and point count, each followed by its 24-byte points.
+            {"absurd animation curve count", noDamage, RawChunk("ACRV", {0, 0x40000000})},
+            {"animation curve record past the end", noDamage, RawChunk("ACRV", {0, 1, 0x7ffffff0})},
+            {"animation curve channel count past the end", FirstRecordWord("ACRV", 8, 1000), OneCurve()},
+            {"absurd animation curve point count", FirstRecordWord("ACRV", 24, 0x40000000), OneCurve()},
+            // The points end the chunk, so one more would be read from outside it.
+            {"animation curve point count one too many", FirstRecordWord("ACRV", 24, 3), OneCurve()},
+            {"animation curve channel name past the end", FirstRecordWord("ACRV", 12, 0x7ffffff0), OneCurve()},
+            {"animation curve name without an end",
+             [&](std::vector<uint8_t>& b) {
+                 // The record's name is the file's last four bytes, which hold no terminator.
+                 const size_t at = FindChunk(b, "ACRV");
+                 Put32(b, at + 16, uint32_t(at + 20));
+                 Put32(b, at + 20, uint32_t(b.size() - 4));
+             },
+             RawChunk("ACRV", {0, 1, 0, 0, 0, 0, 0x78787878})},
             {"absurd extension package count", noDamage, RawChunk("EXTN", {0x40000000})},
             {"extension package past the end", noDamage, RawChunk("EXTN", {1, 0x7ffffff0})},
         };

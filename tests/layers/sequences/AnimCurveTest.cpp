@@ -171,7 +171,9 @@ TEST_F(AnimCurves, TheListPropertiesReadAndReplaceWholeArrays) {
     EXPECT_EQ(channel->bakedCount, 0);
     EXPECT_FLOAT_EQ(channel->Evaluate(0.5f), 3.0f);
 
-    WriteMember(curve, "name", StringValue("renamed"));
+    RValue renamed = StringValue("renamed");
+    WriteMember(curve, "name", renamed);
+    Value_Free(&renamed);
     EXPECT_STREQ(curve->name, "renamed");
     RValue name = ReadMember(curve, "name");
     EXPECT_STREQ(Value_GetArgString(&name, 0), "renamed");

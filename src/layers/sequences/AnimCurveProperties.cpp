@@ -2,6 +2,7 @@
 
 #include "functions/BuiltinResults.h"
 #include "layers/sequences/AnimCurve.h"
+#include "layers/sequences/SequenceManager.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -48,8 +49,7 @@ constexpr ObjectListTexts kPointTexts = {"points", "Entry %d in array passed to 
 template <typename T>
 void ReadObjectList(RValue* value, int32_t index, T* const* items, int32_t count) {
     if (index == PROPERTY_NO_INDEX) {
-        RValue* out = Result_NewArray(*value, count);
-        for (int32_t i = 0; i < count; ++i) Value_InitObject(&out[i], items[i]);
+        Value_MakeObjectArray(value, items, count);
         return;
     }
     if (index < 0 || index >= count) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers/sequences/PtrArray.h"
+#include "layers/sequences/SequencePathArray.h"
 #include "layers/sequences/SequenceBase.h"
 #include "runtime/containers/HashMap.h"
 
@@ -14,7 +14,7 @@ struct SequenceSoundRecord {
     int32_t voiceId = -1;
     int32_t direction = 1;
     int32_t emitterIndex = -1;
-    PtrArray path;
+    SequencePathArray path;
 };
 
 // An instance of an instance key, by the key's path from the root sequence.
@@ -23,7 +23,7 @@ struct SequenceInstanceRecord {
     int32_t replacement = -1;  // object index, or above 9999 an instance id; -1 none
     int32_t instanceId = -1;
     uint8_t createdBySequence = 0;
-    PtrArray path;
+    SequencePathArray path;
 };
 
 // One playing copy of a sequence.

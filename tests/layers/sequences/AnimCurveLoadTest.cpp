@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(AnimCurveLoad, CurvesLoadInRecordOrderWithTheirChannelsAndPoints) {
-    EXPECT_EQ(g_AnimCurveManager.count, 2);
+    EXPECT_EQ(g_AnimCurveManager.curves.count, 2);
     EXPECT_EQ(g_AnimCurveManager.fromDataCount, 2);
     CAnimCurve* rise = g_AnimCurveManager.GetCurve(0);
     ASSERT_NE(rise, nullptr);

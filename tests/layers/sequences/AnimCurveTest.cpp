@@ -231,18 +231,18 @@ TEST_F(AnimCurves, TheTableFindsByNameReusesFreedSlotsAndGrows) {
     EXPECT_EQ(AnimCurve_Find("Twin"), -1) << "names are case-sensitive";
     EXPECT_EQ(AnimCurve_Find("other"), third->id);
     EXPECT_STREQ(AnimCurve_GetName(second->id), "twin");
-    EXPECT_EQ(g_AnimCurveManager.capacity, 4);
+    EXPECT_EQ(g_AnimCurveManager.curves.capacity, 4);
 
     const int32_t freed = first->id;
     g_AnimCurveManager.DestroyCurve(first);
     g_AnimCurveManager.DestroyCurve(first);
     EXPECT_FALSE(AnimCurve_Exists(freed));
     EXPECT_EQ(AnimCurve_Find("twin"), second->id);
-    EXPECT_EQ(g_AnimCurveManager.count, 2);
+    EXPECT_EQ(g_AnimCurveManager.curves.count, 2);
     CAnimCurve* again = g_AnimCurveManager.CreateCurve();
     EXPECT_EQ(again->id, freed);
     EXPECT_EQ(g_AnimCurveManager.GetCurve(-1), nullptr);
-    EXPECT_EQ(g_AnimCurveManager.GetCurve(g_AnimCurveManager.capacity), nullptr);
+    EXPECT_EQ(g_AnimCurveManager.GetCurve(g_AnimCurveManager.curves.capacity), nullptr);
 
     GC_CollectAll();
     GC_CollectAll();

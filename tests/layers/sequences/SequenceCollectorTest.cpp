@@ -98,7 +98,7 @@ TEST_F(SequenceSoak, AHeldSequenceSurvivesAndADroppedOneGoesWhole) {
     EXPECT_EQ(live, 0);
     for (int32_t id : held.trackIds) EXPECT_EQ(Track_FindById(id), nullptr);
     for (CAnimCurve* curve : held.ownCurves) EXPECT_FALSE(g_AnimCurveManager.ContainsCurve(curve));
-    EXPECT_EQ(g_AnimCurveManager.count, 0);
+    EXPECT_EQ(g_AnimCurveManager.curves.count, 0);
 }
 
 TEST_F(SequenceSoak, TheCollectorThreadFreesSequencesToo) {
@@ -116,7 +116,7 @@ TEST_F(SequenceSoak, TheCollectorThreadFreesSequencesToo) {
     GC_CollectAll();
     GC_WaitForThread();
     for (int32_t id : held.trackIds) EXPECT_EQ(Track_FindById(id), nullptr);
-    EXPECT_EQ(g_AnimCurveManager.count, 0);
+    EXPECT_EQ(g_AnimCurveManager.curves.count, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Sequence objects as collected objects: kinds, ids, change stamps, track lists, links, and the
 // keyframe stores with their keys.
-#include "layers/sequences/PtrArray.h"
+#include "layers/sequences/SequencePathArray.h"
 #include "layers/sequences/SequencePathStack.h"
 
 #include "SequenceTestSupport.h"
@@ -187,8 +187,8 @@ TEST_F(SequenceObjects, ThePathStackPopsHarmlesslyAndDoublesItsCapacity) {
 TEST_F(SequenceObjects, APointerArrayIsCopiedToExactlyItsCount) {
     int a = 0, b = 0;
     void* items[] = {&a, &b};
-    PtrArray source{2, items};
-    PtrArray target;
+    SequencePathArray source{2, items};
+    SequencePathArray target;
     PtrArray_Assign(&target, &source);
     ASSERT_EQ(target.count, 2);
     EXPECT_NE(target.items, items);

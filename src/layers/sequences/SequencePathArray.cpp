@@ -1,16 +1,16 @@
-#include "layers/sequences/PtrArray.h"
+#include "layers/sequences/SequencePathArray.h"
 
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
 
-void PtrArray_Free(PtrArray* array) {
+void PtrArray_Free(SequencePathArray* array) {
     MemoryManager_Free(array->items);
     array->items = nullptr;
     array->count = 0;
 }
 
-PtrArray* PtrArray_Assign(PtrArray* target, const PtrArray* source) {
+SequencePathArray* PtrArray_Assign(SequencePathArray* target, const SequencePathArray* source) {
     if (target == source) return target;
     PtrArray_Free(target);
     if (source->count <= 0) return target;

@@ -12,6 +12,7 @@
 #include "layers/Background.h"
 #include "layers/Layers.h"
 #include "layers/sequences/AnimCurveManager.h"
+#include "layers/sequences/SequenceLoad.h"
 #include "core/startup/Runner.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/cameras/CameraManager.h"
@@ -90,6 +91,7 @@ void GameWorld::TearDown() {
     g_GameData.size = 0;
     TimeLine_FreeAll();
     Path_FreeAll();
+    // The sequence tables go with the curves.
     g_AnimCurveManager.FreeAll();
     Sprite_Free();
     Code_LinkTable = savedLinkTable_;
@@ -143,6 +145,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
         if (chunk.tag == ChunkTag("PSYS") && !ParticleSystemAsset_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PATH") && !Path_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ACRV") && !AnimCurve_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("SEQN") && !Sequence_Load(chunk)) return false;
     }
     return !file.Failed();
 }

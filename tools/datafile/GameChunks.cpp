@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <cstring>
 #include <utility>
 
 namespace datafile {
@@ -188,17 +189,111 @@ void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths) {
     });
 }
 
+
+SequenceFieldDef SequenceFieldDef::Real(float value) {
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof(word));
+    return Word(word);
+}
+
+namespace {
+
+void WriteOptionalString(Chunk& c, const std::string& text) {
+    if (text.empty()) {
+        c.U32(0);
+    } else {
+        c.String(text);
+    }
+}
+
+void WriteCurveChannels(Chunk& c, const std::vector<CurveChannelDef>& channels) {
+    c.U32(uint32_t(channels.size()));
+    for (const CurveChannelDef& channel : channels) {
+        c.String(channel.name).I32(channel.type).I32(channel.iterations).U32(uint32_t(channel.points.size()));
+        for (const CurvePointDef& p : channel.points) {
+            c.F32(p.posx).F32(p.value).F32(p.inHandleX).F32(p.inHandleY).F32(p.outHandleX).F32(p.outHandleY);
+        }
+    }
+}
+
+// A curve body of a sequence: an unread word, then the channels.
+void WriteCurveBody(Chunk& c, const std::vector<CurveChannelDef>& channels) {
+    c.U32(0);
+    WriteCurveChannels(c, channels);
+}
+
+void WriteSequenceKeyframes(Chunk& c, const std::vector<SequenceKeyframeDef>& keyframes) {
+    c.U32(uint32_t(keyframes.size()));
+    for (const SequenceKeyframeDef& k : keyframes) {
+        c.F32(k.frame).F32(k.length).I32(k.stretch).I32(k.disabled).U32(uint32_t(k.channels.size()));
+        for (const SequenceChannelDef& channel : k.channels) {
+            c.I32(channel.channel);
+            for (const SequenceFieldDef& field : channel.fields) {
+                if (field.isText) {
+                    WriteOptionalString(c, field.text);
+                } else {
+                    c.U32(field.word);
+                }
+            }
+            if (channel.hasCurve) WriteCurveBody(c, channel.curve);
+        }
+    }
+}
+
+bool HasKeyframeSection(const std::string& model) {
+    return model != "GroupTrack" && model != "ClipMaskTrack" && model != "ClipMask_Mask" && model != "ClipMask_Subject";
+}
+
+void WriteSequenceTrack(Chunk& c, const SequenceTrackDef& t) {
+    if (t.model.empty()) {
+        c.U32(0);
+    } else {
+        c.String("GM" + t.model);
+    }
+    WriteOptionalString(c, t.name);
+    c.I32(t.subType).I32(t.traits).I32(t.creation);
+    c.U32(uint32_t(t.tags.size())).U32(uint32_t(t.ownCurves.size())).U32(uint32_t(t.children.size()));
+    for (const auto& [kind, target] : t.tags) {
+        c.I32(kind);
+        if (kind == 0) c.I32(target);
+    }
+    for (const auto& curve : t.ownCurves) {
+        c.String("OVAnimCurve");
+        WriteCurveBody(c, curve);
+    }
+    for (const SequenceTrackDef& child : t.children) WriteSequenceTrack(c, child);
+    if (!HasKeyframeSection(t.model)) return;
+    if (t.model == "RealTrack" || t.model == "ColourTrack") c.I32(t.interpolation);
+    WriteSequenceKeyframes(c, t.keyframes);
+}
+
+}  // namespace
+
 void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& curves) {
     Chunk& c = writer.Add("ACRV");
     c.U32(0);
     WriteRecordList(c, curves, [&c](const AnimCurveDef& curve) {
-        c.String(curve.name).U32(0).U32(uint32_t(curve.channels.size()));
-        for (const CurveChannelDef& channel : curve.channels) {
-            c.String(channel.name).I32(channel.type).I32(channel.iterations).U32(uint32_t(channel.points.size()));
-            for (const CurvePointDef& p : channel.points) {
-                c.F32(p.posx).F32(p.value).F32(p.inHandleX).F32(p.inHandleY).F32(p.outHandleX).F32(p.outHandleY);
-            }
+        c.String(curve.name).U32(0);
+        WriteCurveChannels(c, curve.channels);
+    });
+}
+
+void WriteSequences(DataFileWriter& writer, const std::vector<SequenceDef>& sequences) {
+    Chunk& c = writer.Add("SEQN");
+    c.U32(0);
+    WriteRecordList(c, sequences, [&c](const SequenceDef& s) {
+        WriteOptionalString(c, s.name);
+        c.I32(s.loopmode).F32(s.playbackSpeed).I32(s.playbackSpeedType).F32(s.length).I32(s.xorigin).I32(s.yorigin);
+        c.F32(s.volume);
+        WriteSequenceKeyframes(c, s.messageKeyframes);
+        c.U32(uint32_t(s.tracks.size()));
+        for (const SequenceTrackDef& track : s.tracks) WriteSequenceTrack(c, track);
+        c.U32(uint32_t(s.eventFunctions.size()));
+        for (const auto& [event, function] : s.eventFunctions) {
+            c.I32(event);
+            WriteOptionalString(c, function);
         }
+        WriteSequenceKeyframes(c, s.momentKeyframes);
     });
 }
 

@@ -22,6 +22,7 @@
 #include "simulation/paths/PathTable.h"
 #include "layers/Background.h"
 #include "layers/sequences/AnimCurveManager.h"
+#include "layers/sequences/SequenceLoad.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -132,7 +133,7 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
     {ChunkTag("ACRV"), AnimCurve_Load},
-    {ChunkTag("SEQN"), nullptr},
+    {ChunkTag("SEQN"), Sequence_Load},
     {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), Effects_LoadChunk},
     {ChunkTag("PSEM"), ParticleEmitterAsset_Load},

@@ -2,6 +2,7 @@
 
 #include "audio/Emitter.h"
 #include "audio/Voice.h"
+#include "core/services/AssetNames.h"
 #include "functions/BuiltinResults.h"
 #include "layers/LayerPools.h"
 #include "layers/LayerRuntime.h"
@@ -220,6 +221,18 @@ CAnimCurve* Track_FindOwnCurve(CSequenceBaseTrack* track, int32_t id) {
         if (track->ownCurves[i] && track->ownCurves[i]->id == id) return track->ownCurves[i];
     }
     return nullptr;
+}
+
+bool Sequence_Exists(int32_t index) { return g_SequenceManager.GetSequence(index) != nullptr; }
+
+const char* Sequence_GetName(int32_t index) {
+    const CSequence* sequence = g_SequenceManager.GetSequence(index);
+    return sequence ? sequence->name : nullptr;
+}
+
+int32_t Sequence_FindByName(const char* name) {
+    const CSequence* sequence = g_SequenceManager.FindSequence(name);
+    return sequence ? sequence->id : -1;
 }
 
 void SequenceManager_InstallLayerHooks() { Layer_SetSequenceManager(&kLayerHooks); }

@@ -4,6 +4,7 @@
 
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/services/AssetNames.h"
+#include "layers/LayerRuntime.h"
 #include "layers/sequences/AnimCurve.h"
 #include "layers/sequences/AnimCurveManager.h"
 #include "layers/sequences/Sequence.h"
@@ -62,6 +63,12 @@ K* KeyOf(Keyframe<K>* keyframe, int32_t channel) {
 
 class SequenceLoad : public world::BuiltinWorld {
 protected:
+    // Preparing installs the sequence manager behind the layers; later tests start without it.
+    void TearDown() override {
+        Layer_SetSequenceManager(nullptr);
+        BuiltinWorld::TearDown();
+    }
+
     bool LoadSequences(std::vector<SequenceDef> sequences) {
         extraChunks = [sequences](datafile::DataFileWriter& writer) { datafile::WriteSequences(writer, sequences); };
         return Load({world::ObjectOf("obj")});

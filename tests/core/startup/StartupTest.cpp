@@ -402,6 +402,28 @@ probe::FixtureChanges OneCurve() {
     return changes;
 }
 
+// One sequence whose only track is a graphic track with one keyframe, or tracks nested `depth`
+// deep, the last bytes of its "SEQN" chunk.
+probe::FixtureChanges OneSequence(int depth = 1) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [depth](datafile::DataFileWriter& writer) {
+        datafile::SequenceTrackDef track;
+        track.model = "GraphicTrack";
+        track.keyframes = {{0, 1, 0, 0, {{0, {datafile::SequenceFieldDef::Word(0)}, false, {}}}}};
+        for (int level = 1; level < depth; ++level) {
+            datafile::SequenceTrackDef group;
+            group.model = "GroupTrack";
+            group.children = {std::move(track)};
+            track = std::move(group);
+        }
+        datafile::SequenceDef sequence;
+        sequence.name = "seq";
+        sequence.tracks = {std::move(track)};
+        datafile::WriteSequences(writer, {sequence});
+    };
+    return changes;
+}
+
 // One straight path of two points in the "PATH" chunk.
 probe::FixtureChanges OnePath() {
     probe::FixtureChanges changes;
@@ -706,6 +728,31 @@ const std::vector<MalformedCase>& MalformedCases() {
                  Put32(b, at + 20, uint32_t(b.size() - 4));
              },
              RawChunk("ACRV", {0, 1, 0, 0, 0, 0, 0x78787878})},
+            // A sequence record: name, 7 words, the message-keyframe count at 32, the track count
+            // at 36, the first track record at 40 (model name, name, three words, the tag,
+            // resource and sub-track counts at 60, 64 and 68).
+            {"absurd sequence count", noDamage, RawChunk("SEQN", {0, 0x40000000})},
+            {"sequence record past the end", noDamage, RawChunk("SEQN", {0, 1, 0x7ffffff0})},
+            {"sequence track count past the end", FirstRecordWord("SEQN", 36, 1000), OneSequence()},
+            {"sequence keyframe count past the end", FirstRecordWord("SEQN", 72, 0x1000000), OneSequence()},
+            {"sequence track of an unknown kind",
+             [&](std::vector<uint8_t>& b) {
+                 // The model name becomes the sequence's own name, "seq": no kind of track.
+                 const size_t entry = FindChunk(b, "SEQN") + 16;
+                 const size_t record = b[entry] | b[entry + 1] << 8 | b[entry + 2] << 16 | size_t(b[entry + 3]) << 24;
+                 std::copy_n(b.begin() + long(record), 4, b.begin() + long(record + 40));
+             },
+             OneSequence()},
+            {"sequence tracks nested 10000 deep", noDamage, OneSequence(10000)},
+            {"sequence track name past the end", FirstRecordWord("SEQN", 44, 0x7ffffff0), OneSequence()},
+            {"sequence name without an end",
+             [&](std::vector<uint8_t>& b) {
+                 // The record's name is the file's last four bytes, which hold no terminator.
+                 const size_t at = FindChunk(b, "SEQN");
+                 Put32(b, at + 16, uint32_t(at + 20));
+                 Put32(b, at + 20, uint32_t(b.size() - 4));
+             },
+             RawChunk("SEQN", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78787878})},
             {"absurd extension package count", noDamage, RawChunk("EXTN", {0x40000000})},
             {"extension package past the end", noDamage, RawChunk("EXTN", {1, 0x7ffffff0})},
         };

@@ -377,7 +377,8 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         c.String(r.name);
         if (r.caption.empty()) c.U32(0); else c.String(r.caption);
         c.I32(r.width).I32(r.height).I32(r.speed).U32(r.persistent).U32(r.colour).U32(r.showColour);
-        c.I32(r.creationCode).U32(r.layers.empty() ? r.flags : (r.flags & 0xffff) | 2u << 16);
+        const uint32_t layerFormat = !r.sequences.empty() ? 3u : !r.layers.empty() ? 2u : 0u;
+        c.I32(r.creationCode).U32(layerFormat ? (r.flags & 0xffff) | layerFormat << 16 : r.flags);
         const uint32_t backgrounds = c.Reserve();
         const uint32_t views = c.Reserve();
         const uint32_t instances = c.Reserve();
@@ -386,7 +387,7 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         for (int word = 0; word < 4; ++word) c.U32(0);
         c.F32(0).F32(10).F32(0.1f);         // gravity x, y, pixels-to-metres
         const uint32_t layers = c.Reserve();
-        c.U32(0);                           // no sequences
+        const uint32_t sequences = c.Reserve();
         WriteRoomTable(c, backgrounds, r.backgrounds, [&](const RoomBackgroundDef& b) {
             c.U32(b.visible).U32(b.foreground).I32(b.index).I32(b.x).I32(b.y).U32(b.htiled).U32(b.vtiled);
             c.I32(b.hspeed).I32(b.vspeed).U32(b.stretch);
@@ -406,6 +407,11 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
             c.I32(t.depth).I32(t.id).F32(t.xscale).F32(t.yscale).U32(t.colour);
         });
         if (!r.layers.empty()) WriteRoomTable(c, layers, r.layers, [&](const RoomLayerDef& l) { WriteLayer(c, l); });
+        if (!r.sequences.empty()) {
+            c.SetRef(sequences, c.Here());
+            c.U32(uint32_t(r.sequences.size()));
+            for (int32_t sequence : r.sequences) c.I32(sequence);
+        }
     });
 }
 

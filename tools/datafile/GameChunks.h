@@ -317,8 +317,11 @@ struct RoomDef {
     std::vector<RoomViewDef> views;
     std::vector<RoomInstanceDef> instances;
     std::vector<RoomTileDef> tiles;
-    // A room with layers declares record format version 2 in the upper half of its flags.
+    // A room with layers declares record format version 2 in the upper half of its flags, one with
+    // a sequence list version 3.
     std::vector<RoomLayerDef> layers;
+    // The sequences of the room's "Sequence" layer: a count and the sequence indices.
+    std::vector<int32_t> sequences;
 };
 // "ROOM": records with their background, view, instance, tile and layer tables.
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);

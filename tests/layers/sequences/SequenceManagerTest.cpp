@@ -15,6 +15,8 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/objects/ScriptRef.h"
+#include "layers/LayerRuntime.h"
+#include "layers/sequences/SequenceLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,60 @@ TEST_F(SequenceManagerTest, TheObjectsOfASequenceAreListedOnceAndNestingEnds) {
     Nest(outer, outer->id);
     EXPECT_EQ(Sequence_GetObjects(outer).size(), 2u) << "a sequence leading back to itself ends";
     EXPECT_TRUE(Sequence_GetObjects(nullptr).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A room whose record lists sequences 0, 5 (missing) and 1: entering it makes a sequence instance
+// per element, with the sequence's create event; leaving runs the clean-up events and releases them.
+class RoomSequences : public world::BuiltinWorld {
+protected:
+    void SetUp() override {
+        BuiltinWorld::SetUp();
+        extraChunks = [](datafile::DataFileWriter& writer) {
+            datafile::SequenceDef sequence;
+            sequence.name = "seq";
+            datafile::WriteSequences(writer, {sequence, sequence});
+        };
+        datafile::RoomDef room = world::RoomOf({0});
+        room.layers = {datafile::RoomLayerDef{}};
+        room.sequences = {0, 5, 1};
+        ASSERT_TRUE(Load({world::ObjectOf("obj")}, {room}));
+        SequenceManager_InstallLayerHooks();
+        auto* method = new CScriptRef(0u, int32_t(VALUE_UNSET));
+        method->nativeFunction = RecordSelf;
+        for (int32_t index : {0, 1}) {
+            for (const char* member : {"event_create", "event_clean_up"}) {
+                g_SequenceManager.GetSequence(index)->AddObject(member, method, 0);
+            }
+        }
+        s_eventCalls.clear();
+    }
+    void TearDown() override {
+        Layer_SetSequenceManager(nullptr);
+        BuiltinWorld::TearDown();
+    }
+};
+
+TEST_F(RoomSequences, EnteringMakesAnInstancePerElementAndLeavingReleasesThem) {
+    Start();
+    ASSERT_NE(Layer_FindByName(Run_Room, "Sequence"), nullptr);
+    ASSERT_EQ(Run_Room->sequenceElements.size(), 2u);
+    ASSERT_EQ(s_eventCalls.size(), 2u) << "one create event per element";
+    EXPECT_EQ(g_SequenceManager.instances.count, 2);
+    std::vector<int32_t> played;
+    for (const auto& [self, other] : s_eventCalls) {
+        ASSERT_EQ(self->objectKind, OBJECT_KIND_SEQUENCE_INSTANCE);
+        played.push_back(static_cast<CSequenceInstance*>(self)->sequenceIndex);
+    }
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played, (std::vector<int32_t>{0, 1}));
+
+    Run_RoomEnd(false);
+    EXPECT_EQ(s_eventCalls.size(), 4u) << "one clean-up event per element";
+    EXPECT_EQ(g_SequenceManager.instances.count, 0);
 }
 
 }  // namespace

@@ -424,6 +424,22 @@ probe::FixtureChanges OneSequence(int depth = 1) {
     return changes;
 }
 
+// The first room lists one sequence, by an index that serves as a marker to find the list.
+probe::FixtureChanges WithRoomSequenceList() {
+    probe::FixtureChanges changes;
+    changes.edit = [](datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>& rooms) {
+        rooms[0].sequences = {0x13572469};
+    };
+    return changes;
+}
+
+// Overwrites the count of the room's sequence list, the word before the marker.
+void RoomSequenceCount(std::vector<uint8_t>& b) {
+    const uint8_t marker[] = {0x69, 0x24, 0x57, 0x13};
+    const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+    Put32(b, size_t(at - b.begin() - 4), 0x40000000);
+}
+
 // One straight path of two points in the "PATH" chunk.
 probe::FixtureChanges OnePath() {
     probe::FixtureChanges changes;
@@ -753,6 +769,7 @@ const std::vector<MalformedCase>& MalformedCases() {
                  Put32(b, at + 20, uint32_t(b.size() - 4));
              },
              RawChunk("SEQN", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78787878})},
+            {"room sequence list past the end", RoomSequenceCount, WithRoomSequenceList()},
             {"absurd extension package count", noDamage, RawChunk("EXTN", {0x40000000})},
             {"extension package past the end", noDamage, RawChunk("EXTN", {1, 0x7ffffff0})},
         };

@@ -7,6 +7,7 @@ class GameDataView;
 class CBitmap32;
 class CInstance;
 class TBitmap;
+struct TVObjectBase;
 
 // Kinds of sprite.
 enum SpriteType : int32_t {
@@ -172,7 +173,10 @@ public:
     std::vector<CBitmap32*> bitmaps;  // owned, one per frame of a sprite made at run time
     std::vector<int32_t> textures;    // owned texture per frame of a sprite made at run time, -1 none
     // The record of the sprite's sequence, inside the loaded data file; null when it has none.
-    const uint8_t* sequence = nullptr;
+    const uint8_t* sequenceRecord = nullptr;
+    // The sprite's sequence (a CSequence), which the sequences build from the record once the
+    // sprites are read; held by the collector's global container while the sprite has it.
+    TVObjectBase* sequence = nullptr;
     CNineSliceData* nineSlice = nullptr;  // owned; null when the sprite has none
     const uint8_t* fileMasks = nullptr;   // inside the loaded data file
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;

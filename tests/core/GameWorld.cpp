@@ -137,6 +137,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
             GameData_ReadGeneral(chunk);
         }
         if (chunk.tag == ChunkTag("SPRT") && !Sprite_Load(chunk, g_GameData.version2)) return false;
+        if (chunk.tag == ChunkTag("SPRT") && g_GameData.version2 && !Sequence_LoadSpriteSequences(chunk)) return false;
         if (chunk.tag == ChunkTag("BGND") && !Background_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;

@@ -267,6 +267,21 @@ void WriteSequenceTrack(Chunk& c, const SequenceTrackDef& t) {
     WriteSequenceKeyframes(c, t.keyframes);
 }
 
+void WriteSequenceRecord(Chunk& c, const SequenceDef& s) {
+    WriteOptionalString(c, s.name);
+    c.I32(s.loopmode).F32(s.playbackSpeed).I32(s.playbackSpeedType).F32(s.length).I32(s.xorigin).I32(s.yorigin);
+    c.F32(s.volume);
+    WriteSequenceKeyframes(c, s.messageKeyframes);
+    c.U32(uint32_t(s.tracks.size()));
+    for (const SequenceTrackDef& track : s.tracks) WriteSequenceTrack(c, track);
+    c.U32(uint32_t(s.eventFunctions.size()));
+    for (const auto& [event, function] : s.eventFunctions) {
+        c.I32(event);
+        WriteOptionalString(c, function);
+    }
+    WriteSequenceKeyframes(c, s.momentKeyframes);
+}
+
 }  // namespace
 
 void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& curves) {
@@ -281,20 +296,7 @@ void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& cu
 void WriteSequences(DataFileWriter& writer, const std::vector<SequenceDef>& sequences) {
     Chunk& c = writer.Add("SEQN");
     c.U32(0);
-    WriteRecordList(c, sequences, [&c](const SequenceDef& s) {
-        WriteOptionalString(c, s.name);
-        c.I32(s.loopmode).F32(s.playbackSpeed).I32(s.playbackSpeedType).F32(s.length).I32(s.xorigin).I32(s.yorigin);
-        c.F32(s.volume);
-        WriteSequenceKeyframes(c, s.messageKeyframes);
-        c.U32(uint32_t(s.tracks.size()));
-        for (const SequenceTrackDef& track : s.tracks) WriteSequenceTrack(c, track);
-        c.U32(uint32_t(s.eventFunctions.size()));
-        for (const auto& [event, function] : s.eventFunctions) {
-            c.I32(event);
-            WriteOptionalString(c, function);
-        }
-        WriteSequenceKeyframes(c, s.momentKeyframes);
-    });
+    WriteRecordList(c, sequences, [&c](const SequenceDef& s) { WriteSequenceRecord(c, s); });
 }
 
 void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
@@ -600,6 +602,7 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
         if (sequenceSlot && s.hasSequence) {
             c.SetRef(sequenceSlot, c.Here());
             c.U32(0);
+            WriteSequenceRecord(c, s.sequence);
         }
         if (nineSliceSlot && s.hasNineSlice) {
             c.SetRef(nineSliceSlot, c.Here());

@@ -398,7 +398,8 @@ struct SpriteDef {
     std::vector<std::vector<uint8_t>> masks;
     bool hasNineSlice = false;
     NineSliceDef nineSlice;
-    bool hasSequence = false;  // a sequence record (its skipped word only) under version 2 or 3
+    bool hasSequence = false;  // a sequence record (a skipped word, then `sequence`) under version 2 or 3
+    SequenceDef sequence;
     // Vector sprites (type 1): the format word; from 8 on, frameEntries name their page entries.
     // Skeleton sprites (type 2): frameEntries are the atlas pages' entries, then the skeleton data
     // of this version with its two texts and, for versions 2 and 3, one page record per entry.

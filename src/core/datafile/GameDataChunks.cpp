@@ -87,7 +87,10 @@ bool ReadFeatures(GameDataChunk& chunk) {
     return true;
 }
 
-bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
+// Sprites of the format-2 layout may take their frames from a sequence, built once they are read.
+bool ReadSprites(GameDataChunk& chunk) {
+    return Sprite_Load(chunk, g_GameData.version2) && (!g_GameData.version2 || Sequence_LoadSpriteSequences(chunk));
+}
 
 bool ReadFonts(GameDataChunk& chunk) { return Font_Load(chunk, g_GameData.formatVersion); }
 

@@ -10,9 +10,12 @@
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GarbageCollector.h"
+#include "runtime/gc/GlobalRoots.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/Method.h"
 #include "runtime/values/Value.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteTable.h"
 
 #include <cstring>
 #include <iterator>
@@ -342,6 +345,29 @@ bool Sequence_Load(GameDataChunk& chunk) {
     }
     if (table.Failed()) return false;
     g_SequenceManager.dataCount = count;
+    return true;
+}
+
+bool Sequence_LoadSpriteSequences(GameDataChunk& chunk) {
+    GameDataView& file = *chunk.file;
+    for (int32_t i = 0; i < Sprite_Count(); ++i) {
+        CSprite* sprite = Sprite_Get(i);
+        if (!sprite || !sprite->sequenceRecord || sprite->sequence) continue;
+        // The record's first word is skipped; the sequence record follows it.
+        const uint64_t record = uint64_t(sprite->sequenceRecord - file.Image());
+        SequenceDataCursor cursor = SequenceDataCursor::InChunk(chunk, record + 4);
+        auto* sequence = new CSequence();
+        GC_AddToGlobalContainer(sequence);
+        sprite->sequence = sequence;
+        if (cursor.Failed() || !Sequence_LoadFromData(sequence, cursor)) {
+            g_DebugConsole->Output("The sequence of sprite %d (record at %llu) is damaged\n", i,
+                                   static_cast<unsigned long long>(record));
+            return false;
+        }
+        // The origins came from int32 words, so they convert back exactly.
+        sprite->originX = int32_t(sequence->xorigin);
+        sprite->originY = int32_t(sequence->yorigin);
+    }
     return true;
 }
 

@@ -15,6 +15,10 @@ inline constexpr int32_t SEQUENCE_MAX_TRACK_DEPTH = 64;
 // that is none of the fifteen, or tracks nested too deep.
 bool Sequence_Load(GameDataChunk& chunk);
 
+// After the sprites of the chunk are read: every sprite with a sequence record gets its sequence,
+// and the sequence's origin becomes the sprite's. False (the load failed) for a damaged record.
+bool Sequence_LoadSpriteSequences(GameDataChunk& chunk);
+
 // Fills the sequence from the sequence record at the cursor.
 bool Sequence_LoadFromData(CSequence* sequence, SequenceDataCursor& cursor);
 

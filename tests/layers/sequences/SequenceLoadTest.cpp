@@ -13,6 +13,8 @@
 #include "layers/sequences/Track.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/code/VariableNames.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteTable.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +282,33 @@ TEST_F(SequenceLoad, SequencesAreAssetsFoundByTheirExactName) {
     EXPECT_FALSE(Sequence_Exists(2));
     EXPECT_EQ(Call("asset_get_index", nullptr, {StringValue("seq")}).real, 0);
     EXPECT_EQ(Call("asset_get_type", nullptr, {StringValue("Seq")}).real, ASSET_SEQUENCE);
+}
+
+TEST_F(SequenceLoad, ASpriteWithASequenceGetsItAndItsOrigin) {
+    datafile::SpriteDef sprite;
+    sprite.name = "spr_animated";
+    sprite.originX = 1;
+    sprite.hasSequence = true;
+    sprite.sequence.name = "spr_animated";
+    sprite.sequence.xorigin = 6;
+    sprite.sequence.yorigin = -3;
+    sprite.sequence.tracks = {Track("SpriteFramesTrack", "frames", {At(0, {Channel(0, {Field::Word(2)})})})};
+    SequenceDef asset;
+    asset.tracks = {Track("GroupTrack", "later")};
+    extraChunks = [&](datafile::DataFileWriter& writer) {
+        datafile::WriteSprites(writer, {sprite}, true, {});
+        datafile::WriteSequences(writer, {asset});
+    };
+    ASSERT_TRUE(Load({world::ObjectOf("obj")}));
+    const CSprite* loaded = Sprite_Get(0);
+    ASSERT_NE(loaded->sequence, nullptr);
+    ASSERT_EQ(loaded->sequence->objectKind, OBJECT_KIND_SEQUENCE);
+    const auto* sequence = static_cast<const CSequence*>(loaded->sequence);
+    EXPECT_EQ(loaded->originX, 6);
+    EXPECT_EQ(loaded->originY, -3);
+    EXPECT_EQ(sequence->firstTrack->type, TRACK_SPRITE_FRAMES);
+    EXPECT_FALSE(g_SequenceManager.ContainsSequence(sequence)) << "a sprite's sequence is not an asset";
+    EXPECT_EQ(Sequence(0)->firstTrack->id, sequence->firstTrack->id + 1) << "the sprites' tracks are made first";
 }
 
 }  // namespace

@@ -175,7 +175,10 @@ protected:
                 break;
             }
             case OBJECT_KIND_CONTAINER:
-                static_cast<GCObjectContainer*>(object)->held.ForEach([&](auto& element) { reach(element.key); });
+                // The kind is shared by the proxies that hold what native structures keep.
+                if (auto* container = dynamic_cast<GCObjectContainer*>(object)) {
+                    container->held.ForEach([&](auto& element) { reach(element.key); });
+                }
                 break;
             default:
                 break;

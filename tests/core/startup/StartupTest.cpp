@@ -402,24 +402,38 @@ probe::FixtureChanges OneCurve() {
     return changes;
 }
 
-// One sequence whose only track is a graphic track with one keyframe, or tracks nested `depth`
-// deep, the last bytes of its "SEQN" chunk.
-probe::FixtureChanges OneSequence(int depth = 1) {
+// One sequence whose only track is a graphic track with one keyframe, the last bytes of its
+// "SEQN" chunk.
+probe::FixtureChanges OneSequence() {
     probe::FixtureChanges changes;
-    changes.extraChunks = [depth](datafile::DataFileWriter& writer) {
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
         datafile::SequenceTrackDef track;
         track.model = "GraphicTrack";
         track.keyframes = {{0, 1, 0, 0, {{0, {datafile::SequenceFieldDef::Word(0)}, false, {}}}}};
-        for (int level = 1; level < depth; ++level) {
-            datafile::SequenceTrackDef group;
-            group.model = "GroupTrack";
-            group.children = {std::move(track)};
-            track = std::move(group);
-        }
         datafile::SequenceDef sequence;
         sequence.name = "seq";
-        sequence.tracks = {std::move(track)};
+        sequence.tracks = {track};
         datafile::WriteSequences(writer, {sequence});
+    };
+    return changes;
+}
+
+// One sequence of group tracks nested `depth` deep, written word by word: a writer that recursed
+// as deep as the file nests would overflow its own stack.
+probe::FixtureChanges DeepSequence(int depth) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [depth](datafile::DataFileWriter& writer) {
+        datafile::Chunk& c = writer.Add("SEQN");
+        c.U32(0).U32(1);
+        const uint32_t slot = c.Reserve();
+        c.SetRef(slot, c.Here());
+        c.U32(0).I32(0).F32(30).I32(0).F32(60).I32(0).I32(0).F32(1);  // name .. volume
+        c.U32(0).U32(1);                                              // no message events; one track
+        for (int level = 0; level < depth; ++level) {
+            c.String("GMGroupTrack").U32(0).I32(0).I32(0).I32(0);
+            c.U32(0).U32(0).U32(level + 1 < depth ? 1 : 0);  // tags, resources, sub-tracks
+        }
+        c.U32(0).U32(0);  // no event functions, no moments
     };
     return changes;
 }
@@ -759,7 +773,7 @@ const std::vector<MalformedCase>& MalformedCases() {
                  std::copy_n(b.begin() + long(record), 4, b.begin() + long(record + 40));
              },
              OneSequence()},
-            {"sequence tracks nested 10000 deep", noDamage, OneSequence(10000)},
+            {"sequence tracks nested 10000 deep", noDamage, DeepSequence(10000)},
             {"sequence track name past the end", FirstRecordWord("SEQN", 44, 0x7ffffff0), OneSequence()},
             {"sequence name without an end",
              [&](std::vector<uint8_t>& b) {

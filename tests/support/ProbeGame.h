@@ -192,7 +192,12 @@ enum CodeIndex : int {
     // exception that nothing catches; anything else reads a page it may not read, after printing
     // "probe: fault at <address>" (as "%p" writes it).
     CRASH_CREATE = 79,
-    CODE_COUNT = 80,
+    // Scripts "seq_created" and "seq_cleaned", bound as a sequence's create and clean-up event
+    // functions: each prints "probe: sequence <created|cleaned> on instance <id> of sequence
+    // <index>" for the sequence instance it runs on.
+    SEQUENCE_CREATED = 80,
+    SEQUENCE_CLEANED = 81,
+    CODE_COUNT = 82,
 };
 
 // The names of its global variable and of the function it calls.

@@ -5,6 +5,7 @@
 #include "graphics/textures/TextureTable.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/gc/GlobalRoots.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/values/Double.h"
 
@@ -49,7 +50,10 @@ void CSprite::Clear() {
     FreeMasks();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
     bitmaps.clear();
+    // The collector frees the sequence once nothing else holds it.
+    if (sequence) GC_RemoveFromGlobalContainer(sequence);
     sequence = nullptr;
+    sequenceRecord = nullptr;
     SetNineSliceData(nullptr);
     FreeTextures();
     textures.clear();
@@ -217,8 +221,8 @@ bool CSprite::StepOverSkeleton(GameDataView& file, uint64_t at, const char* spri
 
 bool CSprite::ReadSequence(GameDataView& file, uint32_t offset) {
     if (offset == 0) return true;
-    sequence = file.Bytes(offset, 4);
-    return sequence != nullptr;
+    sequenceRecord = file.Bytes(offset, 4);
+    return sequenceRecord != nullptr;
 }
 
 bool CSprite::ReadNineSlice(GameDataView& file, uint32_t offset) {

@@ -11,6 +11,7 @@ class IBitmapLoader;
 struct ImageLoadRequest;
 class CInstance;
 class TBitmap;
+struct TVObjectBase;
 
 // Kinds of sprite.
 enum SpriteType : int32_t {
@@ -216,7 +217,10 @@ public:
     std::vector<CBitmap32*> bitmaps;  // owned, one per frame of a sprite made at run time
     std::vector<int32_t> textures;    // owned texture per frame of a sprite made at run time, -1 none
     // The record of the sprite's sequence, inside the loaded data file; null when it has none.
-    const uint8_t* sequence = nullptr;
+    const uint8_t* sequenceRecord = nullptr;
+    // The sprite's sequence (a CSequence), which the sequences build from the record once the
+    // sprites are read; held by the collector's global container while the sprite has it.
+    TVObjectBase* sequence = nullptr;
     // The nine-slice struct, shared with scripts and kept alive through gcProxy; null when none.
     CNineSliceData* nineSlice = nullptr;
     Sprite_GCProxy* gcProxy = nullptr;  // made with the first struct

@@ -11,6 +11,8 @@
 #include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"
 #include "layers/Layers.h"
+#include "layers/sequences/AnimCurveManager.h"
+#include "layers/sequences/SequenceLoad.h"
 #include "core/startup/Runner.h"
 #include "core/timelines/TimeLineTable.h"
 #include "graphics/cameras/CameraManager.h"
@@ -89,6 +91,8 @@ void GameWorld::TearDown() {
     g_GameData.size = 0;
     TimeLine_FreeAll();
     Path_FreeAll();
+    // The sequence tables go with the curves.
+    g_AnimCurveManager.FreeAll();
     Sprite_Free();
     Code_LinkTable = savedLinkTable_;
     g_GameData.version2 = savedVersion2_;
@@ -133,6 +137,7 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
             GameData_ReadGeneral(chunk);
         }
         if (chunk.tag == ChunkTag("SPRT") && !Sprite_Load(chunk, g_GameData.version2)) return false;
+        if (chunk.tag == ChunkTag("SPRT") && g_GameData.version2 && !Sequence_LoadSpriteSequences(chunk)) return false;
         if (chunk.tag == ChunkTag("BGND") && !Background_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("OBJT") && !Object_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("ROOM") && !Room_LoadChunk(chunk)) return false;
@@ -140,6 +145,8 @@ bool GameWorld::LoadFile(std::vector<uint8_t> bytes) {
         if (chunk.tag == ChunkTag("PSEM") && !ParticleEmitterAsset_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PSYS") && !ParticleSystemAsset_Load(chunk)) return false;
         if (chunk.tag == ChunkTag("PATH") && !Path_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("ACRV") && !AnimCurve_Load(chunk)) return false;
+        if (chunk.tag == ChunkTag("SEQN") && !Sequence_Load(chunk)) return false;
     }
     return !file.Failed();
 }

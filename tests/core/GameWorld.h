@@ -36,8 +36,9 @@ protected:
     // Loads the header, objects and rooms; false when the load refused them.
     bool Load(std::vector<datafile::ObjectDef> objects, std::vector<datafile::RoomDef> rooms = {},
               uint8_t formatVersion = 17);
-    // Loads a whole data file's header, tile sets, objects, rooms and timelines; false when the
-    // load refused them. The bytes stay loaded while the test runs, as the game's do.
+    // Loads a whole data file's header, sprites, tile sets, objects, rooms, timelines, particle
+    // assets, paths, animation curves and sequences; false when the load refused them. The bytes
+    // stay loaded while the test runs, as the game's do.
     bool LoadFile(std::vector<uint8_t> bytes);
     // Builds the event lists and enters the room as the game's first.
     void Start(int32_t room = 0);

@@ -134,6 +134,11 @@ protected:
         return live;
     }
 
+    // Objects whose references live in native fields rather than in values (sequence objects)
+    // name them here, so that the walk below follows them too.
+    using NativeReferences = void (*)(TVObjectBase* object, std::vector<TVObjectBase*>& out);
+    static inline NativeReferences s_nativeReferences = nullptr;
+
     // Every object that the roots (the oldest generation's remembered set) reach, found by a walk
     // of its own rather than by the collector's marking, plus the weak references of reached
     // objects, which live as long as their targets.
@@ -170,10 +175,18 @@ protected:
                 break;
             }
             case OBJECT_KIND_CONTAINER:
-                static_cast<GCObjectContainer*>(object)->held.ForEach([&](auto& element) { reach(element.key); });
+                // The kind is shared by the proxies that hold what native structures keep.
+                if (auto* container = dynamic_cast<GCObjectContainer*>(object)) {
+                    container->held.ForEach([&](auto& element) { reach(element.key); });
+                }
                 break;
             default:
                 break;
+            }
+            if (s_nativeReferences) {
+                std::vector<TVObjectBase*> held;
+                s_nativeReferences(object, held);
+                for (TVObjectBase* target : held) reach(target);
             }
         }
         return reached;

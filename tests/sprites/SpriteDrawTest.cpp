@@ -130,13 +130,15 @@ TEST_F(SpriteDrawTest, EachEntryChoosesItsFrameByItsOwnRule) {
 }
 
 TEST_F(SpriteDrawTest, ASequencedSpriteDrawsNoNegativeSubImage) {
-    const uint8_t sequenceRecord[4] = {};
-    sprite_->sequence = sequenceRecord;
+    // Any object stands for the sequence here; the sprite only asks whether it has one.
+    TVObjectBase sequence(0, VALUE_UNSET);
+    sprite_->sequence = &sequence;
     self_->imageIndex = 2;
     sprite_->Draw(-1, 0, 0, 1, 1, 0, 0xffffff, 1);
     EXPECT_EQ(DrawnFrame(), -1) << "CSprite::Draw with -1";
     Graphics_DrawSpriteExt(self_, index_, -1, 0, 0, 1, 1, 0, 0xffffff, 1);
     EXPECT_EQ(DrawnFrame(), 2) << "the entry stands -1 for image_index";
+    sprite_->sequence = nullptr;
 }
 
 TEST_F(SpriteDrawTest, DrawsOutsideTheViewWriteNoVertexUnlessCullingIsOff) {

@@ -224,7 +224,7 @@ TEST_F(SpriteTableTest, SkeletonAndSequencePayloadsAreSteppedOver) {
         ASSERT_TRUE(Load({skeleton, sequenced}, true, NumberedEntries(2))) << "skeleton data version " << version;
         EXPECT_EQ(Sprite_Get(0)->pageEntries.size(), 2u);
         EXPECT_EQ(Sprite_Get(0)->frameCount, SPRITE_SKELETON_FRAMES);
-        EXPECT_NE(Sprite_Get(1)->sequence, nullptr);
+        EXPECT_NE(Sprite_Get(1)->sequenceRecord, nullptr);
     }
     // A text length that runs past the file.
     skeleton.skeletonJson = "{\"bones\":[]}";

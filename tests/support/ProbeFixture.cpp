@@ -37,6 +37,7 @@ std::vector<uint8_t> BuildProbeData(const FixtureChanges& changes) {
     scripts.insert(scripts.end(), changes.extraScripts.begin(), changes.extraScripts.end());
     WriteScripts(writer, scripts);
     WriteWordList(writer, "GLOB", changes.globalScripts);
+    if (changes.chunksBeforeRooms) changes.chunksBeforeRooms(writer);
     WriteObjects(writer, objects, header.formatVersion);
     WriteRooms(writer, rooms);
     WriteVariables(writer, {{GLOBAL_VARIABLE, 0, {}}}, 1, 1, 0, header.formatVersion);

@@ -15,6 +15,9 @@ namespace probe {
 struct FixtureChanges {
     // Runs after the chunks above, to append more.
     std::function<void(datafile::DataFileWriter&)> extraChunks;
+    // Runs before the objects and rooms are written, for assets that rooms refer to while they
+    // load, as a game's data file places them.
+    std::function<void(datafile::DataFileWriter&)> chunksBeforeRooms;
     // Edits the header, the objects and the rooms before they are written.
     std::function<void(datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>&)>
         edit;

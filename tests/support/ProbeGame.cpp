@@ -24,6 +24,7 @@
 #include "input/DirectKeys.h"
 #include "network/AsyncRequest.h"
 #include "platform/displaydevice/DisplayDevice.h"
+#include "layers/sequences/SequenceInstance.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
@@ -1046,6 +1047,20 @@ void CrashCreate(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: read %d\n", *static_cast<volatile int*>(page));
 }
 
+constexpr char kSequenceCreatedName[] = "ovl_Script_seq_created";
+constexpr char kSequenceCleanedName[] = "ovl_Script_seq_cleaned";
+
+// A sequence's event function runs with the sequence instance as self.
+template <const char* kWhich>
+RValue* SequenceScript(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, kWhich);
+    const bool instance = self && self->objectKind == OBJECT_KIND_SEQUENCE_INSTANCE;
+    g_DebugConsole->Output("probe: sequence %s on instance %d of sequence %d\n", kWhich + sizeof("ovl_Script_seq_") - 1,
+                           instance ? static_cast<CSequenceInstance*>(self)->id : -1,
+                           instance ? static_cast<CSequenceInstance*>(self)->sequenceIndex : -1);
+    return result;
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -1136,6 +1151,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_video_Other_70", reinterpret_cast<CodeFunction>(VideoOther70), nullptr},
     {"ovl_Object_obj_crash_Create_0", reinterpret_cast<CodeFunction>(CrashCreate), nullptr},
     {"ovl_Object_obj_dropper_Collision_0", reinterpret_cast<CodeFunction>(PhysicsContact), nullptr},
+    {kSequenceCreatedName, reinterpret_cast<CodeFunction>(SequenceScript<kSequenceCreatedName>), nullptr},
+    {kSequenceCleanedName, reinterpret_cast<CodeFunction>(SequenceScript<kSequenceCleanedName>), nullptr},
 };
 
 }  // namespace

@@ -195,7 +195,12 @@ enum CodeIndex : int {
     // Collision events in a room with a physics world: each prints "probe: contact <self id> <other
     // id>".
     PHYSICS_CONTACT = 80,
-    CODE_COUNT = 81,
+    // Scripts "seq_created" and "seq_cleaned", bound as a sequence's create and clean-up event
+    // functions: each prints "probe: sequence <created|cleaned> on instance <id> of sequence
+    // <index>" for the sequence instance it runs on.
+    SEQUENCE_CREATED = 81,
+    SEQUENCE_CLEANED = 82,
+    CODE_COUNT = 83,
 };
 
 // The names of its global variable and of the function it calls.

@@ -81,6 +81,9 @@ std::vector<uint8_t> DataFileWriter::Build() {
         recordPositions.push_back(strg.Size());
         strg.U32(uint32_t(strings_[i].size())).Bytes(strings_[i].data(), strings_[i].size()).U8(0);
     }
+    // Chunks after the strings start on a 4-byte boundary of the file, as readers that align their
+    // records to the file expect.
+    while (strg.Size() % 4) strg.U8(0);
 
     std::vector<uint32_t> payloadOffsets;
     uint32_t offset = 8;

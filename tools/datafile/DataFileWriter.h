@@ -60,7 +60,8 @@ private:
 
 // Builds a FORM container of chunks in the order they are added. Strings are pooled and written
 // as the "STRG" chunk where PlaceStrings is called (at the end when it never is): a u32 count, the
-// offsets of the string records, then the records (u32 length, text, zero byte).
+// offsets of the string records, then the records (u32 length, text, zero byte), padded with zero
+// bytes to a multiple of 4.
 class DataFileWriter {
 public:
     DataFileWriter() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <concepts>
+#include <cstring>
 #include <utility>
 
 namespace datafile {
@@ -189,6 +190,116 @@ void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths) {
     });
 }
 
+
+SequenceFieldDef SequenceFieldDef::Real(float value) {
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof(word));
+    return Word(word);
+}
+
+namespace {
+
+void WriteOptionalString(Chunk& c, const std::string& text) {
+    if (text.empty()) {
+        c.U32(0);
+    } else {
+        c.String(text);
+    }
+}
+
+void WriteCurveChannels(Chunk& c, const std::vector<CurveChannelDef>& channels) {
+    c.U32(uint32_t(channels.size()));
+    for (const CurveChannelDef& channel : channels) {
+        c.String(channel.name).I32(channel.type).I32(channel.iterations).U32(uint32_t(channel.points.size()));
+        for (const CurvePointDef& p : channel.points) {
+            c.F32(p.posx).F32(p.value).F32(p.inHandleX).F32(p.inHandleY).F32(p.outHandleX).F32(p.outHandleY);
+        }
+    }
+}
+
+// A curve body of a sequence: an unread word, then the channels.
+void WriteCurveBody(Chunk& c, const std::vector<CurveChannelDef>& channels) {
+    c.U32(0);
+    WriteCurveChannels(c, channels);
+}
+
+void WriteSequenceKeyframes(Chunk& c, const std::vector<SequenceKeyframeDef>& keyframes) {
+    c.U32(uint32_t(keyframes.size()));
+    for (const SequenceKeyframeDef& k : keyframes) {
+        c.F32(k.frame).F32(k.length).I32(k.stretch).I32(k.disabled).U32(uint32_t(k.channels.size()));
+        for (const SequenceChannelDef& channel : k.channels) {
+            c.I32(channel.channel);
+            for (const SequenceFieldDef& field : channel.fields) {
+                if (field.isText) {
+                    WriteOptionalString(c, field.text);
+                } else {
+                    c.U32(field.word);
+                }
+            }
+            if (channel.hasCurve) WriteCurveBody(c, channel.curve);
+        }
+    }
+}
+
+bool HasKeyframeSection(const std::string& model) {
+    return model != "GroupTrack" && model != "ClipMaskTrack" && model != "ClipMask_Mask" && model != "ClipMask_Subject";
+}
+
+void WriteSequenceTrack(Chunk& c, const SequenceTrackDef& t) {
+    if (t.model.empty()) {
+        c.U32(0);
+    } else {
+        c.String("GM" + t.model);
+    }
+    WriteOptionalString(c, t.name);
+    c.I32(t.subType).I32(t.traits).I32(t.creation);
+    c.U32(uint32_t(t.tags.size())).U32(uint32_t(t.ownCurves.size())).U32(uint32_t(t.children.size()));
+    for (const auto& [kind, target] : t.tags) {
+        c.I32(kind);
+        if (kind == 0) c.I32(target);
+    }
+    for (const auto& curve : t.ownCurves) {
+        c.String("OVAnimCurve");
+        WriteCurveBody(c, curve);
+    }
+    for (const SequenceTrackDef& child : t.children) WriteSequenceTrack(c, child);
+    if (!HasKeyframeSection(t.model)) return;
+    if (t.model == "RealTrack" || t.model == "ColourTrack") c.I32(t.interpolation);
+    WriteSequenceKeyframes(c, t.keyframes);
+}
+
+void WriteSequenceRecord(Chunk& c, const SequenceDef& s) {
+    WriteOptionalString(c, s.name);
+    c.I32(s.loopmode).F32(s.playbackSpeed).I32(s.playbackSpeedType).F32(s.length).I32(s.xorigin).I32(s.yorigin);
+    c.F32(s.volume);
+    WriteSequenceKeyframes(c, s.messageKeyframes);
+    c.U32(uint32_t(s.tracks.size()));
+    for (const SequenceTrackDef& track : s.tracks) WriteSequenceTrack(c, track);
+    c.U32(uint32_t(s.eventFunctions.size()));
+    for (const auto& [event, function] : s.eventFunctions) {
+        c.I32(event);
+        WriteOptionalString(c, function);
+    }
+    WriteSequenceKeyframes(c, s.momentKeyframes);
+}
+
+}  // namespace
+
+void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& curves) {
+    Chunk& c = writer.Add("ACRV");
+    c.U32(0);
+    WriteRecordList(c, curves, [&c](const AnimCurveDef& curve) {
+        c.String(curve.name).U32(0);
+        WriteCurveChannels(c, curve.channels);
+    });
+}
+
+void WriteSequences(DataFileWriter& writer, const std::vector<SequenceDef>& sequences) {
+    Chunk& c = writer.Add("SEQN");
+    c.U32(0);
+    WriteRecordList(c, sequences, [&c](const SequenceDef& s) { WriteSequenceRecord(c, s); });
+}
+
 void WriteTags(DataFileWriter& writer, const TagsDef& tags) {
     Chunk& c = writer.Add("TAGS");
     c.U32(tags.version).U32(uint32_t(tags.tags.size()));
@@ -269,7 +380,8 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         c.String(r.name);
         if (r.caption.empty()) c.U32(0); else c.String(r.caption);
         c.I32(r.width).I32(r.height).I32(r.speed).U32(r.persistent).U32(r.colour).U32(r.showColour);
-        c.I32(r.creationCode).U32(r.layers.empty() ? r.flags : (r.flags & 0xffff) | 2u << 16);
+        const uint32_t layerFormat = !r.sequences.empty() ? 3u : !r.layers.empty() ? 2u : 0u;
+        c.I32(r.creationCode).U32(layerFormat ? (r.flags & 0xffff) | layerFormat << 16 : r.flags);
         const uint32_t backgrounds = c.Reserve();
         const uint32_t views = c.Reserve();
         const uint32_t instances = c.Reserve();
@@ -278,7 +390,7 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
         for (int word = 0; word < 4; ++word) c.U32(0);
         c.F32(r.gravityX).F32(r.gravityY).F32(r.pixelsToMetres);
         const uint32_t layers = c.Reserve();
-        c.U32(0);                           // no sequences
+        const uint32_t sequences = c.Reserve();
         WriteRoomTable(c, backgrounds, r.backgrounds, [&](const RoomBackgroundDef& b) {
             c.U32(b.visible).U32(b.foreground).I32(b.index).I32(b.x).I32(b.y).U32(b.htiled).U32(b.vtiled);
             c.I32(b.hspeed).I32(b.vspeed).U32(b.stretch);
@@ -298,6 +410,11 @@ void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms) {
             c.I32(t.depth).I32(t.id).F32(t.xscale).F32(t.yscale).U32(t.colour);
         });
         if (!r.layers.empty()) WriteRoomTable(c, layers, r.layers, [&](const RoomLayerDef& l) { WriteLayer(c, l); });
+        if (!r.sequences.empty()) {
+            c.SetRef(sequences, c.Here());
+            c.U32(uint32_t(r.sequences.size()));
+            for (int32_t sequence : r.sequences) c.I32(sequence);
+        }
     });
 }
 
@@ -512,6 +629,7 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
         if (sequenceSlot && s.hasSequence) {
             c.SetRef(sequenceSlot, c.Here());
             c.U32(0);
+            WriteSequenceRecord(c, s.sequence);
         }
         if (nineSliceSlot && s.hasNineSlice) {
             c.SetRef(nineSliceSlot, c.Here());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The chunks a game needs, each written in the data file's own layout.
@@ -138,6 +139,76 @@ struct PathDef {
 // "PATH": the path records, each with its name, kind, closed flag, precision and points.
 void WritePaths(DataFileWriter& writer, const std::vector<PathDef>& paths);
 
+struct CurvePointDef {
+    float posx = 0, value = 0;
+    float inHandleX = 0, inHandleY = 0, outHandleX = 0, outHandleY = 0;
+};
+struct CurveChannelDef {
+    std::string name;
+    int32_t type = 0;  // 0 linear, 1 catmull-rom, 2 bezier
+    int32_t iterations = 16;
+    std::vector<CurvePointDef> points;
+};
+struct AnimCurveDef {
+    std::string name;
+    std::vector<CurveChannelDef> channels;
+};
+// "ACRV": an unread word, then the curve records with their channels and points back to back.
+void WriteAnimCurves(DataFileWriter& writer, const std::vector<AnimCurveDef>& curves);
+
+// One field of a sequence channel record: a word, or a text written as its string reference (an
+// empty text as the reference 0).
+struct SequenceFieldDef {
+    uint32_t word = 0;
+    bool isText = false;
+    std::string text;
+
+    static SequenceFieldDef Word(uint32_t value) { return {value, false, {}}; }
+    static SequenceFieldDef Real(float value);
+    static SequenceFieldDef Text(std::string value) { return {0, true, std::move(value)}; }
+};
+// A channel record: its number, the fields its track kind lays out after it, and for real and
+// colour keys whose embedded-curve flag is set, the curve body that follows.
+struct SequenceChannelDef {
+    int32_t channel = 0;
+    std::vector<SequenceFieldDef> fields;
+    bool hasCurve = false;
+    std::vector<CurveChannelDef> curve;
+};
+struct SequenceKeyframeDef {
+    float frame = 0, length = 1;
+    int32_t stretch = 0, disabled = 0;
+    std::vector<SequenceChannelDef> channels;
+};
+struct SequenceTrackDef {
+    std::string model;  // the kind name; written after two prefix characters, none when empty
+    std::string name;
+    int32_t subType = 0, traits = 0, creation = 0;
+    std::vector<std::pair<int32_t, int32_t>> tags;  // kind, and the target track id of a link
+    std::vector<std::vector<CurveChannelDef>> ownCurves;  // "OVAnimCurve" resources
+    std::vector<SequenceTrackDef> children;
+    int32_t interpolation = 0;  // real and colour tracks
+    std::vector<SequenceKeyframeDef> keyframes;
+};
+struct SequenceDef {
+    bool empty = false;  // a hole in the table: the record offset 0
+    std::string name;
+    int32_t loopmode = 0;
+    float playbackSpeed = 30;
+    int32_t playbackSpeedType = 0;
+    float length = 60;
+    int32_t xorigin = 0, yorigin = 0;
+    float volume = 1;
+    // Channel fields: a message count and the messages; a moment's event count and its function.
+    std::vector<SequenceKeyframeDef> messageKeyframes;
+    std::vector<SequenceTrackDef> tracks;
+    std::vector<std::pair<int32_t, std::string>> eventFunctions;  // event id, function name
+    std::vector<SequenceKeyframeDef> momentKeyframes;
+};
+// "SEQN": an unread word, then the sequence records with their tracks, each track's tags, own
+// curves, sub-tracks and keyframe section as its kind lays it out.
+void WriteSequences(DataFileWriter& writer, const std::vector<SequenceDef>& sequences);
+
 struct AssetTagsDef {
     uint32_t kind = 0;
     uint32_t index = 0;
@@ -253,10 +324,13 @@ struct RoomDef {
     std::vector<RoomViewDef> views;
     std::vector<RoomInstanceDef> instances;
     std::vector<RoomTileDef> tiles;
-    // A room with layers declares record format version 2 in the upper half of its flags.
+    // A room with layers declares record format version 2 in the upper half of its flags, one with
+    // a sequence list version 3.
     std::vector<RoomLayerDef> layers;
     bool physicsWorld = false;
     float gravityX = 0, gravityY = 10, pixelsToMetres = 0.1f;
+    // The sequences of the room's "Sequence" layer: a count and the sequence indices.
+    std::vector<int32_t> sequences;
 };
 // "ROOM": records with their background, view, instance, tile and layer tables.
 void WriteRooms(DataFileWriter& writer, const std::vector<RoomDef>& rooms);
@@ -333,7 +407,8 @@ struct SpriteDef {
     std::vector<std::vector<uint8_t>> masks;
     bool hasNineSlice = false;
     NineSliceDef nineSlice;
-    bool hasSequence = false;  // a sequence record (its skipped word only) under version 2 or 3
+    bool hasSequence = false;  // a sequence record (a skipped word, then `sequence`) under version 2 or 3
+    SequenceDef sequence;
     // Vector sprites (type 1): the format word; from 8 on, frameEntries name their page entries.
     // Skeleton sprites (type 2): frameEntries are the atlas pages' entries, then the skeleton data
     // of this version with its two texts and, for versions 2 and 3, one page record per entry.

@@ -23,6 +23,8 @@
 #include "core/timelines/TimeLineTable.h"
 #include "simulation/paths/PathTable.h"
 #include "layers/Background.h"
+#include "layers/sequences/AnimCurveManager.h"
+#include "layers/sequences/SequenceLoad.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -90,7 +92,10 @@ bool ReadFeatures(GameDataChunk& chunk) {
     return true;
 }
 
-bool ReadSprites(GameDataChunk& chunk) { return Sprite_Load(chunk, g_GameData.version2); }
+// Sprites of the format-2 layout may take their frames from a sequence, built once they are read.
+bool ReadSprites(GameDataChunk& chunk) {
+    return Sprite_Load(chunk, g_GameData.version2) && (!g_GameData.version2 || Sequence_LoadSpriteSequences(chunk));
+}
 
 bool ReadFonts(GameDataChunk& chunk) { return Font_Load(chunk, g_GameData.formatVersion); }
 
@@ -141,8 +146,8 @@ const ChunkReaderEntry kChunkReaders[] = {
     {ChunkTag("FONT"), ReadFonts},
     {ChunkTag("TMLN"), TimeLine_Load},
     {ChunkTag("OBJT"), Object_Load},
-    {ChunkTag("ACRV"), nullptr},
-    {ChunkTag("SEQN"), nullptr},
+    {ChunkTag("ACRV"), AnimCurve_Load},
+    {ChunkTag("SEQN"), Sequence_Load},
     {ChunkTag("TAGS"), TagManager_Load},
     {ChunkTag("FEDS"), Effects_LoadChunk},
     {ChunkTag("PSEM"), ParticleEmitterAsset_Load},

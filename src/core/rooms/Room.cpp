@@ -8,7 +8,9 @@
 #include "core/instances/InstancePhysics.h"
 #include "core/objects/ObjectClass.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/LayerPools.h"
 #include "layers/Layers.h"
+#include "layers/sequences/SequenceManager.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
@@ -19,6 +21,7 @@
 #include "simulation/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -26,9 +29,9 @@ namespace {
 constexpr uint32_t kCaption = 4, kWidth = 8, kHeight = 12, kSpeed = 16, kPersistent = 20, kColour = 24;
 constexpr uint32_t kShowColour = 28, kCreationCode = 32, kFlags = 36, kBackgrounds = 40, kViews = 44;
 constexpr uint32_t kInstances = 48, kTiles = 52, kPhysicsWorld = 56, kGravityX = 76, kGravityY = 80;
-constexpr uint32_t kPixelsToMetres = 84, kLayers = 88;
+constexpr uint32_t kPixelsToMetres = 84, kLayers = 88, kSequences = 92;
 // The room record's format version sits in the upper half of its flags word; records above
-// version 1 carry a layer list.
+// version 1 carry a layer list, above version 2 a sequence list as well.
 constexpr uint32_t kFlagsVersionShift = 16;
 constexpr uint32_t kFlagEnableViews = 0x1, kFlagClearBeforeViews = 0x2, kFlagKeepDisplay = 0x4;
 constexpr uint32_t kInstanceRecordSize = 48, kTileRecordSize = 48;
@@ -55,6 +58,22 @@ bool ReadTable(GameDataView& file, uint32_t tableOffset, uint32_t recordSize, st
 
 // The code-table position of a code index of the record, -1 for no code.
 int32_t CodePosition(int32_t codeIndex) { return codeIndex == -1 ? -1 : Code_AddToTable(codeIndex, 0); }
+
+// The room's sequence list: a count, then that many sequence indices, which become the room's
+// "Sequence" layer. An offset of 0 is no list.
+bool ReadSequenceList(CRoom* room, GameDataView& file, uint32_t listOffset) {
+    if (listOffset == 0) return true;
+    const uint32_t count = file.U32(listOffset);
+    if (file.Failed() || count > INT32_MAX || !file.Require(uint64_t(listOffset) + 4, uint64_t(count) * 4)) {
+        file.Fail();
+        return false;
+    }
+    std::vector<int32_t> list{int32_t(count)};
+    for (uint32_t i = 0; i < count; ++i) list.push_back(file.I32(uint64_t(listOffset) + 4 + uint64_t(i) * 4));
+    Layer_InitPools();
+    Sequence_AddRoomSequencesLayer(room, list.data());
+    return true;
+}
 
 void ApplyColour(CInstance* instance, uint32_t colour) {
     instance->imageBlend = int32_t(colour & 0xffffff);
@@ -217,6 +236,10 @@ bool CRoom::LoadFromChunk(GameDataView& file, uint32_t at) {
     }
     if ((flags >> kFlagsVersionShift) > 1 && !Layer_BuildRoomFromData(this, file, file.U32(at + kLayers))) {
         g_DebugConsole->Output("Room %s has a damaged layer list\n", name ? name : "");
+        return false;
+    }
+    if ((flags >> kFlagsVersionShift) > 2 && !ReadSequenceList(this, file, file.U32(at + kSequences))) {
+        g_DebugConsole->Output("Room %s has a damaged sequence list\n", name ? name : "");
         return false;
     }
     return !file.Failed();

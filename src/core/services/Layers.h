@@ -4,11 +4,6 @@
 
 #include <cstdint>
 
-// The least of the sequences that game preparation calls, until layers and sequences are built.
-
-// True when the sequences are ready; there are none yet.
-bool Sequence_Prepare();
-
 struct RValue;
 struct TVObjectBase;
 // The tile-set texture builtins, registered with the layer builtins: texture_get_uvs of the tile

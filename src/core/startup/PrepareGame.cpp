@@ -11,6 +11,7 @@
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/services/Layers.h"
+#include "layers/sequences/SequenceLoad.h"
 #include "core/timelines/TimeLineTable.h"
 #include "core/frame/Window.h"
 #include "graphics/state/RenderStateManager.h"

@@ -3,6 +3,7 @@
 #include "layers/Background.h"
 #include "layers/LayerPools.h"
 #include "layers/Layers.h"
+#include "layers/sequences/AnimCurveManager.h"
 #include "core/datafile/GameData.h"
 #include "core/datafile/LinkTable.h"
 #include "core/startup/Runner.h"
@@ -76,6 +77,8 @@ void Runner_Shutdown() {
     GR_Text_Shutdown();
     Font_Shutdown();
     Path_FreeAll();
+    // The curves leave the global container, so that the last collection frees them.
+    g_AnimCurveManager.FreeAll();
     Async_DiscardRequests();
     DS_DestroyAll();
     Async_LoadMap = -1;

@@ -2,10 +2,12 @@
 // layout as a struct.
 #include "core/services/Layers.h"
 #include "functions/BuiltinResults.h"
+#include "graphics/textures/TextureBuiltins.h"
 #include "graphics/textures/TexturePages.h"
 #include "layers/Background.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/Struct.h"
 
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int64_t kMicrosecondsPerMillisecond = 1000;
+constexpr const char* kMissingTileSet = "Trying to get texture from non-existing background.";
 
 void TileSetGetName(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     Value_SetString(&result, Background_GetName(Value_GetArgInt32(args, 0)));
@@ -69,6 +72,24 @@ constexpr BuiltinFunctionRecord kTileSetBuiltins[] = {
 };
 
 }  // namespace
+
+void tileset_get_uvs(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t index = Value_GetArgInt32(args, 0);
+    if (!Background_Exists(index)) {
+        Error_Report("%s", kMissingTileSet);
+        return;
+    }
+    Texture_GetUVs(result, Background_Get(index)->GetTexture());
+}
+
+void tileset_get_texture(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    const int32_t index = Value_GetArgInt32(args, 0);
+    if (!Background_Exists(index)) {
+        Error_Report("%s", kMissingTileSet);
+        return;
+    }
+    Texture_SetHandle(result, Background_Get(index)->GetTexture());
+}
 
 const std::span<const BuiltinFunctionRecord> Layer_TileSetBuiltins{kTileSetBuiltins};
 

@@ -28,7 +28,10 @@ void GC_AddToGlobalContainer(TVObjectBase* object) {
 
 void GC_RemoveFromGlobalContainer(TVObjectBase* object) {
     if (object->objectKind == OBJECT_KIND_INSTANCE) static_cast<CInstance*>(object)->ReleasePhysicsLink();
-    GCObjectContainer::ObjectSet& held = GC_GetGlobalContainer()->held;
+    // Nothing holds it when there is no container: none is made just to be left empty (a sweep
+    // after a game restart lets objects go that were held by the container it dropped).
+    if (!s_globalContainer) return;
+    GCObjectContainer::ObjectSet& held = s_globalContainer->held;
     held.Delete(object);
     // Rooms come and go with many instances; a set that emptied out is shrunk back.
     if (held.count < held.capacity / 4) held.Shrink(OBJECT_SMALL_MAP_CAPACITY);

@@ -393,6 +393,67 @@ std::function<void(std::vector<uint8_t>&)> FirstRecordWord(const char* tag, size
     };
 }
 
+// One curve of one linear channel of two points, the last bytes of its "ACRV" chunk.
+probe::FixtureChanges OneCurve() {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::WriteAnimCurves(writer, {{"ac", {{"x", 0, 16, {{0, 0}, {1, 1}}}}}});
+    };
+    return changes;
+}
+
+// One sequence whose only track is a graphic track with one keyframe, the last bytes of its
+// "SEQN" chunk.
+probe::FixtureChanges OneSequence() {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [](datafile::DataFileWriter& writer) {
+        datafile::SequenceTrackDef track;
+        track.model = "GraphicTrack";
+        track.keyframes = {{0, 1, 0, 0, {{0, {datafile::SequenceFieldDef::Word(0)}, false, {}}}}};
+        datafile::SequenceDef sequence;
+        sequence.name = "seq";
+        sequence.tracks = {track};
+        datafile::WriteSequences(writer, {sequence});
+    };
+    return changes;
+}
+
+// One sequence of group tracks nested `depth` deep, written word by word: a writer that recursed
+// as deep as the file nests would overflow its own stack.
+probe::FixtureChanges DeepSequence(int depth) {
+    probe::FixtureChanges changes;
+    changes.extraChunks = [depth](datafile::DataFileWriter& writer) {
+        datafile::Chunk& c = writer.Add("SEQN");
+        c.U32(0).U32(1);
+        const uint32_t slot = c.Reserve();
+        c.SetRef(slot, c.Here());
+        c.U32(0).I32(0).F32(30).I32(0).F32(60).I32(0).I32(0).F32(1);  // name .. volume
+        c.U32(0).U32(1);                                              // no message events; one track
+        for (int level = 0; level < depth; ++level) {
+            c.String("GMGroupTrack").U32(0).I32(0).I32(0).I32(0);
+            c.U32(0).U32(0).U32(level + 1 < depth ? 1 : 0);  // tags, resources, sub-tracks
+        }
+        c.U32(0).U32(0);  // no event functions, no moments
+    };
+    return changes;
+}
+
+// The first room lists one sequence, by an index that serves as a marker to find the list.
+probe::FixtureChanges WithRoomSequenceList() {
+    probe::FixtureChanges changes;
+    changes.edit = [](datafile::GeneralHeader&, std::vector<datafile::ObjectDef>&, std::vector<datafile::RoomDef>& rooms) {
+        rooms[0].sequences = {0x13572469};
+    };
+    return changes;
+}
+
+// Overwrites the count of the room's sequence list, the word before the marker.
+void RoomSequenceCount(std::vector<uint8_t>& b) {
+    const uint8_t marker[] = {0x69, 0x24, 0x57, 0x13};
+    const auto at = std::search(b.begin(), b.end(), std::begin(marker), std::end(marker));
+    Put32(b, size_t(at - b.begin() - 4), 0x40000000);
+}
+
 // One straight path of two points in the "PATH" chunk.
 probe::FixtureChanges OnePath() {
     probe::FixtureChanges changes;
@@ -680,6 +741,49 @@ const std::vector<MalformedCase>& MalformedCases() {
             {"path point count past the chunk", PathWord(16, 0x40000000), OnePath()},
             // The path's points end the file, so one more point would leave it.
             {"path point count one too many", PathWord(16, 3), OnePath()},
+            // Curve records: name, an unread word and the channel count, then channels of name,
+            // type, iterations and point count, each followed by its 24-byte points.
+            {"absurd animation curve count", noDamage, RawChunk("ACRV", {0, 0x40000000})},
+            {"animation curve record past the end", noDamage, RawChunk("ACRV", {0, 1, 0x7ffffff0})},
+            {"animation curve channel count past the end", FirstRecordWord("ACRV", 8, 1000), OneCurve()},
+            {"absurd animation curve point count", FirstRecordWord("ACRV", 24, 0x40000000), OneCurve()},
+            // The points end the chunk, so one more would be read from outside it.
+            {"animation curve point count one too many", FirstRecordWord("ACRV", 24, 3), OneCurve()},
+            {"animation curve channel name past the end", FirstRecordWord("ACRV", 12, 0x7ffffff0), OneCurve()},
+            {"animation curve name without an end",
+             [&](std::vector<uint8_t>& b) {
+                 // The record's name is the file's last four bytes, which hold no terminator.
+                 const size_t at = FindChunk(b, "ACRV");
+                 Put32(b, at + 16, uint32_t(at + 20));
+                 Put32(b, at + 20, uint32_t(b.size() - 4));
+             },
+             RawChunk("ACRV", {0, 1, 0, 0, 0, 0, 0x78787878})},
+            // A sequence record: name, 7 words, the message-keyframe count at 32, the track count
+            // at 36, the first track record at 40 (model name, name, three words, the tag,
+            // resource and sub-track counts at 60, 64 and 68).
+            {"absurd sequence count", noDamage, RawChunk("SEQN", {0, 0x40000000})},
+            {"sequence record past the end", noDamage, RawChunk("SEQN", {0, 1, 0x7ffffff0})},
+            {"sequence track count past the end", FirstRecordWord("SEQN", 36, 1000), OneSequence()},
+            {"sequence keyframe count past the end", FirstRecordWord("SEQN", 72, 0x1000000), OneSequence()},
+            {"sequence track of an unknown kind",
+             [&](std::vector<uint8_t>& b) {
+                 // The model name becomes the sequence's own name, "seq": no kind of track.
+                 const size_t entry = FindChunk(b, "SEQN") + 16;
+                 const size_t record = b[entry] | b[entry + 1] << 8 | b[entry + 2] << 16 | size_t(b[entry + 3]) << 24;
+                 std::copy_n(b.begin() + long(record), 4, b.begin() + long(record + 40));
+             },
+             OneSequence()},
+            {"sequence tracks nested 10000 deep", noDamage, DeepSequence(10000)},
+            {"sequence track name past the end", FirstRecordWord("SEQN", 44, 0x7ffffff0), OneSequence()},
+            {"sequence name without an end",
+             [&](std::vector<uint8_t>& b) {
+                 // The record's name is the file's last four bytes, which hold no terminator.
+                 const size_t at = FindChunk(b, "SEQN");
+                 Put32(b, at + 16, uint32_t(at + 20));
+                 Put32(b, at + 20, uint32_t(b.size() - 4));
+             },
+             RawChunk("SEQN", {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x78787878})},
+            {"room sequence list past the end", RoomSequenceCount, WithRoomSequenceList()},
             {"absurd extension package count", noDamage, RawChunk("EXTN", {0x40000000})},
             {"extension package past the end", noDamage, RawChunk("EXTN", {1, 0x7ffffff0})},
         };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "functions/BuiltinResults.h"
+#include "layers/sequences/SequenceObjectTable.h"
+#include "runtime/values/Value.h"
+
+#include <cstdint>
+#include <vector>
+
+class CAnimCurve;
+class CRoom;
+class CSequence;
+class CSequenceBaseTrack;
+class CSequenceInstance;
+
+// The sequence table and the sequence-instance table: a sequence's index and an instance's id are
+// their slots.
+class CSequenceManager {
+public:
+    CSequence* CreateSequence();
+    CSequenceInstance* CreateInstance();
+    CSequence* GetSequence(int32_t index) const { return sequences.Get(index); }
+    CSequenceInstance* GetInstance(int32_t id) const { return instances.Get(id); }
+    bool ContainsSequence(const CSequence* sequence) const { return sequence && sequences.SlotOf(sequence) >= 0; }
+    // The first sequence in slot order with exactly that name.
+    CSequence* FindSequence(const char* name) const;
+    // Leaves the table (when there) and the global container.
+    void DestroySequence(CSequence* sequence);
+    // Releases the game instances, sounds, emitters and particle systems the instance holds, then
+    // takes it out of the table and the global container.
+    void DestroyInstance(CSequenceInstance* instance);
+    // Runs the sequence's method for the event on the instance: create (type 0), destroy (1),
+    // clean up (12), or step, begin step and end step (type 3, subtypes 0-2).
+    void CallScriptEvent(CSequenceInstance* instance, int32_t type, int32_t subtype);
+    // Game end: both tables are emptied and freed.
+    void Clear();
+
+    SequenceObjectTable<CSequence> sequences;
+    SequenceObjectTable<CSequenceInstance> instances;
+    int32_t dataCount = 0;  // sequences read from the data file
+};
+
+extern CSequenceManager g_SequenceManager;
+
+// Builds the room's "Sequence" layer from a room record's list: an int32 count, then that many
+// sequence indices. Each index that names a sequence gets an element; the others are skipped.
+void Sequence_AddRoomSequencesLayer(CRoom* room, const int32_t* list);
+
+// The object indices that the sequence's instance tracks show, nested sequences included, each
+// once in the order first met.
+std::vector<int32_t> Sequence_GetObjects(CSequence* sequence);
+
+// The curve with that id among the curves the track owns, or null.
+CAnimCurve* Track_FindOwnCurve(CSequenceBaseTrack* track, int32_t id);
+
+// Makes out a new array of count object values of the objects.
+template <typename T>
+void Value_MakeObjectArray(RValue* out, T* const* objects, int32_t count) {
+    RValue* items = Result_NewArray(*out, count);
+    for (int32_t i = 0; i < count; ++i) Value_InitObject(&items[i], objects[i]);
+}
+
+// Installs the manager behind the layers' sequence elements: attaching one makes its sequence
+// instance and runs the create event, detaching runs the clean-up event and releases it.
+void SequenceManager_InstallLayerHooks();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+struct TVObjectBase;
+
+// The objects a walk over a sequence stands in, from the root sequence down to the key it is at:
+// their path keys a sequence instance's sound and instance records. One global stack, main
+// thread only.
+struct SequencePathStack {
+    TVObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+extern SequencePathStack g_SequencePathStack;
+
+// Pushes the object (the capacity doubles when full) and returns result unchanged.
+void* SequencePathStack_Push(void* result, TVObjectBase* object);
+// Drops the top entry; an empty stack stays empty.
+void SequencePathStack_Pop();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "layers/sequences/SequenceBase.h"
+
+#include <cstdint>
+
+class CSequenceBaseTrack;
+class CSequenceInstance;
+
+// What playback evaluated for one track of a playing sequence: the track's transform, colour,
+// sound and the per-kind results, in a tree that mirrors the tracks.
+class TrackEvalNode final : public CSequenceBaseClass {
+public:
+    TrackEvalNode();
+
+    bool Mark(uint32_t* bitmap, int32_t bits) override;
+
+    CSequenceBaseTrack* track = nullptr;
+    float matrix[16] = {};
+    float evaluatedHead = 0.0f;
+    uint8_t overrideBits = 0;
+    uint32_t claimMask = 0;
+    uint32_t setBits = 0;
+    float posx = 0.0f, posy = 0.0f, rotation = 0.0f, scalex = 0.0f, scaley = 0.0f;
+    float colormultiply[4] = {};
+    float coloradd[4] = {};
+    float xorigin = 0.0f, yorigin = 0.0f, gain = 0.0f, pitch = 0.0f, falloff = 0.0f, imageindex = 0.0f,
+          imagespeed = 0.0f;
+    float imagePosition = 0.0f;
+    // The per-kind results: a node holds those of its track's kind only.
+    int32_t spriteIndex = 0;  // graphic tracks
+    int32_t emitterIndex = 0, soundIndex = 0;  // audio tracks
+    int32_t instanceID = 0;  // instance tracks
+    CSequenceInstance* sequence = nullptr;  // sequence tracks: the nested instance
+    int32_t sequenceID = 0;
+    float frameSizeX = 0.0f, frameSizeY = 0.0f, characterSpacing = 0.0f, lineSpacing = 0.0f,
+          paragraphSpacing = 0.0f;  // text tracks
+    TrackEvalNode* next = nullptr;
+    TrackEvalNode* parent = nullptr;
+    TrackEvalNode* firstChild = nullptr;
+};

@@ -23,7 +23,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ASSERT_TRUE(platform::Video_Start(true));
         ASSERT_TRUE(platform::GameWindow_Create({0, 0, kWidth, kHeight, false, platform::WindowMode::Windowed}));
+        // A run starts with no finger down: no contact, no device holding a touch.
         std::memset(&g_TouchContacts, 0, sizeof g_TouchContacts);
+        std::memset(IO_State.pending.contact, 0, sizeof IO_State.pending.contact);
+        std::memset(IO_State.pending.contactAtPoll, 0, sizeof IO_State.pending.contactAtPoll);
         IO_Init();
         IO_Update();  // the first poll seeds the pending side
     }

@@ -27,7 +27,11 @@ constexpr int32_t kA = 'A', kB = 'B';
 class VirtualKeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedGui_ = g_GuiSettings;
+        g_GuiSettings = GuiSettings();
         std::memset(&g_TouchContacts, 0, sizeof g_TouchContacts);
+        std::memset(IO_State.pending.contact, 0, sizeof IO_State.pending.contact);
+        std::memset(IO_State.pending.contactAtPoll, 0, sizeof IO_State.pending.contactAtPoll);
         VirtualKey_ClearAll();
         IO_Init();
         IO_Update();
@@ -37,7 +41,10 @@ protected:
         std::memset(&g_TouchContacts, 0, sizeof g_TouchContacts);
         IO_Update();  // the keys let go, so the next test starts without a held hit
         IO_Shutdown();
+        g_GuiSettings = savedGui_;
     }
+
+    GuiSettings savedGui_;
 
     static void Add(int32_t slot, int32_t x, int32_t y, int32_t width, int32_t height, int32_t key, int32_t button = 0) {
         *VirtualKey_Get(slot) = VirtualKey{VIRTUAL_KEY_IN_USE, int16_t(slot), x, y, x + width, y + height,
@@ -117,7 +124,7 @@ TEST_F(VirtualKeysTest, AKeyWithoutKeyCodePressesItsButtonOfDeviceZero) {
 TEST_F(VirtualKeysTest, AContactArrivingDuringAFrameCountsFromTheNextOne) {
     Add(0, 0, 0, 40, 40, kA);
     TouchContacts_BeginFrame();
-    Touch(0, 5, 5);
+    Touch(1, 5, 5);  // slot 0 would follow the mouse at the poll
     IO_Update();
     EXPECT_EQ(KeyState(kA), "000");
     Frame();

@@ -43,6 +43,7 @@
 #include "simulation/TimeSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <stdexcept>
@@ -1046,6 +1047,32 @@ void CrashCreate(TVObjectBase* self, TVObjectBase*) {
     g_DebugConsole->Output("probe: read %d\n", *static_cast<volatile int*>(page));
 }
 
+// The tap's map entry, as a number; NaN when the map or the key is missing.
+double TapEntry(const char* key) {
+    double found = std::nan("");
+    if (const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("event_data"))))
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) == VALUE_STRING && std::string(entry->key.str->text) == key)
+                found = Value_ToReal(&entry->value);
+        });
+    return found;
+}
+
+void PrintTap(const char* which) {
+    g_DebugConsole->Output("probe: tap %s tapcount=%g rawpos=%g,%g\n", which, TapEntry("tapcount"), TapEntry("rawposX"),
+                           TapEntry("rawposY"));
+}
+
+void ToucherTap(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_toucher_Gesture_0");
+    PrintTap("own");
+}
+
+void ToucherGlobalTap(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_toucher_Gesture_64");
+    PrintTap("global");
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -1130,6 +1157,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_video_Draw_0", reinterpret_cast<CodeFunction>(VideoDrawEvent), nullptr},
     {"ovl_Object_obj_video_Other_70", reinterpret_cast<CodeFunction>(VideoOther70), nullptr},
     {"ovl_Object_obj_crash_Create_0", reinterpret_cast<CodeFunction>(CrashCreate), nullptr},
+    {"ovl_Object_obj_toucher_Gesture_0", reinterpret_cast<CodeFunction>(ToucherTap), nullptr},
+    {"ovl_Object_obj_toucher_Gesture_64", reinterpret_cast<CodeFunction>(ToucherGlobalTap), nullptr},
 };
 
 }  // namespace

@@ -192,7 +192,11 @@ enum CodeIndex : int {
     // exception that nothing catches; anything else reads a page it may not read, after printing
     // "probe: fault at <address>" (as "%p" writes it).
     CRASH_CREATE = 79,
-    CODE_COUNT = 80,
+    // obj_toucher: its tap handler (gesture 0) and its global tap handler (gesture 64) print
+    // "probe: tap <own|global> tapcount=<n> rawpos=<x>,<y>" from event_data.
+    TOUCHER_TAP = 80,
+    TOUCHER_GLOBAL_TAP = 81,
+    CODE_COUNT = 82,
 };
 
 // The names of its global variable and of the function it calls.

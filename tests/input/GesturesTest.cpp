@@ -82,13 +82,20 @@ protected:
         IO_Update();
         Window_State.exists = true;
         extraChunks = [](datafile::DataFileWriter& writer) {
-            // A 20 x 20 box: what lies under a gesture is tested against it.
+            // A 20 x 20 box: what lies under a gesture is tested against it; and the same box with
+            // a precise mask of its top row only.
             datafile::SpriteDef box;
             box.name = "spr_box";
             box.width = box.height = 20;
             box.bboxRight = box.bboxBottom = 19;
             box.extended = false;
-            datafile::WriteSprites(writer, {box}, false);
+            datafile::SpriteDef row = box;
+            row.name = "spr_row";
+            row.collisionKind = 1;
+            constexpr size_t kRowBytes = 3;
+            row.masks = {std::vector<uint8_t>(kRowBytes * 20, 0)};
+            for (size_t i = 0; i < kRowBytes; ++i) row.masks[0][i] = 0xFF;
+            datafile::WriteSprites(writer, {box, row}, false);
         };
         for (int code = 0; code < world::kHandlerCount; ++code) {
             actions[code] = [this](TVObjectBase* self) {
@@ -110,8 +117,8 @@ protected:
         GameWorld::TearDown();
     }
 
-    // A watcher with a global handler of every kind and a boxed pad at (x, y) with instance
-    // handlers of every kind.
+    // A watcher with a global handler of every kind, a boxed pad at (x, y) with instance handlers
+    // of every kind, and a pad at (200, 100) held by its top row only, with the same handlers.
     void StartWatched(int32_t padX = 1000, int32_t padY = 1000) {
         std::vector<datafile::EventDef> global, own;
         for (int32_t kind = 0; kind < GESTURE_EVENT_KINDS; ++kind) {
@@ -120,7 +127,10 @@ protected:
         }
         datafile::ObjectDef pad = ObjectOf("pad", own);
         pad.sprite = 0;
-        ASSERT_TRUE(Load({ObjectOf("watcher", global), pad}, {RoomAt({{0, 0, 0}, {1, padX, padY}})}));
+        datafile::ObjectDef rowPad = ObjectOf("row_pad", own);
+        rowPad.sprite = 1;
+        ASSERT_TRUE(Load({ObjectOf("watcher", global), pad, rowPad},
+                         {RoomAt({{0, 0, 0}, {1, padX, padY}, {2, 200, 100}})}));
         Start();
     }
 
@@ -301,20 +311,31 @@ TEST_F(GesturesTest, RotateEndTellsTheTurnSinceTheRotationStarted) {
 
 TEST_F(GesturesTest, EventsReachTheInstanceUnderThemAndEveryGlobalHandler) {
     StartWatched(100, 100);  // the pad covers (100, 100)-(119, 119)
-    for (const auto& [x, expected] : std::vector<std::pair<int32_t, std::vector<int32_t>>>{{110, {1, 2}}, {130, {1}}}) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        std::vector<int32_t> tapped;  // instances counted from 1; the watcher is 1
+    };
+    const Case cases[] = {
+        {"on the pad", 110, 110, {1, 2}},
+        {"beside the pad", 130, 110, {1}},
+        {"on the row pad's top row", 210, 100, {1, 3}},
+        {"inside the row pad's box, off its mask", 210, 110, {1}},
+    };
+    for (const Case& c : cases) {
         seen.clear();
-        Touch(1, x, 110);
+        Touch(1, c.x, c.y);
         Frame();
-        Lift(1, x, 110);
+        Lift(1, c.x, c.y);
         Frame();
         std::vector<int32_t> tapped;
         for (const Seen& s : seen) {
-            EXPECT_EQ(s.subtype % kGlobal, 0) << "a tap";
-            EXPECT_EQ(s.subtype, s.instance == 2 ? 0 : kGlobal) << "the pad by its own event, the watcher by the global";
+            EXPECT_EQ(s.subtype % kGlobal, 0) << c.name << ": a tap";
+            EXPECT_EQ(s.subtype, s.instance == 1 ? kGlobal : 0) << c.name << ": pads by their own event, the watcher by the global";
             tapped.push_back(s.instance);
         }
         std::sort(tapped.begin(), tapped.end());
-        EXPECT_EQ(tapped, expected) << "at x " << x;
+        EXPECT_EQ(tapped, c.tapped) << c.name;
         Frames(10);
     }
     EXPECT_EQ(Event_DataMap, -1) << "event_data names no map after the events";

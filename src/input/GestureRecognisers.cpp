@@ -8,9 +8,12 @@
 #include "input/TouchHistory.h"
 #include "input/ViewPorts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <numbers>
-#include <utility>
+#include <string>
 
 namespace {
 

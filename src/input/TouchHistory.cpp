@@ -15,17 +15,14 @@ bool Held(int32_t device) { return IO_ButtonDown(1, device) != 0; }
 
 }  // namespace
 
-float Gesture_DpiX() { return Display_GetDpiX(); }
-float Gesture_DpiY() { return Display_GetDpiY(); }
-
 float Gesture_DistanceInches(float dx, float dy) {
-    const float x = dx / Gesture_DpiX(), y = dy / Gesture_DpiY();
+    const float x = dx / Display_GetDpiX(), y = dy / Display_GetDpiY();
     return std::sqrt(x * x + y * y);
 }
 
 void TouchRecord::AddSample(int64_t now, int32_t x, int32_t y) {
     const TouchSample* previous = Newest();
-    TouchSample sample{now, x, y, float(x) / Gesture_DpiX(), float(y) / Gesture_DpiY(), 0, 0};
+    TouchSample sample{now, x, y, float(x) / Display_GetDpiX(), float(y) / Display_GetDpiY(), 0, 0};
     if (previous && now != previous->time) {
         const float seconds = float(now - previous->time) / 1000000.0f;
         sample.velocityX = (sample.x - previous->x) / seconds;

@@ -45,6 +45,3 @@ void TouchList_Clear();
 
 // The distance in inches of a window-pixel offset, by the display's dots per inch on each axis.
 float Gesture_DistanceInches(float dx, float dy);
-// The display's dots per inch.
-float Gesture_DpiX();
-float Gesture_DpiY();

@@ -44,4 +44,5 @@ void Function_Interaction_Init() {
     Code_Function_AddAll(families.checks);
     if (families.version2Header) Code_Function_AddAll(families.virtualKeyboard);
     Code_Function_AddAll(families.clearing);
+    if (families.version2Header) Code_Function_AddAll(families.gestures);
 }

@@ -14,10 +14,12 @@ struct InteractionRunnerFamilies {
     std::span<const BuiltinFunctionRecord> checks;           // Num Lock, key maps, key and button checks
     std::span<const BuiltinFunctionRecord> virtualKeyboard;  // registered only with the version-2 header
     std::span<const BuiltinFunctionRecord> clearing;         // keyboard_clear to browser_input_capture
+    std::span<const BuiltinFunctionRecord> gestures;         // the gesture settings, with the version-2 header only
     bool version2Header = false;
 };
 extern InteractionRunnerFamilies Interaction_RunnerFamilies;
 
 // Registers the interaction module's builtins in their order: the messages, the high-score table
-// (HighScore.h) and its drawing, the prompts, the input checks, the on-screen keyboard and the clearing calls.
+// (HighScore.h) and its drawing, the prompts, the input checks, the on-screen keyboard, the clearing calls and
+// the gesture settings.
 void Function_Interaction_Init();

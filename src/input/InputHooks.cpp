@@ -1,6 +1,7 @@
 #include "input/InputHooks.h"
 
 #include "input/InputState.h"
+#include "input/TouchContacts.h"
 
 #include <cstring>
 
@@ -56,16 +57,18 @@ void IO_OnChar(uint32_t code) {
     p.text[p.textLength] = 0;
 }
 
-void IO_OnMouseDown(int32_t button, int32_t, int32_t) {
+void IO_OnMouseDown(int32_t button, int32_t x, int32_t y) {
     if (!IsButton(button)) return;
     PendingInput& p = IO_State.pending;
     const int32_t b = button - 1;
     p.lastButton = p.button = uint32_t(button);
     if (p.buttonHeld[b] == 0) p.buttonPressed[b] = 1;
     p.buttonHeld[b] = 1;
+    // Gestures see the left button as contact 0.
+    if (button == 1) TouchContact_SetMouse(true, x, y);
 }
 
-void IO_OnMouseUp(int32_t button, int32_t, int32_t) {
+void IO_OnMouseUp(int32_t button, int32_t x, int32_t y) {
     if (!IsButton(button)) return;
     PendingInput& p = IO_State.pending;
     const int32_t b = button - 1;
@@ -74,11 +77,19 @@ void IO_OnMouseUp(int32_t button, int32_t, int32_t) {
     // A click within one frame shows only as released.
     p.buttonPressed[b] = 0;
     p.buttonReleased[b] = 1;
+    if (button == 1) TouchContact_SetMouse(false, x, y);
 }
 
 void IO_OnMouseMove(int32_t x, int32_t y) {
     IO_State.pending.mouseX = x;
     IO_State.pending.mouseY = y;
+}
+
+void IO_OnTouch(int32_t device, int32_t x, int32_t y, bool down) {
+    if (device < 0 || device >= IO_DEVICE_COUNT) return;
+    IO_State.mouse.x[device] = x;
+    IO_State.mouse.y[device] = y;
+    IO_State.pending.contact[device] = down ? uint32_t(TOUCH_WORD_BUTTON1) : 0u;
 }
 
 void IO_OnWheelUp() { IO_State.pending.wheelUp = 1; }

@@ -16,5 +16,8 @@ void IO_OnMouseDown(int32_t button, int32_t x, int32_t y);
 void IO_OnMouseUp(int32_t button, int32_t x, int32_t y);
 // The mouse moved to the client point.
 void IO_OnMouseMove(int32_t x, int32_t y);
+// A touch contact of slot 0-9 moved to the client point, down or lifted: the device's window
+// position follows at once, its button 1 at the next poll.
+void IO_OnTouch(int32_t device, int32_t x, int32_t y, bool down);
 void IO_OnWheelUp();
 void IO_OnWheelDown();

@@ -52,6 +52,12 @@ struct MouseDeviceState {
     int32_t cursorX, cursorY;                         // screen position, read every poll
 };
 
+// Bits of a touch contact word: its buttons 1 and 2 held.
+enum TouchWordBits : uint32_t {
+    TOUCH_WORD_BUTTON1 = 0x1,
+    TOUCH_WORD_BUTTON2 = 0x2,
+};
+
 // What the window procedure's hooks write; the poll turns it into the frame's state.
 struct PendingInput {
     uint8_t held[IO_KEY_COUNT];
@@ -67,6 +73,10 @@ struct PendingInput {
     uint32_t button, lastButton;
     uint8_t wheelUp, wheelDown;
     int32_t mouseX, mouseY;
+    // Devices 1-9 (device 0's word is written but its buttons come from the mouse messages): the
+    // touch contact's buttons as the window procedure last set them, and as the last poll saw them.
+    uint32_t contact[IO_DEVICE_COUNT];
+    uint32_t contactAtPoll[IO_DEVICE_COUNT];
     // Set at start: the first poll seeds the pending side from the current one.
     bool seed;
 };

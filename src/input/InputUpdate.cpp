@@ -6,6 +6,8 @@
 #include "input/InputRecorder.h"
 #include "input/InputState.h"
 #include "input/RecordFile.h"
+#include "input/TouchContacts.h"
+#include "input/VirtualKeys.h"
 #include "platform/window/GameWindow.h"
 #include "platform/window/KeyCodes.h"
 #include "runtime/diagnostics/Console.h"
@@ -54,9 +56,27 @@ void PollShiftSides(bool leftHeld, bool rightHeld) {
     }
 }
 
+// Touch devices 1-9: button 1 follows bit 0 of the contact word and button 2 bit 1, pressed or
+// released when the bit changed since the last poll.
+void PollContacts() {
+    MouseDeviceState& m = IO_State.mouse;
+    PendingInput& p = IO_State.pending;
+    constexpr uint32_t kButtonBits[] = {TOUCH_WORD_BUTTON1, TOUCH_WORD_BUTTON2};
+    for (int32_t device = 1; device < IO_DEVICE_COUNT; ++device) {
+        const uint32_t word = p.contact[device], changed = word ^ p.contactAtPoll[device];
+        for (int32_t b = 0; b < 2; ++b) {
+            const bool held = word & kButtonBits[b];
+            m.held[device][b] = held;
+            if (changed & kButtonBits[b]) (held ? m.pressed : m.released)[device][b] = 1;
+        }
+        p.contactAtPoll[device] = word;
+    }
+}
+
 }  // namespace
 
 void IO_Init() {
+    TouchContacts_ClearFrameCopy();
     IO_Clear();
     IO_ResetKeyMap();
     IO_State.pending.seed = true;
@@ -89,7 +109,7 @@ void IO_Update() {
     }
     IO_PollPending();
     Gamepad_Poll();
-    // On-screen virtual keys join the poll here once they exist.
+    VirtualKey_Poll();
     InputRecorder& recorder = g_InputRecorder;
     if (recorder.recording)
         recorder.RecordFrame();
@@ -111,8 +131,8 @@ void IO_PollPending(bool leftShiftHeld, bool rightShiftHeld) {
         SeedPending();
     }
     platform::Mouse_GetScreenPosition(&m.cursorX, &m.cursorY);
-    m.x[0] = p.mouseX;
-    m.y[0] = p.mouseY;
+    m.x[0] = g_TouchContacts.live[0].x = p.mouseX;
+    m.y[0] = g_TouchContacts.live[0].y = p.mouseY;
     PollShiftSides(leftShiftHeld, rightShiftHeld);
 
     k.lastChar = p.lastChar;
@@ -137,6 +157,8 @@ void IO_PollPending(bool leftShiftHeld, bool rightShiftHeld) {
         if (p.buttonPressed[b]) m.pressed[0][b] = 1;
         if (p.buttonReleased[b]) m.released[0][b] = 1;
     }
+
+    PollContacts();
 
     std::memset(p.pressed, 0, sizeof p.pressed);
     std::memset(p.released, 0, sizeof p.released);

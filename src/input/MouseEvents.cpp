@@ -5,6 +5,7 @@
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
 #include "core/objects/EventLists.h"
+#include "input/Gestures.h"
 #include "input/InputState.h"
 #include "runtime/instances/Instance.h"
 
@@ -111,7 +112,7 @@ void MouseEvents_DispatchEnterLeave() {
 void MouseEvents_Dispatch() {
     // The window is shown for as long as it exists.
     if (!Window_State.exists) return;
-    // Gestures update here once touch input exists.
+    Gesture_Update();
     s_mouse.x = IO_GetMouseX(0);
     s_mouse.y = IO_GetMouseY(0);
     if (!g_GameData.version2) HeldEvents();

@@ -32,6 +32,15 @@ VirtualKey* VirtualKey_FindFree();
 // Clears the slot's flags; an index outside the table is ignored.
 void VirtualKey_Free(int32_t index);
 
+// Every slot free, as a room end leaves the table.
+void VirtualKey_ClearAll();
+// Once per frame from the input poll: every key in use that one of the frame's contacts lies in
+// reads pressed in the contact's first frame, held while it stays and released when it leaves,
+// on top of the live input of the frame. Only slots 0-31 can be hit.
+void VirtualKey_Poll();
+// The shown keys as white rectangles over the finished frame.
+void VirtualKey_Draw();
+
 class IBuffer;
 class SaveReader;
 

@@ -44,6 +44,7 @@
 #include "simulation/TimeSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 #include <stdexcept>
@@ -1061,6 +1062,32 @@ RValue* SequenceScript(TVObjectBase* self, TVObjectBase*, RValue* result, int, R
     return result;
 }
 
+// The tap's map entry, as a number; NaN when the map or the key is missing.
+double TapEntry(const char* key) {
+    double found = std::nan("");
+    if (const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("event_data"))))
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) == VALUE_STRING && std::string(entry->key.str->text) == key)
+                found = Value_ToReal(&entry->value);
+        });
+    return found;
+}
+
+void PrintTap(const char* which) {
+    g_DebugConsole->Output("probe: tap %s tapcount=%g rawpos=%g,%g\n", which, TapEntry("tapcount"), TapEntry("rawposX"),
+                           TapEntry("rawposY"));
+}
+
+void ToucherTap(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_toucher_Gesture_0");
+    PrintTap("own");
+}
+
+void ToucherGlobalTap(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_toucher_Gesture_64");
+    PrintTap("global");
+}
+
 constexpr char kLayerBeginName[] = "ovl_Script_layer_begin";
 constexpr char kLayerEndName[] = "ovl_Script_layer_end";
 
@@ -1153,6 +1180,8 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_dropper_Collision_0", reinterpret_cast<CodeFunction>(PhysicsContact), nullptr},
     {kSequenceCreatedName, reinterpret_cast<CodeFunction>(SequenceScript<kSequenceCreatedName>), nullptr},
     {kSequenceCleanedName, reinterpret_cast<CodeFunction>(SequenceScript<kSequenceCleanedName>), nullptr},
+    {"ovl_Object_obj_toucher_Gesture_0", reinterpret_cast<CodeFunction>(ToucherTap), nullptr},
+    {"ovl_Object_obj_toucher_Gesture_64", reinterpret_cast<CodeFunction>(ToucherGlobalTap), nullptr},
 };
 
 }  // namespace

@@ -200,7 +200,11 @@ enum CodeIndex : int {
     // <index>" for the sequence instance it runs on.
     SEQUENCE_CREATED = 81,
     SEQUENCE_CLEANED = 82,
-    CODE_COUNT = 83,
+    // obj_toucher: its tap handler (gesture 0) and its global tap handler (gesture 64) print
+    // "probe: tap <own|global> tapcount=<n> rawpos=<x>,<y>" from event_data.
+    TOUCHER_TAP = 83,
+    TOUCHER_GLOBAL_TAP = 84,
+    CODE_COUNT = 85,
 };
 
 // The names of its global variable and of the function it calls.

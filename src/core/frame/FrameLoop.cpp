@@ -29,6 +29,8 @@
 #include "input/JoystickEvents.h"
 #include "input/KeyboardEvents.h"
 #include "input/MouseEvents.h"
+#include "input/TouchContacts.h"
+#include "input/VirtualKeys.h"
 #include "layers/Layers.h"
 #include "layers/rendering/RoomDrawing.h"
 #include "media/VideoPlayer.h"
@@ -226,6 +228,8 @@ double Run_PublishedFrameRate() { return s_publishedRate.load(std::memory_order_
 int32_t Run_Frame() {
     FrameClockState& clock = Run_FrameClock;
     ScratchArena_Reset();
+    // The frame reads one set of touch contacts, however many messages arrive while it runs.
+    TouchContacts_BeginFrame();
 
     const int64_t now = Timing_Now();
     TimeSource_AdvanceRealTime(now - clock.lastFrameStart);
@@ -286,6 +290,7 @@ void Run_GameWork() {
     Run_Update();
     if (NewRoom != NEW_ROOM_NONE) return;
     Run_Draw();
+    VirtualKey_Draw();
     Video_Update();
     if (NewRoom == NEW_ROOM_NONE) Run_CollectGarbage();
 }

@@ -9,6 +9,7 @@
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/JoystickEvents.h"
+#include "input/TouchContacts.h"
 #include "platform/window/GameWindow.h"
 #include "platform/window/KeyCodes.h"
 #include "runtime/diagnostics/Console.h"
@@ -159,6 +160,16 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
         break;
     case WindowMessage::MouseWheel:
         return Wheel(wParam);
+    case WindowMessage::PointerDown:
+        // With every contact slot taken the finger is left to the default handling.
+        if (TouchContact_PointerDown(int32_t(wParam), platform::PointX(lParam), platform::PointY(lParam)) < 0) break;
+        return 0;
+    case WindowMessage::PointerUpdate:
+        TouchContact_PointerUpdate(int32_t(wParam), platform::PointX(lParam), platform::PointY(lParam));
+        return 0;
+    case WindowMessage::PointerUp:
+        TouchContact_PointerUp(int32_t(wParam), platform::PointX(lParam), platform::PointY(lParam));
+        return 0;
     case WindowMessage::DeviceChange:
         Run_DetectJoysticks();
         Gamepad_RescanXInput();

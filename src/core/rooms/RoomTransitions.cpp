@@ -21,6 +21,7 @@
 #include "core/services/Networking.h"
 #include "graphics/effects/EffectsManager.h"
 #include "graphics/text/TextDraw.h"
+#include "input/VirtualKeys.h"
 #include "simulation/FrameClock.h"
 #include "layers/Layers.h"
 #include "runtime/code/Code.h"
@@ -293,6 +294,7 @@ void Run_RoomEnd(bool gameEnd) {
     }
     Run_Room = nullptr;
     ActivationChangeList.Clear();
+    VirtualKey_ClearAll();
 }
 
 void Run_SwitchRoom(int32_t roomIndex) {

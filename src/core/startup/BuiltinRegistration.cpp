@@ -25,6 +25,7 @@
 #include "graphics/shaders/Shaders.h"
 #include "graphics/text/HighScoreDraw.h"
 #include "input/GamepadBuiltins.h"
+#include "input/GestureBuiltins.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -73,7 +74,7 @@ void Runner_RegisterBuiltins() {
     Interaction_RunnerFamilies = {Interaction_MessageBuiltins,         Interaction_HighScoreDrawBuiltins,
                                   Interaction_PromptBuiltins,          Interaction_CheckBuiltins,
                                   Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins,
-                                  g_GameData.version2};
+                                  Gesture_Builtins,                    g_GameData.version2};
     for (const BuiltinModule& module : kModules) {
         StartupLog->Output("%s..", module.name);
         if (module.registrar) module.registrar();

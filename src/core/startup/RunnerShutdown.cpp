@@ -31,6 +31,7 @@
 #include "media/VideoBuiltins.h"
 #include "media/VideoPlayer.h"
 #include "network/AsyncRequest.h"
+#include "input/Gestures.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
 #include "runtime/code/BuiltinFunctionTable.h"
@@ -55,6 +56,8 @@ void Runner_EndCapture() { IO_Shutdown(); }
 // runs before the builtins, scripts and game data go, since the dispose methods it runs may call
 // them.
 void Runner_Shutdown() {
+    // Gestures first: their event maps go while the data structures are there.
+    Gesture_Shutdown();
     Audio_Quit();
     // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
     Video_Shutdown();

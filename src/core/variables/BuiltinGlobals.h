@@ -11,7 +11,7 @@
 void Variable_RegisterInstanceMotion();
 // Instance list: bbox_left .. timeline_loop (sprite, image, mask, bounding box, path, timeline).
 void Variable_RegisterInstanceImage();
-// Instance list: async_load.
+// Instance list: async_load, event_data.
 void Variable_RegisterAsyncLoad();
 // Instance list: phy_rotation .. phy_col_normal_y (the instance's physics body).
 void Variable_RegisterInstancePhysics();

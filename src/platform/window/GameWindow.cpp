@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@ struct WindowLayer {
     SDL_Window* window = nullptr;
     std::deque<WindowMessageRecord> pending;
     SDL_Cursor* cursors[size_t(SystemCursor::Hidden)] = {};
+    // The finger that is also reported as the mouse: the first one down while no other is.
+    SDL_FingerID primaryFinger = 0;
+    bool hasPrimary = false;
+    int32_t fingersDown = 0;
 };
 WindowLayer s_layer;
 
@@ -244,6 +249,41 @@ void TranslateWheel(const SDL_MouseWheelEvent& event) {
     Push(WindowMessage::MouseWheel, uint64_t(state) | (uint64_t(uint16_t(int16_t(delta * 120))) << 16), MousePosition());
 }
 
+// A finger on the game window becomes a pointer message at its client position; the primary finger
+// is also reported as mouse moves and left-button messages right after it, as a touch screen
+// drives the mouse.
+void TranslateFinger(const SDL_TouchFingerEvent& event) {
+    if (!s_layer.window || event.windowID != SDL_GetWindowID(s_layer.window)) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(s_layer.window, &width, &height);
+    // SDL's positions are normalised to 0-1; anything else is clamped so that the product fits.
+    const auto client = [](float normal, int size) {
+        const float clamped = normal >= -1.0f ? std::min(normal, 2.0f) : -1.0f;
+        return int32_t(clamped * float(size));
+    };
+    const int64_t point = PackPoint(client(event.x, width), client(event.y, height));
+    const uint64_t pointer = uint64_t(uint32_t(event.fingerId));
+    WindowMessage message = WindowMessage::PointerUpdate;
+    if (event.type == SDL_FINGERDOWN) {
+        message = WindowMessage::PointerDown;
+        if (s_layer.fingersDown++ == 0) {
+            s_layer.primaryFinger = event.fingerId;
+            s_layer.hasPrimary = true;
+        }
+    } else if (event.type == SDL_FINGERUP) {
+        message = WindowMessage::PointerUp;
+        if (s_layer.fingersDown > 0) --s_layer.fingersDown;
+    }
+    Push(message, pointer, point);
+    if (!s_layer.hasPrimary || event.fingerId != s_layer.primaryFinger) return;
+    Push(WindowMessage::MouseMove, 0, point);
+    if (event.type == SDL_FINGERDOWN) Push(WindowMessage::LeftButtonDown, 0, point);
+    if (event.type == SDL_FINGERUP) {
+        Push(WindowMessage::LeftButtonUp, 0, point);
+        s_layer.hasPrimary = false;
+    }
+}
+
 void Translate(const SDL_Event& event) {
     switch (event.type) {
     case SDL_WINDOWEVENT:
@@ -269,6 +309,11 @@ void Translate(const SDL_Event& event) {
     case SDL_MOUSEWHEEL:
         TranslateWheel(event.wheel);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        TranslateFinger(event.tfinger);
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
         Push(WindowMessage::DeviceChange);
@@ -288,6 +333,9 @@ bool Video_Start(bool headless) {
     // The window's Close message ends the game; a second one from the last window closing would
     // repeat it.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The window layer reports the primary finger as the mouse itself, right after its pointer
+    // message: SDL's own copy would count the finger twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -371,6 +419,8 @@ void GameWindow_Destroy() {
     SDL_ResetHint("RUNNER_WINDOW_ID");
     s_layer.window = nullptr;
     s_layer.pending.clear();
+    s_layer.hasPrimary = false;
+    s_layer.fingersDown = 0;
 }
 
 bool GameWindow_Exists() { return s_layer.window != nullptr; }

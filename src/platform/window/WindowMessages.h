@@ -32,6 +32,9 @@ enum class WindowMessage : uint32_t {
     MouseWheel,     // wParam: KeyStateBits (low 16 bits), delta (high 16 bits, signed, 120 a notch);
                     // lParam as MouseMove
     DeviceChange,   // an input device was plugged in or removed
+    PointerDown,    // a finger touched the window: wParam: the pointer id; lParam as MouseMove
+    PointerUpdate,  // as PointerDown, the finger moved
+    PointerUp,      // as PointerDown, the finger was lifted
 };
 
 enum SizeKind : uint32_t {

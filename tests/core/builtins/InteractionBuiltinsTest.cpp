@@ -220,6 +220,8 @@ TEST_F(InteractionBuiltinsTest, TheModuleRegistersItsNamesInOrder) {
     ExpectRegisteredOnceInOrder(expected);
     int32_t id;
     EXPECT_FALSE(Code_Function_IndexOf("keyboard_virtual_show", &id)) << "a version-1 game";
+    EXPECT_FALSE(Code_Function_IndexOf("gesture_drag_time", &id)) << "a version-1 game";
+    EXPECT_FALSE(Code_Function_IndexOf("gesture_get_tap_count", &id)) << "a version-1 game";
 
     Code_Function_FreeAll();
     g_GameData.version2 = true;
@@ -229,6 +231,22 @@ TEST_F(InteractionBuiltinsTest, TheModuleRegistersItsNamesInOrder) {
                                         {"keyboard_virtual_hide", 0}, {"keyboard_virtual_status", 0},
                                         {"keyboard_virtual_height", 0}, {"keyboard_clear", 1}};
     ExpectRegisteredOnceInOrder(virtualKeys);
+    // The gesture settings come last, after the clearing family.
+    const Registration gestures[] = {
+        {"browser_input_capture", 1},
+        {"gesture_drag_time", 1},           {"gesture_get_drag_time", 0},
+        {"gesture_drag_distance", 1},       {"gesture_get_drag_distance", 0},
+        {"gesture_flick_speed", 1},         {"gesture_get_flick_speed", 0},
+        {"gesture_double_tap_time", 1},     {"gesture_get_double_tap_time", 0},
+        {"gesture_double_tap_distance", 1}, {"gesture_get_double_tap_distance", 0},
+        {"gesture_pinch_distance", 1},      {"gesture_get_pinch_distance", 0},
+        {"gesture_pinch_angle_towards", 1}, {"gesture_get_pinch_angle_towards", 0},
+        {"gesture_pinch_angle_away", 1},    {"gesture_get_pinch_angle_away", 0},
+        {"gesture_rotate_time", 1},         {"gesture_get_rotate_time", 0},
+        {"gesture_rotate_angle", 1},        {"gesture_get_rotate_angle", 0},
+        {"gesture_tap_count", 1},           {"gesture_get_tap_count", 0},
+    };
+    ExpectRegisteredOnceInOrder(gestures);
 }
 
 // A chosen file may be read (open) or written (save) wherever it lies; a cancelled picker allows

@@ -111,13 +111,14 @@ protected:
     RValue result_;
 };
 
-TEST_F(PhysicsVariablesTest, RowsFollowAsyncLoadAndPrecedeTheFrameValues) {
-    int32_t expected = Id("async_load") + 1;
+TEST_F(PhysicsVariablesTest, RowsFollowEventDataAndPrecedeTheFrameValues) {
+    EXPECT_EQ(Id("event_data"), Id("async_load") + 1);
+    int32_t expected = Id("event_data") + 1;
     for (const char* name : kPhysicsRows) EXPECT_EQ(Id(name), expected++) << name;
     EXPECT_EQ(Id("display_aa"), expected);
     EXPECT_LT(Id("phy_col_normal_y"), Variable_BuiltIn_InstanceCount());
-    // The rows of position .. timeline (53), async_load, the frame values (3), layer .. (4).
-    EXPECT_EQ(Variable_BuiltIn_InstanceCount(), 61 + 28);
+    // The rows of position .. timeline (53), async_load, event_data, the frame values (3), layer .. (4).
+    EXPECT_EQ(Variable_BuiltIn_InstanceCount(), 62 + 28);
 }
 
 TEST_F(PhysicsVariablesTest, ReadOnlyRowsHaveNoSetter) {

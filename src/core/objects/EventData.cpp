@@ -1,0 +1,3 @@
+#include "core/objects/EventData.h"
+
+int32_t Event_DataMap = -1;

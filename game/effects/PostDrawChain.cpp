@@ -164,7 +164,10 @@ void Output(const Chain& c) {
     }
     code.Call<"camera_apply">(code.Get(Var<"camera">));
     const Value x = code.Get(Global<"cam_x_corner">), y = code.Get(Global<"cam_y_corner">);
-    const double scale = 1 / Real(code, Global<"zoom">);
+    // A room whose camera has no target yet leaves the zoom at 0; its frame is drawn unscaled
+    // rather than infinitely large.
+    const double zoom = Real(code, Global<"zoom">);
+    const double scale = zoom > 0 ? 1 / zoom : 1;
     code.Call<"draw_surface_ext">(c.views[finished], x, y, scale, scale, 0, kWhite, 1);
     code.Call<"gpu_set_blendmode">(kNormal);
     const Value darken = code.Get(Var<"darken_alpha">);

@@ -235,14 +235,22 @@ TEST_F(FrameChainTest, PostDrawRunsThePassesTheStateAsksFor) {
     room_->SetGlobal("is_hub", hub);
     Call("variable_instance_set", {Num(Manager()), PlayerRoom::Text("current_level"), level});
 
+    // The output is the last surface drawn; a camera without a target leaves the zoom at 0, and
+    // the frame is then drawn unscaled.
     const double zoom = room_->game.global("zoom").Number();
-    room_->SetGlobal("zoom", 0.5);
-    const std::vector<Quad> zoomed = PostDraw();
+    const struct {
+        double zoom, width, height;
+    } kZooms[] = {{1, 640, 360}, {0.5, 1280, 720}, {0, 640, 360}};
+    for (const auto& z : kZooms) {
+        SCOPED_TRACE(z.zoom);
+        room_->SetGlobal("zoom", z.zoom);
+        const std::vector<Quad> quads = PostDraw();
+        ASSERT_FALSE(quads.empty());
+        EXPECT_EQ(quads.back().Width(), z.width);
+        EXPECT_EQ(quads.back().Height(), z.height);
+        EXPECT_EQ(quads.back().left, room_->game.global("cam_x_corner").Number());
+    }
     room_->SetGlobal("zoom", zoom);
-    ASSERT_FALSE(zoomed.empty());
-    EXPECT_EQ(zoomed.back().Width(), 1280);
-    EXPECT_EQ(zoomed.back().Height(), 720);
-    EXPECT_EQ(zoomed.back().left, room_->game.global("cam_x_corner").Number());
 }
 
 // Walking and throwing through 600 frames of the first level, every frame through the chain.

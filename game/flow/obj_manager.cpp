@@ -1,6 +1,7 @@
 // The game manager: one persistent instance that holds the level catalogue and the state the game
 // flow shares, and that every script reaches through the global `manager`.
 #include "common/GameCode.h"
+#include "effects/FrameSurfaces.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -70,6 +71,7 @@ void ManagerCreate(const Code& code) {
     SetAll(code, {{&Var<"video_timer">, 0}, {&Var<"video_end_duration">, 150}});
     code.Set(Global<"surf_background_effects">, -1);
     SetAll(code, {{&Var<"surf_speedruntimer">, -1}, {&Var<"surf_colors">, -1}, {&Var<"surf_high_res">, -1}});
+    SetAll(code, {{&Var<"surf_distortion_map">, -1}, {&Var<"surf_edge_pass">, -1}});
     for (const Counter& counter : kCounters) {
         SetAll(code, {{counter.timer, 0}, {counter.duration, 15}, {counter.distance, 60}, {counter.x, 0}});
     }
@@ -270,26 +272,31 @@ void ManagerRoomEnd(const Code& code) {
 }
 
 // A view's own layers show only while that view draws.
-template <bool Shown>
-void ShowViewLayers(const Code& code) {
+void ShowViewLayers(const Code& code, bool shown) {
     const Value lists = code.Get(Var<"view_specific_layers">);
     const Value layers = code.Call<"array_get">(lists, code.Get(BuiltinVar<"view_current">));
     const double count = code.Call<"array_length">(layers).Real();
     for (int i = 0; i < count; ++i) {
         const Value layer = code.Call<"array_get">(layers, i);
-        if (!Equal(layer, Value(-1))) code.Call<"layer_set_visible">(layer, Shown);
+        if (!Equal(layer, Value(-1))) code.Call<"layer_set_visible">(layer, shown);
     }
 }
 
-// The logo and title screens draw into the high-resolution surface, made and cleared each frame;
-// the views show the camera's rectangle.
-void ManagerPreDraw(const Code& code) {
-    code.Set(Var<"surf_high_res">,
-             code.CallScript<"scr_initialize_surface">(code.Get(Var<"surf_high_res">), code.Get(Global<"high_res_width">),
-                                                       code.Get(Global<"high_res_height">), 0, 0));
-    code.Call<"camera_set_view_pos">(code.Get(Var<"camera">), code.Get(Global<"cam_x_corner">),
-                                     code.Get(Global<"cam_y_corner">));
+// Each view starts with its blend mode; view 0 draws the world's backgrounds under everything else
+// and view 4 its foregrounds.
+void ManagerDrawBegin(const Code& code) {
+    ShowViewLayers(code, true);
+    // Views 0 to 4 by index; later views keep the mode they find.
+    constexpr int kViewBlendModes[] = {0, 2, 0, 0, 0};
+    const double view = code.Get(BuiltinVar<"view_current">).Real();
+    for (int v = 0; v < int(std::size(kViewBlendModes)); ++v) {
+        if (Equal(view, double(v))) code.CallScript<"gpu_blend">(kViewBlendModes[v]);
+    }
+    if (Equal(view, 0.0)) code.CallScript<"scr_draw_background_internal">();
+    if (Equal(view, 4.0)) code.CallScript<"scr_draw_foreground_internal">();
 }
+
+void ManagerDrawEnd(const Code& code) { ShowViewLayers(code, false); }
 
 // The high-resolution surface over everything, then the GUI back at the game's scale.
 void ManagerDrawGuiEnd(const Code& code) {
@@ -298,18 +305,15 @@ void ManagerDrawGuiEnd(const Code& code) {
     code.Call<"display_set_gui_maximize">(code.Get(Global<"scale">), code.Get(Global<"scale">), 0, 0);
 }
 
-void ManagerCleanUp(const Code& code) {
-    const Value surface = code.Get(Var<"surf_high_res">);
-    if (code.Call<"surface_exists">(surface).Truth()) code.Call<"surface_free">(surface);
-}
 
 // Elements freed while the program shuts down need not detach from their parents.
 void ManagerGameEnd(const Code& code) { code.Set(Global<"no_clean_up">, true); }
 
 GAME_OBJECT(obj_manager, GAME_HANDLER(Create_0, ManagerCreate), GAME_HANDLER(Step_0, ManagerStep),
             GAME_HANDLER(Other_4, ManagerRoomStart), GAME_HANDLER(Other_5, ManagerRoomEnd),
-            GAME_HANDLER(Other_3, ManagerGameEnd), GAME_HANDLER(Draw_72, ShowViewLayers<true>),
-            GAME_HANDLER(Draw_73, ShowViewLayers<false>), GAME_HANDLER(Draw_76, ManagerPreDraw),
-            GAME_HANDLER(Draw_75, ManagerDrawGuiEnd), GAME_HANDLER(CleanUp_0, ManagerCleanUp));
+            GAME_HANDLER(Other_3, ManagerGameEnd), GAME_HANDLER(Draw_72, ManagerDrawBegin),
+            GAME_HANDLER(Draw_73, ManagerDrawEnd), GAME_HANDLER(Draw_76, FrameSurfaces_Prepare),
+            GAME_HANDLER(Draw_77, FrameSurfaces_Compose), GAME_HANDLER(Draw_75, ManagerDrawGuiEnd),
+            GAME_HANDLER(CleanUp_0, FrameSurfaces_Free));
 
 }  // namespace

@@ -282,6 +282,11 @@ TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
         game.call("variable_instance_set", {Value::Of(logo), Value::Of("timer"), Value::Of(100)});
         game.call("variable_instance_set", {Value::Of(logo), Value::Of("logo_alpha"), Value::Of(1)});
     };
+    hold();
+    game.run(1);
+    game.call("screen_save", {Value::Of("publisher_before.png")});
+    testimage::Image before;
+    ASSERT_TRUE(testimage::ReadPng(game.saveArea() + "publisher_before.png", &before));
     bool shown = false;
     for (int tries = 0; tries < 1000 && !shown; ++tries) {
         hold();
@@ -298,7 +303,7 @@ TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
     ASSERT_TRUE(testimage::ReadPng(game.saveArea() + "publisher_video.png", &image));
     // 320 x 240 at 4/3 on the 2560 x 1440 surface, shown in the 640 x 360 window: 107 x 80.
     EXPECT_NE(image.At(50, 40) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(image.At(300, 200) & 0xFFFFFFu, 0u) << "beside the video the curtain stays";
+    EXPECT_EQ(image.At(300, 200), before.At(300, 200)) << "beside the video the screen stays as it was";
     game.call("video_close");
 }
 

@@ -212,7 +212,8 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
     static constexpr std::pair<const char*, Recipe> kRecipes[] = {
         {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
         {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
-        {"glow", Recipe::GLOW}, {"flask", Recipe::FLASK}, {"burst", Recipe::BURST},
+        {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
+        {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -222,6 +223,64 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
     }
     return false;
 }
+
+namespace {
+
+constexpr int32_t kBrickWidth = 32, kBrickHeight = 16;
+
+// Courses of bricks with a darker joint, every other course shifted by half a brick.
+void DrawBricks(Image& image, uint32_t colour) {
+    image.Fill(0, 0, image.width, image.height, Darker(colour));
+    for (int32_t y = 0; y < image.height; y += kBrickHeight) {
+        const int32_t shift = (y / kBrickHeight) % 2 ? kBrickWidth / 2 : 0;
+        for (int32_t x = -shift; x < image.width; x += kBrickWidth) {
+            image.Fill(std::max(x, 0) + 1, y + 1, x + kBrickWidth - std::max(x, 0) - 1, kBrickHeight - 1, colour);
+        }
+    }
+}
+
+// A night sky with stars at fixed places; from frame to frame a third of them dim, in turn.
+void DrawStars(Image& image, uint32_t colour, int32_t frame) {
+    image.Fill(0, 0, image.width, image.height, colour);
+    constexpr int32_t kStars = 90;
+    uint32_t seed = 2463534242u;
+    for (int32_t star = 0; star < kStars; ++star) {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        const int32_t x = int32_t(seed % uint32_t(std::max(image.width, 1)));
+        const int32_t y = int32_t((seed >> 12) % uint32_t(std::max(image.height, 1)));
+        image.Set(x, y, (star + frame) % 3 ? kWhite : 0xff808080);
+    }
+}
+
+// Top to bottom from the colour to a lighter shade of it.
+void DrawSky(Image& image, uint32_t colour) {
+    for (int32_t y = 0; y < image.height; ++y) {
+        const double t = image.height > 1 ? double(y) / (image.height - 1) : 0;
+        uint32_t row = 0xff000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double channel = (colour >> shift & 0xff) * (1 + t);
+            row |= uint32_t(std::min(channel, 255.0)) << shift;
+        }
+        image.Fill(0, y, image.width, 1, row);
+    }
+}
+
+// A horizontal band over the lower half, half transparent at its middle and fading out at both
+// edges, its top edge waving slowly along the width.
+void DrawFog(Image& image, uint32_t colour) {
+    const double middle = image.height * 0.75, half = image.height * 0.2;
+    for (int32_t x = 0; x < image.width; ++x) {
+        const double wave = half * 0.2 * std::sin(x * 6.283185307179586 / std::max(image.width, 1) * 3);
+        for (int32_t y = 0; y < image.height; ++y) {
+            const double distance = std::fabs(y - middle - wave) / half;
+            if (distance >= 1) continue;
+            const uint32_t alpha = uint32_t(std::lround(128 * (1 - distance * distance)));
+            image.Set(x, y, (colour & 0xffffff) | alpha << 24);
+        }
+    }
+}
+
+}  // namespace
 
 bool HasGlyph(char c) { return GlyphBits(c) != 0; }
 
@@ -299,6 +358,21 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::BURST:
             DrawBurst(image, colour, frame, frames, text);
+            break;
+        case Recipe::SOLID:
+            image.Fill(0, 0, width, height, colour);
+            break;
+        case Recipe::BRICKS:
+            DrawBricks(image, colour);
+            break;
+        case Recipe::STARS:
+            DrawStars(image, colour, frame);
+            break;
+        case Recipe::SKY:
+            DrawSky(image, colour);
+            break;
+        case Recipe::FOG:
+            DrawFog(image, colour);
             break;
     }
     return image;

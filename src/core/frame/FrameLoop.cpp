@@ -23,6 +23,7 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
+#include "debug/Profiler.h"
 #include "input/Gamepads.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
@@ -112,6 +113,7 @@ void MeasureWorkRate() {
 }
 
 void Wait(const FramePacing& pacing) {
+    ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_ROOM_SPEED_SYNC);
     int64_t wait = Run_RunQueuedTasks(pacing.wait);
     if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
     Timing_Wait(wait, true);
@@ -131,7 +133,10 @@ void WindowSizeCountdown() {
 
 // After each pass of the step: the deferred changes, and whether the step goes on.
 bool DeferredPoint() {
-    Run_ApplyDeferredChanges();
+    {
+        ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_UPDATE_ACTIVE_LISTS);
+        Run_ApplyDeferredChanges();
+    }
     return NewRoom == NEW_ROOM_NONE;
 }
 
@@ -168,12 +173,37 @@ void Run_TimeSourceUpdate() { TimeSource_Update(Run_FrameClock.deltaTime); }
 // The passes of the step in their order. Networking, timelines and time sources come between the
 // begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
 // asynchronous results and collisions between the step and the end step; particles last of all.
+// The profiler times a few of them under a category of their own.
 struct StepPass {
     void (*run)();
+    uint32_t profileCategory;
 };
+constexpr uint32_t kUnprofiled = PROFILE_CATEGORY_COUNT;
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_TimeSourceUpdate}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {Run_JoystickEvents}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Run_BoundaryEvents}, {Async_ProcessRequests}, {Collision_EventPass}, {EndStep}, {ParticleSystem_UpdateAll},
+    {BeginStep, PROFILE_HANDLE_STEP},
+    {TimelineEvents, kUnprofiled},
+    {Run_TimeSourceUpdate, kUnprofiled},
+    {Run_AlarmEvents, PROFILE_HANDLE_ALARM},
+    {KeyboardEvents_Dispatch, kUnprofiled},
+    {Run_JoystickEvents, kUnprofiled},
+    {MouseEvents_Dispatch, kUnprofiled},
+    {Step, PROFILE_HANDLE_STEP},
+    {Run_MotionPass, PROFILE_INSTANCE_MOVEMENT},
+    {Run_BoundaryEvents, PROFILE_HANDLE_OTHER},
+    {Async_ProcessRequests, kUnprofiled},
+    {Collision_EventPass, PROFILE_HANDLE_COLLISION},
+    {EndStep, PROFILE_HANDLE_STEP},
+    {ParticleSystem_UpdateAll, PROFILE_PARTICLES},
 };
+
+void RunPass(const StepPass& pass) {
+    if (ProfilerActive && pass.profileCategory != kUnprofiled) {
+        ProfilerScope profiled(PROFILER_INTERNAL, pass.profileCategory);
+        pass.run();
+        return;
+    }
+    pass.run();
+}
 
 }  // namespace
 
@@ -225,6 +255,9 @@ double Run_PublishedFrameRate() { return s_publishedRate.load(std::memory_order_
 int32_t Run_Frame() {
     FrameClockState& clock = Run_FrameClock;
     ScratchArena_Reset();
+    // The time the profiler spent on itself last frame is not the game's.
+    const int64_t profilerOverhead = ProfilerActive ? Profiler::Overhead() : 0;
+    Profiler::BeginFrame();
 
     const int64_t now = Timing_Now();
     TimeSource_AdvanceRealTime(now - clock.lastFrameStart);
@@ -240,12 +273,15 @@ int32_t Run_Frame() {
     clock.presentBlocks = GR_D3D_PresentBlocks();
     int64_t due = now;
     if (clock.waitEnabled) {
-        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.pacedWorkStart, fixedRate, matchingAllowed);
+        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.pacedWorkStart - profilerOverhead, fixedRate, matchingAllowed);
         SwapInterval = pacing.swapInterval;
         due = now + pacing.wait;
         Wait(pacing);
     }
-    if (g_Runner.running == 0) return kDefaultRate;
+    if (g_Runner.running == 0) {
+        Profiler::EndFrame();
+        return kDefaultRate;
+    }
 
     // The game work begins after the wait: the next frame's wait counts from here, or from when
     // this one was due if the thread woke late (by at most a frame: the wait never goes below 0).
@@ -260,11 +296,18 @@ int32_t Run_Frame() {
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
         g_RenderStates.ApplyAll();
-        Run_GameWork();
+        if (ProfilerActive) {
+            Profiler::BeginStep();
+            Run_GameWork();
+            Profiler::EndStep();
+        } else {
+            Run_GameWork();
+        }
         MeasureWorkRate();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();
     });
+    Profiler::EndFrame();
     if (ended) return kDefaultRate;
     lock.MutexLock_Release();
     ++g_GameState.frameCounter;
@@ -292,7 +335,7 @@ void Run_GameWork() {
 void Run_Update() {
     if (Run_Room) SavePreviousPositions(Run_Room);
     for (const StepPass& pass : kStepPasses) {
-        pass.run();
+        RunPass(pass);
         if (!DeferredPoint()) return;
     }
 }
@@ -301,7 +344,10 @@ void Run_Draw() {
     if (NewRoom != NEW_ROOM_NONE) return;
     if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
     if (g_GameState.drawEventsEnabled) {
-        Draw_Screen();
+        {
+            ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_ROOM);
+            Draw_Screen();
+        }
         Run_ApplyDeferredChanges();
     }
     if (Run_Room) Run_Room->ScrollBackgrounds();

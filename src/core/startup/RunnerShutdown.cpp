@@ -1,3 +1,4 @@
+#include "debug/Profiler.h"
 #include "audio/AudioEngine.h"
 #include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"
@@ -54,6 +55,9 @@ void Runner_EndCapture() { IO_Shutdown(); }
 // runs before the builtins, scripts and game data go, since the dispose methods it runs may call
 // them.
 void Runner_Shutdown() {
+    // The last profile names builtins and scripts, whose tables go below.
+    Profiler::DumpIfActive();
+    Profiler::Shutdown();
     Audio_Quit();
     // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
     Video_Shutdown();

@@ -1,5 +1,5 @@
-#include "debug/Profiler.h"
-#include "debug/ProfilerDump.h"
+#include "debug/profiling/Profiler.h"
+#include "debug/profiling/ProfilerDump.h"
 
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"

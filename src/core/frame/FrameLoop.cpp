@@ -23,7 +23,9 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
-#include "debug/Profiler.h"
+#include "debug/overlay/DebugOverlay.h"
+#include "debug/profiling/DebugTiming.h"
+#include "debug/profiling/Profiler.h"
 #include "input/Gamepads.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
@@ -105,14 +107,25 @@ void CountFrameSecond(int64_t now) {
     ++clock.fpsCount;
 }
 
-void MeasureWorkRate() {
-    FrameClockState& clock = Run_FrameClock;
-    // Work done within the clock's resolution counts as one microsecond.
-    const int64_t used = std::max<int64_t>(Timing_Now() - clock.frameWorkStart, 1);
-    clock.fpsReal = float(1000000.0 / double(used));
-}
+// The overlay's timing markers of the frame's phases, with their graph colours (0xAARRGGBB).
+constexpr uint32_t kWaitColour = 0xFF804040;
+constexpr uint32_t kCollectorColour = 0xFFFF0000;
+constexpr uint32_t kInputColour = 0xFF00FF00;
+constexpr uint32_t kUpdateColour = 0xFF0000FF;
+constexpr uint32_t kDrawColour = 0xFF00FFFF;
+constexpr uint32_t kScrollColour = 0xFF008080;
+
+// An overlay timing marker held for a scope.
+class TimingScope {
+public:
+    TimingScope(uint32_t colour, const char* name) { DebugOverlay_BeginTiming(colour, name); }
+    ~TimingScope() { DebugOverlay_EndTiming(); }
+    TimingScope(const TimingScope&) = delete;
+    TimingScope& operator=(const TimingScope&) = delete;
+};
 
 void Wait(const FramePacing& pacing) {
+    TimingScope timed(kWaitColour, "TimingWait");
     ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_ROOM_SPEED_SYNC);
     int64_t wait = Run_RunQueuedTasks(pacing.wait);
     if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
@@ -246,7 +259,7 @@ void Run_ResetFrameClocks() {
     clock.frameWorkStart = clock.pacedWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
     clock.lastFrameStart = now;
     clock.fps = clock.fpsCount = 0;
-    clock.fpsReal = 0;
+    DebugTiming_Reset();
     GC_SetFrameRateSource(Run_PublishedFrameRate);
 }
 
@@ -295,6 +308,7 @@ int32_t Run_Frame() {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
+        DebugOverlay_BeginFrame();
         g_RenderStates.ApplyAll();
         if (ProfilerActive) {
             Profiler::BeginStep();
@@ -303,7 +317,7 @@ int32_t Run_Frame() {
         } else {
             Run_GameWork();
         }
-        MeasureWorkRate();
+        DebugOverlay_EndFrame();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();
     });
@@ -318,11 +332,16 @@ void Run_GameWork() {
     FrameClockState& clock = Run_FrameClock;
     clock.deltaTime = clock.frameWorkStart - clock.lastGameWorkStart;
     clock.lastGameWorkStart = clock.frameWorkStart;
+    DebugOverlay_BeginTiming(kCollectorColour, "Garbage Collector");
+    DebugOverlay_EndTiming();
     // A queued game load replaces the rooms here, while no event code runs.
     Game_ApplyQueuedLoad();
 
-    IO_Update();
-    Run_UpdatePauseEvent();
+    {
+        TimingScope timed(kInputColour, "IO&Tavi");
+        IO_Update();
+        Run_UpdatePauseEvent();
+    }
     if (g_GameOptions.pauseWhenInactive && !Window_State.focus) return;
 
     Run_Update();
@@ -333,6 +352,7 @@ void Run_GameWork() {
 }
 
 void Run_Update() {
+    TimingScope timed(kUpdateColour, "Update");
     if (Run_Room) SavePreviousPositions(Run_Room);
     for (const StepPass& pass : kStepPasses) {
         RunPass(pass);
@@ -342,21 +362,27 @@ void Run_Update() {
 
 void Run_Draw() {
     if (NewRoom != NEW_ROOM_NONE) return;
-    if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
-    if (g_GameState.drawEventsEnabled) {
-        {
-            ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_ROOM);
-            Draw_Screen();
+    {
+        TimingScope timed(kDrawColour, "Draw");
+        if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
+        if (g_GameState.drawEventsEnabled) {
+            {
+                ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_ROOM);
+                Draw_Screen();
+            }
+            Run_ApplyDeferredChanges();
         }
-        Run_ApplyDeferredChanges();
     }
+    TimingScope timed(kScrollColour, "Scroll");
     if (Run_Room) Run_Room->ScrollBackgrounds();
     Run_ApplyDeferredChanges();
     ++Run_FrameClock.drawnFrameCounter;
 }
 
 void Run_CollectGarbage() {
-    if (NewRoom == NEW_ROOM_NONE) GC_Collect(-1);
+    if (NewRoom != NEW_ROOM_NONE) return;
+    TimingScope timed(kCollectorColour, "Garbage Collector");
+    GC_Collect(-1);
 }
 
 bool Run_HandleRoomChange() {

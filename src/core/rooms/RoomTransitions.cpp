@@ -10,7 +10,7 @@
 #include "core/frame/FrameLoop.h"
 #include "core/datafile/GameData.h"
 #include "core/startup/RunnerSettings.h"
-#include "debug/Profiler.h"
+#include "debug/profiling/Profiler.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/objects/ObjectClass.h"
 #include "core/objects/ObjectTable.h"

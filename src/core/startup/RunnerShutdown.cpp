@@ -1,4 +1,4 @@
-#include "debug/Profiler.h"
+#include "debug/profiling/Profiler.h"
 #include "audio/AudioEngine.h"
 #include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"

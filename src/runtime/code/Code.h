@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug/Profiler.h"
+#include "debug/profiling/Profiler.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Value.h"

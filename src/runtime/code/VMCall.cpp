@@ -1,6 +1,6 @@
 #include "runtime/code/VMCall.h"
 
-#include "debug/Profiler.h"
+#include "debug/profiling/Profiler.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "debug/Profiler.h"
+#include "debug/profiling/Profiler.h"
 
-#include "debug/ProfilerDump.h"
+#include "debug/profiling/ProfilerDump.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/Code.h"
 #include "runtime/threads/Timing.h"

@@ -1,4 +1,4 @@
-#include "debug/ProfilerDump.h"
+#include "debug/profiling/ProfilerDump.h"
 
 #include "data/files/LoadSave.h"
 #include "runtime/code/BuiltinFunctionTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "debug/Profiler.h"
+#include "debug/profiling/Profiler.h"
 
 #include <cstdint>
 #include <string>

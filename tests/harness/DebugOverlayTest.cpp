@@ -1,4 +1,11 @@
 #include "debug/overlay/DebugOverlay.h"
+#include "debug/overlay/OverlayKeys.h"
+#include "debug/overlay/OverlayWindows.h"
+#include "platform/displaydevice/FrameDump.h"
+#include "support/GameHarness.h"
+#include "support/ProbeFixture.h"
+#include "support/ProbeGame.h"
+#include "support/RunnerProcess.h"
 
 #include "core/startup/RunnerSettings.h"
 #include "debug/profiling/DebugTiming.h"
@@ -7,6 +14,10 @@
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -46,6 +57,63 @@ TEST_F(DebugOverlayTest, TheAudioDebugFlagDrawsTheSyncGroupDisplay) {
     g_RunnerSettings.debugOverlayFlags = kOverlayOn | kOverlayAudioDebug;
     EXPECT_GT(FrameVertices(), 0);
     EXPECT_TRUE(Debug_TakeDrawBatch().empty()) << "the queue was drawn";
+}
+
+TEST(DebugOverlayKeysTest, GenericModifiersAndLocksHaveNoKeyAndNamedKeysDo) {
+    struct Case {
+        int32_t code;
+        OverlayKey key;
+    };
+    const Case cases[] = {
+        {16, OverlayKey::None},  {17, OverlayKey::None},       {18, OverlayKey::None},      {20, OverlayKey::None},
+        {144, OverlayKey::None}, {145, OverlayKey::None},      {93, OverlayKey::None},      {108, OverlayKey::None},
+        {'A', OverlayKey::A},    {'Z', OverlayKey::Z},         {'0', OverlayKey::Key0},     {112, OverlayKey::F1},
+        {123, OverlayKey::F12},  {160, OverlayKey::LeftShift}, {165, OverlayKey::RightAlt}, {110, OverlayKey::KeypadDecimal},
+        {111, OverlayKey::KeypadDivide}, {222, OverlayKey::Apostrophe}, {186, OverlayKey::Semicolon}, {-1, OverlayKey::None},
+        {256, OverlayKey::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DebugOverlay_MapKey(c.code), c.key) << c.code;
+    EXPECT_EQ(DebugOverlay_KeyCode(OverlayKey::Tab), 9);
+}
+
+// The probe game with one obj_counter, which never ends the game.
+std::string WriteQuietGame(const std::string& folder) {
+    probe::FixtureChanges changes;
+    changes.edit = [](datafile::GeneralHeader&, std::vector<datafile::ObjectDef>& objects, std::vector<datafile::RoomDef>& rooms) {
+        datafile::ObjectDef counter;
+        counter.name = "obj_counter";
+        counter.events = {{0, 0, probe::COUNTER_CREATE}};
+        objects = {counter};
+        datafile::RoomDef room;
+        room.name = "rm_counter";
+        room.instances.resize(1);
+        rooms = {room};
+    };
+    const std::string game = folder + "/data.win";
+    EXPECT_TRUE(probe::WriteBytes(game, probe::BuildProbeData(changes)));
+    return game;
+}
+
+// The game with the overlay shown from its first step: the menu bar and the frame graph over it.
+TEST(DebugOverlayRunTest, ShownOverlayDrawsItsWindowsOverTheGame) {
+    const std::string folder = probe::MakeTestFolder("debug-overlay");
+    const std::string dump = folder + "/frame10.png";
+    setenv("RUNNER_DUMP_FRAME", ("10:" + dump).c_str(), 1);
+    platform::FrameDump_Restart();
+    {
+        harness::GameHarness game{harness::Options(WriteQuietGame(folder))};
+        ASSERT_TRUE(game.boot());
+        game.call("show_debug_overlay", {harness::Value::Of(1)});
+        game.run(12);
+        const OVFPSWindow* fps = DebugOverlay_FpsWindow();
+        ASSERT_NE(fps, nullptr);
+        EXPECT_EQ(fps->plottedFrames, 12 - 5) << "nothing in the first five frames";
+        EXPECT_EQ(fps->historyStarts, 1) << "the same markers every frame";
+        EXPECT_FALSE(DebugOverlay_FrameOpen()) << "every frame was rendered";
+    }
+    unsetenv("RUNNER_DUMP_FRAME");
+    platform::FrameDump_Restart();
+    EXPECT_TRUE(std::filesystem::exists(dump)) << dump;
 }
 
 }  // namespace

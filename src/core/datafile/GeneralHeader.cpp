@@ -95,6 +95,8 @@ void GameData_ReadHeader(GameDataChunk& chunk) {
 
 void GameData_ReadVersion2(GameDataChunk& chunk) {
     g_GameData.version2 = chunk.I32(kMajorVersion) >= 2;
+    // Major, minor, release and build, one after the other.
+    for (uint64_t i = 0; i < 4; ++i) g_GameData.gameVersion[i] = chunk.I32(kMajorVersion + 4 * i);
     Console_SetGameDataVersion2(g_GameData.version2);
 }
 

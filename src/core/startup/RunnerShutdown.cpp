@@ -1,3 +1,4 @@
+#include "debug/overlay/DebugOverlay.h"
 #include "debug/profiling/Profiler.h"
 #include "audio/AudioEngine.h"
 #include "graphics/effects/EffectsManager.h"
@@ -94,6 +95,7 @@ void Runner_Shutdown() {
     Buffer_FreeAll();
     File_CloseAll();
     Draw_ResetState();
+    DebugOverlay_Shutdown();
     GR_D3D_Terminate();
     VertexFormat_FreeAll();
     GR_Texture_Free_All();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -110,6 +111,30 @@ TEST(DebugOverlayRunTest, ShownOverlayDrawsItsWindowsOverTheGame) {
         EXPECT_EQ(fps->plottedFrames, 12 - 5) << "nothing in the first five frames";
         EXPECT_EQ(fps->historyStarts, 1) << "the same markers every frame";
         EXPECT_FALSE(DebugOverlay_FrameOpen()) << "every frame was rendered";
+    }
+    unsetenv("RUNNER_DUMP_FRAME");
+    platform::FrameDump_Restart();
+    EXPECT_TRUE(std::filesystem::exists(dump)) << dump;
+}
+
+// The sync-group display of the audio debug flag, in the debug font over the game.
+TEST(DebugOverlayRunTest, AudioSyncGroupDebugDrawsItsLineOverTheGame) {
+    const std::string folder = probe::MakeTestFolder("sync-group-debug");
+    const std::string dump = folder + "/frame3.png";
+    setenv("RUNNER_DUMP_FRAME", ("3:" + dump).c_str(), 1);
+    platform::FrameDump_Restart();
+    {
+        harness::GameHarness game{harness::Options(WriteQuietGame(folder))};
+        ASSERT_TRUE(game.boot());
+        game.call("audio_sync_group_debug", {harness::Value::Of(0)});
+        EXPECT_EQ(g_RunnerSettings.debugOverlayFlags, kOverlayOn | kOverlayAudioDebug);
+        BatchCapture capture;
+        game.run(1);
+        int32_t glyphs = 0;
+        for (const CapturedBatch& batch : capture.Take()) glyphs += batch.count;
+        EXPECT_GE(glyphs, 5 * 6 * int32_t(std::strlen("AudioSyncCount0"))) << "the line and its outline";
+        capture.Clear();
+        game.run(2);
     }
     unsetenv("RUNNER_DUMP_FRAME");
     platform::FrameDump_Restart();

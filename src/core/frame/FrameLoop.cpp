@@ -115,17 +115,8 @@ constexpr uint32_t kUpdateColour = 0xFF0000FF;
 constexpr uint32_t kDrawColour = 0xFF00FFFF;
 constexpr uint32_t kScrollColour = 0xFF008080;
 
-// An overlay timing marker held for a scope.
-class TimingScope {
-public:
-    TimingScope(uint32_t colour, const char* name) { DebugOverlay_BeginTiming(colour, name); }
-    ~TimingScope() { DebugOverlay_EndTiming(); }
-    TimingScope(const TimingScope&) = delete;
-    TimingScope& operator=(const TimingScope&) = delete;
-};
-
 void Wait(const FramePacing& pacing) {
-    TimingScope timed(kWaitColour, "TimingWait");
+    DebugTimingScope timed(kWaitColour, "TimingWait");
     ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_ROOM_SPEED_SYNC);
     int64_t wait = Run_RunQueuedTasks(pacing.wait);
     if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
@@ -338,7 +329,7 @@ void Run_GameWork() {
     Game_ApplyQueuedLoad();
 
     {
-        TimingScope timed(kInputColour, "IO&Tavi");
+        DebugTimingScope timed(kInputColour, "IO&Tavi");
         IO_Update();
         Run_UpdatePauseEvent();
     }
@@ -352,7 +343,7 @@ void Run_GameWork() {
 }
 
 void Run_Update() {
-    TimingScope timed(kUpdateColour, "Update");
+    DebugTimingScope timed(kUpdateColour, "Update");
     if (Run_Room) SavePreviousPositions(Run_Room);
     for (const StepPass& pass : kStepPasses) {
         RunPass(pass);
@@ -363,17 +354,14 @@ void Run_Update() {
 void Run_Draw() {
     if (NewRoom != NEW_ROOM_NONE) return;
     {
-        TimingScope timed(kDrawColour, "Draw");
+        DebugTimingScope timed(kDrawColour, "Draw");
         if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
         if (g_GameState.drawEventsEnabled) {
-            {
-                ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_ROOM);
-                Draw_Screen();
-            }
+            Draw_Screen();
             Run_ApplyDeferredChanges();
         }
     }
-    TimingScope timed(kScrollColour, "Scroll");
+    DebugTimingScope timed(kScrollColour, "Scroll");
     if (Run_Room) Run_Room->ScrollBackgrounds();
     Run_ApplyDeferredChanges();
     ++Run_FrameClock.drawnFrameCounter;
@@ -381,7 +369,7 @@ void Run_Draw() {
 
 void Run_CollectGarbage() {
     if (NewRoom != NEW_ROOM_NONE) return;
-    TimingScope timed(kCollectorColour, "Garbage Collector");
+    DebugTimingScope timed(kCollectorColour, "Garbage Collector");
     GC_Collect(-1);
 }
 

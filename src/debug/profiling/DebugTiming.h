@@ -26,6 +26,15 @@ void DebugTiming_EndFrame();
 void DebugOverlay_BeginTiming(uint32_t colour, const char* name);
 void DebugOverlay_EndTiming();
 
+// A timing marker held for a scope, closed on every way out.
+class DebugTimingScope {
+public:
+    DebugTimingScope(uint32_t colour, const char* name) { DebugOverlay_BeginTiming(colour, name); }
+    ~DebugTimingScope() { DebugOverlay_EndTiming(); }
+    DebugTimingScope(const DebugTimingScope&) = delete;
+    DebugTimingScope& operator=(const DebugTimingScope&) = delete;
+};
+
 // Frames per second of the last frame that ended; 0 before the first.
 float DebugOverlay_FrameRate();
 // The markers of the frame that ended last (or of the open one), the root first, and their count.

@@ -14,9 +14,11 @@
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +34,7 @@ protected:
         DebugOverlay_Init();
     }
     void TearDown() override {
+        DebugOverlay_Shutdown();
         g_RunnerSettings.debugOverlayFlags = 0;
         Debug_TakeDrawBatch();
         Timing_SetDevice({nullptr, nullptr});
@@ -75,6 +78,62 @@ TEST(DebugOverlayKeysTest, GenericModifiersAndLocksHaveNoKeyAndNamedKeysDo) {
     };
     for (const Case& c : cases) EXPECT_EQ(DebugOverlay_MapKey(c.code), c.key) << c.code;
     EXPECT_EQ(DebugOverlay_KeyCode(OverlayKey::Tab), 9);
+}
+
+// The frame graph in an ImGui context of its own, fed frames of the overlay's timing.
+class FpsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Timing_SetDevice({ReadClock, nullptr});
+        DebugTiming_Reset();
+        previous_ = ImGui::GetCurrentContext();
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(640, 480);
+        unsigned char* pixels;
+        int width, height;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    void TearDown() override {
+        ImGui::DestroyContext(context_);
+        ImGui::SetCurrentContext(previous_);
+        DebugTiming_Reset();
+        Timing_SetDevice({nullptr, nullptr});
+    }
+    // One frame with the named markers inside the root, each 1 ms long.
+    void Frame(std::initializer_list<const char*> names) {
+        DebugTiming_BeginFrame();
+        for (const char* name : names) {
+            DebugOverlay_BeginTiming(0xFF00FF00, name);
+            s_now += 1000;
+            DebugOverlay_EndTiming();
+        }
+        DebugTiming_EndFrame();
+        ImGui::GetIO().DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        window.Draw();
+        ImGui::Render();
+    }
+    OVFPSWindow window;
+    ImGuiContext* context_ = nullptr;
+    ImGuiContext* previous_ = nullptr;
+};
+
+TEST_F(FpsWindowTest, NothingInTheFirstFiveFramesAndANewMarkerCountStartsOver) {
+    window.visible = true;
+    for (int i = 0; i < 5; ++i) Frame({"Update", "Draw"});
+    EXPECT_EQ(window.plottedFrames, 0);
+    EXPECT_EQ(ImGui::GetDrawData()->TotalVtxCount, 0) << "no window drawn";
+    Frame({"Update", "Draw"});
+    Frame({"Update", "Draw"});
+    EXPECT_EQ(window.plottedFrames, 2);
+    EXPECT_EQ(window.historyStarts, 1);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+    Frame({"Update", "Draw", "Text"});
+    EXPECT_EQ(window.historyStarts, 2) << "a third marker";
+    Frame({"Update", "Draw", "Text"});
+    EXPECT_EQ(window.historyStarts, 2);
 }
 
 // The probe game with one obj_counter, which never ends the game.

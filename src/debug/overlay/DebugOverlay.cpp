@@ -54,6 +54,7 @@ constexpr NamedKey kNamedKeys[] = {
 
 struct OverlayState {
     bool initialised = false;
+    ImGuiContext* context = nullptr;  // made current before every use: others may exist
     int32_t openFrames = 0;  // ImGui frames begun and not rendered
     DeviceTexture* fontTexture = nullptr;
     OVFPSWindow fps;
@@ -115,7 +116,9 @@ void DrawMenuBar() {
 void DebugOverlay_AppendLog(const char* text) { OverlayLog_Append(text); }
 
 void DebugOverlay_AddInputCharacter(uint32_t codePoint) {
-    if (s_overlay && s_overlay->initialised && ImGui::GetCurrentContext()) ImGui::GetIO().AddInputCharacter(codePoint);
+    if (!s_overlay || !s_overlay->initialised) return;
+    ImGui::SetCurrentContext(s_overlay->context);
+    ImGui::GetIO().AddInputCharacter(codePoint);
 }
 
 void DebugOverlay_Init() {
@@ -126,7 +129,8 @@ void DebugOverlay_Init() {
         g_DebugConsole->Output("Debug overlay: Dear ImGui %s where %s was expected\n", ImGui::GetVersion(), kImGuiVersion);
         return;
     }
-    ImGui::CreateContext();
+    s_overlay->context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(s_overlay->context);
     ImGui::StyleColorsDark();
     ImGuiIO& io = ImGui::GetIO();
     // The overlay writes no file.
@@ -143,7 +147,7 @@ void DebugOverlay_Init() {
 void DebugOverlay_Shutdown() {
     if (!s_overlay) return;
     Console_SetOverlayHook(nullptr);
-    if (s_overlay->initialised) ImGui::DestroyContext();
+    if (s_overlay->initialised) ImGui::DestroyContext(s_overlay->context);
     if (s_overlay->fontTexture) GR_D3D_Delete_Texture(s_overlay->fontTexture);
     s_overlay.reset();
 }
@@ -151,6 +155,7 @@ void DebugOverlay_Shutdown() {
 void DebugOverlay_BeginFrame() {
     DebugTiming_BeginFrame();
     if (!s_overlay || !s_overlay->initialised || s_overlay->openFrames > 0) return;
+    ImGui::SetCurrentContext(s_overlay->context);
     ImGuiIO& io = ImGui::GetIO();
     FeedInput(io);
     if (!s_overlay->fontTexture) MakeFontTexture(io);
@@ -162,6 +167,7 @@ void DebugOverlay_EndFrame() {
     DebugTiming_EndFrame();
     uint32_t& flags = g_RunnerSettings.debugOverlayFlags;
     if (s_overlay && s_overlay->initialised && s_overlay->openFrames > 0 && flags != 0) {
+        ImGui::SetCurrentContext(s_overlay->context);
         for (OVDebugWindowBase* window : s_overlay->windows) window->SyncFromFlags(flags);
         DrawMenuBar();
         for (OVDebugWindowBase* window : s_overlay->windows) {

@@ -111,8 +111,8 @@ void IO_PollPending(bool leftShiftHeld, bool rightShiftHeld) {
         SeedPending();
     }
     platform::Mouse_GetScreenPosition(&m.cursorX, &m.cursorY);
-    m.x[0] = p.mouseX;
-    m.y[0] = p.mouseY;
+    m.x[0] = m.device0X = p.mouseX;
+    m.y[0] = m.device0Y = p.mouseY;
     PollShiftSides(leftShiftHeld, rightShiftHeld);
 
     k.lastChar = p.lastChar;

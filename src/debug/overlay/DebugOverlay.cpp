@@ -71,7 +71,7 @@ void FeedInput(ImGuiIO& io) {
     io.DisplaySize = ImVec2(float(std::max(GR_Window_Get_Width(), 0)), float(std::max(GR_Window_Get_Height(), 0)));
     // A frame within the clock's resolution still moves ImGui's clock on.
     io.DeltaTime = std::max(float(double(Run_FrameClock.deltaTime) / 1000000.0), 1e-6f);
-    io.MousePos = ImVec2(float(IO_State.mouse.x[0]), float(IO_State.mouse.y[0]));
+    io.MousePos = ImVec2(float(IO_State.mouse.device0X), float(IO_State.mouse.device0Y));
     for (int32_t button = 0; button < 3; ++button) {
         // ImGui's left, right, middle: the runner's buttons 1, 2, 3.
         io.MouseDown[button] = IO_ButtonDown(button + 1, 0) != 0;

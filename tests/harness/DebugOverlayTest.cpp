@@ -136,6 +136,18 @@ TEST_F(FpsWindowTest, NothingInTheFirstFiveFramesAndANewMarkerCountStartsOver) {
     EXPECT_EQ(window.historyStarts, 2);
 }
 
+TEST(OverlayLogTest, TheLogKeepsItsNewestLinesWithinAMegabyte) {
+    OverlayLog_Clear();
+    const std::string line(999, 'x');
+    for (int i = 0; i < 3000; ++i) OverlayLog_Append((line + char('0' + i % 10) + "\n").c_str());
+    const std::string text = OverlayLog_Text();
+    EXPECT_LE(text.size(), size_t(1) << 20);
+    EXPECT_GE(text.size(), size_t(1) << 19);
+    EXPECT_EQ(text.size() % 1001, 0u) << "whole lines only";
+    EXPECT_EQ(text[text.size() - 2], '9') << "the newest line is last";
+    OverlayLog_Clear();
+}
+
 // The probe game with one obj_counter, which never ends the game.
 std::string WriteQuietGame(const std::string& folder) {
     probe::FixtureChanges changes;

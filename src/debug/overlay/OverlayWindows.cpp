@@ -21,6 +21,8 @@ constexpr double kBarSeconds = 0.0334;
 // The log lines, appended from any thread that logs.
 std::mutex s_logLock;
 std::string s_log;
+// A long session keeps its newest lines: past this size the older half goes.
+constexpr size_t kLogBytes = size_t(1) << 20;
 
 // Marker colours are 0xAARRGGBB; ImGui's have red and blue the other way round.
 uint32_t SwapRedBlue(uint32_t c) { return (c & 0xFF00FF00) | ((c >> 16) & 0xFF) | ((c & 0xFF) << 16); }
@@ -32,6 +34,10 @@ double Seconds(const DebugTimingMarker& m) { return double(m.end - m.start) / 10
 void OverlayLog_Append(const char* text) {
     const std::lock_guard<std::mutex> lock(s_logLock);
     s_log += text;
+    if (s_log.size() > kLogBytes) {
+        const size_t cut = s_log.find('\n', s_log.size() - kLogBytes / 2);
+        s_log.erase(0, cut == std::string::npos ? s_log.size() - kLogBytes / 2 : cut + 1);
+    }
 }
 void OverlayLog_Clear() {
     const std::lock_guard<std::mutex> lock(s_logLock);

@@ -86,7 +86,7 @@ private:
     bool sized_ = false;
 };
 
-// The log text the Log window shows; any thread may append.
+// The log text the Log window shows, its newest megabyte at most; any thread may append.
 void OverlayLog_Append(const char* text);
 void OverlayLog_Clear();
 std::string OverlayLog_Text();

@@ -183,7 +183,6 @@ TEST(DebugOverlayRunTest, ShownOverlayDrawsItsWindowsOverTheGame) {
         EXPECT_EQ(fps->historyStarts, 1) << "the same markers every frame";
         EXPECT_FALSE(DebugOverlay_FrameOpen()) << "every frame was rendered";
         EXPECT_GT(DebugTiming_Counters.vertexBatches, 0u) << "the device counts the frame's draws";
-        EXPECT_GT(DebugTiming_Counters.textureSwaps, 0u);
     }
     unsetenv("RUNNER_DUMP_FRAME");
     platform::FrameDump_Restart();

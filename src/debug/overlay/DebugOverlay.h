@@ -11,11 +11,8 @@ class OVFPSWindow;
 // overlay's timing, and at each frame's end draws the debug displays whose flags are set. Main
 // thread only, but for the log hook.
 
-// The bits of the overlay flags word.
-inline constexpr uint32_t kOverlayFpsWindow = 0x2;
-inline constexpr uint32_t kOverlayAudioWindow = 0x10;
+// The bits of the overlay flags word that the overlay itself reads; the windows carry their own.
 inline constexpr uint32_t kOverlayAudioDebug = 0x20;
-inline constexpr uint32_t kOverlayTextureGroupDebug = 0x80;
 inline constexpr uint32_t kOverlayOn = 0x40000000;
 
 // Once the display device exists; the overlay then hears every console line.

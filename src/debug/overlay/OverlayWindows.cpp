@@ -3,6 +3,7 @@
 #include "audio/mixer/Mixer.h"
 #include "audio/mixer/MixerContext.h"
 #include "audio/mixer/MixerEnums.h"
+#include "debug/overlay/DebugOverlay.h"
 #include "debug/profiling/DebugTiming.h"
 #include "runtime/threads/Mutex.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kOverlayOn = 0x40000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 // The bar graph spans two frames at 60 per second.
 constexpr double kBarSeconds = 0.0334;

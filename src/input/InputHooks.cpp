@@ -1,5 +1,6 @@
 #include "input/InputHooks.h"
 
+#include "debug/overlay/DebugOverlay.h"
 #include "input/InputState.h"
 #include "input/TouchContacts.h"
 
@@ -38,6 +39,7 @@ void IO_OnKeyUp(int32_t key) {
 }
 
 void IO_OnChar(uint32_t code) {
+    DebugOverlay_AddInputCharacter(code);
     PendingInput& p = IO_State.pending;
     p.lastChar = int32_t(code);
     if (p.textLength >= IO_TEXT_MAX - 1) {

@@ -50,6 +50,9 @@ struct MouseDeviceState {
     uint8_t wheelUp[IO_DEVICE_COUNT], wheelDown[IO_DEVICE_COUNT];
     int32_t x[IO_DEVICE_COUNT], y[IO_DEVICE_COUNT];  // window client pixels
     int32_t cursorX, cursorY;                         // screen position, read every poll
+    // Device 0's position as the poll read it, kept apart from x[0] and y[0], which playback
+    // overwrites: the debug overlay follows the real mouse.
+    int32_t device0X, device0Y;
 };
 
 // Bits of a touch contact word: its buttons 1 and 2 held.

@@ -131,8 +131,8 @@ void IO_PollPending(bool leftShiftHeld, bool rightShiftHeld) {
         SeedPending();
     }
     platform::Mouse_GetScreenPosition(&m.cursorX, &m.cursorY);
-    m.x[0] = g_TouchContacts.live[0].x = p.mouseX;
-    m.y[0] = g_TouchContacts.live[0].y = p.mouseY;
+    m.x[0] = m.device0X = g_TouchContacts.live[0].x = p.mouseX;
+    m.y[0] = m.device0Y = g_TouchContacts.live[0].y = p.mouseY;
     PollShiftSides(leftShiftHeld, rightShiftHeld);
 
     k.lastChar = p.lastChar;

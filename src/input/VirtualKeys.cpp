@@ -3,7 +3,7 @@
 #include "data/buffers/SaveStream.h"
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/Display.h"
-#include "graphics/drawing/DebugDrawFrame.h"
+#include "graphics/drawing/DebugDraw.h"
 #include "graphics/surfaces/GuiTransform.h"
 #include "input/InputState.h"
 #include "input/TouchContacts.h"

@@ -204,6 +204,7 @@ TEST_F(FrameChainTest, PostDrawRunsThePassesTheStateAsksFor) {
     const auto darkening = [](const std::vector<Quad>& quads) {
         return std::count_if(quads.begin(), quads.end(), [](const Quad& q) { return (q.colour & 0xffffff) == 0; });
     };
+    room_->game.run(1);  // the frame's surfaces, which Pre-Draw makes
     ASSERT_EQ(Field("blur_steps"), 0);
     ASSERT_EQ(Field("darken_alpha"), 0);
     // Lights, background effects, views 2, 6, 3 and 4, the distortion, the final copy, the output.

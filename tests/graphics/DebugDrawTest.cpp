@@ -1,30 +1,18 @@
-#include "graphics/FontFixture.h"
 #include "graphics/drawing/DebugDraw.h"
-#include "graphics/drawing/DrawState.h"
-#include "graphics/state/TextDrawState.h"
-#include "graphics/text/TextDraw.h"
+#include "graphics/fonts/EmbeddedFontData.h"
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
 
-// The debug draw queue over the fixture font, drawn into a batch capture.
-class DebugDrawTest : public FontTest {
+// The debug draw queue and the debug font, drawn into a batch capture.
+class DebugDrawTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FontTest::SetUp();
-        ASSERT_TRUE(LoadFonts({MainFixtureFont()}));
-        GR_Text_Set_Font(0);
-        GR_Draw_Set_Alpha(1);
-    }
-    void TearDown() override {
-        GR_Draw_Set_Alpha(1);
-        FontTest::TearDown();
-    }
+    void TearDown() override { Debug_TakeDrawBatch(); }
 
     // Every textured vertex drawn, in order.
     std::vector<VertexTextured> Vertices() {
@@ -32,71 +20,98 @@ protected:
         for (const CapturedBatch& batch : capture.Take()) {
             for (int32_t i = 0; i < batch.count; ++i) all.push_back(batch.At<VertexTextured>(i));
         }
+        capture.Clear();
         return all;
     }
+
+    static int32_t Advance(char c) { return g_DebugFontGlyphs[c - kDebugFontFirst][2]; }
 
     BatchCapture capture;
 };
 
-// Items are queued formatted and in order, then drawn in their own colours and alpha over any
-// alignment and alpha the game left, which are put back; the queue is empty afterwards.
-TEST_F(DebugDrawTest, QueuedItemsDrawInTheirColoursAndLeaveTheGamesStateAlone) {
-    const auto queue = [] {
-        Debug_DrawRectangle(10, 20, 100, DebugLineHeight, 0x800000ffu);
-        Debug_DrawTextOutlined(30, 40, 0xff000000u, 0xffffffffu, "%s%c", "A", 'B');
-    };
-    queue();
-    const std::vector<DebugDrawItem> queued = Debug_TakeDrawBatch();
-    ASSERT_EQ(queued.size(), 2u);
-    EXPECT_EQ(queued[0].kind, DebugDrawItem::Rectangle);
-    EXPECT_EQ(queued[1].text, "AB");
-    EXPECT_TRUE(Debug_TakeDrawBatch().empty());
+TEST_F(DebugDrawTest, LineHeightIsTheDebugFontsAtSignAndTwo) {
+    EXPECT_EQ(DebugLineHeight, float(g_DebugFontGlyphs['@' - kDebugFontFirst][3] + 2));
+}
 
-    queue();
-    GR_Draw_Set_Alpha(0.25f);
-    g_TextState.halign = TEXT_HALIGN_RIGHT;
-    g_TextState.valign = TEXT_VALIGN_BOTTOM;
+// The outlined text's width is known when it is queued; the text is cut at 2,047 bytes.
+TEST_F(DebugDrawTest, OutlinedTextGivesItsWidthAndTwo) {
+    EXPECT_EQ(Debug_DrawTextOutlined(0, 0, 0, 0, "%s%c", "A", 'B'), Advance('A') + Advance('B') + 2);
+    EXPECT_EQ(Debug_DrawTextOutlined(0, 0, 0, 0, "%s", ""), 2);
+    const char* none = nullptr;
+    EXPECT_EQ(Debug_DrawTextOutlined(0, 0, 0, 0, none, 1), 0) << "a null format draws nothing";
+    const std::string longText(3000, 'x');
+    EXPECT_EQ(Debug_DrawTextOutlined(0, 0, 0, 0, "%s", longText.c_str()), 2047 * Advance('x') + 2);
+    const std::vector<DebugDrawItem> queued = Debug_TakeDrawBatch();
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].text, "AB");
+    EXPECT_EQ(queued[2].text.size(), 2047u);
+}
+
+// Items draw in their order: the rectangle as a strip, the text's outline on the four diagonals
+// under the text itself, each character a quad of the debug font.
+TEST_F(DebugDrawTest, QueuedItemsDrawInTheDebugFontOverADiagonalOutline) {
+    Debug_DrawRectangle(10, 20, 100, DebugLineHeight, 0x800000ffu);
+    Debug_DrawRectangle(10, 20, 0, 5, 0xffffffffu);  // empty: nothing drawn
+    Debug_DrawTextOutlined(30, 40, 0xff000000u, 0xffffffffu, "AB");
     capture.Clear();
     Debug_FlushDrawBatch();
     EXPECT_TRUE(Debug_TakeDrawBatch().empty());
-    EXPECT_EQ(g_TextState.halign, TEXT_HALIGN_RIGHT);
-    EXPECT_EQ(g_TextState.valign, TEXT_VALIGN_BOTTOM);
-    EXPECT_NEAR(GR_Draw_Get_Alpha(), 0.25f, 1.0f / 255);
 
     const std::vector<VertexTextured> v = Vertices();
-    ASSERT_GE(v.size(), 4u);
-    // The rectangle: 100 x 14 pixels from (10, 20), red at half alpha.
-    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
-    for (int32_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(v.size(), 4u + 5 * 12);
+    const float rectangle[4][2] = {{10, 35}, {10, 20}, {110, 35}, {110, 20}};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(v[size_t(i)].colour, 0x800000ffu);
-        left = std::min(left, v[size_t(i)].x), right = std::max(right, v[size_t(i)].x);
-        top = std::min(top, v[size_t(i)].y), bottom = std::max(bottom, v[size_t(i)].y);
+        EXPECT_FLOAT_EQ(v[size_t(i)].x, rectangle[i][0]) << i;
+        EXPECT_FLOAT_EQ(v[size_t(i)].y, rectangle[i][1]) << i;
     }
-    EXPECT_FLOAT_EQ(left, 10.0f);
-    EXPECT_NEAR(right - left, 100.0f, 0.02f);
-    EXPECT_FLOAT_EQ(top, 20.0f);
-    EXPECT_NEAR(bottom - top, DebugLineHeight, 0.02f);
+    const float origins[5][2] = {{29, 39}, {31, 39}, {29, 41}, {31, 41}, {30, 40}};
+    for (int copy = 0; copy < 5; ++copy) {
+        const VertexTextured& first = v[4 + size_t(copy) * 12];
+        EXPECT_EQ(first.colour, copy < 4 ? 0xff000000u : 0xffffffffu) << copy;
+        EXPECT_FLOAT_EQ(first.x, origins[copy][0]) << copy;
+        EXPECT_FLOAT_EQ(first.y, origins[copy][1]) << copy;
+        EXPECT_FLOAT_EQ(v[4 + size_t(copy) * 12 + 6].x, origins[copy][0] + float(Advance('A'))) << "B follows A";
+    }
+    // 'A' is its glyph's cell of the 256 x 128 texture, drawn at its size.
+    const uint8_t* glyph = g_DebugFontGlyphs['A' - kDebugFontFirst];
+    const VertexTextured& a = v[4 + 4 * 12];
+    EXPECT_FLOAT_EQ(a.u, float(glyph[0]) / 256);
+    EXPECT_FLOAT_EQ(a.v, float(glyph[1]) / 128);
+    EXPECT_FLOAT_EQ(v[4 + 4 * 12 + 2].x, 30.0f + float(glyph[2]));
+    EXPECT_FLOAT_EQ(v[4 + 4 * 12 + 2].y, 40.0f + float(glyph[3]));
+}
 
-    // The text: eight black copies around it, then the white text, each of two glyph quads; the
-    // white one left-aligned at the queued position.
-    std::vector<VertexTextured> black, white;
-    for (size_t i = 5; i < v.size(); ++i) {
-        if (v[i].colour == 0xff000000u) {
-            EXPECT_TRUE(white.empty()) << "the outline is drawn first";
-            black.push_back(v[i]);
-        } else {
-            white.push_back(v[i]);
+TEST_F(DebugDrawTest, PenMovesByGlyphsTabsAndNothingForCharactersWithoutOne) {
+    struct Case {
+        const char* name;
+        float x;
+        const char* text;
+        int32_t max;
+        int32_t advance;
+        size_t vertices;
+    };
+    const int32_t a = Advance('A'), space = Advance(' ');
+    const Case cases[] = {
+        {"a tab at a stop stays", 64, "\tA", -1, a, 6},
+        {"a tab past a stop goes to the next", 65, "\tA", -1, 63 + a, 6},
+        {"a fraction starts at the whole pixel", 64.75f, "\tA", -1, a, 6},
+        {"a space advances and draws nothing", 0, "A A", -1, 2 * a + space, 12},
+        {"characters without a glyph draw nothing", 0, "A\x01\x7f\x90", -1, a + Advance('\x7f'), 12},
+        {"max counts characters", 0, "AAAA", 2, 2 * a, 12},
+        {"empty", 0, "", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        capture.Clear();
+        EXPECT_EQ(DebugFont_DrawText(c.x, 0, 1, 1, 0xffffffffu, c.text, c.max), c.advance) << c.name;
+        const std::vector<VertexTextured> v = Vertices();
+        EXPECT_EQ(v.size(), c.vertices) << c.name;
+        if (c.vertices > 0 && c.text[0] == '\t') {
+            EXPECT_FLOAT_EQ(v.back().x, c.x >= 65 ? 128.0f : 64.0f) << c.name;
         }
     }
-    ASSERT_FALSE(white.empty());
-    EXPECT_EQ(black.size(), 8 * white.size());
-    const auto [minX, maxX] = std::minmax_element(white.begin(), white.end(),
-                                                  [](const VertexTextured& a, const VertexTextured& b) { return a.x < b.x; });
-    const auto [minBlack, maxBlack] = std::minmax_element(
-        black.begin(), black.end(), [](const VertexTextured& a, const VertexTextured& b) { return a.x < b.x; });
-    EXPECT_FLOAT_EQ(minBlack->x, minX->x - 1.0f);
-    EXPECT_FLOAT_EQ(maxBlack->x, maxX->x + 1.0f);
-    EXPECT_NEAR(minX->x, 30.0f, 1.0f);
+    EXPECT_EQ(DebugFont_TextWidth("AAAA", 3), 3 * a);
+    EXPECT_EQ(DebugFont_DrawText(0, 0, 2, 1, 0xffffffffu, "A", -1), 2 * a) << "the x scale widens the advance";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct GameDataState {
     uint8_t debugDisabled = 0;
     uint8_t formatVersion = 0;
     bool version2 = false;   // major version 2 or more
+    int32_t gameVersion[4] = {};  // major, minor, release, build
     bool version15 = false;  // format version 15 or more: newer code and variable layouts
     std::string configurationName;
     std::string gameName;

@@ -95,6 +95,9 @@ void GameData_ReadHeader(GameDataChunk& chunk) {
 
 void GameData_ReadVersion2(GameDataChunk& chunk) {
     g_GameData.version2 = chunk.I32(kMajorVersion) >= 2;
+    // Major, minor, release and build, one after the other, where the header holds them all.
+    const bool hasVersion = chunk.Has(kMajorVersion, 16);
+    for (uint64_t i = 0; i < 4; ++i) g_GameData.gameVersion[i] = hasVersion ? chunk.I32(kMajorVersion + 4 * i) : 0;
     Console_SetGameDataVersion2(g_GameData.version2);
 }
 

@@ -24,6 +24,9 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
+#include "debug/overlay/DebugOverlay.h"
+#include "debug/profiling/DebugTiming.h"
+#include "debug/profiling/Profiler.h"
 #include "input/Gamepads.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
@@ -107,14 +110,17 @@ void CountFrameSecond(int64_t now) {
     ++clock.fpsCount;
 }
 
-void MeasureWorkRate() {
-    FrameClockState& clock = Run_FrameClock;
-    // Work done within the clock's resolution counts as one microsecond.
-    const int64_t used = std::max<int64_t>(Timing_Now() - clock.frameWorkStart, 1);
-    clock.fpsReal = float(1000000.0 / double(used));
-}
+// The overlay's timing markers of the frame's phases, with their graph colours (0xAARRGGBB).
+constexpr uint32_t kWaitColour = 0xFF804040;
+constexpr uint32_t kCollectorColour = 0xFFFF0000;
+constexpr uint32_t kInputColour = 0xFF00FF00;
+constexpr uint32_t kUpdateColour = 0xFF0000FF;
+constexpr uint32_t kDrawColour = 0xFF00FFFF;
+constexpr uint32_t kScrollColour = 0xFF008080;
 
 void Wait(const FramePacing& pacing) {
+    DebugTimingScope timed(kWaitColour, "TimingWait");
+    ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_ROOM_SPEED_SYNC);
     int64_t wait = Run_RunQueuedTasks(pacing.wait);
     if (wait > 0) wait = std::max<int64_t>(0, wait - TVObjectBase::TrimPooled(wait));
     Timing_Wait(wait, true);
@@ -134,7 +140,10 @@ void WindowSizeCountdown() {
 
 // After each pass of the step: the deferred changes, and whether the step goes on.
 bool DeferredPoint() {
-    Run_ApplyDeferredChanges();
+    {
+        ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_UPDATE_ACTIVE_LISTS);
+        Run_ApplyDeferredChanges();
+    }
     return NewRoom == NEW_ROOM_NONE;
 }
 
@@ -171,12 +180,37 @@ void Run_TimeSourceUpdate() { TimeSource_Update(Run_FrameClock.deltaTime); }
 // The passes of the step in their order. Networking, timelines and time sources come between the
 // begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
 // asynchronous results and collisions between the step and the end step; particles last of all.
+// The profiler times a few of them under a category of their own.
 struct StepPass {
     void (*run)();
+    uint32_t profileCategory;
 };
+constexpr uint32_t kUnprofiled = PROFILE_CATEGORY_COUNT;
 constexpr StepPass kStepPasses[] = {
-    {BeginStep}, {TimelineEvents}, {Run_TimeSourceUpdate}, {Run_AlarmEvents}, {KeyboardEvents_Dispatch}, {Run_JoystickEvents}, {MouseEvents_Dispatch}, {Step}, {Run_MotionPass}, {Run_BoundaryEvents}, {Async_ProcessRequests}, {Collision_EventPass}, {EndStep}, {ParticleSystem_UpdateAll},
+    {BeginStep, PROFILE_HANDLE_STEP},
+    {TimelineEvents, kUnprofiled},
+    {Run_TimeSourceUpdate, kUnprofiled},
+    {Run_AlarmEvents, PROFILE_HANDLE_ALARM},
+    {KeyboardEvents_Dispatch, kUnprofiled},
+    {Run_JoystickEvents, kUnprofiled},
+    {MouseEvents_Dispatch, kUnprofiled},
+    {Step, PROFILE_HANDLE_STEP},
+    {Run_MotionPass, PROFILE_INSTANCE_MOVEMENT},
+    {Run_BoundaryEvents, PROFILE_HANDLE_OTHER},
+    {Async_ProcessRequests, kUnprofiled},
+    {Collision_EventPass, PROFILE_HANDLE_COLLISION},
+    {EndStep, PROFILE_HANDLE_STEP},
+    {ParticleSystem_UpdateAll, PROFILE_PARTICLES},
 };
+
+void RunPass(const StepPass& pass) {
+    if (ProfilerActive && pass.profileCategory != kUnprofiled) {
+        ProfilerScope profiled(PROFILER_INTERNAL, pass.profileCategory);
+        pass.run();
+        return;
+    }
+    pass.run();
+}
 
 }  // namespace
 
@@ -219,7 +253,7 @@ void Run_ResetFrameClocks() {
     clock.frameWorkStart = clock.pacedWorkStart = clock.fpsSecondStart = clock.lastGameWorkStart = now;
     clock.lastFrameStart = now;
     clock.fps = clock.fpsCount = 0;
-    clock.fpsReal = 0;
+    DebugTiming_Reset();
     GC_SetFrameRateSource(Run_PublishedFrameRate);
 }
 
@@ -228,6 +262,9 @@ double Run_PublishedFrameRate() { return s_publishedRate.load(std::memory_order_
 int32_t Run_Frame() {
     FrameClockState& clock = Run_FrameClock;
     ScratchArena_Reset();
+    // The time the profiler spent on itself last frame is not the game's.
+    const int64_t profilerOverhead = ProfilerActive ? Profiler::Overhead() : 0;
+    Profiler::BeginFrame();
     // The frame reads one set of touch contacts, however many messages arrive while it runs.
     TouchContacts_BeginFrame();
 
@@ -245,12 +282,15 @@ int32_t Run_Frame() {
     clock.presentBlocks = GR_D3D_PresentBlocks();
     int64_t due = now;
     if (clock.waitEnabled) {
-        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.pacedWorkStart, fixedRate, matchingAllowed);
+        const FramePacing pacing = Run_ComputePacing(FrameTargetRate, now - clock.pacedWorkStart - profilerOverhead, fixedRate, matchingAllowed);
         SwapInterval = pacing.swapInterval;
         due = now + pacing.wait;
         Wait(pacing);
     }
-    if (g_Runner.running == 0) return kDefaultRate;
+    if (g_Runner.running == 0) {
+        Profiler::EndFrame();
+        return kDefaultRate;
+    }
 
     // The game work begins after the wait: the next frame's wait counts from here, or from when
     // this one was due if the thread woke late (by at most a frame: the wait never goes below 0).
@@ -264,12 +304,20 @@ int32_t Run_Frame() {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();
         GR_D3D_Start_Frame();
+        DebugOverlay_BeginFrame();
         g_RenderStates.ApplyAll();
-        Run_GameWork();
-        MeasureWorkRate();
+        if (ProfilerActive) {
+            Profiler::BeginStep();
+            Run_GameWork();
+            Profiler::EndStep();
+        } else {
+            Run_GameWork();
+        }
+        DebugOverlay_EndFrame();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
         return Run_HandleRoomChange();
     });
+    Profiler::EndFrame();
     if (ended) return kDefaultRate;
     lock.MutexLock_Release();
     ++g_GameState.frameCounter;
@@ -280,11 +328,16 @@ void Run_GameWork() {
     FrameClockState& clock = Run_FrameClock;
     clock.deltaTime = clock.frameWorkStart - clock.lastGameWorkStart;
     clock.lastGameWorkStart = clock.frameWorkStart;
+    DebugOverlay_BeginTiming(kCollectorColour, "Garbage Collector");
+    DebugOverlay_EndTiming();
     // A queued game load replaces the rooms here, while no event code runs.
     Game_ApplyQueuedLoad();
 
-    IO_Update();
-    Run_UpdatePauseEvent();
+    {
+        DebugTimingScope timed(kInputColour, "IO&Tavi");
+        IO_Update();
+        Run_UpdatePauseEvent();
+    }
     if (g_GameOptions.pauseWhenInactive && !Window_State.focus) return;
 
     Run_Update();
@@ -296,9 +349,10 @@ void Run_GameWork() {
 }
 
 void Run_Update() {
+    DebugTimingScope timed(kUpdateColour, "Update");
     if (Run_Room) SavePreviousPositions(Run_Room);
     for (const StepPass& pass : kStepPasses) {
-        pass.run();
+        RunPass(pass);
         if (!DeferredPoint()) return;
     }
 }
@@ -306,18 +360,24 @@ void Run_Update() {
 void Run_Draw() {
     if (g_TextureLoadManager) g_TextureLoadManager->Update();
     if (NewRoom != NEW_ROOM_NONE) return;
-    if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
-    if (g_GameState.drawEventsEnabled) {
-        Draw_Screen();
-        Run_ApplyDeferredChanges();
+    {
+        DebugTimingScope timed(kDrawColour, "Draw");
+        if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
+        if (g_GameState.drawEventsEnabled) {
+            Draw_Screen();
+            Run_ApplyDeferredChanges();
+        }
     }
+    DebugTimingScope timed(kScrollColour, "Scroll");
     if (Run_Room) Run_Room->ScrollBackgrounds();
     Run_ApplyDeferredChanges();
     ++Run_FrameClock.drawnFrameCounter;
 }
 
 void Run_CollectGarbage() {
-    if (NewRoom == NEW_ROOM_NONE) GC_Collect(-1);
+    if (NewRoom != NEW_ROOM_NONE) return;
+    DebugTimingScope timed(kCollectorColour, "Garbage Collector");
+    GC_Collect(-1);
 }
 
 bool Run_HandleRoomChange() {

@@ -27,9 +27,6 @@ struct FrameClockState {
     int64_t lastGameWorkStart = 0;   // start of the previous game work, for delta_time
     int64_t deltaTime = 0;           // microseconds between the starts of the last two game works
     int32_t fps = 0;                 // frames counted in the last whole second
-    // The rate the last frame's game work alone would allow: a second over the microseconds from
-    // its start to the end of its drawing, the wait before it left out; 0 before the first frame.
-    float fpsReal = 0;
     int32_t fpsCount = 0;
     int64_t fpsSecondStart = 0;
     int32_t drawnFrameCounter = 0;   // raised by every scroll phase

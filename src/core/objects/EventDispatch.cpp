@@ -70,7 +70,7 @@ __attribute__((always_inline)) inline void RunHandler(const EventHandler& handle
     }
     HandlerRun run(handler.event->objectIndex, type, subtype);
     if (handler.direct) {
-        Code_RunEventFunction(handler.direct, self, other);
+        Code_RunEventFunction(handler.direct, handler.event->code, self, other);
     } else {
         handler.event->Execute(self, other);
     }
@@ -133,7 +133,7 @@ public:
     void Visit(CInstance* instance) {
         if (instance->objectIndex == runObject_ && Object_HandlersVersion == runVersion_ &&
             NewRoom == NEW_ROOM_NONE && Run_Room) {
-            Code_RunEventFunction(handler_.direct, instance, instance);
+            Code_RunEventFunction(handler_.direct, handler_.event->code, instance, instance);
         } else {
             VisitChecked(instance);
         }
@@ -163,7 +163,7 @@ private:
         run_.emplace(handler_.event->objectIndex, type_, subtype_);
         runObject_ = lookedUpObject_;
         runVersion_ = lookedUpVersion_;
-        Code_RunEventFunction(handler_.direct, instance, instance);
+        Code_RunEventFunction(handler_.direct, handler_.event->code, instance, instance);
     }
 
     int32_t runObject_ = kNoRun;

@@ -9,6 +9,8 @@
 #include "core/objects/EventLists.h"
 #include "core/frame/FrameLoop.h"
 #include "core/datafile/GameData.h"
+#include "core/startup/RunnerSettings.h"
+#include "debug/profiling/Profiler.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/instances/InstancePhysics.h"
 #include "core/objects/ObjectClass.h"
@@ -181,6 +183,12 @@ void Run_Start() {
     if (g_Runner.running == 0) {
         g_Runner.running = 1;
         Run_GameStart();
+    }
+    // A game whose header switches debugging off is never profiled.
+    if (!g_GameData.debugDisabled) {
+        const std::string& dump = g_RunnerSettings.profileDumpFile;
+        Profiler::Start(dump.empty() ? nullptr : dump.c_str(), g_RunnerSettings.profileDumpNumber, g_GameFilePath.c_str(),
+                        g_GameData.version2);
     }
     Run_ResetFrameClocks();
     Run_PumpMessages();

@@ -1,3 +1,4 @@
+#include "debug/overlay/DebugOverlay.h"
 #include "audio/builtins/SoundBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "core/frame/ErrorReporting.h"
@@ -101,6 +102,7 @@ bool Runner_InitGraphics() {
     StartupLog->Output("GR_D3D_Init()\n");
     Runner_ConnectDisplay();
     if (!GR_D3D_Init(g_GameData.windowWidth, g_GameData.windowHeight, g_GameData.infoFlags)) return false;
+    DebugOverlay_Init();
     GR_Draw_Reset_Circle_Precision();
     StartupLog->Output("Background_InitTextures()\n");
     StartupLog->Output("Sprite_InitTextures()\n");

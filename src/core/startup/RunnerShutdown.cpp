@@ -1,3 +1,5 @@
+#include "debug/overlay/DebugOverlay.h"
+#include "debug/profiling/Profiler.h"
 #include "audio/AudioEngine.h"
 #include "graphics/effects/EffectsManager.h"
 #include "layers/Background.h"
@@ -58,6 +60,9 @@ void Runner_EndCapture() { IO_Shutdown(); }
 void Runner_Shutdown() {
     // Gestures first: their event maps go while the data structures are there.
     Gesture_Shutdown();
+    // The last profile names builtins and scripts, whose tables go below.
+    Profiler::DumpIfActive();
+    Profiler::Shutdown();
     Audio_Quit();
     // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
     Video_Shutdown();
@@ -96,6 +101,7 @@ void Runner_Shutdown() {
     Buffer_FreeAll();
     File_CloseAll();
     Draw_ResetState();
+    DebugOverlay_Shutdown();
     GR_D3D_Terminate();
     VertexFormat_FreeAll();
     GR_Texture_Free_All();

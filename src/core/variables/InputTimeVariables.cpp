@@ -1,4 +1,5 @@
 #include "core/variables/BuiltinGlobals.h"
+#include "debug/profiling/DebugTiming.h"
 #include "core/frame/FrameLoop.h"
 #include "core/variables/RunnerGlobals.h"
 #include "functions/Date.h"
@@ -119,7 +120,7 @@ bool SetCaptionHealth(CInstance*, int32_t, const RValue* value) {
 
 // Time.
 bool GetFps(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Run_FrameClock.fps); }
-bool GetFpsReal(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, Run_FrameClock.fpsReal); }
+bool GetFpsReal(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, DebugOverlay_FrameRate()); }
 bool GetDeltaTime(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, double(Run_FrameClock.deltaTime)); }
 bool GetCurrentTime(CInstance*, int32_t, RValue* result) { return Variable_ResultReal(result, double(Timing_Now() / 1000)); }
 

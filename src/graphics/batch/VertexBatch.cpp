@@ -1,5 +1,6 @@
 #include "graphics/batch/VertexBatch.h"
 
+#include "debug/profiling/DebugTiming.h"
 #include "graphics/batch/BuiltinPipelines.h"
 #include "graphics/batch/VertexBatchCapture.h"
 #include "graphics/device/DeviceTargets.h"
@@ -31,8 +32,16 @@ struct VertexBatch {
     DeviceVertexBuffer* current = nullptr;
     uint64_t frame = 0;
     int32_t drawsPerFrame = 0;
+    const DeviceTexture* lastTexture = nullptr;  // of the last draw, for the overlay's swap count
 };
 VertexBatch s_batch;
+
+// The overlay's counters of the frame: every draw, and every change of texture between draws.
+void CountDraw(const DeviceTexture* texture) {
+    ++DebugTiming_Counters.vertexBatches;
+    if (texture != s_batch.lastTexture) ++DebugTiming_Counters.textureSwaps;
+    s_batch.lastTexture = texture;
+}
 std::vector<CapturedBatch>* s_capture = nullptr;  // set by tests only
 
 // Strips and fans are never extended by a later request.
@@ -106,6 +115,7 @@ void SubmitPending() {
     GR_D3D_Draw(fan ? PRIMITIVE_TRIANGLE_LIST : b.primitive, count, entry->used, b.format, entry->buffer);
     entry->used += bytes;
     ++b.drawsPerFrame;
+    CountDraw(b.texture);
 }
 
 }  // namespace
@@ -194,6 +204,7 @@ void GR_VertexBuilder_Submit_Buffer(int32_t kind, int32_t count, int32_t offset,
     GR_VertexBuilder_Flush();
     GR_D3D_Set_Texture(g_ShaderState.baseTextureStage, texture);
     GR_D3D_Draw(kind, count, offset, format, buffer->buffer);
+    CountDraw(texture);
 }
 
 bool GR_DeviceVertexBuffer_Create(DeviceVertexBuffer* record, int32_t format, int32_t count, uint32_t usage) {

@@ -488,6 +488,12 @@ void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     g_Display.context->RSSetScissorRects(1, &scissor);
 }
 
+void GR_D3D_SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!g_Display.context) return;
+    const D3D11_RECT scissor{x, y, x + width, y + height};
+    g_Display.context->RSSetScissorRects(1, &scissor);
+}
+
 namespace {
 
 // A rectangle clipped to a texture: where its inside part starts in the texture (x0, y0), its

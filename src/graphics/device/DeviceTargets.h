@@ -96,6 +96,8 @@ struct DeviceViewport {
 extern DeviceViewport g_Viewport;
 // Records the viewport and clips drawing to it.
 void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+// Clips drawing to the rectangle until the next viewport or scissor; nothing without a device.
+void GR_D3D_SetScissor(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Sends a rectangle of the CPU copy to the device (clipped to the texture). False for a record
 // without a CPU copy; true with nothing sent while it is not resident.

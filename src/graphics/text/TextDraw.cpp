@@ -1,3 +1,4 @@
+#include "debug/profiling/DebugTiming.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/fonts/Font.h"
 #include "graphics/text/TextDraw.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
+// The overlay's timing marker of text drawn in the draw colour.
+constexpr uint32_t kTextTimingColour = 0xFFFF00;
 
 // The font in use and the text's lines after wrapping at the width; the line height h; a
 // separation below 0 (or, for the plain draw, of 0) becomes h.
@@ -64,6 +67,7 @@ void DrawTurnedLines(float x, float y, const TextLines& lines, float xscale, flo
 }  // namespace
 
 void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width) {
+    DebugTimingScope timed(kTextTimingColour, "Text");
     const TextLines lines(text, width, separation, true);
     const int64_t h = lines.font->GetTextHeight(), spread = int64_t(lines.separation) * (lines.lineCount - 1);
     if (g_TextState.valign == TEXT_VALIGN_MIDDLE) y -= CentreOffset(h) + CentreOffset(spread);
@@ -90,6 +94,7 @@ void GR_Text_Draw_Colour(float x, float y, const char* text, int32_t separation,
 
 void GR_Text_Draw_Transformed(float x, float y, const char* text, int32_t separation, int32_t width, float xscale,
                               float yscale, float angle) {
+    DebugTimingScope timed(kTextTimingColour, "Text");
     const TextLines lines(text, width, separation, false);
     const CFontOV& font = *lines.font;
     const uint32_t colour = GR_Draw_Get_Colour();

@@ -3,6 +3,7 @@
 #include "core/datafile/GameData.h"
 #include "core/frame/Window.h"
 #include "core/rooms/DeferredChanges.h"
+#include "debug/profiling/Profiler.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/rooms/RoomViews.h"
@@ -200,6 +201,7 @@ void DrawCursor(int32_t windowWidth, int32_t windowHeight) {
 const bool* Draw_GuiDrawingFlag() { return &s_guiDrawing; }
 
 void Draw_View(const VisibleBounds& view) {
+    ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_THE_ROOM);
     g_VisibleBounds = view;
     GR_Set_View_Dirty();
     const CRoom* room = Run_Room;
@@ -217,6 +219,7 @@ void Draw_View(const VisibleBounds& view) {
 }
 
 void Draw_Screen() {
+    ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_ROOM);
     const int32_t windowWidth = GR_Window_Get_Width(), windowHeight = GR_Window_Get_Height();
     const bool intoSurface = KeepApplicationSurface(windowWidth, windowHeight);
     WholeWindow(windowWidth, windowHeight);

@@ -102,6 +102,7 @@ EventFunction Code_EventFunction(const CCode* code) {
 
 bool Code_Execute(TVObjectBase* self, TVObjectBase* other, CCode* code, RValue* result, int /*argc*/) {
     if (!Code_BeginRun()) return true;
+    ProfilerScope profiled(PROFILER_CODE, uint32_t(code->index));
     if (code->kind == CCode::KIND_CONSTANT) {
         Value_Free(result);
         Value_InitCopy(result, &code->constantValue);

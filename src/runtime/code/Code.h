@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/profiling/Profiler.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Value.h"
@@ -96,6 +97,8 @@ inline bool Code_BeginRun() {
 EventFunction Code_EventFunction(const CCode* code);
 
 // Code_Execute of code whose event function that is, without the result it leaves untouched.
-inline void Code_RunEventFunction(EventFunction function, TVObjectBase* self, TVObjectBase* other) {
-    if (Code_BeginRun()) function(self, other);
+inline void Code_RunEventFunction(EventFunction function, const CCode* code, TVObjectBase* self, TVObjectBase* other) {
+    if (!Code_BeginRun()) return;
+    ProfilerScope profiled(PROFILER_CODE, uint32_t(code->index));
+    function(self, other);
 }

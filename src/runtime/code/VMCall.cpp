@@ -1,5 +1,7 @@
 #include "runtime/code/VMCall.h"
 
+#include "debug/profiling/Profiler.h"
+
 #include <algorithm>
 
 #include "runtime/values/Conversions.h"
@@ -62,6 +64,7 @@ RValue& VM_CallBuiltin(TVObjectBase* self, TVObjectBase* other, RValue& result, 
     }
     ReleaseToUndefined(result);
     CurrentBuiltin current(record);
+    ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(id));
     record->function(result, self, other, argc, borrowed);
     return result;
 }

@@ -19,6 +19,7 @@ char* s_logFiles[2] = {};
 std::atomic<bool> s_stdoutEnabled{true};
 std::atomic<ConsoleOutputCallback> s_outputCallback{nullptr};
 std::atomic<ConsoleOutputCallback> s_debuggerRelay{nullptr};
+std::atomic<ConsoleOutputCallback> s_overlayHook{nullptr};
 std::atomic<ConsoleFileOpener> s_fileOpener{nullptr};
 std::atomic<bool> s_gameDataVersion2{false};
 std::atomic<bool> s_systemDebugOutput{false};
@@ -75,6 +76,7 @@ int TConsole::Output(const char* format, ...) {
     MutexLock lock(ConsoleLock());
     if (ConsoleOutputCallback relay = s_debuggerRelay.load(std::memory_order_acquire)) relay(line);
     if (ConsoleOutputCallback callback = s_outputCallback.load(std::memory_order_acquire)) callback(line);
+    if (ConsoleOutputCallback hook = s_overlayHook.load(std::memory_order_acquire)) hook(line);
     if (s_systemDebugOutput.load(std::memory_order_relaxed)) std::fputs(line, stderr);
     if (const char* path = s_logFiles[static_cast<int>(log_)]) AppendToFile(path, line);
     if (version2 && toStdout) std::fputs(Console_FoldLineEnds(line), stdout);
@@ -134,6 +136,8 @@ void Console_SetGameDataVersion2(bool enabled) { s_gameDataVersion2.store(enable
 void Console_SetSystemDebugOutput(bool enabled) { s_systemDebugOutput.store(enabled, std::memory_order_relaxed); }
 
 void Console_SetDebuggerRelay(ConsoleOutputCallback relay) { s_debuggerRelay.store(relay, std::memory_order_release); }
+
+void Console_SetOverlayHook(ConsoleOutputCallback hook) { s_overlayHook.store(hook, std::memory_order_release); }
 
 void Console_SetFileOpener(ConsoleFileOpener opener) { s_fileOpener.store(opener, std::memory_order_release); }
 

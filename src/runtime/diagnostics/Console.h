@@ -80,6 +80,8 @@ char* Console_FoldLineEnds(char* text);
 void Console_SetSystemDebugOutput(bool enabled);
 // Where the remote debugger takes its copy of the log lines; null while no debugger relays.
 void Console_SetDebuggerRelay(ConsoleOutputCallback relay);
+// Where the debug overlay's log window takes its copy of the log lines; null while it has none.
+void Console_SetOverlayHook(ConsoleOutputCallback hook);
 // Opens a log file for appending. The consoles sit below the file layer, which installs its own
 // opener; until then the C library's is used.
 using ConsoleFileOpener = std::FILE* (*)(const char* path, const char* mode);

@@ -57,10 +57,13 @@ TEST_F(DebugOverlayTest, WithoutFlagsNothingDrawsButTheFrameRateIsKept) {
     EXPECT_FLOAT_EQ(DebugOverlay_FrameRate(), 50.0f);
 }
 
-TEST_F(DebugOverlayTest, TheAudioDebugFlagDrawsTheSyncGroupDisplay) {
-    g_RunnerSettings.debugOverlayFlags = kOverlayOn | kOverlayAudioDebug;
-    EXPECT_GT(FrameVertices(), 0);
-    EXPECT_TRUE(Debug_TakeDrawBatch().empty()) << "the queue was drawn";
+TEST_F(DebugOverlayTest, TheDisplayFlagsDrawTheirDisplays) {
+    for (const uint32_t flag : {kOverlayAudioDebug, kOverlayTextureGroups}) {
+        SCOPED_TRACE(flag);
+        g_RunnerSettings.debugOverlayFlags = kOverlayOn | flag;
+        EXPECT_GT(FrameVertices(), 0);
+        EXPECT_TRUE(Debug_TakeDrawBatch().empty()) << "the queue was drawn";
+    }
 }
 
 TEST(DebugOverlayKeysTest, GenericModifiersAndLocksHaveNoKeyAndNamedKeysDo) {

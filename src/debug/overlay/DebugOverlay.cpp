@@ -12,6 +12,7 @@
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/device/Display.h"
 #include "graphics/drawing/DebugDraw.h"
+#include "graphics/textures/TextureGroups.h"
 #include "input/InputState.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -181,6 +182,7 @@ void DebugOverlay_EndFrame() {
     // The debug displays of other subsystems, queued now and drawn over everything.
     DebugDraw_Begin();
     if (flags & kOverlayAudioDebug) Audio_DrawSyncGroupDebug();
+    if (flags & kOverlayTextureGroups) TextureGroup_DrawDebugInfo();
     Debug_FlushDrawBatch();
     DebugDraw_End();
 }

@@ -13,6 +13,7 @@ class OVFPSWindow;
 
 // The bits of the overlay flags word that the overlay itself reads; the windows carry their own.
 inline constexpr uint32_t kOverlayAudioDebug = 0x20;
+inline constexpr uint32_t kOverlayTextureGroups = 0x80;
 inline constexpr uint32_t kOverlayOn = 0x40000000;
 
 // Once the display device exists; the overlay then hears every console line.

@@ -38,12 +38,12 @@ std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int32_t* width
     return copy;
 }
 
-fixtures::PngSpec Png(int32_t width, int32_t height, int colourType, int bitDepth, std::vector<uint8_t> rows,
+fixtures::PngLayout Png(int32_t width, int32_t height, int colourType, int bitDepth, std::vector<uint8_t> rows,
                       std::vector<uint8_t> palette = {}, std::vector<uint8_t> trns = {}) {
-    fixtures::PngSpec spec;
-    spec.width = width, spec.height = height, spec.colourType = colourType, spec.bitDepth = bitDepth;
-    spec.rows = std::move(rows), spec.palette = std::move(palette), spec.trns = std::move(trns);
-    return spec;
+    fixtures::PngLayout layout;
+    layout.width = width, layout.height = height, layout.colourType = colourType, layout.bitDepth = bitDepth;
+    layout.rows = std::move(rows), layout.palette = std::move(palette), layout.trns = std::move(trns);
+    return layout;
 }
 
 std::vector<uint8_t> QoiHeader(uint32_t magic, uint16_t width, uint16_t height, uint32_t word = 0) {
@@ -96,7 +96,7 @@ TEST(PngDecodeTest, AWrongSignatureIsRefusedWithBothLines) {
 TEST(PngDecodeTest, EveryColourLayoutBecomesRgba) {
     struct Case {
         const char* name;
-        fixtures::PngSpec spec;
+        fixtures::PngLayout layout;
         std::vector<Rgba> expected;
     };
     const Case cases[] = {
@@ -117,19 +117,19 @@ TEST(PngDecodeTest, EveryColourLayoutBecomesRgba) {
     };
     for (const Case& c : cases) {
         int32_t width = 0, height = 0;
-        const std::vector<uint8_t> pixels = DecodePng(fixtures::EncodePng(c.spec), &width, &height);
-        ASSERT_EQ(width, c.spec.width) << c.name;
+        const std::vector<uint8_t> pixels = DecodePng(fixtures::EncodePng(c.layout), &width, &height);
+        ASSERT_EQ(width, c.layout.width) << c.name;
         ASSERT_EQ(height, 1) << c.name;
         for (int32_t x = 0; x < width; ++x) EXPECT_EQ(PixelAt(pixels.data(), width, x, 0), c.expected[size_t(x)]) << c.name << " pixel " << x;
     }
 }
 
 TEST(PngDecodeTest, InterlacedImagesComeOutInRowOrder) {
-    fixtures::PngSpec spec = Png(9, 9, PNG_COLOR_TYPE_GRAY, 8, {});
-    for (int i = 0; i < 81; ++i) spec.rows.push_back(uint8_t(i));
-    spec.interlaced = true;
+    fixtures::PngLayout layout = Png(9, 9, PNG_COLOR_TYPE_GRAY, 8, {});
+    for (int i = 0; i < 81; ++i) layout.rows.push_back(uint8_t(i));
+    layout.interlaced = true;
     int32_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = DecodePng(fixtures::EncodePng(spec), &width, &height);
+    const std::vector<uint8_t> pixels = DecodePng(fixtures::EncodePng(layout), &width, &height);
     ASSERT_EQ(pixels.size(), 81u * 4);
     for (int i = 0; i < 81; ++i) EXPECT_EQ(pixels[size_t(i) * 4], i);
 }

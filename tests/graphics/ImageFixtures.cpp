@@ -29,31 +29,31 @@ int GifToVector(GifFileType* gif, const GifByteType* data, int count) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec) {
+std::vector<uint8_t> EncodePng(const PngLayout& layout) {
     std::vector<uint8_t> out;
     png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(write);
     png_set_write_fn(write, &out, PngToVector, nullptr);
-    png_set_IHDR(write, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(write, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        palette.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!palette.empty()) png_set_PLTE(write, info, palette.data(), int(palette.size()));
-    if (!spec.trns.empty()) {
-        if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(write, info, spec.trns.data(), int(spec.trns.size()), nullptr);
+    if (!layout.trns.empty()) {
+        if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(write, info, layout.trns.data(), int(layout.trns.size()), nullptr);
         } else {
             png_color_16 key{};
-            key.gray = key.red = uint16_t(spec.trns[0] << 8 | spec.trns[1]);
+            key.gray = key.red = uint16_t(layout.trns[0] << 8 | layout.trns[1]);
             png_set_tRNS(write, info, nullptr, 0, &key);
         }
     }
     png_write_info(write, info);
-    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
+    const size_t rowBytes = layout.rows.size() / size_t(layout.height);
     std::vector<png_bytep> rows;
-    for (int32_t y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(spec.rows.data()) + size_t(y) * rowBytes);
+    for (int32_t y = 0; y < layout.height; ++y) rows.push_back(const_cast<png_bytep>(layout.rows.data()) + size_t(y) * rowBytes);
     png_set_interlace_handling(write);
     png_write_image(write, rows.data());
     png_write_end(write, nullptr);

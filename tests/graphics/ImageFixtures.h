@@ -8,7 +8,7 @@
 // makes exactly the image it needs.
 namespace fixtures {
 
-struct PngSpec {
+struct PngLayout {
     int32_t width = 1, height = 1;
     int colourType = 0;  // PNG_COLOR_TYPE_*
     int bitDepth = 8;
@@ -17,7 +17,7 @@ struct PngSpec {
     std::vector<uint8_t> trns;      // palette alphas, or for grey/RGB the 16-bit key as bytes
     bool interlaced = false;
 };
-std::vector<uint8_t> EncodePng(const PngSpec& spec);
+std::vector<uint8_t> EncodePng(const PngLayout& layout);
 // An RGBA image as a PNG.
 std::vector<uint8_t> EncodeRgbaPng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
 

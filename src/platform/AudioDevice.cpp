@@ -42,7 +42,7 @@ void FreeDevice(AudioDevice* device) {
 }
 
 // A float stream of the rate, channels and block size asked for, whose callback gets the device.
-SDL_AudioSpec WantedSpec(int frequency, Uint8 channels, Uint16 frames, SDL_AudioCallback callback, AudioDevice* device) {
+SDL_AudioSpec WantedFormat(int frequency, Uint8 channels, Uint16 frames, SDL_AudioCallback callback, AudioDevice* device) {
     SDL_AudioSpec want{};
     want.freq = frequency;
     want.format = AUDIO_F32SYS;
@@ -70,7 +70,7 @@ AudioDevice* AudioDevice_OpenOutput(AudioOutputCallback callback, void* user, Au
     auto* device = new AudioDevice;
     device->output = callback;
     device->user = user;
-    SDL_AudioSpec want = WantedSpec(kOutputFrequency, kOutputChannels, kOutputFrames, OutputThunk, device);
+    SDL_AudioSpec want = WantedFormat(kOutputFrequency, kOutputChannels, kOutputFrames, OutputThunk, device);
     const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     if (Open(nullptr, false, &want, allowed, obtained, device) && (device->channels == 3 || device->channels == 5)) {
         SDL_CloseAudioDevice(device->id);
@@ -89,7 +89,7 @@ AudioDevice* AudioDevice_OpenCapture(const char* name, int32_t frequency, int32_
     auto* device = new AudioDevice;
     device->capture = callback;
     device->user = user;
-    SDL_AudioSpec want = WantedSpec(frequency, 1, Uint16(frames), CaptureThunk, device);
+    SDL_AudioSpec want = WantedFormat(frequency, 1, Uint16(frames), CaptureThunk, device);
     if (!Open(name, true, &want, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE, obtained, device)) {
         FreeDevice(device);
         return nullptr;

@@ -73,8 +73,9 @@ const ValueKind kValueKinds[] = {
      }},
     // 8: a revolute joint's angle, a weld's reference angle
     {[](const CPhysicsJoint& j) {
-         return Physics_OnJoint<Revolute>(j, [](b2RevoluteJoint* r) { return r->GetJointAngle(); }) +
-                Physics_OnJoint<Weld>(j, [](b2WeldJoint* w) { return w->GetReferenceAngle(); });
+         if (j.kind == Weld)
+             return Physics_OnJoint<Weld>(j, [](b2WeldJoint* w) { return w->GetReferenceAngle(); });
+         return Physics_OnJoint<Revolute>(j, [](b2RevoluteJoint* r) { return r->GetJointAngle(); });
      },
      nullptr},
     // 9: motor torque
@@ -96,8 +97,9 @@ const ValueKind kValueKinds[] = {
      nullptr},
     // 12: speed along the axis
     {[](const CPhysicsJoint& j) {
-         return Physics_OnJoint<Prismatic>(j, [](b2PrismaticJoint* p) { return p->GetJointSpeed(); }) +
-                Physics_OnJoint<Wheel>(j, [](b2WheelJoint* w) { return w->GetJointLinearSpeed(); });
+         if (j.kind == Wheel)
+             return Physics_OnJoint<Wheel>(j, [](b2WheelJoint* w) { return w->GetJointLinearSpeed(); });
+         return Physics_OnJoint<Prismatic>(j, [](b2PrismaticJoint* p) { return p->GetJointSpeed(); });
      },
      nullptr},
     // 13: motor force
@@ -114,8 +116,9 @@ const ValueKind kValueKinds[] = {
      }},
     // 15: a distance joint's length, a pulley's first length; written in metres
     {[](const CPhysicsJoint& j) {
-         return Physics_OnJoint<Distance>(j, [&](b2DistanceJoint* d) { return Pixels(j, d->GetLength()); }) +
-                Physics_OnJoint<Pulley>(j, [&](b2PulleyJoint* p) { return Pixels(j, p->GetLengthA()); });
+         if (j.kind == Pulley)
+             return Physics_OnJoint<Pulley>(j, [&](b2PulleyJoint* p) { return Pixels(j, p->GetLengthA()); });
+         return Physics_OnJoint<Distance>(j, [&](b2DistanceJoint* d) { return Pixels(j, d->GetLength()); });
      },
      [](CPhysicsJoint& j, float v) {
          Physics_OnJoint<Distance>(j, [&](b2DistanceJoint* d) {

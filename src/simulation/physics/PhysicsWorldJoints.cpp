@@ -146,7 +146,8 @@ int32_t CPhysicsWorld::CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int
     if (!Physics_Finite(kFunction, {ratio})) return -1;
     // The gear turns the second body of each joint; the engine stops the program when one of them
     // is not dynamic.
-    if (first->joint->GetBodyB()->GetType() != b2_dynamicBody || second->joint->GetBodyB()->GetType() != b2_dynamicBody) {
+    if (first->joint->GetBodyB()->GetType() != b2_dynamicBody ||
+        second->joint->GetBodyB()->GetType() != b2_dynamicBody) {
         Error_Report("%s: the second body of each joint must be dynamic", kFunction);
         return -1;
     }

@@ -232,7 +232,8 @@ TEST_F(PhysicsJointTest, SpringsReadBackWhatWasWrittenAndFollowTheMasses) {
 
 TEST_F(PhysicsJointTest, AMotorDrivesItsBodyUntilSwitchedOff) {
     GroundAnd(15, 10);
-    CPhysicsJoint* joint = Joint(world_->CreateRevoluteJoint(ground_, bob_, 150, 100, 0, 0, false, 1000, 1, true, false));
+    CPhysicsJoint* joint =
+        Joint(world_->CreateRevoluteJoint(ground_, bob_, 150, 100, 0, 0, false, 1000, 1, true, false));
     Frames(30);
     EXPECT_NEAR(bob_->body->GetAngularVelocity(), 1, 1e-3);
     EXPECT_FLOAT_EQ(joint->GetValue(7), 1);

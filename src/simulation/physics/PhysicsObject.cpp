@@ -1,6 +1,7 @@
 #include "simulation/physics/PhysicsObject.h"
 
 #include "runtime/diagnostics/ErrorReport.h"
+#include "simulation/physics/PhysicsJointEngine.h"
 #include "simulation/physics/PhysicsWorld.h"
 
 #include "graphics/drawing/ShapeDraw.h"
@@ -10,6 +11,46 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <cmath>
+
+namespace {
+
+void Line(b2Vec2 from, b2Vec2 to, float factor) {
+    GR_Draw_Line(from.x * factor, from.y * factor, to.x * factor, to.y * factor);
+}
+
+// A joint of the body, from the body's side: a cross of 4 pixels on a revolute anchor, a prismatic
+// anchor to the body's origin, a distance joint's two anchors, a pulley's rope from this body's
+// anchor over its ground anchor to the other.
+void DrawJoint(const CPhysicsJoint& record, b2Body* body, float factor) {
+    using enum PhysicsJointKind;
+    const b2Vec2 anchor = record.joint->GetAnchorA();
+    switch (record.kind) {
+    case Revolute: {
+        const float x = anchor.x * factor, y = anchor.y * factor;
+        GR_Draw_Line(x - 2, y - 2, x + 2, y + 2);
+        GR_Draw_Line(x - 2, y + 2, x + 2, y - 2);
+        break;
+    }
+    case Prismatic:
+        Line(anchor, body->GetPosition(), factor);
+        break;
+    case Distance:
+        Line(anchor, record.joint->GetAnchorB(), factor);
+        break;
+    case Pulley:
+        Physics_OnJoint<Pulley>(record, [&](b2PulleyJoint* pulley) {
+            const bool first = pulley->GetBodyA() == body;
+            Line(first ? anchor : pulley->GetAnchorB(), first ? pulley->GetGroundAnchorA() : pulley->GetGroundAnchorB(),
+                 factor);
+            Line(pulley->GetGroundAnchorA(), pulley->GetGroundAnchorB(), factor);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
 
 bool Physics_Finite(const char* function, std::initializer_list<float> values) {
     for (float value : values) {
@@ -184,6 +225,8 @@ void CPhysicsObject::DrawDebug(float factor) const {
             }
         }
     }
+    for (const b2JointEdge* edge = body->GetJointList(); edge; edge = edge->next)
+        if (const CPhysicsJoint* record = PhysicsJoint_FindByEngineJoint(edge->joint)) DrawJoint(*record, body, factor);
 }
 
 void CPhysicsObject::Destroy() {

@@ -58,10 +58,11 @@ public:
     bool SetDensity(int32_t id, float density);
     bool SetFriction(int32_t id, float friction);
     bool SetRestitution(int32_t id, float restitution);
-    // Outlines of the body's circles and polygons in the current draw colour, engine lengths times
-    // the factor (1 / scale); edges and chains are not drawn.
+    // Outlines of the body's circles and polygons and lines of its revolute, prismatic, distance
+    // and pulley joints in the current draw colour, engine lengths times the factor (1 / scale);
+    // edges and chains are not drawn.
     void DrawDebug(float factor) const;
-    // The body goes from its world and the fixtures are forgotten.
+    // The body goes from its world with its joints, and the fixtures are forgotten.
     void Destroy();
 
     b2Body* body;  // first member: the owner of everything the body does

@@ -27,6 +27,7 @@ void CPhysicsWorld::Step(int32_t fps, bool pathFollowers) {
     if (pathFollowers) MovePathFollowers();
     if (paused_) return;
     KeepPreviousPositions();
+    RefreshJointStiffness();
     if (updateSpeed_ > 0) {
         const float dt = 1.0f / float(updateSpeed_);
         for (float r = float(updateSpeed_) / float(fps); r > 0; r -= 1)

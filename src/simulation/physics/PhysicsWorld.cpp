@@ -44,6 +44,7 @@ CPhysicsWorld::~CPhysicsWorld() {
         instance->physicsObject = nullptr;
         delete object;
     }
+    DeleteAllJoints();
 }
 
 CPhysicsWorld* CPhysicsWorld::CopyFrom(const CPhysicsWorld& source) {
@@ -66,6 +67,7 @@ CPhysicsWorld* CPhysicsWorld::Create(float scale, int32_t updateSpeed, float gra
 }
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
+    DeleteJointsOf(object->body);
     // A collision event may destroy a body whose contacts of this frame are still to be raised.
     for (b2Fixture* fixture = object->body->GetFixtureList(); fixture; fixture = fixture->GetNext())
         ForgetFixture(fixture);

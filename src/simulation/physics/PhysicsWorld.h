@@ -2,6 +2,7 @@
 
 #include "simulation/physics/PhysicsContacts.h"
 #include "simulation/physics/PhysicsDebugRender.h"
+#include "simulation/physics/PhysicsJoint.h"
 
 #include <box2d/b2_world.h>
 
@@ -10,6 +11,7 @@
 
 class CInstance;
 class CPhysicsFixture;
+struct b2JointDef;
 class CPhysicsObject;
 
 // Meets fixtures by the runner's 32-bit filters; fixtures made without one meet by the engine's.
@@ -68,7 +70,44 @@ public:
     // mass, 8 bounding boxes, 64 contact pairs (which the engine no longer draws).
     void DrawDebug(uint32_t flags);
 
-    // Destroys the object's body; the object itself stays with its instance.
+    // Joints between the bodies of two physics objects, A the first's and B the second's, from the
+    // values scripts give, in their order: positions and lengths in room pixels, angles where said.
+    // The new joint's id; -1, with a report naming the script function, for values the engine
+    // cannot take or two objects of one body.
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                                bool collide);
+    // Slack below the maximum length, taut at it.
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                            float maxLength, bool collide);
+    // Angle limits in radians.
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lowerAngle,
+                                float upperAngle, bool limit, float maxMotorTorque, float motorSpeed, bool motor,
+                                bool collide);
+    // The axis is a world direction.
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                                 float lowerTranslation, float upperTranslation, bool limit, float maxMotorForce,
+                                 float motorSpeed, bool motor, bool collide);
+    // Local anchors in metres from each body's origin, turned with the body.
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float groundX1, float groundY1, float groundX2,
+                              float groundY2, float localX1, float localY1, float localX2, float localY2, float ratio,
+                              bool collide);
+    // Ties two revolute or prismatic joints by their ids; -1 for joints of other kinds.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2, float ratio);
+    // Reference angle in degrees.
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float referenceAngle,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                             bool motor, float maxMotorTorque, float motorSpeed, float frequency, float dampingRatio,
+                             bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce,
+                                float maxTorque, bool collide);
+    // Makes the engine joint of the filled definition, after waking both bodies, and enters it in
+    // the joint table; null, with a report naming the function, when it cannot be made.
+    CPhysicsJoint* AddJoint(const b2JointDef& definition, PhysicsJointKind kind, const char* function);
+    // False for an id not in the joint table.
+    bool DeleteJoint(int32_t id);
+
+    // Destroys the object's body and its joints; the object itself stays with its instance.
     void DestroyBody(CPhysicsObject* object);
     // Called before an engine fixture is destroyed: the contacts of the frame forget it.
     void ForgetFixture(const b2Fixture* fixture) { contacts_.ForgetFixture(fixture); }
@@ -77,6 +116,7 @@ public:
 
     b2World& Engine() { return world_; }
     float Scale() const { return scale_; }
+    int32_t UpdateSpeed() const { return updateSpeed_; }
 
     // The contact whose collision events are running: how many of its points involve the
     // instance, and point n in room pixels or the contact's unit normal. Outside such an event the
@@ -94,6 +134,11 @@ private:
     void WriteBack();
     void RaiseCollisionEvents();
     void RefreshFilters();
+    // Deletes the joints through the joint table, each with the gear joints that hold it.
+    void DeleteJointsOf(b2Body* body);
+    void DeleteAllJoints();
+    // Springs take the bodies' masses of the coming step.
+    void RefreshJointStiffness();
 
     CPhysicsContactStack contacts_;
     const PhysicsContactRecord* currentContact_ = nullptr;

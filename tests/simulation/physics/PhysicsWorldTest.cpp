@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -374,6 +375,48 @@ TEST_F(PhysicsWorldTest, DebugDrawingIsInRoomPixels) {
     world_->DrawDebug(16);
     EXPECT_TRUE(Drawn(capture).empty()) << "flags the engine does not know";
     EXPECT_EQ(Physics_DrawColour(b2Color(1, 0.5f, 0)), GR_Make_Colour_RGB(255, 128, 0)) << "a full component stays full";
+}
+
+// Joints are drawn from one of their bodies: a static one at (100, 100) pixels, a dynamic one at
+// (200, 100), neither with a shape.
+TEST_F(PhysicsWorldTest, DebugDrawingShowsTheBodysJoints) {
+    MakeWorld(60);
+    MakeBody(a_, b2_staticBody, 10, 10);
+    MakeBody(b_, b2_dynamicBody, 20, 10);
+    CPhysicsObject* a = a_->physicsObject;
+    CPhysicsObject* b = b_->physicsObject;
+    struct Case {
+        const char* name;
+        std::function<int32_t()> make;
+        CPhysicsObject* drawn;
+        std::vector<std::pair<float, float>> ends;  // of each line in turn
+    };
+    const Case cases[] = {
+        {"revolute: a cross on the anchor",
+         [&] { return world_->CreateRevoluteJoint(a, b, 150, 100, 0, 0, false, 0, 0, false, false); }, a,
+         {{148, 98}, {152, 102}, {148, 102}, {152, 98}}},
+        {"prismatic: the anchor to the body",
+         [&] { return world_->CreatePrismaticJoint(a, b, 150, 110, 1, 0, 0, 0, false, 0, 0, false, false); }, a,
+         {{150, 110}, {100, 100}}},
+        {"distance: anchor to anchor",
+         [&] { return world_->CreateDistanceJoint(a, b, 100, 100, 200, 100, false); }, a, {{100, 100}, {200, 100}}},
+        {"pulley: the body's rope, then between the ground anchors",
+         [&] { return world_->CreatePulleyJoint(a, b, 100, 50, 200, 50, 0, 0, 0, 0, 1, false); }, b,
+         {{200, 100}, {200, 50}, {100, 50}, {200, 50}}},
+        {"weld: nothing", [&] { return world_->CreateWeldJoint(a, b, 150, 100, 0, 0, 0, false); }, a, {}},
+    };
+    for (const Case& c : cases) {
+        const int32_t id = c.make();
+        ASSERT_GE(id, 1) << c.name;
+        BatchCapture capture;
+        c.drawn->DrawDebug(1 / 0.1f);
+        const std::vector<VertexColour> lines = Drawn(capture);
+        ASSERT_EQ(lines.size(), c.ends.size()) << c.name;
+        for (size_t i = 0; i < lines.size(); i++)
+            EXPECT_TRUE(Near(lines[i], c.ends[i].first, c.ends[i].second))
+                << c.name << ": " << lines[i].x << ", " << lines[i].y;
+        world_->DeleteJoint(id);
+    }
 }
 
 TEST_F(PhysicsWorldTest, GravityWakesSleepingDynamicBodies) {

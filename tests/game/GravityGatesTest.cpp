@@ -162,4 +162,51 @@ TEST_F(GravityGatesTest, EveryWrapZoneMakesItsOwnSparkType) {
     for (int t : {first, second}) Room().Call("part_type_destroy", {PlayerRoom::Num(t)});
 }
 
+// The moon level: half gravity, and the first gate's centre line at x = 136 across the floor path.
+TEST(GravityGatesLevelTest, WalkingThroughTheFirstMoonGateSendsThePlayerToTheCeiling) {
+    constexpr int kMoonLanding = 85;
+    Level level("frame 4 hold D 92\n", kMoonLanding);
+    ASSERT_TRUE(level.entered);
+    EXPECT_EQ(level.game.global("grav").Number(), 0.5);
+    ASSERT_TRUE(level.game.run_until([&] { return level.Get("gravflip") == -1; }, 150));
+    EXPECT_GT(level.Get("x"), 136);
+    EXPECT_LE(level.Get("xprev"), 137);
+    // Falling upwards at half gravity, it comes to rest under the ceiling, whose cells end at y = 16.
+    ASSERT_TRUE(level.game.run_until([&] { return level.Get("vsp") == 0 && level.Get("y") < 100; }, 200));
+    level.game.run(30);
+    EXPECT_EQ(level.Get("y"), 22);
+    EXPECT_EQ(level.Get("gravflip"), -1);
+    EXPECT_LT(level.Get("x"), 272) << "short of the second gate";
+    level.Call("screen_save", {PlayerRoom::Text("moon.png")});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + "moon.png", &image));
+    EXPECT_TRUE(testimage::MatchesGolden(image, "game_room_85_ceiling"));
+}
+
+// A gate three tiles high, held still at frame 0 in the open air of the moon level: each tile shows
+// the band one frame further on, its light stripe two rows lower than in the tile above.
+TEST(GravityGatesLevelTest, AGateDrawsItsBandATileAtATimeDownItsHeight) {
+    Level level({}, 85);
+    ASSERT_TRUE(level.entered);
+    const int gate = level.Create(448, 48, kGate, "Main");
+    level.Set(gate, "image_yscale", 3);
+    level.Set(gate, "_image_speed", 0);
+    level.Set(gate, "_image_index", 0);
+    level.game.run(1);
+    level.Call("screen_save", {PlayerRoom::Text("gate.png")});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + "gate.png", &image));
+    const uint32_t band = image.At(456, 48 + 10);
+    for (int tile = 0; tile < 3; ++tile) {
+        SCOPED_TRACE(tile);
+        const int top = 48 + 16 * tile;
+        for (int row = 0; row < 16; ++row) {
+            const bool stripe = row == 2 * tile || row == 2 * tile + 1;
+            EXPECT_EQ(image.At(456, top + row) != band, stripe) << "row " << row;
+        }
+    }
+    EXPECT_NE(image.At(456, 48 + 48), band) << "nothing below the third tile";
+    EXPECT_NE(image.At(456, 47), band);
+}
+
 }  // namespace

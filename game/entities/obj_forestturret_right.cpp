@@ -1,5 +1,5 @@
-// The forest turret that shoots arrows to the right:
-// how often it shoots and when it starts, and its aim.
+// The forest turret that shoots arrows to the right: how often it shoots and when it starts, and
+// its aim.
 #include "entities/ArrowTurret.h"
 #include "entities/SharedDefaults.h"
 

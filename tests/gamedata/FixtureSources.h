@@ -51,7 +51,7 @@ end
 legend # 7
 instance obj_player 16 0
 instance obj_door_big 32 0 cc
-instance obj_door_big 48 0 cc
+instance obj_door_big 48 0 cc scale 2 3
 )"},
     {"sprites.json", R"([
   {"index": 0, "name": "spr_block", "recipe": "block", "width": 4, "height": 3, "origin": [2, 1]},

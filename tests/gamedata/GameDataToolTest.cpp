@@ -60,7 +60,7 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "room 0 rm_start 64x32",
         "  instance 100001 object 2 at 16,0\n",
         "  instance 100002 object 4 at 32,0 precreate 4\n",  // the first marked instance is routine 0
-        "  instance 100003 object 4 at 48,0 create 3\n",
+        "  instance 100003 object 4 at 48,0 create 3 scale 2,3\n",
         "  layer Instances id 1 depth 0 instances 100001 100002 100003\n",
         "  layer Ground id 2 depth 100 tiles set 0 4x2 filled 2\n",
         "room 1 rm_stub 640x360",                   // no file: built from the level template
@@ -143,6 +143,8 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "rm_start.room:5: tile grid Ground has 1 rows, the room needs 2"},
         {"absurd-size", {{"rooms/rm_start.room", "size 64 32", "size 64 99999999999"}},
          "rm_start.room:2: 99999999999 is out of range (16 to 65536)"},
+        {"instance-scale-without-height", {{"rooms/rm_start.room", "cc scale 2 3", "cc scale 2"}},
+         "rm_start.room:12: unknown instance mark \"scale\""},
         {"unclosed-grid", {{"rooms/rm_start.room", "end\n", ""}}, "rm_start.room:5: tile grid Ground has no \"end\""},
         {"empty-room-order", {{"game.json", R"("room_order": ["rm_start", "rm_stub"])", R"("room_order": [])"}},
          "game.json:4: the room order is empty"},

@@ -9,6 +9,8 @@
 #include "layers/Background.h"
 #include "layers/LayerWorld.h"
 #include "runtime/containers/GameDataView.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -33,7 +35,7 @@ protected:
                    {"script_table.txt", "ovl_RoomCC_rm_start_0_PreCreate\n", ""},
                    {"script_table.txt", "ovl_RoomCC_rm_stub_0_Create\n", ""},
                    {"rooms/rm_start.room", " cc\n", "\n"},
-                   {"rooms/rm_start.room", " cc\n", "\n"},
+                   {"rooms/rm_start.room", " cc scale", " scale"},
                    {"../levels/roomcc.txt", "rm_start 1 Create target=2\nrm_stub 0 Create pace=3\n", ""}});
         ASSERT_TRUE(LoadFile(fixture::Compile(sources)));
         GameDataView file(g_GameData.image, g_GameData.size);
@@ -131,6 +133,11 @@ TEST_F(GameReadBack, RoomLayersHoldTheirInstancesAndTileGrids) {
     ASSERT_TRUE(instances && ground);
     EXPECT_EQ(ground->depth, 100);
     for (int32_t id : {100001, 100002, 100003}) EXPECT_EQ(Layer_GetInstanceLayerID(Run_Room, id), instances->id) << id;
+    // The room's stretch of an instance reaches it.
+    const CInstance* stretched = Instance_FindById(100003);
+    ASSERT_NE(stretched, nullptr);
+    EXPECT_EQ(stretched->imageXScale, 2);
+    EXPECT_EQ(stretched->imageYScale, 3);
     ASSERT_NE(ground->elements.head, nullptr);
     ASSERT_EQ(ground->elements.head->kind, LAYER_ELEMENT_TILEMAP);
     const auto* map = static_cast<const CLayerTilemapElement*>(ground->elements.head);

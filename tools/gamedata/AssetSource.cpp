@@ -79,8 +79,8 @@ void LoadSprites(GameSource& game) {
             s.originY = xy[1];
         }
         s.text = file.Text(row, "text", "", s.name);
-        if (s.recipe == Recipe::GLYPH && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
-            file.Fail(s.name, s.name + ": a glyph sprite needs a \"text\" of letters and digits");
+        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL) && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
+            file.Fail(s.name, s.name + ": a glyph or label sprite needs a \"text\" of letters and digits");
         }
         if (const char* fault = RecipeTextFault(s.recipe, s.text)) {
             file.Fail(s.name, s.name + ": a \"" + recipe + "\" sprite needs a \"text\" naming " + fault);

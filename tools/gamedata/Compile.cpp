@@ -443,6 +443,8 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
             datafile::RoomInstanceDef def;
             def.x = in.x;
             def.y = in.y;
+            def.xscale = float(in.xscale);
+            def.yscale = float(in.yscale);
             def.object = object->second;
             def.id = nextInstance++;
             const int32_t layer = in.layer >= 0 ? in.layer : int32_t(firstInstanceLayer - room.layers.begin());

@@ -359,6 +359,9 @@ void DumpRooms(const View& v, uint32_t at, std::string& out) {
                                " at " + std::to_string(v.I32(in)) + "," + std::to_string(v.I32(in + 4));
             if (v.I32(in + 16) >= 0) line += " create " + std::to_string(v.I32(in + 16));
             if (v.I32(in + 44) >= 0) line += " precreate " + std::to_string(v.I32(in + 44));
+            if (v.F32(in + 20) != 1 || v.F32(in + 24) != 1) {
+                line += " scale " + std::to_string(std::lround(v.F32(in + 20))) + "," + std::to_string(std::lround(v.F32(in + 24)));
+            }
             Line(out, line);
         });
         const uint32_t tiles = v.U32(record + 52);

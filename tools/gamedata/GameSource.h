@@ -59,6 +59,7 @@ struct InstanceSource {
     bool creationCode = false;
     int32_t layer = -1;  // the room's instance layer declared last above it; -1: the first one
     int line = 0;
+    int32_t xscale = 1, yscale = 1;  // whole-number stretch
 };
 
 struct RoomSource {

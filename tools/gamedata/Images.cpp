@@ -214,6 +214,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
+        {"band", Recipe::BAND},     {"label", Recipe::LABEL},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -278,6 +279,14 @@ void DrawFog(Image& image, uint32_t colour) {
             image.Set(x, y, (colour & 0xffffff) | alpha << 24);
         }
     }
+}
+
+// A band of the colour crossed by a lighter stripe two pixels high that moves down a step each
+// frame, so that frames laid one above the other run on as one stripe.
+void DrawBand(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
+    image.Fill(0, 0, image.width, image.height, colour);
+    const int32_t row = image.height * frame / std::max(frames, 1);
+    image.Fill(0, row, image.width, std::min(2, image.height - row), Lighter(colour));
 }
 
 }  // namespace
@@ -373,6 +382,13 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::FOG:
             DrawFog(image, colour);
+            break;
+        case Recipe::BAND:
+            DrawBand(image, colour, frame, frames);
+            break;
+        case Recipe::LABEL:
+            DrawBlock(image, colour);
+            DrawTextCentred(image, text, kWhite);
             break;
     }
     return image;

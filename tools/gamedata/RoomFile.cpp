@@ -44,7 +44,8 @@ void Expect(const std::string& path, int line, const std::vector<std::string>& w
 
 // The room format: a directive per line ("room INDEX NAME", "size W H", "speed N", "template NAME",
 // "layer NAME DEPTH", "tiles NAME DEPTH TILESET" followed by the grid rows and "end",
-// "legend CHAR TILE", "instance OBJECT X Y [cc]"); "#" starts a comment line. An instance goes on
+// "legend CHAR TILE", "instance OBJECT X Y [cc] [scale SX SY]", the scale whole numbers that
+// stretch the instance); "#" starts a comment line. An instance goes on
 // the last "layer" above it, or on the room's first one.
 RoomSource LoadRoomFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -105,15 +106,22 @@ RoomSource LoadRoomFile(const std::string& path) {
             }
             room.legend[words[1][0]] = Number(path, lineNumber, words[2], 0, 65535);
         } else if (key == "instance") {
-            Expect(path, lineNumber, words, 4, 5);
+            Expect(path, lineNumber, words, 4, 8);
             InstanceSource instance;
             instance.object = words[1];
             instance.x = Number(path, lineNumber, words[2], -kMaxRoomSide, 2 * kMaxRoomSide);
             instance.y = Number(path, lineNumber, words[3], -kMaxRoomSide, 2 * kMaxRoomSide);
-            if (words.size() == 5) {
-                if (words[4] != "cc") throw SourceError(path, lineNumber, "unknown instance mark \"" + words[4] + "\"");
+            size_t next = 4;
+            if (words.size() > next && words[next] == "cc") {
                 instance.creationCode = true;
+                ++next;
             }
+            if (words.size() == next + 3 && words[next] == "scale") {
+                instance.xscale = Number(path, lineNumber, words[next + 1], 1, kMaxRoomSide);
+                instance.yscale = Number(path, lineNumber, words[next + 2], 1, kMaxRoomSide);
+                next += 3;
+            }
+            if (words.size() != next) throw SourceError(path, lineNumber, "unknown instance mark \"" + words[next] + "\"");
             instance.line = lineNumber;
             for (size_t l = room.layers.size(); l-- > 0;) {
                 if (room.layers[l].tileset < 0) {

@@ -96,6 +96,13 @@ struct FilePickerRequest {
 // and asks before overwriting. False when cancelled or no window opens.
 bool DialogWindow_PickFile(const FilePickerRequest& request, std::string* path);
 
+struct DialogWindowInfo {
+    uint32_t windowId;
+    std::string caption;
+};
+// The dialog windows open now, modal ones included. Any thread may ask.
+std::vector<DialogWindowInfo> DialogWindow_List();
+
 // The name as the save picker completes it: "." and the extension up to its first ';' added to a
 // name without an extension.
 std::string FilePicker_CompleteName(const std::string& name, const std::string& defaultExtension);

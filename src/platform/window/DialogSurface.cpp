@@ -1,6 +1,7 @@
 #include "platform/window/DialogSurface.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 namespace platform {
@@ -68,6 +69,9 @@ bool DialogSurface::Create(const char* caption) {
     window_ = SDL_CreateWindow(caption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64, 64, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
     windowId_ = SDL_GetWindowID(window_);
+    // The window's pixels go to the display directly: an accelerated stand-in for them would make
+    // a GL context of its own current, in place of the game's.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
     ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -100,20 +104,24 @@ void DialogSurface::Show(int32_t width, int32_t height) {
     SDL_RaiseWindow(window_);
 }
 
-float DialogSurface::UnitX() const {
+// The font measures outside a frame as well: the atlas was built when the surface was made.
+const ImFont* DialogSurface::Font() const {
     Use();
-    return ImGui::CalcTextSize(kAverageSample).x / float(std::strlen(kAverageSample)) / 4.0f;
+    return ImGui::GetIO().Fonts->Fonts[0];
 }
 
-float DialogSurface::UnitY() const {
-    Use();
-    return ImGui::GetFontSize() / 8.0f;
+float DialogSurface::UnitX() const {
+    const ImFont* font = Font();
+    const float width = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, kAverageSample).x;
+    return width / float(std::strlen(kAverageSample)) / 4.0f;
 }
+
+float DialogSurface::UnitY() const { return Font()->FontSize / 8.0f; }
 
 float DialogSurface::TextHeight(const char* text, float wrapWidth) const {
     if (!*text) return 0;
-    Use();
-    return ImGui::CalcTextSize(text, nullptr, false, wrapWidth > 0 ? wrapWidth : -1.0f).y;
+    const ImFont* font = Font();
+    return font->CalcTextSizeA(font->FontSize, FLT_MAX, wrapWidth > 0 ? wrapWidth : 0.0f, text).y;
 }
 
 void DialogSurface::Feed(const SDL_Event& event) {

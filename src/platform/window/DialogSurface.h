@@ -38,6 +38,7 @@ public:
 
 private:
     void Use() const { ImGui::SetCurrentContext(context_); }
+    const ImFont* Font() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -4,6 +4,7 @@
 #include "core/services/FileDialogs.h"
 #include "core/startup/RunnerSettings.h"
 #include "platform/window/Display.h"
+#include "platform/window/GameWindow.h"
 #include "platform/window/MessageDialog.h"
 #include "runtime/diagnostics/Console.h"
 
@@ -60,7 +61,8 @@ const DialogService Dialog_DefaultService = {ShowMessage, RunModal, OpenModeless
 DialogService Dialog_Service = Dialog_DefaultService;
 
 bool Dialog_CanShow() {
-    return !g_RunnerSettings.headless && g_RunnerSettings.showErrors && platform::Display_IsInteractive();
+    return !g_RunnerSettings.headless && g_RunnerSettings.showErrors && platform::Display_IsInteractive() &&
+           platform::GameWindow_HasScreen();
 }
 
 std::optional<std::string> Dialog_ChooseGameFile() {

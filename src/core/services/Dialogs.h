@@ -26,8 +26,8 @@ extern DialogService Dialog_Service;
 // The service above, for putting it back.
 extern const DialogService Dialog_DefaultService;
 
-// Whether a dialog may be shown and waited for: a display someone can answer on, and neither
-// -headless nor -noerrors.
+// Whether a dialog may be shown and waited for: a display someone can answer on, a video driver
+// with a screen, and neither -headless nor -noerrors.
 bool Dialog_CanShow();
 
 // The open-file dialog in which the player picks the game file when none was found; nothing when

@@ -157,6 +157,14 @@ TEST_F(DialogXvfbTest, AnAsynchronousQuestionAnsweredNoPostsStatusZero) {
     EXPECT_EQ(answered->httpStatus, 0);
 }
 
+// A message nobody answered before the game ended closes with the video layer.
+TEST_F(DialogXvfbTest, AnUnansweredDialogGoesWithTheVideoLayer) {
+    game_->call("show_message_async", {Value::Of("Still here")});
+    ASSERT_NE(AwaitDialog(kCaption), 0u);
+    game_.reset();
+    EXPECT_TRUE(platform::DialogWindow_List().empty());
+}
+
 TEST_F(DialogXvfbTest, TheSavePickerAddsTheFiltersExtension) {
     const std::string folder = folder_ + "/picked";
     std::filesystem::create_directories(folder);

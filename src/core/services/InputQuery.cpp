@@ -77,8 +77,6 @@ std::string_view FieldText(const DialogTexts& fields, int32_t id) {
 
 bool Async() { return s_query.mode == DIALOG_MODE_ASYNC; }
 
-void Close(int32_t value, int32_t* endValue) { *endValue = value; }
-
 void FitOn(DialogLayout* layout, int32_t control, std::span<const int32_t> moved, platform::DialogTextHeight measure) {
     InputQuery_FitPrompt(layout, s_query.prompt.c_str(), control, moved, measure);
 }
@@ -91,13 +89,13 @@ bool StringCommand(int32_t command, const DialogTexts& fields, int32_t* endValue
     if (command == ID_OK) {
         Store(DialogBuffer, FieldText(fields, ID_FIELD));
         if (Async()) InputQuery_PostResult(s_query.currentId, 1, DialogBuffer);
-        Close(1, endValue);
+        *endValue = 1;
         return true;
     }
     if (command != ID_CANCEL && command != platform::kDialogDeclineCommand) return false;
     DialogBuffer[0] = '\0';
     if (Async()) InputQuery_PostResult(s_query.currentId, 0, "");
-    Close(0, endValue);
+    *endValue = 0;
     return true;
 }
 
@@ -107,7 +105,7 @@ bool QuestionCommand(int32_t command, const DialogTexts&, int32_t* endValue) {
     if (!yes && command != ID_NO && command != platform::kDialogDeclineCommand) return false;
     Store(DialogBuffer, yes ? "1" : "");
     if (Async()) InputQuery_PostResult(s_query.currentId, yes ? 1 : 0, DialogBuffer);
-    Close(yes ? 1 : 0, endValue);
+    *endValue = yes ? 1 : 0;
     g_DebugConsole->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
     return true;
 }
@@ -118,7 +116,7 @@ bool MessageCommand(int32_t command, const DialogTexts&, int32_t* endValue) {
     if (!ok && command != platform::kDialogDeclineCommand) return false;
     Store(DialogBuffer, ok ? "OK" : "");
     if (Async()) InputQuery_PostResult(s_query.currentId, ok ? 1 : 0, DialogBuffer);
-    Close(ok ? 1 : 0, endValue);
+    *endValue = ok ? 1 : 0;
     return true;
 }
 
@@ -143,7 +141,7 @@ bool LoginCommand(int32_t command, const DialogTexts& fields, int32_t* endValue)
     } else {
         s_query.mode = DIALOG_MODE_LOGIN_CLOSED;
     }
-    Close(ok ? 1 : 0, endValue);
+    *endValue = ok ? 1 : 0;
     return true;
 }
 

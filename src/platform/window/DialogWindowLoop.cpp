@@ -85,6 +85,11 @@ void DialogWindow_Keep(std::unique_ptr<DialogWindowBase> dialog, const char* cap
     s_dialogs.kept.push_back(std::move(dialog));
 }
 
+void DialogWindow_CloseAll() {
+    for (const auto& dialog : s_dialogs.kept) Unregister(dialog.get());
+    s_dialogs.kept.clear();
+}
+
 bool DialogWindow_Route(const SDL_Event& event) {
     const uint32_t windowId = DialogSurface_EventWindow(event);
     if (windowId == 0) return false;

@@ -30,6 +30,8 @@ bool DialogWindow_StartVideo();
 void DialogWindow_RunLoop(DialogWindowBase& dialog, const char* caption);
 // Keeps an open modeless dialog until it closes; it is handled whenever events are routed.
 void DialogWindow_Keep(std::unique_ptr<DialogWindowBase> dialog, const char* caption);
+// Closes the modeless dialogs still open, unanswered: the video layer is about to stop.
+void DialogWindow_CloseAll();
 // Gives an event of a dialog window to that dialog, and swallows the game window's loss and regain
 // of the focus to a dialog. False: the event is the game window's.
 bool DialogWindow_Route(const SDL_Event& event);

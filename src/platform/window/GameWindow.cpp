@@ -351,6 +351,7 @@ void Video_Stop() {
         cursor = nullptr;
     }
     s_layer.pending.clear();
+    DialogWindow_CloseAll();
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

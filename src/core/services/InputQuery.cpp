@@ -24,8 +24,6 @@ using platform::DialogTexts;
 
 // The async Dialog event.
 constexpr int32_t kDialogSubtype = 63;
-// A text field holds at most this many UTF-16 units.
-constexpr size_t kFieldLimit = 4096;
 
 enum DialogMode : int32_t { DIALOG_MODE_NONE = 0, DIALOG_MODE_LOGIN_CLOSED = 2, DIALOG_MODE_ASYNC = 3 };
 
@@ -62,17 +60,8 @@ void Store(char* buffer, std::string_view text) {
     buffer[length] = '\0';
 }
 
-// The field's text up to the field's limit in UTF-16 units.
 std::string_view FieldText(const DialogTexts& fields, int32_t id) {
-    const std::string& text = platform::DialogTexts_Get(fields, id);
-    size_t units = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) == 0x80) continue;
-        units += byte >= 0xF0 ? 2 : 1;
-        if (units > kFieldLimit) return std::string_view(text).substr(0, i);
-    }
-    return text;
+    return platform::DialogField_Limit(platform::DialogTexts_Get(fields, id));
 }
 
 bool Async() { return s_query.mode == DIALOG_MODE_ASYNC; }

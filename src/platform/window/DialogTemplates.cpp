@@ -52,6 +52,19 @@ const std::string& DialogTexts_Get(const DialogTexts& texts, int32_t id) {
     return kEmpty;
 }
 
+std::string_view DialogField_Limit(std::string_view text) {
+    constexpr size_t kFieldUnits = 4096;
+    size_t units = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) continue;
+        // A character beyond the basic plane takes two units.
+        units += byte >= 0xF0 ? 2 : 1;
+        if (units > kFieldUnits) return text.substr(0, i);
+    }
+    return text;
+}
+
 std::string FilePicker_CompleteName(const std::string& name, const std::string& defaultExtension) {
     const size_t slash = name.rfind('/');
     const size_t dot = name.rfind('.');

@@ -13,23 +13,6 @@ namespace platform {
 
 namespace {
 
-// A field holds at most this many UTF-16 units.
-constexpr size_t kFieldLimit = 4096;
-
-// The field's text cut at its limit, never inside a character.
-void LimitField(std::string* text) {
-    size_t units = 0;
-    for (size_t i = 0; i < text->size(); ++i) {
-        const auto byte = static_cast<unsigned char>((*text)[i]);
-        if ((byte & 0xC0) == 0x80) continue;
-        units += byte >= 0xF0 ? 2 : 1;
-        if (units > kFieldLimit) {
-            text->resize(i);
-            return;
-        }
-    }
-}
-
 // The surface whose font the procedure's fitting measures with.
 const DialogSurface* s_measuring = nullptr;
 
@@ -135,7 +118,7 @@ private:
             }
             ImGui::SetNextItemWidth(size.x);
             if (ImGui::InputText("##field", text, control.kind == DialogControlKind::PasswordEdit ? ImGuiInputTextFlags_Password : 0)) {
-                LimitField(text);
+                text->resize(DialogField_Limit(*text).size());
             }
             break;
         case DialogControlKind::Text:

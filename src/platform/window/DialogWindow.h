@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,9 @@ const DialogTemplate& Dialog_Template(DialogTemplateId id);
 using DialogTexts = std::vector<std::pair<int32_t, std::string>>;
 // The text of the control, the empty text when it has none.
 const std::string& DialogTexts_Get(const DialogTexts& texts, int32_t id);
+
+// The text as an edit field holds it: at most 4,096 UTF-16 units, never cut inside a character.
+std::string_view DialogField_Limit(std::string_view text);
 
 // A dialog as laid out on the screen, in pixels; its procedure may fit it to its texts on opening.
 struct DialogLayout {

@@ -114,7 +114,7 @@ protected:
     std::unique_ptr<harness::GameHarness> game_;
 };
 
-TEST_F(DialogXvfbTest, AModalInputTakesTheTypedTextAndTheGameWindowHearsNoKey) {
+TEST_F(DialogXvfbTest, AModalInputTakesTheTypedTextAndTheGameWindowHearsNoKeyNorDeactivation) {
     std::thread player([] {
         const uint32_t window = AwaitDialog(kCaption);
         if (window == 0) return;
@@ -132,6 +132,8 @@ TEST_F(DialogXvfbTest, AModalInputTakesTheTypedTextAndTheGameWindowHearsNoKey) {
         const WindowMessage message = record.message;
         EXPECT_TRUE(message != WindowMessage::KeyDown && message != WindowMessage::KeyUp && message != WindowMessage::Char)
             << "message " << int(message) << " key " << record.wParam;
+        EXPECT_TRUE(message != WindowMessage::ActivateApp && message != WindowMessage::KillFocus)
+            << "the focus going to the dialog and back is no deactivation";
     }
 }
 

@@ -74,9 +74,8 @@ bool DialogSurface::Create(const char* caption) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return false;
-    ImGuiContext* previous = ImGui::GetCurrentContext();
     context_ = ImGui::CreateContext();
-    Use();
+    Using use(*this);
     ImGui::StyleColorsLight();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -93,7 +92,6 @@ bool DialogSurface::Create(const char* caption) {
         SDL_SetTextureBlendMode(font_, SDL_BLENDMODE_BLEND);
     }
     io.Fonts->SetTexID(font_);
-    ImGui::SetCurrentContext(previous);
     return font_ != nullptr;
 }
 
@@ -106,7 +104,7 @@ void DialogSurface::Show(int32_t width, int32_t height) {
 
 // The font measures outside a frame as well: the atlas was built when the surface was made.
 const ImFont* DialogSurface::Font() const {
-    Use();
+    Using use(*this);
     return ImGui::GetIO().Fonts->Fonts[0];
 }
 
@@ -125,7 +123,7 @@ float DialogSurface::TextHeight(const char* text, float wrapWidth) const {
 }
 
 void DialogSurface::Feed(const SDL_Event& event) {
-    Use();
+    Using use(*this);
     ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {
     case SDL_MOUSEMOTION:
@@ -160,7 +158,8 @@ void DialogSurface::Feed(const SDL_Event& event) {
 }
 
 void DialogSurface::Begin() {
-    Use();
+    outer_ = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
@@ -175,13 +174,13 @@ void DialogSurface::Begin() {
 }
 
 void DialogSurface::End() {
-    Use();
     ImGui::End();
     ImGui::Render();
     SDL_SetRenderDrawColor(renderer_, 240, 240, 240, 255);
     SDL_RenderClear(renderer_);
     RenderDrawData(renderer_, ImGui::GetDrawData());
     SDL_RenderPresent(renderer_);
+    ImGui::SetCurrentContext(outer_);
 }
 
 uint32_t DialogSurface_EventWindow(const SDL_Event& event) {

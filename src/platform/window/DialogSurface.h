@@ -37,13 +37,28 @@ public:
     void End();
 
 private:
-    void Use() const { ImGui::SetCurrentContext(context_); }
+    // Makes the surface's context current for a while and gives the one before back afterwards, so
+    // that another user of the library (the debug overlay) finds its own context as it left it.
+    class Using {
+    public:
+        explicit Using(const DialogSurface& surface) : outer_(ImGui::GetCurrentContext()) {
+            ImGui::SetCurrentContext(surface.context_);
+        }
+        ~Using() { ImGui::SetCurrentContext(outer_); }
+        Using(const Using&) = delete;
+        Using& operator=(const Using&) = delete;
+
+    private:
+        ImGuiContext* outer_;
+    };
+
     const ImFont* Font() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* font_ = nullptr;
     ImGuiContext* context_ = nullptr;
+    ImGuiContext* outer_ = nullptr;  // current before Begin, current again after End
     uint32_t windowId_ = 0;
 };
 

@@ -70,11 +70,18 @@ protected:
         ASSERT_TRUE(game_->boot());
         for (const int id : game_->instances(kLeaderboardController)) game_->call_as(id, "instance_destroy");
         Dialog_Service.message = [](const char* text) { s_messages.push_back(text); };
-        Dialog_Service.getString = [](const char*, const char*, std::string* typed) {
+        // Each asynchronous dialog is answered as soon as it opens: a message with OK, a text dialog
+        // with OK and the text typed, else Cancel.
+        Dialog_Service.openModeless = [](const platform::DialogContent& content, const platform::DialogProcedure& procedure) {
+            int32_t endValue = 0;
+            if (content.templateId == platform::DialogTemplateId::MessageAsync) {
+                s_messages.push_back(platform::DialogTexts_Get(content.texts, 1084));
+                procedure.command(1, {}, &endValue);
+                return;
+            }
             const std::optional<std::string> answer = s_typed.empty() ? std::nullopt : s_typed.front();
             if (!s_typed.empty()) s_typed.pop_front();
-            if (answer) *typed = *answer;
-            return answer.has_value();
+            procedure.command(answer ? 1 : 2, {{1061, answer.value_or("")}}, &endValue);
         };
         s_messages.clear();
         s_typed.clear();

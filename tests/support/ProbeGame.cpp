@@ -420,15 +420,35 @@ void CallWithTexts(TVObjectBase* self, const char* name, std::vector<const char*
 
 void DialogCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_dialog_Create_0");
-    RValue ignored, question, text, async;
-    for (RValue* value : {&ignored, &question, &text, &async}) Value_InitUnset(value);
+    RValue ignored, question, text, first, second;
+    for (RValue* value : {&ignored, &question, &text, &first, &second}) Value_InitUnset(value);
     CallWithTexts(self, "show_message", {"probe message"}, &ignored);
     CallWithTexts(self, "show_question", {"probe question?"}, &question);
     CallWithTexts(self, "get_string", {"probe prompt", "probe default"}, &text);
-    CallWithTexts(self, "show_message_async", {"probe async message"}, &async);
-    g_DebugConsole->Output("probe: dialogs question=%g string='%s' async=%g\n", Value_ToReal(&question),
-                           Value_Kind(&text) == VALUE_STRING ? text.str->text : "?", Value_ToReal(&async));
-    for (RValue* value : {&ignored, &question, &text, &async}) Value_Free(value);
+    CallWithTexts(self, "get_string_async", {"probe async 1", "one"}, &first);
+    CallWithTexts(self, "get_string_async", {"probe async 2", "two"}, &second);
+    g_DebugConsole->Output("probe: dialogs question=%g string='%s' async=%g,%g\n", Value_ToReal(&question),
+                           Value_Kind(&text) == VALUE_STRING ? text.str->text : "?", Value_ToReal(&first),
+                           Value_ToReal(&second));
+    for (RValue* value : {&ignored, &question, &text, &first, &second}) Value_Free(value);
+}
+
+void DialogOther63(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_dialog_Other_63");
+    static int events = 0;
+    double id = -1, status = -1;
+    std::string result = "?";
+    if (const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("async_load")))) {
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING) return;
+            const std::string key = entry->key.str->text;
+            if (key == "id") id = entry->value.real;
+            if (key == "status") status = entry->value.real;
+            if (key == "result" && Value_Kind(&entry->value) == VALUE_STRING) result = entry->value.str->text;
+        });
+    }
+    g_DebugConsole->Output("probe: dialog event id=%g status=%g result='%s'\n", id, status, result.c_str());
+    if (++events == 2) NewRoom = NEW_ROOM_GAME_END;
 }
 
 void AsyncStep(TVObjectBase* self, TVObjectBase*) {
@@ -1182,6 +1202,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {kSequenceCleanedName, reinterpret_cast<CodeFunction>(SequenceScript<kSequenceCleanedName>), nullptr},
     {"ovl_Object_obj_toucher_Gesture_0", reinterpret_cast<CodeFunction>(ToucherTap), nullptr},
     {"ovl_Object_obj_toucher_Gesture_64", reinterpret_cast<CodeFunction>(ToucherGlobalTap), nullptr},
+    {"ovl_Object_obj_dialog_Other_63", reinterpret_cast<CodeFunction>(DialogOther63), nullptr},
 };
 
 }  // namespace

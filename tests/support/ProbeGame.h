@@ -74,8 +74,11 @@ enum CodeIndex : int {
     // per-vertex-coloured triangle and a white-textured quad in room coordinates; its Step ends the game at PAINTER_LAST_STEP.
     PAINTER_DRAW = 38,
     PAINTER_STEP = 39,
-    // obj_dialog: its Create shows a message, asks a question and for a string, shows an async
-    // message, and prints the answers as "probe: dialogs question=<q> string='<s>' async=<id>".
+    // obj_dialog: its Create shows a message, asks a question and for a string, asks for two
+    // strings asynchronously ("probe async 1" and "2", defaults "one" and "two"), and prints the
+    // answers as "probe: dialogs question=<q> string='<s>' async=<id>,<id>". Its Other 63 handler
+    // prints each Dialog event as "probe: dialog event id=<id> status=<s> result='<r>'" and ends
+    // the game after the second.
     DIALOG_CREATE = 40,
     // obj_keeper: its Step works on the instances of object KEEPER_TARGET_OBJECT as compiled code
     // does, one thing a step, printing what each did: it deactivates the region (0, 0, 100, 100)
@@ -204,7 +207,8 @@ enum CodeIndex : int {
     // "probe: tap <own|global> tapcount=<n> rawpos=<x>,<y>" from event_data.
     TOUCHER_TAP = 83,
     TOUCHER_GLOBAL_TAP = 84,
-    CODE_COUNT = 85,
+    DIALOG_OTHER_63 = 85,
+    CODE_COUNT = 86,
 };
 
 // The names of its global variable and of the function it calls.

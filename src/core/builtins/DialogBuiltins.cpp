@@ -1,10 +1,11 @@
 #include "core/builtins/DialogBuiltins.h"
 
+#include "core/frame/Window.h"
 #include "core/services/Dialogs.h"
-#include "data/structures/DSMapServices.h"
+#include "core/services/FileDialogs.h"
+#include "core/services/InputQuery.h"
 #include "data/files/LoadSaveAllowList.h"
 #include "input/InputState.h"
-#include "network/AsyncRequest.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -12,22 +13,10 @@
 #include "runtime/values/ValueText.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
-
-// The async Dialog event.
-constexpr int32_t kDialogSubtype = 63;
-
-enum class DialogKind { Input, Question, Message, Login };
-
-// What an asynchronous dialog answered, kept by its request until the async pass delivers it.
-struct DialogAnswer {
-    DialogKind kind;
-    bool confirmed;
-    std::string result;    // the text typed, or the user name
-    std::string password;  // login only
-};
 
 // Values are shown as the builtins print them: whole reals as integers, others with two decimals.
 std::string TextOf(const RValue* value) {
@@ -36,44 +25,7 @@ std::string TextOf(const RValue* value) {
     return output.text.start ? output.text.start : "";
 }
 
-// Builds the Dialog event's map from the answer.
-int32_t ProcessAnswer(HTTP_REQ_CONTEXT* record, void* userData, int32_t* mapId) {
-    const DialogAnswer& answer = *static_cast<const DialogAnswer*>(userData);
-    const double id = record->id;
-    const double status = answer.confirmed ? 1 : 0;
-    switch (answer.kind) {
-    case DialogKind::Message:
-        *mapId = DS_CreateMapFromPairs(2, "id", id, nullptr, "status", 1.0, nullptr);
-        break;
-    case DialogKind::Question:
-        *mapId = DS_CreateMapFromPairs(4, "id", id, nullptr, "result", 0.0, answer.confirmed ? "1" : "", "value",
-                                       status, nullptr, "status", status, nullptr);
-        break;
-    case DialogKind::Input:
-        *mapId = DS_CreateMapFromPairs(4, "id", id, nullptr, "result", 0.0, answer.result.c_str(), "value",
-                                       std::atof(answer.result.c_str()), nullptr, "status", status, nullptr);
-        break;
-    case DialogKind::Login: {
-        // The status is the user name's length plus 1, so an empty name reads as cancelled.
-        const double loginStatus = answer.result.empty() ? 0 : double(answer.result.size() + 1);
-        *mapId = DS_CreateMapFromPairs(4, "id", id, nullptr, "username", 0.0, answer.result.c_str(), "password", 0.0,
-                                       answer.password.c_str(), "status", loginStatus, nullptr);
-        break;
-    }
-    }
-    return kDialogSubtype;
-}
-
-void ReleaseAnswer(HTTP_REQ_CONTEXT* record) { delete static_cast<DialogAnswer*>(record->userData); }
-
-// The dialog has been answered already; its request goes behind the others so that the events
-// arrive in the order the dialogs were asked for. Answers the request id.
-double PostAnswer(DialogAnswer* answer) {
-    HTTP_REQ_CONTEXT* record = new HTTP_REQ_CONTEXT(nullptr, 0, ProcessAnswer, ReleaseAnswer, answer, true);
-    MutexLock lock(Async_HttpMutex());
-    record->state = ASYNC_STATE_FINISHED;
-    return record->id;
-}
+const char* Caption() { return Window_State.caption.c_str(); }
 
 void ShowMessage(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     Dialog_Service.message(TextOf(&args[0]).c_str());
@@ -81,20 +33,18 @@ void ShowMessage(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 }
 
 void ShowQuestion(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const bool yes = Dialog_Service.question(TextOf(&args[0]).c_str());
+    const bool yes = InputQuery_ShowQuestion(Caption(), TextOf(&args[0]).c_str());
     IO_Clear();
     Value_SetReal(&result, yes ? 1 : 0);
 }
 
 void ShowMessageAsync(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Dialog_Service.message(TextOf(&args[0]).c_str());
-    Value_SetReal(&result, PostAnswer(new DialogAnswer{DialogKind::Message, true, {}, {}}));
+    Value_SetReal(&result, InputQuery_ShowMessageAsync(Caption(), TextOf(&args[0]).c_str()));
     IO_Clear();
 }
 
 void ShowQuestionAsync(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const bool yes = Dialog_Service.question(TextOf(&args[0]).c_str());
-    Value_SetReal(&result, PostAnswer(new DialogAnswer{DialogKind::Question, yes, {}, {}}));
+    Value_SetReal(&result, InputQuery_ShowQuestionAsync(Caption(), TextOf(&args[0]).c_str()));
     IO_Clear();
 }
 
@@ -116,7 +66,7 @@ void LoadInfo(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
 
 // The prompt's answer, or false when cancelled.
 bool Prompt(RValue* args, std::string* typed) {
-    const bool confirmed = Dialog_Service.getString(Value_GetArgString(args, 0), TextOf(&args[1]).c_str(), typed);
+    const bool confirmed = InputQuery_GetString(Caption(), Value_GetArgString(args, 0), TextOf(&args[1]).c_str(), typed);
     IO_Clear();
     return confirmed;
 }
@@ -134,21 +84,12 @@ void GetString(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) 
 
 // get_integer_async and get_string_async make the same request.
 void GetInputAsync(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    auto* answer = new DialogAnswer{DialogKind::Input, false, {}, {}};
-    answer->confirmed = Dialog_Service.getString(Value_GetArgString(args, 0), TextOf(&args[1]).c_str(), &answer->result);
-    if (!answer->confirmed) answer->result.clear();
-    Value_SetReal(&result, PostAnswer(answer));
+    Value_SetReal(&result, InputQuery_GetStringAsync(Caption(), Value_GetArgString(args, 0), TextOf(&args[1]).c_str()));
 }
 
 void GetLoginAsync(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    auto* answer = new DialogAnswer{DialogKind::Login, false, {}, {}};
     const std::string user = Value_GetArgString(args, 0);
-    answer->confirmed = Dialog_Service.login(user.c_str(), Value_GetArgString(args, 1), &answer->result, &answer->password);
-    if (!answer->confirmed) {
-        answer->result.clear();
-        answer->password.clear();
-    }
-    Value_SetReal(&result, PostAnswer(answer));
+    Value_SetReal(&result, InputQuery_GetLoginAsync(user.c_str(), Value_GetArgString(args, 1)));
 }
 
 // A chosen path joins the sandbox's read list (open) or write list (save), so that the game may
@@ -158,10 +99,10 @@ void PickFile(RValue& result, RValue* args, bool save, bool extended) {
     const std::string name = Value_GetArgString(args, 1);
     const std::string folder = extended ? Value_GetArgString(args, 2) : "";
     const std::string title = extended ? Value_GetArgString(args, 3) : "";
-    std::string path;
-    const bool chosen = Dialog_Service.pickFile(save, filter.c_str(), name.c_str(), folder.c_str(), title.c_str(), &path);
-    if (chosen) LoadSave_AddAllowEntry(save ? LoadSave_WriteAllowList() : LoadSave_ReadAllowList(), path.c_str(), false);
-    Value_SetString(&result, chosen ? path.c_str() : "");
+    const auto pick = save ? Dialog_GetSaveFileName : Dialog_GetOpenFileName;
+    const std::optional<std::string> path = pick(filter.c_str(), name.c_str(), folder.c_str(), title.c_str());
+    if (path) LoadSave_AddAllowEntry(save ? LoadSave_WriteAllowList() : LoadSave_ReadAllowList(), path->c_str(), false);
+    Value_SetString(&result, path ? path->c_str() : "");
     IO_Clear();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/window/GameWindow.h"
 
+#include "platform/window/DialogWindowLoop.h"
 #include "platform/window/GameWindowNative.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/SharedLibraries.h"
@@ -350,6 +351,7 @@ void Video_Stop() {
         cursor = nullptr;
     }
     s_layer.pending.clear();
+    DialogWindow_CloseAll();
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -493,7 +495,9 @@ void GameWindow_WarpMouse(int32_t x, int32_t y) {
 bool GameWindow_PollMessage(WindowMessageRecord* record) {
     if (s_layer.pending.empty() && SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Event event;
-        while (s_layer.pending.empty() && SDL_PollEvent(&event)) Translate(event);
+        while (s_layer.pending.empty() && SDL_PollEvent(&event)) {
+            if (!DialogWindow_Route(event)) Translate(event);
+        }
     }
     if (s_layer.pending.empty()) return false;
     *record = s_layer.pending.front();

@@ -2,7 +2,6 @@
 
 #include "core/datafile/GameData.h"
 #include "core/frame/Window.h"
-#include "core/services/Dialogs.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "data/structures/CDSMap.h"
 #include "data/structures/DSHandleTables.h"
@@ -18,6 +17,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -30,33 +30,6 @@ using platform::WindowMessage;
 
 enum Code : int { DIALOG_EVENT };
 
-// The scripted player: records every dialog's text and gives the answers set beforehand.
-struct Script {
-    std::vector<std::string> shown;
-    bool confirm = false;
-    std::string typed;
-    std::string picked;  // the path a file dialog chooses; empty cancels it
-};
-Script* s_script = nullptr;
-
-const DialogService kScripted = {
-    [](const char* text) { s_script->shown.push_back(text); },
-    [](const char* text) {
-        s_script->shown.push_back(text);
-        return s_script->confirm;
-    },
-    [](const char* prompt, const char* defaultText, std::string* typed) {
-        s_script->shown.push_back(std::string(prompt) + "|" + defaultText);
-        *typed = s_script->typed;
-        return s_script->confirm;
-    },
-    [](const char*, const char*, std::string*, std::string*) { return false; },
-    [](bool, const char*, const char*, const char*, const char*, std::string* path) {
-        *path = s_script->picked;
-        return !path->empty();
-    },
-};
-
 class InteractionBuiltinsTest : public world::BuiltinWorld {
 protected:
     void SetUp() override {
@@ -65,12 +38,8 @@ protected:
         Start();
         IO_Init();
         IO_Update();
-        s_script = &script;
-        Dialog_Service = kScripted;
     }
     void TearDown() override {
-        Dialog_Service = Dialog_DefaultService;
-        s_script = nullptr;
         Async_DiscardRequests();
         IO_Clear();
         IO_ResetKeyMap();
@@ -88,7 +57,7 @@ protected:
         return Value_ToReal(&Call(name, nullptr, std::move(args)));
     }
 
-    Script script;
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(InteractionBuiltinsTest, KeyChecksFollowTheNoKeyAndAnyKeyRules) {
@@ -138,15 +107,14 @@ TEST_F(InteractionBuiltinsTest, ButtonChecksFollowTheNoButtonAndAnyButtonRules) 
 }
 
 TEST_F(InteractionBuiltinsTest, GetIntegerShowsItsDefaultAsTextAndReadsTheLeadingNumber) {
-    script.confirm = true;
-    script.typed = "12abc";
+    auto type = [this](const char* text) { dialogs.answers.push_back({1, {{1061, text}}}); };
+    type("12abc");
     EXPECT_EQ(Real("get_integer", {0, 5}), 12);
-    script.typed = "  -2.5e1x";
+    type("  -2.5e1x");
     EXPECT_EQ(Real("get_integer", {0, 2.5}), -25);
-    script.typed = "none";
+    type("none");
     EXPECT_EQ(Real("get_integer", {0, 1}), 0);
-    EXPECT_EQ(script.shown, (std::vector<std::string>{"0|5", "0|2.50", "0|1"}));
-    script.confirm = false;
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"|0|5", "|0|2.50", "|0|1"}));
     EXPECT_EQ(Value_Kind(&Call("get_integer", {0, 5})), VALUE_UNDEFINED) << "cancelled";
     const RValue& text = Call("get_string", {0, 5});
     ASSERT_EQ(Value_Kind(&text), VALUE_STRING);
@@ -161,7 +129,7 @@ TEST_F(InteractionBuiltinsTest, MessagesShowTheTextOfTheirValue) {
     array.kind = VALUE_ARRAY;
     Value_InitReal(Array_ElementForWrite(&array, 1), 2.5);
     Call("show_message", nullptr, {array});
-    EXPECT_EQ(script.shown, (std::vector<std::string>{"12", "[ 0,2.50 ]"}));
+    EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"12", "[ 0,2.50 ]"}));
 }
 
 TEST_F(InteractionBuiltinsTest, ShowErrorReportsItsTextAsItStands) {
@@ -190,11 +158,13 @@ TEST_F(InteractionBuiltinsTest, AsyncMessagesPostTheirMapsInOrder) {
         };
         delivered.push_back({read("id"), read("status")});
     };
+    dialogs.answers = {{1, {}}, {1, {}}};
     const double first = Text("show_message_async", "one");
     const double second = Text("show_message_async", "two");
     EXPECT_NE(first, second);
-    EXPECT_EQ(script.shown, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"|one"})) << "the second waits for the first's event";
     Async_ProcessRequests();
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"|one", "|two"}));
     EXPECT_EQ(delivered, (std::vector<std::pair<double, double>>{{first, 1}, {second, 1}}));
     Variable_BuiltIn_Free();
 }
@@ -256,9 +226,9 @@ TEST_F(InteractionBuiltinsTest, ChosenFilesJoinTheSandboxAllowLists) {
     const char* kSaved = "/picked/elsewhere/save.txt";
     EXPECT_STREQ(Call("get_open_filename", {0, 0}).str->text, "") << "cancelled";
     EXPECT_FALSE(LoadSave_IsPathAllowed(LoadSave_ReadAllowList(), ""));
-    script.picked = kOpened;
+    dialogs.picked = kOpened;
     EXPECT_STREQ(Call("get_open_filename", {0, 0}).str->text, kOpened);
-    script.picked = kSaved;
+    dialogs.picked = kSaved;
     EXPECT_STREQ(Call("get_save_filename_ext", {0, 0, 0, 0}).str->text, kSaved);
     EXPECT_TRUE(LoadSave_IsPathAllowed(LoadSave_ReadAllowList(), kOpened));
     EXPECT_FALSE(LoadSave_IsPathAllowed(LoadSave_ReadAllowList(), kSaved)) << "saving allows writing only";

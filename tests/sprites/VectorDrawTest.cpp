@@ -206,13 +206,14 @@ TEST_F(VectorDrawTest, GradientsAndBitmapsMapTheirShapePointsToTextureCoordinate
     for (const CapturedBatch& batch : capture_.Take())
         if (batch.format == VERTEX_FORMAT_TEXTURED) textured.push_back(batch);
     ASSERT_EQ(textured.size(), 3u) << "linear, radial, bitmap";
-    // The linear square's first corner (shape 0, 0) sits at gradient -16384: u = 0; its second
-    // (400, 0) at +16384: u = 1.
+    // The linear square's first corner (shape 200, 200) sits at gradient -16384: u = 0; its second
+    // (600, 200) at +16384: u = 1.
     EXPECT_NEAR(textured[0].At<VertexTextured>(0).u, 0, 1e-5);
     EXPECT_NEAR(textured[0].At<VertexTextured>(1).u, 1, 1e-5);
-    // The bitmap: shape (400, 0) is pixel (16, 0) of the image, entry x 16 on a page 64 wide.
+    // The bitmap: shape (400, 0) is pixel (0, 0) of the image, entry x 16 on a page 64 wide.
     EXPECT_EQ(textured[2].texture, GR_Texture_Get_Device_Texture(page_));
-    EXPECT_NEAR(textured[2].At<VertexTextured>(0).u, (16 + 16) / 64.0, 1e-5);
+    EXPECT_NEAR(textured[2].At<VertexTextured>(0).u, 16 / 64.0, 1e-5);
+    EXPECT_NEAR(textured[2].At<VertexTextured>(1).u, 32 / 64.0, 1e-5);
     EXPECT_NEAR(textured[2].At<VertexTextured>(0).v, 8 / 32.0, 1e-5);
 }
 

@@ -40,13 +40,13 @@ inline VectorFillDef Solid(uint32_t colour) {
     return fill;
 }
 
-inline VectorFillDef Gradient(int32_t type, uint32_t from, uint32_t to) {
+// A gradient over the square of side 400 at (x, y): it spans gradient space -16384..16384.
+inline VectorFillDef Gradient(int32_t type, uint32_t from, uint32_t to, float x = 0, float y = 0) {
     VectorFillDef fill;
     fill.kind = 2;
     fill.gradientType = type;
     fill.stops = {{0, from}, {255, to}};
-    // Shape units to gradient space: the square 0..400 spans -16384..16384.
-    fill.matrix = {81.92f, 0, -16384, 0, 81.92f, -16384};
+    fill.matrix = {81.92f, 0, -16384 - 81.92f * x, 0, 81.92f, -16384 - 81.92f * y};
     return fill;
 }
 
@@ -71,8 +71,10 @@ inline VectorPayloadDef OneFrame(int32_t format, std::vector<VectorShapeDef> sha
     return payload;
 }
 
-// Format 8: a solid square, a linear and a radial gradient square, a bitmap fill from page entry 0,
-// and a clip (depth 2, clip depth 5) over the left half with objects at depths 3, 4 and 6.
+// Format 8 in a 40 x 40 frame: a clip (depth 2, clip depth 5) over the top-left quarter; under it
+// a red square over the whole frame (depth 3) and a linear gradient square across the middle
+// (depth 4); then a radial gradient over the bottom-right quarter (depth 6) and a bitmap fill from
+// page entry 0 over the top-right quarter (depth 7).
 inline VectorPayloadDef ClippedScene() {
     VectorShapeDef bitmap;
     bitmap.kind = 2;
@@ -82,14 +84,14 @@ inline VectorPayloadDef ClippedScene() {
     bitmapFill.kind = 3;
     bitmapFill.bitmapId = 50;
     bitmapFill.bitmapMode = 1;
-    bitmapFill.matrix = {0.04f, 0, 0, 0, 0.04f, 0};  // 400 units over the 16-pixel image
+    bitmapFill.matrix = {0.04f, 0, -16, 0, 0.04f, 0};  // shape x 400..800 over the 16-pixel image
     std::vector<VectorShapeDef> shapes = {
         bitmap,
-        SquareShape(1, Solid(0xFF0000FF), 0, 0, 800),               // red, fills the frame (depth 3)
-        SquareShape(2, Gradient(0, 0xFF00FF00, 0xFFFF0000), 0, 0, 400),  // depth 4
-        SquareShape(3, Gradient(1, 0xFFFFFFFF, 0xFF000000), 400, 400, 400),  // depth 6
-        SquareShape(4, Solid(0xFFFFFFFF), 0, 0, 400),               // the clip: the top-left quarter
-        SquareShape(5, bitmapFill, 400, 0, 400),                    // depth 7
+        SquareShape(1, Solid(0xFF0000FF), 0, 0, 800),
+        SquareShape(2, Gradient(0, 0xFF00FF00, 0xFFFF0000, 200, 200), 200, 200, 400),
+        SquareShape(3, Gradient(1, 0xFFFFFFFF, 0xFF000000, 400, 400), 400, 400, 400),
+        SquareShape(4, Solid(0xFFFFFFFF), 0, 0, 400),
+        SquareShape(5, bitmapFill, 400, 0, 400),
     };
     return OneFrame(8, shapes,
                     {Object(4, 2, 5), Object(1, 3), Object(2, 4), Object(3, 6), Object(5, 7)});

@@ -282,6 +282,11 @@ int64_t CSprite::GetFrameTexture(int32_t frame) const {
 SpriteBox CSprite::GetFrameBounds(int32_t frame) const {
     SpriteBox box{0, 0, 0, 0};
     if (frame < 0 || frame >= frameCount) return box;
+    if (type == SPRITE_TYPE_VECTOR) {
+        if (!vectorFrames || size_t(frame) >= vectorFrames->frames.size()) return box;
+        const float* b = vectorFrames->frames[size_t(frame)].bounds;  // left, right, top, bottom
+        return {b[0], b[2], b[1], b[3]};
+    }
     if (HasPageEntries()) {
         if (size_t(frame) >= pageEntries.size() || !pageEntries[size_t(frame)]) return box;
         const TexturePageEntry entry = TexturePageEntry_Read(pageEntries[size_t(frame)]);

@@ -59,14 +59,14 @@ void DecodePng(const uint8_t* data, size_t bytes, DecodedImage& out) {
 }
 
 // The alpha block is zlib data behind a length word; its bytes become the alpha of the first
-// pixels, as many as it covers.
+// pixels, as many as it covers. It may not inflate beyond the size of the image itself.
 void ApplyAlpha(const uint8_t* alpha, size_t bytes, DecodedImage& image) {
     if (!image.pixels || !FitsDecoder(bytes)) return;
     CStream stream(0);
     stream.external = true;
     stream.data = const_cast<uint8_t*>(alpha);
     stream.size = int64_t(bytes);
-    const std::unique_ptr<CStream> inflated(ZDecompressStream(&stream, int64_t(image.Bytes() / 4)));
+    const std::unique_ptr<CStream> inflated(ZDecompressStream(&stream, int64_t(image.Bytes())));
     if (!inflated) return;
     const size_t covered = std::min(size_t(inflated->size), image.Bytes() / 4);
     for (size_t i = 0; i < covered; ++i) image.pixels[i * 4 + 3] = inflated->data[i];

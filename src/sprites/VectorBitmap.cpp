@@ -104,7 +104,8 @@ void CSprite::DecodeVectorBitmap(VectorShapeEntry& bitmap, int32_t format, const
                                  const uint8_t* alpha, size_t alphaBytes, const uint8_t* palette, size_t paletteBytes,
                                  const uint8_t* tables, size_t tableBytes) {
     const int64_t declaredWidth = bitmap.width, declaredHeight = bitmap.height;
-    if (declaredWidth < 0 || declaredHeight < 0 || uint64_t(declaredWidth) * uint64_t(declaredHeight) > IMAGE_MAX_PIXELS)
+    if (declaredWidth < 0 || declaredHeight < 0 ||
+        uint64_t(declaredWidth) * uint64_t(declaredHeight) > IMAGE_MAX_PIXELS)
         return;
     bitmap.width = bitmap.height = 0;
     DecodedImage decoded;

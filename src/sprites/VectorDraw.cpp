@@ -134,7 +134,8 @@ void CSprite::DrawVector(int32_t frame, float originX, float originY, float x, f
     const int32_t alphaByte = alpha * 255 > 255 ? 255 : alpha * 255 < 0 ? 0 : Double_TruncToInt32(alpha * 255);
     const int32_t colourVector[4] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, alphaByte};
     const int32_t fringeVector[4] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 0};
-    const VectorFrame& shown = vectorFrames->frames[size_t(Sprite_WrapFrame(frame, int32_t(vectorFrames->frames.size())))];
+    const std::vector<VectorFrame>& frames = vectorFrames->frames;
+    const VectorFrame& shown = frames[size_t(Sprite_WrapFrame(frame, int32_t(frames.size())))];
 
     float toOrigin[16], scale[16], rotation[16], place[16], step[16], transform[16];
     Translation(toOrigin, -originX / VectorUnit, -originY / VectorUnit);
@@ -222,7 +223,8 @@ void CSprite::DrawVectorTiled(int32_t frame, float x, float y, float xScale, flo
         float c = position - areaStart - offset;
         if (!(c >= 0 && c < span)) c = std::fmod(std::fmod(c, span) + span, span);
         const float first = offset + areaStart + (c > 0 ? c - span : c);
-        return Axis{first, Double_TruncToInt32(std::min(std::ceil(double(areaSize) / span), double(INT32_MAX - 1))) + 1};
+        const double columns = std::min(std::ceil(double(areaSize) / span), double(INT32_MAX - 1));
+        return Axis{first, Double_TruncToInt32(columns) + 1};
     };
     const Axis columns = lay(tileHorizontally, x, xScale, width, originX, areaLeft, areaWidth);
     const Axis rows = lay(tileVertically, y, yScale, height, originY, areaTop, areaHeight);

@@ -223,7 +223,8 @@ TEST_F(VectorDrawTest, TilingRepeatsTheFrameAcrossTheArea) {
     sprite_.DrawVectorTiled(0, 10, 7, 1, 1, true, false, 0, 0, 100, 100, 0xFFFFFF, 1);
     std::vector<std::pair<float, float>> corners;
     for (const CapturedBatch& batch : capture_.Take())
-        for (int32_t i = 0; i < batch.count; i += 6) corners.emplace_back(batch.At<VertexColour>(i).x, batch.At<VertexColour>(i).y);
+        for (int32_t i = 0; i < batch.count; i += 6)
+            corners.emplace_back(batch.At<VertexColour>(i).x, batch.At<VertexColour>(i).y);
     EXPECT_EQ(corners, (std::vector<std::pair<float, float>>{{-30, 7}, {10, 7}, {50, 7}, {90, 7}}));
     capture_.Clear();
     sprite_.DrawVectorTiled(0, 10, 7, 0, 1, true, true, 0, 0, 100, 100, 0xFFFFFF, 1);

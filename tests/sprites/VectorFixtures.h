@@ -59,7 +59,8 @@ inline VectorObjectDef Object(int32_t shape, int32_t depth, int32_t clipDepth = 
 }
 
 // One frame of 40 x 40 pixels holding the objects.
-inline VectorPayloadDef OneFrame(int32_t format, std::vector<VectorShapeDef> shapes, std::vector<VectorObjectDef> objects) {
+inline VectorPayloadDef OneFrame(int32_t format, std::vector<VectorShapeDef> shapes,
+                                 std::vector<VectorObjectDef> objects) {
     VectorPayloadDef payload;
     payload.format = format;
     payload.shapes = std::move(shapes);

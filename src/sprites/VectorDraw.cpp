@@ -223,8 +223,8 @@ void CSprite::DrawVectorTiled(int32_t frame, float x, float y, float xScale, flo
         float c = position - areaStart - offset;
         if (!(c >= 0 && c < span)) c = std::fmod(std::fmod(c, span) + span, span);
         const float first = offset + areaStart + (c > 0 ? c - span : c);
-        const double columns = std::min(std::ceil(double(areaSize) / span), double(INT32_MAX - 1));
-        return Axis{first, Double_TruncToInt32(columns) + 1};
+        const double copies = std::min(std::ceil(double(areaSize) / span), double(INT32_MAX - 1));
+        return Axis{first, Double_TruncToInt32(copies) + 1};
     };
     const Axis columns = lay(tileHorizontally, x, xScale, width, originX, areaLeft, areaWidth);
     const Axis rows = lay(tileVertically, y, yScale, height, originY, areaTop, areaHeight);

@@ -46,6 +46,7 @@ void CSprite::FreePageEntries() {
 }
 
 void CSprite::Clear() {
+    FreeVectorData();
     FreePageEntries();
     FreeMasks();
     for (CBitmap32* bitmap : bitmaps) delete bitmap;
@@ -127,11 +128,21 @@ bool CSprite::LoadFromChunk(GameDataView& file, uint32_t record, bool format2) {
         return !file.Failed() && ReadFrameList(file, payload, count);
     }
     case SPRITE_TYPE_VECTOR: {
-        // Vector formats 8 and later draw their bitmaps from page entries; the shapes after them
-        // are left to the vector reader.
+        // Vector formats 8 and later draw their bitmaps from page entries, which come before the
+        // shapes.
         const int32_t format = file.I32(payload);
-        if (format >= 8) return !file.Failed() && ReadPageEntries(file, payload + 8, file.I32(payload + 4));
-        return !file.Failed();
+        payload += 4;
+        if (format >= 8) {
+            const int32_t pages = file.I32(payload);
+            if (file.Failed() || !ReadPageEntries(file, payload + 4, pages)) return false;
+            payload += 4 + uint64_t(pages) * 4;
+        }
+        if (file.Failed() || !file.Contains(payload, 0) ||
+            !LoadVectorData(file.Image() + payload, size_t(file.Size() - payload), originX, originY)) {
+            file.Fail();
+            return false;
+        }
+        return true;
     }
     case SPRITE_TYPE_SKELETON: {
         frameCount = SPRITE_SKELETON_FRAMES;
@@ -271,6 +282,11 @@ int64_t CSprite::GetFrameTexture(int32_t frame) const {
 SpriteBox CSprite::GetFrameBounds(int32_t frame) const {
     SpriteBox box{0, 0, 0, 0};
     if (frame < 0 || frame >= frameCount) return box;
+    if (type == SPRITE_TYPE_VECTOR) {
+        if (!vectorFrames || size_t(frame) >= vectorFrames->frames.size()) return box;
+        const float* b = vectorFrames->frames[size_t(frame)].bounds;  // left, right, top, bottom
+        return {b[0], b[2], b[1], b[3]};
+    }
     if (HasPageEntries()) {
         if (size_t(frame) >= pageEntries.size() || !pageEntries[size_t(frame)]) return box;
         const TexturePageEntry entry = TexturePageEntry_Read(pageEntries[size_t(frame)]);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "sprites/NineSliceData.h"
+#include "sprites/VectorModel.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class GameDataView;
@@ -157,6 +160,31 @@ public:
     // cannot be built.
     bool LoadFromImageRequest(ImageLoadRequest* request);
 
+    // Vector sprites. The payload's bytes (shapes, frames, masks) build the model and set the size,
+    // box, origin, frame count, masks and radius; false, with nothing kept, for a null payload or
+    // one whose counts, lengths or indices do not fit its bytes.
+    bool LoadVectorData(const uint8_t* payload, size_t size, int32_t originX, int32_t originY);
+    // A whole ".tvs" file at a resolved path as a vector payload; false when it is missing,
+    // unreadable or refused.
+    bool LoadVectorFile(const char* path, int32_t originX, int32_t originY);
+    // An inline bitmap into a texture of the entry; the entry stays without one when the data
+    // cannot be decoded. `tables` are the payload's shared JPEG tables.
+    static void DecodeVectorBitmap(VectorShapeEntry& bitmap, int32_t format, const uint8_t* image, size_t imageBytes,
+                                   const uint8_t* alpha, size_t alphaBytes, const uint8_t* palette,
+                                   size_t paletteBytes, const uint8_t* tables, size_t tableBytes);
+    // Frees the model with its gradient and bitmap textures.
+    void FreeVectorData();
+    // One frame of the vector model (angle in degrees); nothing without shapes or frames.
+    void DrawVector(int32_t frame, float originX, float originY, float x, float y, float xScale, float yScale,
+                    float angle, int32_t colour, float alpha) const;
+    // One display object under the sprite transform and the gradient base matrix.
+    void DrawVectorItem(const VectorFrameObject& object, const float* spriteTransform, const float* gradientBase,
+                        const int32_t* colour, const int32_t* fringeColour, bool antiAlias) const;
+    // Copies of the (already wrapped) frame over an area, as DrawTiled lays them out.
+    void DrawVectorTiled(int32_t frame, float x, float y, float xScale, float yScale, bool tileHorizontally,
+                         bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
+                         int32_t colour, float alpha) const;
+
     // Run-time masks. Each frees the masks the sprite owns before it builds new ones.
     void FreeMasks();
     // Precise masks from the frame bitmaps, for a precise, transparent bitmap sprite made at run
@@ -228,6 +256,9 @@ public:
     // Masks built at run time, looked at before the data-file masks; freed by FreeMasks and Clear.
     std::vector<std::vector<uint8_t>> masks;
     bool masksOwned = false;
+    // Vector sprites: the shape table and the frames, owned; empty and null for other kinds.
+    std::vector<VectorShapeEntry> vectorShapes;
+    std::unique_ptr<VectorTimeline> vectorFrames;
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // frame pixels, inclusive
     int32_t frameCount = 0;

@@ -121,13 +121,17 @@ bool CSprite::RefuseNineSlice() const {
     return true;
 }
 
-// Vector and skeleton sprites hold no shapes or skeletons yet and draw nothing; an enabled
-// nine-slice draws the frame as nine regions fitted to the scaled size.
+// Skeleton sprites hold no skeletons yet and draw nothing; an enabled nine-slice draws the frame
+// as nine regions fitted to the scaled size.
 void CSprite::Draw(float subImage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
                    float alpha) const {
     if (frameCount <= 0 || (sequence && subImage < 0)) return;
     const int32_t frame = FloorFrame(subImage, frameCount);
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
+    if (type == SPRITE_TYPE_VECTOR) {
+        DrawVector(frame, float(originX), float(originY), x, y, xScale, yScale, angle, colour, alpha);
+        return;
+    }
     if (type != SPRITE_TYPE_BITMAP) return;
     if (NineSliceEnabled()) {
         nineSlice->Draw(x, y, float(width) * xScale, float(height) * yScale, angle, colour, alpha, frame, this, false);
@@ -143,9 +147,13 @@ void CSprite::DrawInstance(CInstance* instance) const {
     const float xScale = instance->imageXScale, yScale = instance->imageYScale;
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
     const int32_t frame = TruncatedFrame(instance->imageIndex, frameCount);
-    if (type != SPRITE_TYPE_BITMAP) return;
     const int32_t colour = instance->imageBlend;
     const float alpha = instance->imageAlpha;
+    if (type == SPRITE_TYPE_VECTOR) {
+        DrawVector(frame, float(originX), float(originY), x, y, xScale, yScale, instance->imageAngle, colour, alpha);
+        return;
+    }
+    if (type != SPRITE_TYPE_BITMAP) return;
     if (NineSliceEnabled()) {
         nineSlice->Draw(x, y, float(width) * xScale, float(height) * yScale, instance->imageAngle, colour, alpha, frame,
                         this, false);
@@ -160,6 +168,10 @@ namespace {
 // The unscaled draw that DrawSimple and DrawInstanceSimple share: white in the draw alpha, the
 // origin taken off the position; an enabled nine-slice draws at the sprite's size, opaque.
 void DrawFrameSimple(const CSprite& sprite, int32_t frame, float x, float y, const FailureLines& lines) {
+    if (sprite.type == SPRITE_TYPE_VECTOR) {
+        sprite.DrawVector(frame, float(sprite.originX), float(sprite.originY), x, y, 1, 1, 0, -1, 1);
+        return;
+    }
     if (sprite.NineSliceEnabled()) {
         sprite.nineSlice->Draw(x, y, float(sprite.width), float(sprite.height), 0, 0xFFFFFF, 1, frame, &sprite, false);
         return;
@@ -174,7 +186,7 @@ void DrawFrameSimple(const CSprite& sprite, int32_t frame, float x, float y, con
 
 void CSprite::DrawSimple(float subImage, float x, float y) const {
     if (frameCount <= 0 || (sequence && subImage < 0)) return;
-    if (type != SPRITE_TYPE_BITMAP) return;
+    if (type == SPRITE_TYPE_SKELETON) return;
     const int32_t frame = TruncatedFrame(subImage, frameCount);
     if (Culled(*this, x, y, float(maxRadius))) return;
     DrawFrameSimple(*this, frame, x, y, kSimpleLines);
@@ -182,7 +194,7 @@ void CSprite::DrawSimple(float subImage, float x, float y) const {
 
 void CSprite::DrawInstanceSimple(CInstance* instance) const {
     if (Culled(*this, instance->x, instance->y, float(maxRadius))) return;
-    if (frameCount <= 0 || type != SPRITE_TYPE_BITMAP) return;
+    if (frameCount <= 0 || type == SPRITE_TYPE_SKELETON) return;
     const int32_t frame = TruncatedFrame(instance->imageIndex, frameCount);
     DrawFrameSimple(*this, frame, instance->x, instance->y, kInstanceSimpleLines);
 }
@@ -237,9 +249,13 @@ void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, flo
 
 void CSprite::DrawStretched(int32_t frame, float x, float y, float w, float h, int32_t colour, float alpha) const {
     if (frameCount <= 0 || w <= 0 || h <= 0 || width <= 0 || height <= 0 || (sequence && frame < 0)) return;
-    if (type != SPRITE_TYPE_BITMAP) return;
     const float xScale = w / float(width), yScale = h / float(height);
     frame = Sprite_WrapFrame(frame, frameCount);
+    if (type == SPRITE_TYPE_VECTOR) {
+        DrawVector(frame, 0, 0, x, y, xScale, yScale, 0, colour, alpha);
+        return;
+    }
+    if (type != SPRITE_TYPE_BITMAP) return;
     if (NineSliceEnabled()) {
         nineSlice->Draw(x, y, w, h, 0, colour, alpha, frame, this, true);
         return;
@@ -257,6 +273,11 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xScale, float ySc
                         int32_t colour, float alpha) const {
     if (frameCount <= 0 || (sequence && frame < 0)) return;
     frame = Sprite_WrapFrame(frame, frameCount);
+    if (type == SPRITE_TYPE_VECTOR) {
+        DrawVectorTiled(frame, x, y, xScale, yScale, tileHorizontally, tileVertically, areaLeft, areaTop, areaWidth,
+                        areaHeight, colour, alpha);
+        return;
+    }
     if (type != SPRITE_TYPE_BITMAP || RefuseNineSlice()) return;
     DrawBitmapFrame(
         *this, frame, kTiledLines,

@@ -211,6 +211,11 @@ void CSprite::ComputeBBox() {
         bboxBottom = float(height - 1);
     }
     if (frameCount <= 0) bboxLeft = bboxTop = bboxRight = bboxBottom = 0;
+    if (type == SPRITE_TYPE_VECTOR && vectorFrames) {
+        const float* bounds = vectorFrames->bounds;  // left, right, top, bottom
+        bboxLeft = bounds[0], bboxRight = bounds[1], bboxTop = bounds[2], bboxBottom = bounds[3];
+        return;
+    }
     if (bboxMode != SPRITE_BBOX_AUTOMATIC || bitmaps.empty() || type != SPRITE_TYPE_BITMAP) return;
     float box[4] = {float(width - 1), float(height - 1), 0, 0};
     for (const CBitmap32* bitmap : bitmaps) {

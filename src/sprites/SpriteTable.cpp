@@ -68,9 +68,9 @@ bool Sprite_Load(GameDataChunk& chunk, bool format2) {
         s_names->Insert(s_slots[i].name, int32_t(i));
         sprite->index = int32_t(i);
         sprite->name = s_slots[i].name;
-        unbuiltKinds = unbuiltKinds || sprite->type != SPRITE_TYPE_BITMAP;
+        unbuiltKinds = unbuiltKinds || sprite->type == SPRITE_TYPE_SKELETON;
     }
-    if (unbuiltKinds) g_ReleaseConsole->Output("Vector and skeleton sprites are loaded without their shapes and draw nothing\n");
+    if (unbuiltKinds) g_ReleaseConsole->Output("Skeleton sprites are loaded without their skeletons and draw nothing\n");
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "SpriteWorld.h"
 
+#include "datafile/VectorPayload.h"
+
 #include "graphics/textures/TexturePages.h"
 #include "runtime/ReportCapture.h"
 
@@ -166,6 +168,7 @@ TEST_F(SpriteTableTest, FramesNameTheirPageEntriesAndWrap) {
     vector.name = "spr_vector";
     vector.type = SPRITE_TYPE_VECTOR;
     vector.frameEntries = {0};
+    vector.vectorPayload = datafile::VectorPayloadBytes({});
     ASSERT_TRUE(Load({bitmap, vector}, true, NumberedEntries(2)));
     const CSprite* sprite = Sprite_Get(0);
     const struct {

@@ -609,6 +609,7 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
                 c.I32(pages);
                 entryRefs(pages);
             }
+            c.Bytes(s.vectorPayload.data(), s.vectorPayload.size());
         } else if (s.extended && s.type == 2) {
             c.I32(pages);
             entryRefs(pages);

@@ -14,6 +14,7 @@
 #include "sprites/SpriteTable.h"
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -25,6 +26,12 @@ constexpr int32_t kStatusNotStarted = -4;
 constexpr size_t kPathCapacity = 4096;
 
 bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
+
+// Vector sprite files end in ".tvs", in any case.
+bool IsVectorFile(const char* name) {
+    const size_t length = std::strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".tvs") == 0;
+}
 
 // What travels with a sprite's download.
 struct SpriteHttpRequest {
@@ -114,8 +121,12 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool removeBa
         return index;
     }
     const std::string path = ResolveName(name);
-    if (path.empty() || !Sprite_Get(index)->LoadFromFile(path.c_str(), frames, precise, removeBackground, smooth,
-                                                          xOrigin, yOrigin, !removeBackground)) {
+    CSprite* sprite = Sprite_Get(index);
+    const bool loaded = !path.empty() && (IsVectorFile(name) ? sprite->LoadVectorFile(path.c_str(), xOrigin, yOrigin)
+                                                             : sprite->LoadFromFile(path.c_str(), frames, precise,
+                                                                                    removeBackground, smooth, xOrigin,
+                                                                                    yOrigin, !removeBackground));
+    if (!loaded) {
         Sprite_GiveBackSlot(index);
         return -1;
     }
@@ -140,6 +151,16 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
         PostFailure(name, kStatusNotFound);
         Sprite_GiveBackSlot(index);
         return -1;
+    }
+    if (IsVectorFile(name)) {
+        const std::string path = ResolveName(name);
+        if (path.empty() || !Sprite_Get(index)->LoadVectorFile(path.c_str(), xOrigin, yOrigin)) {
+            PostFailure(name, kStatusNotStarted);
+            Sprite_GiveBackSlot(index);
+            return -1;
+        }
+        RestoreIdentity(index);
+        return index;
     }
     if (IsUrl(name) || !Sprite_Get(index)->LoadFromFileAsync(name, frameCount, xOrigin, yOrigin, prefetch, !inSaveArea)) {
         PostFailure(name, kStatusNotStarted);

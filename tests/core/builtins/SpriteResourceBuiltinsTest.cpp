@@ -20,6 +20,8 @@
 #include "runtime/threads/Thread.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
+#include "sprites/VectorFixtures.h"
+#include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -269,6 +271,45 @@ TEST_F(SpriteResourceBuiltinsTest, FailedAddsGiveTheirSlotBack) {
     std::ofstream(saveArea_ / "text.png") << "not an image";
     EXPECT_EQ(CallText("sprite_add", "text.png", {1, 0, 0, 0, 0}).real, -1);
     EXPECT_EQ(Sprite_AddEmpty(), next) << "the next new sprite takes the index";
+}
+
+// A ".tvs" file is a vector payload: it loads as a vector sprite with a box collision and the
+// timeline's box, and draws what the same payload in the data file draws. A damaged one adds none.
+TEST_F(SpriteResourceBuiltinsTest, AVectorFileAddsAVectorSprite) {
+    const std::vector<uint8_t> payload = datafile::VectorPayloadBytes(vectorfixture::ClippedScene());
+    std::filesystem::create_directories(saveArea_);
+    std::ofstream(saveArea_ / "scene.Tvs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
+    const auto added = int32_t(CallText("sprite_add", "scene.Tvs", {1, 0, 0, 2, 3}).real);
+    const CSprite* sprite = Sprite_Get(added);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->type, SPRITE_TYPE_VECTOR);
+    EXPECT_STREQ(sprite->name, Sprite_GetName(added));
+    EXPECT_EQ(sprite->collisionKind, SPRITE_COLLISION_BOX);
+    EXPECT_EQ(sprite->bboxMode, SPRITE_BBOX_AUTOMATIC);
+    EXPECT_EQ(sprite->width, 40);
+    EXPECT_EQ(sprite->bboxRight, 40);
+    EXPECT_EQ(sprite->originX, 2);
+    EXPECT_EQ(sprite->frameCount, 1);
+
+    CSprite same;
+    ASSERT_TRUE(same.LoadVectorData(payload.data(), payload.size(), 2, 3));
+    auto drawn = [](const CSprite& s) {
+        BatchCapture capture;
+        s.DrawVector(0, 2, 3, 10, 10, 1, 1, 30, 0xFFFFFF, 1);
+        std::vector<std::vector<uint8_t>> runs;
+        for (const CapturedBatch& batch : capture.Take()) runs.push_back(batch.bytes);
+        return runs;
+    };
+    const std::vector<std::vector<uint8_t>> fromFile = drawn(*sprite);
+    EXPECT_FALSE(fromFile.empty());
+    EXPECT_EQ(fromFile, drawn(same));
+
+    std::ofstream(saveArea_ / "cut.tvs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size() / 2));
+    const int32_t next = Sprite_AddEmpty() + 1;
+    EXPECT_EQ(CallText("sprite_add", "cut.tvs", {1, 0, 0, 0, 0}).real, -1);
+    EXPECT_EQ(Sprite_AddEmpty(), next) << "the slot is given back";
 }
 
 TEST_F(SpriteResourceBuiltinsTest, AddingAUrlFillsTheSpriteWhenTheDownloadEnds) {

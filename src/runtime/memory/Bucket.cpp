@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,7 @@ void CBucketBase::Init() {
     m_freeList = nullptr;
     m_inUse = 0;
     m_free = 0;
+    m_stackedCount = 0;
     if (!m_lock.section) Mutex_Create(&m_lock, "BucketMutex");
 }
 
@@ -89,9 +91,13 @@ void* CBucketBase::Alloc(bool clear) {
     void* element;
     {
         MutexLock lock(&m_lock);
-        if (!m_freeList && !AddPageLocked()) return nullptr;
-        element = m_freeList;
-        std::memcpy(&m_freeList, element, sizeof m_freeList);
+        if (!m_freeList && m_stackedCount > 0) {
+            element = m_stacked[--m_stackedCount];
+        } else {
+            if (!m_freeList && !AddPageLocked()) return nullptr;
+            element = m_freeList;
+            std::memcpy(&m_freeList, element, sizeof m_freeList);
+        }
         ++m_inUse;
         --m_free;
     }
@@ -101,7 +107,9 @@ void* CBucketBase::Alloc(bool clear) {
 
 int32_t CBucketBase::TakeFree(void** out, int32_t count) {
     MutexLock lock(&m_lock);
-    int32_t taken = 0;
+    int32_t taken = std::min(count, m_stackedCount);
+    for (int32_t i = 0; i < taken; ++i) out[i] = m_stacked[m_stackedCount - 1 - i];
+    m_stackedCount -= taken;
     for (; taken < count; ++taken) {
         if (!m_freeList && !AddPageLocked()) break;
         out[taken] = m_freeList;
@@ -112,14 +120,30 @@ int32_t CBucketBase::TakeFree(void** out, int32_t count) {
     return taken;
 }
 
+bool CBucketBase::GrowStackLocked(int32_t needed) {
+    if (needed <= m_stackedCapacity) return true;
+    if (needed > kMaxStacked) return false;
+    const int32_t capacity = std::clamp(m_stackedCapacity * 2, std::max(needed, 256), kMaxStacked);
+    void* grown = std::realloc(m_stacked, size_t(capacity) * sizeof *m_stacked);
+    if (!grown) return false;
+    m_stacked = static_cast<void**>(grown);
+    m_stackedCapacity = capacity;
+    return true;
+}
+
 void CBucketBase::PutFree(void* const* elements, int32_t count) {
     MutexLock lock(&m_lock);
+    m_inUse -= count;
+    m_free += count;
+    if (GrowStackLocked(m_stackedCount + count)) {
+        std::memcpy(m_stacked + m_stackedCount, elements, size_t(count) * sizeof *elements);
+        m_stackedCount += count;
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
         std::memcpy(elements[i], &m_freeList, sizeof m_freeList);
         m_freeList = elements[i];
     }
-    m_inUse -= count;
-    m_free += count;
 }
 
 bool CBucketBase::Free(void* element) {
@@ -151,7 +175,11 @@ int32_t CBucketBase::CheckFreeList() {
     const void* bad = nullptr;
     {
         MutexLock lock(&m_lock);
-        for (void* element = m_freeList; element;) {
+        for (int32_t i = 0; i < m_stackedCount && !bad; ++i) {
+            if (!ContainsLocked(m_stacked[i])) bad = m_stacked[i];
+            ++tested;
+        }
+        for (void* element = bad ? nullptr : m_freeList; element;) {
             // More elements than the pool counts as free can only be a cycle in the list.
             if (!ContainsLocked(element) || tested >= m_free) {
                 bad = element;

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // A fixed-size pool: elements of one size carved out of large pages, handed out from a free list
-// linked through the first word of each free element. Pages are never given back while the
+// linked through the first word of each free element, and from a stack of the batches that
+// thread caches gave back. Pages are never given back while the
 // program runs.
 //
 // Page layout (one allocation of page size + element size + 16 bytes from the memory manager):
@@ -41,6 +42,10 @@ public:
     int32_t TakeFree(void** out, int32_t count);
     // Puts elements of this pool back on the free list and counts them free.
     void PutFree(void* const* elements, int32_t count);
+
+    // At most this many elements that came back in batches wait on the pool's stack of pointers;
+    // the rest are linked into the free list.
+    static constexpr int32_t kMaxStacked = 64 * 1024;
 
     // Makes a page without the pool's lock: allocated, filled, entered in the page table (flag 1)
     // and its elements chained in address order, not yet the pool's. Null when no page could be
@@ -79,6 +84,7 @@ private:
     void AdoptPageLocked(char* page);
     bool ContainsLocked(const void* pointer) const;
     char* FirstElement(char* page) const;
+    bool GrowStackLocked(int32_t needed);
 
     // Fields in their fixed order.
     char* m_pages = nullptr;      // newest page; each page starts with the link to the previous
@@ -90,6 +96,14 @@ private:
     const uint32_t m_elementSize;
     const uint32_t m_pageSize;
     const int m_flag;
+
+    // Free elements that the thread caches gave back in batches, newest last. Handing a batch out
+    // again copies pointers instead of walking links through elements scattered over the pages,
+    // a cache miss each. Taken from the system, never the manager, and kept for the whole run
+    // like the pages.
+    void** m_stacked = nullptr;
+    int32_t m_stackedCount = 0;
+    int32_t m_stackedCapacity = 0;
 };
 
 template <uint32_t ElementBytes, uint32_t PageBytes, int PoolFlag>

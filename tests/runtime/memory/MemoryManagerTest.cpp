@@ -728,6 +728,35 @@ TEST(Bucket, NewPagesAreFilledWithX) {
     for (void* p : all) EXPECT_TRUE(pool.Free(p));
 }
 
+TEST(Bucket, BatchesComeBackWholeAndNewestFirst) {
+    // Static: the pool keeps its stack of batches for the whole run.
+    static CBucket<64, 4096, 0> pool;
+    static const bool ready = (pool.Init(), true);
+    (void)ready;
+    const int32_t usedBefore = pool.ElementsInUse();
+    void* batch[8];
+    ASSERT_EQ(pool.TakeFree(batch, 8), 8);
+    EXPECT_EQ(pool.ElementsInUse(), usedBefore + 8);
+    const int32_t freeTaken = pool.FreeElements();
+    pool.PutFree(batch, 8);
+    EXPECT_EQ(pool.ElementsInUse(), usedBefore);
+    EXPECT_EQ(pool.FreeElements(), freeTaken + 8);
+    EXPECT_EQ(pool.CheckFreeList(), pool.FreeElements()) << "stacked elements are checked like listed ones";
+
+    void* again[5];
+    ASSERT_EQ(pool.TakeFree(again, 5), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(again[i], batch[7 - i]) << "the newest given back goes first, at " << i;
+    // A single allocation takes the free list first, then what waits on the stack.
+    std::vector<void*> singles;
+    for (int32_t i = pool.FreeElements(); i > 0; --i) singles.push_back(pool.Alloc(false));
+    EXPECT_EQ(std::count(singles.begin(), singles.end(), batch[0]), 1);
+    EXPECT_EQ(pool.FreeElements(), 0);
+    for (void* p : singles) EXPECT_TRUE(pool.Free(p));
+    pool.PutFree(again, 5);
+    EXPECT_EQ(pool.ElementsInUse(), usedBefore);
+    EXPECT_EQ(pool.CheckFreeList(), pool.FreeElements());
+}
+
 // Waits, sleeping, until the pool's next page is made ahead.
 void WaitForPageMadeAhead(const CBucketBase& pool) {
     while (!PagePreparer_HasPage(&pool)) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class TrackEvalNode;
+
 // The base of every track. A track sits in one list (its sequence's top-level tracks or its
 // parent's children), may have child tracks, owns the curves embedded in its keys (which also sit
 // in the curve table while the track lives) and is found by its id in TrackIdMap.
@@ -37,6 +39,9 @@ public:
     // Adds a tag, replacing one of the same kind; the track owns it from now on.
     void AddTag(TrackTag* tag);
     TrackTag* FindTag(int32_t kind) const;
+    // Evaluates the track's parameter sub-tracks at the head into the node; mask holds the
+    // parameters the node may take (those its parent did not set, or claimed).
+    void GatherParameters(float head, float length, TrackEvalNode* node, uint32_t mask);
     // False when the track carries a disable tag: playback skips it.
     bool IsEnabled() const { return !FindTag(TRACK_TAG_DISABLE); }
     // False when the track carries an invisible tag: drawing skips it.

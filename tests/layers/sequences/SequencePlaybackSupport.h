@@ -28,13 +28,14 @@ struct ParamKey {
     float second = 0;  // channel 1, for two-row parameters
 };
 
-// A running room of object 0 ("obj", with Destroy and Clean Up handlers 1 and 2) whose sequence
-// elements get their instances as a room's do.
+// A running room of objects 0 ("obj", with Destroy and Clean Up handlers 1 and 2) and 1
+// ("other"), whose sequence elements get their instances as a room's do.
 class PlaybackWorld : public world::BuiltinWorld {
 protected:
     void SetUp() override {
         BuiltinWorld::SetUp();
-        ASSERT_TRUE(Load({world::ObjectOf("obj", {datafile::EventDef{1, 0, 1}, datafile::EventDef{12, 0, 2}})},
+        ASSERT_TRUE(Load({world::ObjectOf("obj", {datafile::EventDef{1, 0, 1}, datafile::EventDef{12, 0, 2}}),
+                          world::ObjectOf("other")},
                          {world::RoomOf({})}));
         Start();
         SequenceManager_InstallLayerHooks();

@@ -8,6 +8,7 @@
 #include "core/instances/InstanceCommands.h"
 #include "layers/sequences/SequencePathStack.h"
 #include "runtime/gc/GCCollect.h"
+#include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 
@@ -249,6 +250,8 @@ TEST_F(SequenceSounds, PauseAndResumeActOnTheVoicesAndFreeingReleasesThem) {
     GC_CollectAll();
     EXPECT_FALSE(Audio_IsPlaying(voice));
     EXPECT_FALSE(Audio_EmitterExists(emitter));
+    // Nothing roots the container in this world: the collection took it too.
+    GC_ResetGlobals();
 }
 
 }  // namespace

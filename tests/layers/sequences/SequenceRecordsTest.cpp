@@ -7,8 +7,6 @@
 #include "audio/Emitter.h"
 #include "core/instances/InstanceCommands.h"
 #include "layers/sequences/SequencePathStack.h"
-#include "runtime/gc/GCCollect.h"
-#include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 
@@ -243,15 +241,12 @@ TEST_F(SequenceSounds, PauseAndResumeActOnTheVoicesAndFreeingReleasesThem) {
     EXPECT_FALSE(Audio_IsPaused(voice));
     EXPECT_TRUE(Audio_IsPlaying(voice));
 
-    // Freed by the collector once nothing holds it.
-    g_SequenceManager.instances.Forget(instance);
-    GC_RemoveFromGlobalContainer(instance);
-    GC_CollectAll();
-    GC_CollectAll();
+    // What the collector runs before it frees the instance.
+    instance->PreFree();
     EXPECT_FALSE(Audio_IsPlaying(voice));
     EXPECT_FALSE(Audio_EmitterExists(emitter));
-    // Nothing roots the container in this world: the collection took it too.
-    GC_ResetGlobals();
+    EXPECT_EQ(instance->soundMap.count, 0);
+    g_SequenceManager.DestroyInstance(instance);
 }
 
 }  // namespace

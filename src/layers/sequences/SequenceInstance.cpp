@@ -24,7 +24,6 @@ void DeleteRecords(HashMap<int, Record*>& map) {
         PtrArray_Free(&record->path);
         delete record;
     });
-    map.AllocElements(map.capacity);
 }
 
 // Whether the record's path is the one the stack holds now.
@@ -265,15 +264,6 @@ void CSequenceInstance::ReleaseSounds() {
         if (Audio_EmitterExists(record->emitterIndex)) Audio_FreeEmitter(record->emitterIndex);
     });
     DeleteRecords(soundMap);
-}
-
-uint32_t SequencePathHash() {
-    const SequencePathStack& stack = g_SequencePathStack;
-    uint32_t hash = 0;
-    for (int32_t i = 0; i < stack.count; ++i) {
-        const auto address = uint32_t(reinterpret_cast<uintptr_t>(stack.items[i]));
-        const uint32_t shift = uint32_t(i + 7) % 32u;
-        hash ^= (address << (31u - shift)) | (address >> shift);
-    }
-    return hash & 0x7FFFFFFFu;
+    // The smallest table: the records' slots go with them.
+    soundMap.AllocElements(1);
 }

@@ -29,10 +29,6 @@ struct SequenceInstanceRecord {
     SequenceInstanceRecord* nextInBucket = nullptr;  // another path of the same hash
 };
 
-// The 31-bit identity of the path the stack holds now. Paths of equal hash are told apart by
-// comparing them: the maps chain them under the one hash.
-uint32_t SequencePathHash();
-
 // Visits every record of a sound or instance map, each bucket's chain in turn. The visitor may
 // not change the map.
 template <typename Record, typename Visit>

@@ -3,16 +3,16 @@
 #include "audio/Emitter.h"
 #include "audio/Voice.h"
 #include "core/instances/InstanceCommands.h"
-#include "layers/sequences/SequencePathStack.h"
-#include "layers/sequences/Track.h"
-
-#include <algorithm>
-
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceManager.h"
+#include "layers/sequences/SequencePathStack.h"
+#include "layers/sequences/Track.h"
 #include "layers/sequences/TrackEvalNode.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -72,6 +72,17 @@ void RemoveRecord(HashMap<int, Record*>& map, uint32_t hash, Record* record) {
     delete record;
 }
 
+// The keyframe's keys whose asset is set, in slot order. Listed before any is visited: a visit
+// may run a create event, whose script may change the keyframe's channels.
+template <typename K>
+std::vector<K*> KeysWith(Keyframe<K>* keyframe, int32_t K::* asset) {
+    std::vector<K*> keys;
+    keyframe->channels->ForEach([&keys, asset](auto& element) {
+        if (element.value->*asset != -1) keys.push_back(element.value);
+    });
+    return keys;
+}
+
 bool SequenceOnPath(const CSequence* sequence) {
     const SequencePathStack& stack = g_SequencePathStack;
     return std::find(stack.items, stack.items + stack.count, sequence) != stack.items + stack.count;
@@ -96,9 +107,7 @@ void WalkTracks(CSequenceBaseTrack* first, TrackType kind, VisitKeys& visitKeys)
                 Keyframe<CSequenceTrackKey>* keyframe = store->At(i);
                 if (!keyframe) continue;
                 SequencePathStack_Push(nullptr, keyframe);
-                keyframe->channels->ForEach([&](auto& element) {
-                    CSequenceTrackKey* key = element.value;
-                    if (key->sequenceIndex == -1) return;
+                for (CSequenceTrackKey* key : KeysWith(keyframe, &CSequenceTrackKey::sequenceIndex)) {
                     SequencePathStack_Push(nullptr, key);
                     CSequence* nested = g_SequenceManager.GetSequence(key->sequenceIndex);
                     if (nested && !SequenceOnPath(nested)) {
@@ -107,7 +116,7 @@ void WalkTracks(CSequenceBaseTrack* first, TrackType kind, VisitKeys& visitKeys)
                         SequencePathStack_Pop();
                     }
                     SequencePathStack_Pop();
-                });
+                }
                 SequencePathStack_Pop();
             }
         }
@@ -125,13 +134,11 @@ void ForEachPathKey(CSequenceBaseTrack* track, int32_t K::* asset, Visit&& visit
         Keyframe<K>* keyframe = store->At(i);
         if (!keyframe) continue;
         SequencePathStack_Push(nullptr, keyframe);
-        keyframe->channels->ForEach([&](auto& element) {
-            K* key = element.value;
-            if (key->*asset == -1) return;
+        for (K* key : KeysWith(keyframe, asset)) {
             SequencePathStack_Push(nullptr, key);
             visit(key, SequencePathHash());
             SequencePathStack_Pop();
-        });
+        }
         SequencePathStack_Pop();
     }
 }

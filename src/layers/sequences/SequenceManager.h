@@ -47,10 +47,10 @@ public:
     void UpdateElement(CLayerSequenceElement* element, bool drawOnly);
     // Evaluates the list of tracks from first into the nodes from link on, one node per track
     // evaluated, reused from frame to frame; a node is gathered again only when its head changed
-    // or force is set. world holds the owner's transform (restored on return); owner is the
-    // parent node, or the instance at the root.
+    // or force is set. world holds the owner's transform; owner is the parent node, or the
+    // instance at the root.
     void EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
-                        TrackEvalNode** link, TVObjectBase* owner, float* world, CSequenceBaseTrack* parentTrack,
+                        TrackEvalNode** link, TVObjectBase* owner, const float* world, CSequenceBaseTrack* parentTrack,
                         CSequenceBaseTrack* first, float head, float previousHead, float direction, bool force);
 
     SequenceObjectTable<CSequence> sequences;

@@ -163,7 +163,7 @@ void CSequenceBaseTrack::GatherParameters(float head, float length, TrackEvalNod
 }
 
 void CSequenceManager::EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
-                                      TrackEvalNode** link, TVObjectBase* owner, float* world,
+                                      TrackEvalNode** link, TVObjectBase* owner, const float* world,
                                       CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* first, float head,
                                       float previousHead, float direction, bool force) {
     TrackEvalNode* parentNode =

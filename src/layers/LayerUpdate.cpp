@@ -4,6 +4,9 @@
 #include "core/rooms/Room.h"
 #include "layers/Background.h"
 #include "layers/Layers.h"
+#include "layers/sequences/Sequence.h"
+#include "layers/sequences/SequenceQueues.h"
+#include "layers/sequences/SpriteSequence.h"
 #include "runtime/instances/Instance.h"
 #include "simulation/FrameClock.h"
 #include "sprites/Sprite.h"
@@ -34,10 +37,32 @@ void AnimateBackground(CLayerBackgroundElement* element, double fps) {
     data->imageIndex = WrapFrame(data->imageIndex, Sprite_GetFrameCount(data->sprite));
 }
 
+// A sprite that takes its frames from a sequence moves the element's head in that sequence and
+// shows the frame there; the message events the head crosses are queued for the element.
+void AnimateThroughSequence(CLayerSpriteElement* element, const CSprite* sprite, CSequence* sequence,
+                            CSequenceSpriteFramesTrack* track, double perStep, double fps) {
+    const float previous = element->frameTrackPosition;
+    element->frameTrackPosition +=
+        float(sprite->playbackSpeed / perStep * element->frameTrackDirection * element->imageSpeed);
+    bool finished = false, wrapped = false;
+    CSequence::WrapHeadPosition(sequence, element->frameTrackPosition, element->frameTrackDirection, finished, wrapped);
+    const float frame = SpriteFramesTrack_EvaluateFrame(track, element->frameTrackPosition);
+    if (frame >= 0) element->imageIndex = frame;
+    if (sequence->playbackSpeed != 0) {
+        Sequence_QueueMessageEvents(sequence, element->id, float(fps), 1.0f, element->frameTrackDirection, previous,
+                                    element->frameTrackPosition);
+    }
+}
+
 void AnimateSprite(CLayerSpriteElement* element, double fps) {
     const CSprite* sprite = Sprite_Get(element->sprite);
     if (fps == 0 || !sprite) return;
     const double perStep = sprite->playbackSpeedType == SPRITE_SPEED_FRAMES_PER_GAME_FRAME ? 1 : fps;
+    CSequence* sequence = nullptr;
+    if (CSequenceSpriteFramesTrack* track = SpriteSequence_FramesTrack(sprite, &sequence)) {
+        AnimateThroughSequence(element, sprite, sequence, track, perStep, fps);
+        return;
+    }
     element->imageIndex += float(sprite->playbackSpeed / perStep * element->imageSpeed);
     element->imageIndex = WrapFrame(element->imageIndex, Sprite_GetFrameCount(element->sprite));
 }

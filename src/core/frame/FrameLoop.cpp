@@ -36,6 +36,7 @@
 #include "input/VirtualKeys.h"
 #include "layers/Layers.h"
 #include "layers/rendering/RoomDrawing.h"
+#include "layers/sequences/SequenceManager.h"
 #include "media/VideoPlayer.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
@@ -172,14 +173,16 @@ void Step() {
     Run_StepEvents(STEP_NORMAL);
 }
 void EndStep() { Run_StepEvents(STEP_END); }
+void SequenceUpdate() { g_SequenceManager.UpdateRoom(Run_Room); }
 void TimelineEvents() {
     if (s_timelineRuns) Run_TimelineEvents();
 }
 void Run_TimeSourceUpdate() { TimeSource_Update(Run_FrameClock.deltaTime); }
 
 // The passes of the step in their order. Networking, timelines and time sources come between the
-// begin step and the alarms; the joystick pass between keyboard and mouse; motion, boundary events,
-// asynchronous results and collisions between the step and the end step; particles last of all.
+// begin step and the alarms; the joystick pass between keyboard and mouse; the room's sequences
+// just before the step; motion, boundary events, asynchronous results and collisions between the
+// step and the end step; particles last of all.
 // The profiler times a few of them under a category of their own.
 struct StepPass {
     void (*run)();
@@ -194,6 +197,7 @@ constexpr StepPass kStepPasses[] = {
     {KeyboardEvents_Dispatch, kUnprofiled},
     {Run_JoystickEvents, kUnprofiled},
     {MouseEvents_Dispatch, kUnprofiled},
+    {SequenceUpdate, kUnprofiled},
     {Step, PROFILE_HANDLE_STEP},
     {Run_MotionPass, PROFILE_INSTANCE_MOVEMENT},
     {Run_BoundaryEvents, PROFILE_HANDLE_OTHER},

@@ -4,7 +4,11 @@
 #include "core/objects/EventDispatch.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "layers/sequences/Sequence.h"
+#include "layers/sequences/SequenceQueues.h"
+#include "layers/sequences/SpriteSequence.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/values/MathEpsilon.h"
 #include "simulation/FrameClock.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
@@ -17,8 +21,14 @@ void CInstance::SetSpriteIndex(int32_t value) {
     spriteIndex = value;
     const CSprite* sprite = Sprite_Get(value);
     const int32_t frames = sprite ? sprite->frameCount : 0;
-    // A frame beyond the new sprite's frames starts the animation again.
-    if (std::trunc(imageIndex) >= float(frames)) imageIndex = 0;
+    // A frame beyond the new sprite's frames starts the animation again, from the first keyframe
+    // of a sprite that takes its frames from a sequence.
+    if (std::trunc(imageIndex) >= float(frames)) {
+        imageIndex = 0;
+        if (CSequenceSpriteFramesTrack* track = SpriteSequence_FramesTrack(sprite, nullptr)) {
+            sequencePosition = Track_GetKeyframeStore(track)->keyframes[0]->frame;
+        }
+    }
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     QueueCollisionUpdate();
 }
@@ -35,10 +45,53 @@ void Instance_RaiseAnimationEnd(CInstance* instance) {
     if (!Instance_AnimationEnd.NoObjectHandles()) Event_Perform(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
 
+void CInstance::SetSequenceImage(float position, bool silent) {
+    CSequence* sequence = nullptr;
+    CSequenceSpriteFramesTrack* track = SpriteSequence_FramesTrack(Sprite_Get(spriteIndex), &sequence);
+    if (!track) return;
+    const float previous = sequencePosition;
+    sequencePosition = position;
+    bool finished = false, wrapped = false;
+    CSequence::WrapHeadPosition(sequence, sequencePosition, sequenceDirection, finished, wrapped);
+    // A head outside every keyframe (the end of a sequence played once) keeps the frame it showed.
+    const float frame = SpriteFramesTrack_EvaluateFrame(track, sequencePosition);
+    if (frame >= 0) imageIndex = frame;
+    if (!silent && sequence->playbackSpeed != 0) {
+        Sequence_QueueMessageEvents(sequence, id, float(GameSpeedClock.GetFPS()), 1.0f, sequenceDirection, previous,
+                                    sequencePosition);
+    }
+    if (wrapped && !Instance_AnimationEnd.KnownUnhandled()) Instance_RaiseAnimationEnd(this);
+}
+
+namespace {
+
+// A script that wrote image_index moves the head to that frame first; then the head plays on by
+// image_speed in the sequence's direction at the sequence's speed.
+void AdvanceThroughSequence(CInstance* instance, const CSprite* sprite, CSequence* sequence,
+                            CSequenceSpriteFramesTrack* track) {
+    const float shown = SpriteFramesTrack_EvaluateFrame(track, instance->sequencePosition);
+    if (std::fabs(double(shown) - double(instance->imageIndex)) > Math_GetEpsilon()) {
+        instance->SetSequenceImage(SpriteSequence_HeadForFrame(track, instance->imageIndex, sprite->frameCount), true);
+    }
+    double step = double(instance->imageSpeed) * instance->sequenceDirection * sequence->playbackSpeed;
+    if (sequence->playbackSpeedType != 1) {
+        const double fps = GameSpeedClock.GetFPS();
+        step = fps > 0 ? step / fps : 0.0;
+    }
+    instance->SetSequenceImage(float(double(instance->sequencePosition) + step), false);
+}
+
+}  // namespace
+
 void Instance_AdvanceThroughSprite(CInstance* instance) {
     const CSprite* sprite = Sprite_Get(instance->spriteIndex);
     if (!sprite) {
         Instance_AdvanceWithoutFrames(instance);
+        return;
+    }
+    CSequence* sequence = nullptr;
+    if (CSequenceSpriteFramesTrack* track = g_GameData.version2 ? SpriteSequence_FramesTrack(sprite, &sequence) : nullptr) {
+        AdvanceThroughSequence(instance, sprite, sequence, track);
         return;
     }
     float& imageIndex = instance->imageIndex;

@@ -22,6 +22,12 @@ public:
 
     bool Mark(uint32_t* bitmap, int32_t bits) override;
 
+    // Applies the playback mode to a head that moved: once stops at an end (finished when it
+    // played into it), loop wraps, ping-pong folds back and turns; wrapped says the head met an
+    // end. Other modes leave everything as it is.
+    static void WrapHeadPosition(const CSequence* sequence, float& head, float& direction, bool& finished,
+                                 bool& wrapped);
+
     int32_t id = 0;  // the slot in the sequence table
     char* name = nullptr;  // owned
     int32_t loopmode = SEQUENCE_PLAY_ONCE;

@@ -1,7 +1,5 @@
 #include "layers/sequences/SequenceManager.h"
 
-#include "audio/Emitter.h"
-#include "audio/Voice.h"
 #include "core/services/AssetNames.h"
 #include "functions/BuiltinResults.h"
 #include "layers/LayerPools.h"
@@ -41,8 +39,7 @@ const char* EventMember(int32_t type, int32_t subtype) {
 }
 
 void ReleaseGameInstances(CSequenceInstance* instance) {
-    instance->instanceMap.ForEach([](HashMap<int, SequenceInstanceRecord*>::Element& element) {
-        SequenceInstanceRecord* record = element.value;
+    SequenceRecords_ForEach(instance->instanceMap, [](SequenceInstanceRecord* record) {
         if (record->instanceId < 0) return;
         if (CInstance* game = Instance_FindById(record->instanceId)) {
             game->instanceFlags &= ~(INSTANCE_FLAG_SEQUENCE_OWNED | INSTANCE_FLAG_IN_SEQUENCE);
@@ -50,17 +47,6 @@ void ReleaseGameInstances(CSequenceInstance* instance) {
             if (record->createdBySequence) game->DestroyWithEvent();
         }
         record->instanceId = -1;
-    });
-}
-
-void ReleaseSounds(CSequenceInstance* instance) {
-    instance->soundMap.ForEach([](HashMap<int, SequenceSoundRecord*>::Element& element) {
-        SequenceSoundRecord* record = element.value;
-        if (!Audio_EmitterExists(record->emitterIndex)) return;
-        Audio_StopSound(record->voiceId);
-        Audio_FreeEmitter(record->emitterIndex);
-        record->voiceId = -1;
-        record->emitterIndex = -1;
     });
 }
 
@@ -170,7 +156,7 @@ void CSequenceManager::DestroySequence(CSequence* sequence) {
 void CSequenceManager::DestroyInstance(CSequenceInstance* instance) {
     if (!instance) return;
     ReleaseGameInstances(instance);
-    ReleaseSounds(instance);
+    instance->ReleaseSounds();
     ReleaseParticleSystems(instance);
     if (instances.Forget(instance)) GC_RemoveFromGlobalContainer(instance);
 }

@@ -12,6 +12,9 @@ class CRoom;
 class CSequence;
 class CSequenceBaseTrack;
 class CSequenceInstance;
+class TrackEvalNode;
+struct CLayerSequenceElement;
+struct TVObjectBase;
 
 // The sequence table and the sequence-instance table: a sequence's index and an instance's id are
 // their slots.
@@ -34,6 +37,21 @@ public:
     void CallScriptEvent(CSequenceInstance* instance, int32_t type, int32_t subtype);
     // Game end: both tables are emptied and freed.
     void Clear();
+
+    // The step's update of every sequence element of the room, in the room's order; then the
+    // moments the heads crossed run.
+    void UpdateRoom(CRoom* room);
+    // Moves the element's head by its sequence's speed and playback mode and evaluates the tracks
+    // at it. drawOnly leaves the head where it is and queues nothing; it does anything only when
+    // the element's changed flags are raised. A finished or paused instance is updated only then.
+    void UpdateElement(CLayerSequenceElement* element, bool drawOnly);
+    // Evaluates the list of tracks from first into the nodes from link on, one node per track
+    // evaluated, reused from frame to frame; a node is gathered again only when its head changed
+    // or force is set. world holds the owner's transform; owner is the parent node, or the
+    // instance at the root.
+    void EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, CSequenceInstance* instance,
+                        TrackEvalNode** link, TVObjectBase* owner, const float* world, CSequenceBaseTrack* parentTrack,
+                        CSequenceBaseTrack* first, float head, float previousHead, float direction, bool force);
 
     SequenceObjectTable<CSequence> sequences;
     SequenceObjectTable<CSequenceInstance> instances;

@@ -14,3 +14,14 @@ void* SequencePathStack_Push(void* result, TVObjectBase* object) {
 void SequencePathStack_Pop() {
     if (g_SequencePathStack.count > 0) --g_SequencePathStack.count;
 }
+
+uint32_t SequencePathHash() {
+    const SequencePathStack& stack = g_SequencePathStack;
+    uint32_t hash = 0;
+    for (int32_t i = 0; i < stack.count; ++i) {
+        const auto address = uint32_t(reinterpret_cast<uintptr_t>(stack.items[i]));
+        const uint32_t shift = uint32_t(i + 7) % 32u;
+        hash ^= (address << (31u - shift)) | (address >> shift);
+    }
+    return hash & 0x7FFFFFFFu;
+}

@@ -19,3 +19,7 @@ extern SequencePathStack g_SequencePathStack;
 void* SequencePathStack_Push(void* result, TVObjectBase* object);
 // Drops the top entry; an empty stack stays empty.
 void SequencePathStack_Pop();
+
+// The 31-bit identity of the path the stack holds now: each entry's low 32 address bits turned by
+// its place. Paths of equal hash are told apart by comparing them; the hash only finds the bucket.
+uint32_t SequencePathHash();

@@ -216,10 +216,12 @@ CSequenceBaseTrack* Track_GetLinkedTrack(CSequenceBaseTrack* track) {
     return Track_FindById(LinkOf(track)->targetId);
 }
 
-IKeyframeStore* Track_GetKeyframeStore(CSequenceBaseTrack* track) {
+CSequenceBaseTrack* Track_GetLinkChainEnd(CSequenceBaseTrack* track) {
     CSequenceBaseTrack* target = FinalLinkTarget(track);
-    return (target ? target : track)->GetKeyframeStore();
+    return target ? target : track;
 }
+
+IKeyframeStore* Track_GetKeyframeStore(CSequenceBaseTrack* track) { return Track_GetLinkChainEnd(track)->GetKeyframeStore(); }
 
 void TrackList_PushFront(TVObjectBase* owner, CSequenceBaseTrack*& first, CSequenceBaseTrack*& last,
                          CSequenceBaseTrack* track) {

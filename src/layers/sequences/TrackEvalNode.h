@@ -15,6 +15,12 @@ public:
 
     bool Mark(uint32_t* bitmap, int32_t bits) override;
 
+    // A node as playback first makes it: unit scale, colour factors and gain, no image position
+    // yet, and -1 as the head it was evaluated at.
+    static TrackEvalNode* Create();
+    // The matrix from the node's origin, scale, rotation and position.
+    void BuildMatrix();
+
     CSequenceBaseTrack* track = nullptr;
     float matrix[16] = {};
     float evaluatedHead = 0.0f;
@@ -39,3 +45,8 @@ public:
     TrackEvalNode* parent = nullptr;
     TrackEvalNode* firstChild = nullptr;
 };
+
+// out = translate by (-originX, -originY), scale, rotate about z by degrees, translate by
+// (x, y), composed in that order.
+void Matrix_BuildTransform(float* out, float originX, float originY, float xscale, float yscale, float degrees, float x,
+                           float y);

@@ -165,6 +165,10 @@ public:
     CObjectClass* object = nullptr;
     CPhysicsObject* physicsObject = nullptr;
     TVObjectBase* sequenceInstance = nullptr;  // the sequence instance that drives it; marked with it
+    // Where a sprite that takes its frames from a sequence stands in that sequence, and which way
+    // it plays (a ping-pong sequence turns it).
+    float sequencePosition = 0;
+    float sequenceDirection = 1;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
     int32_t layer = -1;
@@ -287,6 +291,10 @@ public:
     // games), wrapped once into the frames with an Animation End event when it wraps. Inline, in
     // core/instances/InstanceSprite.h, which its callers include.
     inline void AdvanceImage();
+    // Moves the sequence head of a sprite that takes its frames from a sequence, wrapped by the
+    // sequence's mode, and shows the frame there; unless silent, the message events crossed are
+    // queued. Animation End when the head met an end.
+    void SetSequenceImage(float position, bool silent);
     // Puts the instance on a path (a negative path turns it off); a negative scale, a missing or an
     // empty path leaves it off.
     void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);

@@ -1,0 +1,100 @@
+#include "simulation/physics/PhysicsParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Passes over the pairs each step: the second settles most of what the first push moved into
+// another particle's way.
+constexpr int kSpacingPasses = 2;
+// Cell numbers are held in this range, so that far-flung particles share the edge cells rather
+// than overflow; a cell farther out is simply crowded.
+constexpr float kFarthestCell = float(1 << 30);
+
+int32_t CellNumber(float coordinate) {
+    const float cell = std::floor(coordinate);
+    if (!(cell > -kFarthestCell)) return -(1 << 30);
+    return cell < kFarthestCell ? int32_t(cell) : 1 << 30;
+}
+
+uint32_t CellHash(int32_t x, int32_t y) { return uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u; }
+
+}  // namespace
+
+// The particles are counted into buckets of a hash table by their cell; each looks at the buckets
+// of its own cell and the eight around it for partners of higher index, so every pair is found
+// once. Two cells of one bucket only add candidates that the distance test drops.
+void CPhysicsParticleSystem::FindPairs() {
+    pairs_.clear();
+    const int32_t count = Count();
+    if (count < 2) return;
+    const float diameter = 2 * radius, perCell = 1 / diameter;
+    uint32_t buckets = 1;
+    while (buckets < 2 * uint32_t(count)) buckets <<= 1;
+    const uint32_t mask = buckets - 1;
+    cellOf_.resize(size_t(count));
+    cellStart_.assign(size_t(buckets) + 1, 0);
+    for (int32_t i = 0; i < count; i++) {
+        const b2Vec2& p = positions_[size_t(i)];
+        const uint32_t bucket = CellHash(CellNumber(p.x * perCell), CellNumber(p.y * perCell)) & mask;
+        cellOf_[size_t(i)] = int32_t(bucket);
+        cellStart_[bucket]++;
+    }
+    // Running sums leave each bucket's end in its entry; the fill counts them down to its start.
+    // Filled from the highest index down, each bucket lists its particles in rising order.
+    for (uint32_t b = 1; b < buckets; b++) cellStart_[b] += cellStart_[b - 1];
+    cellStart_[buckets] = count;
+    cellParticles_.resize(size_t(count));
+    for (int32_t i = count - 1; i >= 0; i--) cellParticles_[size_t(--cellStart_[size_t(cellOf_[size_t(i)])])] = i;
+    const float reach = diameter * diameter;
+    for (int32_t i = 0; i < count; i++) {
+        const b2Vec2& p = positions_[size_t(i)];
+        const int32_t cx = CellNumber(p.x * perCell), cy = CellNumber(p.y * perCell);
+        uint32_t seen[9];
+        int seenCount = 0;
+        for (int32_t dy = -1; dy <= 1; dy++) {
+            for (int32_t dx = -1; dx <= 1; dx++) {
+                const uint32_t bucket = CellHash(cx + dx, cy + dy) & mask;
+                if (std::find(seen, seen + seenCount, bucket) != seen + seenCount) continue;
+                seen[seenCount++] = bucket;
+                for (int32_t k = cellStart_[bucket]; k < cellStart_[bucket + 1]; k++) {
+                    const int32_t j = cellParticles_[size_t(k)];
+                    if (j <= i) continue;
+                    if (b2DistanceSquared(p, positions_[size_t(j)]) < reach) pairs_.push_back({i, j});
+                }
+            }
+        }
+    }
+}
+
+// Each pair closer than one diameter is pushed apart to one diameter, the push shared by how
+// freely each moves (a wall not at all), and loses the speed at which its two approach. Members
+// of one rigid group are held by their group instead.
+void CPhysicsParticleSystem::KeepSpacing() {
+    FindPairs();
+    const float diameter = 2 * radius;
+    for (int pass = 0; pass < kSpacingPasses; pass++) {
+        for (const Pair& pair : pairs_) {
+            const size_t a = size_t(pair.a), b = size_t(pair.b);
+            const bool wallA = flags_[a] & PHYSICS_PARTICLE_WALL, wallB = flags_[b] & PHYSICS_PARTICLE_WALL;
+            if (wallA && wallB) continue;
+            if (groups_[a] && groups_[a] == groups_[b] && (groups_[a]->flags & PHYSICS_GROUP_RIGID)) continue;
+            b2Vec2 apart = positions_[b] - positions_[a];
+            float distance = apart.Length();
+            if (distance >= diameter) continue;
+            // Two particles on one spot part along x, the lower index to the left.
+            const b2Vec2 normal = distance > b2_epsilon ? (1 / distance) * apart : b2Vec2(1, 0);
+            const float shareA = wallA ? 0.0f : wallB ? 1.0f : 0.5f;
+            const float shareB = 1 - shareA;
+            const float overlap = diameter - distance;
+            positions_[a] -= (overlap * shareA) * normal;
+            positions_[b] += (overlap * shareB) * normal;
+            const float approach = b2Dot(velocities_[b] - velocities_[a], normal);
+            if (approach < 0) {
+                velocities_[a] += (approach * shareA) * normal;
+                velocities_[b] -= (approach * shareB) * normal;
+            }
+        }
+    }
+}

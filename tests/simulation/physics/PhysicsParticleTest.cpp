@@ -7,6 +7,7 @@
 #include "runtime/ReportCapture.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/values/Conversions.h"
+#include "simulation/physics/PhysicsObject.h"
 #include "simulation/physics/PhysicsWorld.h"
 #include "support/BatchCapture.h"
 #include "layers/OpenDisplay.h"
@@ -128,12 +129,20 @@ TEST_F(PhysicsParticleTest, AGroupReadsTheAngleWithTheEngineSign) {
     world_->SetParticleGroupBox(16, 16);
     const int32_t slot = world_->EndParticleGroup();
     EXPECT_NEAR(Reading(slot, PhysicsGroupReading::Angle), -30, 1e-4f);
+    // The grid is turned with the group: turned back about the group's position, the particles
+    // sit at the centres of the 4 x 4 cells of the 32-pixel box.
+    const PhysicsParticleGroup* group = world_->GetParticleGroup(slot);
+    ASSERT_EQ(group->Count(), 16);
+    const b2Rot back(Physics_Radians(30));
+    for (int32_t i = group->first; i < group->last; i++) {
+        const b2Vec2 local = b2Mul(back, At(i) - b2Vec2(200, 200));
+        const int32_t k = i - group->first;
+        EXPECT_NEAR(local.x, -12 + 8 * (k % 4), 1e-3f) << k;
+        EXPECT_NEAR(local.y, -12 + 8 * (k / 4), 1e-3f) << k;
+    }
     // A group that is not rigid keeps the angle it was made with as it falls.
     Frames(5);
     EXPECT_NEAR(Reading(slot, PhysicsGroupReading::Angle), -30, 1e-4f);
-    // Its grid is turned with it: the first particle sits at the turned corner cell.
-    const PhysicsParticleGroup* group = world_->GetParticleGroup(slot);
-    EXPECT_EQ(group->Count(), 16);
 }
 
 // Invalid slots and shapes: readings of 0, ends of -1 with a report, joins of one slot with

@@ -14,11 +14,13 @@
 #include "simulation/particles/ParticleSprites.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -294,6 +296,47 @@ TEST_F(PhysicsParticlePourTest, APouredBoxComesToRestOnAStaticBox) {
     EXPECT_NEAR(centreY, 288, 1) << "three rows 8 pixels apart on the floor";
     Frames(60);
     EXPECT_NEAR(Reading(slot, PhysicsGroupReading::CentreY), centreY, 0.5f);
+}
+
+// Single particles against fixtures and walls, one frame each from where they start.
+TEST_F(PhysicsParticleTest, FixturesStopParticlesOneRadiusOff) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        b2Vec2 start, velocity;  // pixels, pixels per second
+        // Where it must end up: x at most / y at most (pixels); FLT_MAX for no bound.
+        float mostX, mostY;
+        float leastX, leastY;
+    };
+    // A wall 2 pixels thick at x = 300 (299..301), a box whose top is at y = 400 (300..500 wide),
+    // a circle of 20 pixels about (100, 100).
+    const Case cases[] = {
+        {"a fast move through a thin wall stops short", 0, {250, 200}, {6000, 0}, 299 - 4 + kSlopPixels, FLT_MAX,
+         -FLT_MAX, -FLT_MAX},
+        {"inside a box, near its top, leaves over the top", 0, {400, 403}, {0, 0}, FLT_MAX, 396 + kSlopPixels,
+         -FLT_MAX, -FLT_MAX},
+        {"inside a circle, leaves along the radius", 0, {110, 100}, {0, 0}, FLT_MAX, FLT_MAX, 124 - kSlopPixels,
+         -FLT_MAX},
+        {"a wall particle never moves", PHYSICS_PARTICLE_WALL, {200, 200}, {50, 50}, 200, 200, 200, 200},
+    };
+    StaticBox(300, 200, 1, 100);
+    StaticBox(400, 500, 100, 100);
+    b2BodyDef definition;
+    definition.position.Set(10, 10);
+    b2CircleShape circle;
+    circle.m_radius = 2;
+    world_->Engine().CreateBody(&definition)->CreateFixture(&circle, 0);
+    for (const Case& c : cases) {
+        const int32_t i = world_->CreateParticle(c.flags, c.start.x, c.start.y, c.velocity.x, c.velocity.y, 0, 1, 0);
+        Frames(1);
+        EXPECT_LE(At(i).x, c.mostX) << c.what;
+        EXPECT_LE(At(i).y, c.mostY) << c.what;
+        EXPECT_GE(At(i).x, c.leastX) << c.what;
+        EXPECT_GE(At(i).y, c.leastY) << c.what;
+        world_->DeleteParticle(i);
+        Frames(1);
+        ASSERT_EQ(world_->GetParticleCount(), 0) << c.what;
+    }
 }
 
 TEST_F(PhysicsParticlePourTest, DeletingInACircleMarksExactlyTheParticlesInside) {

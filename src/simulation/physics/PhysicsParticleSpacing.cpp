@@ -22,9 +22,11 @@ uint32_t CellHash(int32_t x, int32_t y) { return uint32_t(x) * 0x9E3779B1u ^ uin
 
 }  // namespace
 
-// The particles are counted into buckets of a hash table by their cell; each looks at the buckets
-// of its own cell and the eight around it for partners of higher index, so every pair is found
-// once. Two cells of one bucket only add candidates that the distance test drops.
+// The particles are counted into buckets of a hash table by their cell, and their cells and
+// places copied out in bucket order, so that a bucket's particles are read one after another.
+// Each particle pairs with the later particles of its own cell and with every particle of four of
+// the eight cells around it (right, and the three below), so that every pair is found once; the
+// cell of each candidate is compared, since two cells may share a bucket.
 void CPhysicsParticleSystem::FindPairs() {
     pairs_.clear();
     const int32_t count = Count();
@@ -37,7 +39,8 @@ void CPhysicsParticleSystem::FindPairs() {
     cellStart_.assign(size_t(buckets) + 1, 0);
     for (int32_t i = 0; i < count; i++) {
         const b2Vec2& p = positions_[size_t(i)];
-        const uint32_t bucket = CellHash(CellNumber(p.x * perCell), CellNumber(p.y * perCell)) & mask;
+        const Cell cell{CellNumber(p.x * perCell), CellNumber(p.y * perCell)};
+        const uint32_t bucket = CellHash(cell.x, cell.y) & mask;
         cellOf_[size_t(i)] = int32_t(bucket);
         cellStart_[bucket]++;
     }
@@ -45,25 +48,26 @@ void CPhysicsParticleSystem::FindPairs() {
     // Filled from the highest index down, each bucket lists its particles in rising order.
     for (uint32_t b = 1; b < buckets; b++) cellStart_[b] += cellStart_[b - 1];
     cellStart_[buckets] = count;
-    cellParticles_.resize(size_t(count));
-    for (int32_t i = count - 1; i >= 0; i--) cellParticles_[size_t(--cellStart_[size_t(cellOf_[size_t(i)])])] = i;
-    const float reach = diameter * diameter;
-    for (int32_t i = 0; i < count; i++) {
+    sorted_.resize(size_t(count));
+    for (int32_t i = count - 1; i >= 0; i--) {
         const b2Vec2& p = positions_[size_t(i)];
-        const int32_t cx = CellNumber(p.x * perCell), cy = CellNumber(p.y * perCell);
-        uint32_t seen[9];
-        int seenCount = 0;
-        for (int32_t dy = -1; dy <= 1; dy++) {
-            for (int32_t dx = -1; dx <= 1; dx++) {
-                const uint32_t bucket = CellHash(cx + dx, cy + dy) & mask;
-                if (std::find(seen, seen + seenCount, bucket) != seen + seenCount) continue;
-                seen[seenCount++] = bucket;
-                for (int32_t k = cellStart_[bucket]; k < cellStart_[bucket + 1]; k++) {
-                    const int32_t j = cellParticles_[size_t(k)];
-                    if (j <= i) continue;
-                    if (b2DistanceSquared(p, positions_[size_t(j)]) < reach) pairs_.push_back({i, j});
-                }
-            }
+        sorted_[size_t(--cellStart_[size_t(cellOf_[size_t(i)])])] = {
+            p, {CellNumber(p.x * perCell), CellNumber(p.y * perCell)}, i};
+    }
+    static constexpr Cell kForward[4] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    const float reach = diameter * diameter;
+    for (int32_t k = 0; k < count; k++) {
+        const SortedParticle& a = sorted_[size_t(k)];
+        const auto pairWith = [&](const SortedParticle& b, Cell cell) {
+            if (b.cell.x == cell.x && b.cell.y == cell.y && b2DistanceSquared(a.position, b.position) < reach)
+                pairs_.push_back({std::min(a.index, b.index), std::max(a.index, b.index)});
+        };
+        const int32_t bucketEnd = cellStart_[size_t(cellOf_[size_t(a.index)]) + 1];
+        for (int32_t m = k + 1; m < bucketEnd; m++) pairWith(sorted_[size_t(m)], a.cell);
+        for (const Cell& step : kForward) {
+            const Cell cell{a.cell.x + step.x, a.cell.y + step.y};
+            const uint32_t bucket = CellHash(cell.x, cell.y) & mask;
+            for (int32_t m = cellStart_[bucket]; m < cellStart_[bucket + 1]; m++) pairWith(sorted_[size_t(m)], cell);
         }
     }
 }

@@ -178,7 +178,17 @@ private:
         int32_t a, b;
     };
     std::vector<Pair> pairs_;
-    std::vector<int32_t> cellOf_, cellStart_, cellParticles_;
+    struct Cell {
+        int32_t x, y;
+    };
+    // A particle as the pair search reads it, in bucket order.
+    struct SortedParticle {
+        b2Vec2 position;
+        Cell cell;
+        int32_t index;
+    };
+    std::vector<int32_t> cellOf_, cellStart_;
+    std::vector<SortedParticle> sorted_;
     std::vector<b2Vec2> stepStart_;
     std::vector<int32_t> newIndex_;
     std::vector<FixtureChild> candidates_;

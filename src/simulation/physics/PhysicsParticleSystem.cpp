@@ -81,7 +81,6 @@ PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleG
     group->flags = definition.groupFlags;
     group->position = definition.position;
     group->angle = definition.angle;
-    group->strength = definition.strength;
     ownedGroups_.push_back(std::move(owned));
 
     const b2Rot turn(definition.angle);
@@ -89,7 +88,7 @@ PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleG
     particle.flags = definition.flags;
     particle.colour = definition.colour;
     particle.category = definition.category;
-    for (double row = 0; row < rows; row++) {
+    for (double row = 0; row < rows && !Full(); row++) {
         for (double column = 0; column < columns && !Full(); column++) {
             const b2Vec2 local(box.lowerBound.x + float((column + 0.5) * diameter),
                                box.lowerBound.y + float((row + 0.5) * diameter));

@@ -36,10 +36,9 @@ struct PhysicsParticleDef {
 // members; any other keeps the one it was made with.
 struct PhysicsParticleGroup {
     int32_t first = 0, last = 0;
-    uint32_t flags = 0;        // group flags
-    b2Vec2 position{0, 0};     // metres
-    float angle = 0;           // radians
-    float strength = 1;        // kept for readers; the solver has no springs
+    uint32_t flags = 0;     // group flags
+    b2Vec2 position{0, 0};  // metres
+    float angle = 0;        // radians
     int32_t Count() const { return last - first; }
 };
 
@@ -54,7 +53,7 @@ struct PhysicsParticleGroupDef {
     b2Vec2 linearVelocity{0, 0};
     float angularVelocity = 0;
     PhysicsParticleColour colour;
-    float strength = 1;
+    float strength = 1;  // held as given: the solver has no springs for it to stiffen
     int32_t category = 0;
 };
 
@@ -73,6 +72,13 @@ struct PhysicsParticleGroupState {
 // stops particles at the world's fixtures, which they never push.
 class CPhysicsParticleSystem {
 public:
+    // One child of a fixture that some particle's move may reach.
+    struct FixtureChild {
+        b2Fixture* fixture;
+        int32_t child;
+        b2AABB box;
+    };
+
     CPhysicsParticleSystem();
     ~CPhysicsParticleSystem();
     CPhysicsParticleSystem(const CPhysicsParticleSystem&) = delete;
@@ -164,15 +170,6 @@ private:
     std::vector<b2Vec2> locals_;
     std::vector<std::unique_ptr<PhysicsParticleGroup>> ownedGroups_;
 
-public:
-    // One child of a fixture that some particle's move may reach.
-    struct FixtureChild {
-        b2Fixture* fixture;
-        int32_t child;
-        b2AABB box;
-    };
-
-private:
     // Scratch of the passes, kept between steps so that a steady pour allocates nothing.
     struct Pair {
         int32_t a, b;

@@ -213,6 +213,7 @@ TEST_F(PhysicsParticleTest, ParticleDataWritesTheFieldsAndLeavesThePosition) {
     // Every field, for the first particle: flags, position, velocity, colour, category.
     buffer.position = 0;
     world_->GetParticleData(buffer, 31, 0, 1);
+    EXPECT_EQ(buffer.usedSize, 7 * 4) << "seven 4-byte values";
     EXPECT_EQ(peek(0, buffer_u32), 0x21);
     EXPECT_NEAR(peek(4, buffer_f32), 10, 1e-4);
     EXPECT_NEAR(peek(8, buffer_f32), 20, 1e-4);

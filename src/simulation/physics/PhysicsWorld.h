@@ -54,6 +54,9 @@ inline constexpr uint32_t PHYSICS_PARTICLE_DATA_VELOCITY = 4;
 inline constexpr uint32_t PHYSICS_PARTICLE_DATA_COLOUR = 8;
 inline constexpr uint32_t PHYSICS_PARTICLE_DATA_CATEGORY = 16;
 
+// The slots a full group table of n slots grows to: half as many again, at least one.
+inline int32_t Physics_GrownGroupSlots(int32_t n) { return (3 * n + 3) / 2; }
+
 // A room's physics world: the engine world, and what the room needs around it to convert between
 // room pixels and the engine's metres, to step it with the frames and to raise the collision
 // events of its contacts.

@@ -204,7 +204,7 @@ int32_t CPhysicsWorld::EndParticleGroup() {
         return int32_t(empty - groupSlots_.begin());
     }
     const size_t slot = groupSlots_.size();
-    groupSlots_.resize((3 * slot + 3) / 2, nullptr);
+    groupSlots_.resize(size_t(Physics_GrownGroupSlots(int32_t(slot))), nullptr);
     groupSlots_[slot] = group;
     return int32_t(slot);
 }

@@ -110,7 +110,10 @@ TEST_F(PhysicsParticleTest, TwoGroupsFromOneBeginAndOneBoxShareParametersAndShap
 }
 
 TEST_F(PhysicsParticleTest, TheGroupTableGrowsByHalfAndReusesEmptiedSlots) {
-    // n slots grow to (3n + 3) / 2: 0 to 1, 1 to 3, 3 to 6.
+    // n slots grow to (3n + 3) / 2.
+    for (auto [from, to] : {std::pair{0, 1}, {1, 3}, {2, 4}, {3, 6}, {6, 10}})
+        EXPECT_EQ(Physics_GrownGroupSlots(from), to) << from;
+    // From an empty table: 1, 3, 6, 10 slots as groups are made.
     const int32_t sizes[] = {1, 3, 3, 6, 6, 6, 10};
     for (int32_t i = 0; i < 7; i++) {
         EXPECT_EQ(BoxGroup(100, 100, 8), i);
@@ -172,6 +175,23 @@ TEST_F(PhysicsParticleTest, InvalidSlotsAndShapesChangeNothing) {
     EXPECT_EQ(Reading(slot, PhysicsGroupReading::Count), 16);
     EXPECT_NE(world_->GetParticleGroup(slot), nullptr);
     EXPECT_EQ(world_->GetParticleCount(), 16);
+}
+
+// At the maximum count a particle is refused and a group takes what fits; removals make room.
+TEST_F(PhysicsParticleTest, TheMaximumCountBoundsParticlesAndGroups) {
+    ReportCapture capture;
+    EXPECT_FALSE(world_->SetParticleMaxCount(-1));
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    ASSERT_TRUE(world_->SetParticleMaxCount(20));
+    const int32_t first = BoxGroup(100, 100, 16), second = BoxGroup(200, 100, 16);
+    EXPECT_EQ(Reading(first, PhysicsGroupReading::Count), 16);
+    EXPECT_EQ(Reading(second, PhysicsGroupReading::Count), 4);
+    EXPECT_EQ(world_->CreateParticle(0, 10, 10, 0, 0, 0, 1, 0), -1);
+    world_->DeleteParticle(3);
+    EXPECT_EQ(world_->CreateParticle(0, 10, 10, 0, 0, 0, 1, 0), -1) << "marked, not yet removed";
+    Frames(1);
+    EXPECT_EQ(world_->CreateParticle(0, 10, 10, 0, 0, 0, 1, 0), 19);
+    EXPECT_EQ(world_->GetParticleMaxCount(), 20);
 }
 
 TEST_F(PhysicsParticleTest, APolygonTakesEightPointsAndABoxOfNoWidthOnePixel) {

@@ -18,7 +18,9 @@ int32_t CellNumber(float coordinate) {
     return cell < kFarthestCell ? int32_t(cell) : 1 << 30;
 }
 
-uint32_t CellHash(int32_t x, int32_t y) { return uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u; }
+// Cells side by side in a row take neighbouring buckets, and a row's cells lie one row stride
+// after the row above, so that the search walks the table mostly forward.
+uint32_t CellHash(int32_t x, int32_t y, uint32_t rowStride) { return uint32_t(x) + uint32_t(y) * rowStride; }
 
 }  // namespace
 
@@ -35,12 +37,16 @@ void CPhysicsParticleSystem::FindPairs() {
     uint32_t buckets = 1;
     while (buckets < 2 * uint32_t(count)) buckets <<= 1;
     const uint32_t mask = buckets - 1;
+    // Twice the square root of the table, or more: the rows of a pile up to four times as wide as
+    // it is high lie side by side in the table without overlapping.
+    uint32_t rowStride = 1;
+    while (rowStride * rowStride < 4 * buckets) rowStride <<= 1;
     cellOf_.resize(size_t(count));
     cellStart_.assign(size_t(buckets) + 1, 0);
     for (int32_t i = 0; i < count; i++) {
         const b2Vec2& p = positions_[size_t(i)];
         const Cell cell{CellNumber(p.x * perCell), CellNumber(p.y * perCell)};
-        const uint32_t bucket = CellHash(cell.x, cell.y) & mask;
+        const uint32_t bucket = CellHash(cell.x, cell.y, rowStride) & mask;
         cellOf_[size_t(i)] = int32_t(bucket);
         cellStart_[bucket]++;
     }
@@ -66,7 +72,7 @@ void CPhysicsParticleSystem::FindPairs() {
         for (int32_t m = k + 1; m < bucketEnd; m++) pairWith(sorted_[size_t(m)], a.cell);
         for (const Cell& step : kForward) {
             const Cell cell{a.cell.x + step.x, a.cell.y + step.y};
-            const uint32_t bucket = CellHash(cell.x, cell.y) & mask;
+            const uint32_t bucket = CellHash(cell.x, cell.y, rowStride) & mask;
             for (int32_t m = cellStart_[bucket]; m < cellStart_[bucket + 1]; m++) pairWith(sorted_[size_t(m)], cell);
         }
     }

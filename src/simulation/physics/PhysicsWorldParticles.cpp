@@ -38,11 +38,13 @@ b2Transform Identity() {
 
 int32_t CPhysicsWorld::CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour,
                                       float alpha, int32_t category) {
-    if (!Physics_Finite("physics_particle_create", {x, y, vx, vy})) return -1;
+    // Checked in metres: a finite pixel value may still overflow on the way.
+    const float mx = x * scale_, my = y * scale_, mvx = vx * scale_, mvy = vy * scale_;
+    if (!Physics_Finite("physics_particle_create", {mx, my, mvx, mvy})) return -1;
     PhysicsParticleDef definition;
     definition.flags = flags;
-    definition.position.Set(x * scale_, y * scale_);
-    definition.velocity.Set(vx * scale_, vy * scale_);
+    definition.position.Set(mx, my);
+    definition.velocity.Set(mvx, mvy);
     definition.colour = ColourBytes(colour, alpha);
     definition.category = category;
     return particles_.CreateParticle(definition);
@@ -58,14 +60,16 @@ int32_t CPhysicsWorld::DeleteParticlesIn(const b2Shape& shape) {
 }
 
 int32_t CPhysicsWorld::DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight) {
-    if (!Physics_Finite("physics_particle_delete_region_box", {x, y, halfWidth, halfHeight})) return 0;
+    if (!Physics_Finite("physics_particle_delete_region_box", {x * scale_, y * scale_, halfWidth * scale_,
+                                                                halfHeight * scale_}))
+        return 0;
     b2PolygonShape box;
     box.SetAsBox(halfWidth * scale_, halfHeight * scale_, b2Vec2(x * scale_, y * scale_), 0);
     return DeleteParticlesIn(box);
 }
 
 int32_t CPhysicsWorld::DeleteParticlesInCircle(float x, float y, float radius) {
-    if (!Physics_Finite("physics_particle_delete_region_circle", {x, y, radius})) return 0;
+    if (!Physics_Finite("physics_particle_delete_region_circle", {x * scale_, y * scale_, radius * scale_})) return 0;
     b2CircleShape circle;
     circle.m_p.Set(x * scale_, y * scale_);
     circle.m_radius = radius * scale_;
@@ -139,13 +143,14 @@ bool CPhysicsWorld::SetParticleGravityScale(float scale) {
 void CPhysicsWorld::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx,
                                        float vy, float angularVelocity, int32_t colour, float alpha, float strength,
                                        int32_t category) {
-    if (!Physics_Finite("physics_particle_group_begin", {x, y, angle, vx, vy, angularVelocity, strength})) return;
+    const float mx = x * scale_, my = y * scale_, mvx = vx * scale_, mvy = vy * scale_;
+    if (!Physics_Finite("physics_particle_group_begin", {mx, my, angle, mvx, mvy, angularVelocity, strength})) return;
     PhysicsParticleGroupDef& d = groupDefinition_;
     d.flags = flags;
     d.groupFlags = groupFlags;
-    d.position.Set(x * scale_, y * scale_);
+    d.position.Set(mx, my);
     d.angle = -Physics_Radians(angle);
-    d.linearVelocity.Set(vx * scale_, vy * scale_);
+    d.linearVelocity.Set(mvx, mvy);
     d.angularVelocity = Physics_Radians(angularVelocity);
     d.colour = ColourBytes(colour, alpha);
     d.strength = strength;

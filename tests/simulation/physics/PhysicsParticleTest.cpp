@@ -162,7 +162,10 @@ TEST_F(PhysicsParticleTest, InvalidSlotsAndShapesChangeNothing) {
     world_->AddParticleGroupPoint(200, 0);
     EXPECT_EQ(world_->EndParticleGroup(), -1) << "no area";
     EXPECT_EQ(world_->DeleteParticlesInPolygon({{0, 0}, {0.01f, 0}, {0, 0.01f}}), 0) << "points welded";
-    EXPECT_EQ(capture.Lines().size(), 4u);
+    EXPECT_EQ(world_->CreateParticle(0, NAN, 0, 0, 0, 0, 1, 0), -1) << "not a number";
+    EXPECT_FALSE(world_->SetParticleRadius(0)) << "no radius";
+    EXPECT_EQ(capture.Lines().size(), 6u);
+    EXPECT_EQ(world_->GetParticleCount(), 0);
     const int32_t slot = BoxGroup(100, 100, 16);
     for (int32_t invalid : {-1, 1, 1000}) {
         EXPECT_EQ(Reading(invalid, PhysicsGroupReading::Mass), 0);

@@ -53,7 +53,7 @@ TEST_F(PhysicsParticleDrawTest, ASeededPourMatchesItsGolden) {
     StaticBox(world, 32, 46, 32, 2);
     StaticBox(world, 21, 34, 1, 10);
     StaticBox(world, 43, 34, 1, 10);
-    std::minstd_rand random(157);
+    std::minstd_rand random(2024);
     const int32_t palette[] = {0xFFFFFF, 0x40C0FF, 0xFF8040, 0x80FF80};
     for (int32_t bin = 0; bin < 3; bin++) {
         for (int k = 0; k < 30; k++) {

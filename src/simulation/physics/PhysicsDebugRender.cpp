@@ -1,4 +1,5 @@
 #include "simulation/physics/PhysicsDebugRender.h"
+#include "simulation/physics/PhysicsParticleSystem.h"
 
 #include "graphics/drawing/Colour.h"
 #include "graphics/drawing/DrawState.h"
@@ -50,6 +51,17 @@ void CPhysicsDebugRender::DrawSolidCircle(const b2Vec2& centre, float radius, co
     const float k = 1.0f / scale_;
     GR_Draw_Ellipse((centre.x - radius) * k, (centre.y - radius) * k, (centre.x + radius) * k,
                     (centre.y + radius) * k, false);
+}
+
+void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float radius, const PhysicsParticleColour* colours,
+                                        int32_t count) {
+    const float k = 1.0f / scale_;
+    for (int32_t i = 0; i < count; i++) {
+        GR_Draw_Set_Colour(GR_Make_Colour_RGB(colours[i].r, colours[i].g, colours[i].b));
+        const b2Vec2& centre = centres[i];
+        GR_Draw_Ellipse((centre.x - radius) * k, (centre.y - radius) * k, (centre.x + radius) * k,
+                        (centre.y + radius) * k, true);
+    }
 }
 
 void CPhysicsDebugRender::DrawSegment(const b2Vec2& from, const b2Vec2& to, const b2Color& colour) {

@@ -2,6 +2,8 @@
 
 #include <box2d/b2_draw.h>
 
+struct PhysicsParticleColour;
+
 // Draws the engine's debug data in room pixels with the runner's shape drawing: every engine
 // length times 1 / scale, in the colour the engine asks for.
 class CPhysicsDebugRender : public b2Draw {
@@ -15,6 +17,8 @@ public:
     void DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2& axis, const b2Color& colour) override;
     void DrawSegment(const b2Vec2& from, const b2Vec2& to, const b2Color& colour) override;
     void DrawTransform(const b2Transform& transform) override;
+    // An outline circle of the radius about each particle, in its colour without its alpha.
+    void DrawParticles(const b2Vec2* centres, float radius, const PhysicsParticleColour* colours, int32_t count);
     // Points are the engine's own markers of nothing the runner shows.
     void DrawPoint(const b2Vec2&, float, const b2Color&) override {}
 

@@ -1,4 +1,5 @@
 #include "simulation/physics/PhysicsFixture.h"
+#include "simulation/physics/PhysicsPolygon.h"
 
 #include "runtime/containers/HashMap.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -14,12 +15,8 @@
 namespace {
 
 constexpr size_t kMaxPolygonPoints = 8;
-// The engine welds polygon points closer than this and stops on a polygon left with fewer than
-// three, and on a chain whose consecutive points are closer than twice it.
-constexpr float kWeldDistance = 0.5f * b2_linearSlop;
+// The engine stops on a chain whose consecutive points are closer than this.
 constexpr float kChainPointDistance = b2_linearSlop;
-// Below this a polygon has no area the engine can give a mass to.
-constexpr float kLeastPolygonArea = 1e-5f;
 
 HashMap<int32_t, CPhysicsFixture*>* s_fixtures = nullptr;
 int32_t s_lastFixtureId = 0;
@@ -30,13 +27,6 @@ HashMap<int32_t, CPhysicsFixture*>& Fixtures() {
 }
 
 bool Positive(float value) { return std::isfinite(value) && value > 0; }
-
-// Twice the signed area of the polygon through the points in order.
-float TwiceArea(const std::vector<b2Vec2>& points) {
-    float area = 0;
-    for (size_t i = 0; i < points.size(); i++) area += b2Cross(points[i], points[(i + 1) % points.size()]);
-    return area;
-}
 
 template <typename Shape>
 std::unique_ptr<b2Shape> Copy(const b2Shape& shape) {
@@ -155,19 +145,10 @@ bool CPhysicsFixture::FinaliseShape(const char* objectName) {
             Error_Report("Too few vertices in polygon shape fixture for %s", objectName);
             return false;
         }
-        // Points the engine would weld leave too few, or no area: it would stop the program.
-        std::vector<b2Vec2> distinct;
-        for (const b2Vec2& point : points_) {
-            const bool welded = std::any_of(distinct.begin(), distinct.end(), [&](const b2Vec2& kept) {
-                return b2DistanceSquared(kept, point) < kWeldDistance * kWeldDistance;
-            });
-            if (!welded) distinct.push_back(point);
-        }
-        if (distinct.size() < 3 || std::fabs(TwiceArea(distinct)) < 2 * kLeastPolygonArea) {
+        if (!Physics_SetPolygon(static_cast<b2PolygonShape&>(*shape_), points_.data(), int32_t(points_.size()))) {
             Error_Report("physics_fixture_bind: the polygon shape for %s has no area", objectName);
             return false;
         }
-        static_cast<b2PolygonShape&>(*shape_).Set(distinct.data(), int32_t(distinct.size()));
         return true;
     }
     case PhysicsShapeKind::Chain:

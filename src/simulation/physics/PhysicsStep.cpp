@@ -30,8 +30,11 @@ void CPhysicsWorld::Step(int32_t fps, bool pathFollowers) {
     RefreshJointStiffness();
     if (updateSpeed_ > 0) {
         const float dt = 1.0f / float(updateSpeed_);
-        for (float r = float(updateSpeed_) / float(fps); r > 0; r -= 1)
-            world_.Step(r > 1 ? dt : r * dt, iterations_, iterations_);
+        for (float r = float(updateSpeed_) / float(fps); r > 0; r -= 1) {
+            const float step = r > 1 ? dt : r * dt;
+            world_.Step(step, iterations_, iterations_);
+            particles_.Step(world_, step);
+        }
     }
     world_.ClearForces();
     WriteBack();

@@ -36,6 +36,10 @@ CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed)
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
+    for (PhysicsParticleGroup*& group : groupSlots_) {
+        if (group) particles_.DestroyGroup(group);
+        group = nullptr;
+    }
     for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext()) {
         CInstance* instance = Physics_InstanceOf(body);
         CPhysicsObject* object = instance ? instance->physicsObject : nullptr;
@@ -87,6 +91,9 @@ void CPhysicsWorld::DrawDebug(uint32_t flags) {
         if (flags & script) draw |= engine;
     debugRender_.SetFlags(draw);
     world_.DebugDraw();
+    // The engine's debug data holds no particles: they are drawn with the shapes.
+    if (draw & b2Draw::e_shapeBit)
+        debugRender_.DrawParticles(particles_.Positions(), particles_.radius, particles_.Colours(), particles_.Count());
     debugRender_.SetFlags(0);
 }
 

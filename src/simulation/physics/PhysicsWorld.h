@@ -3,13 +3,17 @@
 #include "simulation/physics/PhysicsContacts.h"
 #include "simulation/physics/PhysicsDebugRender.h"
 #include "simulation/physics/PhysicsJoint.h"
+#include "simulation/physics/PhysicsParticleSystem.h"
 
 #include <box2d/b2_world.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class b2Shape;
 class CInstance;
+class IBuffer;
 class CPhysicsFixture;
 struct b2JointDef;
 class CPhysicsObject;
@@ -27,6 +31,31 @@ struct PhysicsCategory {
     uint32_t bit = 0;
     uint32_t mask = 0;
 };
+
+// What a particle group's reading gives, each in script units.
+enum class PhysicsGroupReading {
+    Count,
+    Mass,
+    Inertia,
+    CentreX,
+    CentreY,
+    VelocityX,
+    VelocityY,
+    AngularVelocity,  // degrees per second
+    X,
+    Y,
+    Angle,  // degrees, with the engine's sign
+};
+
+// The values a particle's data holds, by bit of the fields word, in the order they are written.
+inline constexpr uint32_t PHYSICS_PARTICLE_DATA_FLAGS = 1;
+inline constexpr uint32_t PHYSICS_PARTICLE_DATA_POSITION = 2;
+inline constexpr uint32_t PHYSICS_PARTICLE_DATA_VELOCITY = 4;
+inline constexpr uint32_t PHYSICS_PARTICLE_DATA_COLOUR = 8;
+inline constexpr uint32_t PHYSICS_PARTICLE_DATA_CATEGORY = 16;
+
+// The slots a full group table of n slots grows to: half as many again, at least one.
+inline int32_t Physics_GrownGroupSlots(int32_t n) { return (3 * n + 3) / 2; }
 
 // A room's physics world: the engine world, and what the room needs around it to convert between
 // room pixels and the engine's metres, to step it with the frames and to raise the collision
@@ -114,6 +143,72 @@ public:
     // The contact listener's entry: the engine touched this pair.
     void AddContact(b2Contact* contact) { contacts_.Add(contact); }
 
+    // Particles, in room pixels and script colours (0xBBGGRR, alpha 0..1). A category is the
+    // number that drawing, reading and flag setting pick particles by, 0 meaning every one.
+    // The new particle's index; -1 at the maximum count, or with a report for values that are not
+    // finite numbers.
+    int32_t CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour, float alpha,
+                           int32_t category);
+    // Marks the particle, which the next step removes; an index out of range is ignored.
+    void DeleteParticle(int32_t index);
+    // Each marks the particles inside the region and returns how many it marked. The polygon
+    // takes at most its first 8 points; one that holds no area is reported and marks nothing.
+    int32_t DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    int32_t DeleteParticlesInCircle(float x, float y, float radius);
+    int32_t DeleteParticlesInPolygon(const std::vector<b2Vec2>& points);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+    int32_t GetParticleCount() const { return particles_.Count(); }
+    int32_t GetParticleMaxCount() const { return particles_.maxCount; }
+    float GetParticleRadius() const { return particles_.radius * (1.0f / scale_); }
+    float GetParticleDensity() const { return particles_.density; }
+    float GetParticleDamping() const { return particles_.damping; }
+    float GetParticleGravityScale() const { return particles_.gravityScale; }
+    // Each refuses, with a report, a value the solver cannot use: a maximum count below 0, a
+    // radius that is not above 0, a density or damping below 0, anything not a finite number.
+    bool SetParticleMaxCount(int32_t count);
+    bool SetParticleRadius(float radius);
+    bool SetParticleDensity(float density);
+    bool SetParticleDamping(float damping);
+    bool SetParticleGravityScale(float scale);
+
+    // Particle groups are built in three stages: the parameters (angle in degrees as an instance
+    // turns, angular velocity in degrees per second), one shape (the last one set counts) and the
+    // end, which makes the group and returns its slot. Parameters and shape stay for the next.
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx, float vy,
+                            float angularVelocity, int32_t colour, float alpha, float strength, int32_t category);
+    void SetParticleGroupCircle(float radius);
+    // A half size of exactly 0 is one pixel.
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    // An empty polygon that takes up to 8 points.
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    // -1, with a report, without a shape or with a polygon that holds no area.
+    int32_t EndParticleGroup();
+    // B's particles join A's group and slot B is emptied; nothing unless both slots hold groups
+    // and they differ.
+    void JoinParticleGroups(int32_t slotA, int32_t slotB);
+    // The group's particles go at the next step; the slot is emptied at once.
+    void DeleteParticleGroup(int32_t slot);
+    void SetGroupFlags(int32_t slot, uint32_t flags);
+    // 0 for an empty or invalid slot.
+    uint32_t GetGroupFlags(int32_t slot) const;
+    float GetParticleGroupReading(int32_t slot, PhysicsGroupReading reading) const;
+    // The group in the slot; null for an empty or invalid slot.
+    const PhysicsParticleGroup* GetParticleGroup(int32_t slot) const;
+    int32_t ParticleGroupSlotCount() const { return int32_t(groupSlots_.size()); }
+
+    // Draws each particle whose flag word is 0 or shares a bit with the type mask, of the category
+    // (0: any), as the sprite's frame: in the particle's colour, or scaled, turned (radians) and in
+    // one colour and alpha.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frame);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frame, float xScale,
+                          float yScale, float angle, int32_t colour, float alpha);
+    // Writes the fields of particles first .. end - 1 into the buffer from its position, which it
+    // leaves where it was; nothing for a range outside the particles.
+    void GetParticleData(IBuffer& buffer, uint32_t fields, int32_t first, int32_t end) const;
+    CPhysicsParticleSystem& Particles() { return particles_; }
+
     b2World& Engine() { return world_; }
     float Scale() const { return scale_; }
     int32_t UpdateSpeed() const { return updateSpeed_; }
@@ -140,9 +235,24 @@ private:
     // Springs take the bodies' masses of the coming step.
     void RefreshJointStiffness();
 
+    void DrawParticleQuads(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frame, float xScale,
+                           float yScale, float angle, const uint32_t* colour);
+    // Replaces the group definition's shape.
+    void SetGroupShape(std::unique_ptr<b2Shape> shape);
+    PhysicsParticleGroup* GroupInSlot(int32_t slot) const;
+    int32_t DeleteParticlesIn(const b2Shape& shape);
+
     CPhysicsContactStack contacts_;
     const PhysicsContactRecord* currentContact_ = nullptr;
     b2World world_;
+    // The group under construction: its parameters, its shape and, for a polygon, the points.
+    PhysicsParticleGroupDef groupDefinition_;
+    std::unique_ptr<b2Shape> groupShape_;
+    std::vector<b2Vec2> groupPoints_;
+    bool groupPolygon_ = false;
+    // Groups by slot; an empty slot is null and is taken again by the next group.
+    std::vector<PhysicsParticleGroup*> groupSlots_;
+    CPhysicsParticleSystem particles_;
     CRunnerContactListener listener_{*this};
     CPhysicsContactFilter filter_;
     CPhysicsDebugRender debugRender_{scale_};

@@ -2,6 +2,13 @@
 
 #include "core/instances/InstanceSprite.h"
 #include "core/services/Http.h"
+#include "graphics/bitmaps/TBitmap.h"
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/drawing/ShapeDraw.h"
+#include "graphics/surfaces/SurfacePixels.h"
+#include "graphics/surfaces/SurfaceStack.h"
+#include "graphics/surfaces/SurfaceTable.h"
+#include "graphics/textures/TexturePages.h"
 #include "data/files/LoadSave.h"
 #include "graphics/textures/TextureLoadManager.h"
 #include "runtime/memory/MemoryManager.h"
@@ -13,8 +20,10 @@
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,10 +78,9 @@ int32_t AddFromHttp(const HttpResult& result, void* record, int32_t* mapId) {
     return kImageLoadedEvent;
 }
 
-void DeleteHttpRequest(void* record) { delete static_cast<SpriteHttpRequest*>(record); }
 
 void StartDownload(const char* url, int32_t index, int32_t frames, int32_t originX, int32_t originY, uint32_t flags) {
-    HTTP_StartGet(url, 5, AddFromHttp, DeleteHttpRequest, new SpriteHttpRequest{index, frames, originX, originY, flags});
+    HTTP_StartGet(url, 5, AddFromHttp, Sprite_DeleteHttpRequest, new SpriteHttpRequest{index, frames, originX, originY, flags});
 }
 
 // The image-loaded event of a load that could not start.
@@ -166,20 +174,89 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
     return loaded;
 }
 
-int32_t Sprite_Duplicate(int32_t) { return -1; }
+int32_t Sprite_Duplicate(int32_t index) {
+    const CSprite* source = Sprite_Get(index);
+    if (!source) return -1;
+    const int32_t copyIndex = Sprite_AddEmpty();
+    CSprite* copy = Sprite_Get(copyIndex);
+    copy->Assign(*source);
+    // A copy of pages it does not keep takes its frames back as bitmaps of its own; each new entry
+    // keeps the scale of the entry it replaces.
+    if (copy->bitmaps.empty() && copy->GenerateAllBitmaps()) {
+        std::vector<TexturePageEntry> kept;
+        if (copy->HasPageEntries() && copy->frameCount > 0) {
+            for (const uint8_t* record : copy->pageEntries)
+                kept.push_back(record ? TexturePageEntry_Read(record) : TexturePageEntry{});
+        }
+        if (!copy->pageEntriesOwned) copy->pageEntries.clear();
+        copy->CreateTextures();
+        copy->BuildPageEntries();
+        for (size_t f = 0; f < kept.size() && f < copy->pageEntries.size(); ++f) {
+            if (!copy->pageEntries[f] || kept[f].width <= 0) continue;
+            const int32_t k = kept[f].cropWidth / kept[f].width;
+            TexturePageEntry entry = TexturePageEntry_Read(copy->pageEntries[f]);
+            entry.cropWidth = entry.originalWidth = int16_t(std::clamp(entry.cropWidth * k, 0, INT16_MAX));
+            entry.cropHeight = entry.originalHeight = int16_t(std::clamp(entry.cropHeight * k, 0, INT16_MAX));
+            std::memcpy(copy->pageEntries[f], &entry, sizeof entry);
+        }
+    }
+    RestoreIdentity(copyIndex);
+    return copyIndex;
+}
 
-bool Sprite_Assign(int32_t, int32_t) { return false; }
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    CSprite* target = Sprite_Get(destination);
+    const CSprite* from = Sprite_Get(source);
+    if (!target || !from) return false;
+    target->Assign(*from);
+    RestoreIdentity(destination);
+    Instance_RefreshSpriteBounds(destination);
+    return true;
+}
 
-void Sprite_AddFromSprite(CSprite*, const CSprite*) {}
+void Sprite_AddFromSprite(CSprite* destination, const CSprite* source) {
+    destination->AddFromSprite(*source);
+    Instance_RefreshSpriteBounds(destination->index);
+}
 
-void Sprite_AddBitmapFrame(CSprite*, TBitmap*, bool, bool) {}
+void Sprite_AddBitmapFrame(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth) {
+    sprite->AddFromBitmap(bitmap, removeBackground, smooth, !removeBackground);
+    Instance_RefreshSpriteBounds(sprite->index);
+}
 
-void Sprite_SetFromBitmap(CSprite*, TBitmap*, bool, bool, bool, int32_t, int32_t) {}
+void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth, int32_t xOrigin,
+                          int32_t yOrigin) {
+    sprite->SetFromBitmap(bitmap, true, removeBackground, smooth, true, xOrigin, yOrigin, !removeBackground);
+    sprite->collisionClip = true;
+    Instance_RefreshSpriteBounds(sprite->index);
+}
 
 void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source) {
-    if (destination->bitmaps.empty()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
-    } else if (source->bitmaps.empty()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
-    }
+    destination->SetAlphaFromSprite(*source);
 }
+
+int32_t Sprite_SetPlaceholderImage(int32_t index) {
+    constexpr int32_t kSide = 64;
+    const int32_t surface = GR_Surface_Create(kSide, kSide, -1, SURFACE_RGBA8);
+    if (surface < 0) return -1;
+    if (!GR_Surface_Set_Target(0, surface)) {
+        GR_Surface_Free(surface, false);
+        return -1;
+    }
+    GR_Draw_Circle(kSide / 2.0f, kSide / 2.0f, kSide / 2.0f, false);
+    TBitmap* bitmap = GR_Surface_Screenshot_Part(surface, 0, 0, kSide, kSide);
+    if (CSprite* sprite = Sprite_Get(index); sprite && bitmap)
+        sprite->SetFromBitmap(bitmap, true, true, true, false, 0, 0, false);
+    delete bitmap;
+    GR_Surface_Reset_Target();
+    GR_Surface_Free(surface, false);
+    return index;
+}
+
+void* Sprite_CreateForExtension(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags) {
+    const int32_t added = Sprite_AddEmpty();
+    if (index) *index = added;
+    return new SpriteHttpRequest{added, frames, xOrigin, yOrigin, uint32_t(flags)};
+}
+
+void Sprite_DeleteHttpRequest(void* record) { delete static_cast<SpriteHttpRequest*>(record); }

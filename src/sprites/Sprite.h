@@ -178,6 +178,10 @@ public:
     // Kept bitmaps of every frame; false at the first frame that cannot be read (those before it
     // are kept) and for sprites that are not bitmap sprites.
     bool GenerateAllBitmaps();
+    // A sprite drawn from pages it does not keep (the data file's, or copied textures) reads its
+    // frames back into bitmaps of its own, with new textures and page entries; when a frame cannot
+    // be read it goes on drawing from the pages.
+    void KeepFramesAsBitmaps();
     // Each kept bitmap takes its alpha from the source's bitmap of the same frame (wrapped): the
     // smaller of its own and the source pixel's mean colour. Both sprites must keep bitmaps.
     void SetAlphaFromSprite(const CSprite& source);

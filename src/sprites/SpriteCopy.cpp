@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -281,6 +282,26 @@ CBitmap32* CSprite::GenerateBitmapDataForFrame(int32_t frame) const {
     bitmap->InitFromTBitmap(image, false, false);
     delete image;
     return bitmap;
+}
+
+void CSprite::KeepFramesAsBitmaps() {
+    if (!bitmaps.empty() || !GenerateAllBitmaps()) return;
+    std::vector<TexturePageEntry> kept;
+    if (HasPageEntries() && frameCount > 0) {
+        for (const uint8_t* record : pageEntries) kept.push_back(record ? TexturePageEntry_Read(record) : TexturePageEntry{});
+    }
+    if (!pageEntriesOwned) pageEntries.clear();
+    CreateTextures();
+    BuildPageEntries();
+    // Each new entry keeps the scale of the entry it replaces.
+    for (size_t f = 0; f < kept.size() && f < pageEntries.size(); ++f) {
+        if (!pageEntries[f] || kept[f].width <= 0) continue;
+        const int32_t k = kept[f].cropWidth / kept[f].width;
+        TexturePageEntry entry = TexturePageEntry_Read(pageEntries[f]);
+        entry.cropWidth = entry.originalWidth = int16_t(std::clamp(entry.cropWidth * k, 0, int32_t(INT16_MAX)));
+        entry.cropHeight = entry.originalHeight = int16_t(std::clamp(entry.cropHeight * k, 0, int32_t(INT16_MAX)));
+        std::memcpy(pageEntries[f], &entry, sizeof entry);
+    }
 }
 
 bool CSprite::GenerateAllBitmaps() {

@@ -3,12 +3,6 @@
 #include "core/instances/InstanceSprite.h"
 #include "core/services/Http.h"
 #include "graphics/bitmaps/TBitmap.h"
-#include "graphics/device/DeviceTexture.h"
-#include "graphics/drawing/ShapeDraw.h"
-#include "graphics/surfaces/SurfacePixels.h"
-#include "graphics/surfaces/SurfaceStack.h"
-#include "graphics/surfaces/SurfaceTable.h"
-#include "graphics/textures/TexturePages.h"
 #include "data/files/LoadSave.h"
 #include "graphics/textures/TextureLoadManager.h"
 #include "runtime/memory/MemoryManager.h"
@@ -20,10 +14,8 @@
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -180,26 +172,7 @@ int32_t Sprite_Duplicate(int32_t index) {
     const int32_t copyIndex = Sprite_AddEmpty();
     CSprite* copy = Sprite_Get(copyIndex);
     copy->Assign(*source);
-    // A copy of pages it does not keep takes its frames back as bitmaps of its own; each new entry
-    // keeps the scale of the entry it replaces.
-    if (copy->bitmaps.empty() && copy->GenerateAllBitmaps()) {
-        std::vector<TexturePageEntry> kept;
-        if (copy->HasPageEntries() && copy->frameCount > 0) {
-            for (const uint8_t* record : copy->pageEntries)
-                kept.push_back(record ? TexturePageEntry_Read(record) : TexturePageEntry{});
-        }
-        if (!copy->pageEntriesOwned) copy->pageEntries.clear();
-        copy->CreateTextures();
-        copy->BuildPageEntries();
-        for (size_t f = 0; f < kept.size() && f < copy->pageEntries.size(); ++f) {
-            if (!copy->pageEntries[f] || kept[f].width <= 0) continue;
-            const int32_t k = kept[f].cropWidth / kept[f].width;
-            TexturePageEntry entry = TexturePageEntry_Read(copy->pageEntries[f]);
-            entry.cropWidth = entry.originalWidth = int16_t(std::clamp(entry.cropWidth * k, 0, INT16_MAX));
-            entry.cropHeight = entry.originalHeight = int16_t(std::clamp(entry.cropHeight * k, 0, INT16_MAX));
-            std::memcpy(copy->pageEntries[f], &entry, sizeof entry);
-        }
-    }
+    copy->KeepFramesAsBitmaps();
     RestoreIdentity(copyIndex);
     return copyIndex;
 }
@@ -233,24 +206,6 @@ void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool removeBackgroun
 
 void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source) {
     destination->SetAlphaFromSprite(*source);
-}
-
-int32_t Sprite_SetPlaceholderImage(int32_t index) {
-    constexpr int32_t kSide = 64;
-    const int32_t surface = GR_Surface_Create(kSide, kSide, -1, SURFACE_RGBA8);
-    if (surface < 0) return -1;
-    if (!GR_Surface_Set_Target(0, surface)) {
-        GR_Surface_Free(surface, false);
-        return -1;
-    }
-    GR_Draw_Circle(kSide / 2.0f, kSide / 2.0f, kSide / 2.0f, false);
-    TBitmap* bitmap = GR_Surface_Screenshot_Part(surface, 0, 0, kSide, kSide);
-    if (CSprite* sprite = Sprite_Get(index); sprite && bitmap)
-        sprite->SetFromBitmap(bitmap, true, true, true, false, 0, 0, false);
-    delete bitmap;
-    GR_Surface_Reset_Target();
-    GR_Surface_Free(surface, false);
-    return index;
 }
 
 void* Sprite_CreateForExtension(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags) {

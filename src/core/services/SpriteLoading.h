@@ -37,9 +37,6 @@ void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool removeBackgroun
                           int32_t yOrigin);
 // Each destination frame takes its alpha from a source frame; both must keep their frame bitmaps.
 void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source);
-// Makes an existing sprite a 64 x 64 disc in the draw colour, drawn on a surface; the index, or -1
-// when no surface could be drawn on.
-int32_t Sprite_SetPlaceholderImage(int32_t index);
 // For extensions: a new empty sprite (its index through index) and the record that a download of
 // its image carries: frame count, origin and the flags precise 1, remove background 2, smooth 4.
 // The record is freed with Sprite_DeleteHttpRequest.

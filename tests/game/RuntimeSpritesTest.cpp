@@ -103,9 +103,15 @@ TEST_F(RuntimeSpritesTest, ABufferBecomesASpriteThroughASurfaceIsDrawnSavedAndDe
     const double sprite = Call("sprite_create_from_surface", {surface, Num(0), Num(0), Num(kSide), Num(kSide), Num(0),
                                                               Num(0), Num(0), Num(0)})
                               .Number();
+    // A second sprite takes the top-left block as a frame of its own, stretched to its size.
+    const double added = Call("sprite_duplicate", {Num(sprite)}).Number();
+    Call("sprite_add_from_surface", {Num(added), surface, Num(0), Num(0), Num(8), Num(8), Num(0), Num(0)});
     Call("surface_free", {surface});
     Call("buffer_delete", {buffer});
     ASSERT_EQ(Call("sprite_exists", {Num(sprite)}).Number(), 1);
+    EXPECT_EQ(Call("sprite_get_number", {Num(added)}).Number(), 2);
+    EXPECT_EQ(Call("sprite_get_width", {Num(added)}).Number(), kSide);
+    Call("sprite_delete", {Num(added)});
 
     EXPECT_EQ(Drawn(sprite, "avatar_sprite.png").rgba, pixels) << "the buffer's pixels";
 

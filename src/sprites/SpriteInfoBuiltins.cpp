@@ -5,10 +5,6 @@
 #include "graphics/GraphicsArrays.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "graphics/textures/TexturePages.h"
-#include "layers/sequences/Keyframe.h"
-#include "layers/sequences/KeyframeStore.h"
-#include "layers/sequences/Sequence.h"
-#include "layers/sequences/Track.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
@@ -20,7 +16,6 @@
 #include "sprites/SpriteDraw.h"
 #include "sprites/SpriteTable.h"
 
-#include <vector>
 
 namespace {
 
@@ -79,61 +74,29 @@ void FillFrame(const CSprite& sprite, int32_t frame, RValue* element) {
     info->AddInt("texture", entry.texturePage, 0);
 }
 
-// The key of a keyframe's first occupied channel; null when no channel holds one.
-template <typename K>
-K* FirstKey(Keyframe<K>* keyframe) {
-    K* key = nullptr;
-    if (keyframe) keyframe->channels->ForEach([&key](auto& element) { key = key ? key : element.value; });
-    return key;
-}
+SpriteSequenceReader s_sequenceReader = nullptr;
 
-// Every message of the message keyframes, numbered across them; undefined without a store.
-void AddMessages(TVObjectBase* info, const CSequence& sequence) {
-    const CKeyFrameStore<CMessageEventKey>* store = sequence.messageEvents;
-    if (!store) {
+// The messages, numbered across keyframes, then the frames; each undefined when the sequence has no
+// store or track for it.
+void AddSequenceMembers(TVObjectBase* info, const SpriteSequenceFacts& facts) {
+    if (!facts.hasMessageStore) {
         AddUndefined(info, "messages");
-        return;
+    } else {
+        AddArray(info, "messages", int32_t(facts.messages.size()), [&facts](int32_t i, RValue* element) {
+            TVObjectBase* message = NewStruct(element);
+            message->AddReal("frame", facts.messages[size_t(i)].frame, 0);
+            message->AddString("message", facts.messages[size_t(i)].text, 0);
+        });
     }
-    struct Message {
-        float frame;
-        const char* text;
-    };
-    std::vector<Message> messages;
-    for (int32_t i = 0; i < store->count; ++i) {
-        Keyframe<CMessageEventKey>* keyframe = store->At(i);
-        const CMessageEventKey* key = FirstKey(keyframe);
-        for (int32_t m = 0; key && m < key->eventCount; ++m)
-            messages.push_back({keyframe->frame, key->events[m] ? key->events[m] : ""});
-    }
-    AddArray(info, "messages", int32_t(messages.size()), [&messages](int32_t i, RValue* element) {
-        TVObjectBase* message = NewStruct(element);
-        message->AddReal("frame", messages[size_t(i)].frame, 0);
-        message->AddString("message", messages[size_t(i)].text, 0);
-    });
-}
-
-// The frames the first track shows, with their spans; undefined without a track.
-void AddFrameInfo(TVObjectBase* info, const CSequence& sequence) {
-    IKeyframeStore* store = sequence.firstTrack ? sequence.firstTrack->GetKeyframeStore() : nullptr;
-    if (!sequence.firstTrack) {
+    if (!facts.hasTrack) {
         AddUndefined(info, "frame_info");
         return;
     }
-    struct Frame {
-        float frame, length;
-        int32_t image;
-    };
-    std::vector<Frame> frames;
-    for (int32_t i = 0; store && i < store->GetCount(); ++i) {
-        Keyframe<CSpriteFramesTrackKey>* keyframe = Keyframe_As<CSpriteFramesTrackKey>(store->keyframes[i]);
-        if (const CSpriteFramesTrackKey* key = FirstKey(keyframe))
-            frames.push_back({keyframe->frame, keyframe->length, key->imageIndex});
-    }
-    AddArray(info, "frame_info", int32_t(frames.size()), [&frames](int32_t i, RValue* element) {
+    AddArray(info, "frame_info", int32_t(facts.frames.size()), [&facts](int32_t i, RValue* element) {
         TVObjectBase* frame = NewStruct(element);
-        frame->AddReal("frame", frames[size_t(i)].frame, 0);
-        frame->AddReal("duration", frames[size_t(i)].length, 0);
-        frame->AddInt("image_index", frames[size_t(i)].image, 0);
+        frame->AddReal("frame", facts.frames[size_t(i)].frame, 0);
+        frame->AddReal("duration", facts.frames[size_t(i)].duration, 0);
+        frame->AddInt("image_index", facts.frames[size_t(i)].imageIndex, 0);
     });
 }
 
@@ -143,7 +106,9 @@ void sprite_get_info(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
     if (!sprite) return;
     Value_Free(&result);
     TVObjectBase* info = NewStruct(&result);
-    const auto* sequence = static_cast<const CSequence*>(sprite->sequence);
+    const bool sequenced = sprite->sequence && s_sequenceReader;
+    SpriteSequenceFacts facts;
+    if (sequenced) s_sequenceReader(sprite->sequence, &facts);
     info->AddInt("width", sprite->width, 0);
     info->AddInt("height", sprite->height, 0);
     info->AddInt("xoffset", sprite->originX, 0);
@@ -158,8 +123,8 @@ void sprite_get_info(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
     info->AddReal("bbox_bottom", sprite->bboxBottom, 0);
     info->AddString("name", sprite->name ? sprite->name : "", 0);
     info->AddInt("num_subimages", sprite->frameCount, 0);
-    info->AddReal("frame_speed", sequence ? sequence->playbackSpeed : 1, 0);
-    info->AddInt("frame_type", sequence ? sequence->playbackSpeedType : -1, 0);
+    info->AddReal("frame_speed", facts.speed, 0);
+    info->AddInt("frame_type", facts.speedType, 0);
     info->AddBool("use_mask", sprite->collisionKind == SPRITE_COLLISION_PRECISE, 0);
     info->AddBool("rotated_bounds", sprite->collisionKind == SPRITE_COLLISION_ROTATED, 0);
     info->AddInt("num_masks", sprite->masksOwned ? int32_t(sprite->masks.size()) : sprite->fileMaskCount, 0);
@@ -172,9 +137,8 @@ void sprite_get_info(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
     } else {
         AddUndefined(info, "nineslice");
     }
-    if (sequence) {
-        AddMessages(info, *sequence);
-        AddFrameInfo(info, *sequence);
+    if (sequenced) {
+        AddSequenceMembers(info, facts);
     } else {
         AddUndefined(info, "frame_info");
         AddUndefined(info, "messages");
@@ -240,3 +204,5 @@ constexpr BuiltinFunctionRecord kSpriteInfoBuiltins[] = {
 }  // namespace
 
 const std::span<const BuiltinFunctionRecord> SpriteInfo_Builtins{kSpriteInfoBuiltins};
+
+void SpriteInfo_SetSequenceReader(SpriteSequenceReader reader) { s_sequenceReader = reader; }

@@ -58,6 +58,18 @@ int32_t CopyTexture(int32_t index) {
     return copy;
 }
 
+// A per-frame list made exactly count long before frames are appended: missing frames are null,
+// and any beyond the count are freed.
+template <typename T, typename Free>
+void FitFrames(std::vector<T*>& frames, int32_t count, Free free) {
+    const size_t wanted = size_t(std::max(count, 0));
+    for (size_t i = wanted; i < frames.size(); ++i) free(frames[i]);
+    frames.resize(wanted, nullptr);
+}
+
+void FreeBitmap(CBitmap32* bitmap) { delete bitmap; }
+void FreeEntry(uint8_t* record) { delete[] record; }
+
 uint8_t* NewEntry(const TexturePageEntry& entry) {
     auto* record = new uint8_t[TEXTURE_PAGE_ENTRY_BYTES];
     std::memcpy(record, &entry, sizeof entry);
@@ -138,8 +150,8 @@ void CSprite::AddFromBitmap(TBitmap* bitmap, bool removeBackground, bool smoothE
         width = bitmap->GetWidth();
         height = bitmap->GetHeight();
     }
+    FitFrames(bitmaps, frameCount, FreeBitmap);
     ++frameCount;
-    bitmaps.resize(size_t(frameCount) - 1, nullptr);
     CBitmap32* added = BitmapOf(bitmap, removeBackground, smoothEdges, keepAlpha);
     bitmaps.push_back(added);
     FreePageEntries();
@@ -172,7 +184,7 @@ void CSprite::AddFromSprite(const CSprite& source) {
             if (frame && (frame->GetWidth() != width || frame->GetHeight() != height)) frame->Stretch(width, height);
             frames.push_back(frame);
         }
-        bitmaps.resize(size_t(std::max(frameCount, 0)), nullptr);
+        FitFrames(bitmaps, frameCount, FreeBitmap);
         bitmaps.insert(bitmaps.end(), frames.begin(), frames.end());
         frameCount += added;
         CreateTextures();
@@ -183,11 +195,11 @@ void CSprite::AddFromSprite(const CSprite& source) {
         const SpriteBox box{source.bboxLeft * fx, source.bboxTop * fy, source.bboxRight * fx, source.bboxBottom * fy};
         // Entries shared with the data file become the sprite's own before owned ones join them.
         OwnPageEntries();
-        pageEntries.resize(size_t(std::max(frameCount, 0)), nullptr);
+        FitFrames(pageEntries, frameCount, FreeEntry);
         std::vector<uint8_t*> entries;
         CopyTexturesAndEntries(source, fx, fy, "CSprite::AddFromSprite() Error duplicating TPE data for sprite %d\n",
                                &textures, &entries);
-        entries.resize(size_t(added), nullptr);
+        FitFrames(entries, added, FreeEntry);
         pageEntries.insert(pageEntries.end(), entries.begin(), entries.end());
         frameCount += added;
         bboxLeft = std::min(bboxLeft, box.left), bboxTop = std::min(bboxTop, box.top);

@@ -2,7 +2,6 @@
 // coordinates and a frame's texture handle.
 #include "sprites/SpriteInfoBuiltins.h"
 
-#include "graphics/GraphicsArrays.h"
 #include "graphics/textures/TextureBuiltins.h"
 #include "graphics/textures/TexturePages.h"
 #include "runtime/code/ArgumentReaders.h"
@@ -163,20 +162,9 @@ void sprite_get_uvs(RValue& result, TVObjectBase* self, TVObjectBase*, int, RVal
         Error_Report("sprite_get_uvs: not supported for vector sprites");
         return;
     }
-    double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
-    const uint8_t* record =
-        sprite->frameCount > 0 ? sprite->FrameEntry(Sprite_WrapFrame(FrameArgument(self, args), sprite->frameCount))
-                               : nullptr;
-    if (record) {
-        const TexturePageEntry entry = TexturePageEntry_Read(record);
-        if (TexturePageEntry_PageUVs(entry, uvs)) {
-            uvs[4] = entry.xOffset;
-            uvs[5] = entry.yOffset;
-            uvs[6] = double(entry.width) / double(entry.originalWidth);
-            uvs[7] = double(entry.height) / double(entry.originalHeight);
-        }
-    }
-    Graphics_ArrayFromReals(result, 8, uvs);
+    Texture_EntryUVs(result, sprite->frameCount > 0
+                                 ? sprite->FrameEntry(Sprite_WrapFrame(FrameArgument(self, args), sprite->frameCount))
+                                 : nullptr);
 }
 
 void sprite_get_texture(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {

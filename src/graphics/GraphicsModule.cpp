@@ -14,6 +14,7 @@
 #include "graphics/vertexbuffers/VertexBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "sprites/SpriteDrawBuiltins.h"
+#include "sprites/SpriteInfoBuiltins.h"
 
 GraphicsRunnerFamilies Graphics_RunnerFamilies;
 
@@ -31,6 +32,7 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(Surface_Builtins);
     Code_Function_AddAll(SurfaceDraw_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);
+    Code_Function_AddAll(SpriteInfo_Builtins);
     Code_Function_AddAll(GpuState_Builtins);
     Code_Function_AddAll(Matrix_Builtins);
     Code_Function_AddAll(Light_Builtins);

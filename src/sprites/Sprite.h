@@ -185,6 +185,37 @@ public:
                          bool tileVertically, float areaLeft, float areaTop, float areaWidth, float areaHeight,
                          int32_t colour, float alpha) const;
 
+    // Copies and edits of bitmap sprites.
+    // Becomes a one-frame sprite of the bitmap (automatic box; the name and index stay): its own
+    // alpha kept, or each pixel made opaque; remove background follows transparent.
+    void SetFromBitmap(TBitmap* bitmap, bool precise, bool isTransparent, bool isSmooth, bool isPreload,
+                       int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // Appends the bitmap as a frame stretched to the sprite's size; the first frame sets the size.
+    void AddFromBitmap(TBitmap* bitmap, bool removeBackground, bool smoothEdges, bool keepAlpha);
+    // Appends the source's frames: as bitmaps stretched to this sprite's size when it keeps
+    // bitmaps, else as copied textures with page entries scaled to it. A data-file sprite is
+    // refused with an error; a source without size or frames adds nothing.
+    void AddFromSprite(const CSprite& source);
+    // Becomes a copy of a bitmap source: data-file page entries are shared, a background load's
+    // textures and entries copied, kept bitmaps copied with new textures. Speed, data-file masks
+    // and the data-file mark stay this sprite's own; a vector or skeleton source changes nothing.
+    void Assign(const CSprite& source);
+    // A new bitmap of a frame read back from its rgba8 texture page, untrimmed to the frame's
+    // original size; null when the frame, its page entry or its texture cannot be read.
+    CBitmap32* GenerateBitmapDataForFrame(int32_t frame) const;
+    // Kept bitmaps of every frame; false at the first frame that cannot be read (those before it
+    // are kept) and for sprites that are not bitmap sprites.
+    bool GenerateAllBitmaps();
+    // A sprite drawn from pages it does not keep (the data file's, or copied textures) reads its
+    // frames back into bitmaps of its own, with new textures and page entries; when a frame cannot
+    // be read it goes on drawing from the pages.
+    void KeepFramesAsBitmaps();
+    // Each kept bitmap takes its alpha from the source's bitmap of the same frame (wrapped): the
+    // smaller of its own and the source pixel's mean colour. Both sprites must keep bitmaps.
+    void SetAlphaFromSprite(const CSprite& source);
+    // Page entries shared with the data file become copies the sprite owns.
+    void OwnPageEntries();
+
     // Run-time masks. Each frees the masks the sprite owns before it builds new ones.
     void FreeMasks();
     // Precise masks from the frame bitmaps, for a precise, transparent bitmap sprite made at run

@@ -148,9 +148,11 @@ int32_t Sprite_Find(const char* name) {
     return found ? found->value : -1;
 }
 
+// The slot keeps the name: a sprite that is cleared and refilled loses its own pointer to it.
 const char* Sprite_GetName(int32_t index) {
-    const CSprite* sprite = Sprite_Get(index);
-    return sprite && sprite->name ? sprite->name : "<undefined>";
+    if (!Sprite_Get(index)) return "<undefined>";
+    const char* name = s_slots[size_t(index)].name;
+    return name ? name : "<undefined>";
 }
 
 int32_t Sprite_Count() {

@@ -190,7 +190,7 @@ TBitmap* SurfaceRectangle(const RValue* args, int first) {
 void sprite_create_from_surface(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     const int32_t index = Sprite_AddEmpty();
     if (TBitmap* bitmap = SurfaceRectangle(args, 0)) {
-        Sprite_SetFromBitmap(Sprite_Get(index), bitmap, true, Positive(args, 5), Positive(args, 6),
+        Sprite_SetFromBitmap(Sprite_Get(index), bitmap, Positive(args, 5), Positive(args, 6),
                              Value_GetArgInt32(args, 7), Value_GetArgInt32(args, 8));
         delete bitmap;
     }

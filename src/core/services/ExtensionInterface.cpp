@@ -1,6 +1,7 @@
 #include "core/services/ExtensionInterface.h"
 
 #include "core/datafile/GameData.h"
+#include "core/services/SpriteLoading.h"
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
 #include "data/buffers/BufferCopy.h"
@@ -131,15 +132,11 @@ void HttpUnavailable(const char* url) {
     g_DebugConsole->Output("HTTP is not available: request for \"%s\" not made\n", url ? url : "");
 }
 
-// Entries 36-38 wait for sprites made from downloaded images; until then they report failure.
+// Entries 36 and 37 finish downloads, which extensions cannot start here (entry 33 makes none):
+// they report failure. Entry 38 makes the empty sprite and its record.
 int32_t ImageLoadedProcess(HTTP_REQ_CONTEXT*, void*, int32_t* map) {
     if (map) *map = -1;
     return 60;
-}
-void* NewImageSprite(int32_t* spriteIndex, int32_t, int32_t, int32_t, int32_t) {
-    if (spriteIndex) *spriteIndex = -1;
-    g_DebugConsole->Output("Sprites from downloaded images are not available\n");
-    return nullptr;
 }
 
 RunnerMutex* MutexCreate(const char* name) {
@@ -308,7 +305,7 @@ void ExtensionInterface_Fill(TVRunnerInterface* t) {
                         void*, int32_t) { HttpUnavailable(url); };
     t->ImageLoadedProcess = ImageLoadedProcess;
     t->ImageLoadedCleanup = [](HTTP_REQ_CONTEXT*) {};
-    t->NewImageSprite = NewImageSprite;
+    t->NewImageSprite = Sprite_CreateForExtension;
     t->TimingNow = Timing_Now;
     t->SleepMicroseconds = [](int64_t microseconds) { Timing_SleepMicroseconds(microseconds, false); };
     t->MutexCreate = MutexCreate;

@@ -2,6 +2,7 @@
 
 #include "core/instances/InstanceSprite.h"
 #include "core/services/Http.h"
+#include "graphics/bitmaps/TBitmap.h"
 #include "data/files/LoadSave.h"
 #include "graphics/textures/TextureLoadManager.h"
 #include "runtime/memory/MemoryManager.h"
@@ -76,10 +77,9 @@ int32_t AddFromHttp(const HttpResult& result, void* record, int32_t* mapId) {
     return kImageLoadedEvent;
 }
 
-void DeleteHttpRequest(void* record) { delete static_cast<SpriteHttpRequest*>(record); }
 
 void StartDownload(const char* url, int32_t index, int32_t frames, int32_t originX, int32_t originY, uint32_t flags) {
-    HTTP_StartGet(url, 5, AddFromHttp, DeleteHttpRequest, new SpriteHttpRequest{index, frames, originX, originY, flags});
+    HTTP_StartGet(url, 5, AddFromHttp, Sprite_DeleteHttpRequest, new SpriteHttpRequest{index, frames, originX, originY, flags});
 }
 
 // The image-loaded event of a load that could not start.
@@ -187,20 +187,52 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
     return loaded;
 }
 
-int32_t Sprite_Duplicate(int32_t) { return -1; }
+int32_t Sprite_Duplicate(int32_t index) {
+    const CSprite* source = Sprite_Get(index);
+    if (!source) return -1;
+    const int32_t copyIndex = Sprite_AddEmpty();
+    CSprite* copy = Sprite_Get(copyIndex);
+    copy->Assign(*source);
+    copy->KeepFramesAsBitmaps();
+    RestoreIdentity(copyIndex);
+    return copyIndex;
+}
 
-bool Sprite_Assign(int32_t, int32_t) { return false; }
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    CSprite* target = Sprite_Get(destination);
+    const CSprite* from = Sprite_Get(source);
+    if (!target || !from) return false;
+    target->Assign(*from);
+    RestoreIdentity(destination);
+    Instance_RefreshSpriteBounds(destination);
+    return true;
+}
 
-void Sprite_AddFromSprite(CSprite*, const CSprite*) {}
+void Sprite_AddFromSprite(CSprite* destination, const CSprite* source) {
+    destination->AddFromSprite(*source);
+    Instance_RefreshSpriteBounds(destination->index);
+}
 
-void Sprite_AddBitmapFrame(CSprite*, TBitmap*, bool, bool) {}
+void Sprite_AddBitmapFrame(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth) {
+    sprite->AddFromBitmap(bitmap, removeBackground, smooth, !removeBackground);
+    Instance_RefreshSpriteBounds(sprite->index);
+}
 
-void Sprite_SetFromBitmap(CSprite*, TBitmap*, bool, bool, bool, int32_t, int32_t) {}
+void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth, int32_t xOrigin,
+                          int32_t yOrigin) {
+    sprite->SetFromBitmap(bitmap, true, removeBackground, smooth, true, xOrigin, yOrigin, !removeBackground);
+    sprite->collisionClip = true;
+    Instance_RefreshSpriteBounds(sprite->index);
+}
 
 void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source) {
-    if (destination->bitmaps.empty()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
-    } else if (source->bitmaps.empty()) {
-        Error_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
-    }
+    destination->SetAlphaFromSprite(*source);
 }
+
+void* Sprite_CreateForExtension(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags) {
+    const int32_t added = Sprite_AddEmpty();
+    if (index) *index = added;
+    return new SpriteHttpRequest{added, frames, xOrigin, yOrigin, uint32_t(flags)};
+}
+
+void Sprite_DeleteHttpRequest(void* record) { delete static_cast<SpriteHttpRequest*>(record); }

@@ -6,8 +6,7 @@ class CSprite;
 class TBitmap;
 
 // The sprite loader behind the sprite builtins: sprites read from image files and URLs, at once or
-// in the background. Copies and frames built from bitmaps are the least of what is to come: copies
-// give -1 or false, and the frame edits leave the sprites as they are.
+// in the background, copied, merged and made from bitmaps.
 
 // A new sprite from a GIF, PNG or JPEG strip in the save area or the game's folder: its index, or
 // -1 with the new slot given back. A URL gets the new sprite's index at once; the sprite stays empty
@@ -23,16 +22,23 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
 // download refills the sprite later.
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool removeBackground,
                     bool smooth, int32_t xOrigin, int32_t yOrigin);
-// A named copy that keeps the frame bitmaps; -1.
+// A new sprite named "__newsprite<index>" copying the sprite; frames it draws from pages it does
+// not keep are read back into bitmaps of its own. -1 when the sprite does not exist.
 int32_t Sprite_Duplicate(int32_t index);
-// The destination becomes a copy of the source; false.
+// The destination becomes a copy of the source, keeping its index and name; false when either
+// does not exist.
 bool Sprite_Assign(int32_t destination, int32_t source);
 // Appends the source's frames to the destination.
 void Sprite_AddFromSprite(CSprite* destination, const CSprite* source);
 // The bitmap as a new frame; the first frame sets the sprite's size.
 void Sprite_AddBitmapFrame(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth);
-// The bitmap as the sprite's single frame, bounding-box mode 0.
-void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool collisionClip, bool removeBackground, bool smooth,
-                          int32_t xOrigin, int32_t yOrigin);
+// The bitmap as the sprite's single frame: precise collisions clipped to the image, automatic box.
+void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool removeBackground, bool smooth, int32_t xOrigin,
+                          int32_t yOrigin);
 // Each destination frame takes its alpha from a source frame; both must keep their frame bitmaps.
 void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source);
+// For extensions: a new empty sprite (its index through index) and the record that a download of
+// its image carries: frame count, origin and the flags precise 1, remove background 2, smooth 4.
+// The record is freed with Sprite_DeleteHttpRequest.
+void* Sprite_CreateForExtension(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags);
+void Sprite_DeleteHttpRequest(void* record);

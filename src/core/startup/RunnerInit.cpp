@@ -20,7 +20,9 @@
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "input/InputUpdate.h"
 #include "input/ViewPorts.h"
+#include "layers/sequences/SequenceSpriteFacts.h"
 #include "platform/SystemInfo.h"
+#include "sprites/SpriteInfoBuiltins.h"
 #include "sprites/SpriteTable.h"
 #include "core/instances/InstanceSprite.h"
 #include "runtime/code/BuiltinVariables.h"
@@ -125,6 +127,7 @@ void Runner_Init() {
     StartupLog->Output("Create Error Form\n");
     StartJobManager();
     Sprite_SetChangeListener(Instance_RefreshSpriteBounds);
+    SpriteInfo_SetSequenceReader(Sequence_ReadSpriteFacts);
     if (!g_TextureLoadManager) {
         g_TextureLoadManager = new TextureLoadManager();
         g_TextureLoadManager->Init();

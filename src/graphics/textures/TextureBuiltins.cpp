@@ -102,9 +102,8 @@ void Texture_SetHandle(RValue& result, int64_t handle) {
     result.kind = VALUE_PTR;
 }
 
-void Texture_GetUVs(RValue& result, int64_t handle) {
+void Texture_EntryUVs(RValue& result, const uint8_t* record) {
     double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
-    const uint8_t* record = handle != -1 && handle != 0 && !GR_Texture_HandleIsIndex(handle) ? TexturePageEntry_FromHandle(handle) : nullptr;
     if (record) {
         const TexturePageEntry entry = TexturePageEntry_Read(record);
         if (TexturePageEntry_PageUVs(entry, uvs)) {
@@ -115,4 +114,10 @@ void Texture_GetUVs(RValue& result, int64_t handle) {
         }
     }
     Graphics_ArrayFromReals(result, 8, uvs);
+}
+
+void Texture_GetUVs(RValue& result, int64_t handle) {
+    Texture_EntryUVs(result, handle != -1 && handle != 0 && !GR_Texture_HandleIsIndex(handle)
+                                 ? TexturePageEntry_FromHandle(handle)
+                                 : nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "core/datafile/GameData.h"
 #include "core/objects/AsyncEvents.h"
+#include "core/services/SpriteLoading.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "data/files/SavePaths.h"
@@ -14,8 +15,10 @@
 #include "platform/images/PngEncoder.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
+#include "runtime/code/VariableNames.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/values/Conversions.h"
 #include "runtime/threads/JobManager.h"
 #include "runtime/threads/Thread.h"
 #include "sprites/Sprite.h"
@@ -600,6 +603,95 @@ TEST_F(SpriteResourceBuiltinsTest, NineSliceStructsAreSharedBetweenTheSpriteAndS
     Call("sprite_set_nineslice", {double(plain_), -1});
     EXPECT_EQ(Sprite_Get(plain_)->nineSlice, nullptr);
     EXPECT_EQ(Sprite_Get(plain_)->gcProxy, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The struct's member names, sorted: the member map keeps no order of its own.
+std::vector<std::string> MemberNames(const RValue& info) {
+    std::vector<std::string> names;
+    info.object->members->ForEach([&names](TVObjectBase::MemberMap::Element& member) {
+        names.emplace_back(Variable_GetName(-1, member.key));
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(SpriteResourceBuiltinsTest, InfoListsTheRecordFrameByFrameEndingWithTheSequenceMembers) {
+    RValue info = Call("sprite_get_info", {double(strip_)});
+    ASSERT_EQ(Value_Kind(&info), VALUE_OBJECT);
+    std::vector<std::string> expected = {
+        "width", "height", "xoffset", "yoffset", "transparent", "smooth", "preload", "type", "bbox_left",
+        "bbox_top", "bbox_right", "bbox_bottom", "name", "num_subimages", "frame_speed", "frame_type", "use_mask",
+        "rotated_bounds", "num_masks", "frames", "nineslice", "frame_info", "messages"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(MemberNames(info), expected);
+    const RValue* frames = info.object->FindMemberByName("frames");
+    ASSERT_EQ(Value_Kind(frames), VALUE_ARRAY);
+    ASSERT_EQ(frames->array->length, 3);
+    const RValue& frame = frames->array->items[2];
+    ASSERT_EQ(Value_Kind(&frame), VALUE_OBJECT);
+    EXPECT_EQ(Value_ToInt32(frame.object->FindMemberByName("texture")), -1) << "a frame without a page entry";
+    EXPECT_EQ(Value_ToInt32(frame.object->FindMemberByName("w")), 0);
+    EXPECT_EQ(Value_ToInt32(info.object->FindMemberByName("num_subimages")), 3);
+    EXPECT_EQ(Value_ToInt32(info.object->FindMemberByName("frame_type")), -1) << "no sequence";
+    EXPECT_EQ(Value_Kind(info.object->FindMemberByName("messages")), VALUE_UNDEFINED);
+
+    const int32_t empty = MakeSprite(4, 4, 0);
+    info = Call("sprite_get_info", {double(empty)});
+    const RValue* none = info.object->FindMemberByName("frames");
+    EXPECT_EQ(Value_Kind(none), VALUE_REAL) << "no frames give the number 0";
+    EXPECT_EQ(none->real, 0);
+    EXPECT_EQ(Value_Kind(&Call("sprite_get_info", {77})), VALUE_UNDEFINED) << "a missing sprite";
+}
+
+TEST_F(SpriteResourceBuiltinsTest, ANegativeFrameIsTheCallersFrame) {
+    const int32_t index = MakeSprite(8, 8, 4);
+    static uint8_t records[4][TEXTURE_PAGE_ENTRY_BYTES];
+    for (int16_t f = 0; f < 4; ++f) {
+        const TexturePageEntry entry{0, 0, 8, 8, f, 0, 8, 8, 8, 8, -1};
+        std::memcpy(records[f], &entry, sizeof entry);
+        Sprite_Get(index)->pageEntries.push_back(records[f]);
+    }
+    CInstance* caller = InstanceOf(0);
+    caller->imageIndex = 2.7f;
+    const RValue& texture = Call("sprite_get_texture", {double(index), -1}, caller);
+    EXPECT_EQ(texture.ptr, static_cast<void*>(records[2]));
+}
+
+TEST_F(SpriteResourceBuiltinsTest, DuplicatesAndAssignedCopiesKeepTheirOwnIndexAndName) {
+    const auto copy = int32_t(Real("sprite_duplicate", {double(strip_)}));
+    ASSERT_TRUE(Sprite_Exists(copy));
+    EXPECT_NE(copy, strip_);
+    const CSprite* duplicate = Sprite_Get(copy);
+    EXPECT_EQ(duplicate->index, copy);
+    EXPECT_EQ(std::string(duplicate->name), "__newsprite" + std::to_string(copy));
+    EXPECT_EQ(Sprite_Find(duplicate->name), copy);
+    ASSERT_EQ(duplicate->bitmaps.size(), 3u);
+    EXPECT_NE(duplicate->bitmaps[1], Sprite_Get(strip_)->bitmaps[1]) << "bitmaps of its own";
+    int32_t bytes = 0;
+    EXPECT_EQ(duplicate->bitmaps[1]->GetBits(&bytes)[5], FrameColour(1));
+    EXPECT_EQ(Real("sprite_duplicate", {77}), -1);
+
+    Call("sprite_assign", {double(plain_), double(strip_)});
+    const CSprite* assigned = Sprite_Get(plain_);
+    EXPECT_EQ(assigned->index, plain_);
+    EXPECT_STREQ(assigned->name, Sprite_GetName(plain_));
+    EXPECT_EQ(assigned->frameCount, 3);
+    EXPECT_EQ(assigned->width, 16);
+    EXPECT_EQ(assigned->bitmaps.size(), 3u);
+}
+
+TEST_F(SpriteResourceBuiltinsTest, ExtensionsGetAnEmptySpriteAndTheRecordOfItsDownload) {
+    int32_t index = -1;
+    void* record = Sprite_CreateForExtension(&index, 3, 4, 2, 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(Sprite_Exists(index));
+    EXPECT_EQ(Sprite_Get(index)->frameCount, 0);
+    EXPECT_EQ(std::string(Sprite_GetName(index)), "__newsprite" + std::to_string(index));
+    Sprite_DeleteHttpRequest(record);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The player: its state and constants, what its creation builds, the camera-mode frame over the
 // screen, and what it frees. Its control and movement steps live in PlayerControl.cpp and
-// PlayerMovement.cpp.
+// PlayerMovement.cpp, its death and goal events in PlayerTransitions.cpp.
 #include "common/GameCode.h"
 #include "player/PlayerControl.h"
 #include "player/PlayerMovement.h"

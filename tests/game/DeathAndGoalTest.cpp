@@ -132,6 +132,46 @@ TEST(DeathAndGoalTest, WalkingIntoTheLavaGapDiesOnceAndRestartsTheRoom45TicksLat
     EXPECT_EQ(level.Get(respawned, "y"), level.spawnY);
 }
 
+// A block that regrows over the player fails the level for the player's object: the phantom starts
+// at the caller, with the player's motion, and the shake is split along that motion.
+TEST(DeathAndGoalTest, TheShakeFollowsTheBodysMotionAndThePhantomStartsAtTheCaller) {
+    SlotLevel level;
+    ASSERT_TRUE(level.entered);
+    const int player = level.Player();
+    const Value cam = level.game.global("cam");
+    const struct {
+        const char* what;
+        double hsp, vsp, shakeX, shakeY;
+    } kCases[] = {
+        {"at rest", 0, 0, 5, 0},
+        {"falling straight down", 0, 3, 0, 5},
+        {"falling diagonally", 2, 2, 5 * std::sqrt(0.5), 5 * std::sqrt(0.5)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (const char* axis : {"screenshake_x", "screenshake_y"}) {
+            level.Call("variable_instance_set", {cam, PlayerRoom::Text(axis), PlayerRoom::Num(0)});
+        }
+        level.Set(player, "hsp", c.hsp);
+        level.Set(player, "vsp", c.vsp);
+        const int block = level.Create(200, 100, kCauldron, "Main");
+        level.CallAs(block, "scr_fail_level", {PlayerRoom::Num(PlayerRoom::kPlayer)});
+        EXPECT_NEAR(level.Call("variable_instance_get", {cam, PlayerRoom::Text("screenshake_x")}).Number(), c.shakeX, 1e-5);
+        EXPECT_NEAR(level.Call("variable_instance_get", {cam, PlayerRoom::Text("screenshake_y")}).Number(), c.shakeY, 1e-5);
+        const std::vector<int> phantoms = level.game.instances(kPhantom);
+        ASSERT_EQ(phantoms.size(), 1u);
+        EXPECT_EQ(level.Get(phantoms[0], "x"), 200);
+        EXPECT_EQ(level.Get(phantoms[0], "y"), 100);
+        EXPECT_EQ(level.Get(phantoms[0], "hsp"), c.hsp);
+        EXPECT_EQ(level.Get(phantoms[0], "vsp"), c.vsp);
+        EXPECT_EQ(level.Get(player, "hsp"), 0);
+        EXPECT_EQ(level.Get(player, "vsp"), 0);
+        level.Call("instance_destroy", {PlayerRoom::Num(block)});
+        level.Revive();
+    }
+    EXPECT_EQ(level.SlotDeaths(), 3);
+}
+
 TEST(DeathAndGoalTest, TheResetActionDiesInTheOpen) {
     SlotLevel level("frame 10 press R\n");
     ASSERT_TRUE(level.entered);

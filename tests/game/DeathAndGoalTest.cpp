@@ -314,6 +314,35 @@ TEST(DeathAndGoalTest, KeysMadeBeforeAGoalLockItUntilDelivered) {
     EXPECT_NEAR(level.Get(locked, "timer"), 0.008, 1e-9) << "and no further";
 }
 
+// The world variants keep the goal's lock and opening count and take their world's look; the end
+// section is open without a lock and keeps a steady light.
+TEST(DeathAndGoalTest, EachGoalObjectTakesItsLook) {
+    SlotLevel level;
+    ASSERT_TRUE(level.entered);
+    const struct {
+        const char* object;
+        double mask, spriteMask, border, transition, pulse;
+    } kGoals[] = {
+        {"obj_goal_forest", 81, 18, 360, 6, 0.8},     {"obj_goal_volcano", 401, 235, 630, 6, 0.8},
+        {"obj_goal_moon", 594, 394, 31, 6, 0.8},      {"obj_goal_deathrealm", 37, 367, 365, 6, 0.8},
+        {"obj_goal_end_section", 212, 495, 179, 6, -1},
+    };
+    for (const auto& g : kGoals) {
+        SCOPED_TRACE(g.object);
+        const Value object = level.Call("asset_get_index", {PlayerRoom::Text(g.object)});
+        ASSERT_EQ(level.Call("object_is_ancestor", {object, PlayerRoom::Num(kGoal)}).Number(), 1);
+        const int goal = level.Create(500, 100, int(object.Number()), "Objects_Back");
+        EXPECT_EQ(level.Get(goal, "mask_index"), g.mask);
+        EXPECT_EQ(level.Get(goal, "sprite_mask"), g.spriteMask);
+        EXPECT_EQ(level.Get(goal, "sprite_inner_border"), g.border);
+        EXPECT_EQ(level.Get(goal, "image_number_transition"), g.transition);
+        EXPECT_EQ(level.Get(goal, "light_scale_max"), g.pulse);
+        EXPECT_EQ(level.Get(goal, "portal_active"), 1);
+        EXPECT_EQ(level.Get(goal, "mask_lerp"), 0);
+        level.Call("instance_destroy", {PlayerRoom::Num(goal)});
+    }
+}
+
 // The goal's light in the light view fades in with the opening.
 TEST(DeathAndGoalTest, TheGoalsLightShowsAsFarAsTheGoalIsOpen) {
     SlotLevel level;

@@ -1,9 +1,11 @@
 // The player: its state and constants, what its creation builds, the camera-mode frame over the
 // screen, and what it frees. Its control and movement steps live in PlayerControl.cpp and
-// PlayerMovement.cpp.
+// PlayerMovement.cpp, its death and goal events in PlayerTransitions.cpp.
 #include "common/GameCode.h"
 #include "player/PlayerControl.h"
 #include "player/PlayerMovement.h"
+#include "player/PlayerSkin.h"
+#include "player/PlayerTransitions.h"
 
 #include <initializer_list>
 #include <utility>
@@ -29,17 +31,6 @@ void SetAll(const Code& code, std::initializer_list<Field> fields) {
 }
 
 Value Own(const Code& code, const VariableName& name) { return code.Get(name); }
-
-const std::pair<const VariableName*, const GlobalName*> kSkinSprites[] = {
-    {&Var<"sprite_idle">, &Global<"scr_get_skin_sprite_idle">},
-    {&Var<"sprite_idle_hit">, &Global<"scr_get_skin_sprite_idle_hit">},
-    {&Var<"sprite_walk">, &Global<"scr_get_skin_sprite_walk">},
-    {&Var<"sprite_walk_hit">, &Global<"scr_get_skin_sprite_walk_hit">},
-    {&Var<"sprite_jump">, &Global<"scr_get_skin_sprite_jump">},
-    {&Var<"sprite_jump_hit">, &Global<"scr_get_skin_sprite_jump_hit">},
-    {&Var<"sprite_fall">, &Global<"scr_get_skin_sprite_fall">},
-    {&Var<"sprite_fall_hit">, &Global<"scr_get_skin_sprite_fall_hit">},
-};
 
 void SetConstants(const Code& code) {
     SetAll(code, {{&Var<"walkspeed">, 1},
@@ -136,7 +127,7 @@ void ChooseGoalScript(const Code& code) {
 
 void PlayerCreate(const Code& code) {
     code.EventInherited();
-    for (const auto& [field, script] : kSkinSprites) code.Set(*field, code.CallScriptValue(code.Get(*script), {}));
+    PlayerReadSkinSprites(code);
 
     const double x = code.Get(BuiltinVar<"x">).Real(), y = code.Get(BuiltinVar<"y">).Real();
     SetAll(code, {{&Var<"scarf_length">, 4}, {&Var<"scarf_yoffset_normal">, 1}, {&Var<"scarf_ywave">, 0}});
@@ -182,7 +173,8 @@ void PlayerCleanUp(const Code& code) {
 }
 
 GAME_OBJECT(obj_player, GAME_HANDLER(Create_0, PlayerCreate), GAME_HANDLER(Other_12, PlayerControlStep),
-            GAME_HANDLER(Other_13, PlayerMovementStep),
+            GAME_HANDLER(Other_13, PlayerMovementStep), GAME_HANDLER(Other_15, PlayerDeathStep),
+            GAME_HANDLER(Other_16, PlayerGoalStep),
             GAME_HANDLER(Draw_64, PlayerDrawGui), GAME_HANDLER(CleanUp_0, PlayerCleanUp));
 
 }  // namespace

@@ -128,6 +128,24 @@ void DrawBurst(Image& image, uint32_t colour, int32_t frame, int32_t frames, con
     }
 }
 
+// The opening of a goal portal: an upright ellipse filling the image. The mask's frames open it
+// from nothing on the first to the whole ellipse on the last; the border is its rim on every frame.
+constexpr const char* kPortalParts[] = {"mask", "border"};
+constexpr double kPortalRim = 1.5;
+
+void DrawPortal(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& part) {
+    const double rx = image.width / 2.0, ry = image.height / 2.0;
+    const double open = part == "mask" ? (frames > 1 ? double(frame) / (frames - 1) : 1.0) : 1.0;
+    const double rim = kPortalRim / std::min(rx, ry);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const double distance = std::hypot((x + 0.5 - rx) / rx, (y + 0.5 - ry) / ry);
+            const bool shown = part == "mask" ? distance <= open : distance <= 1 && distance > 1 - rim;
+            if (shown) image.Set(x, y, colour);
+        }
+    }
+}
+
 // A block of the colour with a darker border a pixel wide.
 void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(0, 0, image.width, image.height, Darker(colour));
@@ -214,7 +232,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
-        {"band", Recipe::BAND},     {"label", Recipe::LABEL},
+        {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -303,6 +321,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::FIGURE, kFigurePoses, std::size(kFigurePoses), "its pose: idle, walk, jump or fall"},
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
+        {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -389,6 +408,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::LABEL:
             DrawBlock(image, colour);
             DrawTextCentred(image, text, kWhite);
+            break;
+        case Recipe::PORTAL:
+            DrawPortal(image, colour, frame, frames, text);
             break;
     }
     return image;

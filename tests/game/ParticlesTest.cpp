@@ -8,6 +8,7 @@
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
 #include "support/BatchCapture.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -551,6 +552,39 @@ TEST(ParticleLeakTest, RoomVisitsAndDeathsLeaveNoTypesOrEmittersBehind) {
     level.game.run(1);
     EXPECT_LE(ParticleType_Count(), catalogue + 1 + 2) << "the rain's and the fresh player's first trail tick";
     EXPECT_LE(ParticleCounts_Emitters(), emitters);
+}
+
+// Reviewed by eye, in the first level with its rain: a potion's trail of pink dots that fall and
+// darken behind the flask; the player launched off the floor in a spray of pink droplets and motes;
+// a lava strip along the floor with white motes in the air above it.
+TEST(ParticleGoldenTest, TrailsLaunchesAndLavaMotesLookAsTheyShould) {
+    const struct {
+        const char* golden;
+        const char* input;
+        int frames;
+        bool lava;
+    } kShots[] = {
+        {"game_particles_potion_trail", "frame 3 mouse 156 208\nframe 4 click 156 208\n", 14, false},
+        {"game_particles_launch", "frame 3 mouse 56 350\nframe 4 click 56 350\n", 12, false},
+        {"game_particles_lava_motes", "", 30, true},
+    };
+    for (const auto& shot : kShots) {
+        SCOPED_TRACE(shot.golden);
+        Level level(shot.input);
+        ASSERT_TRUE(level.entered);
+        level.SetGlobal("controller_type", 1);
+        level.Call("random_set_seed", {Num(1)});
+        if (shot.lava) {
+            const Value scaled = level.Call("@@NewObject@@", {Text("image_xscale"), Num(40)});
+            level.Call("instance_create_layer", {Num(0), Num(336), Text("Main"), Num(kLavaEmitter), scaled});
+        }
+        level.game.run(shot.frames);
+        const std::string name = std::string(shot.golden) + ".png";
+        level.Call("screen_save", {Text(name)});
+        testimage::Image image;
+        ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + name, &image));
+        EXPECT_TRUE(testimage::MatchesGolden(image, shot.golden));
+    }
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ TEST_F(ParticlesTest, TheControllerKeepsFourSystemsThatOnlyItStepsAndDraws) {
         const int renderer = Renderer(slot);
         EXPECT_EQ(room_->Get(renderer, "object_index"), slot < 3 ? kRenderer : kSurfaceRenderer);
         EXPECT_EQ(room_->Get(renderer, "system"), slot);
+        EXPECT_EQ(room_->Get(renderer, "depth"), Call("layer_get_depth", {Text(kLayers[slot])}).Number())
+            << "drawn at its band's depth";
         if (slot < 3) {
             EXPECT_EQ(room_->Get(renderer, "view_layer"), 3);
         }

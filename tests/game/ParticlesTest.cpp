@@ -135,14 +135,15 @@ TEST_F(ParticlesTest, EachRendererDrawsItsSystemInOneViewOnly) {
     EXPECT_EQ(Call("surface_get_target").Number(), -1) << "the target is the view's again";
     // In a frame the background particle lies in the effects surface's own pixels.
     const auto pixel = [&] {
-        ClearAll();
-        room_->game.run(1);
         return Call("surface_getpixel", {room_->game.global("surf_background_effects"), Num(100), Num(60)}).Number();
     };
-    const double bare = pixel();
+    ClearAll();
+    room_->game.run(1);
+    EXPECT_NE(pixel(), kMarker);
     Call("part_particles_create", {Num(3), Num(100), Num(60), Num(type), Num(1)});
     room_->game.run(1);
-    EXPECT_NE(Call("surface_getpixel", {room_->game.global("surf_background_effects"), Num(100), Num(60)}).Number(), bare);
+    EXPECT_EQ(pixel(), kMarker)
+        << "the dot is white, so the particle shows its type's colour";
     ClearAll();
     Call("part_type_destroy", {Num(type)});
 }

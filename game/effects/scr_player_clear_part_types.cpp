@@ -1,5 +1,5 @@
-// Destroys the particle types the calling player made for its launch droplets and empties their
-// list.
+// Destroys every particle type that the calling player made for its launch trails, oldest first,
+// and empties its list of them.
 #include "common/GameCode.h"
 
 namespace {
@@ -7,11 +7,11 @@ namespace {
 using namespace game;
 
 Value scr_player_clear_part_types(const Script& s) {
-    const Value list = s.Get(Var<"list_part_types_to_delete">);
-    for (int i = 0; Less(i, s.Call<"ds_list_size">(list).Real()); ++i) {
-        s.Call<"part_type_destroy">(s.Call<"ds_list_find_value">(list, i));
+    const Value types = s.Get(Var<"list_part_types_to_delete">);
+    while (s.Call<"ds_list_size">(types).Real() > 0) {
+        s.Call<"part_type_destroy">(s.Call<"ds_list_find_value">(types, 0));
+        s.Call<"ds_list_delete">(types, 0);
     }
-    s.Call<"ds_list_clear">(list);
     return Value();
 }
 

@@ -172,24 +172,6 @@ void ReplayCheckAndRecord(const Code& code) {
 
 }  // namespace
 
-void PlayerLaunchDroplets(const Code& code) {
-    code.Set(Var<"launch_particles_timer">, Number(code, Var<"launch_particles_timer">) + 1);
-    const double timer = Number(code, Var<"launch_particles_timer">);
-    const double duration = Number(code, Var<"launch_particles_duration">);
-    if (Less(timer, duration) && !Flag(code, Var<"dark_bubbling">)) {
-        const Value colour = code.Get(Var<"launch_color">), direction = MotionDirection(code);
-        const Value droplets = code.CallScript<"scr_player_create_part_type_launching_droplets">(colour, direction);
-        const Value splashes = code.CallScript<"scr_player_create_part_type_launching2">(colour, direction);
-        const Value list = code.Get(Var<"list_part_types_to_delete">);
-        code.Call<"ds_list_add">(list, droplets);
-        code.Call<"ds_list_add">(list, splashes);
-        code.CallScript<"particles_create_burst">(droplets, 2, 1, X(code), Y(code), 4, 4);
-        code.CallScript<"particles_create_burst">(splashes, 2, 1, X(code), Y(code), 5, 5);
-    } else if (Greater(timer, duration + Number(code, Var<"launch_particles_time_to_delete">))) {
-        code.CallScript<"scr_player_clear_part_types">();
-    }
-}
-
 void PlayerGoalsAndHazards(const Code& code) {
     Collectable(code);
     GoalAndSecretKey(code);

@@ -1,5 +1,6 @@
 #include "player/PlayerMovement.h"
 
+#include "player/LaunchTrail.h"
 #include "player/PlayerGoalsAndHazards.h"
 
 #include <cmath>
@@ -172,7 +173,7 @@ void PlayerMovementStep(const Code& code) {
     code.Set(Var<"draw_x">, X(code));
     code.Set(Var<"draw_y">, Y(code) + (Equal(Number(code, Var<"gravflip">), -1) ? 1 : 0));
     PlaceIndicator(code);
-    PlayerLaunchDroplets(code);
+    LaunchTrailStep(code);
     const Value trigger = Touching(code, kSecretTrigger);
     if (!IsNoone(trigger)) code.CallScript<"scr_handle_secretarea_collision">(trigger);
     Portals(code);

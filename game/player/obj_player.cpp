@@ -163,10 +163,12 @@ void PlayerDrawGui(const Code& code) {
 }
 
 // The lists of carried keys and recent positions are made anew with every player, so they go with it.
+// So do the particle types of a launch trail whose clearing time the player did not live to see.
 void PlayerCleanUp(const Code& code) {
     code.EventInherited();
     code.CallScript<"trail_destroy">(Own(code, Var<"scarf1">));
     code.CallScript<"trail_destroy">(Own(code, Var<"scarf2">));
+    code.CallScript<"scr_player_clear_part_types">();
     code.Call<"ds_list_destroy">(Own(code, Var<"list_part_types_to_delete">));
     code.Call<"ds_list_destroy">(Own(code, Var<"keylist">));
     code.Call<"ds_grid_destroy">(Own(code, Var<"inputlist">));

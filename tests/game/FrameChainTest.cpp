@@ -269,6 +269,7 @@ TEST(FrameChainPlayTest, AtScaleTwoTheFrameFillsTheWindow) {
     harness::GameHarness game{
         harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"2\"\r\n"}})};
     ASSERT_TRUE(game.boot());
+    PlayerRoom::FixSeed(game);
     game.goto_room(PlayerRoom::kFirstLevel);
     game.run(2);
     ASSERT_EQ(game.room(), PlayerRoom::kFirstLevel);

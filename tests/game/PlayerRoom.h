@@ -22,9 +22,11 @@ public:
                                 {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"
                                                   "[gameplay]\r\nsmart_controls=\"0\"\r\n"}})) {}
 
-    // Boots and enters the room, which starts at the end of frame 2.
+    // Boots and enters the room, which starts at the end of frame 2. The game's seed, drawn from the
+    // clock at boot, is fixed so that what the room start makes at random (the rain) repeats.
     bool Enter(int room = kFirstLevel) {
         if (!game.boot()) return false;
+        FixSeed(game);
         game.run(1);
         game.goto_room(room);
         game.run(1);
@@ -44,6 +46,9 @@ public:
         return game.call_as(instance, script, args);
     }
 
+    static void FixSeed(harness::GameHarness& game) {
+        game.call("variable_global_set", {harness::Value::Of("seed"), harness::Value::Of(1)});
+    }
     static harness::Value Num(double number) { return harness::Value::Of(number); }
     static harness::Value Text(const std::string& text) { return harness::Value::Of(text); }
 

@@ -82,7 +82,7 @@ TEST(PotionFlightTest, AClickBelowThePlayerThrowsAPotionThatBurstsOnTheFloorAndL
     EXPECT_EQ(level.Get("launch_x"), x);
     EXPECT_EQ(level.Get("launch_y"), y);
     EXPECT_EQ(level.Get("launch_color"), color1);
-    EXPECT_EQ(level.Get("launch_particles_timer"), 1) << "set to 0, then the first tick counted in the move after it";
+    EXPECT_EQ(level.Get("launch_particles_timer"), 1) << "the explosion restarted it, and the player's step counted one";
     const std::vector<std::string>& lines = level.game.console();
     const std::string ey = level.Call("string", {PlayerRoom::Num(y)}).Text();
     for (const std::string& line : {std::string("x_ex: 56"), "y_ex: " + ey, std::string("x_pl: 56"), std::string("y_pl: 308"),

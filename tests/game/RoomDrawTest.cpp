@@ -1,5 +1,6 @@
 // The first rooms as the runner draws them from the game data: walls shaped at room start and lava
 // from their tile layers, the spawn and goal from their objects' sprites.
+#include "game/PlayerRoom.h"
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
@@ -16,6 +17,8 @@ TEST(RoomDrawTest, TheFirstRoomsDrawTheirTilesAndSprites) {
     harness::GameHarness game{
         harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"}})};
     ASSERT_TRUE(game.boot());
+    // The rain that the rooms start with is drawn from the game's seed, fixed here so that it repeats.
+    PlayerRoom::FixSeed(game);
     const struct {
         int room;
         const char* golden;

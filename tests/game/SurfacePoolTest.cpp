@@ -110,6 +110,7 @@ TEST(PixelatedLayerTest, APixelatedLayerBorrowsTwoSurfacesAndDrawsTheSameFrame) 
     harness::GameHarness game{
         harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"}})};
     ASSERT_TRUE(game.boot());
+    PlayerRoom::FixSeed(game);
     game.goto_room(PlayerRoom::kFirstLevel);
     game.run(1);
     ASSERT_EQ(game.room(), PlayerRoom::kFirstLevel);

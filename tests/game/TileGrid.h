@@ -37,7 +37,9 @@ inline Grid Read(harness::GameHarness& game, const harness::Value& tilemap) {
     const int height = int(game.call("tilemap_get_height", {tilemap}).Number());
     Grid grid(static_cast<size_t>(height), std::vector<int>(static_cast<size_t>(width)));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) grid[size_t(y)][size_t(x)] = int(game.call("tilemap_get", {tilemap, Num(x), Num(y)}).Number());
+        for (int x = 0; x < width; ++x) {
+            grid[size_t(y)][size_t(x)] = int(game.call("tilemap_get", {tilemap, Num(x), Num(y)}).Number());
+        }
     }
     return grid;
 }

@@ -87,14 +87,13 @@ protected:
         return values;
     }
     static double Irandom(double low, double high) { return Call("irandom_range", {Num(low), Num(high)}).Number(); }
-    static double Choose(std::initializer_list<double> options) {
-        std::vector<Value> values;
-        for (const double option : options) values.push_back(Num(option));
-        switch (values.size()) {
-            case 4: return Call("choose", {values[0], values[1], values[2], values[3]}).Number();
-            default: return Call("choose", {values[0], values[1], values[2], values[3], values[4], values[5], values[6]}).Number();
-        }
+    // The draws of one edge: the forest's, three in four for its own tile; the death realm's, row
+    // 4 half as likely as each of rows 1 to 3.
+    static double ForestDraw() { return Call("choose", {Num(1), Num(1), Num(1), Num(2)}).Number(); }
+    static double DeathRealmDraw() {
+        return Call("choose", {Num(1), Num(1), Num(2), Num(2), Num(3), Num(3), Num(4)}).Number();
     }
+    static double FourRows() { return Irandom(1, 4); }
     // The first seed whose first draw from low to high is the given number.
     static double SeedDrawingFirst(double low, double high, double wanted) {
         for (double seed = 1; seed < 1000; ++seed) {
@@ -108,7 +107,8 @@ protected:
     // scale - 1).
     static Value Area(double x, double y, double scale) {
         const Value area = Call("instance_create_depth", {Num(x), Num(y), Num(0), Num(kSecretArea)});
-        for (const auto& [name, value] : {std::pair{"sprite_index", double(kSquareMask)}, {"image_xscale", scale}, {"image_yscale", scale}}) {
+        for (const auto& [name, value] :
+             {std::pair{"sprite_index", double(kSquareMask)}, {"image_xscale", scale}, {"image_yscale", scale}}) {
             Call("variable_instance_set", {area, Value::Of(name), Num(value)});
         }
         return area;
@@ -248,7 +248,10 @@ TEST_F(VariationTilesTest, TheTowersRevealFormRoundsTheAreaAndGivesItsCellsNoDec
     } kCases[] = {
         {"inside the area", {{6, 3}}, {{7, 3}, {8, 3}}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, variant(0), 0, 0}}},
         {"in the margin", {{3, 2}}, {{4, 2}, {5, 2}}, {{324, 364, 404, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
-        {"the output is not asked", {{3, 2}, {4, 2}, {5, 2}}, {}, {{variant(0), variant(1), variant(2), 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+        {"the output is not asked",
+         {{3, 2}, {4, 2}, {5, 2}},
+         {},
+         {{variant(0), variant(1), variant(2), 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
     };
     const Value area = Area(64, 32, 2);
     for (const auto& c : kCases) {
@@ -301,10 +304,10 @@ TEST_F(VariationTilesTest, AVariantAlreadyThereIsNoCandidateAndDrawsNothing) {
         Generator generator;
         std::function<double()> draw;
     } kCases[] = {
-        {kForest, [] { return Choose({1, 1, 1, 2}); }},
-        {kMoon, [] { return Irandom(1, 4); }},
-        {kVolcano, [] { return Irandom(1, 4); }},
-        {kDeathrealmSecret, [] { return Choose({1, 1, 2, 2, 3, 3, 4}); }},
+        {kForest, ForestDraw},
+        {kMoon, FourRows},
+        {kVolcano, FourRows},
+        {kDeathrealmSecret, DeathRealmDraw},
     };
     for (const auto& c : kCases) {
         std::set<int> seen;
@@ -329,17 +332,17 @@ TEST_F(VariationTilesTest, AnAreaWithACompanionLimitsTheScanToItsCellsAndAMargin
         std::function<double()> draw;
     } kCases[] = {
         {"forest: (64, 32)-(95, 63) rounded down", kForest, 64, 32, 2, true, 3, 1, 6, 4, false,
-         [] { return Choose({1, 1, 1, 2}); }},
+         ForestDraw},
         {"forest reveal: rounded to the nearest", kForestSecret, 64, 32, 2, true, 3, 1, 7, 5, false,
-         [] { return Choose({1, 1, 1, 2}); }},
+         ForestDraw},
         {"forest: no companion scans everything", kForest, 64, 32, 2, false, 0, 0, 9, 7, false,
-         [] { return Choose({1, 1, 1, 2}); }},
-        {"moon: columns 3-5, rows 2-4", kMoon, 48, 32, 3, true, 2, 1, 6, 5, true, [] { return Irandom(1, 4); }},
-        {"moon: clipped at the corner", kMoon, 0, 0, 2, true, 0, 0, 2, 2, true, [] { return Irandom(1, 4); }},
-        {"moon: no companion scans everything", kMoon, 48, 32, 3, false, 0, 0, 9, 7, true, [] { return Irandom(1, 4); }},
-        {"volcano: columns 3-5, rows 2-4", kVolcano, 48, 32, 3, true, 2, 1, 6, 5, true, [] { return Irandom(1, 4); }},
+         ForestDraw},
+        {"moon: columns 3-5, rows 2-4", kMoon, 48, 32, 3, true, 2, 1, 6, 5, true, FourRows},
+        {"moon: clipped at the corner", kMoon, 0, 0, 2, true, 0, 0, 2, 2, true, FourRows},
+        {"moon: no companion scans everything", kMoon, 48, 32, 3, false, 0, 0, 9, 7, true, FourRows},
+        {"volcano: columns 3-5, rows 2-4", kVolcano, 48, 32, 3, true, 2, 1, 6, 5, true, FourRows},
         {"death realm: (48, 32)-(95, 79) rounded to the nearest", kDeathrealmSecret, 48, 32, 3, true, 2, 1, 7, 6, true,
-         [] { return Choose({1, 1, 2, 2, 3, 3, 4}); }},
+         DeathRealmDraw},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -432,7 +435,7 @@ TEST_F(VariationTilesTest, AHorizontalDecorationCoversPartOfTheRunOrTheCellGetsA
     for (const auto& c : kSingles) {
         for (double seed = 1; seed <= 4; ++seed) {
             SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
-            const int variant = int(Draws(seed, [] { return Irandom(1, 4); }, 1)[0]);
+            const int variant = int(Draws(seed, FourRows, 1)[0]);
             const Value tilemap = Make({run});
             Call("random_set_seed", {Num(seed)});
             EXPECT_EQ(decorate(tilemap, c.x, c.area, c.largest, 5), c.x);

@@ -121,7 +121,7 @@ harness::GameHarness* VariationTilesTest::game_ = nullptr;
 
 const Generator kEveryGenerator[] = {kTower, kTowerSecret, kForest, kForestSecret, kMoon, kVolcano, kDeathrealmSecret};
 
-// Walls one block of every edge, with interior, corners and an empty cell.
+// One block of wall with every edge, interior cells, corners and an empty column.
 const Grid kBlock = {
     {52, 44, 44, 44, 44, 44, 53, 0}, {46, 40, 40, 40, 40, 40, 43, 0}, {46, 40, 40, 40, 40, 40, 43, 0},
     {46, 40, 40, 40, 40, 40, 43, 0}, {54, 45, 45, 45, 45, 45, 55, 0},

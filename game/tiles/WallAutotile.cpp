@@ -1,12 +1,8 @@
 #include "tiles/WallAutotile.h"
 
-#include <cmath>
-
 namespace game {
 
 namespace {
-
-constexpr double kCellSize = 16;
 
 // The neighbours of a cell by compass direction, in mask order.
 struct Neighbours {
@@ -83,23 +79,6 @@ constexpr Rule kRules[] = {
      41},
 };
 
-bool IsNone(const Value& value) { return Equal(value, Value(-1)); }
-
-// The cell rectangle of an area: its bounding box in cells, rounded down for the room-start form
-// and to the nearest cell for the reveal form.
-struct CellRect {
-    double left, top, right, bottom;
-};
-
-CellRect AreaCells(const Script& s, const Value& area, AutotileForm form) {
-    auto cell = [&](const BuiltinVariableName& edge) {
-        const double pixels = s.GetOn(area, edge).Real() / kCellSize;
-        return form == AutotileForm::InPlace ? std::floor(pixels) : s.Call<"round">(pixels).Real();
-    };
-    return {cell(BuiltinVar<"bbox_left">), cell(BuiltinVar<"bbox_top">), cell(BuiltinVar<"bbox_right">),
-            cell(BuiltinVar<"bbox_bottom">)};
-}
-
 }  // namespace
 
 int WallTileForMask(NeighbourMask mask) {
@@ -110,44 +89,33 @@ int WallTileForMask(NeighbourMask mask) {
     return -1;
 }
 
-Value AutotileWalls(const Script& s, AutotileForm form) {
+Value AutotileWalls(const Script& s, TilingForm form) {
     const Value tilemap = s.Arg(1), companion = s.Arg(2), area = s.Arg(3);
-    const Value output = form == AutotileForm::InPlace ? tilemap : s.Arg(4);
+    const Value output = TilingOutput(s, form);
     s.Call<"random_set_seed">(s.Arg(0));
 
-    const double width = s.Call<"tilemap_get_width">(tilemap).Real();
-    const double height = s.Call<"tilemap_get_height">(tilemap).Real();
-    CellRect cells{0, 0, width, height};
-    if (!IsNone(companion) && !IsNone(area)) cells = AreaCells(s, area, form);
     // With an area only its cells and a margin of one are visited; the neighbour tests still read
     // the whole tilemap.
-    double x0 = 0, y0 = 0, x1 = width, y1 = height;
-    if (!IsNone(area)) {
-        x0 = std::fmax(0, cells.left - 1);
-        y0 = std::fmax(0, cells.top - 1);
-        x1 = std::fmin(x1, cells.right + 2);
-        y1 = std::fmin(y1, cells.bottom + 2);
-    }
-    for (double x = x0; x < x1; ++x) {
-        for (double y = y0; y < y1; ++y) {
-            const Value tile = s.Call<"tilemap_get">(tilemap, x, y);
-            if (!Greater(tile.Real(), 0)) continue;
-            NeighbourMask mask = 0;
-            for (int d = 0; d < 8; ++d) {
-                const double nx = x + kOffsets[d][0], ny = y + kOffsets[d][1];
-                bool filled = s.CallScript<"scr_tile_check_border">(s.Call<"tilemap_get">(tilemap, nx, ny)).Truth();
-                // A neighbour that the tilemap fills is not looked up in the companion.
-                if (!filled && !IsNone(companion)) {
-                    filled = s.CallScript<"scr_tile_check_border_with_ignore">(companion, nx, ny, area, cells.left, cells.right,
-                                                                               cells.top, cells.bottom)
-                                 .Truth();
-                }
-                if (filled) mask |= NeighbourMask(1 << d);
+    const TilingBounds bounds = PassBounds(s, form);
+    const CellRect& cells = bounds.area;
+    ForEachCell(bounds.window, ScanOrder::ColumnsFirst, [&](double x, double y) {
+        const Value tile = s.Call<"tilemap_get">(tilemap, x, y);
+        if (!Greater(tile.Real(), 0)) return;
+        NeighbourMask mask = 0;
+        for (int d = 0; d < 8; ++d) {
+            const double nx = x + kOffsets[d][0], ny = y + kOffsets[d][1];
+            bool filled = s.CallScript<"scr_tile_check_border">(s.Call<"tilemap_get">(tilemap, nx, ny)).Truth();
+            // A neighbour that the tilemap fills is not looked up in the companion.
+            if (!filled && !IsNone(companion)) {
+                filled = s.CallScript<"scr_tile_check_border_with_ignore">(companion, nx, ny, area, cells.left, cells.right,
+                                                                           cells.top, cells.bottom)
+                             .Truth();
             }
-            const int shaped = WallTileForMask(mask);
-            s.Call<"tilemap_set">(output, shaped < 0 ? tile : Value(shaped), x, y);
+            if (filled) mask |= NeighbourMask(1 << d);
         }
-    }
+        const int shaped = WallTileForMask(mask);
+        s.Call<"tilemap_set">(output, shaped < 0 ? tile : Value(shaped), x, y);
+    });
     s.Call<"random_set_seed">(s.Get(Global<"seed">));
     return Value();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/GameCode.h"
+#include "tiles/TilingWindow.h"
 
 #include <cstdint>
 
@@ -14,11 +15,8 @@ using NeighbourMask = uint8_t;
 // cell keeps what it holds.
 int WallTileForMask(NeighbourMask mask);
 
-// The wall autotiler, with the arguments (deco seed, tilemap, companion tilemap or -1, area or -1
-// [, output tilemap]). The room-start form rewrites the tilemap in place; the reveal form leaves it
-// and the companion alone and writes the results to the output tilemap, as if the companion's
-// cells inside the area were gone.
-enum class AutotileForm { InPlace, ToOutput };
-Value AutotileWalls(const Script& s, AutotileForm form);
+// The wall autotiler. The reveal form shapes the walls as if the companion's cells inside the area
+// were gone.
+Value AutotileWalls(const Script& s, TilingForm form);
 
 }  // namespace game

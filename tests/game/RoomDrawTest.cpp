@@ -27,6 +27,7 @@ TEST(RoomDrawTest, TheFirstRoomsDrawTheirTilesAndSprites) {
         {27, "game_room_27"},    // a wall in the middle, spawn and goal
         {138, "game_room_138"},  // the hub: spawn and the four goal sections
         {28, "game_room_28"},    // every wall shape, a pocket of secret walls, spawn and goal
+        {62, "game_room_62"},    // the volcano's walls, three cells thick, and a solid mass
     };
     for (const auto& c : kRooms) {
         SCOPED_TRACE(c.golden);

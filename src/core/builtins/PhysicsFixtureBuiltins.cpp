@@ -35,7 +35,7 @@ void SetFriction(CPhysicsFixture& fixture, const RValue* args) {
 }
 // The engine's groups are 16 bits wide: the argument's low 16 bits, signed.
 void SetGroup(CPhysicsFixture& fixture, const RValue* args) {
-    fixture.filter.group = int16_t(uint16_t(Value_GetArgUInt32(args, 1) & 0xFFFF));
+    fixture.filter.group = int16_t(uint16_t(Value_GetArgInt32(args, 1)));
 }
 void SetSensor(CPhysicsFixture& fixture, const RValue* args) { fixture.definition.isSensor = Value_GetArgBool(args, 1); }
 void SetLinearDamping(CPhysicsFixture& fixture, const RValue* args) {

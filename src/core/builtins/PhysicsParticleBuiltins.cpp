@@ -8,6 +8,7 @@
 #include "simulation/physics/PhysicsObject.h"
 #include "simulation/physics/PhysicsWorld.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {

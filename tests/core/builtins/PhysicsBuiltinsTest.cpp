@@ -475,6 +475,7 @@ TEST_F(PhysicsBuiltinsTest, ValuesTheEngineCannotTakeAreReportedAndRefused) {
     } cases[] = {
         {"a ninth polygon point", ninthPoint, "no more than 8 points"},
         {"collinear polygon points", collinear, "polygon shape"},
+        {"a scale of 0 over the world", {{"physics_world_create", {0}}}, "scale"},
         {"a radius of -1", {{"physics_fixture_set_circle_shape", {fixture, -1}}}, "radius"},
         {"a NaN impulse", {{"physics_apply_impulse", {nan, 0, 0, 1}}}, "finite"},
         {"a NaN particle", {{"physics_particle_create", {0, nan, 0, 0, 0, 0, 1, 0}}}, "finite"},
@@ -494,6 +495,7 @@ TEST_F(PhysicsBuiltinsTest, ValuesTheEngineCannotTakeAreReportedAndRefused) {
             EXPECT_NE(capture.Lines().back().find(c.last), std::string::npos) << c.what << ": " << capture.Lines().back();
         }
     }
+    EXPECT_FLOAT_EQ(World()->Scale(), 0.1f);
     EXPECT_EQ(World()->Engine().GetJointCount(), 0);
     EXPECT_EQ(Real("physics_particle_count", {}), 0);
     EXPECT_EQ(Instance(kHingeId)->physicsObject, nullptr);

@@ -8,6 +8,7 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "support/MakePath.h"
+#include "support/ProbePhysics.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
 #include "graphics/batch/VertexBatch.h"
@@ -1203,6 +1204,12 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_toucher_Gesture_0", reinterpret_cast<CodeFunction>(ToucherTap), nullptr},
     {"ovl_Object_obj_toucher_Gesture_64", reinterpret_cast<CodeFunction>(ToucherGlobalTap), nullptr},
     {"ovl_Object_obj_dialog_Other_63", reinterpret_cast<CodeFunction>(DialogOther63), nullptr},
+    {"ovl_Object_obj_director_Create_0", reinterpret_cast<CodeFunction>(probe::PhysicsDirectorCreate), nullptr},
+    {"ovl_Object_obj_director_Step_0", reinterpret_cast<CodeFunction>(probe::PhysicsDirectorStep), nullptr},
+    {"ovl_Object_obj_director_Draw_0", reinterpret_cast<CodeFunction>(probe::PhysicsDirectorDraw), nullptr},
+    {"ovl_Object_obj_faller_Create_0", reinterpret_cast<CodeFunction>(probe::PhysicsFallerCreate), nullptr},
+    {"ovl_Object_obj_body_Step_2", reinterpret_cast<CodeFunction>(probe::PhysicsBodyEndStep), nullptr},
+    {"ovl_Object_obj_swing_Draw_0", reinterpret_cast<CodeFunction>(probe::PhysicsSwingDraw), nullptr},
 };
 
 }  // namespace

@@ -208,7 +208,15 @@ enum CodeIndex : int {
     TOUCHER_TAP = 83,
     TOUCHER_GLOBAL_TAP = 84,
     DIALOG_OTHER_63 = 85,
-    CODE_COUNT = 86,
+    // The physics room of ProbePhysics.h: obj_director's Create, Step and Draw, obj_faller's
+    // Create, the End Step of both bodies that move and obj_swing's Draw.
+    PHYSICS_DIRECTOR_CREATE = 86,
+    PHYSICS_DIRECTOR_STEP = 87,
+    PHYSICS_DIRECTOR_DRAW = 88,
+    PHYSICS_FALLER_CREATE = 89,
+    PHYSICS_BODY_END_STEP = 90,
+    PHYSICS_SWING_DRAW = 91,
+    CODE_COUNT = 92,
 };
 
 // The names of its global variable and of the function it calls.

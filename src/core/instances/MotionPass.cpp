@@ -1,15 +1,11 @@
 #include "core/instances/MotionPass.h"
 
-#include "core/datafile/GameData.h"
-
 #include "core/objects/Event.h"
 #include "core/objects/EventDispatch.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/MovingInstances.h"
-#include "runtime/values/Double.h"
-#include "simulation/FrameClock.h"
 #include "simulation/physics/PhysicsWorld.h"
 
 #include <cstdint>
@@ -36,11 +32,10 @@ constexpr int32_t kEndOfPath = 8;  // subtype of the Other event
 // A room with a physics world moves by it: bodies move their instances, and paths move the
 // instances that follow them. The world steps at the game's rate.
 void StepWorld(CRoom& room) {
-    const int32_t rate = g_GameData.version2 ? Double_TruncToInt32(GameSpeedClock.GetFPS()) : room.speed;
     bool pathFollowers = false;
     for (CInstance* instance = room.activeList.head; instance && !pathFollowers; instance = instance->roomLink.next)
         pathFollowers = instance->GetPathState() && instance->GetPathState()->pathIndex >= 0;
-    room.world->Step(rate, pathFollowers);
+    room.world->Step(room.GameSpeed(), pathFollowers);
 }
 
 }  // namespace

@@ -143,6 +143,10 @@ void CRoom::Clear() {
 
 void CRoom::InitBlank() { Clear(); }
 
+int32_t CRoom::GameSpeed() const {
+    return g_GameData.version2 ? Double_TruncToInt32(GameSpeedClock.GetFPS()) : speed;
+}
+
 bool CRoom::LoadFromChunk(GameDataView& file, uint32_t at) {
     Clear();
     caption = CopyText(file.String(file.U32(at + kCaption)));
@@ -163,8 +167,8 @@ bool CRoom::LoadFromChunk(GameDataView& file, uint32_t at) {
         physicsGravityY = Double_TruncToInt32(file.F32(at + kGravityY));
         physicsPixelsToMetres = file.F32(at + kPixelsToMetres);
         if (physicsWorld) {
-            const int32_t rate = g_GameData.version2 ? Double_TruncToInt32(GameSpeedClock.GetFPS()) : speed;
-            world = CPhysicsWorld::Create(physicsPixelsToMetres, rate, float(physicsGravityX), float(physicsGravityY));
+            world = CPhysicsWorld::Create(physicsPixelsToMetres, GameSpeed(), float(physicsGravityX),
+                                          float(physicsGravityY));
         }
     }
 

@@ -138,6 +138,9 @@ public:
     // Lets every instance of the room go, without events: a room read by ReadState, or one that a
     // loaded game replaces.
     void DeleteAllInstances();
+    // The rate a physics world steps at: the game-speed clock's in the game-speed timing mode, else
+    // the room's speed.
+    int32_t GameSpeed() const;
 
     char* name = nullptr;     // memory-manager block
     char* caption = nullptr;  // memory-manager block

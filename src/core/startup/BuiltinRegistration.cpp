@@ -8,6 +8,7 @@
 #include "core/builtins/EventBuiltins.h"
 #include "core/builtins/InstanceBuiltins.h"
 #include "core/builtins/MotionPlanningBuiltins.h"
+#include "core/builtins/PhysicsBuiltins.h"
 #include "core/builtins/PlatformBuiltins.h"
 #include "core/builtins/ResourceBuiltins.h"
 #include "core/builtins/RoomGameBuiltins.h"
@@ -54,7 +55,7 @@ const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", Function_Particle_Init}, {"Misc", Function_Misc_Init},        {"Time", Function_Time_Init},
-    {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", nullptr},     {"Gamepad", Gamepad_RegisterBuiltins},
+    {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", Physics_RegisterFunctions},     {"Gamepad", Gamepad_RegisterBuiltins},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
     {"Multiplayer", nullptr},
 };

@@ -58,12 +58,21 @@ CPhysicsWorld* CPhysicsWorld::CopyFrom(const CPhysicsWorld& source) {
     return world;
 }
 
-CPhysicsWorld* CPhysicsWorld::Create(float scale, int32_t updateSpeed, float gravityX, float gravityY) {
+bool CPhysicsWorld::ValidScale(float scale) {
     // Every length is divided by the scale on its way back to the room.
-    if (!(std::isfinite(scale) && scale > 0)) {
-        Error_Report("physics_world_create: the pixels-to-metres scale must be a finite number above 0");
-        return nullptr;
-    }
+    if (std::isfinite(scale) && scale > 0) return true;
+    Error_Report("physics_world_create: the pixels-to-metres scale must be a finite number above 0");
+    return false;
+}
+
+bool CPhysicsWorld::SetScale(float scale) {
+    if (!ValidScale(scale)) return false;
+    scale_ = scale;
+    return true;
+}
+
+CPhysicsWorld* CPhysicsWorld::Create(float scale, int32_t updateSpeed, float gravityX, float gravityY) {
+    if (!ValidScale(scale)) return nullptr;
     auto* world = new CPhysicsWorld(scale, updateSpeed);
     if (world->SetGravity(gravityX, gravityY)) return world;
     delete world;

@@ -76,6 +76,13 @@ public:
     // Engine units per second squared, unconverted; false, with a report, for a value that is not
     // a finite number.
     bool SetGravity(float x, float y);
+    // Whether the scale can convert lengths both ways: a finite number above 0; reported otherwise.
+    static bool ValidScale(float scale);
+    // A new scale for the lengths that come and go from now on; false, with a report, for one that
+    // is not valid.
+    bool SetScale(float scale);
+    void SetUpdateSpeed(int32_t updateSpeed) { updateSpeed_ = updateSpeed; }
+    void SetIterations(int32_t iterations) { iterations_ = iterations; }
     // While paused a step only moves the bodies of instances that follow paths.
     void SetPaused(bool paused) { paused_ = paused; }
 

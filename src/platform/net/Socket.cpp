@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -25,9 +26,13 @@ bool ParseAddress(const char* address, uint16_t port, sockaddr_in* out) {
     return address && inet_pton(AF_INET, address, &out->sin_addr) == 1;
 }
 
-void SetSendTimeout(int fd) {
+// Streams carry small requests and their replies: each goes out at once, never held back to be
+// joined with the next, and a send gives up after a while.
+void SetStreamOptions(int fd) {
     timeval timeout{kSendTimeoutSeconds, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace
@@ -77,7 +82,7 @@ bool Net_LocalAddress(const NetSocket& socket, std::string* address, uint16_t* p
 NetSocket Net_Accept(const NetSocket& listener) {
     if (!listener.Valid()) return {};
     NetSocket socket(::accept4(listener.Descriptor(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (socket.Valid()) SetSendTimeout(socket.Descriptor());
+    if (socket.Valid()) SetStreamOptions(socket.Descriptor());
     return socket;
 }
 
@@ -87,7 +92,7 @@ NetSocket Net_Connect(const char* address, uint16_t port) {
     NetSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.Valid() || ::connect(socket.Descriptor(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
         return {};
-    SetSendTimeout(socket.Descriptor());
+    SetStreamOptions(socket.Descriptor());
     return socket;
 }
 

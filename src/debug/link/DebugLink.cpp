@@ -326,6 +326,8 @@ void Debug_StopServiceThread() {
     link.serviceThread = nullptr;
 }
 
+bool Debug_ServiceThreadRunning() { return Debug_State().serviceThread != nullptr; }
+
 DebugModalScope::DebugModalScope() : started_(Debug_IsConnected()) {
     if (!started_) return;
     Debug_AddMessage(1, "Show modal dialog");

@@ -68,6 +68,7 @@ void Debug_RelayLogText(const char* text);
 // Around every modal dialog shown while a debugger is connected.
 void Debug_StartServiceThread();
 void Debug_StopServiceThread();
+bool Debug_ServiceThreadRunning();
 // Starts the service thread for a scope when a debugger is connected, with the "Show modal dialog"
 // note, and stops it on every way out.
 class DebugModalScope {

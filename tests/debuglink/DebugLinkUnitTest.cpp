@@ -60,7 +60,7 @@ TEST(DebugValueTest, KindWordsWithHighBitsCarryNothing) {
 TEST(DebugReaderTest, CountsAndFieldsStayInsideThePacket) {
     const std::vector<uint8_t> packet = PayloadWriter().U32(3).U32(1).U32(2).bytes();
     DebugReader fits(packet.data(), packet.size(), 0);
-    EXPECT_EQ(fits.Count(4), 3u) << "three u32 entries would need 12 bytes; 8 are left";
+    EXPECT_EQ(fits.Count(4), 0u) << "three u32 entries would need 12 bytes; 8 are left";
     EXPECT_TRUE(fits.Failed());
     DebugReader past(packet.data(), packet.size(), 8);
     past.U32();

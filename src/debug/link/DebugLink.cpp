@@ -12,7 +12,6 @@
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
 #include "runtime/diagnostics/Console.h"
-#include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/interpreter/VMDebug.h"
 #include "runtime/threads/Mutex.h"
@@ -31,9 +30,9 @@ constexpr int64_t kPingMicroseconds = 500000;
 constexpr uint32_t kServiceMilliseconds = 16;
 constexpr char kPingText[] = "OVS:Ping";
 
-bool HoldsConnection() { return Debug_IsConnected(); }
+}  // namespace
 
-void HoldOnError(const char* text) {
+void Debug_HoldOnError(const char* text) {
     DebugLinkState& link = Debug_State();
     link.pendingError = text ? text : "";
     link.hasPendingError = true;
@@ -42,6 +41,8 @@ void HoldOnError(const char* text) {
     link.pendingError.clear();
     link.hasPendingError = false;
 }
+
+namespace {
 
 int64_t LastPollTime() { return Debug_State().lastPollTime; }
 
@@ -130,8 +131,6 @@ bool Debug_Start(const DebugLinkSettings& settings) {
     if (link.relayOn) Console_SetDebuggerRelay(Debug_RelayLogText);
     VM_DebugHooks = {Debug_Update, LastPollTime, Debug_WaitWhilePaused, Debug_EvaluateCondition, Debug_NewerProtocol};
     VM_DebugActive = true;
-    g_ErrorServices.debuggerConnected = HoldsConnection;
-    g_ErrorServices.debuggerHoldOnError = HoldOnError;
     return true;
 }
 
@@ -152,8 +151,6 @@ void Debug_Shutdown() {
     VM_ClearBreakpoints();
     VM_Step = {};
     WaitingForDebugger = 0;
-    g_ErrorServices.debuggerConnected = nullptr;
-    g_ErrorServices.debuggerHoldOnError = nullptr;
 }
 
 bool Debug_ListenAddress(std::string* address, uint16_t* port) {

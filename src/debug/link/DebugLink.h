@@ -51,6 +51,9 @@ bool Debug_IsPaused();
 void Debug_StartupWait();
 // The pause loop: 1 when a step request ended it.
 int Debug_WaitWhilePaused();
+// A run-time error while a debugger is connected: its text waits for the frame information in
+// the pause loop, in place of the error dialog.
+void Debug_HoldOnError(const char* text);
 
 void Debug_SetConnected(bool connected);
 void DebuggerDestroyIPSocket();

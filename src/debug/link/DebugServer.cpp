@@ -12,6 +12,8 @@ namespace {
 
 // How much one read takes; a connection reads until nothing is waiting.
 constexpr size_t kReadChunk = 65536;
+// Connections held at once, the debugger's and those still to log in.
+constexpr size_t kClientLimit = 8;
 
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t word;
@@ -46,6 +48,8 @@ void DebugServer::Process() {
     MutexLock lock(SocketMutex());
     for (platform::NetSocket accepted = platform::Net_Accept(listener_); accepted.Valid();
          accepted = platform::Net_Accept(listener_)) {
+        // Connections that have not logged in are few; more are turned away at once.
+        if (clients_.size() >= kClientLimit) continue;
         auto client = std::make_unique<DebugClient>();
         client->socket = std::move(accepted);
         if (platform::Net_Send(client->socket, kSocketGreeting, kSocketGreetingSize) == kSocketGreetingSize)

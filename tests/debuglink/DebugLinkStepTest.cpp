@@ -30,9 +30,11 @@ Stop ParseFrameInfo(const debugger::Reply& reply) {
     return stop;
 }
 
-// Plays the debugger while the game runs: asks for frame information until the game stands in
-// code, then sends the packets given (while the game still stands) and lets it go on.
+// Plays the debugger while the game runs: resumes the paused game, asks for frame information
+// until the game stands in code, then sends the packets given (while the game still stands) and
+// lets it go on.
 Stop WaitForStop(debugger::TestClient& client, const std::vector<uint8_t>& beforeResume = {}) {
+    client.Send(4);
     // Requests answered before the interpreter stops find the game running; a few thousand frames
     // give it every chance.
     constexpr int kAttempts = 2000;
@@ -60,7 +62,10 @@ protected:
         ASSERT_NE(stepCode_, 0u);
     }
 
+    // Breakpoints change while the game is paused: no frame can meet one before the test lets
+    // the game go on.
     void SetBreakpoint(uint64_t address, const std::vector<uint8_t>& condition, uint32_t set = 1) {
+        client_->Send(3);
         client_->SendRaw(BreakpointPacket(address, condition, set));
         ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(0).bytes()));
     }
@@ -77,9 +82,11 @@ protected:
 TEST_F(DebugLinkStepTest, StepIntoStopsAtTheFirstInstructionOfTheNextFunction) {
     client_->Send(3);
     ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(0).bytes()));
-    client_->Send(6, PayloadWriter().S32(0).bytes());
     Stop stop;
-    RunFrameWhile([&] { stop = WaitForStop(*client_); });
+    RunFrameWhile([&] {
+        client_->Send(6, PayloadWriter().S32(0).bytes());
+        stop = WaitForStop(*client_);
+    });
     EXPECT_EQ(stop.paused, 1u);
     EXPECT_EQ(stop.address, stepCode_);
     EXPECT_EQ(stop.position, 0u);
@@ -106,6 +113,8 @@ TEST_F(DebugLinkStepTest, BreakpointsNeedAnInstructionOfSentCode) {
 TEST_F(DebugLinkStepTest, ConditionDecidesWhetherABreakpointStops) {
     // push.i 0, conv.i.v: the condition is 0 and the game runs on.
     SetBreakpoint(stepCode_, Expression({0xC0020000u, 0, 0x07520000u}));
+    client_->Send(4);
+    ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(0).bytes()));
     const double before = Counter();
     game_.run(3);
     EXPECT_EQ(Counter(), before + 3);

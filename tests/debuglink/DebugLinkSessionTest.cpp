@@ -1,6 +1,7 @@
 #include "debuglink/DebugLinkFixture.h"
 
 #include "debug/link/DebugLink.h"
+#include "debug/link/DebugState.h"
 #include "runtime/interpreter/VMDebug.h"
 
 #include <algorithm>
@@ -194,6 +195,21 @@ TEST_F(DebugLinkTest, AddressesNeverSentAreNotFollowed) {
     ASSERT_TRUE(Exchange(*client, 1, StatusRequest(0)));
     EXPECT_EQ(VM_BreakpointCount(), 0);
     EXPECT_TRUE(Debug_IsConnected());
+}
+
+TEST_F(DebugLinkTest, RestartStartsTheGameAgainAndResumes) {
+    auto client = LogIn();
+    game_.run(5);
+    client->Send(3);
+    ASSERT_TRUE(Exchange(*client, 1, StatusRequest(0)));
+    const double before = Counter();
+    client->Send(14);
+    const auto status = Exchange(*client, 1, StatusRequest(0));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(ParseStatus(status->payload).paused, 0u) << "a restart while paused resumes";
+    game_.run(1);
+    EXPECT_LT(Counter(), before) << "the instance was made again";
+    EXPECT_FALSE(Debug_State().breakpointsSuspended) << "the room change put the breakpoints back";
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ Stop WaitForStop(debugger::TestClient& client, const std::vector<uint8_t>& befor
     constexpr int kAttempts = 2000;
     Stop stop;
     for (int i = 0; i < kAttempts; ++i) {
-        client.Send(11, PayloadWriter().S32(0).bytes());
+        // Every part of the frame information: locals, self, the call stack, globals, the
+        // structure counts, the instance list, render states and textures.
+        client.Send(11, PayloadWriter().S32(0x7F).bytes());
         const auto reply = client.ReadReply();
         if (!reply) break;
         stop = ParseFrameInfo(*reply);

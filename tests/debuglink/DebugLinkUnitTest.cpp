@@ -132,6 +132,19 @@ TEST(DebugMessageTest, QueueDropsBeyondItsLimitUntilSent) {
     Debug_State().messages.clear();
 }
 
+// Relayed console text is kept up to 32766 bytes; what would pass that is dropped whole.
+TEST(DebugRelayTest, RelayedTextStaysInItsBuffer) {
+    Debug_State().relay.clear();
+    const std::string line(1000, 'a');
+    for (int i = 0; i < 40; ++i) Debug_RelayLogText(line.c_str());
+    EXPECT_EQ(Debug_State().relay.size(), 32000u);
+    Debug_RelayLogText(std::string(766, 'b').c_str());
+    EXPECT_EQ(Debug_State().relay.size(), 32766u);
+    Debug_RelayLogText("c");
+    EXPECT_EQ(Debug_State().relay.size(), 32766u);
+    Debug_State().relay.clear();
+}
+
 // A stepped clock: the ping goes every half second while no debugger is connected.
 int64_t s_now = 0;
 

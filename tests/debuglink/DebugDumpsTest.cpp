@@ -152,6 +152,48 @@ TEST_F(DebugDumpsTest, DataStructureValuesAreWrittenOnlyInside) {
     EXPECT_EQ(game_.call("ds_list_find_value", {Value::Of(list_), Value::Of(0)}).Text(), "set");
 }
 
+// An array the globals sent can be read back by its address while the connection lasts.
+TEST_F(DebugDumpsTest, ArraysSentAreReadByTheirAddress) {
+    client_->Send(3);
+    const auto frame = Exchange(*client_, 11, PayloadWriter().S32(0x08).bytes());
+    ASSERT_TRUE(frame);
+    PayloadReader in(frame->payload);
+    EXPECT_EQ(in.U32(), 1u);
+    in.Skip(12);
+    EXPECT_EQ(in.U64(), ~uint64_t(0)) << "no code runs";
+    uint64_t array = 0;
+    for (uint32_t n = in.U32(), i = 0; i < n && !in.overrun(); ++i) {
+        in.S32();
+        const uint32_t kind = in.U32();
+        if (kind == 2) {
+            array = in.U64();
+        } else {
+            ADD_FAILURE() << "a global of kind " << kind;
+            break;
+        }
+    }
+    ASSERT_NE(array, 0u);
+    const auto arrays = Exchange(*client_, 12, PayloadWriter().U32(1).U64(array).S32(0).bytes());
+    ASSERT_TRUE(arrays);
+    PayloadReader elements(arrays->payload);
+    EXPECT_EQ(elements.U32(), 1u);
+    EXPECT_EQ(elements.U64(), array);
+    const uint32_t n = elements.U32();
+    EXPECT_EQ(elements.U32(), 0u);
+    EXPECT_EQ(elements.U32(), n);
+    ASSERT_EQ(n, 2u);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t kind = elements.U32();
+        if (kind == 7) {
+            EXPECT_EQ(elements.S32(), 7);
+        } else {
+            EXPECT_EQ(kind, 0u);
+            EXPECT_EQ(elements.F64(), 7.0);
+        }
+    }
+    EXPECT_EQ(elements.left(), 0u);
+}
+
 TEST_F(DebugDumpsTest, DebugSymbolsWithoutAFileAreAnEmptyPacket) {
     client_->Send(21);
     std::optional<debugger::Reply> reply;

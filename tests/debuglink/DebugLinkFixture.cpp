@@ -20,6 +20,15 @@ using debugger::PayloadReader;
 BytecodeGame CounterGame() {
     BytecodeGame game;
     game.debuggerPort = 0;
+    // global.pair: an array of two 7s.
+    game.globalCode = {R"(
+        push.i 7
+        conv.i.v
+        push.i 2
+        conv.i.v
+        call.i $array_create 2
+        pop.v.v global.pair
+    )"};
     game.createCode = R"(
         push.i 0
         pop.v.i self.counter

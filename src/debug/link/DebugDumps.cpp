@@ -13,6 +13,7 @@
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/VariableNames.h"
+#include "runtime/gc/GCSlotTable.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
@@ -39,6 +40,8 @@ constexpr uint32_t kRenderStateWords = 38;
 constexpr int32_t kRenderStatesSent = 35;
 // Fields of the physics block of an instance.
 constexpr int kPhysicsFields = 18;
+// Objects remembered as sent on one connection.
+constexpr size_t kSentObjectLimit = 65536;
 
 uint64_t AddressOf(const void* pointer) { return uint64_t(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -152,8 +155,9 @@ void WriteInstanceVariables(DebugWriter& out, CInstance* instance) {
         Debug_WriteValue(out, value);
         ++written;
     };
+    // Slots hold the ids below their count (the legacy layout's), the member map the others.
     if (instance->slots) {
-        for (uint32_t i = 0; i < instance->slotCount; ++i) visit(int32_t(i) + kVariableIdBase, &instance->slots[i]);
+        for (uint32_t i = 0; i < instance->slotCount; ++i) visit(int32_t(i), &instance->slots[i]);
     }
     if (instance->members) {
         instance->members->ForEach([&](TVObjectBase::MemberMap::Element& element) { visit(element.key, element.value); });
@@ -359,13 +363,29 @@ void WriteStructVariables(DebugWriter& out, TVObjectBase* object) {
     out.Patch(count, written);
 }
 
-// An address from the wire names an object only when this connection was sent it.
-TVObjectBase* SentObject(uint64_t address) {
-    if (address == 0 || !Debug_State().sentObjects.count(address)) return nullptr;
-    return reinterpret_cast<TVObjectBase*>(uintptr_t(address));
+}  // namespace
+
+void Debug_RememberSent(TVObjectBase* object) {
+    if (!object || object->gcSlot < 0) return;
+    auto& sent = Debug_State().sentObjects;
+    // A long session sends many objects: past the limit the ones the collector let go are
+    // forgotten, and if that is not enough, all of them.
+    if (sent.size() >= kSentObjectLimit) {
+        std::erase_if(sent, [](const auto& entry) { return !Debug_FindSent(entry.first); });
+        if (sent.size() >= kSentObjectLimit) sent.clear();
+    }
+    sent[AddressOf(object)] = object->gcSlot;
 }
 
-}  // namespace
+TVObjectBase* Debug_FindSent(uint64_t address) {
+    const auto& sent = Debug_State().sentObjects;
+    const auto found = sent.find(address);
+    if (address == 0 || found == sent.end()) return nullptr;
+    // The slot table is read, never the object: a freed object has left its slot.
+    const int32_t slot = found->second;
+    if (slot < 0 || slot >= g_GCSlotTable.capacity || AddressOf(g_GCSlotTable.entries[slot]) != address) return nullptr;
+    return g_GCSlotTable.entries[slot];
+}
 
 void Debug_WriteValue(DebugWriter& out, const RValue* value) {
     out.U32(value->kind);
@@ -378,7 +398,7 @@ void Debug_WriteValue(DebugWriter& out, const RValue* value) {
         out.String(value->str ? (value->str->text ? value->str->text : "") : nullptr);
         break;
     case VALUE_ARRAY:
-        if (value->array) Debug_State().sentObjects.insert(AddressOf(value->array));
+        Debug_RememberSent(value->array);
         out.U64(uint64_t(value->v64));
         break;
     case VALUE_PTR:
@@ -387,7 +407,7 @@ void Debug_WriteValue(DebugWriter& out, const RValue* value) {
         out.U64(uint64_t(value->v64));
         break;
     case VALUE_OBJECT:
-        if (value->object) Debug_State().sentObjects.insert(AddressOf(value->object));
+        Debug_RememberSent(value->object);
         out.U64(AddressOf(value->object));
         out.S32(value->object ? value->object->objectKind : 0);
         break;
@@ -471,7 +491,7 @@ void Debug_SendStructs(DebugReader& in, DebugWriter& out) {
     for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
         const uint64_t address = in.U64();
         out.U64(address);
-        TVObjectBase* object = SentObject(address);
+        TVObjectBase* object = Debug_FindSent(address);
         if (!object) {
             out.U32(0);
             continue;
@@ -488,7 +508,7 @@ void Debug_SendArrays(DebugReader& in, DebugWriter& out) {
         const uint64_t address = in.U64();
         in.S32();
         out.U64(address);
-        TVObjectBase* object = SentObject(address);
+        TVObjectBase* object = Debug_FindSent(address);
         auto* array = object && object->objectKind == OBJECT_KIND_ARRAY ? static_cast<RefDynamicArrayOfRValue*>(object) : nullptr;
         const int32_t n = array && array->items ? std::max(array->length, 0) : 0;
         out.U32(uint32_t(n));

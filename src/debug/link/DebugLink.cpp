@@ -180,9 +180,6 @@ void Debug_Update() {
     if (!link.server) return;
     const int64_t now = Timing_Now();
     link.lastPollTime = now;
-    // Game work may have run since the last poll, and the collector with it: addresses sent before
-    // may name freed objects now. While paused nothing runs, so they stay good.
-    if (!link.paused) link.sentObjects.clear();
     VM_RemoveBreakpoints();
     link.server->Process();
     if (!link.breakpointsSuspended) VM_InsertBreakpoints();

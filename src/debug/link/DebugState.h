@@ -8,10 +8,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-class CInstance;
 struct Thread;
 
 // The link's state, owned by DebugLink.cpp; the command and dump files reach it through
@@ -56,16 +54,21 @@ struct DebugLinkState {
     bool relayMade = false;
     std::string pendingError;
     bool hasPendingError = false;
-    CInstance* evaluationInstance = nullptr;
     int32_t variableTableEnd = 0;
-    // What this connection was sent: object and array addresses, which later requests may name,
-    // and the bytecode buffers (address to size), where breakpoints may go.
-    std::unordered_set<uint64_t> sentObjects;
+    // What this connection was sent: object and array addresses with the collector slot each
+    // held then, which later requests may name while the object still holds it, and the bytecode
+    // buffers (address to size), where breakpoints may go.
+    std::unordered_map<uint64_t, int32_t> sentObjects;
     std::unordered_map<uint64_t, uint32_t> sentCode;
     Thread* serviceThread = nullptr;
 };
 
 DebugLinkState& Debug_State();
+// Records an object or array sent to the debugger, and finds one that a request names: null
+// unless this connection was sent it and the collector still holds it at the same slot.
+struct TVObjectBase;
+void Debug_RememberSent(TVObjectBase* object);
+TVObjectBase* Debug_FindSent(uint64_t address);
 // The newer protocol: game data of version 2 or later.
 bool Debug_NewerProtocol();
 

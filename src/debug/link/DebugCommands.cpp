@@ -142,6 +142,7 @@ void Step(int32_t kind) {
     }
     Debug_State().paused = false;
     WaitingForDebugger = 0;
+    VM_BreakRequest = false;
     VM_Step.kind = kind;
 }
 
@@ -177,6 +178,8 @@ bool ProcessDebugPacket(DebugClient* client, const uint8_t* packet, size_t lengt
         Profiler::SetPaused(true);
         link.paused = true;
         WaitingForDebugger = 1;
+        // Code that is running (this packet came through its poll) stops where it stands.
+        VM_BreakRequest = VM_CurrentFrame != nullptr;
         VM_Step.line = -1;
         VM_Step.function = 0;
         return true;

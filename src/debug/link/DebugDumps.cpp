@@ -73,7 +73,7 @@ void WriteMemory(DebugWriter& out) {
 
 void WriteRelayedText(DebugWriter& out) {
     DebugLinkState& link = Debug_State();
-    std::lock_guard<std::mutex> lock(link.textLock);
+    std::lock_guard<std::mutex> lock(Debug_TextLock());
     out.String(link.relay.c_str());
     link.relay.clear();
 }
@@ -438,7 +438,7 @@ void Debug_SendStatus(DebugReader& in, DebugWriter& out) {
     }
     WriteMemory(out);
     if (Debug_NewerProtocol()) {
-        std::lock_guard<std::mutex> lock(link.textLock);
+        std::lock_guard<std::mutex> lock(Debug_TextLock());
         out.U16(uint16_t(link.messages.size()));
         for (const DebugMessage& message : link.messages) {
             out.U16(message.category);

@@ -108,6 +108,11 @@ DebugLinkState& Debug_State() {
     return state;
 }
 
+std::mutex& Debug_TextLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool Debug_NewerProtocol() { return g_GameData.version2; }
 
 bool Debug_Start(const DebugLinkSettings& settings) {
@@ -141,11 +146,11 @@ void Debug_Shutdown() {
         MutexLock lock(SocketMutex());
         link.server.reset();
     }
-    link.pingSocket.Close();
-    link.connected = link.paused = link.waitForDebugger = link.killServer = link.ping = false;
-    link.sentObjects.clear();
-    link.sentCode.clear();
     Console_SetDebuggerRelay(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(Debug_TextLock());
+        link = DebugLinkState{};
+    }
     VM_DebugActive = false;
     VM_DebugHooks = {};
     VM_ClearBreakpoints();
@@ -197,6 +202,7 @@ void Debug_Update() {
 
 int Debug_WaitWhilePaused() {
     DebugLinkState& link = Debug_State();
+    VM_BreakRequest = false;
     link.paused = true;
     WaitingForDebugger = 1;
     ++VM_DebugBusy;
@@ -249,6 +255,7 @@ void Debug_SetPaused(bool paused) {
     Profiler::SetPaused(paused);
     link.paused = paused;
     WaitingForDebugger = paused ? 1 : 0;
+    if (!paused) VM_BreakRequest = false;
     VM_Step.line = -1;
     VM_Step.function = 0;
     if (!paused && !Window_GetFullscreen()) Window_BringToFront();
@@ -263,7 +270,7 @@ void Debug_ReinsertBreakpoints() {
 
 void Debug_AddMessage(uint16_t category, const char* format, ...) {
     DebugLinkState& link = Debug_State();
-    std::lock_guard<std::mutex> lock(link.textLock);
+    std::lock_guard<std::mutex> lock(Debug_TextLock());
     if (link.messages.size() >= kDebugMessageLimit) {
         link.messagesDropped = true;
         return;
@@ -279,7 +286,7 @@ void Debug_AddMessage(uint16_t category, const char* format, ...) {
 void Debug_RelayLogText(const char* text) {
     if (!text) return;
     DebugLinkState& link = Debug_State();
-    std::lock_guard<std::mutex> lock(link.textLock);
+    std::lock_guard<std::mutex> lock(Debug_TextLock());
     if (!link.relayMade) {
         link.relay.reserve(kDebugRelayCapacity);
         link.relayMade = true;
@@ -293,6 +300,7 @@ void Debug_StartServiceThread() {
     DebugLinkState& link = Debug_State();
     Profiler::SetPaused(true);
     if (link.serviceThread) return;
+    VM_BreakRequest = false;
     auto* thread = new Thread();
     thread->termMutex = new Mutex();
     Mutex_Create(thread->termMutex, "TermMutex");

@@ -45,8 +45,7 @@ struct DebugLinkState {
     std::vector<float> rateSamples;
     float rateSum = 0;
     int32_t rateCount = 0;
-    // Messages and relayed text may come from any thread that logs: both under this lock.
-    std::mutex textLock;
+    // Messages and relayed text may come from any thread that logs: both under Debug_TextLock.
     std::vector<DebugMessage> messages;
     bool messagesDropped = false;
     bool relayOn = false;
@@ -64,6 +63,7 @@ struct DebugLinkState {
 };
 
 DebugLinkState& Debug_State();
+std::mutex& Debug_TextLock();
 // Records an object or array sent to the debugger, and finds one that a request names: null
 // unless this connection was sent it and the collector still holds it at the same slot.
 struct TVObjectBase;

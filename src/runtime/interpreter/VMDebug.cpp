@@ -9,6 +9,7 @@
 bool VM_DebugActive = false;
 VMDebugHooks VM_DebugHooks;
 int32_t VM_DebugBusy = 0;
+bool VM_BreakRequest = false;
 VMStepState VM_Step;
 const std::vector<std::string>* VM_DebugStrings = nullptr;
 
@@ -109,9 +110,9 @@ void VM_DebugInstruction(VMExecFrame* frame) {
             Timing_Now() - VM_DebugHooks.lastPollTime() > kPollMicroseconds)
             VM_DebugHooks.poll();
     }
-    bool stop = false;
+    bool stop = VM_BreakRequest;
     BreakpointTable& table = Table();
-    if (table.inserted && !table.byAddress.empty()) {
+    if (!stop && table.inserted && !table.byAddress.empty()) {
         const auto found = table.byAddress.find(uint64_t(reinterpret_cast<uintptr_t>(frame->codeBytes + frame->current)));
         stop = found != table.byAddress.end() && BreakpointStops(table.slots[size_t(found->second)]);
     }

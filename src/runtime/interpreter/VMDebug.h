@@ -28,6 +28,10 @@ struct VMDebugHooks {
 };
 extern VMDebugHooks VM_DebugHooks;
 
+// Set by the debugger's pause while code runs: the interpreter stops before its next instruction
+// once the poll that brought the pause returns. The pause loop clears it, and so does a resume.
+extern bool VM_BreakRequest;
+
 // Above 0 while the link itself runs code (its evaluations, its pause loop): no breakpoint, step
 // or poll acts then.
 extern int32_t VM_DebugBusy;

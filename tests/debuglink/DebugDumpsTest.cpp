@@ -221,6 +221,12 @@ TEST_F(DebugDumpsTest, ModalDialogKeepsTheLinkAnswering) {
     PayloadReader in(s_status->payload);
     in.U32();
     EXPECT_EQ(in.U32(), 31u) << "the echo of the request sent during the dialog";
+    in.Skip(size_t(in.U32()) * 4 + 4 + 4 + 8);
+    ASSERT_EQ(in.U16(), 1u);
+    EXPECT_EQ(in.U16(), 1u) << "category";
+    in.U32();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s_status->payload.data() + s_status->payload.size() - in.left())),
+              "Show modal dialog");
     EXPECT_FALSE(Debug_ServiceThreadRunning()) << "the service thread ends with the dialog";
 }
 

@@ -197,6 +197,18 @@ TEST_F(DebugLinkTest, AddressesNeverSentAreNotFollowed) {
     EXPECT_TRUE(Debug_IsConnected());
 }
 
+TEST_F(DebugLinkTest, TraceLinesAndDialogsReachTheMessageQueue) {
+    auto client = LogIn();
+    game_.call("show_debug_message", {harness::Value::Of(std::string("traced"))});
+    const auto status = Exchange(*client, 1, StatusRequest(0));
+    ASSERT_TRUE(status);
+    const Status parsed = ParseStatus(status->payload);
+    EXPECT_NE(std::find(parsed.texts.begin(), parsed.texts.end(), "traced"), parsed.texts.end());
+    const auto next = Exchange(*client, 1, StatusRequest(0));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(ParseStatus(next->payload).messages, 0) << "a status reply empties the queue";
+}
+
 TEST_F(DebugLinkTest, RestartStartsTheGameAgainAndResumes) {
     auto client = LogIn();
     game_.run(5);

@@ -9,6 +9,8 @@
 #include "debug/link/DebugState.h"
 #include "debug/profiling/DebugTiming.h"
 #include "debug/profiling/Profiler.h"
+#include "functions/DebugOutput.h"
+#include "graphics/state/GpuStateBuiltins.h"
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
 #include "runtime/diagnostics/Console.h"
@@ -136,6 +138,12 @@ bool Debug_Start(const DebugLinkSettings& settings) {
     if (link.relayOn) Console_SetDebuggerRelay(Debug_RelayLogText);
     VM_DebugHooks = {Debug_Update, LastPollTime, Debug_WaitWhilePaused, Debug_EvaluateCondition, Debug_NewerProtocol};
     VM_DebugActive = true;
+    // Trace lines, debug events, saves and loads, and texture flushes reach the debugger's queue
+    // only from a game of the newer data that allows debugging.
+    if (g_GameData.version2 && !g_GameData.debugDisabled) {
+        Debug_DebuggerEcho = [](const char* text) { Debug_AddMessage(1, "%s", text); };
+        g_GpuDebugMessages = [](const char* text, int32_t category) { Debug_AddMessage(uint16_t(category), "%s", text); };
+    }
     return true;
 }
 
@@ -147,6 +155,8 @@ void Debug_Shutdown() {
         link.server.reset();
     }
     Console_SetDebuggerRelay(nullptr);
+    Debug_DebuggerEcho = nullptr;
+    g_GpuDebugMessages = nullptr;
     {
         std::lock_guard<std::mutex> lock(Debug_TextLock());
         link = DebugLinkState{};

@@ -5,6 +5,9 @@
 #include "runtime/interpreter/VMDebug.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace debuglink {
 namespace {
@@ -222,6 +225,43 @@ TEST_F(DebugLinkTest, RestartStartsTheGameAgainAndResumes) {
     game_.run(1);
     EXPECT_LT(Counter(), before) << "the instance was made again";
     EXPECT_FALSE(Debug_State().breakpointsSuspended) << "the room change put the breakpoints back";
+}
+
+// With the wait asked for, start-up holds until a debugger has logged in, sent its breakpoints
+// and resumed; the game then runs.
+TEST(DebugLinkStartupTest, StartupWaitsForTheDebugger) {
+    DebuggerEnvironment environment({{"RUNNER_DEBUGGER_TOKEN", debugger::kTestToken}, {"RUNNER_DEBUGGER_WAIT", "1"}});
+    // A port free a moment ago: the link listens there once the boot that this test runs
+    // meanwhile reaches it.
+    uint16_t port = 0;
+    {
+        std::string address;
+        const platform::NetSocket probe = platform::Net_Listen("127.0.0.1", 0);
+        ASSERT_TRUE(platform::Net_LocalAddress(probe, &address, &port));
+    }
+    BytecodeGame data = CounterGame();
+    data.debuggerPort = port;
+    BytecodeGameFile file(data);
+    harness::GameHarness game(harness::Options(file.path()));
+    debugger::TestClient client;
+    std::atomic<bool> loggedIn{false};
+    std::thread debugger([&] {
+        bool connected = false;
+        for (int i = 0; i < 5000 && !(connected = client.ConnectAndLogIn(port)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!connected) return;
+        loggedIn = true;
+        client.Send(9, PayloadWriter().U32(0).bytes());
+        client.Send(4);
+    });
+    const bool booted = game.boot();
+    debugger.join();
+    ASSERT_TRUE(loggedIn);
+    ASSERT_TRUE(booted);
+    EXPECT_FALSE(Debug_IsPaused());
+    const double before = game.var(100001, "counter").Number();
+    game.run(2);
+    EXPECT_EQ(game.var(100001, "counter").Number(), before + 2);
 }
 
 }  // namespace

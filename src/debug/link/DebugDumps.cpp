@@ -11,6 +11,7 @@
 #include "graphics/surfaces/SurfaceTable.h"
 #include "graphics/textures/TextureTable.h"
 #include "runtime/code/ArgumentFrame.h"
+#include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/gc/GCSlotTable.h"
@@ -23,6 +24,7 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "simulation/physics/PhysicsObject.h"
 #include "sprites/SpriteTable.h"
 #include "sprites/Sprite.h"
 
@@ -165,6 +167,46 @@ void WriteInstanceVariables(DebugWriter& out, CInstance* instance) {
     out.Patch(count, written);
 }
 
+// A builtin variable of the instance as a number, 0 when it reads anything else.
+float BuiltinNumber(CInstance* instance, const char* name) {
+    const int32_t id = Variable_BuiltIn_Find(name);
+    if (id < 0 || !Variable_BuiltIns.rows[id].getter) return 0;
+    RValue value{};
+    value.kind = VALUE_UNDEFINED;
+    Variable_BuiltIns.rows[id].getter(instance, ARRAY_NO_INDEX, &value);
+    const uint32_t kind = Value_Kind(&value);
+    const float number = kind == VALUE_REAL || kind == VALUE_BOOL ? float(value.real)
+                         : kind == VALUE_INT32                   ? float(value.v32)
+                                                                 : 0.0f;
+    Value_Destroy(&value);
+    return number;
+}
+
+// The physics block: the body's switches and motion, or as many zeros without a body.
+void WritePhysics(DebugWriter& out, CInstance* instance) {
+    const b2Body* body = instance->physicsObject ? instance->physicsObject->body : nullptr;
+    if (!body) {
+        for (int i = 0; i < kPhysicsFields; ++i) out.U32(0);
+        return;
+    }
+    out.U32(body->IsEnabled() ? 1 : 0);
+    out.U32(body->IsFixedRotation() ? 1 : 0);
+    out.F32(Physics_Degrees(body->GetAngularVelocity()));
+    for (const char* name : {"phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
+                             "phy_position_x", "phy_position_y"})
+        out.F32(BuiltinNumber(instance, name));
+    out.F32(Physics_Degrees(body->GetAngle()));
+    out.U32(body->IsBullet() ? 1 : 0);
+    out.F32(BuiltinNumber(instance, "phy_com_x"));
+    out.F32(BuiltinNumber(instance, "phy_com_y"));
+    out.U32(body->GetType() == b2_dynamicBody ? 1 : 0);
+    out.U32(body->GetType() == b2_kinematicBody ? 1 : 0);
+    // Box2D keeps the inertia about the body's origin: mass x |local centre|^2 + the inertia about it.
+    out.F32(body->GetInertia());
+    out.F32(body->GetMass());
+    out.U32(body->IsAwake() ? 0 : 1);
+}
+
 void WriteInstance(DebugWriter& out, CInstance* instance) {
     out.U32(uint32_t(instance->id));
     out.U32(uint32_t(instance->objectIndex));
@@ -207,8 +249,7 @@ void WriteInstance(DebugWriter& out, CInstance* instance) {
     out.F32(sprite ? float(sprite->height) * instance->imageYScale : 0.0f);
     out.F32(sprite ? float(sprite->originX) * instance->imageXScale : 0.0f);
     out.F32(sprite ? float(sprite->originY) * instance->imageYScale : 0.0f);
-    // The physics block: no body state is read here, so every field goes as zero.
-    for (int i = 0; i < kPhysicsFields; ++i) out.U32(0);
+    WritePhysics(out, instance);
     out.U32(path ? uint32_t(path->timelineIndex) : 0xFFFFFFFFu);
     out.U32((instance->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) ? 1 : 0);
     out.F32(path ? path->timelineSpeed : -1.0f);

@@ -211,7 +211,7 @@ TEST_F(DebugDumpsTest, ModalDialogKeepsTheLinkAnswering) {
     const DialogService saved = Dialog_Service;
     Dialog_Service.runModal = [](const platform::DialogContent&, const platform::DialogProcedure&) -> int32_t {
         // The main thread is held here: only the service thread can answer.
-        s_client->Send(1, PayloadWriter().U32(31).S32(0).bytes());
+        s_client->Send(1, PayloadWriter().U32(31).S32(2).bytes());
         s_status = s_client->ReadReply();
         return 0;
     };

@@ -1,5 +1,6 @@
 #include "debuglink/DebugLinkFixture.h"
 
+#include "core/frame/FrameLoop.h"
 #include "debug/link/DebugLink.h"
 #include "debug/link/DebugState.h"
 #include "runtime/interpreter/VMDebug.h"
@@ -15,7 +16,8 @@ namespace {
 using debugger::PayloadReader;
 using debugger::PayloadWriter;
 
-std::vector<uint8_t> StatusRequest(uint32_t echo) { return PayloadWriter().U32(echo).S32(0).bytes(); }
+// Switches: the profiler off and the frame pacing off, as the harness runs frames.
+std::vector<uint8_t> StatusRequest(uint32_t echo) { return PayloadWriter().U32(echo).S32(2).bytes(); }
 
 // The status reply of the newer protocol, up to the relayed text.
 struct Status {
@@ -58,7 +60,11 @@ TEST_F(DebugLinkTest, ListensOnTheLoopbackAddressOnly) {
 TEST_F(DebugLinkTest, DebuggerPausesReadsAndQuitsTheGame) {
     auto client = LogIn();
 
-    auto status = Exchange(*client, 1, StatusRequest(77));
+    // Switches 0: the frame pacing goes on, and 2 puts it off again.
+    auto status = Exchange(*client, 1, PayloadWriter().U32(77).S32(0).bytes());
+    EXPECT_TRUE(Run_FrameClock.waitEnabled);
+    status = Exchange(*client, 1, StatusRequest(77));
+    EXPECT_FALSE(Run_FrameClock.waitEnabled);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->command, 1u);
     EXPECT_EQ(status->size, status->payload.size() + 12);

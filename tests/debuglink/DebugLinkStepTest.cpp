@@ -69,7 +69,7 @@ protected:
     void SetBreakpoint(uint64_t address, const std::vector<uint8_t>& condition, uint32_t set = 1) {
         client_->Send(3);
         client_->SendRaw(BreakpointPacket(address, condition, set));
-        ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(0).bytes()));
+        ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(2).bytes()));
     }
     static std::vector<uint8_t> BreakpointPacket(uint64_t address, const std::vector<uint8_t>& condition, uint32_t set) {
         const std::vector<uint8_t> payload =
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(DebugLinkStepTest, StepIntoStopsAtTheFirstInstructionOfTheNextFunction) {
     client_->Send(3);
-    ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(0).bytes()));
+    ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(2).bytes()));
     Stop stop;
     RunFrameWhile([&] {
         client_->Send(6, PayloadWriter().S32(0).bytes());
@@ -116,7 +116,7 @@ TEST_F(DebugLinkStepTest, ConditionDecidesWhetherABreakpointStops) {
     // push.i 0, conv.i.v: the condition is 0 and the game runs on.
     SetBreakpoint(stepCode_, Expression({0xC0020000u, 0, 0x07520000u}));
     client_->Send(4);
-    ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(0).bytes()));
+    ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(2).bytes()));
     const double before = Counter();
     game_.run(3);
     EXPECT_EQ(Counter(), before + 3);

@@ -152,6 +152,26 @@ TEST_F(DebugDumpsTest, DataStructureValuesAreWrittenOnlyInside) {
     EXPECT_EQ(game_.call("ds_list_find_value", {Value::Of(list_), Value::Of(0)}).Text(), "set");
 }
 
+// While the game runs the frame information is the short one: globals, structure counts and
+// the instance list.
+TEST_F(DebugDumpsTest, RunningFrameInformationListsInstancesAndStructures) {
+    const auto frame = Exchange(*client_, 11, PayloadWriter().S32(0x09).bytes());
+    ASSERT_TRUE(frame);
+    PayloadReader in(frame->payload);
+    EXPECT_EQ(in.U32(), 0u) << "running";
+    EXPECT_EQ(in.U32(), 1u) << "one global";
+    in.S32();
+    SkipValue(in);
+    const uint32_t lists = in.U32();
+    EXPECT_GE(lists, 1u);
+    in.Skip(4 * 4);
+    EXPECT_GE(in.U32(), 2u) << "grids";
+    EXPECT_EQ(in.U32(), 1u) << "one instance";
+    EXPECT_EQ(in.U32(), 100001u);
+    EXPECT_EQ(in.U32(), 0u);
+    EXPECT_EQ(in.left(), 0u);
+}
+
 // An array the globals sent can be read back by its address while the connection lasts.
 TEST_F(DebugDumpsTest, ArraysSentAreReadByTheirAddress) {
     client_->Send(3);

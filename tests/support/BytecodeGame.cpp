@@ -29,6 +29,7 @@ std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game) {
     header.formatVersion = game.formatVersion;
     header.gameName = "bytecode";
     header.roomOrder = {0};
+    header.debuggerPort = game.debuggerPort;
     WriteGeneralHeader(writer, header);
     writer.PlaceStrings();
     WriteOptions(writer, {});
@@ -58,7 +59,8 @@ std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game) {
     }
     ObjectDef object;
     object.name = "obj_bytecode";
-    if (!game.createCode.empty()) object.events = {{0, 0, assemble("gml_Object_obj_bytecode_Create_0", game.createCode)}};
+    if (!game.createCode.empty()) object.events.push_back({0, 0, assemble("gml_Object_obj_bytecode_Create_0", game.createCode)});
+    if (!game.stepCode.empty()) object.events.push_back({3, 0, assemble("gml_Object_obj_bytecode_Step_0", game.stepCode)});
     if (game.formatVersion < 15) {
         for (CodeDef& entry : code) {
             for (size_t at = 0; at < entry.words.size(); ++at) {

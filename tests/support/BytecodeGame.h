@@ -22,6 +22,8 @@ struct BytecodeGame {
     std::vector<std::string> globalCode;
     std::vector<BytecodeScript> scripts;
     std::string createCode;  // empty: the object has no Create event
+    std::string stepCode;    // empty: the object has no Step event
+    uint32_t debuggerPort = 6502;  // 0: a debugger link listens on a free port
     int instances = 1;
     datafile::VariableCounts counts = {8, 8, 8};
     // Before format 15 the opcodes are numbered the old way: the assembled words are renumbered.

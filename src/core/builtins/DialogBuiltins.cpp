@@ -4,6 +4,7 @@
 #include "core/services/Dialogs.h"
 #include "core/services/FileDialogs.h"
 #include "core/services/InputQuery.h"
+#include "debug/link/DebugLink.h"
 #include "data/files/LoadSaveAllowList.h"
 #include "input/InputState.h"
 #include "runtime/code/ArgumentReaders.h"
@@ -33,7 +34,11 @@ void ShowMessage(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 }
 
 void ShowQuestion(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    const bool yes = InputQuery_ShowQuestion(Caption(), TextOf(&args[0]).c_str());
+    bool yes;
+    {
+        DebugModalScope debugger;
+        yes = InputQuery_ShowQuestion(Caption(), TextOf(&args[0]).c_str());
+    }
     IO_Clear();
     Value_SetReal(&result, yes ? 1 : 0);
 }
@@ -66,7 +71,11 @@ void LoadInfo(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
 
 // The prompt's answer, or false when cancelled.
 bool Prompt(RValue* args, std::string* typed) {
-    const bool confirmed = InputQuery_GetString(Caption(), Value_GetArgString(args, 0), TextOf(&args[1]).c_str(), typed);
+    bool confirmed;
+    {
+        DebugModalScope debugger;
+        confirmed = InputQuery_GetString(Caption(), Value_GetArgString(args, 0), TextOf(&args[1]).c_str(), typed);
+    }
     IO_Clear();
     return confirmed;
 }

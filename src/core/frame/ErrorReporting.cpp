@@ -3,6 +3,7 @@
 #include "core/datafile/GameOptions.h"
 #include "core/startup/RunnerSettings.h"
 #include "core/frame/Window.h"
+#include "debug/link/DebugLink.h"
 #include "input/InputState.h"
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/instances/NewRoom.h"
@@ -16,4 +17,7 @@ void Runner_InstallErrorServices() {
         NewRoom = NEW_ROOM_ABORT;
         Run_PostQuit();
     };
+    // While a debugger is connected an error waits in the debugger's pause instead of the dialog.
+    g_ErrorServices.debuggerConnected = Debug_IsConnected;
+    g_ErrorServices.debuggerHoldOnError = Debug_HoldOnError;
 }

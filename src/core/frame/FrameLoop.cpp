@@ -24,6 +24,7 @@
 #include "core/services/Layers.h"
 #include "core/services/PauseEvent.h"
 #include "core/timelines/TimeLineEvents.h"
+#include "debug/link/DebugLink.h"
 #include "debug/overlay/DebugOverlay.h"
 #include "debug/profiling/DebugTiming.h"
 #include "debug/profiling/Profiler.h"
@@ -322,6 +323,7 @@ int32_t Run_Frame() {
         return Run_HandleRoomChange();
     });
     Profiler::EndFrame();
+    Debug_Update();
     if (ended) return kDefaultRate;
     lock.MutexLock_Release();
     ++g_GameState.frameCounter;
@@ -396,9 +398,11 @@ bool Run_HandleRoomChange() {
         Run_GameEnd();
         Gamepad_AnnounceAll();
         Run_GameStart();
+        Debug_ReinsertBreakpoints();
         return false;
     default:
         if (NewRoom >= 0) Run_SwitchRoom(NewRoom);
+        Debug_ReinsertBreakpoints();
         return false;
     }
 }

@@ -1,3 +1,4 @@
+#include "debug/link/DebugLink.h"
 #include "debug/overlay/DebugOverlay.h"
 #include "audio/builtins/SoundBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
@@ -162,6 +163,7 @@ void Runner_Init() {
     StartupLog->Output("Start Frame\n");
     StartupLog->Output("Part Create Textures\n");
     StartupLog->Output("Debug Init Remote Interface\n");
+    Debug_SetUp(g_GameData.debuggerPort);
     StartupLog->Output("VM Init\n");
     if (g_RunnerSettings.wallpaper) StartupLog->Output("Wallpaper Network\n");
     StartupLog->Output("Create Load Form\n");
@@ -176,6 +178,7 @@ void Runner_Init() {
     }
     g_ReleaseConsole->Output("Variable_Global_Init()\n");
     Variable_Global_Init();
+    Debug_StartupWait();
     g_ReleaseConsole->Output("PrepareGame()\n");
     if (!PrepareGame()) {
         FailStartup();

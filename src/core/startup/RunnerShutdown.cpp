@@ -1,3 +1,4 @@
+#include "debug/link/DebugLink.h"
 #include "debug/overlay/DebugOverlay.h"
 #include "debug/profiling/Profiler.h"
 #include "audio/AudioEngine.h"
@@ -63,6 +64,7 @@ void Runner_Shutdown() {
     // The last profile names builtins and scripts, whose tables go below.
     Profiler::DumpIfActive();
     Profiler::Shutdown();
+    Debug_Shutdown();
     Audio_Quit();
     // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
     Video_Shutdown();

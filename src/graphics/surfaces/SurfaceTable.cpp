@@ -27,6 +27,10 @@ void Remove(int32_t id) { s_surfaces.records.erase(id); }
 
 }  // namespace
 
+void GR_Surface_ForEach(const std::function<void(const SurfaceRecord&)>& visit) {
+    for (const auto& [id, record] : s_surfaces.records) visit(record);
+}
+
 int32_t GR_Surface_Count() { return int32_t(s_surfaces.records.size()); }
 
 int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t format) {

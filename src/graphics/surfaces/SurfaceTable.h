@@ -3,6 +3,7 @@
 #include "graphics/surfaces/ApplicationSurface.h"
 
 #include <cstdint>
+#include <functional>
 
 // Off-screen render targets that scripts create, draw into and draw with. Each surface owns one
 // render-target texture of the texture table. Ids only grow: a freed id is never handed out again.
@@ -26,6 +27,8 @@ bool GR_Surface_Exists(int32_t id);
 // The surfaces that exist, the application surface among them.
 int32_t GR_Surface_Count();
 SurfaceRecord* GR_Surface_Get(int32_t id);
+// Every surface that exists, in id order (for the debugger's texture list).
+void GR_Surface_ForEach(const std::function<void(const SurfaceRecord&)>& visit);
 int32_t GR_Surface_Get_Width(int32_t id);
 int32_t GR_Surface_Get_Height(int32_t id);
 int32_t GR_Surface_Get_Texture(int32_t id);

@@ -170,6 +170,17 @@ const char* Variable_GetName(int32_t /*scope*/, int32_t id) {
     return name ? name : VARIABLE_UNKNOWN_NAME;
 }
 
+void Variable_ForEachInstanceName(const std::function<void(int32_t id, const char* name)>& visit) {
+    const NameList& list = s_tables.legacyLayout ? s_tables.legacyNames : s_tables.instanceNames;
+    for (int32_t i = 0; i < list.used; ++i)
+        if (const char* name = list.At(i)) visit(i + VARIABLE_ID_BASE, name);
+}
+
+int32_t Variable_InstanceNameEnd() {
+    const NameList& list = s_tables.legacyLayout ? s_tables.legacyNames : s_tables.instanceNames;
+    return list.used + VARIABLE_ID_BASE;
+}
+
 int32_t Variable_FindByScope(const char* name, int32_t scope) {
     const int32_t builtin = Variable_BuiltIn_Find(name);
     if (builtin >= 0) return builtin;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct CompiledCodeLinkTable;
 
@@ -31,6 +32,11 @@ uint32_t Variable_NamesVersion();
 const char* Variable_GetName(int32_t scope, int32_t id);
 // For the debugger: the builtin index, else for instance-like scopes (0, 1, 2, 4) the map's id; -1.
 int32_t Variable_FindByScope(const char* name, int32_t scope);
+
+// For the debugger: the instance-variable name slots in use, in id order, and one past the last
+// slot of the table.
+void Variable_ForEachInstanceName(const std::function<void(int32_t id, const char* name)>& visit);
+int32_t Variable_InstanceNameEnd();
 
 // Whether ids of the game's variables are places in the legacy list (data from before format 15).
 void Variable_SetLegacyLayout(bool legacy);

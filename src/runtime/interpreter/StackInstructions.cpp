@@ -1,3 +1,4 @@
+#include "runtime/interpreter/VMDebug.h"
 #include "runtime/interpreter/Handlers.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
@@ -250,11 +251,15 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame*
         sp -= 8;
         Bytecode_Store(sp, NewStringRecord(CodeRecords_String(Bytecode_Load<uint32_t>(operand))));
         return sp;
-    case TYPE_DEBUG_STRING:
-        // No debugger is attached, so its string table is empty.
+    case TYPE_DEBUG_STRING: {
+        // The string constants of a debugger's expression, while it runs; none otherwise.
+        const uint32_t index = Bytecode_Load<uint32_t>(operand);
         sp -= 8;
-        Bytecode_Store(sp, static_cast<CountedString*>(nullptr));
+        Bytecode_Store(sp, VM_DebugStrings && index < VM_DebugStrings->size()
+                               ? NewStringRecord((*VM_DebugStrings)[index].c_str())
+                               : static_cast<CountedString*>(nullptr));
         return sp;
+    }
     default:
         VM_Error(frame, "Push :: Execution Error - Instruction malformed");
         return sp;

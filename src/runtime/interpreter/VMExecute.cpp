@@ -8,6 +8,7 @@
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/ValueStack.h"
 #include "runtime/interpreter/TryRecords.h"
+#include "runtime/interpreter/VMDebug.h"
 #include "runtime/interpreter/VMInternal.h"
 #include "runtime/diagnostics/Exception.h"
 
@@ -132,6 +133,8 @@ uint8_t* VM_RunLoop(VMExecFrame* frame) {
                 if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
                     sp = VM_EnsureStack(frame, sp, 0);
                 frame->current = frame->pc;
+                if (VM_DebugActive) [[unlikely]]
+                    VM_DebugInstruction(frame);
                 const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
                 frame->pc += int32_t(Bytecode_InstructionSize(word));
                 sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);

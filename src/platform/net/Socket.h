@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// IPv4 sockets over POSIX: a listener, the streams it accepts and datagrams. Nothing here waits
+// for a peer: accepts and reads return at once, sends give up after a few seconds, so that a peer
+// that stops reading cannot hold the game.
+
+namespace platform {
+
+class NetSocket {
+public:
+    NetSocket() = default;
+    explicit NetSocket(int fd) : fd_(fd) {}
+    ~NetSocket();
+    NetSocket(NetSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    NetSocket& operator=(NetSocket&& other) noexcept;
+    NetSocket(const NetSocket&) = delete;
+    NetSocket& operator=(const NetSocket&) = delete;
+
+    bool Valid() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    void Close();
+
+private:
+    int fd_ = -1;
+};
+
+// Listens on the dotted IPv4 address and port (0 picks a free port); invalid when the address is
+// no IPv4 address or the port cannot be bound.
+NetSocket Net_Listen(const char* address, uint16_t port);
+// The address (dotted) and port the socket is bound to; false when it has none.
+bool Net_LocalAddress(const NetSocket& socket, std::string* address, uint16_t* port);
+// A connection waiting on the listener, or an invalid socket when none waits.
+NetSocket Net_Accept(const NetSocket& listener);
+// Connects a stream to the address and port, waiting for the connection (tests and tools).
+NetSocket Net_Connect(const char* address, uint16_t port);
+// Whether a read would not wait: bytes, the peer's end or an error are there.
+bool Net_Readable(const NetSocket& socket);
+
+// What a read without waiting gives besides a count of bytes.
+inline constexpr int64_t kNetWouldBlock = -1;
+inline constexpr int64_t kNetError = -2;
+// Reads at most size bytes without waiting: the count, 0 when the peer has closed, kNetWouldBlock
+// when nothing is there, kNetError on a failed connection.
+int64_t Net_Receive(const NetSocket& socket, void* bytes, size_t size);
+// Sends every byte; the count sent (all of them), else the negative error number.
+int64_t Net_Send(const NetSocket& socket, const void* bytes, size_t size);
+
+// A socket for datagrams, and one datagram to a host name or address and port: the bytes sent,
+// else the negative error number.
+NetSocket Net_OpenDatagram();
+int64_t Net_SendDatagram(const NetSocket& socket, const char* host, uint16_t port, const void* bytes, size_t size);
+// A datagram socket bound to the loopback address on a free port (tests catch datagrams on it),
+// and a read of one datagram without waiting (kNetWouldBlock when none is there).
+NetSocket Net_BindDatagram(uint16_t* port);
+int64_t Net_ReceiveDatagram(const NetSocket& socket, void* bytes, size_t size);
+
+}  // namespace platform

@@ -117,7 +117,8 @@ bool Skeleton_StartFileLoad(ImageLoadRequest* request, const std::string& folder
         const char* name = names[i].c_str();
         int size = 0;
         if (LoadSave_SaveFileExists(name)) {
-            callbacks[i](LoadSave_ReadSaveFile(name, &size), size, IdData(id));
+            char* data = LoadSave_ReadSaveFile(name, &size);
+            callbacks[i](data, size, IdData(id));
         } else if (!LoadSave_BundleFileExists(name) || !LoadSave_ReadBundleFileAsync(name, callbacks[i], IdData(id))) {
             // Missing, or no worker to read it: read at once (nothing for a missing file), so the
             // parse always runs and a missing text ends the request instead of holding it.

@@ -140,7 +140,6 @@ void CSkeletonSprite::LoadScrambled(const uint8_t* texts, int32_t jsonLength, in
     Skeleton_Unscramble(copy.data() + jsonLength, size_t(atlasLength));
     const auto* text = reinterpret_cast<const char*>(copy.data());
     BuildFromTexts(text + jsonLength, size_t(atlasLength), text, size_t(jsonLength), "", nullptr);
-    if (atlas && !data && json) g_DebugConsole->Output("Error: %s\n", json->Error().c_str());
 }
 
 void CSkeletonSprite::LoadFromData(const uint8_t* texts, int32_t jsonLength, int32_t atlasLength, int32_t,

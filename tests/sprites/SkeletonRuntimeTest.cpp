@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +119,22 @@ TEST_F(SkeletonRuntimeTest, EveryReferenceAndIndexOfTheDataIsChecked) {
         SkeletonJson json(pages.get());
         EXPECT_EQ(json.ReadSkeletonData(c.json.data(), c.json.size()), nullptr) << c.name;
         EXPECT_NE(json.Error().find(c.error), std::string::npos) << c.name << ": " << json.Error();
+    }
+}
+
+TEST_F(SkeletonRuntimeTest, EveryCutOfTheTextsIsReadWithinItsBytes) {
+    // Each cut is copied to a block of its own size, so that a read past its end is caught.
+    const std::string json = kSkeletonJson, pages = kSkeletonAtlas;
+    int read = 0;
+    for (size_t length = 0; length <= json.size(); ++length) {
+        const std::vector<char> cut(json.begin(), json.begin() + std::ptrdiff_t(length));
+        SkeletonJson reader(atlas.get());
+        read += reader.ReadSkeletonData(cut.data(), cut.size()) != nullptr;
+    }
+    EXPECT_EQ(read, 1) << "only the whole text";
+    for (size_t length = 0; length <= pages.size(); ++length) {
+        const std::vector<char> cut(pages.begin(), pages.begin() + std::ptrdiff_t(length));
+        Atlas::Create(cut.data(), cut.size(), "", nullptr, nullptr);
     }
 }
 

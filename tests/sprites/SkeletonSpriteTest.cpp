@@ -1,7 +1,9 @@
 #include "SkeletonFixtures.h"
 #include "SpriteWorld.h"
 
+#include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
+#include "data/structures/DSMapServices.h"
 #include "data/structures/DSHandleTables.h"
 #include "graphics/textures/TexturePages.h"
 #include "runtime/CollectorTestSupport.h"
@@ -106,6 +108,34 @@ TEST_F(SkeletonSpriteTest, TheDataFileSkeletonDrawsItsPageFromTheEntry) {
     EXPECT_EQ(Sprite_GetFrameCount(0), 30) << "walk: a second at 30 frames per second";
     EXPECT_EQ(sprite.skeleton->GetSlotAttachmentNames("grip"), (std::vector<std::string>{"fist"}));
     EXPECT_TRUE(sprite.skeleton->GetSlotAttachmentNames("nothing").empty());
+}
+
+TEST_F(SkeletonSpriteTest, NamesAreListedInDataOrder) {
+    const CSkeletonSprite& skeleton = *LoadFixture().skeleton;
+    const struct {
+        const char* name;
+        void (CSkeletonSprite::*list)(CDS_List*) const;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"animations", &CSkeletonSprite::ListAnimations, {"walk", "wave"}},
+        {"skins", &CSkeletonSprite::ListSkins, {"default", "armour"}},
+        {"bones", &CSkeletonSprite::ListBones, {"root", "arm", "hand"}},
+        {"slots", &CSkeletonSprite::ListSlots, {"body", "grip", "cape", "hit"}},
+    };
+    for (const auto& c : cases) {
+        CDS_List list;
+        (skeleton.*c.list)(&list);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < list.count; ++i) names.push_back(list.GetItem(i)->str->text);
+        EXPECT_EQ(names, c.names) << c.name;
+    }
+    CDS_List slots;
+    skeleton.ListSlotData(&slots);
+    ASSERT_EQ(slots.count, 4);
+    const CDS_Map* grip = DS_GetMap(int32_t(slots.GetItem(1)->real));
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->Size(), 3);
+    for (int32_t i = 0; i < slots.count; ++i) DS_DestroyMapByIndex(int32_t(slots.GetItem(i)->real));
 }
 
 TEST_F(SkeletonSpriteTest, ExtraAtlasPagesTakeTheLastPagesEntryAndSize) {

@@ -222,6 +222,14 @@ TEST_F(SkeletonSpriteLoadTest, AnInstancePosesItsOwnSkeletonFrameByFrame) {
     EXPECT_EQ(Event_DataMap, -1);
     EXPECT_EQ(DS_GetMap(seenMap_), nullptr) << "the map went with the handler";
 
+    // A longer animation keeps the frame at its place within it: halfway through walk's 30 frames
+    // is halfway through wave's 60.
+    dancer->imageIndex = 15;
+    EXPECT_EQ(dancer->GetImageIndex(), 15);
+    skeleton->SetAnimation("wave", true, dancer);
+    EXPECT_EQ(dancer->GetImageIndex(), 30);
+    EXPECT_EQ(dancer->GetImageNumber(), 60);
+
     dancer->SetSpriteIndex(-1);
     EXPECT_EQ(dancer->GetSkeletonInstance(), nullptr) << "the skeleton goes with the skeleton sprite";
 }

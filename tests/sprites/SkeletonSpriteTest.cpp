@@ -207,6 +207,15 @@ TEST_F(SkeletonPoseTest, AJumpAcrossTheEndStepsBackUnlessPlayingForward) {
     }
 }
 
+TEST_F(SkeletonPoseTest, ASpriteWithoutARateHoldsThePose) {
+    Sprite_Get(0)->playbackSpeed = 0;
+    ASSERT_TRUE(Pose(0));
+    EXPECT_EQ(TrackTime(), 1) << "no frames in the animation: the forced first pose is a second on";
+    ASSERT_TRUE(Pose(10));
+    EXPECT_EQ(TrackTime(), 1) << "no seconds per frame";
+    EXPECT_EQ(skeleton_->lastFrame, 10);
+}
+
 TEST_F(SkeletonPoseTest, TheSamePoseTwiceUpdatesNothingUnlessForced) {
     ASSERT_TRUE(Pose(5, 10));
     EXPECT_FALSE(Pose(5, 10));

@@ -413,7 +413,7 @@ struct SpriteDef {
     // then the payload.
     // Skeleton sprites (type 2): frameEntries are the atlas pages' entries, then the skeleton data
     // of this version with its two texts (scrambled as written) and, for versions 2 and 3, one page
-    // record per entry; the game's writer uses version 3.
+    // record per entry.
     int32_t payloadVersion = 8;
     std::vector<uint8_t> vectorPayload;  // after the page entries (VectorPayloadBytes)
     std::string skeletonJson = "{}", skeletonAtlas;

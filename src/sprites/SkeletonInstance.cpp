@@ -64,6 +64,7 @@ int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite) {
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) {
     Instance_SkeletonHooks.release = ReleaseInstanceSkeleton;
+    if (sprite) spriteSerial = sprite->serial;
     if (sprite && sprite->data) Init(sprite->data.get());
 }
 

@@ -97,6 +97,8 @@ public:
     std::unique_ptr<skeleton::AnimationState> state;
     const skeleton::SkeletonData* data = nullptr;
     CSkeletonSkin* skinObject = nullptr;
+    // The serial of the sprite skeleton it was made from; 0 when made from none.
+    uint64_t spriteSerial = 0;
 
 private:
     void Init(const skeleton::SkeletonData* skeletonData);

@@ -15,6 +15,7 @@
 #include "sprites/Sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 
@@ -112,6 +113,11 @@ void ListNames(CDS_List* list, const Items& items, NameOf nameOf) {
 }  // namespace
 
 const skeleton::AtlasTextureHooks Skeleton_PageTextureHooks = {CreatePageTexture, DisposePageTexture};
+
+uint64_t CSkeletonSprite::NextSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 int32_t SkeletonPageTexture::Texture() const {
     return pageEntry ? TexturePageEntry_Read(pageEntry).texturePage : texture;

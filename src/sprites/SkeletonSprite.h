@@ -77,12 +77,16 @@ public:
     void BuildFromTexts(const char* atlasText, size_t atlasLength, const char* jsonText, size_t jsonLength,
                         const std::string& folder, void* rendererObject);
 
+    // Tells this load apart from any other for the whole run, so that an instance skeleton made
+    // from a skeleton that has since been replaced is known for what it is.
+    const uint64_t serial = NextSerial();
     std::unique_ptr<skeleton::SkeletonJson> json;
     std::unique_ptr<skeleton::SkeletonData> data;
     std::unique_ptr<skeleton::Atlas> atlas;
     bool premultiplied = false;
 
 private:
+    static uint64_t NextSerial();
     void LoadFilesNow(const std::string& folder, const std::string& base);
     bool LoadFilesAsync(const std::string& folder, const std::string& base, int32_t request);
     void LoadScrambled(const uint8_t* texts, int32_t jsonLength, int32_t atlasLength);

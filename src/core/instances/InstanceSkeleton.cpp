@@ -37,9 +37,13 @@ bool IsSkeletonSprite(const CSprite* sprite) { return sprite && sprite->type == 
 
 void InstanceSkeleton_Init() { Skeleton_Host = {PerformEvent, ClockFps, GameRate}; }
 
+// A skeleton made from a sprite's skeleton that has since been replaced (the sprite refilled or
+// deleted and its slot filled again) points at data that is gone: it is let go like any other.
 bool CInstance::ReleaseSkeletonIfUnused() {
     if (!skeleton_) return false;
-    if (IsSkeletonSprite(Sprite_Get(spriteIndex))) return true;
+    const CSprite* sprite = Sprite_Get(spriteIndex);
+    if (IsSkeletonSprite(sprite) && (sprite->skeleton ? sprite->skeleton->serial : 0) == skeleton_->spriteSerial)
+        return true;
     ReleaseSkeleton();
     return false;
 }

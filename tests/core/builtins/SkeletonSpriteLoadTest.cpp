@@ -230,6 +230,13 @@ TEST_F(SkeletonSpriteLoadTest, AnInstancePosesItsOwnSkeletonFrameByFrame) {
     EXPECT_EQ(dancer->GetImageIndex(), 30);
     EXPECT_EQ(dancer->GetImageNumber(), 60);
 
+    // The sprite refilled in place: the old skeleton's data is gone, and so is the instance's.
+    ASSERT_TRUE(Sprite_Get(0)->LoadSkeletonFile((saveArea_ / "skel.json").c_str()));
+    CSkeletonInstance* remade = dancer->GetSkeletonInstance();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade->spriteSerial, Sprite_Get(0)->skeleton->serial);
+    EXPECT_TRUE(remade->Update(3, 0, 0, 1, 1, 0, nullptr, nullptr));
+
     dancer->SetSpriteIndex(-1);
     EXPECT_EQ(dancer->GetSkeletonInstance(), nullptr) << "the skeleton goes with the skeleton sprite";
 }

@@ -49,17 +49,31 @@ void ReleaseInstanceSkeleton(CSkeletonInstance* skeleton) { skeleton->Delete(); 
 
 }  // namespace
 
-SkeletonHost Skeleton_Host = {PerformNoEvent, DefaultRate, DefaultRate};
+SkeletonHost Skeleton_Host = {PerformNoEvent, DefaultRate, DefaultRate, [](CInstance*) -> CSkeletonInstance* { return nullptr; }};
+
+void Skeleton_PoseForDraw(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
+                          float yscale, float angle) {
+    CSkeletonInstance* skeleton = instance ? Skeleton_Host.instanceSkeleton(instance) : nullptr;
+    if (!skeleton || !skeleton->skeleton) return;
+    const float frames = skeleton->GetAnimationFrameCount(&sprite, 0);
+    CInstance* previous = Skeleton_CurrentInstance;
+    Skeleton_CurrentInstance = instance;
+    skeleton->Update(Math_FModPositive(frame, frames), x, y, xscale, yscale, angle, instance, nullptr);
+    Skeleton_CurrentInstance = previous;
+}
 
 double Skeleton_SpriteRate(const CSprite* sprite) {
     if (sprite && sprite->playbackSpeedType != SPRITE_SPEED_FRAMES_PER_GAME_FRAME) return sprite->playbackSpeed;
     return Skeleton_Host.clockFps();
 }
 
+// What a skeleton made for the question reports, without making one: a new skeleton plays the
+// first animation on track 0.
 int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite) {
     if (!sprite.skeleton || !sprite.skeleton->data) return 1;
-    CSkeletonInstance probe(sprite.skeleton.get());
-    return WholeFrames(probe.GetAnimationFrameCount(&sprite, 0));
+    const auto& animations = sprite.skeleton->data->animations;
+    if (animations.empty()) return 0;
+    return WholeFrames(float(animations.front()->duration * Skeleton_SpriteRate(&sprite)));
 }
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonSprite* sprite) {

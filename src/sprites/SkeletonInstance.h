@@ -13,6 +13,7 @@ class CInstance;
 class CSprite;
 class CSkeletonSprite;
 class CSkeletonSkin;
+class CSkeletonInstance;
 
 // What skeletons need of the runner above them, installed by the runner core when a game loads:
 // the instance events and the two frame rates. Until then no event is performed and both rates
@@ -25,6 +26,8 @@ struct SkeletonHost {
     double (*clockFps)();
     // The game rate: the clock's rate for format-2 games, else the room's speed (30 without a room).
     double (*gameRate)();
+    // The instance's own skeleton, made on demand while its sprite is a skeleton sprite; null.
+    CSkeletonInstance* (*instanceSkeleton)(CInstance* instance);
 };
 extern SkeletonHost Skeleton_Host;
 
@@ -38,9 +41,15 @@ inline constexpr int32_t SKELETON_LAST_TRACK = 1023;
 // or no sprite) the game-speed clock's rate.
 double Skeleton_SpriteRate(const CSprite* sprite);
 
-// The frames of the first animation of a skeleton sprite, through a skeleton made for the
-// question; 1 without skeleton data.
+// The frames of the first animation of a skeleton sprite, as a skeleton made for the question
+// reports them (0 without animations); 1 without skeleton data.
 int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite);
+
+// The pose step of drawing a skeleton sprite for an instance: its own skeleton posed at the frame
+// (wrapped into its animation's frames) with the instance as the current one. Nothing is drawn
+// yet; nothing happens for an instance without a skeleton.
+void Skeleton_PoseForDraw(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
+                          float yscale, float angle);
 
 // One instance's animated skeleton: its pose, tracks, skin and bounding polygons over the sprite's
 // shared data. Main thread only. Every operation does nothing (false, 0, empty) without a

@@ -33,9 +33,11 @@ double GameRate() {
 
 bool IsSkeletonSprite(const CSprite* sprite) { return sprite && sprite->type == SPRITE_TYPE_SKELETON; }
 
+CSkeletonInstance* InstanceSkeleton(CInstance* instance) { return instance->GetSkeletonInstance(); }
+
 }  // namespace
 
-void InstanceSkeleton_Init() { Skeleton_Host = {PerformEvent, ClockFps, GameRate}; }
+void InstanceSkeleton_Init() { Skeleton_Host = {PerformEvent, ClockFps, GameRate, InstanceSkeleton}; }
 
 // A skeleton made from a sprite's skeleton that has since been replaced (the sprite refilled or
 // deleted and its slot filled again) points at data that is gone: it is let go like any other.

@@ -209,12 +209,12 @@ TEST_F(SkeletonSpriteLoadTest, AnInstancePosesItsOwnSkeletonFrameByFrame) {
     int updates = 0;
     actions[2] = [&](TVObjectBase*) { ++updates; };
     dancer->imageSpeed = 1;
+    // Each step advances the frame and draws the instance, which poses its skeleton.
     for (int step = 0; step < 20; ++step) {
         Instance_AdvanceThroughSprite(dancer);
-        Skeleton_CurrentInstance = dancer;
-        skeleton->Update(dancer->GetImageIndex(), dancer->x, dancer->y, 1, 1, 0, dancer, nullptr);
-        Skeleton_CurrentInstance = nullptr;
+        Sprite_Get(0)->DrawInstance(dancer);
     }
+    EXPECT_EQ(Skeleton_CurrentInstance, nullptr);
     EXPECT_EQ(updates, 20) << "the animation-update event follows every pose";
     EXPECT_NEAR(skeleton->state->GetCurrent(0)->trackTime, 20.0f / 30, 1e-5);
     EXPECT_NEAR(skeleton->skeleton->FindBone("arm")->rotation, 60, 1e-3);

@@ -29,8 +29,8 @@ void CInstance::SetSpriteIndex(int32_t value) {
 // A skeleton's frames change with its animation: the frame keeps its place within the animation,
 // and so does the skeleton's own.
 float CInstance::GetImageIndex() {
-    const CSprite* sprite = Sprite_Get(spriteIndex);
-    if (!ReleaseSkeletonIfUnused() || !sprite) return imageIndex;
+    if (!ReleaseSkeletonIfUnused()) return imageIndex;
+    const CSprite* sprite = Sprite_Get(spriteIndex);  // a kept skeleton's sprite exists
     const float frames = skeleton_->GetAnimationFrameCount(sprite, 0);
     if (frames > 0) {
         if (cachedFrameCount > 0 && frames != cachedFrameCount) {

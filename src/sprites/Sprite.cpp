@@ -8,6 +8,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/values/Double.h"
+#include "sprites/SkeletonSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,8 @@ uint32_t PayloadStart(int32_t version, bool format2) {
 
 }  // namespace
 
+CSprite::CSprite() = default;
+
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::FreePageEntries() {
@@ -46,6 +49,7 @@ void CSprite::FreePageEntries() {
 }
 
 void CSprite::Clear() {
+    skeleton.reset();
     FreeVectorData();
     FreePageEntries();
     FreeMasks();
@@ -148,7 +152,7 @@ bool CSprite::LoadFromChunk(GameDataView& file, uint32_t record, bool format2) {
         frameCount = SPRITE_SKELETON_FRAMES;
         const int32_t pages = file.I32(payload);
         if (file.Failed() || !ReadPageEntries(file, payload + 4, pages)) return false;
-        return StepOverSkeleton(file, payload + 4 + uint64_t(pages) * 4, file.String(file.U32(record)));
+        return ReadSkeleton(file, payload + 4 + uint64_t(pages) * 4, file.String(file.U32(record)));
     }
     default:
         file.Fail();
@@ -204,9 +208,10 @@ bool CSprite::ReadFrameList(GameDataView& file, uint64_t at, int32_t frames) {
     return true;
 }
 
-// The skeleton payload after the page entries is checked against the file but not built: the
-// skeleton runtime reads it. A version above 3 is reported as an invalid skeleton.
-bool CSprite::StepOverSkeleton(GameDataView& file, uint64_t at, const char* spriteName) {
+// The skeleton payload after the page entries: its texts and page records must lie in the file
+// before the skeleton is built from them. A version above 3, or a skeleton that cannot be built,
+// is reported as an invalid skeleton and leaves the sprite without one.
+bool CSprite::ReadSkeleton(GameDataView& file, uint64_t at, const char* spriteName) {
     if (!file.Require(at, 16)) return false;
     const int32_t version = file.I32(at);
     const int32_t jsonBytes = file.I32(at + 8);
@@ -217,16 +222,25 @@ bool CSprite::StepOverSkeleton(GameDataView& file, uint64_t at, const char* spri
         return false;
     }
     const uint64_t texts = uint64_t(jsonBytes) + uint64_t(atlasBytes);
-    if (version == 0 || version == 1) return file.Require(at, 12 + texts);
-    if (version == 2 || version == 3) {
+    if (version == 0 || version == 1) {
+        if (!file.Require(at, 12 + texts)) return false;
+        skeleton = std::make_unique<CSkeletonSprite>();
+        skeleton->LoadFromData(file.Image() + at + 12, jsonBytes, atlasBytes, file.I32(at), file.I32(at + 4),
+                               file.I32(at + 8));
+    } else if (version == 2 || version == 3) {
         const int32_t pages = file.I32(at);
         if (file.Failed() || pages < 0) {
             file.Fail();
             return false;
         }
-        return file.Require(at + 4, texts + uint64_t(pages) * 12);
+        if (!file.Require(at + 4, texts + uint64_t(pages) * 12)) return false;
+        skeleton = std::make_unique<CSkeletonSprite>();
+        skeleton->LoadFromDataPages(file.Image() + at + 4, jsonBytes, atlasBytes, pages, this);
     }
-    Sprite_ReportSkeletonError(spriteName);
+    if (!skeleton || !skeleton->IsLoaded()) {
+        skeleton.reset();
+        Sprite_ReportSkeletonError(spriteName);
+    }
     return true;
 }
 

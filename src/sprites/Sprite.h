@@ -13,6 +13,8 @@ class CBitmap32;
 class IBitmapLoader;
 struct ImageLoadRequest;
 class CInstance;
+class CSkeletonSprite;
+class CSkeletonInstance;
 class TBitmap;
 struct TVObjectBase;
 
@@ -58,6 +60,9 @@ inline int32_t Sprite_WrapFrame(int32_t frame, int32_t count) {
     return r < 0 ? r + count : r;
 }
 
+// Whether a file name is a skeleton's JSON file: longer than ".json" and ending so, in any case.
+bool Sprite_IsSkeletonFile(const char* name);
+
 // Reports an invalid skeleton of the named sprite on the release console, framed; the text keeps
 // the reports before it, within a buffer of fixed size.
 void Sprite_ReportSkeletonError(const char* spriteName);
@@ -79,7 +84,7 @@ struct SpriteInstance {
 // masks. Data-file sprites keep their mask bits in place in the loaded data file.
 class CSprite {
 public:
-    CSprite() = default;
+    CSprite();
     virtual ~CSprite();
     CSprite(const CSprite&) = delete;
     CSprite& operator=(const CSprite&) = delete;
@@ -159,6 +164,16 @@ public:
     // Builds the sprite from an image loaded through the texture load manager; false when it
     // cannot be built.
     bool LoadFromImageRequest(ImageLoadRequest* request);
+
+    // Skeleton sprites from files: a ".json" skeleton and its ".atlas" beside it, loaded at once;
+    // false, leaving the sprite as it was, when they do not make a skeleton.
+    bool LoadSkeletonFile(const char* path);
+    // The request's skeleton, its pages given their textures; false when it is not valid.
+    bool TakeRequestSkeleton(ImageLoadRequest* request);
+    // The size of the probe's skeleton in its setup pose, over its region and mesh attachments
+    // (trying the data's skins in turn when the current one shows none); false, leaving the
+    // sizes alone, when no skin shows any.
+    static bool GetSkeletonBounds(CSkeletonInstance& probe, int32_t* width, int32_t* height);
 
     // Vector sprites. The payload's bytes (shapes, frames, masks) build the model and set the size,
     // box, origin, frame count, masks and radius; false, with nothing kept, for a null payload or
@@ -290,6 +305,8 @@ public:
     // Vector sprites: the shape table and the frames, owned; empty and null for other kinds.
     std::vector<VectorShapeEntry> vectorShapes;
     std::unique_ptr<VectorTimeline> vectorFrames;
+    // Skeleton sprites: the skeleton data its instances pose; null when it could not be built.
+    std::unique_ptr<CSkeletonSprite> skeleton;
     int32_t bboxMode = SPRITE_BBOX_AUTOMATIC;
     float bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;  // frame pixels, inclusive
     int32_t frameCount = 0;
@@ -328,7 +345,7 @@ private:
     bool RefuseNineSlice() const;
     bool ReadFrameList(GameDataView& file, uint64_t at, int32_t frames);
     bool ReadPageEntries(GameDataView& file, uint64_t at, int32_t count);
-    bool StepOverSkeleton(GameDataView& file, uint64_t at, const char* spriteName);
+    bool ReadSkeleton(GameDataView& file, uint64_t at, const char* spriteName);
     bool ReadSequence(GameDataView& file, uint32_t offset);
     void FreePageEntries();
     bool ReadNineSlice(GameDataView& file, uint32_t offset);

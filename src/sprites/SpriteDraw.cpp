@@ -1,5 +1,7 @@
 #include "sprites/SpriteDraw.h"
 
+#include "sprites/SkeletonInstance.h"
+
 #include "graphics/cameras/Camera.h"
 #include "graphics/cameras/CameraManager.h"
 #include "graphics/cameras/ViewHost.h"
@@ -13,6 +15,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/values/Double.h"
 #include "runtime/values/MathEpsilon.h"
+#include "sprites/SkeletonInstance.h"
 #include "sprites/Sprite.h"
 
 #include <algorithm>
@@ -121,11 +124,15 @@ bool CSprite::RefuseNineSlice() const {
     return true;
 }
 
-// Skeleton sprites hold no skeletons yet and draw nothing; an enabled nine-slice draws the frame
-// as nine regions fitted to the scaled size.
+// Skeleton sprites pose the current instance's skeleton and draw nothing yet; an enabled
+// nine-slice draws the frame as nine regions fitted to the scaled size.
 void CSprite::Draw(float subImage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
                    float alpha) const {
     if (frameCount <= 0 || (sequence && subImage < 0)) return;
+    if (type == SPRITE_TYPE_SKELETON) {
+        Skeleton_PoseForDraw(Skeleton_CurrentInstance, *this, subImage, x, y, xScale, yScale, angle);
+        return;
+    }
     const int32_t frame = FloorFrame(subImage, frameCount);
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
     if (type == SPRITE_TYPE_VECTOR) {
@@ -145,6 +152,10 @@ void CSprite::DrawInstance(CInstance* instance) const {
     if (frameCount <= 0) return;
     const float x = instance->x, y = instance->y;
     const float xScale = instance->imageXScale, yScale = instance->imageYScale;
+    if (type == SPRITE_TYPE_SKELETON) {
+        Skeleton_PoseForDraw(instance, *this, instance->imageIndex, x, y, xScale, yScale, instance->imageAngle);
+        return;
+    }
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;
     const int32_t frame = TruncatedFrame(instance->imageIndex, frameCount);
     const int32_t colour = instance->imageBlend;

@@ -9,6 +9,7 @@
 #include "graphics/textures/TextureTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
+#include "sprites/SkeletonSprite.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -82,6 +83,11 @@ bool CSprite::LoadFromFileAsync(const char* name, int32_t frames, int32_t x, int
     ImageLoadRequest_Init(request, name, index, frames, x, y, prefetch);
     const int32_t id = request->id;
     loader->ProcessImageRequest(request, true);
+    if (Sprite_IsSkeletonFile(name)) {
+        request->skeleton = new CSkeletonSprite();
+        request->skeleton->LoadFromFiles(name, id);
+        return true;
+    }
     if (fromGameFolder) {
         if (!LoadSave_ReadBundleFileAsync(name, OnFileReadJob, reinterpret_cast<void*>(intptr_t(id)))) {
             MutexLock lock(loader->GetMutex());
@@ -184,6 +190,7 @@ void Sprite_OnImageDecoded(uint8_t* pixels, int32_t width, int32_t height, int32
 }
 
 bool CSprite::LoadFromImageRequest(ImageLoadRequest* request) {
+    if (request->skeleton) return TakeRequestSkeleton(request);
     // Only a decoded strip has frames to build from.
     if (request->frames.empty() || !request->data) return false;
     const int32_t keptIndex = index;

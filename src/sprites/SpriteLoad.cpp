@@ -50,6 +50,7 @@ constexpr SpriteFormat kFormats[] = {
 
 bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBackground, bool smooth,
                            int32_t x, int32_t y, bool keepAlpha) {
+    if (path && Sprite_IsSkeletonFile(path) && LoadSkeletonFile(path)) return true;
     int size = 0;
     char* bytes = path ? LoadSave_ReadFile(path, &size) : nullptr;
     if (!bytes) return false;

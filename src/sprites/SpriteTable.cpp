@@ -1,5 +1,7 @@
 #include "sprites/SpriteTable.h"
 
+#include "sprites/SkeletonInstance.h"
+
 #include "sprites/Sprite.h"
 #include "graphics/textures/TextureLoadManager.h"
 #include "runtime/containers/GameDataView.h"
@@ -55,7 +57,6 @@ bool Sprite_Load(GameDataChunk& chunk, bool format2) {
     if (file.Failed()) return false;
     Sprite_Init();
     s_slots.resize(count);
-    bool unbuiltKinds = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = chunk.U32(4 + uint64_t(i) * 4);
         if (record == 0) continue;
@@ -68,9 +69,7 @@ bool Sprite_Load(GameDataChunk& chunk, bool format2) {
         s_names->Insert(s_slots[i].name, int32_t(i));
         sprite->index = int32_t(i);
         sprite->name = s_slots[i].name;
-        unbuiltKinds = unbuiltKinds || sprite->type == SPRITE_TYPE_SKELETON;
     }
-    if (unbuiltKinds) g_ReleaseConsole->Output("Skeleton sprites are loaded without their skeletons and draw nothing\n");
     return true;
 }
 
@@ -164,5 +163,5 @@ int32_t Sprite_Count() {
 int32_t Sprite_GetFrameCount(int32_t index) {
     const CSprite* sprite = Sprite_Get(index);
     if (!sprite) return 0;
-    return sprite->type == SPRITE_TYPE_SKELETON ? 1 : sprite->frameCount;
+    return sprite->type == SPRITE_TYPE_SKELETON ? Skeleton_FirstAnimationFrames(*sprite) : sprite->frameCount;
 }

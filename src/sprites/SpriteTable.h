@@ -41,6 +41,6 @@ int32_t Sprite_Find(const char* name);
 const char* Sprite_GetName(int32_t index);
 // Non-empty slots.
 int32_t Sprite_Count();
-// Frames of the sprite; 0 for a missing sprite. A skeleton sprite, which holds no skeleton data
-// yet, reports 1.
+// Frames of the sprite; 0 for a missing sprite. A skeleton sprite reports the frames of its first
+// animation (1 without skeleton data).
 int32_t Sprite_GetFrameCount(int32_t index);

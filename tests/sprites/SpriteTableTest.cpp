@@ -3,6 +3,7 @@
 #include "datafile/VectorPayload.h"
 
 #include "graphics/textures/TexturePages.h"
+#include "sprites/SkeletonScramble.h"
 #include "runtime/ReportCapture.h"
 
 #include <algorithm>
@@ -232,7 +233,8 @@ TEST_F(SpriteTableTest, SkeletonAndSequencePayloadsAreSteppedOver) {
     // A text length that runs past the file.
     skeleton.skeletonJson = "{\"bones\":[]}";
     ASSERT_TRUE(Load({skeleton}));
-    const std::string json = skeleton.skeletonJson;
+    std::vector<uint8_t> json(skeleton.skeletonJson.begin(), skeleton.skeletonJson.end());
+    Skeleton_Scramble(json.data(), json.size());
     auto at = std::search(bytes_.begin(), bytes_.end(), json.begin(), json.end());
     ASSERT_NE(at, bytes_.end());
     const size_t lengthWord = size_t(at - bytes_.begin()) - 3 * 4;  // before the atlas length and page count

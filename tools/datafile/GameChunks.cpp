@@ -1,5 +1,7 @@
 #include "datafile/GameChunks.h"
 
+#include "sprites/SkeletonScramble.h"
+
 #include <algorithm>
 #include <concepts>
 #include <cstring>
@@ -616,8 +618,11 @@ void WriteSprites(DataFileWriter& writer, const std::vector<SpriteDef>& sprites,
             c.I32(s.payloadVersion).U32(0).I32(int32_t(s.skeletonJson.size())).I32(int32_t(s.skeletonAtlas.size()));
             if (s.payloadVersion < 2) c.U32(0).I32(s.width).I32(s.height);
             else c.I32(pages);
-            c.Bytes(reinterpret_cast<const uint8_t*>(s.skeletonJson.data()), s.skeletonJson.size());
-            c.Bytes(reinterpret_cast<const uint8_t*>(s.skeletonAtlas.data()), s.skeletonAtlas.size());
+            for (const std::string* text : {&s.skeletonJson, &s.skeletonAtlas}) {
+                std::vector<uint8_t> bytes(text->begin(), text->end());
+                Skeleton_Scramble(bytes.data(), bytes.size());
+                c.Bytes(bytes.data(), bytes.size());
+            }
             if (s.payloadVersion >= 2) {
                 for (int32_t p = 0; p < pages; ++p) c.I32(s.width).I32(s.height).U32(0);
             }

@@ -412,10 +412,11 @@ struct SpriteDef {
     // Vector sprites (type 1): the format word; from 8 on, frameEntries name their page entries;
     // then the payload.
     // Skeleton sprites (type 2): frameEntries are the atlas pages' entries, then the skeleton data
-    // of this version with its two texts and, for versions 2 and 3, one page record per entry.
+    // of this version with its two texts (scrambled as written) and, for versions 2 and 3, one page
+    // record per entry.
     int32_t payloadVersion = 8;
     std::vector<uint8_t> vectorPayload;  // after the page entries (VectorPayloadBytes)
-    std::string skeletonJson = "{}", skeletonAtlas = "atlas";
+    std::string skeletonJson = "{}", skeletonAtlas;
 };
 // "SPRT": the records in the plain layout or the extended one; format2 writes the fields of
 // version-2 games (speeds, sequence and nine-slice words, the frame-count word). pageEntries are

@@ -1,4 +1,5 @@
 #include "core/datafile/GameData.h"
+#include "core/instances/InstanceSkeleton.h"
 
 #include "audio/Sound.h"
 #include "audio/groups/AudioGroupList.h"
@@ -291,6 +292,7 @@ bool GameData_LoadChunks(uint8_t* image, uint32_t size) {
     Object_InitTable();
     Room_Init();
     Sprite_Init();
+    InstanceSkeleton_Init();
     Font_Reset();
     Language_Free();
     Camera_ResetForGameData();

@@ -10,6 +10,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/values/MathEpsilon.h"
 #include "simulation/FrameClock.h"
+#include "sprites/SkeletonInstance.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -19,8 +20,10 @@ void CInstance::SetSpriteIndex(int32_t value) {
     if (value == spriteIndex) return;
     cachedFrameCount = -1;
     spriteIndex = value;
+    ReleaseSkeleton();
     const CSprite* sprite = Sprite_Get(value);
     const int32_t frames = sprite ? sprite->frameCount : 0;
+    if (sprite) GetSkeletonInstance();
     // A frame beyond the new sprite's frames starts the animation again, from the first keyframe
     // of a sprite that takes its frames from a sequence.
     if (std::trunc(imageIndex) >= float(frames)) {
@@ -33,11 +36,32 @@ void CInstance::SetSpriteIndex(int32_t value) {
     QueueCollisionUpdate();
 }
 
-// Only a skeleton's animation rescales the frame when its frame count changes; no instance holds a
-// skeleton until skeletal sprites are built, so the stored frame is the answer.
-float CInstance::GetImageIndex() { return imageIndex; }
+// A skeleton's frames change with its animation: the frame keeps its place within the animation,
+// and so does the skeleton's own.
+float CInstance::GetImageIndex() {
+    if (!ReleaseSkeletonIfUnused()) return imageIndex;
+    const CSprite* sprite = Sprite_Get(spriteIndex);  // a kept skeleton's sprite exists
+    const float frames = skeleton_->GetAnimationFrameCount(sprite, 0);
+    if (frames > 0) {
+        if (cachedFrameCount > 0 && frames != cachedFrameCount) {
+            const float scale = frames / cachedFrameCount;
+            imageIndex *= scale;
+            skeleton_->lastFrame *= scale;
+        }
+        cachedFrameCount = frames;
+    }
+    return imageIndex;
+}
 
-int32_t CInstance::GetImageNumber() const { return Sprite_GetFrameCount(spriteIndex); }
+int32_t CInstance::GetImageNumber() {
+    const CSprite* sprite = Sprite_Get(spriteIndex);
+    if (sprite && sprite->type == SPRITE_TYPE_SKELETON) {
+        const CSkeletonInstance* skeleton = GetSkeletonInstance();
+        const float frames = skeleton ? skeleton->GetAnimationFrameCount(sprite, 0) : 0;
+        return frames >= 2147483647.0f ? 2147483647 : frames > 0 ? int32_t(frames) : 0;
+    }
+    return Sprite_GetFrameCount(spriteIndex);
+}
 
 UnhandledEvent Instance_AnimationEnd(EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 

@@ -2,6 +2,7 @@
 
 #include "graphics/textures/TextureLoadManager.h"
 #include "runtime/memory/MemoryManager.h"
+#include "sprites/SkeletonSprite.h"
 
 void ImageLoadRequest_Init(ImageLoadRequest* request, const char* fileName, int32_t sprite, int32_t frameCount,
                            int32_t originX, int32_t originY, bool prefetch) {
@@ -28,4 +29,12 @@ void ImageLoadRequest_Free(ImageLoadRequest* request) {
     request->data = nullptr;
     request->size = 0;
     request->frames.clear();
+    if (!request->handedOver) delete request->skeleton;
+    request->skeleton = nullptr;
+    MemoryManager_Free(request->atlasText.exchange(nullptr));
+    MemoryManager_Free(request->jsonText.exchange(nullptr));
+    for (uint8_t* bytes : request->pageData) MemoryManager_Free(bytes);
+    for (uint8_t* pixels : request->pagePixels) MemoryManager_Free(pixels);
+    request->pageData.clear();
+    request->pagePixels.clear();
 }

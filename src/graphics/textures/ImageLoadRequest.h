@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class CSkeletonSprite;
 
 // A run-time sprite's image on its way through the texture load manager: the file or URL, the
 // bytes read, the decoded image and the frames the decoder callback cut from it. The sprite
@@ -24,6 +27,20 @@ struct ImageLoadRequest {
     // One owned page-entry record per frame, and the frames' opaque bounds.
     std::vector<uint8_t*> frames;
     float boundsLeft = 0, boundsRight = 0, boundsTop = 0, boundsBottom = 0;
+    // Skeleton loads: the skeleton being built (owned until the sprite takes it), the folder its
+    // files lie in, the two texts (memory-manager blocks), and per atlas page as its atlas listed
+    // it: the image path, the page (a runtime atlas page), the file bytes and the decoded pixels.
+    CSkeletonSprite* skeleton = nullptr;
+    std::string folder;
+    std::atomic<char*> atlasText{nullptr}, jsonText{nullptr};
+    std::atomic<int32_t> atlasLength{0}, jsonLength{0};
+    std::vector<std::string> pageNames;
+    std::vector<void*> pages;
+    std::atomic<int32_t> pageCount{0};
+    std::vector<uint8_t*> pageData, pagePixels;
+    std::vector<int32_t> pageSizes, pageWidths, pageHeights;
+    int32_t taskToken = -1;
+    std::atomic<int32_t> pending{0};  // reads still outstanding
     std::atomic<int32_t> state{0};
     bool cancelled = false;
     bool handedOver = false;  // the sprite took the bytes and the frames

@@ -11,6 +11,7 @@
 #include "network/AsyncRequest.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
+#include "sprites/SkeletonLoadAsync.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -448,10 +449,17 @@ bool TextureLoadManager::ProcessImageRequest(ImageLoadRequest* request, bool) {
         return false;
     }
     case IMAGE_REQUEST_READ_PAGES:
-    case IMAGE_REQUEST_DECODE_PAGES:
-        // Only skeleton sprites have pages to read and decode, and no request carries one yet.
-        request->state = request->cancelled ? IMAGE_REQUEST_CANCELLED : IMAGE_REQUEST_NOTHING_TO_BUILD;
+    case IMAGE_REQUEST_DECODE_PAGES: {
+        // Only skeletons have pages to read and decode.
+        MutexLock lock(&mutex_);
+        if (request->cancelled)
+            request->state = IMAGE_REQUEST_CANCELLED;
+        else if (request->state == IMAGE_REQUEST_READ_PAGES)
+            Skeleton_ReadRequestPages(request);
+        else
+            Skeleton_DecodeRequestPages(request);
         return false;
+    }
     case IMAGE_REQUEST_BUILD: {
         if (request->cancelled) {
             request->state = IMAGE_REQUEST_CANCELLED;

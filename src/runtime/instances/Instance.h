@@ -286,7 +286,13 @@ public:
     // The frame, rescaled when the sprite's frame count changed since the last read.
     float GetImageIndex();
     // Frames of the sprite; 0 without one.
-    int32_t GetImageNumber() const;
+    int32_t GetImageNumber();
+    // The instance's own skeleton while its sprite is a skeleton sprite, made on demand; null
+    // otherwise.
+    CSkeletonInstance* GetSkeletonInstance();
+    // Keeps the skeleton only while sprite_index names a skeleton sprite, deleting it otherwise;
+    // whether one stays.
+    bool ReleaseSkeletonIfUnused();
     // The step's image advance by image_speed (scaled by the sprite's playback speed in version-2
     // games), wrapped once into the frames with an Animation End event when it wraps. Inline, in
     // core/instances/InstanceSprite.h, which its callers include.
@@ -394,6 +400,14 @@ struct InstancePhysicsHooks {
     void (*release)(CInstance* instance);
 };
 extern InstancePhysicsHooks Instance_PhysicsHooks;
+
+// How an instance lets go of its skeleton, which sprites above the runtime make: the first
+// skeleton made installs this; until then an instance has none.
+struct InstanceSkeletonHooks {
+    // Deletes the instance's skeleton; the link is cleared afterwards.
+    void (*release)(CSkeletonInstance* skeleton);
+};
+extern InstanceSkeletonHooks Instance_SkeletonHooks;
 
 // The instances a with statement visits, in order.
 extern InstanceLinkList g_WithList;

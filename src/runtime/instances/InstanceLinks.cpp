@@ -11,6 +11,7 @@ void NoObjectToLeave(CInstance* instance) { instance->object = instance->previou
 
 InstanceObjectHooks Instance_ObjectHooks = {KeepIndexOnly, NoObjectToLeave};
 InstancePhysicsHooks Instance_PhysicsHooks = {[](CInstance*) {}};
+InstanceSkeletonHooks Instance_SkeletonHooks = {[](CSkeletonInstance*) {}};
 InstanceCollisionHooks Instance_CollisionHooks = {[](CInstance*) {}, [](CInstance*) {}};
 
 void CInstance::SetObjectIndex(int32_t index, bool joinLists) {
@@ -36,7 +37,10 @@ void CInstance::ReleasePhysicsLink() {
     physicsObject = nullptr;
 }
 
-void CInstance::ReleaseSkeleton() { skeleton_ = nullptr; }
+void CInstance::ReleaseSkeleton() {
+    if (skeleton_) Instance_SkeletonHooks.release(skeleton_);
+    skeleton_ = nullptr;
+}
 
 void CInstance::QueueCollisionUpdate() { Instance_CollisionHooks.queueUpdate(this); }
 

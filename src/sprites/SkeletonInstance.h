@@ -1,0 +1,126 @@
+#pragma once
+
+#include "sprites/skeleton/AnimationState.h"
+#include "sprites/skeleton/Skeleton.h"
+#include "sprites/skeleton/SkeletonBounds.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInstance;
+class CSprite;
+class CSkeletonSprite;
+class CSkeletonSkin;
+class CSkeletonInstance;
+
+// What skeletons need of the runner above them, installed by the runner core when a game loads:
+// the instance events and the two frame rates. Until then no event is performed and both rates
+// are 30.
+struct SkeletonHost {
+    // Performs the instance's Other event of that subtype with the instance as self and other,
+    // with event_data reading the map (-1 for none) meanwhile.
+    void (*performEvent)(CInstance* instance, int32_t subtype, int32_t eventData);
+    // Frames per second of the game-speed frame clock.
+    double (*clockFps)();
+    // The game rate: the clock's rate for format-2 games, else the room's speed (30 without a room).
+    double (*gameRate)();
+    // The instance's own skeleton, made on demand while its sprite is a skeleton sprite; null.
+    CSkeletonInstance* (*instanceSkeleton)(CInstance* instance);
+};
+extern SkeletonHost Skeleton_Host;
+
+// The Other-event subtypes skeletons raise.
+inline constexpr int32_t SKELETON_EVENT_ANIMATION_UPDATE = 58;
+inline constexpr int32_t SKELETON_EVENT_ANIMATION_EVENT = 59;
+// Tracks above this name no track, so that no script can make the track list huge.
+inline constexpr int32_t SKELETON_LAST_TRACK = 1023;
+
+// The sprite rate: the sprite's playback speed in frames per second, else (frames per game frame,
+// or no sprite) the game-speed clock's rate.
+double Skeleton_SpriteRate(const CSprite* sprite);
+
+// The frames of the first animation of a skeleton sprite, as a skeleton made for the question
+// reports them (0 without animations); 1 without skeleton data.
+int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite);
+
+// The pose step of drawing a skeleton sprite for an instance: its own skeleton posed at the frame
+// (wrapped into its animation's frames) with the instance as the current one. Nothing is drawn
+// yet; nothing happens for an instance without a skeleton.
+void Skeleton_PoseForDraw(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
+                          float yscale, float angle);
+
+// One instance's animated skeleton: its pose, tracks, skin and bounding polygons over the sprite's
+// shared data. Main thread only. Every operation does nothing (false, 0, empty) without a
+// skeleton, state or data.
+class CSkeletonInstance {
+public:
+    explicit CSkeletonInstance(const CSkeletonSprite* sprite);
+    ~CSkeletonInstance();
+    CSkeletonInstance(const CSkeletonInstance&) = delete;
+    CSkeletonInstance& operator=(const CSkeletonInstance&) = delete;
+
+    // Frees the skeleton; one that is posing (whose events may reach a script that lets it go)
+    // goes when its pose is done.
+    void Delete();
+
+    // Track 0; false when the new animation starts at once (no mix), also when it is unknown.
+    bool SetAnimation(const char* name, bool loop, CInstance* instance);
+    bool SetAnimationExt(const char* name, int32_t track, bool loop, CInstance* instance);
+    void ClearTrack(int32_t track);
+    bool SetMix(const char* from, const char* to, float seconds);
+    std::string GetAnimationName(int32_t track) const;
+    float GetAnimationFrameCount(const CSprite* sprite, int32_t track) const;
+    float GetFrame(int32_t track) const;
+    void SetFrame(int32_t track, float frame);
+    bool IsFinished(int32_t track) const;
+    bool IsLooping(int32_t track) const;
+    float GetAnimationDuration(const char* name) const;
+    int32_t GetAnimationFrames(const char* name) const;
+    // The frames at which the named event is keyed in the animation; false, with a warning, when
+    // there are none.
+    bool GetEventFrames(const char* animation, const char* event, std::vector<float>* frames) const;
+
+    void SetSkin(const char* name);
+    void SetSkinObject(CSkeletonSkin* skin);
+    std::string GetSkinName() const;
+    // A new script skin holding the named data skins' attachments.
+    CSkeletonSkin* CreateSkin(const char* name, const std::vector<std::string>& names) const;
+
+    // Poses the skeleton for the frame, position, scale and angle; true when it posed.
+    bool Update(float frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance,
+                const CSprite* sprite);
+    // World transform, then the bounding polygons and their box turned by the last angle.
+    void UpdateBounds();
+
+    float lastFrame = 0;
+    int32_t direction = 0;
+    bool drawCollision = false;
+    bool forceUpdate = false;
+    float lastAngle = 0;
+    std::unique_ptr<skeleton::Skeleton> skeleton;
+    std::unique_ptr<skeleton::SkeletonBounds> bounds;
+    const skeleton::Animation* currentAnimation = nullptr;
+    std::unique_ptr<skeleton::AnimationStateData> stateData;
+    std::unique_ptr<skeleton::AnimationState> state;
+    const skeleton::SkeletonData* data = nullptr;
+    CSkeletonSkin* skinObject = nullptr;
+    // The serial of the sprite skeleton it was made from; 0 when made from none.
+    uint64_t spriteSerial = 0;
+
+private:
+    void Init(const skeleton::SkeletonData* skeletonData);
+    bool Ready() const { return skeleton && state && data; }
+    skeleton::TrackEntry* Entry(int32_t track) const;
+    void ReleaseSkinObject();
+    void StepBack(float step);
+
+    int32_t posing_ = 0;
+    bool deletePending_ = false;
+};
+
+// The state's listener: keyed events go to the current instance's animation-event handler with
+// an event_data map of "name", "track", "integer", "float" and "string".
+void Skeleton_OnAnimationEvent(skeleton::AnimationState* state, int32_t kind, skeleton::TrackEntry* entry,
+                               const skeleton::Event* event);

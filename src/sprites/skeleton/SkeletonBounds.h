@@ -1,0 +1,28 @@
+#pragma once
+
+// The bounding-box attachments of a posed skeleton as world polygons, and the box around them.
+
+#include "sprites/skeleton/SkeletonModel.h"
+
+#include <vector>
+
+namespace skeleton {
+
+class Skeleton;
+
+class SkeletonBounds {
+public:
+    struct Polygon {
+        const Attachment* attachment;
+        std::vector<float> vertices;  // x, y pairs
+    };
+
+    // Collects the polygon of every slot that shows a bounding box; with updateBox, the box
+    // around them too (all zero without any).
+    void Update(const Skeleton& skeleton, bool updateBox);
+
+    std::vector<Polygon> polygons;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+}  // namespace skeleton

@@ -70,6 +70,24 @@ TEST_F(WallpaperLinkTest, SetConfigSendsTheDeclarationThenTheValuesAndTellsEvery
     EXPECT_DOUBLE_EQ(Setting("volume").Number(), 0.5);
 }
 
+TEST_F(WallpaperLinkTest, SettingsTooLargeForOnePacketStayHereAndAreNamed) {
+    Boot();
+    ConnectAtFirstPing();
+    Mark();
+    const std::string text(70000, 'x');
+    SetConfig(R"([{"type": "text", "name": "long", "value": ")" + text + R"("}])");
+    EXPECT_EQ(Setting("long").Text(), text);
+    EXPECT_EQ(SettingsEvents(), 2);
+    EXPECT_FALSE(companion_.Pending());
+    // The declaration, then the values: each named, neither sent, and the link stays.
+    int named = 0;
+    for (const std::string& line : game_->console())
+        named += line.rfind("NetworkManager::Send, message of ", 0) == 0 && line.ends_with(" bytes is larger than 65536 bytes.");
+    EXPECT_EQ(named, 2) << ConsoleSinceMark();
+    FrameAt(2 * kInterval);
+    EXPECT_EQ(companion_.ReadPacket(), std::optional<std::string>(kPing));
+}
+
 TEST_F(WallpaperLinkTest, DeclarationItemsBecomeMembersAndSections) {
     Boot();
     SetConfig(kDeclaration);

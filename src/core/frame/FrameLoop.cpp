@@ -51,6 +51,7 @@
 #include "simulation/FrameClock.h"
 #include "simulation/TimeSource.h"
 #include "simulation/particles/ParticleSystem.h"
+#include "wallpaper/NetworkManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -317,6 +318,9 @@ int32_t Run_Frame() {
             Profiler::EndStep();
         } else {
             Run_GameWork();
+        }
+        if (NewRoom == NEW_ROOM_NONE) {
+            if (NetworkManager* wallpaper = NetworkManager_Get()) wallpaper->Process();
         }
         DebugOverlay_EndFrame();
         GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);

@@ -35,6 +35,7 @@
 #include "simulation/TimeBuiltins.h"
 #include "simulation/motion/MotionGrid.h"
 #include "simulation/particles/ParticleBuiltins.h"
+#include "wallpaper/WallpaperBuiltins.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ const BuiltinModule kModules[] = {
     {"3D", nullptr},        {"Particle", Function_Particle_Init}, {"Misc", Function_Misc_Init},        {"Time", Function_Time_Init},
     {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", Physics_RegisterFunctions},     {"Gamepad", Gamepad_RegisterBuiltins},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
-    {"Multiplayer", nullptr},
+    {"Multiplayer", Wallpaper_RegisterBuiltins},
 };
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "runtime/threads/Thread.h"
 #include "runtime/threads/Timing.h"
 #include "simulation/particles/ParticleSystem.h"
+#include "wallpaper/NetworkManager.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -165,7 +166,10 @@ void Runner_Init() {
     StartupLog->Output("Debug Init Remote Interface\n");
     Debug_SetUp(g_GameData.debuggerPort);
     StartupLog->Output("VM Init\n");
-    if (g_RunnerSettings.wallpaper) StartupLog->Output("Wallpaper Network\n");
+    if (g_RunnerSettings.wallpaper) {
+        StartupLog->Output("Wallpaper Network\n");
+        NetworkManager_Start();
+    }
     StartupLog->Output("Create Load Form\n");
     StartupLog->Output("Do The Work\n");
     std::srand(unsigned(std::time(nullptr)));

@@ -48,6 +48,7 @@
 #include "runtime/objects/PropertyObject.h"
 #include "sprites/SpriteTable.h"
 #include "simulation/particles/ParticleSystem.h"
+#include "wallpaper/NetworkManager.h"
 
 // The record or playback file is closed; the profiler dump has nothing to write in this build.
 void Runner_EndCapture() { IO_Shutdown(); }
@@ -65,6 +66,8 @@ void Runner_Shutdown() {
     Profiler::DumpIfActive();
     Profiler::Shutdown();
     Debug_Shutdown();
+    // The settings' holder leaves the global container before it goes.
+    NetworkManager_Shutdown();
     Audio_Quit();
     // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
     Video_Shutdown();

@@ -2,6 +2,7 @@
 #include "core/builtins/PlatformBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
 #include "runtime/code/BuiltinVariables.h"
+#include "wallpaper/WallpaperBuiltins.h"
 
 #include <cmath>
 #include <climits>
@@ -28,6 +29,7 @@ constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterInputTimeEvents,
     AudioBus_RegisterVariables,
     Platform_RegisterVariables,
+    Wallpaper_RegisterVariables,
 };
 
 }  // namespace

@@ -96,6 +96,38 @@ NetSocket Net_Connect(const char* address, uint16_t port) {
     return socket;
 }
 
+NetSocket Net_ConnectStart(const char* address, uint16_t port, int* error) {
+    *error = 0;
+    sockaddr_in where;
+    if (!ParseAddress(address, port, &where)) {
+        *error = EINVAL;
+        return {};
+    }
+    NetSocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.Valid()) {
+        *error = errno;
+        return {};
+    }
+    if (::connect(socket.Descriptor(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS) {
+        *error = errno;
+        return {};
+    }
+    // A peer on this machine answers within the call: a refusal is already there to be read.
+    pollfd entry{socket.Descriptor(), POLLOUT, 0};
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLERR | POLLHUP)) &&
+        getsockopt(socket.Descriptor(), SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure != 0) {
+        *error = failure;
+        return {};
+    }
+    // Back to waiting sends: a send before the connection is made waits for it, within the
+    // streams' send time-out.
+    ::fcntl(socket.Descriptor(), F_SETFL, ::fcntl(socket.Descriptor(), F_GETFL) & ~O_NONBLOCK);
+    SetStreamOptions(socket.Descriptor());
+    return socket;
+}
+
 bool Net_Readable(const NetSocket& socket) {
     if (!socket.Valid()) return false;
     pollfd entry{socket.Descriptor(), POLLIN, 0};

@@ -37,6 +37,11 @@ bool Net_LocalAddress(const NetSocket& socket, std::string* address, uint16_t* p
 NetSocket Net_Accept(const NetSocket& listener);
 // Connects a stream to the address and port, waiting for the connection (tests and tools).
 NetSocket Net_Connect(const char* address, uint16_t port);
+// Starts a stream connection to the address and port without waiting for it: a socket whose
+// connection is under way (or made), or an invalid one with the C library's error number in *error
+// when the attempt failed at once (a refusal on this machine counts as at once). Sends on the
+// socket wait for the connection like every other send.
+NetSocket Net_ConnectStart(const char* address, uint16_t port, int* error);
 // Whether a read would not wait: bytes, the peer's end or an error are there.
 bool Net_Readable(const NetSocket& socket);
 

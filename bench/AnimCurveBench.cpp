@@ -1,10 +1,7 @@
 // Evaluating a baked curve channel of 65 samples (a bezier of three points) against a plain binary
 // search and interpolation over a copy of the same samples, in the same run. The counter "rebakes"
 // shows that evaluations without a change never bake again: every bake takes a change stamp.
-#include "core/datafile/CompiledGame.h"
 #include "layers/sequences/AnimCurve.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 
 #include "BenchSupport.h"
 
@@ -77,11 +74,6 @@ BENCHMARK(PlainSearch);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -2,8 +2,6 @@
 // sprites (the box test alone), rotated-rectangle sprites turned by 30 degrees (the separating-axis
 // test after the box), and precise sprites with solid masks (the per-pixel test, which meets a
 // solid pixel only where the overlap starts), each as a ratio to the box-only pair in the same run.
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "sprites/Sprite.h"
 
@@ -57,11 +55,6 @@ BENCHMARK(BM_CollideInstance)->Arg(BOX)->Arg(ROTATED)->Arg(PRECISE);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

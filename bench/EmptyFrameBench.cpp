@@ -3,12 +3,10 @@
 // the frame loop runs them), against the least a frame of the same size can cost through the same
 // device: one clear of the back buffer and its present. The device finishes every frame inside the
 // timer on both sides, so a frame is over when its pixels are; times are wall times.
-#include "core/datafile/CompiledGame.h"
 #include "core/datafile/GameData.h"
 #include "core/frame/FrameLoop.h"
 #include "graphics/device/Display.h"
 #include "graphics/state/RenderStateManager.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 
 #include "BenchDisplay.h"
 #include "BenchRoom.h"
@@ -68,11 +66,6 @@ BENCHMARK(BM_ClearAndPresent)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -2,8 +2,6 @@
 // same single-precision arithmetic over a plain array of the motion fields, in the same run. The
 // ratio is what the instances' setters, snapping and list walk add to the bare arithmetic.
 #include "core/instances/MotionPass.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/MotionMath.h"
 
@@ -94,11 +92,6 @@ BENCHMARK(BM_PlainMotion);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -8,8 +8,6 @@
 #include "graphics/device/Display.h"
 #include "graphics/drawing/Colour.h"
 #include "graphics/particles/ParticleShapes.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "simulation/particles/ParticleSystem.h"
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
@@ -159,11 +157,6 @@ BENCHMARK(BM_PlainArrays)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Uni
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

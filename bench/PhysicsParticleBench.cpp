@@ -3,8 +3,6 @@
 // spacing pass and the fixture pass in the step, and the step's share of a 16.7 ms frame. The
 // baseline is a plain loop over copies of the same position and velocity arrays that only adds
 // gravity and damping and moves, timed in the same run.
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "simulation/physics/PhysicsWorld.h"
 
 #include "BenchSupport.h"
@@ -126,11 +124,6 @@ BENCHMARK(BM_PlainLoop)->Apply(Counts);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     // Speeds that damping has shrunk for thousands of steps turn denormal, which the processor

@@ -3,7 +3,6 @@
 // interpolations over copies of the same baked rows into plain structs, in the same run. Then the
 // same room with every instance paused against every head moving: a paused frame only looks its
 // elements up. The moving update must allocate nothing once the nodes exist.
-#include "core/datafile/CompiledGame.h"
 #include "layers/LayerPools.h"
 #include "layers/LayerRuntime.h"
 #include "layers/Layers.h"
@@ -13,8 +12,6 @@
 #include "layers/sequences/SequenceInstance.h"
 #include "layers/sequences/SequenceManager.h"
 #include "layers/sequences/Track.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 
 #include "BenchRoom.h"
 #include "BenchSupport.h"
@@ -211,11 +208,6 @@ BENCHMARK(BM_UpdateRoomPaused);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,9 +1,6 @@
 // One frame of 1,000 instances each posing its own skeleton of 20 bones (an animation turning every
 // bone, the state's update and apply, the world transforms and bounds), against the same number of
 // plain 2 x 3 affine products (one per bone of every instance), in the same run.
-#include "core/datafile/CompiledGame.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "sprites/SkeletonInstance.h"
 #include "sprites/SkeletonSprite.h"
 
@@ -86,11 +83,6 @@ BENCHMARK(PlainAffine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

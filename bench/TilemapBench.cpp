@@ -6,8 +6,6 @@
 #include "layers/Layers.h"
 #include "layers/Tilemap.h"
 #include "runtime/code/BuiltinFunctionTable.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/code/VMCall.h"
 
 #include "BenchRoom.h"
@@ -121,11 +119,6 @@ BENCHMARK(BM_TilemapSet);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

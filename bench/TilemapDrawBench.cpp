@@ -11,8 +11,6 @@
 #include "layers/Background.h"
 #include "layers/LayerTypes.h"
 #include "layers/rendering/TilemapDraw.h"
-#include "runtime/code/CodeFrame.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/containers/GameDataView.h"
 
 #include "BenchSupport.h"
@@ -93,11 +91,6 @@ BENCHMARK(BM_HugeMapThroughView);
 
 }  // namespace
 
-// No compiled code runs here: an empty link table.
-void CompiledCodeLinkTable_Fill(CompiledCodeLinkTable* table) {
-    static NameIdRecord* none[] = {nullptr};
-    *table = CompiledCodeLinkTable{nullptr, 0, 1, 1, 0, none, none, nullptr, &StackTrace_Head};
-}
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

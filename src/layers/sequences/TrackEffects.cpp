@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -147,9 +148,10 @@ void ApplyColour(CInstance* instance, const TrackEvalNode* node, const CLayerSeq
 
 // The frame of the sprite's sequence that the instance shows at p frames into its key: p scaled
 // from the played sequence's speed to the sprite sequence's and brought in by its mode; -1 when
-// no frame key holds that time.
-float SpriteFrameAt(const CSprite* sprite, const CSequence* played, float p) {
+// no frame key holds that time, none when the sequence has no frame keys.
+std::optional<float> SpriteFrameAt(const CSprite* sprite, const CSequence* played, float p) {
     auto* sequence = static_cast<CSequence*>(sprite->sequence);
+    // A played sequence that stands still gives no ratio of speeds: the frames count as they are.
     const float playedSpeed = played->playbackSpeed != 0.0f ? played->playbackSpeed : 1.0f;
     float t = sequence->playbackSpeedType == 1
                   ? p * sequence->playbackSpeed * (float(GameSpeedClock.GetFPS()) / playedSpeed)
@@ -157,7 +159,7 @@ float SpriteFrameAt(const CSprite* sprite, const CSequence* played, float p) {
     t = WrapLocalTime(t, sequence->loopmode, sequence->length, nullptr);
     CSequenceBaseTrack* frames = sequence->firstTrack;
     const IKeyframeStore* store = frames && frames->type == TRACK_SPRITE_FRAMES ? Track_GetKeyframeStore(frames) : nullptr;
-    if (!store) return -2.0f;
+    if (!store) return std::nullopt;
     CSpriteFramesTrackKey* key = FirstKey(KeyframeAt<CSpriteFramesTrackKey>(store, store->FindKeyAt(t, sequence->length)));
     return key ? float(key->imageIndex) : -1.0f;
 }
@@ -173,8 +175,8 @@ void ApplyImage(CInstance* instance, const TrackEvalNode* node, const CSequence*
     }
     const CSprite* sprite = Sprite_Exists(instance->spriteIndex) ? Sprite_Get(instance->spriteIndex) : nullptr;
     if (!sprite || !sprite->sequence || node->imagePosition < 0.0f) return;
-    const float frame = SpriteFrameAt(sprite, played, node->imagePosition);
-    if (frame >= -1.0f) instance->imageIndex = frame;
+    if (const std::optional<float> frame = SpriteFrameAt(sprite, played, node->imagePosition))
+        instance->imageIndex = *frame;
 }
 
 // The instance of the active key takes the node's place, angle, scale, colour and image as far as

@@ -208,7 +208,26 @@ enum CodeIndex : int {
     TOUCHER_TAP = 83,
     TOUCHER_GLOBAL_TAP = 84,
     DIALOG_OTHER_63 = 85,
-    CODE_COUNT = 86,
+    // obj_seqorder: its Begin Step counts the steps; its Begin Step, Step, End Step and Broadcast
+    // Message handlers print "probe: order <step> <begin step|step|end step>" and
+    // "probe: order <step> broadcast <event_type> <message>"; its End Step ends the game at
+    // SEQUENCE_ORDER_LAST_STEP. Scripts "seq_step_begin", "seq_step", "seq_step_end" (a sequence's
+    // step event functions) and "seq_moment" (a moment's function) print
+    // "probe: order <step> <script name>".
+    SEQUENCE_ORDER_EVENT = 86,
+    SEQUENCE_ORDER_BEGIN = 87,
+    SEQUENCE_ORDER_STEP = 88,
+    SEQUENCE_ORDER_END = 89,
+    SEQUENCE_ORDER_MOMENT = 90,
+    // obj_seqmover: its Step prints "probe: mover head=<h> x=<x> visible=<0|1>", h the head of the
+    // room's first sequence element (-1 when there is none); its Destroy prints
+    // "probe: mover destroyed". obj_seqkeeper: its Step deletes the room's first sequence element
+    // at step SEQUENCE_KEEPER_DESTROY_STEP, printing "probe: keeper deletes the sequence element",
+    // and ends the game two steps later.
+    SEQUENCE_MOVER_STEP = 91,
+    SEQUENCE_MOVER_DESTROY = 92,
+    SEQUENCE_KEEPER_STEP = 93,
+    CODE_COUNT = 94,
 };
 
 // The names of its global variable and of the function it calls.
@@ -243,5 +262,7 @@ inline constexpr int GPU_BAR_LEFT = 20, GPU_BAR_TOP = 20, GPU_BAR_RIGHT = 50, GP
 inline constexpr int GPU_FLUSH_STEP = 3;
 inline constexpr int LATER_LAST_STEP = 5;
 inline constexpr int CRASH_LINE = 41;
+inline constexpr int SEQUENCE_ORDER_LAST_STEP = 2;
+inline constexpr int SEQUENCE_KEEPER_DESTROY_STEP = 90;
 
 }  // namespace probe

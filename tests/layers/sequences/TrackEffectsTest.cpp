@@ -5,11 +5,15 @@
 
 #include "audio/Emitter.h"
 #include "audio/properties/SoundProperties.h"
+#include "layers/sequences/SequenceEvents.h"
 #include "layers/sequences/SequencePathStack.h"
+#include "layers/sequences/SequenceQueues.h"
 #include "layers/sequences/TrackEffects.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "simulation/FrameClock.h"
+#include "sprites/Sprite.h"
+#include "sprites/SpriteTable.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +364,105 @@ TEST_F(TrackPlayback, ASequenceThatContainsItselfPlaysOnceAndEnds) {
     EXPECT_EQ(node->firstChild->track, back);
     EXPECT_EQ(node->firstChild->sequence, nullptr) << "outer is on the path already";
     EXPECT_EQ(g_SequencePathStack.count, 0) << "every push popped";
+}
+
+// A graphic track whose key at 10 of length 20 shows a sprite of origin (3, 5) that plays a
+// looping sequence of four one-frame keyframes with a message on each, counted in frames a second
+// (so that its time inside the key is the key's own).
+class GraphicTrack : public TrackPlayback {
+protected:
+    void SetUp() override {
+        TrackPlayback::SetUp();
+        sprite_ = Sprite_AddEmpty();
+        CSprite* sprite = Sprite_Get(sprite_);
+        sprite->frameCount = 4;
+        sprite->originX = 3;
+        sprite->originY = 5;
+        spriteSequence_ = new CSequence();
+        GC_AddToGlobalContainer(spriteSequence_);
+        spriteSequence_->length = 4;
+        spriteSequence_->loopmode = SEQUENCE_LOOP;
+        spriteSequence_->playbackSpeed = 1;
+        spriteSequence_->playbackSpeedType = 0;
+        AddTrack(spriteSequence_, KeysTrack<CSequenceSpriteFramesTrack>({0, 1, 2, 3}, &CSpriteFramesTrackKey::imageIndex));
+        for (float frame = 0; frame < 4; ++frame) {
+            auto* channels = new Keyframe<CMessageEventKey>::ChannelMap(1);
+            channels->Insert(0, new CMessageEventKey());
+            spriteSequence_->messageEvents->AddKeyframe(frame, 1, false, false, channels);
+        }
+        sprite->sequence = spriteSequence_;
+        played_ = NewSequence(60, SEQUENCE_LOOP);
+        track_ = KeysTrack<CSequenceGraphicTrack>({sprite_}, &CGraphicTrackKey::spriteIndex);
+        track_->Store()->At(0)->frame = 10;
+        track_->Store()->At(0)->length = 20;
+        AddTrack(played_, track_);
+    }
+    void TearDown() override {
+        Sequence_ClearSpriteMessageEvents();
+        TrackPlayback::TearDown();
+    }
+
+    // The element placed with its head at head, after one update.
+    CLayerSequenceElement* PlayFrom(float head) {
+        CLayerSequenceElement* element = Place(played_);
+        InstanceOf(element)->headPosition = head;
+        g_SequenceManager.UpdateElement(element, false);
+        return element;
+    }
+
+    int32_t sprite_ = -1;
+    CSequence* spriteSequence_ = nullptr;
+    CSequence* played_ = nullptr;
+    CSequenceGraphicTrack* track_ = nullptr;
+};
+
+TEST_F(GraphicTrack, TheKeyUnderTheHeadShowsItsSpriteFromItsOrigin) {
+    const struct {
+        const char* name;
+        float startHead;
+        int32_t sprite;
+        float xorigin, yorigin;
+    } cases[] = {{"before the key", 5, -1, 0, 0}, {"inside the key", 9, 0, 3, 5}};
+    for (const auto& c : cases) {
+        CLayerSequenceElement* element = PlayFrom(c.startHead);
+        const TrackEvalNode* node = InstanceOf(element)->activeTracks;
+        EXPECT_EQ(node->spriteIndex, c.sprite == 0 ? sprite_ : -1) << c.name;
+        EXPECT_EQ(node->xorigin, c.xorigin) << c.name;
+        EXPECT_EQ(node->yorigin, c.yorigin) << c.name;
+        // A paused head read again for a changed element: the origin is the sprite's still.
+        InstanceOf(element)->paused = 1;
+        element->changedFlags = SEQUENCE_ELEMENT_CHANGED_POSITION;
+        g_SequenceManager.UpdateElement(element, true);
+        EXPECT_EQ(node->xorigin, c.xorigin) << c.name;
+    }
+    track_->Store()->At(0)->channels->Find(0)->value->spriteIndex = 99;
+    EXPECT_EQ(InstanceOf(PlayFrom(9))->activeTracks->spriteIndex, -1) << "a sprite that does not exist shows nothing";
+}
+
+TEST_F(GraphicTrack, TheSpritesMessagesFollowItsTimeInsideTheKey) {
+    const struct {
+        const char* name;
+        float startHead;
+        bool imageIndexKeyed;
+        int32_t crossed;  // the sprite sequence's message keyframe, or -1 for none
+    } cases[] = {
+        {"the key's second frame", 11, false, 1},
+        {"the key's fourth frame", 13, false, 3},
+        {"before the key", 5, false, -1},
+        {"an image index keyed by the track", 11, true, -1},
+    };
+    for (const auto& c : cases) {
+        if (c.imageIndexKeyed) AddParameter(track_, 18, {{0, 60, 2}});
+        Sequence_ClearSpriteMessageEvents();
+        CLayerSequenceElement* element = PlayFrom(c.startHead);
+        if (c.crossed < 0) {
+            EXPECT_EQ(SpriteMessageQueue.count, 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(SpriteMessageQueue.count, 1) << c.name;
+        EXPECT_EQ(SpriteMessageQueue.items[0].keyframe, spriteSequence_->messageEvents->keyframes[c.crossed]) << c.name;
+        EXPECT_EQ(SpriteMessageQueue.items[0].owner, element->id) << c.name;
+    }
 }
 
 }  // namespace

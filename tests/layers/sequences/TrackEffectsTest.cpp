@@ -12,6 +12,8 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "simulation/FrameClock.h"
+#include "simulation/particles/ParticleAssets.h"
+#include "simulation/particles/ParticleSystem.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -463,6 +465,44 @@ TEST_F(GraphicTrack, TheSpritesMessagesFollowItsTimeInsideTheKey) {
         EXPECT_EQ(SpriteMessageQueue.items[0].keyframe, spriteSequence_->messageEvents->keyframes[c.crossed]) << c.name;
         EXPECT_EQ(SpriteMessageQueue.items[0].owner, element->id) << c.name;
     }
+}
+
+// A particle system made from an asset whose one emitter bursts 5 long-lived particles, stepped
+// by a particle track whose key spans a looping sequence of four frames.
+class ParticleTrack : public TrackPlayback {
+protected:
+    void SetUp() override {
+        extraChunks = [](datafile::DataFileWriter& writer) {
+            datafile::ParticleEmitterDef burst;
+            burst.name = "burst";
+            burst.mode = 1;
+            burst.number = 5;
+            burst.lifeMin = burst.lifeMax = 1000;
+            datafile::WriteParticleEmitters(writer, {burst});
+            datafile::ParticleSystemDef system;
+            system.name = "ps_burst";
+            system.emitters = {0};
+            datafile::WriteParticleSystems(writer, {system});
+        };
+        TrackPlayback::SetUp();
+    }
+};
+
+TEST_F(ParticleTrack, AWrapBurstsTheEmittersAgain) {
+    CSequence* sequence = NewSequence(4, SEQUENCE_LOOP);
+    auto* track = KeysTrack<CSequenceParticleTrack>({0}, &CParticleTrackKey::particleSystemIndex);
+    track->Store()->At(0)->length = 4;
+    AddTrack(sequence, track);
+    CLayerSequenceElement* element = Place(sequence);
+    const int32_t system = ParticleSystem_CreateFromAsset(0, -1, false);
+    ASSERT_EQ(ParticleSystem_CountParticles(system), 5) << "the asset's burst";
+    InstanceOf(element)->particleMap.Insert(track->id, system);
+    std::vector<int32_t> counts;
+    for (int frame = 0; frame < 5; ++frame) {
+        g_SequenceManager.UpdateElement(element, false);
+        counts.push_back(ParticleSystem_CountParticles(system));
+    }
+    EXPECT_EQ(counts, (std::vector<int32_t>{5, 5, 5, 10, 10})) << "the fourth step wraps to 0";
 }
 
 }  // namespace

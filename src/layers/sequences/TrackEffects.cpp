@@ -79,24 +79,14 @@ void ForEachKeyOnPath(const IKeyframeStore* store, Visit&& visit) {
     }
 }
 
-// A time inside a sequence of that length brought in by its playback mode: once holds it at the
-// ends, loop wraps it, ping-pong folds it back, and then direction (when given) tells which way
-// the fold plays.
-float WrapLocalTime(float t, int32_t mode, float length, float* direction) {
-    switch (mode) {
-    case SEQUENCE_PLAY_ONCE: return t <= 0.0f ? 0.0f : std::min(t, length);
-    case SEQUENCE_LOOP: return t < 0.0f || t >= length ? Math_FModPositive(t, length) : t;
-    case SEQUENCE_PING_PONG: {
-        if (t >= 0.0f && t < length) return t;
-        if (t < 0.0f) t = -t;
-        const float passes = length > 0.0f ? std::trunc(t / length) : 0.0f;
-        t = Math_FModPositive(t, length);
-        const bool back = std::fmod(passes, 2.0f) == 1.0f;
-        if (direction) *direction = back ? -1.0f : 1.0f;
-        return back ? length - t : t;
-    }
-    default: return t;
-    }
+// A time inside the sequence brought in by its playback mode, as a head is: once holds it at the
+// ends, loop wraps it, ping-pong folds it back and says which way the fold plays.
+float WrapLocalTime(float t, const CSequence* sequence, float* direction = nullptr) {
+    float turned = direction ? *direction : 1.0f;
+    bool finished = false, wrapped = false;
+    CSequence::WrapHeadPosition(sequence, t, turned, finished, wrapped);
+    if (direction) *direction = turned;
+    return t;
 }
 
 // The low 8 bits of a colour channel's value truncated toward zero; a value no integer holds
@@ -156,7 +146,7 @@ std::optional<float> SpriteFrameAt(const CSprite* sprite, const CSequence* playe
     float t = sequence->playbackSpeedType == 1
                   ? p * sequence->playbackSpeed * (float(GameSpeedClock.GetFPS()) / playedSpeed)
                   : p * (sequence->playbackSpeed / playedSpeed);
-    t = WrapLocalTime(t, sequence->loopmode, sequence->length, nullptr);
+    t = WrapLocalTime(t, sequence);
     CSequenceBaseTrack* frames = sequence->firstTrack;
     const IKeyframeStore* store = frames && frames->type == TRACK_SPRITE_FRAMES ? Track_GetKeyframeStore(frames) : nullptr;
     if (!store) return std::nullopt;
@@ -164,15 +154,12 @@ std::optional<float> SpriteFrameAt(const CSprite* sprite, const CSequence* playe
     return key ? float(key->imageIndex) : -1.0f;
 }
 
-// image_speed and image_index from the node's image parameters, or from where the instance's
+// image_speed from the node, and image_index, unless the node keys it, from where the instance's
 // sprite sequence stands after the frames played inside the key.
 void ApplyImage(CInstance* instance, const TrackEvalNode* node, const CSequence* played) {
     if (!(node->setBits & kSetImageSpeed)) return;
     instance->imageSpeed = node->imagespeed;
-    if (node->setBits & kSetImageIndex) {
-        instance->imageIndex = node->imageindex;
-        return;
-    }
+    if (node->setBits & kSetImageIndex) return;
     const CSprite* sprite = Sprite_Exists(instance->spriteIndex) ? Sprite_Get(instance->spriteIndex) : nullptr;
     if (!sprite || !sprite->sequence || node->imagePosition < 0.0f) return;
     if (const std::optional<float> frame = SpriteFrameAt(sprite, played, node->imagePosition))
@@ -207,10 +194,12 @@ float TimeInKey(float head, float position, float span) {
 
 }  // namespace
 
-void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const CSprite* sprite, int32_t) {
+void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const CSprite* sprite) {
     auto* sequence = static_cast<CSequence*>(sprite->sequence);
     const IKeyframeStore* store = Track_GetKeyframeStore(c.track);
     if (!sequence || (overrideBits & kOverrideImageIndex) || !store || sprite->frameCount < 2) return;
+    // Only a sequence that shows the sprite's frames animates it.
+    if (!sequence->firstTrack || sequence->firstTrack->type != TRACK_SPRITE_FRAMES) return;
     const int32_t found = store->FindKeyAt(c.head, sequence->length);
     if (found < 0) return;
     const float position = store->keyframes[found]->frame;
@@ -224,9 +213,8 @@ void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const 
         previous = imagePosition * scale - (head - previous) * imagespeed;
         head = imagePosition * scale;
     }
-    head = WrapLocalTime(head, sequence->loopmode, sequence->length, nullptr);
-    previous = WrapLocalTime(previous, sequence->loopmode, sequence->length, nullptr);
-    if (!sequence->firstTrack || sequence->firstTrack->type != TRACK_SPRITE_FRAMES) return;
+    head = WrapLocalTime(head, sequence);
+    previous = WrapLocalTime(previous, sequence);
     Sequence_QueueMessageEvents(sequence, c.element->id, float(Run_FrameClock.fps), sequence->playbackSpeed, c.direction,
                                 previous, head);
 }
@@ -247,7 +235,7 @@ void Sequence_EvaluateGraphicTrack(const TrackEffectContext& c) {
         if (!(node->overrideBits & kOverrideXOrigin)) node->xorigin += float(sprite->originX);
         if (!(node->overrideBits & kOverrideYOrigin)) node->yorigin += float(sprite->originY);
     }
-    node->QueueSpriteMessageEvents(c, sprite, active);
+    node->QueueSpriteMessageEvents(c, sprite);
 }
 
 void Sequence_EvaluateAudioTrack(const TrackEffectContext& c) {
@@ -378,8 +366,7 @@ void Sequence_EvaluateSequenceTrack(const TrackEffectContext& c, SequenceTrackPh
                                              : played->playbackSpeedType == 0 ? nested->playbackSpeed / speed
                                                                               : nested->playbackSpeed;
                         float direction = c.head < c.previousHead ? -1.0f : 1.0f;
-                        const float local = WrapLocalTime(TimeInKey(c.head, position, span) * factor, nested->loopmode,
-                                                          nested->length, &direction);
+                        const float local = WrapLocalTime(TimeInKey(c.head, position, span) * factor, nested, &direction);
                         const float previous = TimeInKey(c.previousHead, position, span) * factor;
                         g_SequenceManager.EvaluateTracks(c.element, nested, c.instance, &node->firstChild, node, c.world,
                                                          c.track, nested->firstTrack, local, previous, direction,

@@ -23,8 +23,8 @@ public:
     // The matrix from the node's origin, scale, rotation and position.
     void BuildMatrix();
     // Queues the message events that the sprite's sequence crosses while the graphic key under the
-    // context's head shows it; keyframe is that key's index in the track's store.
-    void QueueSpriteMessageEvents(const TrackEffectContext& context, const CSprite* sprite, int32_t keyframe);
+    // context's head shows it, both heads taken into the time of the sprite's sequence.
+    void QueueSpriteMessageEvents(const TrackEffectContext& context, const CSprite* sprite);
 
     CSequenceBaseTrack* track = nullptr;
     float matrix[16] = {};

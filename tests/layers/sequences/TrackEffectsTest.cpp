@@ -183,6 +183,23 @@ protected:
         return made;
     }
 
+    // A sprite of four frames that plays a looping sequence of one-frame keyframes showing these
+    // frames, counted in frames a second.
+    static int32_t SpriteWithSequence(std::initializer_list<int32_t> frames, CSequence** made) {
+        const int32_t index = Sprite_AddEmpty();
+        CSprite* sprite = Sprite_Get(index);
+        sprite->frameCount = 4;
+        auto* sequence = new CSequence();
+        GC_AddToGlobalContainer(sequence);
+        sequence->length = float(frames.size());
+        sequence->loopmode = SEQUENCE_LOOP;
+        sequence->playbackSpeed = 1;
+        AddTrack(sequence, KeysTrack<CSequenceSpriteFramesTrack>(frames, &CSpriteFramesTrackKey::imageIndex));
+        sprite->sequence = sequence;
+        *made = sequence;
+        return index;
+    }
+
     // A sequence track with one key playing inner.
     static CSequenceSequenceTrack* Playing(CSequence* inner, float frame, float length) {
         auto* track = static_cast<CSequenceSequenceTrack*>(Track_Create(TRACK_SEQUENCE));
@@ -289,6 +306,36 @@ TEST_F(TrackInstances, TheBlendMixesTheNodesFactorsWithTheElementsColour) {
     }
 }
 
+TEST_F(TrackInstances, TheImageFollowsTheKeyedImageOrTheSpritesSequence) {
+    CSequence* frames = nullptr;
+    made_->SetSpriteIndex(SpriteWithSequence({3, 2, 1, 0}, &frames));
+    constexpr uint32_t kSpeed = 1u << 17, kIndex = 1u << 18;
+    const struct {
+        const char* name;
+        uint32_t setBits;
+        float imagePosition;
+        float speed, index;
+    } cases[] = {
+        {"speed and index keyed", kSpeed | kIndex, 2.4f, 0.5f, 3},
+        {"speed keyed: the sprite sequence's frame", kSpeed, 2.4f, 0.5f, 1},
+        {"a position past the sprite sequence wraps", kSpeed, 5.5f, 0.5f, 2},
+        {"no position yet", kSpeed, -1, 0.5f, 7},
+        {"nothing keyed", 0, 2.4f, 1, 7},
+    };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const auto& c : cases) {
+        made_->imageSpeed = 1;
+        made_->imageIndex = 7;
+        node_->setBits = c.setBits;
+        node_->imagespeed = 0.5f;
+        node_->imageindex = 3;
+        node_->imagePosition = c.imagePosition;
+        Evaluate(identity);
+        EXPECT_EQ(made_->imageSpeed, c.speed) << c.name;
+        EXPECT_EQ(made_->imageIndex, c.index) << c.name;
+    }
+}
+
 TEST_F(TrackPlayback, OnlyTheInstanceOfTheActiveKeyIsVisible) {
     // Keys of objects 0 and 1 at frames 0 and 1, one frame each; the head moves a frame a step.
     CSequence* sequence = NewSequence(60, SEQUENCE_LOOP);
@@ -375,24 +422,15 @@ class GraphicTrack : public TrackPlayback {
 protected:
     void SetUp() override {
         TrackPlayback::SetUp();
-        sprite_ = Sprite_AddEmpty();
+        sprite_ = SpriteWithSequence({0, 1, 2, 3}, &spriteSequence_);
         CSprite* sprite = Sprite_Get(sprite_);
-        sprite->frameCount = 4;
         sprite->originX = 3;
         sprite->originY = 5;
-        spriteSequence_ = new CSequence();
-        GC_AddToGlobalContainer(spriteSequence_);
-        spriteSequence_->length = 4;
-        spriteSequence_->loopmode = SEQUENCE_LOOP;
-        spriteSequence_->playbackSpeed = 1;
-        spriteSequence_->playbackSpeedType = 0;
-        AddTrack(spriteSequence_, KeysTrack<CSequenceSpriteFramesTrack>({0, 1, 2, 3}, &CSpriteFramesTrackKey::imageIndex));
         for (float frame = 0; frame < 4; ++frame) {
             auto* channels = new Keyframe<CMessageEventKey>::ChannelMap(1);
             channels->Insert(0, new CMessageEventKey());
             spriteSequence_->messageEvents->AddKeyframe(frame, 1, false, false, channels);
         }
-        sprite->sequence = spriteSequence_;
         played_ = NewSequence(60, SEQUENCE_LOOP);
         track_ = KeysTrack<CSequenceGraphicTrack>({sprite_}, &CGraphicTrackKey::spriteIndex);
         track_->Store()->At(0)->frame = 10;

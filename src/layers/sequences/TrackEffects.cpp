@@ -148,9 +148,11 @@ std::optional<float> SpriteFrameAt(const CSprite* sprite, const CSequence* playe
                   : p * (sequence->playbackSpeed / playedSpeed);
     t = WrapLocalTime(t, sequence);
     CSequenceBaseTrack* frames = sequence->firstTrack;
-    const IKeyframeStore* store = frames && frames->type == TRACK_SPRITE_FRAMES ? Track_GetKeyframeStore(frames) : nullptr;
+    if (!frames || frames->type != TRACK_SPRITE_FRAMES) return std::nullopt;
+    const IKeyframeStore* store = Track_GetKeyframeStore(frames);
     if (!store) return std::nullopt;
-    CSpriteFramesTrackKey* key = FirstKey(KeyframeAt<CSpriteFramesTrackKey>(store, store->FindKeyAt(t, sequence->length)));
+    const int32_t shown = store->FindKeyAt(t, sequence->length);
+    CSpriteFramesTrackKey* key = FirstKey(KeyframeAt<CSpriteFramesTrackKey>(store, shown));
     return key ? float(key->imageIndex) : -1.0f;
 }
 
@@ -192,6 +194,45 @@ float TimeInKey(float head, float position, float span) {
     return std::min(std::max(head, position), position + span) - position;
 }
 
+// A keyframe of a sequence track that the head crossed: when the head stands inside it, its
+// sequence adds its origin (origin phase) or plays inside the node at its own speed, from the
+// keyframe's start (play phase).
+void EvaluateNestedKey(const TrackEffectContext& c, SequenceTrackPhase phase, const IKeyframeStore* store, int32_t i) {
+    Keyframe<CSequenceTrackKey>* keyframe = KeyframeAt<CSequenceTrackKey>(store, i);
+    CSequenceTrackKey* key = FirstKey(keyframe);
+    CSequence* nested = key ? g_SequenceManager.GetSequence(key->sequenceIndex) : nullptr;
+    // A sequence already on the path contains itself: playing it again would never end.
+    if (!nested || SequencePathStack_Contains(nested)) return;
+    SequencePathEntry keyframeEntry(keyframe), keyEntry(key), sequenceEntry(nested);
+    const CSequence* played = c.sequence;
+    const float position = keyframe->frame;
+    const float next = i + 1 < store->count ? store->keyframes[i + 1]->frame : played->length;
+    const float span = keyframe->stretch ? next - position : keyframe->length;
+    const float head = std::trunc(c.head);
+    if (head < position || head >= position + span) return;
+    TrackEvalNode* node = c.node;
+    if (phase == SequenceTrackPhase::Origin) {
+        if (c.evaluated && !(node->overrideBits & kOverrideXOrigin)) node->xorigin += nested->xorigin;
+        if (c.evaluated && !(node->overrideBits & kOverrideYOrigin)) node->yorigin += nested->yorigin;
+        return;
+    }
+    node->sequenceID = nested->id;
+    node->sequence = nested;
+    GC_WriteBarrier(node, nested);
+    const float speed = played->playbackSpeed;
+    float factor = nested->playbackSpeed;
+    if (speed == 0.0f) {
+        factor = 1.0f;
+    } else if (played->playbackSpeedType == 0) {
+        factor /= speed;
+    }
+    float direction = c.head < c.previousHead ? -1.0f : 1.0f;
+    const float local = WrapLocalTime(TimeInKey(c.head, position, span) * factor, nested, &direction);
+    const float previous = TimeInKey(c.previousHead, position, span) * factor;
+    g_SequenceManager.EvaluateTracks(c.element, nested, c.instance, &node->firstChild, node, c.world, c.track,
+                                     nested->firstTrack, local, previous, direction, c.evaluated);
+}
+
 }  // namespace
 
 void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const CSprite* sprite) {
@@ -215,8 +256,8 @@ void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const 
     }
     head = WrapLocalTime(head, sequence);
     previous = WrapLocalTime(previous, sequence);
-    Sequence_QueueMessageEvents(sequence, c.element->id, float(Run_FrameClock.fps), sequence->playbackSpeed, c.direction,
-                                previous, head);
+    Sequence_QueueMessageEvents(sequence, c.element->id, float(Run_FrameClock.fps), sequence->playbackSpeed,
+                                c.direction, previous, head);
 }
 
 void Sequence_EvaluateGraphicTrack(const TrackEffectContext& c) {
@@ -258,8 +299,8 @@ void Sequence_EvaluateAudioTrack(const TrackEffectContext& c) {
             return;
         }
         // A voice stops when the play direction turned or the head did not move the way it started.
-        if (record->voiceId != -1 &&
-            (float(record->direction) * c.direction <= 0.0f || (c.head - c.previousHead) * float(record->direction) <= 0.0f)) {
+        const float started = float(record->direction);
+        if (record->voiceId != -1 && (started * c.direction <= 0.0f || (c.head - c.previousHead) * started <= 0.0f)) {
             Audio_StopSound(record->voiceId);
             record->voiceId = -1;
         }
@@ -328,9 +369,8 @@ void Sequence_EvaluateParticleTrack(const TrackEffectContext& c) {
 }
 
 void Sequence_EvaluateSequenceTrack(const TrackEffectContext& c, SequenceTrackPhase phase) {
-    TrackEvalNode* node = c.node;
-    node->sequenceID = -1;
-    node->sequence = nullptr;
+    c.node->sequenceID = -1;
+    c.node->sequence = nullptr;
     const IKeyframeStore* store = Track_GetKeyframeStore(c.track);
     if (!store) return;
     const CSequence* played = c.sequence;
@@ -339,41 +379,11 @@ void Sequence_EvaluateSequenceTrack(const TrackEffectContext& c, SequenceTrackPh
     if (!store->FindCrossedKeys(played->loopmode, std::fabs(speed), played->length, c.previousHead, c.head,
                                 speed < 0.0f ? -c.direction : c.direction, first, last, false, false))
         return;
-    const float head = std::trunc(c.head);
     for (int32_t range = 0; range < 2; ++range) {
         if (first[range] < 0) continue;
         const int32_t step = first[range] <= last[range] ? 1 : -1;
         for (int32_t i = first[range];; i += step) {
-            Keyframe<CSequenceTrackKey>* keyframe = KeyframeAt<CSequenceTrackKey>(store, i);
-            CSequenceTrackKey* key = FirstKey(keyframe);
-            CSequence* nested = key ? g_SequenceManager.GetSequence(key->sequenceIndex) : nullptr;
-            // A sequence already on the path contains itself: playing it again would never end.
-            if (nested && !SequencePathStack_Contains(nested)) {
-                SequencePathEntry keyframeEntry(keyframe), keyEntry(key), sequenceEntry(nested);
-                const float position = keyframe->frame;
-                const float span = keyframe->stretch
-                                       ? (i + 1 < store->count ? store->keyframes[i + 1]->frame : played->length) - position
-                                       : keyframe->length;
-                if (position <= head && head < position + span) {
-                    if (phase == SequenceTrackPhase::Origin) {
-                        if (c.evaluated && !(node->overrideBits & kOverrideXOrigin)) node->xorigin += nested->xorigin;
-                        if (c.evaluated && !(node->overrideBits & kOverrideYOrigin)) node->yorigin += nested->yorigin;
-                    } else {
-                        node->sequenceID = nested->id;
-                        node->sequence = nested;
-                        GC_WriteBarrier(node, nested);
-                        const float factor = speed == 0.0f                   ? 1.0f
-                                             : played->playbackSpeedType == 0 ? nested->playbackSpeed / speed
-                                                                              : nested->playbackSpeed;
-                        float direction = c.head < c.previousHead ? -1.0f : 1.0f;
-                        const float local = WrapLocalTime(TimeInKey(c.head, position, span) * factor, nested, &direction);
-                        const float previous = TimeInKey(c.previousHead, position, span) * factor;
-                        g_SequenceManager.EvaluateTracks(c.element, nested, c.instance, &node->firstChild, node, c.world,
-                                                         c.track, nested->firstTrack, local, previous, direction,
-                                                         c.evaluated);
-                    }
-                }
-            }
+            EvaluateNestedKey(c, phase, store, i);
             if (i == last[range]) break;
         }
     }

@@ -25,7 +25,10 @@
 #include "input/DirectKeys.h"
 #include "network/AsyncRequest.h"
 #include "platform/displaydevice/DisplayDevice.h"
+#include "layers/LayerTypes.h"
+#include "layers/Layers.h"
 #include "layers/sequences/SequenceInstance.h"
+#include "layers/sequences/SequenceManager.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
@@ -46,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <stdexcept>
@@ -1117,6 +1121,85 @@ void PhysicsContact(TVObjectBase* self, TVObjectBase* other) {
     g_DebugConsole->Output("probe: contact %d %d\n", static_cast<CInstance*>(self)->id, static_cast<CInstance*>(other)->id);
 }
 
+// An entry of the map that event_data names: a string as it is, a number as "%g" writes it; "?"
+// when the map or the key is missing.
+std::string EventDataText(const char* key) {
+    std::string found = "?";
+    if (const CDS_Map* map = DS_MapTable.Get(int32_t(ReadVariable("event_data"))))
+        map->ForEachEntry([&](const DS_MapEntry* entry) {
+            if (Value_Kind(&entry->key) != VALUE_STRING || std::string(entry->key.str->text) != key) return;
+            if (Value_Kind(&entry->value) == VALUE_STRING) {
+                found = entry->value.str->text;
+                return;
+            }
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", Value_ToReal(&entry->value));
+            found = number;
+        });
+    return found;
+}
+
+int s_orderStep = 0;
+
+void SequenceOrderEvent(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_seqorder_Step_0");
+    if (Event_Context.type == 7) {
+        g_DebugConsole->Output("probe: order %d broadcast %s %s\n", s_orderStep, EventDataText("event_type").c_str(),
+                               EventDataText("message").c_str());
+        return;
+    }
+    constexpr const char* kSteps[] = {"step", "begin step", "end step"};
+    if (Event_Context.number == 1) ++s_orderStep;
+    if (Event_Context.number < 0 || Event_Context.number > 2) return;
+    g_DebugConsole->Output("probe: order %d %s\n", s_orderStep, kSteps[Event_Context.number]);
+    if (Event_Context.number == 2 && s_orderStep == probe::SEQUENCE_ORDER_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+}
+
+constexpr char kOrderBeginName[] = "ovl_Script_seq_step_begin";
+constexpr char kOrderStepName[] = "ovl_Script_seq_step";
+constexpr char kOrderEndName[] = "ovl_Script_seq_step_end";
+constexpr char kOrderMomentName[] = "ovl_Script_seq_moment";
+
+template <const char* kWhich>
+RValue* SequenceOrderScript(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, kWhich);
+    g_DebugConsole->Output("probe: order %d %s\n", s_orderStep, kWhich + sizeof("ovl_Script_") - 1);
+    return result;
+}
+
+void SequenceMoverStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_seqmover_Step_0");
+    double head = -1;
+    CLayerElement* element = Run_Room && !Run_Room->sequenceElements.empty()
+                                 ? Layer_GetElement(Run_Room, Run_Room->sequenceElements[0])
+                                 : nullptr;
+    if (element && element->kind == LAYER_ELEMENT_SEQUENCE) {
+        if (const CSequenceInstance* played =
+                g_SequenceManager.GetInstance(static_cast<CLayerSequenceElement*>(element)->instance))
+            head = played->headPosition;
+    }
+    const auto* mover = static_cast<const CInstance*>(self);
+    g_DebugConsole->Output("probe: mover head=%g x=%g visible=%d\n", head, double(mover->x),
+                           (mover->instanceFlags & INSTANCE_FLAG_VISIBLE) ? 1 : 0);
+}
+
+void SequenceMoverDestroy(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_seqmover_Destroy_0");
+    g_DebugConsole->Output("probe: mover destroyed\n");
+}
+
+void SequenceKeeperStep(TVObjectBase* self, TVObjectBase*) {
+    CodeFrame frame(self, "ovl_Object_obj_seqkeeper_Step_0");
+    static int steps = 0;
+    ++steps;
+    if (steps == probe::SEQUENCE_KEEPER_DESTROY_STEP) {
+        g_DebugConsole->Output("probe: keeper deletes the sequence element\n");
+        if (Run_Room && !Run_Room->sequenceElements.empty())
+            Layer_DeleteElement(Run_Room, Run_Room->sequenceElements[0], false, false);
+    }
+    if (steps == probe::SEQUENCE_KEEPER_DESTROY_STEP + 2) NewRoom = NEW_ROOM_GAME_END;
+}
+
 ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_GlobalScript_probe_init", reinterpret_cast<CodeFunction>(GlobalScript), &s_initRecord},
     {probe::HELLO_SCRIPT, reinterpret_cast<CodeFunction>(HelloScript), &s_helloRecord},
@@ -1210,6 +1293,14 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_faller_Create_0", reinterpret_cast<CodeFunction>(probe::PhysicsFallerCreate), nullptr},
     {"ovl_Object_obj_body_Step_2", reinterpret_cast<CodeFunction>(probe::PhysicsBodyEndStep), nullptr},
     {"ovl_Object_obj_swing_Draw_0", reinterpret_cast<CodeFunction>(probe::PhysicsSwingDraw), nullptr},
+    {"ovl_Object_obj_seqorder_Step_0", reinterpret_cast<CodeFunction>(SequenceOrderEvent), nullptr},
+    {kOrderBeginName, reinterpret_cast<CodeFunction>(SequenceOrderScript<kOrderBeginName>), nullptr},
+    {kOrderStepName, reinterpret_cast<CodeFunction>(SequenceOrderScript<kOrderStepName>), nullptr},
+    {kOrderEndName, reinterpret_cast<CodeFunction>(SequenceOrderScript<kOrderEndName>), nullptr},
+    {kOrderMomentName, reinterpret_cast<CodeFunction>(SequenceOrderScript<kOrderMomentName>), nullptr},
+    {"ovl_Object_obj_seqmover_Step_0", reinterpret_cast<CodeFunction>(SequenceMoverStep), nullptr},
+    {"ovl_Object_obj_seqmover_Destroy_0", reinterpret_cast<CodeFunction>(SequenceMoverDestroy), nullptr},
+    {"ovl_Object_obj_seqkeeper_Step_0", reinterpret_cast<CodeFunction>(SequenceKeeperStep), nullptr},
 };
 
 }  // namespace

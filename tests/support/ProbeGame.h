@@ -216,7 +216,26 @@ enum CodeIndex : int {
     PHYSICS_FALLER_CREATE = 89,
     PHYSICS_BODY_END_STEP = 90,
     PHYSICS_SWING_DRAW = 91,
-    CODE_COUNT = 92,
+    // obj_seqorder: its Begin Step counts the steps; its Begin Step, Step, End Step and Broadcast
+    // Message handlers print "probe: order <step> <begin step|step|end step>" and
+    // "probe: order <step> broadcast <event_type> <message>"; its End Step ends the game at
+    // SEQUENCE_ORDER_LAST_STEP. Scripts "seq_step_begin", "seq_step", "seq_step_end" (a sequence's
+    // step event functions) and "seq_moment" (a moment's function) print
+    // "probe: order <step> <script name>".
+    SEQUENCE_ORDER_EVENT = 92,
+    SEQUENCE_ORDER_BEGIN = 93,
+    SEQUENCE_ORDER_STEP = 94,
+    SEQUENCE_ORDER_END = 95,
+    SEQUENCE_ORDER_MOMENT = 96,
+    // obj_seqmover: its Step prints "probe: mover head=<h> x=<x> visible=<0|1>", h the head of the
+    // room's first sequence element (-1 when there is none); its Destroy prints
+    // "probe: mover destroyed". obj_seqkeeper: its Step deletes the room's first sequence element
+    // at step SEQUENCE_KEEPER_DESTROY_STEP, printing "probe: keeper deletes the sequence element",
+    // and ends the game two steps later.
+    SEQUENCE_MOVER_STEP = 97,
+    SEQUENCE_MOVER_DESTROY = 98,
+    SEQUENCE_KEEPER_STEP = 99,
+    CODE_COUNT = 100,
 };
 
 // The names of its global variable and of the function it calls.
@@ -251,5 +270,7 @@ inline constexpr int GPU_BAR_LEFT = 20, GPU_BAR_TOP = 20, GPU_BAR_RIGHT = 50, GP
 inline constexpr int GPU_FLUSH_STEP = 3;
 inline constexpr int LATER_LAST_STEP = 5;
 inline constexpr int CRASH_LINE = 41;
+inline constexpr int SEQUENCE_ORDER_LAST_STEP = 2;
+inline constexpr int SEQUENCE_KEEPER_DESTROY_STEP = 90;
 
 }  // namespace probe

@@ -6,6 +6,7 @@
 
 #include "core/rooms/DeferredChanges.h"
 #include "core/objects/AsyncEvents.h"
+#include "core/objects/Event.h"
 #include "core/objects/EventPasses.h"
 #include "core/instances/InstanceSprite.h"
 #include "core/instances/MotionPass.h"
@@ -37,6 +38,7 @@
 #include "input/VirtualKeys.h"
 #include "layers/Layers.h"
 #include "layers/rendering/RoomDrawing.h"
+#include "layers/sequences/SequenceEvents.h"
 #include "layers/sequences/SequenceManager.h"
 #include "media/VideoPlayer.h"
 #include "runtime/diagnostics/Exception.h"
@@ -165,16 +167,27 @@ void SavePreviousPositions(CRoom* room) {
     s_timelineRuns = flags & INSTANCE_FLAG_TIMELINE_RUNNING;
 }
 
+// The room's sequences get each step event before the instances.
 void BeginStep() {
     Room_UpdateLayers(Run_Room);
+    g_SequenceManager.PerformEvent(Run_Room, EVENT_STEP, STEP_BEGIN);
     Run_StepEvents(STEP_BEGIN);
 }
 // The layer effects step first, so that a filter's time is current when the step's events read it.
 void Step() {
     g_EffectsManager.Update(Run_Room);
+    g_SequenceManager.PerformEvent(Run_Room, EVENT_STEP, STEP_NORMAL);
     Run_StepEvents(STEP_NORMAL);
 }
-void EndStep() { Run_StepEvents(STEP_END); }
+// The message events of sprites that animated through their sequences in this step.
+void SpriteMessageEvents() {
+    Sequence_DispatchSpriteMessageEvents();
+    Sequence_ClearSpriteMessageEvents();
+}
+void EndStep() {
+    g_SequenceManager.PerformEvent(Run_Room, EVENT_STEP, STEP_END);
+    Run_StepEvents(STEP_END);
+}
 void SequenceUpdate() { g_SequenceManager.UpdateRoom(Run_Room); }
 void TimelineEvents() {
     if (s_timelineRuns) Run_TimelineEvents();
@@ -183,8 +196,8 @@ void Run_TimeSourceUpdate() { TimeSource_Update(Run_FrameClock.deltaTime); }
 
 // The passes of the step in their order. Networking, timelines and time sources come between the
 // begin step and the alarms; the joystick pass between keyboard and mouse; the room's sequences
-// just before the step; motion, boundary events, asynchronous results and collisions between the
-// step and the end step; particles last of all.
+// just before the step and the message events of sprites just after it; motion, boundary events,
+// asynchronous results and collisions between the step and the end step; particles last of all.
 // The profiler times a few of them under a category of their own.
 struct StepPass {
     void (*run)();
@@ -201,6 +214,7 @@ constexpr StepPass kStepPasses[] = {
     {MouseEvents_Dispatch, kUnprofiled},
     {SequenceUpdate, kUnprofiled},
     {Step, PROFILE_HANDLE_STEP},
+    {SpriteMessageEvents, kUnprofiled},
     {Run_MotionPass, PROFILE_INSTANCE_MOVEMENT},
     {Run_BoundaryEvents, PROFILE_HANDLE_OTHER},
     {Async_ProcessRequests, kUnprofiled},

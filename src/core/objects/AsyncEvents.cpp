@@ -1,9 +1,11 @@
 #include "core/objects/AsyncEvents.h"
 
 #include "core/objects/EventDispatch.h"
+#include "core/rooms/RoomTransitions.h"
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
 #include "data/structures/DsMutex.h"
+#include "layers/sequences/SequenceManager.h"
 #include "network/AsyncRequest.h"
 #include "runtime/instances/Instance.h"
 
@@ -48,6 +50,8 @@ void Deliver(HTTP_REQ_CONTEXT* record) {
 
 bool Async_FireEvent(int32_t subtype) {
     if (!Dispatched(subtype)) return false;
+    // The room's sequences first: of these subtypes only the async system event reaches them.
+    g_SequenceManager.PerformEvent(Run_Room, kOtherEvent, subtype);
     Event_ForEachPassInstance(kOtherEvent, subtype, Instance_CreateCounter++, [](CInstance* instance, void* context) {
         Event_PerformObject(instance, instance, instance->objectIndex, kOtherEvent, *static_cast<int32_t*>(context));
     }, &subtype);

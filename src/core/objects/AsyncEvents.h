@@ -8,7 +8,7 @@
 // handler arrive in the same pass.
 void Async_ProcessRequests();
 
-// Dispatches Other event (7, subtype) to every live instance of every object that handles it,
-// even while a room change is pending. Only the async subtypes 60-64, 66-75 and 80 are events:
-// false for any other.
+// Dispatches Other event (7, subtype) to the room's sequences and then to every live instance of
+// every object that handles it, even while a room change is pending. Only the async subtypes
+// 60-64, 66-75 and 80 are events: false for any other.
 bool Async_FireEvent(int32_t subtype);

@@ -83,11 +83,6 @@ std::vector<K*> KeysWith(Keyframe<K>* keyframe, int32_t K::* asset) {
     return keys;
 }
 
-bool SequenceOnPath(const CSequence* sequence) {
-    const SequencePathStack& stack = g_SequencePathStack;
-    return std::find(stack.items, stack.items + stack.count, sequence) != stack.items + stack.count;
-}
-
 // The walk over a track list that both record makers share: visitKeys is called at each track
 // of the kind they look for, with the track pushed. Nested sequences are entered through their
 // keyframe, key and sequence; one already on the path is not entered again.
@@ -110,7 +105,7 @@ void WalkTracks(CSequenceBaseTrack* first, TrackType kind, VisitKeys& visitKeys)
                 for (CSequenceTrackKey* key : KeysWith(keyframe, &CSequenceTrackKey::sequenceIndex)) {
                     SequencePathStack_Push(nullptr, key);
                     CSequence* nested = g_SequenceManager.GetSequence(key->sequenceIndex);
-                    if (nested && !SequenceOnPath(nested)) {
+                    if (nested && !SequencePathStack_Contains(nested)) {
                         SequencePathStack_Push(nullptr, nested);
                         WalkTracks(nested->firstTrack, kind, visitKeys);
                         SequencePathStack_Pop();
@@ -176,6 +171,10 @@ void CSequenceInstance::PreFree() {
     ReleaseSounds();
     CSequenceBaseClass::PreFree();
 }
+
+SequenceSoundRecord* CSequenceInstance::FindSoundRecord() { return FindRecord(soundMap, SequencePathHash()); }
+
+SequenceInstanceRecord* CSequenceInstance::FindInstanceRecord() { return FindRecord(instanceMap, SequencePathHash()); }
 
 void CSequenceInstance::PrepareEmitters(CSequenceBaseTrack* first) {
     auto visitKeys = [this](CSequenceBaseTrack* track) {

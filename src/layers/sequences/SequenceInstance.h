@@ -52,6 +52,9 @@ public:
     // Stops the voices and frees the emitters before the collector frees the instance.
     void PreFree() override;
 
+    // The record of the path the stack holds now, or null.
+    SequenceSoundRecord* FindSoundRecord();
+    SequenceInstanceRecord* FindInstanceRecord();
     // Makes an emitter for every audio key under the tracks from first, one per path; the caller
     // has pushed the root sequence on the path stack.
     void PrepareEmitters(CSequenceBaseTrack* first);

@@ -1,5 +1,7 @@
 #include "layers/sequences/SequenceManager.h"
 
+#include "core/objects/Event.h"
+#include "core/rooms/Room.h"
 #include "core/services/AssetNames.h"
 #include "functions/BuiltinResults.h"
 #include "layers/LayerPools.h"
@@ -24,16 +26,22 @@ CSequenceManager g_SequenceManager;
 
 namespace {
 
+constexpr int32_t kAsyncSystem = 75;
+constexpr int32_t kBroadcastMessage = 76;
+
 // The member of a sequence that holds its method for an event, or null.
 const char* EventMember(int32_t type, int32_t subtype) {
     switch (type) {
-    case 0: return "event_create";
-    case 1: return "event_destroy";
-    case 12: return "event_clean_up";
-    case 3: {
+    case EVENT_CREATE: return "event_create";
+    case EVENT_DESTROY: return "event_destroy";
+    case EVENT_CLEANUP: return "event_clean_up";
+    case EVENT_STEP: {
         constexpr const char* kSteps[] = {"event_step", "event_step_begin", "event_step_end"};
         return subtype >= 0 && subtype < 3 ? kSteps[subtype] : nullptr;
     }
+    case EVENT_OTHER:
+        if (subtype == kAsyncSystem) return "event_async_system";
+        return subtype == kBroadcastMessage ? "event_broadcast_message" : nullptr;
     default: return nullptr;
     }
 }
@@ -172,6 +180,18 @@ void CSequenceManager::CallScriptEvent(CSequenceInstance* instance, int32_t type
     Value_InitUnset(&result);
     Value_CallMethodOnSelf(instance, &result, method, 0, nullptr);
     Value_Free(&result);
+}
+
+void CSequenceManager::PerformEvent(CRoom* room, int32_t type, int32_t subtype) {
+    if (!room || (type != EVENT_STEP && type != EVENT_OTHER) || !EventMember(type, subtype)) return;
+    // By index: a method may add sequence elements to the room.
+    for (size_t i = 0; i < room->sequenceElements.size(); ++i) {
+        CLayerElement* element = Layer_GetElement(room, room->sequenceElements[i]);
+        if (!element || element->kind != LAYER_ELEMENT_SEQUENCE) continue;
+        CSequenceInstance* instance = GetInstance(static_cast<CLayerSequenceElement*>(element)->instance);
+        if (!instance || instance->paused || instance->finished) continue;
+        CallScriptEvent(instance, type, subtype);
+    }
 }
 
 void CSequenceManager::Clear() {

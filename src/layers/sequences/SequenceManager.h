@@ -33,8 +33,13 @@ public:
     // takes it out of the table and the global container.
     void DestroyInstance(CSequenceInstance* instance);
     // Runs the sequence's method for the event on the instance: create (type 0), destroy (1),
-    // clean up (12), or step, begin step and end step (type 3, subtypes 0-2).
+    // clean up (12), step, begin step and end step (type 3, subtypes 0-2), async system and
+    // broadcast message (type 7, subtypes 75 and 76).
     void CallScriptEvent(CSequenceInstance* instance, int32_t type, int32_t subtype);
+    // Runs the method for a step (type 3) or other (type 7) event of every playing sequence
+    // instance of the room's sequence elements, in the room's order; paused and finished ones
+    // are passed over. Nothing without a room.
+    void PerformEvent(CRoom* room, int32_t type, int32_t subtype);
     // Game end: both tables are emptied and freed.
     void Clear();
 

@@ -2,6 +2,8 @@
 
 #include "runtime/containers/GrowByDoubling.h"
 
+#include <algorithm>
+
 SequencePathStack g_SequencePathStack;
 
 void* SequencePathStack_Push(void* result, TVObjectBase* object) {
@@ -13,6 +15,11 @@ void* SequencePathStack_Push(void* result, TVObjectBase* object) {
 
 void SequencePathStack_Pop() {
     if (g_SequencePathStack.count > 0) --g_SequencePathStack.count;
+}
+
+bool SequencePathStack_Contains(const TVObjectBase* object) {
+    const SequencePathStack& stack = g_SequencePathStack;
+    return std::find(stack.items, stack.items + stack.count, object) != stack.items + stack.count;
 }
 
 uint32_t SequencePathHash() {

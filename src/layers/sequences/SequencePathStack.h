@@ -19,6 +19,17 @@ extern SequencePathStack g_SequencePathStack;
 void* SequencePathStack_Push(void* result, TVObjectBase* object);
 // Drops the top entry; an empty stack stays empty.
 void SequencePathStack_Pop();
+// Whether the object stands anywhere on the stack: a sequence met again leads back into itself.
+bool SequencePathStack_Contains(const TVObjectBase* object);
+
+// Keeps an object on the stack for a scope.
+class SequencePathEntry {
+public:
+    explicit SequencePathEntry(TVObjectBase* object) { SequencePathStack_Push(nullptr, object); }
+    ~SequencePathEntry() { SequencePathStack_Pop(); }
+    SequencePathEntry(const SequencePathEntry&) = delete;
+    SequencePathEntry& operator=(const SequencePathEntry&) = delete;
+};
 
 // The 31-bit identity of the path the stack holds now: each entry's low 32 address bits turned by
 // its place. Paths of equal hash are told apart by comparing them; the hash only finds the bucket.

@@ -4,6 +4,7 @@
 #include "layers/Layers.h"
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceInstance.h"
+#include "layers/sequences/SequenceEvents.h"
 #include "layers/sequences/SequenceManager.h"
 #include "layers/sequences/SequencePathStack.h"
 #include "layers/sequences/SequenceQueues.h"
@@ -29,14 +30,6 @@ void RootMatrix(float* out, const CSequence* sequence, const CLayerSequenceEleme
     Matrix_BuildTransform(out, sequence->xorigin, sequence->yorigin, element->xscale, element->yscale, element->angle,
                           element->x + layerX, element->y + layerY);
 }
-
-// Keeps the sequence on the path stack while an update stands in it.
-struct PathEntry {
-    explicit PathEntry(TVObjectBase* object) { SequencePathStack_Push(nullptr, object); }
-    ~PathEntry() { SequencePathStack_Pop(); }
-    PathEntry(const PathEntry&) = delete;
-    PathEntry& operator=(const PathEntry&) = delete;
-};
 
 }  // namespace
 
@@ -91,6 +84,7 @@ void CSequenceManager::UpdateRoom(CRoom* room) {
             UpdateElement(static_cast<CLayerSequenceElement*>(element), false);
         }
     }
+    Sequence_DispatchMessageEvents();
     Sequence_RunMoments();
 }
 
@@ -103,7 +97,7 @@ void CSequenceManager::UpdateElement(CLayerSequenceElement* element, bool drawOn
     instance->wrapped = 0;
     if (!instance->started) {
         if (CSequence* sequence = GetSequence(instance->sequenceIndex)) {
-            PathEntry root(sequence);
+            SequencePathEntry root(sequence);
             instance->SyncTrackInstances(sequence->firstTrack, -1, -1, element->layer ? element->layer->id : -1);
             instance->PrepareEmitters(sequence->firstTrack);
         }
@@ -111,7 +105,7 @@ void CSequenceManager::UpdateElement(CLayerSequenceElement* element, bool drawOn
     }
     CSequence* sequence = GetSequence(instance->sequenceIndex);
     if (!sequence) return;
-    PathEntry root(sequence);
+    SequencePathEntry root(sequence);
     instance->previousHeadPosition = instance->headPosition;
     if (!drawOnly && plays) {
         const float step =

@@ -19,12 +19,14 @@ struct TrackEffectContext {
     float head;
     float previousHead;
     float direction;
+    bool evaluated;  // the node's parameters were read again at this head
 };
 
 enum class SequenceTrackPhase { Origin, Play };
 
-// What graphic, audio, instance, particle and nested sequence tracks do while a sequence plays.
-// Playback calls them at their points of the evaluation; they act on nothing yet.
+// What graphic, audio, instance, particle and nested sequence tracks do while a sequence plays:
+// they pick sprites, start and stop sounds, drive game instances, step particle systems and play
+// nested sequences. Playback calls them at their points of the evaluation.
 void Sequence_EvaluateGraphicTrack(const TrackEffectContext& context);
 void Sequence_EvaluateSequenceTrack(const TrackEffectContext& context, SequenceTrackPhase phase);
 void Sequence_EvaluateAudioTrack(const TrackEffectContext& context);

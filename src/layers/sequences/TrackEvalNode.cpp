@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layers/sequences/SequenceInstance.h"
+#include "layers/sequences/Sequence.h"
 #include "layers/sequences/Track.h"
 #include "graphics/device/TransformMatrices.h"
 

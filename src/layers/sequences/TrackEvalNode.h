@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
+class CSequence;
 class CSequenceBaseTrack;
-class CSequenceInstance;
+class CSprite;
+struct TrackEffectContext;
 
 // What playback evaluated for one track of a playing sequence: the track's transform, colour,
 // sound and the per-kind results, in a tree that mirrors the tracks.
@@ -20,6 +22,9 @@ public:
     static TrackEvalNode* Create();
     // The matrix from the node's origin, scale, rotation and position.
     void BuildMatrix();
+    // Queues the message events that the sprite's sequence crosses while the graphic key under the
+    // context's head shows it, both heads taken into the time of the sprite's sequence.
+    void QueueSpriteMessageEvents(const TrackEffectContext& context, const CSprite* sprite);
 
     CSequenceBaseTrack* track = nullptr;
     float matrix[16] = {};
@@ -37,7 +42,7 @@ public:
     int32_t spriteIndex = 0;  // graphic tracks
     int32_t emitterIndex = 0, soundIndex = 0;  // audio tracks
     int32_t instanceID = 0;  // instance tracks
-    CSequenceInstance* sequence = nullptr;  // sequence tracks: the nested instance
+    CSequence* sequence = nullptr;  // sequence tracks: the nested sequence
     int32_t sequenceID = 0;
     float frameSizeX = 0.0f, frameSizeY = 0.0f, characterSpacing = 0.0f, lineSpacing = 0.0f,
           paragraphSpacing = 0.0f;  // text tracks

@@ -187,7 +187,7 @@ void CSequenceManager::EvaluateTracks(CLayerSequenceElement* element, CSequence*
             node->evaluatedHead = head;
             evaluated = true;
         }
-        TrackEffectContext context{element, sequence, instance, track, node, world, head, previousHead, direction};
+        TrackEffectContext context{element, sequence, instance, track, node, world, head, previousHead, direction, evaluated};
         if (track->type == TRACK_GRAPHIC) Sequence_EvaluateGraphicTrack(context);
         if (track->type == TRACK_SEQUENCE) Sequence_EvaluateSequenceTrack(context, SequenceTrackPhase::Origin);
         if (evaluated) {

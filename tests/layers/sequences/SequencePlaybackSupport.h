@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace sequences {
 
@@ -28,15 +29,19 @@ struct ParamKey {
     float second = 0;  // channel 1, for two-row parameters
 };
 
-// A running room of objects 0 ("obj", with Destroy and Clean Up handlers 1 and 2) and 1
-// ("other"), whose sequence elements get their instances as a room's do.
+// A running room, empty at first, of the objects Objects() gives (by default 0, "obj", with Destroy
+// and Clean Up handlers 1 and 2, and 1, "other"), whose sequence elements get their instances as a
+// room's do.
 class PlaybackWorld : public world::BuiltinWorld {
 protected:
+    virtual std::vector<datafile::ObjectDef> Objects() const {
+        return {world::ObjectOf("obj", {datafile::EventDef{1, 0, 1}, datafile::EventDef{12, 0, 2}}),
+                world::ObjectOf("other")};
+    }
+
     void SetUp() override {
         BuiltinWorld::SetUp();
-        ASSERT_TRUE(Load({world::ObjectOf("obj", {datafile::EventDef{1, 0, 1}, datafile::EventDef{12, 0, 2}}),
-                          world::ObjectOf("other")},
-                         {world::RoomOf({})}));
+        ASSERT_TRUE(Load(Objects(), {world::RoomOf({})}));
         Start();
         SequenceManager_InstallLayerHooks();
     }

@@ -204,6 +204,7 @@ TEST_F(Playback, AnInstanceTrackPlaysThroughTheStep) {
     for (int frame = 1; frame <= 60; ++frame) {
         EXPECT_EQ(instance->headPosition, float(frame));
         EXPECT_FLOAT_EQ(instance->activeTracks->posx, float(frame) * 100.0f / 60.0f) << frame;
+        EXPECT_FLOAT_EQ(made->x, float(frame) * 100.0f / 60.0f) << "the instance follows the track; " << frame;
         Run_Update();
     }
     EXPECT_EQ(instance->headPosition, 60.0f);

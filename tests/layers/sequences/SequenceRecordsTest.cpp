@@ -2,7 +2,7 @@
 // override, and the emitters and voices of its audio keys, with pause, resume and release.
 #include "SequencePlaybackSupport.h"
 
-#include "audio/AudioEngineSupport.h"
+#include "SequenceSoundSupport.h"
 
 #include "audio/Emitter.h"
 #include "core/instances/InstanceCommands.h"
@@ -140,16 +140,6 @@ TEST_F(SequenceRecords, PausingReleasesTheInstancesOnceAndPlayingResumesOnce) {
 // The audio engine on SDL's dummy output beside the running room.
 class SequenceSounds : public SequenceNesting {
 protected:
-    struct Engine : AudioEngineTest {
-        void TestBody() override {}
-        void Start() {
-            SetUp();
-            StartWithSounds(1);
-        }
-        void Stop() { TearDown(); }
-        using AudioEngineTest::PlayPlain;
-    };
-
     void SetUp() override {
         SequenceNesting::SetUp();
         engine_.Start();
@@ -180,7 +170,7 @@ protected:
         return record->voiceId;
     }
 
-    Engine engine_;
+    sequences::DummyAudioEngine engine_;
 };
 
 TEST_F(SequenceSounds, ASequenceUsedTwiceGetsAnEmitterPerPath) {

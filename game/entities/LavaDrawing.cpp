@@ -66,7 +66,8 @@ void WriteSprings(const Code& pool, const Value& surface) {
             const double v = springs[i] + kSpringRest;
             const double whole = std::floor(v);
             const Value colour = pool.Call<"make_colour_rgb">(whole, std::floor((v - whole) * kSpringFraction), 0);
-            pool.Call<"draw_point_colour">(double(i), row, colour);
+            // A one-pixel rectangle: a point primitive does not reach a surface on every device.
+            pool.Call<"draw_rectangle_colour">(double(i), row, double(i), row, colour, colour, colour, colour, false);
         }
     }
     pool.Call<"surface_reset_target">();

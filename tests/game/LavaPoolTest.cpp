@@ -308,3 +308,54 @@ TEST_F(LavaPoolTest, ABubbleThatLeavesPopsWithABurstUnlessTheWarmUpMadeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame just presented, through the runner's own screen capture, against the golden.
+void ExpectGolden(Level& level, const std::string& golden) {
+    const std::string name = golden + ".png";
+    level.game.call("screen_save", {Text(name)});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + name, &image));
+    EXPECT_TRUE(testimage::MatchesGolden(image, golden));
+}
+
+TEST(LavaLevelTest, AtRestBubblesBulgeFromTheSurface) {
+    Level level({}, kVolcano);
+    ASSERT_TRUE(level.entered);
+    const std::vector<int> pools = level.game.instances(kLava);
+    ASSERT_EQ(pools.size(), 1u);
+    const double top = level.PlayerRoom::Get(pools[0], "y");
+    // A bubble about to pop sticks out of the surface by half its size.
+    ASSERT_TRUE(level.game.run_until(
+        [&] {
+            for (const int bubble : level.game.instances(kBubble)) {
+                if (level.PlayerRoom::Get(bubble, "y") < top + 1) return true;
+            }
+            return false;
+        },
+        300));
+    ExpectGolden(level, "game_lava_pool_rest");
+}
+
+TEST(LavaLevelTest, APlayerWhoWalksOffTheLedgeDiesInThePoolAndSplashesIt) {
+    Level level("frame 4 hold D 600\n", kVolcano);
+    ASSERT_TRUE(level.entered);
+    ASSERT_NE(level.id, 0);
+    const std::vector<int> pools = level.game.instances(kLava);
+    ASSERT_EQ(pools.size(), 1u);
+    const int pool = pools[0];
+    EXPECT_EQ(level.PlayerRoom::Get(pool, "sprite_width"), 160);
+    EXPECT_EQ(level.PlayerRoom::Get(pool, "sprite_height"), 48);
+    EXPECT_EQ(level.PlayerRoom::Get(pool, "only_top"), 0);
+    EXPECT_FALSE(level.game.instances(kBubble).empty()) << "bubbles from the first frame";
+    ASSERT_TRUE(level.game.run_until([&] { return level.game.global("death").Number() != 0; }, 400));
+    const double x = level.Get("x"), left = level.PlayerRoom::Get(pool, "x");
+    const int nearest = int(std::lround(std::clamp(x - left, 0.0, 160.0) / 4));
+    const Value velocities = level.game.var(pool, "springsVelocity");
+    EXPECT_NE(level.Call("array_get", {velocities, Num(nearest)}).Number(), 0) << "spring " << nearest;
+    level.game.run(10);
+    ExpectGolden(level, "game_lava_pool_splash");
+}
+
+}  // namespace

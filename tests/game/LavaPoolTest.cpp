@@ -122,8 +122,11 @@ TEST_F(LavaPoolTest, ThePoolsSizeSetsItsChainsAndBubbles) {
 }
 
 TEST_F(LavaPoolTest, AWidePoolFillsWithBubblesOfEveryAgeOfItsWarmUp) {
-    // At the cap of one bubble in two ticks, a tall pool keeps bubbles from its first steps.
+    // At the cap of one bubble in two ticks, a tall pool keeps bubbles from its first steps; those
+    // that reach the surface meanwhile pop without particles.
+    const int before = TotalParticles();
     const int pool = Pool(2000, 100);
+    EXPECT_EQ(TotalParticles(), before);
     const std::vector<double> ages = BubbleAges(pool);
     ASSERT_FALSE(ages.empty());
     EXPECT_LE(*std::max_element(ages.begin(), ages.end()), 500 + 1e-6);
@@ -304,6 +307,63 @@ TEST_F(LavaPoolTest, ABubbleThatLeavesPopsWithABurstUnlessTheWarmUpMadeIt) {
         EXPECT_TRUE(Room().game.instances(kBubble).empty());
         EXPECT_EQ(TotalParticles() - before, burst ? 4 : 0);
         Room().Call("instance_destroy", {Num(kLava)});
+    }
+}
+
+TEST_F(LavaPoolTest, TheSpringTextureHoldsEachDisplacementAsAPixel) {
+    const int pool = Pool(64, 32);
+    // Springs without pull, damping or spread keep the displacements they are given.
+    for (const char* name : {"k", "d", "spread"}) Room().Set(pool, name, 0);
+    const double kDisplacements[] = {-3.25, 0, 1.5};
+    const double kTexels[] = {124 + 192 * 256, 128, 129 + 128 * 256};
+    for (int i = 0; i < 3; ++i) SetElement(pool, "springs", i, kDisplacements[i]);
+    Room().game.run(1);
+    const Value springs = Room().game.var(pool, "srf_spring");
+    ASSERT_EQ(Room().Call("surface_exists", {springs}).Number(), 1);
+    EXPECT_EQ(Room().Call("surface_get_width", {springs}).Number(), 1000);
+    EXPECT_EQ(Room().Call("surface_get_height", {springs}).Number(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Room().Call("surface_getpixel", {springs, Num(i), Num(0)}).Number(), kTexels[i]) << i;
+        EXPECT_EQ(Room().Call("surface_getpixel_ext", {springs, Num(i), Num(0)}).Number(), kTexels[i] + 255.0 * (1u << 24));
+    }
+    for (const char* name : {"waterSurface", "resizeSurface"}) {
+        const Value surface = Room().game.var(pool, name);
+        EXPECT_EQ(Room().Call("surface_get_width", {surface}).Number(), 128) << name;
+        EXPECT_EQ(Room().Call("surface_get_height", {surface}).Number(), 96) << name;
+    }
+    EXPECT_NEAR(Room().Get(pool, "pW"), 1.0 / 128, 1e-9);
+    EXPECT_NEAR(Room().Get(pool, "pH"), 1.0 / 96, 1e-9);
+}
+
+TEST_F(LavaPoolTest, OnlyThePlayfieldViewDrawsThePoolAndTheLightViewItsGlow) {
+    const int pool = Pool(64, 32);
+    const int32_t saved = g_GameState.viewCurrent;
+    for (const int view : {0, 1, 2, 4}) {
+        SCOPED_TRACE(view);
+        g_GameState.viewCurrent = view;
+        BatchCapture capture;
+        Room().CallAs(pool, "event_perform", {Num(kDrawEvent), Num(0)});
+        int vertices = 0;
+        for (const CapturedBatch& batch : capture.Take()) vertices += batch.count;
+        EXPECT_EQ(vertices, view == 1 ? 6 : 0) << "one sprite, the glow, in the light view";
+    }
+    g_GameState.viewCurrent = saved;
+    EXPECT_EQ(Room().Get(pool, "waterSurface"), -1);
+    EXPECT_EQ(Room().Get(pool, "light_sprite"), 410);
+}
+
+// The window-sized surfaces follow a change of scale, so that they keep covering the window.
+TEST_F(LavaPoolTest, TheWindowSizedSurfacesFollowTheScale) {
+    const int pool = Pool(64, 32);
+    for (const double scale : {2.0, 1.0}) {
+        SCOPED_TRACE(scale);
+        Room().Call("scr_change_setting_scale", {Num(scale)});
+        Room().game.run(1);
+        for (const char* name : {"srf_mask", "srf_bubbles", "srf_final"}) {
+            const Value surface = Room().game.var(pool, name);
+            EXPECT_EQ(Room().Call("surface_get_width", {surface}).Number(), 640 * scale) << name;
+            EXPECT_EQ(Room().Call("surface_get_height", {surface}).Number(), 360 * scale) << name;
+        }
     }
 }
 

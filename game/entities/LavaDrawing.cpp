@@ -91,16 +91,6 @@ void WavePass(const Code& pool, const Value& body, const Value& springs, double 
     pool.Call<"shader_reset">();
 }
 
-// Each bubble of the pool, in instance order.
-template <class Body>
-void ForEachBubble(const Code& pool, Body&& body) {
-    constexpr int kBubble = 68;
-    const Value id = pool.Get(BuiltinVar<"id">);
-    pool.With(Value(kBubble), [&](const Code& bubble) {
-        if (Equal(bubble.Get(Var<"lavablock">), id)) body(bubble);
-    });
-}
-
 void DrawPlayfield(const Code& pool) {
     const double b = pool.Get(Var<"transparencyBufferHeight">).Real();
     const double w = pool.Get(BuiltinVar<"sprite_width">).Real(), h = pool.Get(BuiltinVar<"sprite_height">).Real();
@@ -139,7 +129,7 @@ void DrawPlayfield(const Code& pool) {
     Target(pool, body);
     ReplacingBlend(pool);
     const Value blobColour = pool.Call<"make_colour_rgb">(255, 155, 49);
-    ForEachBubble(pool, [&](const Code& bubble) {
+    lava::ForEachBubble(pool, [&](const Code& bubble) {
         pool.Call<"draw_sprite_ext">(kBlobSprite, bubble.Get(BuiltinVar<"image_index">),
                                      bubble.Get(BuiltinVar<"x">).Real() - x0 + b, bubble.Get(BuiltinVar<"y">).Real() - y0 + b,
                                      bubble.Get(BuiltinVar<"image_xscale">), bubble.Get(BuiltinVar<"image_yscale">),
@@ -159,7 +149,7 @@ void DrawPlayfield(const Code& pool) {
     Target(pool, bubbles);
     pool.CallScript<"gpu_blend">(kPremultiplied);
     const Value bubbleColour = pool.Call<"make_colour_rgb">(245, 90, 18);
-    ForEachBubble(pool, [&](const Code& bubble) {
+    lava::ForEachBubble(pool, [&](const Code& bubble) {
         pool.Call<"draw_sprite_ext">(
             bubble.Get(BuiltinVar<"sprite_index">), bubble.Get(BuiltinVar<"image_index">),
             (bubble.Get(BuiltinVar<"x">).Real() - camX) * scale, (bubble.Get(BuiltinVar<"y">).Real() - camY) * scale,

@@ -30,6 +30,17 @@ inline const std::array<Chain, kEdges> kChains{{
     {&Var<"springsR">, &Var<"springsRVelocity">, &Var<"springRDeltaL">, &Var<"springRDeltaR">, &Var<"springCount_v">},
 }};
 
+constexpr int kBubbleObject = 68;
+
+// The body once as each bubble of the pool, in instance order.
+template <class Body>
+void ForEachBubble(const Code& pool, Body&& body) {
+    const Value id = pool.Get(BuiltinVar<"id">);
+    pool.With(Value(kBubbleObject), [&](const Code& bubble) {
+        if (Equal(bubble.Get(Var<"lavablock">), id)) body(bubble);
+    });
+}
+
 // The numbers of an array field of the pool; an entry past the array's end reads as 0.
 std::vector<double> ReadChainArray(const Code& pool, const VariableName& array);
 

@@ -11,7 +11,7 @@ namespace {
 
 using namespace game;
 
-constexpr int kBubble = 68, kLavaBall = 134;
+constexpr int kLavaBall = 134;
 constexpr int kGlowSprite = 410;
 constexpr int kBubbleInset = 8, kBubbleRise = 4;
 constexpr int kWarmUpTicksPerPixel = 5;
@@ -36,19 +36,10 @@ void SpawnBubble(const Code& code, bool warmUp) {
     const Value x = code.Call<"irandom_range">(code.Get(BuiltinVar<"bbox_left">).Real() + kBubbleInset,
                                                code.Get(BuiltinVar<"bbox_right">).Real() - kBubbleInset);
     const Value bubble = code.Call<"instance_create_depth">(x, code.Get(BuiltinVar<"bbox_bottom">).Real() - kBubbleRise,
-                                                            code.Get(BuiltinVar<"depth">).Real() + 1, kBubble);
+                                                            code.Get(BuiltinVar<"depth">).Real() + 1, lava::kBubbleObject);
     code.SetOn(bubble, Var<"particle_sys">, code.Get(Var<"particle_sys">));
     if (warmUp) code.SetOn(bubble, Var<"burst">, false);
     code.SetOn(bubble, Var<"lavablock">, code.Get(BuiltinVar<"id">));
-}
-
-// The body for each bubble of this pool.
-template <class Body>
-void ForEachBubble(const Code& code, Body&& body) {
-    const Value pool = code.Get(BuiltinVar<"id">);
-    code.With(Value(kBubble), [&](const Code& bubble) {
-        if (Equal(bubble.Get(Var<"lavablock">), pool)) body(bubble);
-    });
 }
 
 void LavaCreate(const Code& code) {
@@ -84,9 +75,9 @@ void LavaCreate(const Code& code) {
     const double warmUp = std::floor(height * kWarmUpTicksPerPixel);
     for (double step = 0; step < warmUp; ++step) {
         SpawnBubble(code, true);
-        ForEachBubble(code, [](const Code& bubble) { bubble.Call<"event_user">(2); });
+        lava::ForEachBubble(code, [](const Code& bubble) { bubble.Call<"event_user">(2); });
     }
-    ForEachBubble(code, [](const Code& bubble) { bubble.Set(Var<"burst">, true); });
+    lava::ForEachBubble(code, [](const Code& bubble) { bubble.Set(Var<"burst">, true); });
 
     code.Set(Var<"light_sprite">, kGlowSprite);
     code.Set(Var<"light_color">, code.Call<"make_colour_rgb">(255, 235, 87));

@@ -3,7 +3,6 @@
 // falling player splashes.
 #include "core/variables/RunnerGlobals.h"
 #include "game/PlayerRoom.h"
-#include "graphics/batch/VertexBatch.h"
 #include "simulation/particles/ParticleSystem.h"
 #include "support/BatchCapture.h"
 #include "support/ImageCompare.h"
@@ -19,7 +18,7 @@ namespace {
 
 using harness::Value;
 
-constexpr int kLava = 100, kBubble = 68, kLavaBall = 134, kPlayer = 290;
+constexpr int kLava = 100, kBubble = 68, kLavaBall = 134, kLavaTurret = 442;
 constexpr int kBubbleSprite = 731;
 constexpr int kNoone = -4;
 constexpr int kDrawEvent = 8;
@@ -408,6 +407,14 @@ TEST(LavaLevelTest, APlayerWhoWalksOffTheLedgeDiesInThePoolAndSplashesIt) {
     EXPECT_EQ(level.PlayerRoom::Get(pool, "sprite_width"), 160);
     EXPECT_EQ(level.PlayerRoom::Get(pool, "sprite_height"), 48);
     EXPECT_EQ(level.PlayerRoom::Get(pool, "only_top"), 0);
+    const std::vector<int> turrets = level.game.instances(kLavaTurret);
+    EXPECT_EQ(turrets.size(), 6u);
+    for (const int turret : turrets) {
+        EXPECT_EQ(level.PlayerRoom::Get(turret, "shoot_interval"), 75);
+        const double dx = level.PlayerRoom::Get(turret, "x") - level.PlayerRoom::Get(pool, "x");
+        const double dy = level.PlayerRoom::Get(turret, "y") - level.PlayerRoom::Get(pool, "y");
+        EXPECT_TRUE(dx >= 0 && dx < 160 && dy >= 0 && dy < 48) << "a turret in the pool";
+    }
     EXPECT_FALSE(level.game.instances(kBubble).empty()) << "bubbles from the first frame";
     ASSERT_TRUE(level.game.run_until([&] { return level.game.global("death").Number() != 0; }, 400));
     const double x = level.Get("x"), left = level.PlayerRoom::Get(pool, "x");

@@ -58,11 +58,19 @@ void LavaCreate(const Code& code) {
         }
     }
     const std::pair<const VariableName*, Value> settings[] = {
-        {&Var<"k">, 0.03},        {&Var<"d">, 0.05},    {&Var<"spread">, 0.15},
-        {&Var<"amplitude">, 0},   {&Var<"freq">, 1},    {&Var<"timescale">, 0.05},
+        {&Var<"k">, 0.03},
+        {&Var<"d">, 0.05},
+        {&Var<"spread">, 0.15},
+        {&Var<"amplitude">, 0},
+        {&Var<"freq">, 1},
+        {&Var<"timescale">, 0.05},
         {&Var<"bubble_spawn_chance">, 0.005},
-        {&Var<"waterSurface">, kUnmade}, {&Var<"srf_spring">, kUnmade}, {&Var<"resizeSurface">, kUnmade},
-        {&Var<"srf_mask">, kUnmade},     {&Var<"srf_final">, kUnmade},  {&Var<"srf_bubbles">, kUnmade},
+        {&Var<"waterSurface">, kUnmade},
+        {&Var<"srf_spring">, kUnmade},
+        {&Var<"resizeSurface">, kUnmade},
+        {&Var<"srf_mask">, kUnmade},
+        {&Var<"srf_final">, kUnmade},
+        {&Var<"srf_bubbles">, kUnmade},
         {&Var<"particle_sys">, kBackSystem},
     };
     for (const auto& [name, value] : settings) code.Set(*name, value);

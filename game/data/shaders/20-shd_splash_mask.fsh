@@ -1,5 +1,5 @@
 #version 330 core
-// Draws its texture unchanged; it declares the uniforms and samplers that the game sets on it.
+// Lets its texture through only where the mask texture, laid over the same area, holds something.
 #define ov_BaseTexture PSTexture0
 #define u_mask PSTexture1
 uniform sampler2D ov_BaseTexture;
@@ -8,5 +8,6 @@ in vec4 vColour;
 in vec2 vUv;
 out vec4 outColour;
 void main() {
-    outColour = texture(ov_BaseTexture, vUv) * vColour;
+    float inside = texture(u_mask, vUv).a > 0.0 ? 1.0 : 0.0;
+    outColour = texture(ov_BaseTexture, vUv) * vColour * inside;
 }

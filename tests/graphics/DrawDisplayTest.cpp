@@ -49,6 +49,23 @@ TEST_F(DrawDisplayTest, AFilledRectangleFromZeroToTenCoversElevenByElevenPixels)
     EXPECT_EQ(bottom, 10);
 }
 
+// A point at whole coordinates covers the one pixel it names (points drew nothing while the
+// device took GL's point mode, 0, for no mode, and then landed a row low).
+TEST_F(DrawDisplayTest, APointCoversThePixelItNames) {
+    Frame([] {
+        GR_Draw_Clear(kOpaqueBlack);
+        GR_Draw_Point_Colour(5, 7, 0xffffff);
+        GR_Draw_Point_Colour(12, 0, 0x0000ff);
+    });
+    const testimage::Image image = BackBuffer();
+    EXPECT_EQ(PixelOf(image, 5, 7), 0xffffffffu);
+    EXPECT_EQ(PixelOf(image, 12, 0), 0xff0000ffu);
+    int covered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) covered += PixelOf(image, x, y) != kOpaqueBlack;
+    EXPECT_EQ(covered, 2);
+}
+
 TEST_F(DrawDisplayTest, TheScreenPixelIsReadFromTheFrameTarget) {
     Frame([] {
         GR_Draw_Clear(0xff102030u);

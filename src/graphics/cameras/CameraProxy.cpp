@@ -6,6 +6,8 @@
 
 Camera_GCProxy::Camera_GCProxy(CCamera* owner) : TVObjectBase(0, VALUE_UNSET), camera(owner) {
     GC_RegisterObject(this);
+    // An engine proxy: the collector frees it through its own free, which deletes it.
+    objectKind = OBJECT_KIND_CONTAINER;
     className = "CameraProxy";
 }
 

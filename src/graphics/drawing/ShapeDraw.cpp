@@ -93,11 +93,22 @@ void RoundrectWords(float x1, float y1, float x2, float y2, float radiusX, float
 
 }  // namespace
 
-void GR_Draw_Point(float x, float y) { Colour16(PRIMITIVE_POINT_LIST, 1)[0] = At16(x + OffsetX(), y + OffsetY(), GR_Draw_Get_Colour()); }
+namespace {
 
-void GR_Draw_Point_Colour(float x, float y, int32_t colour) {
-    Colour16(PRIMITIVE_POINT_LIST, 1)[0] = At16(x + OffsetX(), y + OffsetY(), GR_Draw_Colour_Word(colour));
+// A point whose offset place is a whole row lies on the boundary between two rows, which the
+// display device (drawing with rows flipped) resolves to the lower one; a hundredth of a pixel up
+// keeps it on the row it names.
+void Point(float x, float y, uint32_t colour) {
+    y += OffsetY();
+    if (IsWhole(y)) y -= 0.01f;
+    Colour16(PRIMITIVE_POINT_LIST, 1)[0] = At16(x + OffsetX(), y, colour);
 }
+
+}  // namespace
+
+void GR_Draw_Point(float x, float y) { Point(x, y, GR_Draw_Get_Colour()); }
+
+void GR_Draw_Point_Colour(float x, float y, int32_t colour) { Point(x, y, GR_Draw_Colour_Word(colour)); }
 
 void GR_Draw_Line(float x1, float y1, float x2, float y2) {
     Line(x1, y1, x2, y2, GR_Draw_Get_Colour(), GR_Draw_Get_Colour());

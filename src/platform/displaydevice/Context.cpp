@@ -74,14 +74,16 @@ GLenum StencilOp(D3D11_STENCIL_OP op) {
     }
 }
 
-GLenum Topology(D3D11_PRIMITIVE_TOPOLOGY topology) {
+// The GL mode of a topology; false for one GL cannot draw. (GL_POINTS is 0, the value of GL_NONE,
+// so no mode value can stand for "none".)
+bool Topology(D3D11_PRIMITIVE_TOPOLOGY topology, GLenum* mode) {
     switch (topology) {
-    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
-    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
-    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
-    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST: return GL_TRIANGLES;
-    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    default: return GL_NONE;
+    case D3D11_PRIMITIVE_TOPOLOGY_POINTLIST: *mode = GL_POINTS; return true;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINELIST: *mode = GL_LINES; return true;
+    case D3D11_PRIMITIVE_TOPOLOGY_LINESTRIP: *mode = GL_LINE_STRIP; return true;
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST: *mode = GL_TRIANGLES; return true;
+    case D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; return true;
+    default: return false;
     }
 }
 
@@ -315,8 +317,8 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     if (!Usable() || record_->lost) return;
     State& s = *state_;
     DrawCounters& counters = DeviceRecord_Counters();
-    const GLenum mode = Topology(s.topology);
-    if (!s.vertexShader || !s.pixelShader || mode == GL_NONE || count == 0) return;
+    GLenum mode = GL_POINTS;
+    if (!s.vertexShader || !s.pixelShader || !Topology(s.topology, &mode) || count == 0) return;
     if (!record_->pendingClears.empty()) MakeDrawClears();
 
     if (s.targetsDirty) {

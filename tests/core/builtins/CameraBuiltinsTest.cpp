@@ -9,6 +9,7 @@
 #include "functions/BuiltinResults.h"
 #include "graphics/cameras/Camera.h"
 #include "graphics/cameras/CameraManager.h"
+#include "graphics/cameras/CameraProxy.h"
 #include "graphics/cameras/ViewSetup.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/gc/GCCollect.h"
@@ -180,7 +181,9 @@ TEST_F(CameraBuiltinsTest, DestroyingTheActiveCameraLeavesNoneActive) {
     EXPECT_EQ(Real("camera_get_view_width", {id}), -1);
 }
 
-TEST_F(CameraBuiltinsTest, AMethodHeldAsAScriptSurvivesACollection) {
+// The proxy that holds a camera's scripts is freed by its own free, never returned to the pool of
+// plain structs (which would write into the deleted proxy).
+TEST_F(CameraBuiltinsTest, AMethodHeldAsAScriptSurvivesACollectionAndItsProxyIsFreedWithTheCamera) {
     GameData_CreateGlobalObject();  // the roots of a loaded game
     Camera_ResetForGameData();
     const double id = Real("camera_create", {});
@@ -195,7 +198,12 @@ TEST_F(CameraBuiltinsTest, AMethodHeldAsAScriptSurvivesACollection) {
     Call("camera_set_begin_script", nullptr, std::move(args));
     GC_CollectAll();
     EXPECT_EQ(watch->target, method);
+    const CCamera* camera = g_CameraManager.GetCamera(int32_t(id));
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->proxy, nullptr);
+    EXPECT_EQ(camera->proxy->objectKind, OBJECT_KIND_CONTAINER);
     Call("camera_destroy", {id});
+    GC_CollectAll();
     GC_RemoveFromGlobalContainer(watch);
     GC_ResetGlobals();
     GC_ResetGenerations();

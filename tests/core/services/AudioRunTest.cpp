@@ -172,8 +172,10 @@ TEST_F(AudioRunTest, TheGamesAudioPatternPlaysThenFallsSilentAfterStopAll) {
                                &missing))
         << missing << "\n" << run.output;
 
-    // Float stereo frames: the music and the effect reach the output, and its last fifth of a
-    // second, well after everything stopped, is silent.
+    // Float stereo frames: the music reaches the output, and its last fifth of a second, well after
+    // everything stopped, is silent. The music's sine of amplitude 0.5, panned to the middle, peaks
+    // at 0.35, or at 0.18 once the master gain is halved: how much the mixer reached before that
+    // step depends on how busy the machine is, so either level counts.
     const std::vector<float> samples = OutputSamples();
     constexpr size_t kTail = 48000 / 5 * 2;
     ASSERT_GT(samples.size(), 4 * kTail);
@@ -183,7 +185,7 @@ TEST_F(AudioRunTest, TheGamesAudioPatternPlaysThenFallsSilentAfterStopAll) {
         float& into = i + kTail < samples.size() ? peak : tailPeak;
         into = std::fmax(into, level);
     }
-    EXPECT_GT(peak, 0.2f);
+    EXPECT_GT(peak, 0.15f);
     EXPECT_LT(tailPeak, 1e-4f);
 }
 

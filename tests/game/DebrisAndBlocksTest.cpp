@@ -59,6 +59,16 @@ protected:
         }
         return opened;
     }
+    // Voice ids count the plays: the sounds started between two calls.
+    static double Voice() {
+        return Room().Call("audio_play_sound", {PlayerRoom::Num(0), PlayerRoom::Num(100), PlayerRoom::Num(0)}).Number();
+    }
+    template <class Body>
+    static int Plays(Body&& body) {
+        const double before = Voice();
+        body();
+        return int(Voice() - before - 1);
+    }
     // A piece in free air at rest, without gravity unless asked.
     static int Piece(int object, double x, double y, double gravity = 0) {
         const int piece = Make(object, x, y);
@@ -215,6 +225,16 @@ TEST_F(DebrisAndBlocksTest, PiecesLeaveOnlyWellPastTheRoomsSidesAndFloor) {
     }
 }
 
+TEST_F(DebrisAndBlocksTest, LavaTakesEvenAFadingPiece) {
+    const int lava = Make(100, 300, 100);
+    Set(lava, "mask_index", 763);
+    const int piece = Piece(kFragment, 308, 108);
+    Set(piece, "despawn", 1);
+    User(piece, 2);
+    EXPECT_FALSE(Exists(piece));
+    Destroy(lava);
+}
+
 TEST_F(DebrisAndBlocksTest, HalfGravityHalvesTheFallOfFlyingPiecesOnly) {
     Room().SetGlobal("grav", 0.5);
     const int flying = Piece(kFragment, 100, 100, 0.2), fading = Piece(kFragment, 200, 100, 0.2);
@@ -238,7 +258,7 @@ TEST_F(DebrisAndBlocksTest, ACrumblingBlockFallsThirtyOneTicksAfterItIsStoodOn) 
     for (int tick = 0; tick < 5; ++tick) User(block, 2);
     EXPECT_EQ(Get(block, "triggered"), 0);
     Set(player, "x", 308);
-    User(block, 2);
+    EXPECT_EQ(Plays([&] { User(block, 2); }), 1);
     EXPECT_EQ(Get(block, "triggered"), 1);
     Destroy(player);
     for (int tick = 1; tick < 31; ++tick) User(block, 2);
@@ -272,7 +292,7 @@ TEST_F(DebrisAndBlocksTest, AMarkerBringsItsBlockBackInItsHundredAndEightiethUpd
         for (int update = 1; update < 180; ++update) User(marker, 2);
         EXPECT_TRUE(Exists(marker));
         EXPECT_TRUE(Instances(m.block).empty());
-        User(marker, 2);
+        EXPECT_EQ(Plays([&] { User(marker, 2); }), 1);
         EXPECT_FALSE(Exists(marker));
         const std::vector<int> blocks = Instances(m.block);
         ASSERT_EQ(blocks.size(), 1u);
@@ -295,8 +315,9 @@ TEST_F(DebrisAndBlocksTest, AGateOpensAsAWaveFromItsLeader) {
     const std::vector<int> blocks = {Make(kGateBlock, 300, 100, "{\"first\": true}"), Make(kGateBlock, 316, 100),
                                      Make(kGateBlock, 332, 100)};
     const int button = Make(kSwitch, 100, 100);
-    User(button, 6);
+    EXPECT_EQ(Plays([&] { User(button, 6); }), 1);
     EXPECT_EQ(Get(button, "sprite_index"), 326);
+    EXPECT_EQ(Plays([&] { User(button, 6); }), 1) << "a second press sounds again";
     const std::vector<int> opened = OpenTicks(blocks, 60);
     ASSERT_GT(opened[0], 0);
     EXPECT_TRUE(opened[0] == 14 || opened[0] == 15) << opened[0];
@@ -317,6 +338,19 @@ TEST_F(DebrisAndBlocksTest, ASwitchStartsOnlyTheFirstLeaderAndLeaderlessBlocksWa
     EXPECT_TRUE((opened[0] > 0) != (opened[1] > 0)) << opened[0] << ", " << opened[1];
     EXPECT_EQ(opened[2], -1);
     for (int block : {a, b, lone}) Room().Call("instance_destroy", {PlayerRoom::Num(block), PlayerRoom::Num(0)});
+}
+
+TEST_F(DebrisAndBlocksTest, TenBlocksOpeningInOneTickSoundOnce) {
+    Room().SetGlobal("play_switchblock_timer", -1);
+    std::vector<int> blocks;
+    for (int i = 0; i < 10; ++i) {
+        blocks.push_back(Make(kGateBlock, 100 + 32 * i, 100));
+        Set(blocks.back(), "triggered", 1);
+        Set(blocks.back(), "timer", 14);
+    }
+    EXPECT_EQ(Plays([] { OpenTicks({}, 1); }), 1);
+    for (int block : blocks) EXPECT_FALSE(Exists(block));
+    EXPECT_EQ(Room().Call("variable_global_get", {PlayerRoom::Text("play_switchblock_timer")}).Number(), 3);
 }
 
 TEST_F(DebrisAndBlocksTest, BurningWoodSpreadsToWoodItTouches) {

@@ -340,6 +340,17 @@ TEST_F(DebrisAndBlocksTest, ASwitchStartsOnlyTheFirstLeaderAndLeaderlessBlocksWa
     for (int block : {a, b, lone}) Room().Call("instance_destroy", {PlayerRoom::Num(block), PlayerRoom::Num(0)});
 }
 
+// A block of another gate, without a leader, opens when a touching block opens.
+TEST_F(DebrisAndBlocksTest, ALeaderlessBlockOpensWhenATouchingBlockOpens) {
+    const int leader = Make(kGateBlock, 300, 100, "{\"first\": true, \"gate_id\": 4}");
+    const int other = Make(kGateBlock, 300, 116, "{\"gate_id\": 5}");
+    User(Make(kSwitch, 100, 100, "{\"gate_id\": 4}"), 6);
+    const std::vector<int> opened = OpenTicks({leader, other}, 40);
+    ASSERT_GT(opened[0], 0);
+    EXPECT_GE(opened[1] - opened[0], 14);
+    EXPECT_LE(opened[1] - opened[0], 15);
+}
+
 TEST_F(DebrisAndBlocksTest, TenBlocksOpeningInOneTickSoundOnce) {
     Room().SetGlobal("play_switchblock_timer", -1);
     std::vector<int> blocks;

@@ -201,10 +201,21 @@ void BurstRegrowBlock(const Code& code, int marker) {
 void DebrisCreate(const Code& code, double rot) {
     code.EventInherited();
     const std::pair<const VariableName*, Value> fields[] = {
-        {&Var<"hsp">, 0},       {&Var<"vsp">, 0},      {&Var<"vsp_max">, 6},          {&Var<"grav">, 0.2},
-        {&Var<"updraft_strength">, 0.4}, {&Var<"xacc">, 0}, {&Var<"yacc">, 0},    {&Var<"rot">, rot},
-        {&Var<"rot_spd">, 0},   {&Var<"state">, -1},   {&Var<"timer">, 0},        {&Var<"despawn_duration">, 16},
-        {&Var<"_image_speed">, 0}, {&Var<"despawn">, false}, {&Var<"death">, false},
+        {&Var<"hsp">, 0},
+        {&Var<"vsp">, 0},
+        {&Var<"vsp_max">, 6},
+        {&Var<"grav">, 0.2},
+        {&Var<"updraft_strength">, 0.4},
+        {&Var<"xacc">, 0},
+        {&Var<"yacc">, 0},
+        {&Var<"rot">, rot},
+        {&Var<"rot_spd">, 0},
+        {&Var<"state">, -1},
+        {&Var<"timer">, 0},
+        {&Var<"despawn_duration">, 16},
+        {&Var<"_image_speed">, 0},
+        {&Var<"despawn">, false},
+        {&Var<"death">, false},
     };
     for (const auto& [name, value] : fields) code.Set(*name, value);
 }

@@ -2,6 +2,7 @@
 // when it ends in an explosion, and its drawing as a spinning flask. Its flight and its explosion
 // live in PotionFlight.cpp and PotionExplosion.cpp.
 #include "common/GameCode.h"
+#include "entities/Debris.h"
 #include "player/PotionExplosion.h"
 #include "player/PotionFlight.h"
 #include "player/PotionTrailTypes.h"
@@ -15,7 +16,7 @@ using namespace game;
 constexpr int kBlack = 0, kWhite = 16777215;
 constexpr int kLightSprite = 177, kMask = 407, kTrailSprite = 163;
 constexpr int kGlass = 74, kLiquid = 671, kGleam = 253;
-constexpr int kExplosion = 266, kDroplet = 265;
+constexpr int kExplosion = 266, kDroplet = 265, kGlassPiece = 145;
 constexpr int kShatterSound = 12;
 constexpr int kExplode = 4;
 constexpr int kLightView = 1, kPlayfieldView = 3;
@@ -112,8 +113,20 @@ void PotionCreate(const Code& code) {
     JoinPool(code);
 }
 
+// The glass flies up in pieces, each showing another frame; they join the debris queue.
+void Shatter(const Code& code) {
+    for (int i = 0; Less(i, code.Get(Var<"amount_fragments">).Real()); ++i) {
+        const Value piece = CreateDebris(code, kGlassPiece);
+        QueueDebris(code, piece);
+        const double speed = code.Call<"random_range">(3, 5).Real(), direction = code.Call<"random_range">(30, 150).Real();
+        LaunchDebris(code, piece, speed, direction);
+        code.SetOn(piece, Var<"rot_spd">, code.Call<"random_range">(-5, 5));
+        SetDebrisFrame(code, piece, i);
+    }
+}
+
 // The shatter of an exploded potion: the shake along its last flight, a burst of its colour, the
-// flash, the sound and its droplets. A potion that vanished leaves nothing.
+// flash, the sound, its glass pieces and its droplets. A potion that vanished leaves nothing.
 void PotionDestroy(const Code& code) {
     if (!code.Get(Var<"explosion">).Truth()) return;
     const Value gain = code.Get(Global<"sound_volume">);
@@ -127,6 +140,7 @@ void PotionDestroy(const Code& code) {
     code.SetOn(flash, Var<"color2">, code.Get(Var<"color2">));
     code.Call<"audio_sound_pitch">(kShatterSound, code.Call<"random_range">(0.95, 1.05));
     code.Call<"audio_play_sound">(kShatterSound, 100, false, gain);
+    Shatter(code);
     code.CallScript<"scr_splatter">(kDroplet, x, y, code.Get(Var<"amount_splashes">), 3, 5, 0, 360, 0.5, 1,
                                     code.Get(Var<"color_puddle">));
 }

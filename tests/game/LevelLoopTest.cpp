@@ -20,7 +20,7 @@ using harness::Value;
 
 constexpr int kGoal = 330, kTransitionOut = 343;
 constexpr int kSuperHubRoom = 188;
-constexpr int kBestTime = 0, kUnlocked = 4, kGold = 5;
+constexpr int kBestTime = 0, kUnlocked = 4, kGold = 5, kDiamond = 6;
 constexpr int kSlotPosition = 0, kSlotTotalTime = 2, kSlotAnyPercent = 10, kSlotAnyPercentTime = 11;
 constexpr double kGoalTicks = 75;
 
@@ -115,6 +115,12 @@ TEST(LevelLoopTest, EachGoalRecordsTheRunAndLeadsIntoTheNextLevel) {
     const std::vector<LoggedCall> uploads = loop.Calls("steam_upload_score");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].arguments, "[\"Level 1-1\"," + std::to_string(int(std::floor(ticks * 1000 / 60))) + ".0]");
+    // The achievements were checked with the run recorded: a time within the level's dev time is
+    // the slot's first diamond.
+    std::vector<std::string> earned;
+    for (const LoggedCall& call : loop.Calls("steam_set_achievement")) earned.push_back(call.arguments);
+    EXPECT_EQ(earned, loop.Stat(saved, "0-0", kDiamond).Number() == 1 ? std::vector<std::string>{"[\"first_diamond\"]"}
+                                                                      : std::vector<std::string>{});
 
     // Room 27 leads to room 8, and room 8 to room 5.
     for (const int next : {8, 5}) {
@@ -310,8 +316,14 @@ TEST(LevelLoopTest, TheAnyPercentRunFinishesOnceOnTheLastLevelOfTheFourthWorld) 
     finish(Value::Of(99), Value::Of(188), 9000, false);
     EXPECT_EQ(loop.SlotField(1).Text(), levelsBefore) << "the super hub records nothing";
 
+    EXPECT_TRUE(loop.Calls("steam_set_achievement").empty());
     finish(Value::Of(3), Value::Of(24), 9000, false);
     EXPECT_EQ(loop.game.global("credits").Number(), 1);
+    // The achievements are checked after the finish: the fourth world beaten, an any% run under an
+    // hour, and a time within the level's dev time, the slot's first diamond.
+    std::vector<std::string> earned;
+    for (const LoggedCall& call : loop.Calls("steam_set_achievement")) earned.push_back(call.arguments);
+    EXPECT_EQ(earned, (std::vector<std::string>{"[\"beat_world_4\"]", "[\"speedrunner\"]", "[\"first_diamond\"]"}));
     EXPECT_EQ(loop.SlotField(kSlotAnyPercent).Number(), 1);
     EXPECT_EQ(loop.SlotField(kSlotAnyPercentTime).Number(), 9000);
     loop.game.run(1);

@@ -271,6 +271,39 @@ TEST(LevelLoopTest, OnlyARetryAndAReplayEnterTheSameLevel) {
     }
 }
 
+// The main menu keeps a playing replay (its screens stop it themselves); the credits and the start
+// of play stop it, and the credits take the credits flag back.
+TEST(LevelLoopTest, TheMenuTheCreditsAndTheStartOfPlay) {
+    Loop loop(true, {});
+    ASSERT_TRUE(loop.entered);
+    const struct {
+        const char* script;
+        double room;
+        bool replayAfter;
+        bool saved;
+    } kMoves[] = {
+        {"scr_goto_mainmenu", 2, true, true},
+        {"scr_goto_mainmenu_no_saving", 2, true, false},
+        {"room_goto_credits", 189, false, false},
+        {"scr_startgame", kSuperHubRoom, false, false},
+    };
+    for (const auto& m : kMoves) {
+        SCOPED_TRACE(m.script);
+        loop.game.goto_room(PlayerRoom::kFirstLevel);
+        loop.game.run(1);
+        loop.Call("array_set", {loop.game.global("savefile"), PlayerRoom::Num(kSlotPosition), PlayerRoom::Text(m.script)});
+        loop.SetGlobal("replay", 1);
+        loop.SetGlobal("credits", 1);
+        loop.Call(m.script);
+        EXPECT_EQ(loop.game.global("replay").Number(), m.replayAfter);
+        EXPECT_EQ(loop.game.global("credits").Number(), std::string(m.script) == "room_goto_credits" ? 0 : 1);
+        EXPECT_EQ(loop.game.save_map("1.sav").at("__current_level").Text() == m.script, m.saved);
+        loop.game.run(1);
+        EXPECT_EQ(loop.game.room(), m.room);
+        loop.SetGlobal("replay", 0);
+    }
+}
+
 TEST(LevelLoopTest, ASecretEntranceLeadsIntoItsSecretLevel) {
     Loop loop(true, {});
     ASSERT_TRUE(loop.entered);

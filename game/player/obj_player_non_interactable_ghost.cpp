@@ -29,13 +29,14 @@ void GhostCreate(const Code& code) {
         {&Var<"bubbling">, false},
         {&Var<"gravflip">, 1},
         {&Var<"timer_hit">, 0},
-        // What its feeder sets; an unfed ghost faces right and stands still where it was made.
+        // What its feeder sets; an unfed ghost faces right and stands idle on the floor where it
+        // was made.
         {&Var<"replay_x">, x},
         {&Var<"replay_y">, y},
         {&Var<"facing">, 1},
         {&Var<"input_left">, false},
         {&Var<"input_right">, false},
-        {&Var<"ondownwall">, false},
+        {&Var<"ondownwall">, true},
         {&Var<"onupwall">, false},
     };
     for (const auto& [name, value] : fields) code.Set(*name, value);

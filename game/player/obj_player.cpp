@@ -1,8 +1,10 @@
 // The player: its state and constants, what its creation builds, the camera-mode frame over the
 // screen, and what it frees. Its control and movement steps live in PlayerControl.cpp and
-// PlayerMovement.cpp, its death and goal events in PlayerTransitions.cpp.
+// PlayerMovement.cpp, its death and goal events in PlayerTransitions.cpp, its drawing in
+// PlayerDraw.cpp.
 #include "common/GameCode.h"
 #include "player/PlayerControl.h"
+#include "player/PlayerDraw.h"
 #include "player/PlayerMovement.h"
 #include "player/PlayerSkin.h"
 #include "player/PlayerTransitions.h"
@@ -176,7 +178,7 @@ void PlayerCleanUp(const Code& code) {
 
 GAME_OBJECT(obj_player, GAME_HANDLER(Create_0, PlayerCreate), GAME_HANDLER(Other_12, PlayerControlStep),
             GAME_HANDLER(Other_13, PlayerMovementStep), GAME_HANDLER(Other_15, PlayerDeathStep),
-            GAME_HANDLER(Other_16, PlayerGoalStep),
+            GAME_HANDLER(Other_16, PlayerGoalStep), GAME_HANDLER(Draw_0, PlayerDraw),
             GAME_HANDLER(Draw_64, PlayerDrawGui), GAME_HANDLER(CleanUp_0, PlayerCleanUp));
 
 }  // namespace

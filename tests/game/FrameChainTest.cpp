@@ -1,6 +1,7 @@
 // Every frame drawn through the game's own surfaces: the nine surfaces that Pre-Draw makes, the
 // world's backgrounds and foregrounds drawn in their views, and the post-draw chain read back
 // from what reaches the vertex batch.
+#include "game/CapturedQuads.h"
 #include "game/PlayerRoom.h"
 #include "graphics/batch/VertexBatch.h"
 #include "support/BatchCapture.h"
@@ -20,34 +21,6 @@ namespace {
 using harness::Value;
 
 constexpr int kDrawPhase = 8, kDrawBegin = 72, kPostDraw = 77;
-
-// One textured quad as it reached the batch: its corners and the first vertex's texture
-// coordinates and colour.
-struct Quad {
-    float left, top, right, bottom, u, v;
-    uint32_t colour;
-    float Width() const { return right - left; }
-    float Height() const { return bottom - top; }
-};
-
-std::vector<Quad> Quads(BatchCapture& capture) {
-    std::vector<Quad> quads;
-    for (const CapturedBatch& batch : capture.Take()) {
-        if (batch.format != VERTEX_FORMAT_TEXTURED) continue;
-        for (int32_t first = 0; first + 6 <= batch.count; first += 6) {
-            const VertexTextured start = batch.At<VertexTextured>(first);
-            Quad quad{start.x, start.y, start.x, start.y, start.u, start.v, start.colour};
-            for (int32_t i = first; i < first + 6; ++i) {
-                const VertexTextured vertex = batch.At<VertexTextured>(i);
-                quad.left = std::min(quad.left, vertex.x), quad.right = std::max(quad.right, vertex.x);
-                quad.top = std::min(quad.top, vertex.y), quad.bottom = std::max(quad.bottom, vertex.y);
-                quad.u = std::min(quad.u, vertex.u), quad.v = std::min(quad.v, vertex.v);
-            }
-            quads.push_back(quad);
-        }
-    }
-    return quads;
-}
 
 bool HasErrorLine(const harness::GameHarness& game) {
     return std::any_of(game.console().begin(), game.console().end(),

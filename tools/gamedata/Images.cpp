@@ -232,7 +232,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
-        {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL},
+        {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -305,6 +305,21 @@ void DrawBand(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
     image.Fill(0, 0, image.width, image.height, colour);
     const int32_t row = image.height * frame / std::max(frames, 1);
     image.Fill(0, row, image.width, std::min(2, image.height - row), Lighter(colour));
+}
+
+// A ring three quarters of the way out whose alpha fades to nothing on both sides of its middle
+// line; later frames are thicker.
+void DrawRing(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
+    const double middle = 0.75, half = 0.1 + 0.1 * frame / std::max(frames, 1);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const double dx = (x + 0.5 - image.width / 2.0) / (image.width / 2.0);
+            const double dy = (y + 0.5 - image.height / 2.0) / (image.height / 2.0);
+            const double off = std::fabs(std::sqrt(dx * dx + dy * dy) - middle) / half;
+            if (off >= 1) continue;
+            image.Set(x, y, (colour & 0xffffff) | uint32_t(std::lround(255 * (1 - off * off))) << 24);
+        }
+    }
 }
 
 }  // namespace
@@ -411,6 +426,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::PORTAL:
             DrawPortal(image, colour, frame, frames, text);
+            break;
+        case Recipe::RING:
+            DrawRing(image, colour, frame, frames);
             break;
     }
     return image;

@@ -1,5 +1,6 @@
 // The variants that the worlds give their wall edges, on small tilemaps written as grids of tile
 // numbers, and the walls of one level of each world as a player sees them, in the booted game.
+#include "game/BootedSuite.h"
 #include "game/TileGrid.h"
 #include "support/GameHarness.h"
 
@@ -36,27 +37,8 @@ const Generator kVolcano{"scr_generate_variationtiles_volcano", false};
 const Generator kDeathrealmSecret{"scr_generate_variationsecrettiles_deathrealm", true};
 
 // The game booted once for the suite, standing in a tower level.
-class VariationTilesTest : public ::testing::Test {
+class VariationTilesTest : public BootedSuite<kLevelRoom> {
 protected:
-    static void SetUpTestSuite() {
-        game_ = new harness::GameHarness(harness::Options(GAME_DATA));
-        ASSERT_TRUE(game_->boot());
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(game_, nullptr);
-        Enter(kLevelRoom);
-    }
-
-    static void Enter(int room) {
-        game_->goto_room(room);
-        game_->run(1);
-        ASSERT_EQ(game_->room(), room);
-    }
-    static Value Call(const char* name, std::initializer_list<Value> args = {}) { return game_->call(name, args); }
     static Value Make(const Grid& cells) { return tilegrid::Make(*game_, cells); }
     static Grid Read(const Value& tilemap) { return tilegrid::Read(*game_, tilemap); }
     static Grid Filled(size_t width, size_t height, int tile) { return Grid(height, std::vector<int>(width, tile)); }
@@ -114,10 +96,7 @@ protected:
         return area;
     }
 
-    static harness::GameHarness* game_;
 };
-
-harness::GameHarness* VariationTilesTest::game_ = nullptr;
 
 const Generator kEveryGenerator[] = {kTower, kTowerSecret, kForest, kForestSecret, kMoon, kVolcano, kDeathrealmSecret};
 

@@ -2,6 +2,7 @@
 // for each case, the secret layers, the driver's calls of each world's generators, the variants
 // of thick walls, and the placement checks, in the booted game.
 #include "common/GameCode.h"
+#include "game/BootedSuite.h"
 #include "game/TileGrid.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "support/GameHarness.h"
@@ -26,27 +27,8 @@ Value Num(double number) { return Value::Of(number); }
 Value Text(const char* text) { return Value::Of(text); }
 
 // The game booted once for the suite and standing in room 28, whose walls have a secret pocket.
-class WallTilingTest : public ::testing::Test {
+class WallTilingTest : public BootedSuite<kLevelRoom> {
 protected:
-    static void SetUpTestSuite() {
-        game_ = new harness::GameHarness(harness::Options(GAME_DATA));
-        ASSERT_TRUE(game_->boot());
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(game_, nullptr);
-        Enter(kLevelRoom);
-    }
-
-    static void Enter(int room) {
-        game_->goto_room(room);
-        game_->run(1);
-        ASSERT_EQ(game_->room(), room);
-    }
-    static Value Call(const char* name, std::initializer_list<Value> args = {}) { return game_->call(name, args); }
     static double Global(const char* name) { return game_->global(name).Number(); }
 
     // A tilemap of wall set 0, '#' cells holding tile 1.
@@ -60,10 +42,7 @@ protected:
     static Grid Cells(const Value& tilemap) { return tilegrid::Read(*game_, tilemap); }
     static std::string Rows(const Grid& grid) { return tilegrid::Text(grid); }
 
-    static harness::GameHarness* game_;
 };
-
-harness::GameHarness* WallTilingTest::game_ = nullptr;
 
 TEST_F(WallTilingTest, EachPatternOfNeighboursGetsItsWallTile) {
     const struct {

@@ -6,6 +6,9 @@
 
 namespace game::wipe {
 
+// Each channel of the circles' dark grey, unless the creator chooses another colour.
+constexpr int kShade = 19;
+
 // Places the next circle of the band at the radius: 5 pixels right of the one before, at a random
 // height. Each placement takes two numbers from the random generator.
 void PlaceCircle(const Code& code, double radius);

@@ -10,7 +10,6 @@ namespace {
 
 using namespace game;
 
-constexpr int kDarkRed = 19, kDarkGreen = 19, kDarkBlue = 19;
 constexpr double kLastTick = 30;
 
 void TransitionInCreate(const Code& code) {
@@ -27,7 +26,7 @@ void TransitionInCreate(const Code& code) {
              {&Var<"timer">, 0}}) {
         code.Set(*name, value);
     }
-    code.Set(Var<"color">, code.Call<"make_colour_rgb">(kDarkRed, kDarkGreen, kDarkBlue));
+    code.Set(Var<"color">, code.Call<"make_colour_rgb">(wipe::kShade, wipe::kShade, wipe::kShade));
     code.Set(Var<"surf_trans">, -1);
     const double radius = code.Get(Var<"radius_start">).Real();
     for (int n = 0; Less(n, code.Get(Var<"amount">).Real()); ++n) wipe::PlaceCircle(code, radius);

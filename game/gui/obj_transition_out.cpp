@@ -10,8 +10,6 @@ namespace {
 
 using namespace game;
 
-constexpr int kDarkRed = 19, kDarkGreen = 19, kDarkBlue = 19;
-
 void TransitionOutCreate(const Code& code) {
     code.EventInherited();
     code.Set(Var<"list_circles">, code.Call<"ds_list_create">());
@@ -25,7 +23,7 @@ void TransitionOutCreate(const Code& code) {
              {&Var<"surf_trans">, -1}}) {
         code.Set(*name, value);
     }
-    code.Set(Var<"color">, code.Call<"make_colour_rgb">(kDarkRed, kDarkGreen, kDarkBlue));
+    code.Set(Var<"color">, code.Call<"make_colour_rgb">(wipe::kShade, wipe::kShade, wipe::kShade));
 }
 
 void TransitionOutTick(const Code& code) {

@@ -5,6 +5,7 @@
 #include "common/GameCode.h"
 
 #include <string>
+#include <vector>
 
 namespace game::gui {
 
@@ -14,6 +15,8 @@ constexpr int kGuiMenu = 412;    // obj_GUI_menu, the base of every menu root
 
 // User events with fixed meanings in every element.
 enum UserEvent {
+    kFocusGained = 0,
+    kFocusLost = 1,
     kDrawSelf = 5,
     kDrawChildren = 6,
     kInactiveStep = 11,
@@ -32,6 +35,29 @@ void FireUserEvent(const Code& code, const Value& instance, int event);
 // The child that the element's child_map holds under the name; noone when the map has no such
 // key, so that a name that is no child ends a walk instead of handing on undefined.
 Value ChildNamed(const Code& code, const Value& element, const Value& name);
+
+bool IsNoone(const Value& value);
+
+// The element at the GUI path from the calling element; noone, told on the console, when the path
+// names none.
+Value Find(const Code& code, const Value& path);
+void ReportNotFound(const Value& path);
+
+// The child of the name that a `state` or `start_state` walk goes on to; noone, told on the
+// console, when the name is no child, so that the walk ends there rather than reading on from
+// nothing.
+Value ChainChild(const Code& code, const Value& element, const Value& name);
+
+// The elements below the element along its `state` chain, the deepest last; ends early where the
+// chain names no child.
+std::vector<Value> ActiveChainBelow(const Code& code, const Value& element);
+
+// The element leaves the chain: its parent's state names no child, it is inactive, and then it
+// hears User Event 1.
+void Deactivate(const Code& code, const Value& element);
+// The element joins the chain: its parent's state names it, it is active, and then it hears User
+// Event 0.
+void Activate(const Code& code, const Value& element);
 
 // Runs the body with each child id of self's child_list, the size read anew for each index so that
 // children appended during the walk are visited and a child that leaves moves the later ones down.

@@ -14,8 +14,6 @@ namespace {
 using namespace game;
 using namespace game::gui;
 
-bool IsNoone(const Value& element) { return Equal(element, Value(kNoone)); }
-
 Value ParentOf(const Code& code, const Value& element) { return code.GetOn(element, Var<"parent">); }
 
 // The element's active child, or its start child when none is active; noone for neither.

@@ -8,12 +8,9 @@ using namespace game;
 using namespace game::gui;
 
 Value scr_GUI_get_childs(const Script& s) {
-    const Value element = s.CallScript<"scr_GUI_get">(s.Arg(0));
+    const Value element = Find(s, s.Arg(0));
     const Value list = s.Call<"ds_list_create">();
-    if (Equal(element, Value(kNoone))) {
-        Log("scr_GUI_get couldn't find %s", s.Arg(0).Text().c_str());
-        return list;
-    }
+    if (IsNoone(element)) return list;
     s.Call<"ds_list_add">(list, element);
     for (int i = 0; Less(i, s.Call<"ds_list_size">(list).Real()); ++i) {
         const Value children = s.GetOn(s.Call<"ds_list_find_value">(list, i), Var<"child_list">);

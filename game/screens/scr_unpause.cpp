@@ -1,12 +1,13 @@
-// Lets the game's time and gameplay run again.
-#include "common/GameCode.h"
+// Lets the world run again and takes the menu's dressing off the view: the counters go, and the
+// darkening and the blur are cleared.
+#include "screens/PauseDress.h"
 
 namespace {
 
 using namespace game;
 
 Value scr_unpause(const Script& s) {
-    s.Set(Global<"pause">, false);
+    pause::Dress(s, false, {0, 0, 0});
     return Value();
 }
 

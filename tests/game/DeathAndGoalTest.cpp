@@ -33,6 +33,7 @@ struct SlotLevel : PlayerRoom {
         game.run(1);
         game.goto_room(room);
         game.run(1);
+        LiftOpeningWipe(game);
         if (game.room() != room) return;
         spawn = Player();
         spawnX = Get(spawn, "x");

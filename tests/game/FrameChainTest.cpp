@@ -244,7 +244,9 @@ TEST(FrameChainPlayTest, AtScaleTwoTheFrameFillsTheWindow) {
     ASSERT_TRUE(game.boot());
     PlayerRoom::FixSeed(game);
     game.goto_room(PlayerRoom::kFirstLevel);
-    game.run(2);
+    game.run(1);
+    PlayerRoom::LiftOpeningWipe(game);
+    game.run(1);
     ASSERT_EQ(game.room(), PlayerRoom::kFirstLevel);
     game.call("screen_save", {Value::Of(std::string("scale_2.png"))});
     testimage::Image image;

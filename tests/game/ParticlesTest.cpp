@@ -524,7 +524,9 @@ TEST(RainTest, OnlyALevelThatAsksForRainHasIt) {
     for (const auto& c : kRooms) {
         SCOPED_TRACE(c.room);
         game.game.goto_room(c.room);
-        game.game.run(2);
+        game.game.run(1);
+        PlayerRoom::LiftOpeningWipe(game.game);
+        game.game.run(1);
         ASSERT_EQ(game.game.room(), c.room);
         EXPECT_EQ(game.game.instances(kRainControl).size(), c.controllers);
     }

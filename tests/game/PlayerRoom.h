@@ -15,7 +15,13 @@
 // on them.
 class PlayerRoom {
 public:
-    static constexpr int kPlayer = 290, kFirstLevel = 18;
+    static constexpr int kPlayer = 290, kFirstLevel = 18, kOpeningWipe = 261;
+
+    // Takes away the circle wipe that opens every game room, so that the frames drawn from now on
+    // show the room itself.
+    static void LiftOpeningWipe(harness::GameHarness& game) {
+        game.call("instance_destroy", {harness::Value::Of(kOpeningWipe)});
+    }
 
     explicit PlayerRoom(const std::string& input = {})
         : game(harness::Options(GAME_DATA, input,
@@ -30,6 +36,7 @@ public:
         game.run(1);
         game.goto_room(room);
         game.run(1);
+        LiftOpeningWipe(game);
         return game.room() == room;
     }
 

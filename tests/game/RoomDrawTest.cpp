@@ -32,7 +32,9 @@ TEST(RoomDrawTest, TheFirstRoomsDrawTheirTilesAndSprites) {
     for (const auto& c : kRooms) {
         SCOPED_TRACE(c.golden);
         game.goto_room(c.room);
-        game.run(2);
+        game.run(1);
+        PlayerRoom::LiftOpeningWipe(game);
+        game.run(1);
         ASSERT_EQ(game.room(), c.room);
         // The frame just presented, read back through the runner's own screen capture.
         const std::string name = std::string(c.golden) + ".png";

@@ -26,6 +26,7 @@ using harness::Value;
 
 inline constexpr int kLeaderboardController = 209;
 inline constexpr int kEntryRoom = 192, kMainRoom = 140;
+inline constexpr int kOpeningWipe = 261;
 inline constexpr const char* kController = "Obj_Steam";
 // A window at the drawing size: window pixels are room pixels.
 inline constexpr const char* kSettings = "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n";
@@ -109,17 +110,22 @@ protected:
     // Runs the frames; the input script counts frames from 1 after boot.
     void Run(int frames) { frame_ += game_->run(frames); }
     void RunTo(int frame) { Run(frame - frame_); }
+    // The demo's rooms open with the game rooms' circle wipe, which is taken away at once so that
+    // the screens are seen whole.
     void Goto(int room) {
         game_->goto_room(room);
         Run(1);
         ASSERT_EQ(game_->room(), room);
+        LiftOpeningWipe();
     }
     // Enters the demo through its room; the main screen follows at the next room change.
     void EnterDemo() {
         Goto(kEntryRoom);
         Run(1);
         ASSERT_EQ(game_->room(), kMainRoom);
+        LiftOpeningWipe();
     }
+    void LiftOpeningWipe() { game_->call("instance_destroy", {Value::Of(kOpeningWipe)}); }
 
     std::vector<LoggedCall> Calls(const std::string& function = {}) {
         std::vector<LoggedCall> calls = ReadCallLog(game_->steamCallLog());

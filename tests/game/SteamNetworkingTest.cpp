@@ -242,6 +242,7 @@ TEST_F(SteamNetworkingTest, LeavingTheScreenLeavesTheLobbyAndFreesItsBuffersAndL
     Perform(back, 7);
     Run(1);
     EXPECT_EQ(game_->room(), kMainRoom);
+    LiftOpeningWipe();
     EXPECT_EQ(Calls("steam_lobby_leave").size(), 1u);
     EXPECT_EQ(game_->call("steam_lobby_get_member_count").Number(), 0);
 

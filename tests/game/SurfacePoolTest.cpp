@@ -113,6 +113,7 @@ TEST(PixelatedLayerTest, APixelatedLayerBorrowsTwoSurfacesAndDrawsTheSameFrame) 
     PlayerRoom::FixSeed(game);
     game.goto_room(PlayerRoom::kFirstLevel);
     game.run(1);
+    PlayerRoom::LiftOpeningWipe(game);
     ASSERT_EQ(game.room(), PlayerRoom::kFirstLevel);
     const Value pool = game.global("surface_controller");
     const auto field = [&](const char* name) {

@@ -97,7 +97,7 @@ TEST_F(RoomTransitionsTest, ImpossibleObjectsAndRoomsFailTheLoad) {
          },
          "Creating a cycle in the parent relation.\n"},
         {"event code past the script table",
-         [](GeneralHeader&, std::vector<ObjectDef>& o, std::vector<RoomDef>&) { o[0].events[1].codeIndex = 99; },
+         [](GeneralHeader&, std::vector<ObjectDef>& o, std::vector<RoomDef>&) { o[0].events[1].codeIndex = probe::CODE_COUNT; },
          "Object 0 refers to code that does not exist\n"},
         {"room creation code past the script table",
          [](GeneralHeader&, std::vector<ObjectDef>&, std::vector<RoomDef>& r) { r[0].creationCode = 4000; },

@@ -130,7 +130,7 @@ TEST_F(StartupTest, UnknownChunksAreLoggedAndFailTheLoad) {
 TEST_F(StartupTest, FailedPreparationExitsWithOne) {
     probe::FixtureChanges changes;
     // A script without compiled code.
-    changes.extraScripts = {{"lost", 99}};
+    changes.extraScripts = {{"lost", probe::CODE_COUNT}};
     const probe::RunResult run = RunRunner({"-game", Write("data.win", probe::BuildProbeData(changes)), "-headless"});
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("COMPILATION ERROR in Script: lost"), std::string::npos) << run.output;

@@ -235,6 +235,22 @@ TEST(KeysTest, AFlyingKeyAcceleratesIntoItsGoalWhichOpensOnceTheKeyIsGone) {
     EXPECT_EQ(room.Get(goal, "portal_active"), 1);
 }
 
+// What an unlocked gate block leaves plays its opening three times as fast as the entities' pace
+// and goes at its end: with a 4-frame sprite, 0.51 frames a tick pass the last frame on tick 8.
+TEST(KeysTest, AnOpenedGateBlockPlaysItsOpeningOnceAndGoes) {
+    Level room;
+    ASSERT_TRUE(room.entered);
+    constexpr int kGateBlockOpening = 14, kFourFrames = 743;
+    const int opening = room.Create(300, 100, kGateBlockOpening, "Main");
+    EXPECT_EQ(room.game.var(opening, "unlockduration").Number(), 15);
+    EXPECT_EQ(room.game.var(opening, "_image_speed").Number(), 3);
+    room.Set(opening, "sprite_index", kFourFrames);
+    room.game.run(7);
+    ASSERT_EQ(room.Call("instance_exists", {PlayerRoom::Num(opening)}).Number(), 1);
+    room.game.run(1);
+    EXPECT_EQ(room.Call("instance_exists", {PlayerRoom::Num(opening)}).Number(), 0);
+}
+
 // Walking right through the level: the key is picked up and flies into the goal, which opens,
 // and walking on into it ends the level.
 TEST(KeysTest, WalkingOverTheKeyOpensTheGoalAndWalkingOnEndsTheLevel) {

@@ -20,8 +20,9 @@ inline Value PortalSpin_LightColour(const Code& code) { return code.Call<"make_c
 
 // One tick's fall of the spin towards the resting speed.
 inline void PortalSpin_Slow(const Code& code) {
-    code.Set(Var<"_image_speed">, code.CallScript<"Approach">(code.Get(Var<"_image_speed">), code.Get(Var<"image_speed_min">),
-                                                              code.Get(Var<"image_speed_acc">)));
+    const Value spin = code.CallScript<"Approach">(code.Get(Var<"_image_speed">), code.Get(Var<"image_speed_min">),
+                                                   code.Get(Var<"image_speed_acc">));
+    code.Set(Var<"_image_speed">, spin);
 }
 
 }  // namespace game

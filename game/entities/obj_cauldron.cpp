@@ -31,18 +31,15 @@ Value LetterSprite(const Code& code) {
 
 void CauldronPreCreate(const Code& code) { DeclareDefaults(code, {{&Var<"secret_level">, "A"}}); }
 
-// The front piece is a cauldron too and runs this as its parent's Create: only a cauldron itself
-// sets up the pieces, the layer and a front, or every front would make another.
 void CauldronCreate(const Code& code) {
     code.EventInherited();
-    const double x = code.Get(BuiltinVar<"x">).Real(), y = code.Get(BuiltinVar<"y">).Real();
-    const bool cauldron = Equal(code.Get(BuiltinVar<"object_index">), Value(kCauldron));
-    if (cauldron) {
-        code.Call<"instance_create_layer">(x - 20, y - 30, "Objects_Back", kRimPiece);
-        code.Call<"instance_create_layer">(x + 11, y - 30, "Objects_Back", kRimPiece);
-    }
     code.Set(Var<"sprite_letter">, LetterSprite(code));
-    if (!cauldron) return;
+    // The front piece is a cauldron too and runs this as its parent's Create: only a cauldron
+    // itself sets up the pieces, the layer and a front, or every front would make another.
+    if (!Equal(code.Get(BuiltinVar<"object_index">), Value(kCauldron))) return;
+    const double x = code.Get(BuiltinVar<"x">).Real(), y = code.Get(BuiltinVar<"y">).Real();
+    code.Call<"instance_create_layer">(x - 20, y - 30, "Objects_Back", kRimPiece);
+    code.Call<"instance_create_layer">(x + 11, y - 30, "Objects_Back", kRimPiece);
     const double depth = code.Call<"layer_get_depth">("Player").Real() + kPlayerLayerOffset;
     code.Call<"layer_create">(depth, "Cauldron_Front");
     const Value front = code.Call<"instance_create_layer">(x, y, "Cauldron_Front", kFront);

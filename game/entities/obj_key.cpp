@@ -45,8 +45,9 @@ void FlyToGoal(const Code& code) {
     code.Set(Var<"wave">, 0);
     code.Set(Var<"spd">, code.CallScript<"Approach">(code.Get(Var<"spd">), kTopSpeed, code.Get(Var<"acc">)));
     const Value goal = code.Get(Var<"id_gate">);
-    const double cx = (code.GetOn(goal, BuiltinVar<"bbox_left">).Real() + code.GetOn(goal, BuiltinVar<"bbox_right">).Real()) / 2;
-    const double cy = (code.GetOn(goal, BuiltinVar<"bbox_top">).Real() + code.GetOn(goal, BuiltinVar<"bbox_bottom">).Real()) / 2;
+    const auto edge = [&](const BuiltinVariableName& name) { return code.GetOn(goal, name).Real(); };
+    const double cx = (edge(BuiltinVar<"bbox_left">) + edge(BuiltinVar<"bbox_right">)) / 2;
+    const double cy = (edge(BuiltinVar<"bbox_top">) + edge(BuiltinVar<"bbox_bottom">)) / 2;
     code.Set(Var<"dir">, code.Call<"point_direction">(code.Get(BuiltinVar<"x">), code.Get(BuiltinVar<"y">), cx, cy));
     if (code.Call<"place_meeting">(code.Get(BuiltinVar<"x">), code.Get(BuiltinVar<"y">), goal).Truth()) {
         code.Set(Var<"death">, true);

@@ -28,7 +28,9 @@ bool Moved(const Code& code) {
 
 // A column of the ring holds a position once a moving tick has written it: column c on tick c,
 // column 0 first on tick 300.
-bool Written(double column, double ticks) { return Equal(column, 0) ? GreaterEqual(ticks, kRecorded) : GreaterEqual(ticks, column); }
+bool Written(double column, double ticks) {
+    return Equal(column, 0) ? GreaterEqual(ticks, kRecorded) : GreaterEqual(ticks, column);
+}
 
 // The column that the moving tick of that count writes.
 double Column(double ticks) { return std::fmod(ticks, kRecorded); }

@@ -119,7 +119,8 @@ TEST(CauldronsTest, WalkingIntoTheCauldronUnlocksTheSecretLevel) {
     ASSERT_NE(cauldron, 0);
     EXPECT_EQ(level.game.var(cauldron, "secret_level").Text(), "B");
     const auto unlocked = [&] {
-        return level.Call("scr_get_levelstat", {PlayerRoom::Num(0), PlayerRoom::Text("B"), PlayerRoom::Num(4)}).Number();
+        const harness::Value world = PlayerRoom::Num(0), letter = PlayerRoom::Text("B"), mark = PlayerRoom::Num(4);
+        return level.Call("scr_get_levelstat", {world, letter, mark}).Number();
     };
     EXPECT_EQ(unlocked(), 0);
     ASSERT_GT(FramesUntil(level, [&] { return level.Get(player, "cauldron") == cauldron; }, 300), 0);

@@ -273,7 +273,8 @@ TEST(KeysTest, WalkingOverTheKeyOpensTheGoalAndWalkingOnEndsTheLevel) {
     ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + "key_flying.png", &image));
     EXPECT_TRUE(testimage::MatchesGolden(image, "game_room_5_key_flying"));
 
-    ASSERT_GT(FramesUntil(level, [&] { return level.Call("instance_exists", {PlayerRoom::Num(key)}).Number() == 0; }, 100), 0);
+    const auto keyGone = [&] { return level.Call("instance_exists", {PlayerRoom::Num(key)}).Number() == 0; };
+    ASSERT_GT(FramesUntil(level, keyGone, 100), 0);
     level.game.run(1);
     EXPECT_EQ(level.Get(goal, "portal_active"), 1);
     EXPECT_EQ(level.Flag("goal"), 0) << "the key got there first";

@@ -1,6 +1,7 @@
 // A parachute: a pickup that drifts back home whenever it is moved and bobs there; the player takes
 // it by touching it and hides it while gliding. Rooms may tag it with a gate, which it never reads.
 // The bob moves only its picture and light, never the position that collisions see.
+#include "entities/BobbingDraw.h"
 #include "entities/SharedDefaults.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 using namespace game;
 
 constexpr int kLightSprite = 177, kWhite = 16777215;
-constexpr int kLightView = 1, kPlayfieldView = 3;
 constexpr double kBob = 4, kBobSeconds = 1.5;
 // The share of the way home covered each tick.
 constexpr double kReturn = 10;
@@ -37,25 +37,7 @@ void ParachuteStep(const Code& code) {
     code.Set(BuiltinVar<"y">, y.Real() + code.Call<"lengthdir_y">(code.Get(Var<"spd">), code.Get(Var<"dir">)).Real());
 }
 
-// Drawn on whole pixels with the bob, in the playfield view as itself and in the light view as its
-// light; the position is put back afterwards.
-void ParachuteDraw(const Code& code) {
-    const Value view = code.Get(BuiltinVar<"view_current">);
-    const bool light = Equal(view, Value(kLightView));
-    if (!light && !Equal(view, Value(kPlayfieldView))) return;
-    const Value x = code.Get(BuiltinVar<"x">), y = code.Get(BuiltinVar<"y">);
-    code.Set(BuiltinVar<"x">, code.Call<"round">(x));
-    code.Set(BuiltinVar<"y">, code.Call<"round">(y.Real() + code.Get(Var<"wave">).Real()));
-    if (light) {
-        code.EventInherited();
-    } else {
-        code.Call<"draw_self">();
-    }
-    code.Set(BuiltinVar<"x">, x);
-    code.Set(BuiltinVar<"y">, y);
-}
-
 }  // namespace
 
 GAME_OBJECT(obj_parachute, GAME_HANDLER(PreCreate_0, ParachutePreCreate), GAME_HANDLER(Create_0, ParachuteCreate),
-            GAME_HANDLER(Other_12, ParachuteStep), GAME_HANDLER(Draw_0, ParachuteDraw));
+            GAME_HANDLER(Other_12, ParachuteStep), GAME_HANDLER(Draw_0, BobbingDraw));

@@ -23,6 +23,7 @@ using tilegrid::Num;
 constexpr int kLevelRoom = 28;
 constexpr int kSecretArea = 187, kSquareMask = 382, kMarker = 337, kPiece = 202;
 constexpr int kSmallTileSet = 6;  // 80 tiles
+constexpr int kDeathrealmTileSet = 4;
 
 Value Text(const char* text) { return Value::Of(text); }
 
@@ -195,6 +196,11 @@ TEST_F(DeathrealmTilingTest, AVariantBeyondTheTileSetIsNotWritten) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_LE(refused, kept);
+
+    // The death realm's set holds the last variant of every shape and of the tile variants.
+    const Value deathrealm = Call("layer_tilemap_create", {layer, Num(0), Num(0), Num(kDeathrealmTileSet), Num(1), Num(1)});
+    Call("tilemap_set", {deathrealm, Num(257), Num(0), Num(0)});
+    EXPECT_EQ(Call("tilemap_get", {deathrealm, Num(0), Num(0)}).Number(), 257);
 }
 
 TEST_F(DeathrealmTilingTest, ARevealedAreaOpensTheMoonAndVolcanoWallsTowardsIt) {

@@ -1,13 +1,14 @@
-// The moon's walls around a revealed secret area and their variation tiles: neither is drawn
-// yet; each pass only seeds.
-#include "tiles/EmptyTilingPass.h"
+// The moon's walls around a revealed secret area, redrawn into the extra secret tilemap, and
+// their edges' variants there.
+#include "tiles/WallAutotile.h"
+#include "tiles/WorldEdges.h"
 
 namespace {
 
 using namespace game;
 
-Value scr_generate_secrettiles_moon(const Script& s) { return EmptyTilingPass(s); }
-Value scr_generate_variationsecrettiles_moon(const Script& s) { return EmptyTilingPass(s); }
+Value scr_generate_secrettiles_moon(const Script& s) { return AutotileWalls(s, TilingForm::ToOutput); }
+Value scr_generate_variationsecrettiles_moon(const Script& s) { return VaryEdges(s, TilingForm::ToOutput, kMoonEdges); }
 
 GAME_SCRIPT_ASSET(scr_generate_secrettiles_moon, GAME_FUNCTION(scr_generate_secrettiles_moon),
                   GAME_FUNCTION(scr_generate_variationsecrettiles_moon));

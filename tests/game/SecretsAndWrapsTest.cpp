@@ -238,4 +238,46 @@ TEST_F(SecretsAndWrapsTest, APushBendsThePlantAndSpeedsItsSway) {
     EXPECT_NEAR(Get(plant, "windspd"), kPi / 160, 1e-9);
 }
 
+// The tower level: its trigger opens the side chamber, and a falling player comes back at the top.
+class TowerTest : public ::testing::Test {
+protected:
+    static constexpr int kTower = 12;
+    TowerTest() : level({}, kTower) {}
+    void SetUp() override {
+        ASSERT_TRUE(level.entered);
+        ASSERT_NE(level.id, 0);
+    }
+    Level level;
+};
+
+TEST_F(TowerTest, WalkingIntoTheTriggerTilesTheChambersNewEdges) {
+    const std::vector<int> areas = level.game.instances(kArea);
+    ASSERT_EQ(areas.size(), 1u);
+    ASSERT_EQ(level.game.instances(kTrigger).size(), 1u);
+    const Value extra = level.game.global("walls_secret_extra");
+    const auto filled = [&] {
+        int count = 0;
+        for (int cy = 12; cy <= 22; ++cy) {
+            for (int cx = 28; cx <= 37; ++cx) {
+                count += level.Call("tilemap_get", {extra, PlayerRoom::Num(cx), PlayerRoom::Num(cy)}).Number() != 0;
+            }
+        }
+        return count;
+    };
+    const int before = filled();
+    level.Hover(470, 300);
+    level.game.run(2);
+    EXPECT_TRUE(level.game.instances(kTrigger).empty());
+    const int controller = level.game.instances(kController).at(0);
+    EXPECT_EQ(level.PlayerRoom::Get(controller, "area"), areas[0]);
+    EXPECT_GT(filled(), before);
+}
+
+TEST_F(TowerTest, FallingThroughTheBottomComesBackAtTheTop) {
+    level.Hover(320, 690, 0, 4);
+    level.Set(level.id, "gravityinc", 0.25);
+    const bool atTop = level.game.run_until([&] { return level.Get("y") < 100; }, 120);
+    EXPECT_TRUE(atTop);
+}
+
 }  // namespace

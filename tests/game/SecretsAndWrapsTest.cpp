@@ -1,6 +1,7 @@
 // Secret areas (the trigger, the reveal and the fading cover, the hidden area's view), the
 // sparks that mark a screen-wrap zone, and decorations that sway and bend under the player.
 #include "game/PlayerRoom.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,10 @@ class TowerTest : public ::testing::Test {
 protected:
     static constexpr int kTower = 12;
     TowerTest() : level({}, kTower) {}
+    void Save(const std::string& name, testimage::Image* image) {
+        level.Call("screen_save", {PlayerRoom::Text(name + ".png")});
+        ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + name + ".png", image));
+    }
     void SetUp() override {
         ASSERT_TRUE(level.entered);
         ASSERT_NE(level.id, 0);
@@ -278,6 +283,32 @@ TEST_F(TowerTest, FallingThroughTheBottomComesBackAtTheTop) {
     level.Set(level.id, "gravityinc", 0.25);
     const bool atTop = level.game.run_until([&] { return level.Get("y") < 100; }, 120);
     EXPECT_TRUE(atTop);
+}
+
+// Reviewed by eye: the chamber behind its cover before the reveal, then opened with new edges
+// around it once the cover has faded.
+TEST_F(TowerTest, TheChamberOpensAsItShould) {
+    level.Hover(440, 330);
+    level.game.run(20);
+    testimage::Image image;
+    Save("game_tower_12_chamber_closed", &image);
+    EXPECT_TRUE(testimage::MatchesGolden(image, "game_tower_12_chamber_closed"));
+    level.Hover(470, 300);
+    level.game.run(90);
+    Save("game_tower_12_chamber_open", &image);
+    EXPECT_TRUE(testimage::MatchesGolden(image, "game_tower_12_chamber_open"));
+}
+
+// Reviewed by eye: the player on the left ledge inside the hidden pocket, the view grown round it.
+// The room's own hidden area was made before the player spawned at room start, so it stays idle;
+// one made now follows the player.
+TEST_F(TowerTest, TheHiddenPocketOpensAroundThePlayer) {
+    level.Create(48, 336, kHidden, "Main");
+    level.Hover(72, 360);
+    level.game.run(60);
+    testimage::Image image;
+    Save("game_tower_12_hidden_pocket", &image);
+    EXPECT_TRUE(testimage::MatchesGolden(image, "game_tower_12_hidden_pocket"));
 }
 
 }  // namespace

@@ -311,4 +311,22 @@ TEST_F(TowerTest, TheHiddenPocketOpensAroundThePlayer) {
     EXPECT_TRUE(testimage::MatchesGolden(image, "game_tower_12_hidden_pocket"));
 }
 
+// Each visit makes the zones' particle types anew; the zones free them when the room goes.
+TEST_F(TowerTest, VisitsLeaveNoParticleTypesBehind) {
+    const auto types = [&] {
+        int count = 0;
+        for (int type = 0; type < 4000; ++type) count += level.Call("part_type_exists", {PlayerRoom::Num(type)}).Number() == 1;
+        return count;
+    };
+    level.game.goto_room(kTower);
+    level.game.run(2);
+    const int first = types();
+    for (int visit = 2; visit <= 50; ++visit) {
+        level.game.goto_room(kTower);
+        level.game.run(2);
+        ASSERT_EQ(level.game.room(), kTower);
+    }
+    EXPECT_EQ(types(), first);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // walls grows around the player; when the player leaves them it shrinks back to nothing.
 #include "common/GameCode.h"
 
+#include <initializer_list>
+
 namespace {
 
 using namespace game;

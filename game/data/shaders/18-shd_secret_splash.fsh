@@ -1,5 +1,5 @@
 #version 330 core
-// Draws its texture unchanged; it declares the uniforms and samplers that the game sets on it.
+// Draws the secret splashes at u_alpha.
 #define ov_BaseTexture PSTexture0
 layout(std140) uniform PSConstants0 { float u_alpha; };
 uniform sampler2D ov_BaseTexture;
@@ -8,4 +8,5 @@ in vec2 vUv;
 out vec4 outColour;
 void main() {
     outColour = texture(ov_BaseTexture, vUv) * vColour;
+    outColour.a *= u_alpha;
 }

@@ -45,11 +45,11 @@ double Skeleton_SpriteRate(const CSprite* sprite);
 // reports them (0 without animations); 1 without skeleton data.
 int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite);
 
-// The pose step of drawing a skeleton sprite for an instance: its own skeleton posed at the frame
-// (wrapped into its animation's frames) with the instance as the current one. Nothing is drawn
-// yet; nothing happens for an instance without a skeleton.
-void Skeleton_PoseForDraw(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
-                          float yscale, float angle);
+// Draws a skeleton sprite for an instance (or none) with the instance as the current one: the
+// frame is wrapped into the frames of its own skeleton's animation, else of the sprite's first
+// animation, and handed over in frames.
+void Skeleton_DrawSprite(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
+                         float yscale, float angle, int32_t colour, float alpha);
 
 // One instance's animated skeleton: its pose, tracks, skin and bounding polygons over the sprite's
 // shared data. Main thread only. Every operation does nothing (false, 0, empty) without a

@@ -1,0 +1,145 @@
+#include "SkeletonFixtures.h"
+#include "SpriteWorld.h"
+
+#include "graphics/device/DeviceTexture.h"
+#include "graphics/drawing/DrawState.h"
+#include "graphics/state/RenderStateManager.h"
+#include "graphics/textures/TextureTable.h"
+#include "sprites/SkeletonInstance.h"
+#include "sprites/SkeletonSprite.h"
+#include "sprites/SpriteDraw.h"
+#include "support/BatchCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The fixture skeleton drawing from one real texture, with the batch captured. Its slots draw
+// body (a quad), grip (a quad) and cape (a mesh of two triangles): 18 vertices, one batch.
+class SkeletonDrawTest : public SpriteWorld {
+protected:
+    void SetUp() override {
+        texture_ = GR_Texture_Create_Empty(64, 64, false, false, SURFACE_RGBA8);
+        datafile::PageEntryDef entry;
+        entry.width = entry.height = entry.cropWidth = entry.cropHeight = 64;
+        entry.texturePage = int16_t(texture_);
+        ASSERT_TRUE(Load({SkeletonSpriteDef("spr_dancer")}, true, {entry}));
+        sprite_ = Sprite_Get(0);
+        ASSERT_TRUE(sprite_->skeleton && sprite_->skeleton->IsLoaded());
+    }
+    void TearDown() override {
+        g_DrawState.skeletonBlendModes = false;
+        SpriteWorld::TearDown();
+        GR_Texture_Free_All();
+    }
+
+    // The triangle vertices drawn since the last call, in order, whatever runs they came in.
+    std::vector<VertexTextured> Triangles() {
+        std::vector<VertexTextured> vertices;
+        for (const CapturedBatch& batch : capture_.Take()) {
+            EXPECT_EQ(batch.kind, PRIMITIVE_TRIANGLE_LIST);
+            EXPECT_EQ(batch.format, VERTEX_FORMAT_TEXTURED);
+            for (int32_t i = 0; i < batch.count; ++i) vertices.push_back(batch.At<VertexTextured>(i));
+        }
+        capture_.Clear();
+        return vertices;
+    }
+
+    int32_t texture_ = -1;
+    CSprite* sprite_ = nullptr;
+    BatchCapture capture_;
+};
+
+TEST_F(SkeletonDrawTest, AQuarterTurnMovesEachVertexAboutThePosition) {
+    sprite_->skeleton->DrawFrame("walk", nullptr, 0, 100, 50, 1, 1, 0, 0xffffff, 1, nullptr);
+    const std::vector<VertexTextured> upright = Triangles();
+    sprite_->skeleton->DrawFrame("walk", nullptr, 0, 100, 50, 1, 1, 90, 0xffffff, 1, nullptr);
+    const std::vector<VertexTextured> turned = Triangles();
+    ASSERT_EQ(upright.size(), 18u) << "two quads and a two-triangle mesh";
+    ASSERT_EQ(turned.size(), upright.size());
+    float left = upright[0].x, right = left, top = upright[0].y, bottom = top;
+    for (size_t i = 1; i < 6; ++i) {
+        left = std::min(left, upright[i].x), right = std::max(right, upright[i].x);
+        top = std::min(top, upright[i].y), bottom = std::max(bottom, upright[i].y);
+    }
+    EXPECT_NEAR(left, 92, 1e-3) << "the torso, 16 by 24, centred on the position";
+    EXPECT_NEAR(right, 108, 1e-3);
+    EXPECT_NEAR(top, 38, 1e-3);
+    EXPECT_NEAR(bottom, 62, 1e-3);
+    for (size_t i = 0; i < upright.size(); ++i) {
+        const auto a = upright[i];
+        const auto b = turned[i];
+        // (x + dx, y + dy) lands at (x + dy, y - dx).
+        EXPECT_NEAR(b.x, 100 + (a.y - 50), 1e-3) << i;
+        EXPECT_NEAR(b.y, 50 - (a.x - 100), 1e-3) << i;
+        EXPECT_EQ(a.u, b.u) << i;
+        EXPECT_EQ(a.colour, b.colour) << i;
+    }
+}
+
+TEST_F(SkeletonDrawTest, VertexColoursMultiplySlotDrawColourAndAlpha) {
+    CSkeletonInstance skeleton(sprite_->skeleton.get());
+    ASSERT_TRUE(skeleton.Update(0, 0, 0, 1, 1, 0, nullptr, sprite_));
+    skeleton.skeleton->FindSlot("body")->colour.a = 0.5f;
+    sprite_->skeleton->DrawSkeleton(*skeleton.skeleton, 0xffffff, 1, 0, 0, 0);
+    const std::vector<VertexTextured> white = Triangles();
+    ASSERT_EQ(white.size(), 18u);
+    EXPECT_EQ(white[0].colour, 0x7fffffffu) << "alpha 0.5 under white truncates to 127";
+    EXPECT_EQ(white[6].colour, 0xff0080ffu) << "grip's slot colour ff8000ff";
+    sprite_->skeleton->DrawSkeleton(*skeleton.skeleton, 0x0000ff, 0.5f, 0, 0, 0);
+    const std::vector<VertexTextured> red = Triangles();
+    ASSERT_EQ(red.size(), 18u);
+    EXPECT_EQ(red[6].colour, 0x7f0000ffu) << "the draw colour keeps red only";
+}
+
+TEST_F(SkeletonDrawTest, SlotBlendModesAreUsedOnlyWhileSwitchedOnAndThenRestored) {
+    g_RenderStates.SetRenderState(6, 3);
+    g_RenderStates.SetRenderState(7, 3);
+    sprite_->skeleton->data->slots[0].blendMode = skeleton::BlendMode::Additive;
+    sprite_->skeleton->DrawFrame(nullptr, nullptr, 0, 0, 0, 1, 1, 0, 0xffffff, 1, nullptr);
+    EXPECT_EQ(g_RenderStates.GetRenderState(6), 3u);
+    g_DrawState.skeletonBlendModes = true;
+    sprite_->skeleton->DrawFrame(nullptr, nullptr, 0, 0, 0, 1, 1, 0, 0xffffff, 1, nullptr);
+    EXPECT_EQ(g_RenderStates.GetRenderState(6), 3u) << "restored after the draw";
+    EXPECT_EQ(g_RenderStates.GetRenderState(7), 3u);
+    sprite_->skeleton->data->slots[0].blendMode = skeleton::BlendMode::Normal;
+}
+
+TEST_F(SkeletonDrawTest, ASpriteDrawWithoutAnInstanceDrawsTheFirstAnimation) {
+    Skeleton_CurrentInstance = nullptr;
+    sprite_->Draw(45, 10, 10, 1, 1, 0, 0xffffff, 1);
+    EXPECT_EQ(Triangles().size(), 18u);
+}
+
+TEST_F(SkeletonDrawTest, CollisionOutlinesDrawTheBoxAndEachPolygonEdge) {
+    CSkeletonInstance skeleton(sprite_->skeleton.get());
+    ASSERT_TRUE(skeleton.Update(0, 0, 0, 1, 1, 0, nullptr, sprite_));
+    skeleton.UpdateBounds();
+    ASSERT_EQ(skeleton.bounds->polygons.size(), 1u);
+    CSkeletonSprite::DrawBounds(*skeleton.bounds);
+    int32_t vertices = 0;
+    for (const CapturedBatch& batch : capture_.Take()) {
+        if (batch.kind == PRIMITIVE_LINE_LIST) vertices += batch.count;
+    }
+    EXPECT_EQ(vertices, 2 * (4 + 4)) << "four box sides and the hit box's four edges";
+}
+
+TEST(SkeletonVertexBufferTest, GrowsInPowersOfTwoAligned) {
+    float* small = Skeleton_EnsureVertexBuffer(5);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(small) % 128, 0u);
+    EXPECT_EQ(Skeleton_EnsureVertexBuffer(3), small) << "never shrunk";
+    float* large = Skeleton_EnsureVertexBuffer(1000);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(large) % 128, 0u);
+    large[1023] = 1;  // room for the next power of two
+    EXPECT_EQ(Skeleton_EnsureVertexBuffer(1024), large);
+}
+
+}  // namespace

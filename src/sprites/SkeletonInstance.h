@@ -93,6 +93,11 @@ public:
                 const CSprite* sprite);
     // World transform, then the bounding polygons and their box turned by the last angle.
     void UpdateBounds();
+    // What the last UpdateBounds found: the box (false without a polygon), the polygon count, and
+    // a polygon's attachment name and x, y pairs (false for an index outside the polygons).
+    bool GetMinMax(float* minX, float* minY, float* maxX, float* maxY) const;
+    int32_t GetBoundsCount() const;
+    bool GetBounds(int32_t index, std::string* name, std::vector<float>* vertices) const;
 
     float lastFrame = 0;
     int32_t direction = 0;

@@ -23,7 +23,7 @@ namespace {
 // The calling instance's skeleton, made on demand while its sprite is a skeleton sprite.
 CSkeletonInstance* SelfSkeleton(TVObjectBase* self) {
     if (!self || !TVObjectBase::IsInstance(self)) return nullptr;
-    return static_cast<CInstance*>(self)->GetSkeletonInstance();
+    return Skeleton_Host.instanceSkeleton(static_cast<CInstance*>(self));
 }
 
 // An array result built from the last element down; fill(i, element) makes element i.
@@ -268,6 +268,41 @@ void skeleton_get_bounds(RValue& result, TVObjectBase* self, TVObjectBase*, int,
     });
 }
 
+void skeleton_slot_colour_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string slot = Value_GetArgString(args, 0);
+    skeleton->SetSlotColour(slot, Value_GetArgInt32(args, 1));
+    skeleton->SetSlotAlpha(slot, Value_GetArgFloat(args, 2));
+    Value_SetReal(&result, 1);
+}
+
+void skeleton_slot_colour_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    Value_SetReal(&result, skeleton ? double(skeleton->GetSlotColour(Value_GetArgString(args, 0))) : -1);
+}
+
+void skeleton_slot_alpha_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    Value_SetReal(&result, skeleton ? skeleton->GetSlotAlpha(Value_GetArgString(args, 0)) : -1);
+}
+
+void skeleton_attachment_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    Value_SetString(&result, skeleton ? skeleton->GetSlotAttachment(Value_GetArgString(args, 0)).c_str() : "");
+}
+
+void skeleton_slot_data_instance(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    CDS_List* list = DS_GetList(Value_GetArgInt32(args, 0));  // reports a list that does not exist
+    if (!list) return;
+    skeleton->ListSlotState(list);
+    Value_SetReal(&result, 1);
+}
+
 // A name argument, or none for an argument that is not a string (the first animation, the
 // default skin).
 const char* OptionalName(const RValue* args, int index) {
@@ -315,6 +350,13 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_get_minmax", skeleton_get_minmax, 0},
     {"skeleton_get_num_bounds", skeleton_get_num_bounds, 0},
     {"skeleton_get_bounds", skeleton_get_bounds, 1},
+    {"skeleton_slot_colour_set", skeleton_slot_colour_set, 3},
+    {"skeleton_slot_color_set", skeleton_slot_colour_set, 3},
+    {"skeleton_slot_colour_get", skeleton_slot_colour_get, 1},
+    {"skeleton_slot_color_get", skeleton_slot_colour_get, 1},
+    {"skeleton_slot_alpha_get", skeleton_slot_alpha_get, 1},
+    {"skeleton_attachment_get", skeleton_attachment_get, 2},
+    {"skeleton_slot_data_instance", skeleton_slot_data_instance, 1},
 };
 
 }  // namespace

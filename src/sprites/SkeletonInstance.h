@@ -10,6 +10,7 @@
 #include <vector>
 
 class CInstance;
+class CDS_List;
 class CSprite;
 class CSkeletonSprite;
 class CSkeletonSkin;
@@ -98,6 +99,17 @@ public:
     bool GetMinMax(float* minX, float* minY, float* maxX, float* maxY) const;
     int32_t GetBoundsCount() const;
     bool GetBounds(int32_t index, std::string* name, std::vector<float>* vertices) const;
+
+    // Slot colours: red, green and blue from a colour number, or the alpha, each clamped to
+    // [0, 1]; an unknown slot changes nothing, reads alpha 1 and colour 4294967295.
+    void SetSlotColour(const std::string& slot, int32_t colour);
+    void SetSlotAlpha(const std::string& slot, float alpha);
+    uint32_t GetSlotColour(const std::string& slot) const;
+    float GetSlotAlpha(const std::string& slot) const;
+    // The shown attachment's name; empty for an unknown or empty slot.
+    std::string GetSlotAttachment(const std::string& slot) const;
+    // Per slot, in skeleton order, a new map of its name, bone and shown attachment.
+    void ListSlotState(CDS_List* list) const;
 
     float lastFrame = 0;
     int32_t direction = 0;

@@ -112,6 +112,10 @@ private:
     void LoadScrambled(const uint8_t* texts, int32_t jsonLength, int32_t atlasLength);
 };
 
+// Appends to the list a new map of a slot's "name", "bone" and "attachment" ("(none)" for none).
+void Skeleton_AddSlotMap(CDS_List* list, const std::string& slot, const std::string& bone,
+                         const std::string& attachment);
+
 // The world-vertex scratch every skeleton draw shares, grown to at least n floats (in powers of two,
 // 128-byte aligned, contents not kept); null when memory runs out.
 float* Skeleton_EnsureVertexBuffer(int32_t n);

@@ -94,7 +94,7 @@ TEST_F(SkeletonBuiltinsTest, SkinsAreSetByName) {
 
 TEST_F(SkeletonBuiltinsTest, BoundsAreReadAfterAPose) {
     Skeleton_DrawSprite(probe_, *Sprite_Get(0), 0, 100, 100, 1, 1, 0, 0xffffff, 1);
-    probe_->GetSkeletonInstance()->UpdateBounds();
+    Skeleton_Host.instanceSkeleton(probe_)->UpdateBounds();
     EXPECT_EQ(Number("skeleton_get_num_bounds", {}), 1);
     const RValue& bounds = Named("skeleton_get_bounds", {RealValue(0)});
     ASSERT_EQ(Value_Kind(&bounds), VALUE_ARRAY);
@@ -120,6 +120,30 @@ TEST_F(SkeletonBuiltinsTest, ListingsReportTheSpriteFirstThenTheList) {
     ASSERT_EQ(report.Lines().size(), 2u);
     EXPECT_NE(report.Lines()[0].find("skeleton_skin_list: Sprite is not a Skeleton"), std::string::npos);
     EXPECT_NE(report.Lines()[1].find("Data structure with index does not exist."), std::string::npos);
+}
+
+TEST_F(SkeletonBuiltinsTest, SlotColoursReadAsColourNumbers) {
+    const struct {
+        const char* slot;
+        double colour, alpha;  // set first when colour is not negative
+        double expected;
+    } cases[] = {
+        {"body", -1, 1, 4294967295.0},           // white, opaque
+        {"nothing", -1, 1, 4294967295.0},        // an unknown slot
+        {"body", 0x0000ff, 0.25, 4278190335.0},  // pure red; the alpha is not part of the number
+        {"grip", -1, 1, 4278223103.0},           // the setup colour ff8000ff
+    };
+    for (const auto& c : cases) {
+        if (c.colour >= 0) Named("skeleton_slot_colour_set", {StringValue(c.slot), RealValue(c.colour), RealValue(c.alpha)});
+        EXPECT_EQ(Number("skeleton_slot_color_get", {StringValue(c.slot)}), c.expected) << c.slot;
+    }
+    EXPECT_EQ(Number("skeleton_slot_alpha_get", {StringValue("body")}), 0.25);
+    EXPECT_EQ(Number("skeleton_slot_alpha_get", {StringValue("nothing")}), 1);
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "fist");
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("nothing")}), "");
+    const auto list = int32_t(Real("ds_list_create", {}));
+    EXPECT_EQ(Number("skeleton_slot_data_instance", {RealValue(list)}), 1);
+    EXPECT_EQ(DS_GetList(list)->Size(), 4) << "a map per slot";
 }
 
 }  // namespace

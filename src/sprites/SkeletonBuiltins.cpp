@@ -309,17 +309,42 @@ const char* OptionalName(const RValue* args, int index) {
     return Value_Kind(&args[index]) == VALUE_STRING ? Value_GetArgString(args, index) : nullptr;
 }
 
+// The skeleton sprite a draw names; null for any other.
+const CSprite* SkeletonSpriteArg(const RValue* args) {
+    const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 0));
+    return sprite && sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton ? sprite : nullptr;
+}
+
 void draw_skeleton(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
     Value_SetReal(&result, -1);
-    const int32_t index = Value_GetArgInt32(args, 0);
-    const CSprite* sprite = Sprite_Get(index);
-    if (!sprite || sprite->type != SPRITE_TYPE_SKELETON || !sprite->skeleton) return;
+    const CSprite* sprite = SkeletonSpriteArg(args);
+    if (!sprite) return;
     CInstance* instance = self && TVObjectBase::IsInstance(self) ? static_cast<CInstance*>(self) : nullptr;
-    if (instance && instance->spriteIndex != index) instance = nullptr;
+    if (instance && instance->spriteIndex != Value_GetArgInt32(args, 0)) instance = nullptr;
     sprite->skeleton->DrawFrame(OptionalName(args, 1), OptionalName(args, 2), Value_GetArgFloat(args, 3),
                                 Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5), Value_GetArgFloat(args, 6),
                                 Value_GetArgFloat(args, 7), Value_GetArgFloat(args, 8), Value_GetArgInt32(args, 9),
                                 Value_GetArgFloat(args, 10), instance);
+}
+
+void draw_skeleton_time(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    const CSprite* sprite = SkeletonSpriteArg(args);
+    if (!sprite) return;
+    sprite->skeleton->DrawTime(OptionalName(args, 1), OptionalName(args, 2), Value_GetArgFloat(args, 3),
+                               Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5), Value_GetArgFloat(args, 6),
+                               Value_GetArgFloat(args, 7), Value_GetArgFloat(args, 8), Value_GetArgInt32(args, 9),
+                               Value_GetArgFloat(args, 10));
+}
+
+// The colour argument is not used: the lines take the draw colour.
+void draw_skeleton_collision(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    const CSprite* sprite = SkeletonSpriteArg(args);
+    if (!sprite) return;
+    sprite->skeleton->DrawCollision(OptionalName(args, 1), Value_GetArgFloat(args, 2), Value_GetArgFloat(args, 3),
+                                    Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5), Value_GetArgFloat(args, 6),
+                                    Value_GetArgFloat(args, 7), sprite);
 }
 
 const BuiltinFunctionRecord kSkeletonBuiltins[] = {
@@ -335,6 +360,8 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_skin_get", skeleton_skin_get, 2},
     {"skeleton_collision_draw_set", skeleton_collision_draw_set, 1},
     {"draw_skeleton", draw_skeleton, 11},
+    {"draw_skeleton_time", draw_skeleton_time, 11},
+    {"draw_skeleton_collision", draw_skeleton_collision, 9},
     {"skeleton_animation_list", skeleton_animation_list, 2},
     {"skeleton_skin_list", skeleton_skin_list, 2},
     {"skeleton_bone_list", skeleton_bone_list, 2},

@@ -236,6 +236,31 @@ void CSkeletonSprite::DrawFrame(const char* animation, const char* skin, float f
     DrawSkeleton(*own->skeleton, colour, alpha, angle, own->skeleton->x, own->skeleton->y);
 }
 
+void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale,
+                               float yscale, float angle, int32_t colour, float alpha) const {
+    skeleton::Bone::SetYDown(true);
+    CSkeletonInstance temporary(this);
+    if (!temporary.skeleton) return;
+    temporary.SetAnimation(animation, true, nullptr);
+    temporary.SetSkin(skin);
+    const skeleton::Animation* current = temporary.currentAnimation;
+    const double frames = current ? double(current->duration) * Skeleton_Host.clockFps() : 0;
+    const double frame =
+        current && current->duration > 0 ? std::floor(double(time) / double(current->duration) * frames + 0.5) : 0;
+    temporary.Update(std::isfinite(frame) ? float(frame) : 0.0f, x, y, xscale, yscale, angle, nullptr, nullptr);
+    if (temporary.skeleton) DrawSkeleton(*temporary.skeleton, colour, alpha, angle, temporary.skeleton->x, temporary.skeleton->y);
+}
+
+void CSkeletonSprite::DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
+                                    float angle, const CSprite* sprite) const {
+    skeleton::Bone::SetYDown(true);
+    CSkeletonInstance temporary(this);
+    if (!temporary.skeleton) return;
+    temporary.SetAnimation(animation, true, nullptr);
+    if (temporary.Update(frame, x, y, xscale, yscale, angle, nullptr, sprite)) temporary.UpdateBounds();
+    if (temporary.bounds) DrawBounds(*temporary.bounds);
+}
+
 void CSkeletonSprite::DrawBounds(const skeleton::SkeletonBounds& bounds) {
     SkeletonDrawLine(bounds.minX, bounds.minY, bounds.minX, bounds.maxY);
     SkeletonDrawLine(bounds.minX, bounds.maxY, bounds.maxX, bounds.maxY);

@@ -90,6 +90,12 @@ public:
     // own skeleton when given, else on one made for the draw.
     void DrawFrame(const char* animation, const char* skin, float frame, float x, float y, float xscale,
                    float yscale, float angle, int32_t colour, float alpha, CInstance* instance) const;
+    // The pose at a time in seconds, at the game clock's rate, on a skeleton made for the draw.
+    void DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
+                  float angle, int32_t colour, float alpha) const;
+    // The bounding box and polygons of the pose, in the draw colour, at the sprite's rate.
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
+                       float angle, const CSprite* sprite) const;
     // The box and every bounding polygon, as lines in the draw colour.
     static void DrawBounds(const skeleton::SkeletonBounds& bounds);
 

@@ -130,6 +130,28 @@ TEST_F(SkeletonDrawTest, CollisionOutlinesDrawTheBoxAndEachPolygonEdge) {
     EXPECT_EQ(vertices, 2 * (4 + 4)) << "four box sides and the hit box's four edges";
 }
 
+TEST_F(SkeletonDrawTest, TheEndOfAnAnimationInSecondsDrawsItsFirstPose) {
+    const auto at = [this](float seconds) {
+        sprite_->skeleton->DrawTime("wave", nullptr, seconds, 0, 0, 1, 1, 0, 0xffffff, 1);
+        std::vector<float> hand;
+        for (const VertexTextured& vertex : Triangles()) hand.push_back(vertex.x), hand.push_back(vertex.y);
+        return hand;
+    };
+    const std::vector<float> start = at(0);
+    ASSERT_EQ(start.size(), 36u);
+    EXPECT_EQ(at(2), start) << "two seconds of \"wave\" is frame 60, which wraps to 0";
+    EXPECT_NE(at(1), start) << "half way the hand has turned";
+}
+
+TEST_F(SkeletonDrawTest, DrawnCollisionsOutlineThePosedBounds) {
+    sprite_->skeleton->DrawCollision(nullptr, 0, 0, 0, 1, 1, 0, sprite_);
+    int32_t lines = 0;
+    for (const CapturedBatch& batch : capture_.Take()) {
+        if (batch.kind == PRIMITIVE_LINE_LIST) lines += batch.count / 2;
+    }
+    EXPECT_EQ(lines, 8);
+}
+
 TEST(SkeletonVertexBufferTest, GrowsInPowersOfTwoAligned) {
     float* small = Skeleton_EnsureVertexBuffer(5);
     ASSERT_NE(small, nullptr);

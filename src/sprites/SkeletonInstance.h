@@ -52,6 +52,11 @@ int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite);
 void Skeleton_DrawSprite(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
                          float yscale, float angle, int32_t colour, float alpha);
 
+// Where and how a skeleton is posed for a collision test.
+struct SkeletonPose {
+    float frame, x, y, xscale, yscale, angle;
+};
+
 // One instance's animated skeleton: its pose, tracks, skin and bounding polygons over the sprite's
 // shared data. Main thread only. Every operation does nothing (false, 0, empty) without a
 // skeleton, state or data.
@@ -99,6 +104,16 @@ public:
     bool GetMinMax(float* minX, float* minY, float* maxX, float* maxY) const;
     int32_t GetBoundsCount() const;
     bool GetBounds(int32_t index, std::string* name, std::vector<float>* vertices) const;
+
+    // The box of the bounding polygons posed for an instance's bounding box (the current
+    // instance's sprite as the rate's); false when the last pose held no polygon.
+    bool GetBoundingBox(float box[4], const SkeletonPose& pose);
+    // Collision tests of the posed bounding polygons (room coordinates, turned by the angle).
+    // Polygons wholly inside the other shape, crossing none of its edges, are not found.
+    bool CollidePoint(const SkeletonPose& pose, float px, float py);
+    bool CollideLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    bool CollideRectangle(const SkeletonPose& pose, float left, float top, float right, float bottom);
+    bool CollideSkeleton(const SkeletonPose& pose, CSkeletonInstance* other, const SkeletonPose& otherPose);
 
     // Slot colours: red, green and blue from a colour number, or the alpha, each clamped to
     // [0, 1]; an unknown slot changes nothing, reads alpha 1 and colour 4294967295.

@@ -152,6 +152,29 @@ TEST_F(SkeletonDrawTest, DrawnCollisionsOutlineThePosedBounds) {
     EXPECT_EQ(lines, 8);
 }
 
+// At frame 0 of "walk", posed at (100, 100), the hit box spans x 110 to 130 and y 95 to 105.
+TEST_F(SkeletonDrawTest, CollisionsMeetTheBoundingPolygonsEdges) {
+    CSkeletonInstance skeleton(sprite_->skeleton.get());
+    const SkeletonPose pose{0, 100, 100, 1, 1, 0};
+    float box[4] = {};
+    skeleton.Update(0, 0, 0, 1, 1, 0, nullptr, sprite_);
+    ASSERT_TRUE(skeleton.GetBoundingBox(box, pose));
+    EXPECT_NEAR(box[0], 110, 1e-3);
+    EXPECT_NEAR(box[2], 130, 1e-3);
+    EXPECT_NEAR(box[1], 95, 1e-3);
+    EXPECT_NEAR(box[3], 105, 1e-3);
+    EXPECT_TRUE(skeleton.CollidePoint(pose, 120, 100));
+    EXPECT_FALSE(skeleton.CollidePoint(pose, 105, 100));
+    EXPECT_TRUE(skeleton.CollideLine(pose, 100, 100, 140, 100));
+    EXPECT_FALSE(skeleton.CollideLine(pose, 100, 90, 140, 90));
+    EXPECT_FALSE(skeleton.CollideRectangle(pose, 112, 97, 118, 103)) << "inside, crossing no edge";
+    EXPECT_TRUE(skeleton.CollideRectangle(pose, 100, 90, 115, 110));
+    CSkeletonInstance other(sprite_->skeleton.get());
+    EXPECT_TRUE(skeleton.CollideSkeleton(pose, &other, {0, 115, 100, 1, 1, 0}));
+    EXPECT_FALSE(skeleton.CollideSkeleton(pose, &other, {0, 300, 300, 1, 1, 0}));
+    EXPECT_TRUE(skeleton.CollidePoint({0, 100, 100, 1, 1, 90}, 100, 80)) << "turned a quarter: x 95 to 105, y 70 to 90";
+}
+
 TEST(SkeletonVertexBufferTest, GrowsInPowersOfTwoAligned) {
     float* small = Skeleton_EnsureVertexBuffer(5);
     ASSERT_NE(small, nullptr);

@@ -303,6 +303,18 @@ void skeleton_slot_data_instance(RValue& result, TVObjectBase* self, TVObjectBas
     Value_SetReal(&result, 1);
 }
 
+// The list argument carries the answer; the result is undefined.
+void skeleton_find_slot(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    CDS_List* list = DS_GetList(Value_GetArgInt32(args, 2));  // reports a list that does not exist
+    if (!list) return;
+    auto* instance = static_cast<CInstance*>(self);
+    if (const CSprite* sprite = Sprite_Get(instance->spriteIndex))
+        sprite->FindSkeletonSlots(instance, Value_GetArgFloat(args, 0), Value_GetArgFloat(args, 1), list);
+}
+
 // A name argument, or none for an argument that is not a string (the first animation, the
 // default skin).
 const char* OptionalName(const RValue* args, int index) {
@@ -384,6 +396,7 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_slot_alpha_get", skeleton_slot_alpha_get, 1},
     {"skeleton_attachment_get", skeleton_attachment_get, 2},
     {"skeleton_slot_data_instance", skeleton_slot_data_instance, 1},
+    {"skeleton_find_slot", skeleton_find_slot, 3},
 };
 
 }  // namespace

@@ -96,6 +96,11 @@ public:
     // The bounding box and polygons of the pose, in the draw colour, at the sprite's rate.
     void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
                        float angle, const CSprite* sprite) const;
+    // Clears the list, then lists the names of the slots whose region, mesh or bounding box holds
+    // (px, py) in the pose, the last drawn first. The instance's own skeleton is used when it has
+    // one, else one made for the search.
+    void FindSlotsAtPoint(CInstance* instance, const char* animation, const char* skin, float frame, float x,
+                          float y, float xscale, float yscale, float angle, float px, float py, CDS_List* list) const;
     // The box and every bounding polygon, as lines in the draw colour.
     static void DrawBounds(const skeleton::SkeletonBounds& bounds);
 

@@ -1,10 +1,12 @@
 #include "SkeletonFixtures.h"
 #include "SpriteWorld.h"
 
+#include "data/structures/CDSList.h"
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/state/RenderStateManager.h"
 #include "graphics/textures/TextureTable.h"
+#include "runtime/code/ArgumentReaders.h"
 #include "sprites/SkeletonInstance.h"
 #include "sprites/SkeletonSprite.h"
 #include "sprites/SpriteDraw.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -173,6 +176,21 @@ TEST_F(SkeletonDrawTest, CollisionsMeetTheBoundingPolygonsEdges) {
     EXPECT_TRUE(skeleton.CollideSkeleton(pose, &other, {0, 115, 100, 1, 1, 0}));
     EXPECT_FALSE(skeleton.CollideSkeleton(pose, &other, {0, 300, 300, 1, 1, 0}));
     EXPECT_TRUE(skeleton.CollidePoint({0, 100, 100, 1, 1, 90}, 100, 80)) << "turned a quarter: x 95 to 105, y 70 to 90";
+}
+
+// Draw order: body, grip, cape, hit. The hit box (x 10 to 30) overlaps the grip's fist (about x 26
+// to 34) and the cape's cloth (x 10 to 20).
+TEST_F(SkeletonDrawTest, SlotsUnderAPointAreListedTopmostFirst) {
+    CDS_List list;
+    const auto names = [&](float px, float py) {
+        sprite_->skeleton->FindSlotsAtPoint(nullptr, nullptr, nullptr, 0, 0, 0, 1, 1, 0, px, py, &list);
+        std::vector<std::string> found;
+        for (int32_t i = 0; i < list.Size(); ++i) found.push_back(Value_GetArgString(list.items, i));
+        return found;
+    };
+    EXPECT_EQ(names(28, 0), (std::vector<std::string>{"hit", "grip"}));
+    EXPECT_EQ(names(0, 0), (std::vector<std::string>{"body"}));
+    EXPECT_EQ(names(200, 0), (std::vector<std::string>{})) << "the list is cleared first";
 }
 
 TEST(SkeletonVertexBufferTest, GrowsInPowersOfTwoAligned) {

@@ -144,6 +144,10 @@ TEST_F(SkeletonBuiltinsTest, SlotColoursReadAsColourNumbers) {
     const auto list = int32_t(Real("ds_list_create", {}));
     EXPECT_EQ(Number("skeleton_slot_data_instance", {RealValue(list)}), 1);
     EXPECT_EQ(DS_GetList(list)->Size(), 4) << "a map per slot";
+    const RValue& found = Named("skeleton_find_slot", {RealValue(probe_->x), RealValue(probe_->y), RealValue(list)});
+    EXPECT_EQ(Value_Kind(&found), VALUE_UNDEFINED);
+    ASSERT_EQ(DS_GetList(list)->Size(), 1) << "cleared, then the torso under the instance's origin";
+    EXPECT_EQ(std::string(Value_GetArgString(DS_GetList(list)->items, 0)), "body");
 }
 
 }  // namespace

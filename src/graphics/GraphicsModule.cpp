@@ -13,6 +13,7 @@
 #include "graphics/textures/TextureBuiltins.h"
 #include "graphics/vertexbuffers/VertexBuiltins.h"
 #include "runtime/code/BuiltinFunctionTable.h"
+#include "sprites/SkeletonBuiltins.h"
 #include "sprites/SpriteDrawBuiltins.h"
 #include "sprites/SpriteInfoBuiltins.h"
 
@@ -33,6 +34,7 @@ void Function_Graphics_Init() {
     Code_Function_AddAll(SurfaceDraw_Builtins);
     Code_Function_AddAll(SpriteDraw_Builtins);
     Code_Function_AddAll(SpriteInfo_Builtins);
+    Code_Function_AddAll(Skeleton_Builtins);
     Code_Function_AddAll(GpuState_Builtins);
     Code_Function_AddAll(Matrix_Builtins);
     Code_Function_AddAll(Light_Builtins);

@@ -51,14 +51,19 @@ void ReleaseInstanceSkeleton(CSkeletonInstance* skeleton) { skeleton->Delete(); 
 
 SkeletonHost Skeleton_Host = {PerformNoEvent, DefaultRate, DefaultRate, [](CInstance*) -> CSkeletonInstance* { return nullptr; }};
 
-void Skeleton_PoseForDraw(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
-                          float yscale, float angle) {
+void Skeleton_DrawSprite(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
+                         float yscale, float angle, int32_t colour, float alpha) {
+    if (!sprite.skeleton) return;
     CSkeletonInstance* skeleton = instance ? Skeleton_Host.instanceSkeleton(instance) : nullptr;
-    if (!skeleton || !skeleton->skeleton) return;
-    const float frames = skeleton->GetAnimationFrameCount(&sprite, 0);
+    float frames = 0;
+    if (skeleton) {
+        frames = skeleton->GetAnimationFrameCount(&sprite, 0);
+    } else if (sprite.skeleton->data && !sprite.skeleton->data->animations.empty()) {
+        frames = float(Skeleton_SpriteRate(&sprite) * sprite.skeleton->data->animations.front()->duration);
+    }
     CInstance* previous = Skeleton_CurrentInstance;
     Skeleton_CurrentInstance = instance;
-    skeleton->Update(Math_FModPositive(frame, frames), x, y, xscale, yscale, angle, instance, nullptr);
+    sprite.skeleton->Draw(Math_FModPositive(frame, frames), x, y, xscale, yscale, angle, colour, alpha);
     Skeleton_CurrentInstance = previous;
 }
 

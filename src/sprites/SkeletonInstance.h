@@ -10,6 +10,7 @@
 #include <vector>
 
 class CInstance;
+class CDS_List;
 class CSprite;
 class CSkeletonSprite;
 class CSkeletonSkin;
@@ -45,11 +46,16 @@ double Skeleton_SpriteRate(const CSprite* sprite);
 // reports them (0 without animations); 1 without skeleton data.
 int32_t Skeleton_FirstAnimationFrames(const CSprite& sprite);
 
-// The pose step of drawing a skeleton sprite for an instance: its own skeleton posed at the frame
-// (wrapped into its animation's frames) with the instance as the current one. Nothing is drawn
-// yet; nothing happens for an instance without a skeleton.
-void Skeleton_PoseForDraw(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
-                          float yscale, float angle);
+// Draws a skeleton sprite for an instance (or none) with the instance as the current one: the
+// frame is wrapped into the frames of its own skeleton's animation, else of the sprite's first
+// animation, and handed over in frames.
+void Skeleton_DrawSprite(CInstance* instance, const CSprite& sprite, float frame, float x, float y, float xscale,
+                         float yscale, float angle, int32_t colour, float alpha);
+
+// Where and how a skeleton is posed for a collision test.
+struct SkeletonPose {
+    float frame, x, y, xscale, yscale, angle;
+};
 
 // One instance's animated skeleton: its pose, tracks, skin and bounding polygons over the sprite's
 // shared data. Main thread only. Every operation does nothing (false, 0, empty) without a
@@ -93,6 +99,32 @@ public:
                 const CSprite* sprite);
     // World transform, then the bounding polygons and their box turned by the last angle.
     void UpdateBounds();
+    // What the last UpdateBounds found: the box (false without a polygon), the polygon count, and
+    // a polygon's attachment name and x, y pairs (false for an index outside the polygons).
+    bool GetMinMax(float* minX, float* minY, float* maxX, float* maxY) const;
+    int32_t GetBoundsCount() const;
+    bool GetBounds(int32_t index, std::string* name, std::vector<float>* vertices) const;
+
+    // The box of the bounding polygons posed for an instance's bounding box (the current
+    // instance's sprite as the rate's); false when the last pose held no polygon.
+    bool GetBoundingBox(float box[4], const SkeletonPose& pose);
+    // Collision tests of the posed bounding polygons (room coordinates, turned by the angle).
+    // Polygons wholly inside the other shape, crossing none of its edges, are not found.
+    bool CollidePoint(const SkeletonPose& pose, float px, float py);
+    bool CollideLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    bool CollideRectangle(const SkeletonPose& pose, float left, float top, float right, float bottom);
+    bool CollideSkeleton(const SkeletonPose& pose, CSkeletonInstance* other, const SkeletonPose& otherPose);
+
+    // Slot colours: red, green and blue from a colour number, or the alpha, each clamped to
+    // [0, 1]; an unknown slot changes nothing, reads alpha 1 and colour 4294967295.
+    void SetSlotColour(const std::string& slot, int32_t colour);
+    void SetSlotAlpha(const std::string& slot, float alpha);
+    uint32_t GetSlotColour(const std::string& slot) const;
+    float GetSlotAlpha(const std::string& slot) const;
+    // The shown attachment's name; empty for an unknown or empty slot.
+    std::string GetSlotAttachment(const std::string& slot) const;
+    // Per slot, in skeleton order, a new map of its name, bone and shown attachment.
+    void ListSlotState(CDS_List* list) const;
 
     float lastFrame = 0;
     int32_t direction = 0;

@@ -261,17 +261,20 @@ void CSkeletonSprite::ListSlots(CDS_List* list) const {
     if (data) ListNames(list, data->slots, [](const auto& s) { return s.name; });
 }
 
+void Skeleton_AddSlotMap(CDS_List* list, const std::string& slot, const std::string& bone,
+                         const std::string& attachment) {
+    const std::string shown = attachment.empty() ? "(none)" : attachment;
+    const int32_t map = DS_CreateMapFromPairs(3, "name", 0.0, slot.c_str(), "bone", 0.0, bone.c_str(), "attachment",
+                                              0.0, shown.c_str());
+    RValue value;
+    Value_InitReal(&value, map);
+    list->Add(&value);
+}
+
 void CSkeletonSprite::ListSlotData(CDS_List* list) const {
     if (!data) return;
-    for (const skeleton::SlotData& slot : data->slots) {
-        const std::string attachment = slot.attachmentName.empty() ? "(none)" : slot.attachmentName;
-        const int32_t map = DS_CreateMapFromPairs(3, "name", 0.0, slot.name.c_str(), "bone", 0.0,
-                                                  data->bones[size_t(slot.bone)].name.c_str(), "attachment", 0.0,
-                                                  attachment.c_str());
-        RValue value;
-        Value_InitReal(&value, map);
-        list->Add(&value);
-    }
+    for (const skeleton::SlotData& slot : data->slots)
+        Skeleton_AddSlotMap(list, slot.name, data->bones[size_t(slot.bone)].name, slot.attachmentName);
 }
 
 std::vector<std::string> CSkeletonSprite::GetSlotAttachmentNames(const std::string& slotName) const {

@@ -11,6 +11,12 @@
 
 class CSprite;
 class CDS_List;
+class CInstance;
+class CSkeletonInstance;
+namespace skeleton {
+class Skeleton;
+class SkeletonBounds;
+}  // namespace skeleton
 
 // The texture an atlas page draws from: a page entry inside a texture page of the data file, or a
 // texture of its own (or borrowed from a sprite frame, for custom attachments).
@@ -73,6 +79,31 @@ public:
     // The attachment names any skin holds for the slot, each once, in ascending byte order.
     std::vector<std::string> GetSlotAttachmentNames(const std::string& slot) const;
 
+    // Emits the posed skeleton's attachments as triangles, turned by angle (degrees) about (x, y).
+    void DrawSkeleton(const skeleton::Skeleton& skeleton, int32_t colour, float alpha, float angle, float x,
+                      float y) const;
+    // The skeleton branch of a sprite draw: the current instance's own skeleton when it has one,
+    // else the frame of the first animation on a skeleton made for the draw.
+    void Draw(float frame, float x, float y, float xscale, float yscale, float angle, int32_t colour,
+              float alpha) const;
+    // Animation and skin by name (null: the first animation, the default skin), on the instance's
+    // own skeleton when given, else on one made for the draw.
+    void DrawFrame(const char* animation, const char* skin, float frame, float x, float y, float xscale,
+                   float yscale, float angle, int32_t colour, float alpha, CInstance* instance) const;
+    // The pose at a time in seconds, at the game clock's rate, on a skeleton made for the draw.
+    void DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
+                  float angle, int32_t colour, float alpha) const;
+    // The bounding box and polygons of the pose, in the draw colour, at the sprite's rate.
+    void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
+                       float angle, const CSprite* sprite) const;
+    // Clears the list, then lists the names of the slots whose region, mesh or bounding box holds
+    // (px, py) in the pose, the last drawn first. The instance's own skeleton is used when it has
+    // one, else one made for the search.
+    void FindSlotsAtPoint(CInstance* instance, const char* animation, const char* skin, float frame, float x,
+                          float y, float xscale, float yscale, float angle, float px, float py, CDS_List* list) const;
+    // The box and every bounding polygon, as lines in the draw colour.
+    static void DrawBounds(const skeleton::SkeletonBounds& bounds);
+
     // Builds atlas, reader and data from plain texts; the data stays null when the JSON is refused.
     void BuildFromTexts(const char* atlasText, size_t atlasLength, const char* jsonText, size_t jsonLength,
                         const std::string& folder, void* rendererObject);
@@ -91,6 +122,14 @@ private:
     bool LoadFilesAsync(const std::string& folder, const std::string& base, int32_t request);
     void LoadScrambled(const uint8_t* texts, int32_t jsonLength, int32_t atlasLength);
 };
+
+// Appends to the list a new map of a slot's "name", "bone" and "attachment" ("(none)" for none).
+void Skeleton_AddSlotMap(CDS_List* list, const std::string& slot, const std::string& bone,
+                         const std::string& attachment);
+
+// The world-vertex scratch every skeleton draw shares, grown to at least n floats (in powers of two,
+// 128-byte aligned, contents not kept); null when memory runs out.
+float* Skeleton_EnsureVertexBuffer(int32_t n);
 
 // Splits a JSON path into the folder (up to and including the last separator, empty without one)
 // and the base name (the file name up to its extension).

@@ -13,6 +13,7 @@ class CBitmap32;
 class IBitmapLoader;
 struct ImageLoadRequest;
 class CInstance;
+class CDS_List;
 class CSkeletonSprite;
 class CSkeletonInstance;
 class TBitmap;
@@ -122,6 +123,9 @@ public:
               float alpha) const;
     // The instance's frame (image_index truncated) as it stands in the room.
     void DrawInstance(CInstance* instance) const;
+    // Fills the list with the names of the skeleton slots under (x, y), topmost first, for the
+    // instance's pose; false unless both are given and this is a skeleton sprite.
+    bool FindSkeletonSlots(CInstance* instance, float x, float y, CDS_List* list) const;
     // One frame at a position, white in the draw alpha: the sub-image truncated, wrapped.
     void DrawSimple(float subImage, float x, float y) const;
     void DrawInstanceSimple(CInstance* instance) const;

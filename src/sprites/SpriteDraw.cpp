@@ -124,13 +124,13 @@ bool CSprite::RefuseNineSlice() const {
     return true;
 }
 
-// Skeleton sprites pose the current instance's skeleton and draw nothing yet; an enabled
+// Skeleton sprites draw the current instance's skeleton, else their first animation; an enabled
 // nine-slice draws the frame as nine regions fitted to the scaled size.
 void CSprite::Draw(float subImage, float x, float y, float xScale, float yScale, float angle, int32_t colour,
                    float alpha) const {
     if (frameCount <= 0 || (sequence && subImage < 0)) return;
     if (type == SPRITE_TYPE_SKELETON) {
-        Skeleton_PoseForDraw(Skeleton_CurrentInstance, *this, subImage, x, y, xScale, yScale, angle);
+        Skeleton_DrawSprite(Skeleton_CurrentInstance, *this, subImage, x, y, xScale, yScale, angle, colour, alpha);
         return;
     }
     const int32_t frame = FloorFrame(subImage, frameCount);
@@ -153,7 +153,8 @@ void CSprite::DrawInstance(CInstance* instance) const {
     const float x = instance->x, y = instance->y;
     const float xScale = instance->imageXScale, yScale = instance->imageYScale;
     if (type == SPRITE_TYPE_SKELETON) {
-        Skeleton_PoseForDraw(instance, *this, instance->imageIndex, x, y, xScale, yScale, instance->imageAngle);
+        Skeleton_DrawSprite(instance, *this, instance->imageIndex, x, y, xScale, yScale, instance->imageAngle,
+                            instance->imageBlend, instance->imageAlpha);
         return;
     }
     if (Culled(*this, x, y, ScaledRadius(*this, xScale, yScale))) return;

@@ -103,21 +103,24 @@ constexpr Expected kSkeletons[] = {
     {"skeleton_animation_set", 1}, {"skeleton_animation_get", 0}, {"skeleton_animation_mix", 3},
     {"skeleton_animation_set_ext", 2}, {"skeleton_animation_get_ext", 1}, {"skeleton_animation_get_duration", 1},
     {"skeleton_animation_get_frames", 1}, {"skeleton_animation_clear", 1}, {"skeleton_skin_set", 2},
-    {"skeleton_skin_get", 2}, {"skeleton_skin_create", 2}, {"skeleton_attachment_set", 2},
-    {"skeleton_attachment_get", 2}, {"skeleton_attachment_create", 8}, {"skeleton_attachment_create_colour", 10},
-    {"skeleton_attachment_create_color", 10}, {"skeleton_attachment_replace", 8},
-    {"skeleton_attachment_replace_colour", 10}, {"skeleton_attachment_replace_color", 10},
-    {"skeleton_attachment_destroy", 1}, {"skeleton_attachment_exists", 1}, {"skeleton_collision_draw_set", 1},
+    {"skeleton_skin_get", 2}, {"skeleton_collision_draw_set", 1}, {"draw_skeleton", 11},
+    {"skeleton_animation_list", 2}, {"skeleton_skin_list", 2}, {"skeleton_bone_list", 2}, {"skeleton_slot_list", 2},
+    {"skeleton_slot_data", 2}, {"skeleton_animation_get_frame", 1}, {"skeleton_animation_set_frame", 2},
+    {"skeleton_animation_is_looping", 1}, {"skeleton_animation_is_finished", 1},
+    {"skeleton_animation_get_position", 1}, {"skeleton_animation_set_position", 2},
+    {"skeleton_animation_get_event_frames", 2}, {"skeleton_get_minmax", 0}, {"skeleton_get_num_bounds", 0},
+    {"skeleton_get_bounds", 1}, {"skeleton_attachment_get", 2}, {"skeleton_slot_data_instance", 1},
+    {"skeleton_slot_colour_set", 3}, {"skeleton_slot_color_set", 3}, {"skeleton_slot_colour_get", 1},
+    {"skeleton_slot_color_get", 1}, {"skeleton_slot_alpha_get", 1}, {"draw_skeleton_time", 11},
+    {"draw_skeleton_collision", 9}, {"skeleton_find_slot", 3},
+};
+constexpr Expected kSkeletonsPending[] = {
+    {"skeleton_skin_create", 2}, {"skeleton_attachment_set", 2}, {"skeleton_attachment_create", 8},
+    {"skeleton_attachment_create_colour", 10}, {"skeleton_attachment_create_color", 10},
+    {"skeleton_attachment_replace", 8}, {"skeleton_attachment_replace_colour", 10},
+    {"skeleton_attachment_replace_color", 10}, {"skeleton_attachment_destroy", 1}, {"skeleton_attachment_exists", 1},
     {"skeleton_bone_data_get", 2}, {"skeleton_bone_data_set", 2}, {"skeleton_bone_state_get", 2},
-    {"skeleton_bone_state_set", 2}, {"draw_skeleton", 11}, {"draw_skeleton_time", 11},
-    {"draw_skeleton_instance", 11}, {"draw_skeleton_collision", 9}, {"skeleton_animation_list", 2},
-    {"skeleton_skin_list", 2}, {"skeleton_bone_list", 2}, {"skeleton_slot_list", 2}, {"skeleton_slot_data", 2},
-    {"skeleton_slot_data_instance", 1}, {"skeleton_slot_colour_set", 3}, {"skeleton_slot_color_set", 3},
-    {"skeleton_slot_colour_get", 1}, {"skeleton_slot_color_get", 1}, {"skeleton_slot_alpha_get", 1},
-    {"skeleton_animation_get_frame", 1}, {"skeleton_animation_set_frame", 2}, {"skeleton_animation_is_looping", 1},
-    {"skeleton_animation_is_finished", 1}, {"skeleton_animation_get_position", 1},
-    {"skeleton_animation_set_position", 2}, {"skeleton_animation_get_event_frames", 2}, {"skeleton_get_minmax", 0},
-    {"skeleton_get_num_bounds", 0}, {"skeleton_get_bounds", 1}, {"skeleton_find_slot", 3},
+    {"skeleton_bone_state_set", 2}, {"draw_skeleton_instance", 11},
 };
 
 struct Family {
@@ -135,10 +138,11 @@ const Family kFamilies[] = {
     {"texture queries and loading", kTextures},
     {"text", kText},
     {"surfaces", kSurfaces},
+    {"skeletons", kSkeletons},
 };
 // Families whose builtins come later: exempt here until they are built.
 const Family kPending[] = {
-    {"skeletons", kSkeletons},
+    {"skeleton attachments, bones, slots, collision and further draws", kSkeletonsPending},
     {"sprite information", kSpriteInformation},
 };
 
@@ -186,7 +190,7 @@ TEST_F(GraphicsRegistrationTest, ColourAndColorNamesShareOneFunction) {
             EXPECT_EQ(FunctionOf(expected.name), FunctionOf(color)) << expected.name;
         }
     }
-    EXPECT_EQ(pairs, 28) << "the pairs of the families built so far";
+    EXPECT_EQ(pairs, 30) << "the pairs of the families built so far";
 }
 
 TEST_F(GraphicsRegistrationTest, TheUnsupportedQueriesShareOneFunctionThatAnswersZero) {

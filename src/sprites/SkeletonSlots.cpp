@@ -1,0 +1,54 @@
+#include "sprites/SkeletonInstance.h"
+#include "sprites/SkeletonSprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float Unit(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
+
+uint32_t ChannelByte(float value) { return uint32_t(Unit(value) * 255.0f); }
+
+skeleton::Slot* FindSlot(skeleton::Skeleton* skeleton, const std::string& name) {
+    return skeleton ? skeleton->FindSlot(name) : nullptr;
+}
+
+}  // namespace
+
+void CSkeletonInstance::SetSlotColour(const std::string& name, int32_t colour) {
+    skeleton::Slot* slot = FindSlot(skeleton.get(), name);
+    if (!slot) return;
+    slot->colour.r = Unit(float(colour & 0xff) / 255.0f);
+    slot->colour.g = Unit(float((colour >> 8) & 0xff) / 255.0f);
+    slot->colour.b = Unit(float((colour >> 16) & 0xff) / 255.0f);
+}
+
+void CSkeletonInstance::SetSlotAlpha(const std::string& name, float alpha) {
+    if (skeleton::Slot* slot = FindSlot(skeleton.get(), name)) slot->colour.a = Unit(alpha);
+}
+
+uint32_t CSkeletonInstance::GetSlotColour(const std::string& name) const {
+    const skeleton::Slot* slot = FindSlot(skeleton.get(), name);
+    if (!slot) return 0xffffffffu;
+    return 0xff000000u | ChannelByte(slot->colour.b) << 16 | ChannelByte(slot->colour.g) << 8 |
+           ChannelByte(slot->colour.r);
+}
+
+float CSkeletonInstance::GetSlotAlpha(const std::string& name) const {
+    const skeleton::Slot* slot = FindSlot(skeleton.get(), name);
+    return slot ? slot->colour.a : 1.0f;
+}
+
+std::string CSkeletonInstance::GetSlotAttachment(const std::string& name) const {
+    const skeleton::Slot* slot = FindSlot(skeleton.get(), name);
+    return slot && slot->attachment ? slot->attachment->name : std::string();
+}
+
+void CSkeletonInstance::ListSlotState(CDS_List* list) const {
+    if (!skeleton) return;
+    for (const skeleton::Slot& slot : skeleton->slots) {
+        Skeleton_AddSlotMap(list, slot.data ? slot.data->name : std::string(), slot.bone ? slot.bone->data->name : std::string(),
+                            slot.attachment ? slot.attachment->name : std::string());
+    }
+}

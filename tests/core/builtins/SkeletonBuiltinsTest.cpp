@@ -1,0 +1,153 @@
+#include "core/BuiltinWorld.h"
+#include "core/instances/InstanceSkeleton.h"
+#include "core/rooms/Room.h"
+#include "core/rooms/RoomTransitions.h"
+#include "data/structures/CDSList.h"
+#include "data/structures/DSHandleTables.h"
+#include "runtime/ReportCapture.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/ValueBuilders.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "simulation/FrameClock.h"
+#include "sprites/SkeletonFixtures.h"
+#include "sprites/SkeletonInstance.h"
+#include "sprites/SpriteDraw.h"
+#include "sprites/SpriteTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using world::BuiltinWorld;
+using world::ObjectOf;
+
+// Sprite 0 is the fixture skeleton, shown by the one instance, the probe the builtins run as; the
+// game clock runs at 40 frames per second, so "walk" (a second) has 40 frames.
+class SkeletonBuiltinsTest : public BuiltinWorld {
+protected:
+    void SetUp() override {
+        BuiltinWorld::SetUp();
+        savedFps_ = GameSpeedClock.fps;
+        GameSpeedClock.fps = 40;
+        InstanceSkeleton_Init();
+        extraChunks = [](datafile::DataFileWriter& writer) {
+            const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, {datafile::PageEntryDef{}});
+            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer")}, true, entries);
+        };
+        datafile::ObjectDef dancer = ObjectOf("dancer", {});
+        dancer.sprite = 0;
+        ASSERT_TRUE(Load({dancer}, {world::RoomOf({0})}));
+        Start();
+        probe_ = Run_Room->activeList.head;
+        ASSERT_NE(probe_, nullptr);
+    }
+    void TearDown() override {
+        Skeleton_CurrentInstance = nullptr;
+        GameSpeedClock.fps = savedFps_;
+        BuiltinWorld::TearDown();
+    }
+
+    const RValue& Named(const char* builtin, std::vector<RValue> args) { return Call(builtin, probe_, std::move(args)); }
+    double Number(const char* builtin, std::vector<RValue> args) { return Named(builtin, std::move(args)).real; }
+    std::string Text(const char* builtin, std::vector<RValue> args) {
+        const RValue& answer = Named(builtin, std::move(args));
+        return Value_Kind(&answer) == VALUE_STRING ? Value_GetArgString(&answer, 0) : "<not a string>";
+    }
+
+    CInstance* probe_ = nullptr;
+    double savedFps_ = 30;
+};
+
+TEST_F(SkeletonBuiltinsTest, AnimationsStartAtOnceWithoutAMix) {
+    probe_->imageIndex = 7;
+    EXPECT_EQ(Number("skeleton_animation_set", {StringValue("wave")}), 1);
+    EXPECT_EQ(probe_->imageIndex, 0) << "no mix: the new animation starts at once";
+    EXPECT_EQ(Text("skeleton_animation_get", {}), "wave");
+    EXPECT_EQ(Text("skeleton_animation_get", {StringValue("x"), StringValue("y")}), "wave") << "two arguments: track 0";
+    EXPECT_EQ(Text("skeleton_animation_get_ext", {RealValue(2)}), "");
+    EXPECT_EQ(Number("skeleton_animation_get_duration", {StringValue("wave")}), 2);
+    EXPECT_EQ(Number("skeleton_animation_get_frames", {StringValue("walk")}), 40);
+}
+
+TEST_F(SkeletonBuiltinsTest, PositionsWrapIntoTheAnimationsFrames) {
+    ASSERT_EQ(Number("skeleton_animation_set", {StringValue("walk")}), 1);
+    const struct {
+        double position, frame;
+    } cases[] = {{1.25, 10}, {-0.25, 30}, {1, 0}, {0.5, 20}};
+    for (const auto& c : cases) {
+        Named("skeleton_animation_set_position", {RealValue(0), RealValue(c.position)});
+        EXPECT_EQ(Number("skeleton_animation_get_frame", {RealValue(0)}), c.frame) << c.position;
+        EXPECT_EQ(Number("skeleton_animation_get_position", {RealValue(0)}), c.frame / 40) << c.position;
+    }
+    EXPECT_EQ(Number("skeleton_animation_get_position", {RealValue(3)}), -1) << "an empty track";
+}
+
+TEST_F(SkeletonBuiltinsTest, SkinsAreSetByName) {
+    EXPECT_EQ(Text("skeleton_skin_get", {}), "default");
+    EXPECT_EQ(Number("skeleton_skin_set", {StringValue("armour")}), 1);
+    EXPECT_EQ(Text("skeleton_skin_get", {}), "armour");
+}
+
+TEST_F(SkeletonBuiltinsTest, BoundsAreReadAfterAPose) {
+    Skeleton_DrawSprite(probe_, *Sprite_Get(0), 0, 100, 100, 1, 1, 0, 0xffffff, 1);
+    Skeleton_Host.instanceSkeleton(probe_)->UpdateBounds();
+    EXPECT_EQ(Number("skeleton_get_num_bounds", {}), 1);
+    const RValue& bounds = Named("skeleton_get_bounds", {RealValue(0)});
+    ASSERT_EQ(Value_Kind(&bounds), VALUE_ARRAY);
+    ASSERT_EQ(bounds.array->length, 10) << "four points";
+    EXPECT_EQ(bounds.array->items[0].real, 4);
+    const RValue& missing = Named("skeleton_get_bounds", {RealValue(5)});
+    ASSERT_EQ(Value_Kind(&missing), VALUE_ARRAY);
+    ASSERT_EQ(missing.array->length, 2);
+    EXPECT_EQ(missing.array->items[0].real, 0);
+    EXPECT_EQ(std::string(Value_GetArgString(missing.array->items, 1)), "");
+    const RValue& box = Named("skeleton_get_minmax", {});
+    ASSERT_EQ(box.array->length, 4);
+    EXPECT_LT(box.array->items[0].real, box.array->items[2].real);
+}
+
+TEST_F(SkeletonBuiltinsTest, ListingsReportTheSpriteFirstThenTheList) {
+    ReportCapture report;
+    const auto list = int32_t(Real("ds_list_create", {}));
+    Named("skeleton_animation_list", {RealValue(0), RealValue(list)});
+    EXPECT_EQ(DS_GetList(list)->Size(), 2);
+    Named("skeleton_bone_list", {RealValue(99), RealValue(list)});
+    Named("skeleton_slot_list", {RealValue(0), RealValue(list + 100)});
+    ASSERT_EQ(report.Lines().size(), 2u);
+    EXPECT_NE(report.Lines()[0].find("skeleton_skin_list: Sprite is not a Skeleton"), std::string::npos);
+    EXPECT_NE(report.Lines()[1].find("Data structure with index does not exist."), std::string::npos);
+}
+
+TEST_F(SkeletonBuiltinsTest, SlotColoursReadAsColourNumbers) {
+    const struct {
+        const char* slot;
+        double colour, alpha;  // set first when colour is not negative
+        double expected;
+    } cases[] = {
+        {"body", -1, 1, 4294967295.0},           // white, opaque
+        {"nothing", -1, 1, 4294967295.0},        // an unknown slot
+        {"body", 0x0000ff, 0.25, 4278190335.0},  // pure red; the alpha is not part of the number
+        {"grip", -1, 1, 4278223103.0},           // the setup colour ff8000ff
+    };
+    for (const auto& c : cases) {
+        if (c.colour >= 0) Named("skeleton_slot_colour_set", {StringValue(c.slot), RealValue(c.colour), RealValue(c.alpha)});
+        EXPECT_EQ(Number("skeleton_slot_color_get", {StringValue(c.slot)}), c.expected) << c.slot;
+    }
+    EXPECT_EQ(Number("skeleton_slot_alpha_get", {StringValue("body")}), 0.25);
+    EXPECT_EQ(Number("skeleton_slot_alpha_get", {StringValue("nothing")}), 1);
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "fist");
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("nothing")}), "");
+    const auto list = int32_t(Real("ds_list_create", {}));
+    EXPECT_EQ(Number("skeleton_slot_data_instance", {RealValue(list)}), 1);
+    EXPECT_EQ(DS_GetList(list)->Size(), 4) << "a map per slot";
+    const RValue& found = Named("skeleton_find_slot", {RealValue(probe_->x), RealValue(probe_->y), RealValue(list)});
+    EXPECT_EQ(Value_Kind(&found), VALUE_UNDEFINED);
+    ASSERT_EQ(DS_GetList(list)->Size(), 1) << "cleared, then the torso under the instance's origin";
+    EXPECT_EQ(std::string(Value_GetArgString(DS_GetList(list)->items, 0)), "body");
+}
+
+}  // namespace

@@ -136,7 +136,13 @@ TEST_F(LavaPoolTest, AWidePoolFillsWithBubblesOfEveryAgeOfItsWarmUp) {
 TEST_F(LavaPoolTest, ANarrowPoolStillSpawnsBubbles) {
     const int pool = Pool(12, 48);
     Room().Set(pool, "bubble_spawn_chance", 1);
-    Update(pool);
+    // The chance scales with the pool's width, so a tick may spawn nothing: tick until one does.
+    const auto count = [&] {
+        int n = 0;
+        for (const int bubble : Room().game.instances(kBubble)) n += Room().Get(bubble, "lavablock") == pool;
+        return n;
+    };
+    for (int tick = 0; tick < 200 && count() == 0; ++tick) Update(pool);
     const double left = Room().Get(pool, "bbox_left"), right = Room().Get(pool, "bbox_right");
     int bubbles = 0;
     for (const int bubble : Room().game.instances(kBubble)) {

@@ -377,6 +377,7 @@ TEST(LevelLoopTest, Room8HasTwoLavaPitsBetweenTheSpawnAndTheGoal) {
     const int player = loop.Player();
     ASSERT_NE(player, 0);
     EXPECT_EQ(loop.game.instances(kGoal).size(), 1u);
+    PlayerRoom::LiftOpeningWipe(loop.game);
     loop.game.run(1);
     loop.Call("screen_save", {PlayerRoom::Text("room_8.png")});
     testimage::Image image;

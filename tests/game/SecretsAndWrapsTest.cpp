@@ -23,6 +23,11 @@ constexpr double kPi = std::numbers::pi;
 class SecretsAndWrapsTest : public SharedPlayerRoomTest {
 protected:
     static PlayerRoom& Room() { return *room_; }
+    // No player stays from the room's start or an earlier test: the hidden area follows the first.
+    void SetUp() override {
+        SharedPlayerRoomTest::SetUp();
+        Room().Call("instance_destroy", {Num(PlayerRoom::kPlayer)});
+    }
     void TearDown() override {
         for (int object : {kArea, kTrigger, kHidden, kWrap, kCameraZone, kPlant, PlayerRoom::kPlayer}) {
             Room().Call("instance_destroy", {Num(object)});

@@ -4,13 +4,6 @@ namespace game {
 
 namespace {
 
-// The neighbours of a cell by compass direction, in mask order.
-struct Neighbours {
-    bool nw, n, ne, w, e, sw, s, se;
-};
-
-constexpr int kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-
 Neighbours Unpack(NeighbourMask mask) {
     auto bit = [mask](int i) { return (mask >> i & 1) != 0; };
     return {bit(0), bit(1), bit(2), bit(3), bit(4), bit(5), bit(6), bit(7)};
@@ -103,7 +96,7 @@ Value AutotileWalls(const Script& s, TilingForm form) {
         if (!Greater(tile.Real(), 0)) return;
         NeighbourMask mask = 0;
         for (int d = 0; d < 8; ++d) {
-            const double nx = x + kOffsets[d][0], ny = y + kOffsets[d][1];
+            const double nx = x + kNeighbourOffsets[d][0], ny = y + kNeighbourOffsets[d][1];
             bool filled = s.CallScript<"scr_tile_check_border">(s.Call<"tilemap_get">(tilemap, nx, ny)).Truth();
             // A neighbour that the tilemap fills is not looked up in the companion.
             if (!filled && !IsNone(companion)) {

@@ -3,6 +3,7 @@
 // remaining region cell takes the interior edge, corner or centre tile its border neighbours call
 // for.
 #include "common/GameCode.h"
+#include "tiles/WallAutotile.h"
 
 namespace {
 
@@ -10,27 +11,21 @@ using namespace game;
 
 constexpr int kRegion = 1, kMarked = 55, kFilled = 28, kErosionPasses = 5;
 
-struct Border {
-    bool nw, n, ne, w, e, sw, s, se;
-};
-
-constexpr int kOffsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-
-Border BorderAround(const Script& s, const Value& tilemap, double x, double y) {
+Neighbours BorderAround(const Script& s, const Value& tilemap, double x, double y) {
     bool flags[8];
     for (int d = 0; d < 8; ++d) {
-        const Value tile = s.Call<"tilemap_get">(tilemap, x + kOffsets[d][0], y + kOffsets[d][1]);
+        const Value tile = s.Call<"tilemap_get">(tilemap, x + kNeighbourOffsets[d][0], y + kNeighbourOffsets[d][1]);
         flags[d] = s.CallScript<"scr_tile_check_border_with_28">(tile).Truth();
     }
     return {flags[0], flags[1], flags[2], flags[3], flags[4], flags[5], flags[6], flags[7]};
 }
 
-bool Pinched(const Border& b) {
+bool Pinched(const Neighbours& b) {
     return (b.n && b.s) || (b.w && b.e) || (b.ne && b.sw && !b.nw && !b.se) || (b.nw && b.se && !b.ne && !b.sw);
 }
 
 // The tile of a region cell left after the erosion, or the region tile when no shape fits.
-int InteriorTile(const Border& b) {
+int InteriorTile(const Neighbours& b) {
     const bool diagonal = b.nw || b.ne || b.sw || b.se;
     const struct {
         bool n, w, e, s;

@@ -2,6 +2,7 @@
 // stepped one tick at a time, splashes grown tick by tick, and masks built over tilemaps that the
 // tests fill themselves.
 #include "game/PlayerRoom.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,25 @@ TEST_F(SplashMaskTest, WallCellsMergeIntoRectanglesColumnsFirst) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(MaskOf(c.cells), c.mask);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first level a few ticks after the player walked into its lava gap: the death's droplets
+// splashed red on the wall tiles only, and the timers outlined in the corner.
+TEST(SplashLookTest, ADeathInTheLavaGapSplashesTheWallsRed) {
+    PlayerRoom level("frame 4 hold D 600\n");
+    ASSERT_TRUE(level.Enter());
+    for (const char* setting : {"enable_game_timer", "enable_level_timer", "enable_death_counter"}) level.SetGlobal(setting, 1);
+    ASSERT_TRUE(level.game.run_until([&] { return level.game.global("death").Number() != 0; }, 400));
+    level.game.run(12);
+    EXPECT_GT(level.game.instances(kSplash).size(), 0u);
+    level.Call("screen_save", {PlayerRoom::Text("death_splash.png")});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + "death_splash.png", &image));
+    EXPECT_TRUE(testimage::MatchesGolden(image, "game_room_18_death_splash"));
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // stepped one tick at a time, splashes grown tick by tick, and masks built over tilemaps that the
 // tests fill themselves.
 #include "game/PlayerRoom.h"
+#include "support/BatchCapture.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -221,6 +224,68 @@ TEST(SplashLookTest, ADeathInTheLavaGapSplashesTheWallsRed) {
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(level.game.saveArea() + "death_splash.png", &image));
     EXPECT_TRUE(testimage::MatchesGolden(image, "game_room_18_death_splash"));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kFog = 610, kCameraZone = 389, kUnlitView = 4;
+
+class FogTest : public SharedPlayerRoomTest {
+protected:
+    static PlayerRoom& R() { return *room_; }
+    static void RemoveAll(int object) {
+        for (int id : R().game.instances(object)) R().Call("instance_destroy", {PlayerRoom::Num(id)});
+    }
+    // The x of every corner one frame draws on the fog band's top row in the unlit view.
+    static std::set<float> TopCorners(double y) {
+        for (int view = 0; view < 8; ++view) R().Call("view_set_visible", {PlayerRoom::Num(view), PlayerRoom::Num(view == kUnlitView)});
+        BatchCapture capture;
+        R().game.run(1);
+        std::set<float> xs;
+        for (const CapturedBatch& batch : capture.Take()) {
+            if (batch.format != VERTEX_FORMAT_TEXTURED) continue;
+            for (int32_t i = 0; i < batch.count; ++i) {
+                const VertexTextured v = batch.At<VertexTextured>(i);
+                if (std::fabs(v.y - y) < 0.01) xs.insert(v.x);
+            }
+        }
+        for (int view = 0; view < 8; ++view) R().Call("view_set_visible", {PlayerRoom::Num(view), PlayerRoom::Num(1)});
+        return xs;
+    }
+};
+
+TEST_F(FogTest, WithoutACameraZoneTheFogRemovesItself) {
+    RemoveAll(kCameraZone);
+    const int fog = R().Create(0, 0, kFog, "Main");
+    EXPECT_EQ(R().Call("instance_exists", {PlayerRoom::Num(fog)}).Number(), 0);
+}
+
+// The first level is 640 wide: seven copies of the 128-pixel band, starting within
+// one band's width left of the room and ending past its right edge, whatever the camera term.
+TEST_F(FogTest, TheBandCoversTheRoomUnderTheFirstCameraZone) {
+    RemoveAll(kCameraZone);
+    const int zone = R().Create(0, 0, kCameraZone, "Main");
+    R().Set(zone, "image_yscale", 10);  // 16 x 160: its last row is 159
+    const int fog = R().Create(0, 0, kFog, "Main");
+    ASSERT_EQ(R().Call("instance_exists", {PlayerRoom::Num(fog)}).Number(), 1);
+    EXPECT_EQ(R().Get(fog, "y"), 160);
+    for (const double tick : {0.0, -1000.0, 333.0}) {
+        SCOPED_TRACE(tick);
+        R().SetGlobal("level_tick", tick);
+        R().SetGlobal("freeze_time", 1);
+        const std::set<float> xs = TopCorners(160);
+        // Copies wholly outside the camera are not drawn at all; the first drawn starts at or left of
+        // the room's edge.
+        ASSERT_FALSE(xs.empty());
+        EXPECT_GT(*xs.begin(), -128.01) << *xs.begin();
+        EXPECT_LE(*xs.begin(), 0);
+        EXPECT_GE(*xs.rbegin(), 512);
+    }
+    R().SetGlobal("freeze_time", 0);
+    RemoveAll(kFog);
+    RemoveAll(kCameraZone);
 }
 
 }  // namespace

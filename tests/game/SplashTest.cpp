@@ -155,6 +155,23 @@ TEST_F(SplashTest, AburstPotionLeavesAHalfSizedSplashAndDropletsOfItsColour) {
     RemoveAll(kPotionDroplet);
 }
 
+// The control's surfaces are made at the window's size and made again when the scale changes it.
+TEST_F(SplashTest, TheControlsSurfacesFollowTheWindowSize) {
+    const std::vector<int> controls = R().game.instances(kControl);
+    ASSERT_FALSE(controls.empty());
+    const auto widthOf = [&](const char* surface) {
+        return R().Call("surface_get_width", {R().game.var(controls[0], surface)}).Number();
+    };
+    R().game.run(1);
+    for (const char* surface : {"surf_mask", "surf_splash", "surf_final"}) EXPECT_EQ(widthOf(surface), 640) << surface;
+    R().Call("scr_change_setting_scale", {PlayerRoom::Num(2)});
+    R().game.run(2);
+    for (const char* surface : {"surf_mask", "surf_splash", "surf_final"}) EXPECT_EQ(widthOf(surface), 1280) << surface;
+    R().Call("scr_change_setting_scale", {PlayerRoom::Num(1)});
+    R().game.run(2);
+    EXPECT_EQ(widthOf("surf_final"), 640);
+}
+
 // A control built over a tilemap of the room's size holding only the wall cells given.
 class SplashMaskTest : public SplashTest {
 protected:

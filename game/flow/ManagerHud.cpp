@@ -47,6 +47,11 @@ void DrawNameBox(const Code& code) {
     code.Call<"draw_set_valign">(0);
     code.Call<"draw_rectangle_color">(120, 5, 520, 30, box, box, box, box, false);
     const Value manager = code.Get(Global<"manager">);
+    // A room entered outside the level catalogue has no level to name.
+    const Value world = code.GetOn(manager, Var<"current_world">);
+    const double worlds = code.Call<"ds_list_size">(code.GetOn(manager, Var<"list_worlds_level_names">)).Real();
+    const bool known = Equal(world, Value(99)) || (code.Call<"is_real">(world).Truth() && world.Real() >= 0 && world.Real() < worlds);
+    if (!known) return;
     const Value name = code.CallScript<"scr_get_level_name">(code.GetOn(manager, Var<"current_world">),
                                                              code.GetOn(manager, Var<"current_level">));
     code.Call<"draw_text_color">(320, 10 + code.CallScript<"scr_get_font_y_offset">().Real(), name, kWhite, kWhite, kWhite,

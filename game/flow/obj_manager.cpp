@@ -2,6 +2,7 @@
 // flow shares, and that every script reaches through the global `manager`.
 #include "common/GameCode.h"
 #include "effects/FrameSurfaces.h"
+#include "flow/ManagerHud.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -313,7 +314,8 @@ GAME_OBJECT(obj_manager, GAME_HANDLER(Create_0, ManagerCreate), GAME_HANDLER(Ste
             GAME_HANDLER(Other_4, ManagerRoomStart), GAME_HANDLER(Other_5, ManagerRoomEnd),
             GAME_HANDLER(Other_3, ManagerGameEnd), GAME_HANDLER(Draw_72, ManagerDrawBegin),
             GAME_HANDLER(Draw_73, ManagerDrawEnd), GAME_HANDLER(Draw_76, FrameSurfaces_Prepare),
-            GAME_HANDLER(Draw_77, FrameSurfaces_Compose), GAME_HANDLER(Draw_75, ManagerDrawGuiEnd),
+            GAME_HANDLER(Draw_77, FrameSurfaces_Compose), GAME_HANDLER(Draw_64, ManagerHud_Draw),
+            GAME_HANDLER(Draw_75, ManagerDrawGuiEnd),
             GAME_HANDLER(CleanUp_0, FrameSurfaces_Free));
 
 }  // namespace

@@ -16,7 +16,7 @@ using namespace game;
 constexpr int kBlack = 0, kWhite = 16777215;
 constexpr int kLightSprite = 177, kMask = 407, kTrailSprite = 163;
 constexpr int kGlass = 74, kLiquid = 671, kGleam = 253;
-constexpr int kExplosion = 266, kDroplet = 265, kGlassPiece = 145;
+constexpr int kExplosion = 266, kDroplet = 265, kGlassPiece = 145, kSplash = 434, kSplashSprite = 272;
 constexpr int kShatterSound = 12;
 constexpr int kExplode = 4;
 constexpr int kLightView = 1, kPlayfieldView = 3;
@@ -141,6 +141,13 @@ void PotionDestroy(const Code& code) {
     code.Call<"audio_sound_pitch">(kShatterSound, code.Call<"random_range">(0.95, 1.05));
     code.Call<"audio_play_sound">(kShatterSound, 100, false, gain);
     Shatter(code);
+    const Value splash = code.Call<"instance_create_layer">(x, y, "Pixelate_Front", kSplash);
+    const Value puddle = code.Get(Var<"color_puddle">);
+    code.With(splash, [&](const Code& self) {
+        self.Set(BuiltinVar<"sprite_index">, kSplashSprite);
+        self.Set(Var<"scale">, 0.5);
+        self.Set(BuiltinVar<"image_blend">, puddle);
+    });
     code.CallScript<"scr_splatter">(kDroplet, x, y, code.Get(Var<"amount_splashes">), 3, 5, 0, 360, 0.5, 1,
                                     code.Get(Var<"color_puddle">));
 }

@@ -16,7 +16,7 @@ namespace {
 
 using harness::Value;
 
-constexpr int kPotion = 353, kExplosion = 266, kSpike = 83, kPotionMask = 407;
+constexpr int kPotion = 353, kExplosion = 266, kSpike = 83, kPotionMask = 407, kSplash = 434;
 // Instances keep their positions in single precision.
 constexpr double kFloat = 1e-4;
 
@@ -228,6 +228,9 @@ TEST(PotionFlightTest, AThousandThrowsLeaveOnlyTheTypesOfRecentPotions) {
     std::vector<int> ends;  // the frame in which each ended potion went
     int checked = 0;
     for (int frame = 4; frame < 4 + kEvery * kThrows; ++frame) {
+        // Every burst leaves splashes that stay for the room's life; thousands of them would only
+        // slow this count of particle types down.
+        if (frame % 60 == 0) level.Call("instance_destroy", {PlayerRoom::Num(kSplash)});
         level.game.run(1);
         const std::vector<int> now = level.Potions();
         const std::set<int> live(now.begin(), now.end());

@@ -150,7 +150,7 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "game.json:4: the room order is empty"},
         {"unknown-recipe", {{"sprites.json", "\"circle\"", "\"star\""}}, "sprites.json:3: spr_dot: unknown recipe \"star\""},
         {"bad-colour", {{"sprites.json", R"("recipe": "block")", R"("recipe": "block", "colour": "red")"}},
-         "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB"},
+         "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB or #RRGGBBAA"},
         {"object-without-sprite", {{"objects.json", R"("depth": -5)", R"("depth": -5, "sprite": 3)"}},
          "objects.json:4: object obj_player: no sprite 3"},
         {"tile-outside-set", {{"rooms/rm_start.room", "legend # 7", "legend # 8"}},

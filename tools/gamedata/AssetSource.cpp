@@ -34,7 +34,7 @@ uint32_t Colour(const JsonFile& file, json_object* row, const std::string& name)
     const std::string text = file.Text(row, "colour", "", name);
     if (text.empty()) return ColourOfName(name);
     uint32_t colour = 0;
-    if (!ParseColour(text, colour)) file.Fail(name, name + ": colour \"" + text + "\" is not #RRGGBB");
+    if (!ParseColour(text, colour)) file.Fail(name, name + ": colour \"" + text + "\" is not #RRGGBB or #RRGGBBAA");
     return colour;
 }
 

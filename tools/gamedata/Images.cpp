@@ -217,12 +217,15 @@ uint32_t ColourOfName(const std::string& name) {
     return 0xff000000 | (hash & 0xffffff) | 0x404040;
 }
 
+// #RRGGBB is opaque; #RRGGBBAA carries its own alpha, for translucent shapes.
 bool ParseColour(const std::string& text, uint32_t& colour) {
-    if (text.size() != 7 || text[0] != '#' ||
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#' ||
         !std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); })) {
         return false;
     }
-    colour = 0xff000000 | uint32_t(std::stoul(text.substr(1), nullptr, 16));
+    const uint32_t rgb = uint32_t(std::stoul(text.substr(1, 6), nullptr, 16));
+    const uint32_t alpha = text.size() == 9 ? uint32_t(std::stoul(text.substr(7), nullptr, 16)) : 0xff;
+    colour = alpha << 24 | rgb;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/cameras/ViewSetup.h"
 #include "graphics/device/MatrixTable.h"
 #include "graphics/device/TransformMatrices.h"
+#include "graphics/state/RenderStateManager.h"
 #include "layers/OpenDisplay.h"
 #include "layers/rendering/LayerRendering.h"
 #include "sprites/Sprite.h"
@@ -114,6 +115,13 @@ protected:
             Draw_Layers();
         });
         return display.BackBuffer();
+    }
+
+    // The render states wanted now, and the depth of the state stack last.
+    static std::vector<uint32_t> WantedStates() {
+        std::vector<uint32_t> states(g_RenderStates.wantRender, g_RenderStates.wantRender + kRenderStates);
+        states.push_back(uint32_t(g_RenderStates.depth));
+        return states;
     }
 
     // The pixels of the rectangle [x0, x1) x [y0, y1) that are not of the colour.

@@ -3,7 +3,10 @@
 // with the render states they leave, and particle tracks' systems.
 #include "SequenceDrawSupport.h"
 
+#include "graphics/bitmaps/EmbeddedImageTable.h"
+#include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/state/RenderStateManager.h"
+#include "runtime/memory/MemoryManager.h"
 #include "layers/sequences/SequenceDraw.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
@@ -220,14 +223,11 @@ TEST_F(SequenceDraw, AClipMaskLimitsItsSubjectToTheMasksOpaquePixels) {
                                     c.withSubject));
         CLayerSequenceElement* element = Place(sequence);
         ShowAt(element, 0);
-        const std::vector<uint32_t> before(g_RenderStates.wantRender, g_RenderStates.wantRender + kRenderStates);
-        const int32_t depth = g_RenderStates.depth;
+        const std::vector<uint32_t> before = WantedStates();
         const testimage::Image image = DrawRoom(display);
         EXPECT_EQ(Others(image, 0, 0, c.redRight, c.redBottom, Pixel(kRed)), 0) << c.name;
         EXPECT_EQ(Others(image, 0, 0, 64, 48, kBackground), int32_t(c.redRight * c.redBottom)) << c.name;
-        EXPECT_EQ(std::vector<uint32_t>(g_RenderStates.wantRender, g_RenderStates.wantRender + kRenderStates), before)
-            << c.name << ": the states as before";
-        EXPECT_EQ(g_RenderStates.depth, depth) << c.name;
+        EXPECT_EQ(WantedStates(), before) << c.name << ": the render states as they were";
         Layer_DeleteElement(Run_Room, element->id, true, false);
     }
 }
@@ -243,7 +243,9 @@ TEST_F(SequenceDraw, ANestedClipMaskGivesBackTheOuterClip) {
     CSequence* sequence = NewSequence(60, SEQUENCE_LOOP);
     AddTrack(sequence, ClipMask({Graphic(outerMask, 60, 0, 0)}, {inner, Graphic(Sprite(32, 8, {kBlue}), 60, 0, 24)}));
     ShowAt(Place(sequence), 0);
+    const std::vector<uint32_t> before = WantedStates();
     const testimage::Image image = DrawRoom(display);
+    EXPECT_EQ(WantedStates(), before);
     EXPECT_EQ(Others(image, 4, 0, 12, 24, Pixel(kGreen)), 0) << "inside both masks";
     EXPECT_EQ(Others(image, 0, 24, 16, 32, Pixel(kBlue)), 0) << "inside the outer mask";
     EXPECT_EQ(Others(image, 0, 0, 64, 48, kBackground), 8 * 24 + 16 * 8);
@@ -265,3 +267,50 @@ TEST_F(SequenceDraw, ClipsNestedPast254DrawTheirSubjectsInsideTheOuterClips) {
 }
 
 }  // namespace
+
+// A text key whose text needs more room than its 30 x 24 frame at (2, 2): with wrap on it is
+// clipped to the frame (its right and bottom edges at 31 and 25 from the track's place), with wrap
+// off it is not. The long first word runs past the frame's right edge, the second line below it.
+class TextTrackDraw : public SequenceDraw {
+protected:
+    void SetUp() override {
+        SequenceDraw::SetUp();
+        EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
+    }
+
+    static CSequence* Text(const char* text, bool wrap) {
+        auto* track = static_cast<CSequenceTextTrack*>(Track_Create(TRACK_TEXT));
+        auto* channels = new Keyframe<CTextTrackKey>::ChannelMap(1);
+        auto* key = new CTextTrackKey();
+        key->text = MemoryManager_StrDup(text);
+        key->wrap = wrap;
+        channels->Insert(0, key);
+        track->Store()->AddKeyframe(0, 60, false, false, channels);
+        AddParameter(track, kPositionParameter, {{0, 60, 2, 2}});
+        AddParameter(track, kFrameSizeParameter, {{0, 60, 30, 24}});
+        CSequence* sequence = NewSequence(60, SEQUENCE_LOOP);
+        AddTrack(sequence, track);
+        return sequence;
+    }
+};
+
+TEST_F(TextTrackDraw, WrappedTextIsClippedToItsFrame) {
+    OpenDisplay display;
+    for (bool wrap : {true, false}) {
+        CLayerSequenceElement* element = Place(Text("Overflowing words", wrap));
+        ShowAt(element, 0);
+        const std::vector<uint32_t> before = WantedStates();
+        const testimage::Image image = DrawRoom(display);
+        EXPECT_EQ(WantedStates(), before) << wrap << ": the render states as they were";
+        const int32_t inside = Others(image, 0, 0, 2 + 31, 2 + 25, kBackground);
+        const int32_t all = Others(image, 0, 0, 64, 48, kBackground);
+        EXPECT_GT(inside, 0) << wrap;
+        if (wrap) {
+            EXPECT_EQ(all, inside) << "nothing outside the frame";
+            EXPECT_TRUE(testimage::MatchesGolden(image, "sequence_text_clipped"));
+        } else {
+            EXPECT_GT(all, inside) << "the line runs past the frame";
+        }
+        Layer_DeleteElement(Run_Room, element->id, true, false);
+    }
+}

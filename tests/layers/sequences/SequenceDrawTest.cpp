@@ -7,6 +7,7 @@
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/state/RenderStateManager.h"
 #include "runtime/memory/MemoryManager.h"
+#include "simulation/particles/ParticleSystem.h"
 #include "layers/sequences/SequenceDraw.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
@@ -313,4 +314,92 @@ TEST_F(TextTrackDraw, WrappedTextIsClippedToItsFrame) {
         }
         Layer_DeleteElement(Run_Room, element->id, true, false);
     }
+}
+
+// Particle tracks of the asset "ps_burst", whose one emitter bursts 5 long-lived particles once.
+class ParticleTrackDraw : public SequenceDraw {
+protected:
+    void SetUp() override {
+        extraChunks = [](datafile::DataFileWriter& writer) {
+            datafile::ParticleEmitterDef burst;
+            burst.name = "burst";
+            burst.mode = 1;
+            burst.number = 5;
+            burst.lifeMin = burst.lifeMax = 1000;
+            datafile::WriteParticleEmitters(writer, {burst});
+            datafile::ParticleSystemDef system;
+            system.name = "ps_burst";
+            system.emitters = {0};
+            datafile::WriteParticleSystems(writer, {system});
+        };
+        SequenceDraw::SetUp();
+    }
+
+    // A looping sequence of 4 frames whose particle track has a key of the asset at each of the
+    // given frames, each a frame long unless given the whole sequence.
+    static CSequence* Particles(std::initializer_list<int32_t> keys, float keyLength = 1) {
+        CSequence* sequence = NewSequence(4, SEQUENCE_LOOP);
+        auto* track = KeysTrack<CSequenceParticleTrack>(keys, &CParticleTrackKey::particleSystemIndex);
+        for (int32_t i = 0; i < track->Store()->count; ++i) track->Store()->At(i)->length = keyLength;
+        AddTrack(sequence, track);
+        return sequence;
+    }
+    // The system the element's instance holds for the sequence's first track; -2 for none.
+    static int32_t SystemOf(CLayerSequenceElement* element, const CSequence* sequence) {
+        const auto* entry = InstanceOf(element)->particleMap.Find(sequence->firstTrack->id);
+        return entry ? entry->value : -2;
+    }
+};
+
+TEST_F(ParticleTrackDraw, TheFirstDrawOfAKeyMakesItsSystemAndAnotherKeyReplacesIt) {
+    OpenDisplay display;
+    CSequence* sequence = Particles({0, 0});
+    CLayerSequenceElement* element = Place(sequence);
+    ShowAt(element, 0);
+    EXPECT_EQ(SystemOf(element, sequence), -2) << "nothing before the first draw";
+    DrawRoom(display);
+    const int32_t first = SystemOf(element, sequence);
+    ASSERT_GE(first, 0);
+    EXPECT_FALSE(ParticleSystem_GetAutoDraw(first)) << "the sequence draws it";
+    EXPECT_EQ(ParticleSystem_CountParticles(first), 5);
+    ParticleSystem_ClearParticles(first);
+    DrawRoom(display);
+    EXPECT_EQ(SystemOf(element, sequence), first) << "the same key keeps its system";
+    EXPECT_EQ(ParticleSystem_CountParticles(first), 0);
+
+    ShowAt(element, 1);
+    DrawRoom(display);
+    const int32_t second = SystemOf(element, sequence);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(ParticleSystem_CountParticles(second), 5) << "a new system for the second key";
+
+    ShowAt(element, 2);
+    DrawRoom(display);
+    EXPECT_EQ(SystemOf(element, sequence), -1) << "no key: no system";
+    EXPECT_FALSE(ParticleSystem_Exists(second));
+}
+
+TEST_F(ParticleTrackDraw, AWrapBurstsTheDrawnSystemAgain) {
+    OpenDisplay display;
+    CSequence* sequence = Particles({0}, 4);
+    CLayerSequenceElement* element = Place(sequence);
+    std::vector<int32_t> counts;
+    for (int frame = 0; frame < 5; ++frame) {
+        g_SequenceManager.UpdateElement(element, false);
+        DrawRoom(display);
+        counts.push_back(ParticleSystem_CountParticles(SystemOf(element, sequence)));
+    }
+    EXPECT_EQ(counts, (std::vector<int32_t>{5, 5, 5, 10, 10})) << "the fourth step wraps to 0";
+}
+
+TEST_F(ParticleTrackDraw, ReleasingTheSequenceInstanceDestroysItsSystems) {
+    OpenDisplay display;
+    CSequence* sequence = Particles({0}, 4);
+    CLayerSequenceElement* element = Place(sequence);
+    ShowAt(element, 0);
+    DrawRoom(display);
+    const int32_t system = SystemOf(element, sequence);
+    ASSERT_TRUE(ParticleSystem_Exists(system));
+    Layer_DeleteElement(Run_Room, element->id, true, false);
+    EXPECT_FALSE(ParticleSystem_Exists(system));
 }

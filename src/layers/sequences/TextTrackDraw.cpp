@@ -48,9 +48,9 @@ constexpr uint32_t kUnchanged = 0xCAFEBABE;
 constexpr uint32_t kCompareEqual = 3;
 constexpr uint32_t kCompareLessEqual = 4;
 constexpr uint32_t kCompareGreater = 5;
+constexpr uint32_t kStencilKeep = 1;
 constexpr uint32_t kStencilZero = 2;
 constexpr uint32_t kStencilReplace = 3;
-constexpr uint32_t kStencilIncrement = 7;
 
 struct ClipNode {
     uint32_t states[kTextClipStateCount];
@@ -112,7 +112,9 @@ void DrawClipped(float width, float height, DrawLines drawLines) {
     if (!savedAlphaTest) AlphaTestOn();
     FrameQuad(width, height);
 
-    Set(kPass, kStencilIncrement);
+    // The lines leave the stamp as it is: raising it under each glyph would leave values that the
+    // wipe below (and every clip drawn after it) does not expect.
+    Set(kPass, kStencilKeep);
     Set(kCompare, count < 2 ? kCompareLessEqual : kCompareEqual);
     Set(kColourWrite, count <= 1 ? stack.saved[kColourWrite] : 0);
     Set(kDepthWrite, count <= 1 ? stack.saved[kDepthWrite] : 0);

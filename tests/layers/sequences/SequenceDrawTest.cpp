@@ -6,6 +6,7 @@
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
 #include "graphics/state/RenderStateManager.h"
+#include "graphics/text/TextDraw.h"
 #include "runtime/memory/MemoryManager.h"
 #include "simulation/particles/ParticleSystem.h"
 #include "layers/sequences/SequenceDraw.h"
@@ -278,6 +279,11 @@ protected:
         SequenceDraw::SetUp();
         EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     }
+    // The default font's texture lives on the display it was made with: each test makes its own.
+    void TearDown() override {
+        GR_Text_Shutdown();
+        SequenceDraw::TearDown();
+    }
 
     static CSequence* Text(const char* text, bool wrap) {
         auto* track = static_cast<CSequenceTextTrack*>(Track_Create(TRACK_TEXT));
@@ -314,6 +320,17 @@ TEST_F(TextTrackDraw, WrappedTextIsClippedToItsFrame) {
         }
         Layer_DeleteElement(Run_Room, element->id, true, false);
     }
+}
+
+// Clipped text leaves the stencil as it found it: a clip mask drawn after it over the same place
+// lets its whole subject through.
+TEST_F(TextTrackDraw, AClipMaskAfterClippedTextClipsAsWithoutIt) {
+    OpenDisplay display;
+    CSequence* sequence = Text("Overflowing words", true);
+    AddTrack(sequence, ClipMask({Graphic(Sprite(32, 32, {kWhite}), 60, 0, 0)}, {Graphic(Sprite(32, 32, {kRed}), 60, 0, 0)}));
+    ShowAt(Place(sequence), 0);
+    const testimage::Image image = DrawRoom(display);
+    EXPECT_EQ(Others(image, 0, 0, 32, 32, Pixel(kRed)), 0);
 }
 
 // Particle tracks of the asset "ps_burst", whose one emitter bursts 5 long-lived particles once.

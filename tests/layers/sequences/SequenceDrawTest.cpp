@@ -9,6 +9,7 @@
 #include "graphics/text/TextDraw.h"
 #include "runtime/memory/MemoryManager.h"
 #include "simulation/particles/ParticleSystem.h"
+#include "sprites/NineSliceData.h"
 #include "layers/sequences/SequenceDraw.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
@@ -81,6 +82,37 @@ TEST_F(SequenceDraw, TheElementsPlaceScaleAndAngleMoveItsTracks) {
         EXPECT_EQ(Others(image, left, top, right, bottom, Pixel(kRed)), 0) << c.name;
         EXPECT_EQ(Others(image, 0, 0, 64, 48, kBackground), int32_t((right - left) * (bottom - top))) << c.name;
     }
+}
+
+// A nine-slice sprite keeps its 2-pixel green border when the element triples it: the scale leaves
+// the world matrix and sizes the slices instead, so only the red centre grows.
+TEST_F(SequenceDraw, ANineSliceSpriteKeepsItsBorderUnderTheElementsScale) {
+    OpenDisplay display;
+    const int32_t index = Sprite(8, 8, {kRed});
+    CSprite* sprite = Sprite_Get(index);
+    int32_t bytes = 0;
+    uint32_t* bits = sprite->bitmaps[0]->GetBits(&bytes);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            if (x < 2 || y < 2 || x >= 6 || y >= 6) bits[y * 8 + x] = Pixel(kGreen);
+    sprite->FreeTextures();
+    sprite->CreateTextures();
+    sprite->BuildPageEntries();
+    auto* slices = new CNineSliceData();
+    slices->left = slices->top = slices->right = slices->bottom = 2;
+    slices->enabled = true;
+    sprite->SetNineSliceData(slices);
+    CSequence* sequence = NewSequence(60, SEQUENCE_LOOP);
+    AddTrack(sequence, Graphic(index, 60, 0, 0));
+    CLayerSequenceElement* element = Place(sequence);
+    element->xscale = element->yscale = 3;
+    ShowAt(element, 0);
+    const testimage::Image image = DrawRoom(display);
+    const struct {
+        uint32_t x, y, pixel;
+    } probes[] = {{0, 0, Pixel(kGreen)}, {1, 12, Pixel(kGreen)},   {3, 3, Pixel(kRed)},  {12, 12, Pixel(kRed)},
+                  {20, 20, Pixel(kRed)}, {22, 12, Pixel(kGreen)}, {23, 23, Pixel(kGreen)}, {25, 12, kBackground}};
+    for (const auto& probe : probes) EXPECT_EQ(image.At(probe.x, probe.y), probe.pixel) << probe.x << ", " << probe.y;
 }
 
 // A graphic key 20 frames long on a sequence of 30 frames a second; the sprite's four frames are

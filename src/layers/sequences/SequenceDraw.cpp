@@ -52,12 +52,6 @@ public:
         Save();
         GR_D3D_Set_Matrix(MATRIX_WORLD, m);
     }
-    // The world matrix as it was before the scope's first change.
-    const float* Saved() {
-        Save();
-        return saved_;
-    }
-
 private:
     void Save() {
         if (!changed_) GR_D3D_Get_Matrix(MATRIX_WORLD, saved_);
@@ -233,7 +227,7 @@ void Draw_GraphicTrack(const TrackDraw& at) {
     if (sprite->NineSliceEnabled()) {
         // The border of a nine-slice keeps its size: the scale leaves the matrix for the draw.
         float m[16];
-        std::copy(world.Saved(), world.Saved() + 16, m);
+        GR_D3D_Get_Matrix(MATRIX_WORLD, m);
         const float g = std::hypot(m[0], m[1]), f = std::hypot(m[4], m[5]);
         if ((std::fabs(g - 1.0f) > kNineSliceScaleSlack || std::fabs(f - 1.0f) > kNineSliceScaleSlack) && g > 0.0f &&
             f > 0.0f) {

@@ -27,7 +27,6 @@ inline uint32_t Pixel(uint32_t colour) { return 0xFF000000u | colour; }
 
 // Parameter subTypes the drawing tests key.
 inline constexpr int32_t kPositionParameter = 14;
-inline constexpr int32_t kScaleParameter = 15;
 inline constexpr int32_t kImageIndexParameter = 18;
 inline constexpr int32_t kFrameSizeParameter = 20;
 

@@ -1,18 +1,17 @@
 // Drawing sequence elements in the layer pass, on the offscreen display: graphic tracks at their
-// keys' timing and the element's place, nested sequences, instance tracks drawn once, clip masks
-// with the render states they leave, and particle tracks' systems.
+// keys' timing and the element's place, nine-slice sprites, nested sequences, instance tracks drawn
+// once, clip masks and clipped text with the render states they leave, and particle tracks'
+// systems.
 #include "SequenceDrawSupport.h"
 
 #include "graphics/bitmaps/EmbeddedImageTable.h"
 #include "graphics/bitmaps/EmbeddedImages.h"
-#include "graphics/state/RenderStateManager.h"
 #include "graphics/text/TextDraw.h"
+#include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "runtime/memory/MemoryManager.h"
 #include "simulation/particles/ParticleSystem.h"
 #include "sprites/NineSliceData.h"
-#include "layers/sequences/SequenceDraw.h"
-#include "runtime/instances/Instance.h"
-#include "runtime/instances/InstanceIdMap.h"
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>

@@ -63,6 +63,7 @@ void ReleaseParticleSystems(CSequenceInstance* instance) {
         if (element.value != -1) ParticleSystem_Destroy(element.value);
     });
     instance->particleMap.AllocElements(instance->particleMap.capacity);
+    instance->lastDrawnMap.AllocElements(instance->lastDrawnMap.capacity);
 }
 
 // The walk of Sequence_GetObjects. A sequence already on the path being walked is skipped: a

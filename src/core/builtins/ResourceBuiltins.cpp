@@ -21,6 +21,8 @@ const Family kFamilies[] = {
     {&Resource_RoomViewBuiltins, true},
     {&Resource_TimelineBuiltins, false},
     {&Resource_FontBuiltins, false},
+    {&Resource_EffectBuiltins, true},
+    {&Resource_TextureBuiltins, true},
 };
 
 }  // namespace

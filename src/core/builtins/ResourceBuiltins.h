@@ -58,5 +58,10 @@ extern const std::span<const BuiltinFunctionRecord> Resource_TimelineBuiltins;
 // Font queries and fonts added from faces and sprites.
 extern const std::span<const BuiltinFunctionRecord> Resource_FontBuiltins;
 
+// Effect instances, their parameters and the layers that carry them, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_EffectBuiltins;
+// Texture residency, texture groups and texture debug messages, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_TextureBuiltins;
+
 // Registers every family of the module that the game's version has.
 void Resource_RegisterBuiltins();

@@ -165,7 +165,8 @@ int32_t Code_ListInstruction(const VMBuffer* code, int32_t offset, tagIConsole* 
         Append(&line, "%d", Bytecode_Short(word));
     } else if (hasOperand) {
         AppendOperand(&line, word, at + 4);
-    } else if (Bytecode_HasTarget(opcode)) {
+    } else if (opcode & kOpcodeBit5) {
+        // A branch: its target.
         Append(&line, "0x%08x", uint32_t(offset + Bytecode_BranchWords(word) * 4));
     }
     Append(&line, "\n");

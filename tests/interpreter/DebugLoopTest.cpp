@@ -130,6 +130,17 @@ TEST_F(DebugLoop, BreakpointTableKeepsOneEntryPerInstructionOfLoadedCode) {
     EXPECT_EQ(WordAt(STORES, 12), original);
     EXPECT_EQ(VM_BreakpointCount(), 0);
 
+    // Dropped while its word is in the code (a pause that restored nothing first): no slot would
+    // remember the replaced word, so it goes back at once.
+    VM_AddBreakpoint(AddressValue(STORES, 12), 0, nullptr);
+    VM_InsertBreakpoints();
+    VM_RemoveBreakpoint(AddressValue(STORES, 12));
+    EXPECT_EQ(WordAt(STORES, 12), original);
+    VM_AddBreakpoint(AddressValue(STORES, 12), 0, nullptr);
+    VM_InsertBreakpoints();
+    VM_ClearBreakpoints();
+    EXPECT_EQ(WordAt(STORES, 12), original);
+
     // 256 slots: a 257th breakpoint is ignored.
     for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS + 1; ++i) VM_AddBreakpoint(AddressValue(MANY_WORDS, i * 4), 0, nullptr);
     EXPECT_EQ(VM_BreakpointCount(), VM_BREAKPOINT_SLOTS);

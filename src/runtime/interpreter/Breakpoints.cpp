@@ -56,15 +56,25 @@ bool IsLoadedInstruction(uint64_t address) {
     return false;
 }
 
+// Frees the slot. A breakpoint word that still stands at its address (the debugger dropped it
+// while the words were in, as during the error dialog's pause) goes back to the saved word: no
+// slot would remember it afterwards.
+void Free(Breakpoint& slot) {
+    if (slot.address != kFreeSlot && Bytecode_Load<uint32_t>(AddressOf(slot)) == VM_BREAKPOINT_WORD)
+        Bytecode_Store(AddressOf(slot), slot.savedWord);
+    slot = Breakpoint{};
+}
+
 }  // namespace
 
 void VM_ResetBreakpoints() {
-    VM_ClearBreakpoints();
+    // The code of these addresses may be gone: nothing is written there.
+    for (Breakpoint& slot : Slots()) slot = Breakpoint{};
     VM_DebugInstructionCount = 0;
 }
 
 void VM_ClearBreakpoints() {
-    for (Breakpoint& slot : Slots()) slot = Breakpoint{};
+    for (Breakpoint& slot : Slots()) Free(slot);
 }
 
 void VM_AddBreakpoint(uint64_t address, uint32_t conditionLength, const uint8_t* condition) {
@@ -81,7 +91,7 @@ void VM_AddBreakpoint(uint64_t address, uint32_t conditionLength, const uint8_t*
 }
 
 void VM_RemoveBreakpoint(uint64_t address) {
-    if (Breakpoint* slot = SlotAt(address)) *slot = Breakpoint{};
+    if (Breakpoint* slot = SlotAt(address)) Free(*slot);
 }
 
 void VM_RestoreBreakpoints() {

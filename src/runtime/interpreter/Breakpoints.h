@@ -16,15 +16,17 @@ inline constexpr uint32_t VM_CONDITION_LIMIT = 65536;
 // While set, VM_InsertBreakpoints writes nothing (the game is restarting).
 extern bool VM_BreakpointsSuspended;
 
-// Every slot free, and the debug loop's instruction counter back to 0 (start-up).
+// Every slot free without touching the code, and the debug loop's instruction counter back to 0
+// (start-up, and when the code is freed).
 void VM_ResetBreakpoints();
-// Every slot free; the code is not touched.
+// Every slot free. Each poll restores the words before the debugger's commands run; a breakpoint
+// word still in the code (dropped during a pause that restored nothing) gets its word back.
 void VM_ClearBreakpoints();
 // Takes the address with its condition into the first free slot, saving the word now there.
 // Nothing when the address already has a slot, every slot is taken, the condition is longer than
 // the limit, or the address is no instruction start of a loaded code buffer.
 void VM_AddBreakpoint(uint64_t address, uint32_t conditionLength, const uint8_t* condition);
-// Frees the address's slot; the code is not touched.
+// Frees the address's slot, giving a breakpoint word still in the code its word back.
 void VM_RemoveBreakpoint(uint64_t address);
 // Writes every used slot's saved word back to its address.
 void VM_RestoreBreakpoints();

@@ -171,8 +171,7 @@ void Debug_Shutdown() {
     }
     VM_DebugActive = false;
     VM_DebugHooks = {};
-    // The code runs on without the debug loop: it must hold its own words again.
-    VM_RestoreBreakpoints();
+    // The code runs on without the debug loop: clearing gives it its own words again.
     VM_ClearBreakpoints();
     VM_BreakpointsSuspended = false;
     VM_Step = {};

@@ -1,4 +1,5 @@
 #include "support/BytecodeGame.h"
+#include "interpreter/FakeDebugger.h"
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
@@ -8,6 +9,7 @@
 #include "runtime/code/Script.h"
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/VMDebug.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/interpreter/Interpreter.h"
 
@@ -162,16 +164,34 @@ Value RunProgram(Script script, std::initializer_list<Value> args = {}) {
     return RunScript(values);
 }
 
-TEST(BytecodePrograms, LoopsRecursionAndWithBodiesComputeWhatTheyShould) {
-    BytecodeGameFile file(ProgramGame(3));
-    GameHarness game(harness::Options(file.path()));
-    ASSERT_TRUE(game.boot());
+// What the programs of a game of three instances compute.
+void ExpectProgramResults(GameHarness& game) {
     EXPECT_EQ(game.global("sum").Number(), 5050);
     EXPECT_EQ(RunProgram(FIB, {Value::Of(10)}).Number(), 55);
     // The instances of an object run from the last collected to the first; an object without
     // instances skips the body.
     EXPECT_EQ(RunProgram(VISIT_ORDER).Number(), 321);
     EXPECT_TRUE(game.global("ran_for_nothing").IsUndefined());
+    EXPECT_EQ(RunProgram(CALLS_EACH).Number(), 4);
+    EXPECT_EQ(game.global("by_argument").Number(), 7);
+    EXPECT_EQ(RunProgram(BRANCHES).Number(), 9);
+}
+
+TEST(BytecodePrograms, LoopsRecursionAndWithBodiesComputeWhatTheyShould) {
+    BytecodeGameFile file(ProgramGame(3));
+    GameHarness game(harness::Options(file.path()));
+    ASSERT_TRUE(game.boot());
+    ExpectProgramResults(game);
+}
+
+TEST(BytecodePrograms, TheDebugLoopComputesTheSame) {
+    FakeDebugger debugger;
+    BytecodeGameFile file(ProgramGame(3));
+    GameHarness game(harness::Options(file.path()));
+    ASSERT_TRUE(game.boot());
+    ExpectProgramResults(game);
+    EXPECT_TRUE(g_FakeLink.stops.empty());
+    EXPECT_NE(VM_DebugInstructionCount, 0u) << "the runs took the debug loop";
 }
 
 TEST(BytecodePrograms, TwoInstancesRunInTheirOrder) {

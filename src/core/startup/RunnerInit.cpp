@@ -29,6 +29,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/diagnostics/Error.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -164,6 +165,7 @@ void Runner_Init() {
     StartupLog->Output("Start Frame\n");
     StartupLog->Output("Part Create Textures\n");
     StartupLog->Output("Debug Init Remote Interface\n");
+    VM_ResetBreakpoints();
     Debug_SetUp(g_GameData.debuggerPort);
     StartupLog->Output("VM Init\n");
     if (g_RunnerSettings.wallpaper) {

@@ -25,6 +25,8 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
 
 // Runs the frame until its code ends; returns the stack pointer.
 uint8_t* VM_RunLoop(VMExecFrame* frame);
+// The same loop under a debugger link: breakpoints, steps, pauses and polls of the link.
+uint8_t* VM_RunLoopDebug(VMExecFrame* frame);
 
 // Before each instruction and before anything that pushes many bytes at once: when fewer than
 // `bytes` plus a margin of 1024 lie between sp and the block's start, the block grows (its items

@@ -28,7 +28,7 @@ void SwitchToCode(VMExecFrame* frame, CCode* code) {
     frame->codeSize = code->bytecode->size;
     frame->name = code->name;
     frame->source = code->sourceText;
-    frame->lineTable = nullptr;
+    frame->lineTable = code->debugCopy;
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         R().Call("variable_global_set", {PlayerRoom::Text("walls"), roomWalls_});
+        R().Call("layer_destroy", {R().Call("layer_get_id", {PlayerRoom::Text("Test_Walls")})});
         // A pool's bubbles go with it.
         for (int object : {kLavaBall, kTurret, kLava, kLavaBubble, kWood, kUpdraftUp, kDarkBubble}) Destroy(object);
         for (const char* name : {"obj_sawblade", "obj_blob_block"}) Destroy(Object(name));
@@ -225,6 +226,8 @@ TEST_F(HazardsTest, TheDeathRealmGivesTheBallItsOwnSpritesAndLight) {
         EXPECT_EQ(Get(ball, "mask_index"), 382);
         EXPECT_EQ(Get(ball, "light_color"), w.light);
         EXPECT_EQ(Get(ball, "light_sprite"), 177);
+        Update(ball);
+        EXPECT_EQ(Get(ball, "part_stream"), w.world == 4 ? 15 : 12) << "the trail's type, aimed in the update";
         Destroy(ball);
     }
     R().Set(int(manager.Number()), "current_world", world);

@@ -193,7 +193,7 @@ constexpr const char* kSpikeDirections[] = {"", "up", "down", "left", "right"};
 
 void DrawSpike(Image& image, uint32_t colour, const std::string& direction) {
     const bool sideways = direction == "left" || direction == "right";
-    // Across and along the spike, from its point to its base.
+    // The spike's width along its base and its length from the base to the point.
     const int32_t across = sideways ? image.height : image.width, along = sideways ? image.width : image.height;
     for (int32_t y = 0; y < image.height; ++y) {
         for (int32_t x = 0; x < image.width; ++x) {

@@ -149,6 +149,8 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"empty-room-order", {{"game.json", R"("room_order": ["rm_start", "rm_stub"])", R"("room_order": [])"}},
          "game.json:4: the room order is empty"},
         {"unknown-recipe", {{"sprites.json", "\"circle\"", "\"star\""}}, "sprites.json:3: spr_dot: unknown recipe \"star\""},
+        {"spike-direction", {{"sprites.json", R"("recipe": "circle")", R"("recipe": "spike", "text": "sideways")"}},
+         "sprites.json:3: spr_dot: a \"spike\" sprite needs a \"text\" naming its direction: up, down, left or right"},
         {"bad-colour", {{"sprites.json", R"("recipe": "block")", R"("recipe": "block", "colour": "red")"}},
          "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB or #RRGGBBAA"},
         {"object-without-sprite", {{"objects.json", R"("depth": -5)", R"("depth": -5, "sprite": 3)"}},

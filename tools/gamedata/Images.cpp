@@ -187,6 +187,118 @@ void DrawWallShape(Image& cell, WallShape shape, uint32_t edge, bool variant) {
     if (variant) cell.Fill((size - kMark) / 2, size - kBand - kMark - 1, kMark, kMark, kWhite);
 }
 
+// A spike: a triangle with its base on one edge and its point at the middle of the opposite one,
+// pointing the way the text names (up when it names none).
+constexpr const char* kSpikeDirections[] = {"", "up", "down", "left", "right"};
+
+void DrawSpike(Image& image, uint32_t colour, const std::string& direction) {
+    const bool sideways = direction == "left" || direction == "right";
+    // The spike's width along its base and its length from the base to the point.
+    const int32_t across = sideways ? image.height : image.width, along = sideways ? image.width : image.height;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const int32_t a = sideways ? y : x;
+            const int32_t depth = direction == "down" ? image.height - 1 - y : direction == "left" ? x
+                                : direction == "right" ? image.width - 1 - x : y;
+            const double half = double(across) * (depth + 1) / (2.0 * along);
+            if (std::fabs(a + 0.5 - across / 2.0) <= half) image.Set(x, y, colour);
+        }
+    }
+}
+
+// Distance from the image's centre in shares of its half sizes, and the angle of the point.
+struct Polar {
+    double distance, angle;
+};
+
+Polar PolarOf(const Image& image, int32_t x, int32_t y) {
+    const double dx = (x + 0.5 - image.width / 2.0) / (image.width / 2.0);
+    const double dy = (y + 0.5 - image.height / 2.0) / (image.height / 2.0);
+    return {std::sqrt(dx * dx + dy * dy), std::atan2(dy, dx)};
+}
+
+constexpr double kTurn = 6.283185307179586;
+
+// A turret: a block with a dark mouth open at the middle of its top.
+void DrawTurret(Image& image, uint32_t colour) {
+    DrawBlock(image, colour);
+    image.Fill(image.width / 4, 0, image.width - 2 * (image.width / 4), image.height / 3, 0xff201008);
+}
+
+// A ball of molten stuff. In flight a round ball with a lighter heart whose bright spot turns
+// about it from frame to frame; landing it squashes flat onto its bottom edge, frame by frame.
+constexpr const char* kBallStates[] = {"fly", "land"};
+
+void DrawBall(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& state) {
+    const bool landing = state == "land";
+    const double squash = landing ? 1.0 - 0.5 * (frame + 1) / std::max(frames, 1) : 1.0;
+    const double rx = image.width / 2.0 * (landing ? 1.0 + 0.25 * (frame + 1) / std::max(frames, 1) : 1.0);
+    const double ry = image.height / 2.0 * squash, cy = image.height - ry;
+    const double spot = kTurn * frame / std::max(frames, 1);
+    const double sx = image.width / 2.0 + rx * 0.4 * std::cos(spot), sy = cy + ry * 0.4 * std::sin(spot);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const double dx = (x + 0.5 - image.width / 2.0) / rx, dy = (y + 0.5 - cy) / ry;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (distance > 1.0) continue;
+            uint32_t shade = distance > 0.75 ? Darker(colour) : distance < 0.4 ? Lighter(colour) : colour;
+            if (!landing && std::hypot(x + 0.5 - sx, y + 0.5 - sy) < 1.0) shade = kWhite;
+            image.Set(x, y, shade);
+        }
+    }
+}
+
+// A saw blade: a disc with eight notches cut into its rim and a dark hub, turned a little further
+// on each frame so that it spins through one tooth over the frames.
+void DrawSaw(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
+    constexpr int32_t kTeeth = 8;
+    const double turn = kTurn / kTeeth * frame / std::max(frames, 1);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const Polar p = PolarOf(image, x, y);
+            if (p.distance > 1.0) continue;
+            // Each tooth slopes from the notch's floor up to its tip.
+            const double share = std::fmod((p.angle + kTurn + turn) * kTeeth / kTurn, 1.0);
+            if (p.distance > 0.65 + 0.35 * share) continue;
+            image.Set(x, y, p.distance < 0.25 ? Darker(Darker(colour)) : p.distance > 0.55 ? Lighter(colour) : colour);
+        }
+    }
+}
+
+// A bubble: a translucent disc inside a rim of the colour. At rest the rim is thin; closing, the rim
+// grows inward frame by frame until the bubble is shut; opening goes the other way back to rest.
+constexpr const char* kBubbleStates[] = {"rest", "close", "open"};
+
+void DrawBubble(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& state) {
+    constexpr double kRestRim = 0.2;
+    const double progress = frames > 1 ? double(frame) / (frames - 1) : 1.0;
+    const double rim = state == "close" ? kRestRim + (1 - kRestRim) * progress
+                     : state == "open"  ? 1 - (1 - kRestRim) * progress
+                                        : kRestRim;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const Polar p = PolarOf(image, x, y);
+            if (p.distance > 1.0) continue;
+            const bool shell = p.distance >= 1 - rim - 1e-9;
+            image.Set(x, y, shell ? (p.distance > 0.9 ? Lighter(colour) : colour) : (colour & 0xffffff) | 0x60000000);
+        }
+    }
+}
+
+// A blob: a soft lump of the colour with a wavy outline, darker at its edge and with a shine.
+void DrawBlob(Image& image, uint32_t colour) {
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const Polar p = PolarOf(image, x, y);
+            const double outline = 0.88 + 0.12 * std::sin(3 * p.angle + 0.5);
+            if (p.distance > outline) continue;
+            const double sx = x + 0.5 - image.width * 0.35, sy = y + 0.5 - image.height * 0.35;
+            const bool shine = std::hypot(sx, sy) < image.width * 0.1;
+            image.Set(x, y, shine ? Lighter(colour) : p.distance > outline - 0.2 ? Darker(colour) : colour);
+        }
+    }
+}
+
 }  // namespace
 
 void Image::Set(int32_t x, int32_t y, uint32_t colour) {
@@ -236,6 +348,8 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
+        {"turret", Recipe::TURRET}, {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
+        {"blob", Recipe::BLOB},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -340,6 +454,9 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
         {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
+        {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
+        {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
+        {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -366,13 +483,7 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             DrawBlock(image, colour);
             break;
         case Recipe::SPIKE:
-            // A triangle standing on the bottom edge with its point at the top centre.
-            for (int32_t y = 0; y < height; ++y) {
-                const double half = double(width) * (y + 1) / (2.0 * height);
-                for (int32_t x = 0; x < width; ++x) {
-                    if (std::fabs(x + 0.5 - width / 2.0) <= half) image.Set(x, y, colour);
-                }
-            }
+            DrawSpike(image, colour, text);
             break;
         case Recipe::CIRCLE:
         case Recipe::GLOW:
@@ -432,6 +543,21 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::RING:
             DrawRing(image, colour, frame, frames);
+            break;
+        case Recipe::TURRET:
+            DrawTurret(image, colour);
+            break;
+        case Recipe::BALL:
+            DrawBall(image, colour, frame, frames, text);
+            break;
+        case Recipe::SAW:
+            DrawSaw(image, colour, frame, frames);
+            break;
+        case Recipe::BUBBLE:
+            DrawBubble(image, colour, frame, frames, text);
+            break;
+        case Recipe::BLOB:
+            DrawBlob(image, colour);
             break;
     }
     return image;

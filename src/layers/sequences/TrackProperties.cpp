@@ -13,13 +13,16 @@ namespace {
 
 CSequenceBaseTrack* Track(TVObjectBase* self) { return static_cast<CSequenceBaseTrack*>(self); }
 
-// Takes the track out of the list from first; false when it is not in it.
-bool Unlink(CSequenceBaseTrack*& first, CSequenceBaseTrack*& last, CSequenceBaseTrack* track) {
+// Takes the track out of owner's list from first; false when it is not in it. The links that
+// close the gap are new references of owner and of the track before it.
+bool Unlink(TVObjectBase* owner, CSequenceBaseTrack*& first, CSequenceBaseTrack*& last, CSequenceBaseTrack* track) {
     CSequenceBaseTrack* item = first;
     while (item && item != track) item = item->next;
     if (!item) return false;
+    TVObjectBase* holder = track->previous ? static_cast<TVObjectBase*>(track->previous) : owner;
     (track->previous ? track->previous->next : first) = track->next;
     (track->next ? track->next->previous : last) = track->previous;
+    if (track->next) GC_WriteBarrier(holder, track->next);
     track->next = track->previous = nullptr;
     return true;
 }
@@ -29,11 +32,11 @@ bool Unlink(CSequenceBaseTrack*& first, CSequenceBaseTrack*& last, CSequenceBase
 void Detach(CSequenceBaseTrack* track) {
     CSequenceBaseTrack* parent = track->parent;
     track->parent = nullptr;
-    if (parent && Unlink(parent->firstChild, parent->lastChild, track)) return;
+    if (parent && Unlink(parent, parent->firstChild, parent->lastChild, track)) return;
     const SequenceObjectTable<CSequence>& table = g_SequenceManager.sequences;
     for (int32_t i = 0; i < table.capacity; ++i) {
         CSequence* sequence = table.Get(i);
-        if (sequence && Unlink(sequence->firstTrack, sequence->lastTrack, track)) return;
+        if (sequence && Unlink(sequence, sequence->firstTrack, sequence->lastTrack, track)) return;
     }
 }
 
@@ -193,7 +196,9 @@ void TrackList_WriteFromScript(TVObjectBase* owner, CSequenceBaseTrack* parent, 
         const int32_t i = parent ? array->length - 1 - n : n;
         auto* track = static_cast<CSequenceBaseTrack*>(array->items[i].object);
         TrackList_PushFront(owner, first, last, track);
-        if (parent) track->parent = parent;
+        if (!parent) continue;
+        track->parent = parent;
+        GC_WriteBarrier(track, parent);
     }
 }
 

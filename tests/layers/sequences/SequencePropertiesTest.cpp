@@ -1,5 +1,6 @@
 // The script properties of sequences, instances, tracks, keyframe stores, keyframes, keys and
 // evaluation nodes: every class's table, the conversions, checks, messages and side effects.
+#include "ScriptPropertyAccess.h"
 #include "SequenceTestSupport.h"
 
 #include "layers/sequences/ScriptClasses.h"
@@ -16,13 +17,7 @@
 
 namespace {
 
-// A script array of the values, left to the collector.
-RValue MakeArray(std::span<const RValue> values) {
-    auto* array = new RefDynamicArrayOfRValue();
-    FillArray(array, values);
-    return ArrayValue(array);
-}
-RValue MakeArray(std::initializer_list<RValue> values) { return MakeArray(std::span<const RValue>(values.begin(), values.size())); }
+using sequences::MakeArray;
 
 class SequenceProperties : public sequences::SequenceTest {
 protected:
@@ -31,24 +26,12 @@ protected:
         SequenceTest::TearDown();
     }
 
-    // The accessor cell of a property: the object's own member, else its class's.
-    static RValue* Cell(TVObjectBase* object, const char* name) {
-        const int id = Variable_Find(name);
-        RValue* own = id >= 0 ? object->FindMember(id) : nullptr;
-        if (own) return own;
-        return id >= 0 && object->prototype ? object->prototype->FindMember(id) : nullptr;
-    }
+    static RValue* Cell(TVObjectBase* object, const char* name) { return sequences::PropertyCell(object, name); }
     static RValue Read(TVObjectBase* object, const char* name, int32_t index = PROPERTY_NO_INDEX) {
-        RValue result;
-        Value_InitUnset(&result);
-        if (RValue* cell = Cell(object, name)) Property_Get(cell->object, object, &result, index);
-        return result;
+        return sequences::ReadProperty(object, name, index);
     }
     static double ReadReal(TVObjectBase* object, const char* name, int32_t index = PROPERTY_NO_INDEX) {
-        RValue result = Read(object, name, index);
-        const double real = result.real;
-        Value_Free(&result);
-        return real;
+        return sequences::ReadPropertyReal(object, name, index);
     }
     static std::vector<double> ReadReals(TVObjectBase* object, const char* name) {
         RValue result = Read(object, name);
@@ -59,16 +42,10 @@ protected:
         return reals;
     }
     static std::vector<TVObjectBase*> ReadObjects(TVObjectBase* object, const char* name) {
-        RValue result = Read(object, name);
-        std::vector<TVObjectBase*> objects;
-        for (int32_t i = 0; Value_Kind(&result) == VALUE_ARRAY && i < result.array->length; ++i)
-            objects.push_back(result.array->items[i].object);
-        Value_Free(&result);
-        return objects;
+        return sequences::ReadPropertyObjects(object, name);
     }
     static void Write(TVObjectBase* object, const char* name, RValue value, int32_t index = PROPERTY_NO_INDEX) {
-        Property_Set(Cell(object, name)->object, object, &value, index);
-        ReleaseBuilt(&value);
+        sequences::WriteProperty(object, name, value, index);
     }
 
     // The lines written since the mark.

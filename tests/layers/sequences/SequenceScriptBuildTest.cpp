@@ -107,8 +107,13 @@ TEST_F(ScriptBuiltPlayback, ASequenceBuiltThroughItsPropertiesPlays) {
     CSequence* sequence = g_SequenceManager.CreateSequence();
     const ScriptBuilt built = BuildByProperties(sequence);
     ASSERT_EQ(built.position->parent, built.group);
-    CSequenceInstance* instance = InstanceOf(Place(sequence));
+    CLayerSequenceElement* element = Place(sequence);
+    CSequenceInstance* instance = InstanceOf(element);
     Run_Update();
+    EXPECT_EQ(ReadPropertyReal(instance, "elementID"), element->id);
+    EXPECT_EQ(instance->elementID, element->id) << "remembered for the next read";
+    RValue playing = ReadProperty(instance, "sequence");
+    EXPECT_EQ(playing.object, sequence);
     const std::vector<TVObjectBase*> nodes = ReadPropertyObjects(instance, "activeTracks");
     ASSERT_EQ(nodes.size(), 1u);
     TVObjectBase* node = nodes[0];
@@ -171,10 +176,11 @@ TEST_F(ScriptBuiltSoak, WhatAScriptHoldsLivesAndGoesOnceDropped) {
     for (TVObjectBase* object : held.objects) ASSERT_TRUE(IsLive(object));
 
     // Without the sequence the held track keeps its parent and what hangs from it.
+    const TVObjectBase* moments = sequence->moments;
     Drop(holder, "sequence");
     for (int i = 0; i < 3; ++i) CollectVerified(-1);
     EXPECT_FALSE(IsLive(sequence));
-    EXPECT_FALSE(IsLive(sequence->moments));
+    EXPECT_FALSE(IsLive(moments));
     EXPECT_TRUE(IsLive(held.group));
     EXPECT_TRUE(IsLive(held.position));
 

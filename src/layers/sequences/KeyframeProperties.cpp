@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -198,7 +197,8 @@ void SetSequenceKey(TVObjectBase* self, RValue* value, int32_t index) {
         key->sequenceIndex = sequence->id;
         return;
     }
-    const int32_t number = Value_ToInt32(value);
+    // Another kind of object is no sequence number either.
+    const int32_t number = Value_Kind(value) == VALUE_OBJECT ? -1 : Value_ToInt32(value);
     if (!g_SequenceManager.GetSequence(number)) {
         Error_Report("Invalid sequence passed to sequence property of keyframe channel");
         return;

@@ -13,7 +13,6 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GarbageCollector.h"
 
-#include <array>
 
 namespace {
 
@@ -112,7 +111,8 @@ void SetInstanceSequence(TVObjectBase* self, RValue* value, int32_t index) {
     }
     Instance(self)->sequenceIndex = sequence->id;
     GC_WriteBarrier(self, sequence);
-    g_DebugConsole->Output("setting sequence ID %d!!!\n", Value_ToInt32(value));
+    // A sequence object names itself by its index: it has no number of its own to show.
+    g_DebugConsole->Output("setting sequence ID %d!!!\n", Value_Kind(value) == VALUE_OBJECT ? sequence->id : Value_ToInt32(value));
 }
 
 // Held within 0 and, when the sequence exists, its length; the previous head moves with it.

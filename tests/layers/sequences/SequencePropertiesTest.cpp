@@ -470,6 +470,9 @@ TEST_F(SequenceProperties, KeyFieldsConvertAsTheirRowsSay) {
     const size_t mark = Mark();
     Write(key, "sequence", RealValue(nested->id + 5));
     ExpectOneLine(mark, "Invalid sequence passed to sequence property of keyframe channel", "an unknown number");
+    const size_t track = Mark();
+    Write(key, "sequence", ObjectValue(Track_Create(TRACK_SEQUENCE)));
+    ExpectOneLine(track, "Invalid sequence passed to sequence property of keyframe channel", "a track");
     EXPECT_EQ(key->sequenceIndex, nested->id);
 
     auto* events = new CMessageEventKey();
@@ -537,8 +540,10 @@ TEST_F(SequenceProperties, InstanceHeadsAndSequencesFollowTheirRules) {
     CSequence* sequence = g_SequenceManager.CreateSequence();
     sequence->length = 60;
     CSequenceInstance* instance = g_SequenceManager.CreateInstance();
+    const size_t byObject = Mark();
     Write(instance, "sequence", ObjectValue(sequence));
     EXPECT_EQ(instance->sequenceIndex, sequence->id);
+    ExpectOneLine(byObject, "setting sequence ID " + std::to_string(sequence->id) + "!!!", "a sequence object");
     Write(instance, "headPosition", RealValue(-5));
     EXPECT_EQ(instance->headPosition, 0.0f);
     Write(instance, "headPosition", RealValue(1000));

@@ -165,6 +165,27 @@ TEST(GuiNavigation, HoverTakesTheFocusInMouseModeOnlyAndNotDuringRebinding) {
     EXPECT_EQ(menu.Focus(), "B5");
 }
 
+TEST(GuiNavigation, TheElementsOfAContainerThatKeepsHoverToItselfHoverOnlyOnceItLetsThem) {
+    Menu menu("frame 5 mouse " + At(kNowhere) + "\nframe 7 mouse " + At(kOverFifth) + "\n");
+    menu.Set(menu.buttons[4], "x", Num(560));
+    const int container = menu.Create(menu.screen, 476, "Box", 0, 0);  // obj_GUI_custom_container
+    menu.Set(container, "can_hover_other_containers", Bool(false));
+    const auto [x, y] = menu.Gui(kOverFifth);
+    const int inner = menu.Create(container, 469, "Inner", x, y);
+    menu.Set(inner, "sprite_index", Num(kButtonSprite));
+    EXPECT_EQ(menu.Get(inner, "activate_on_mouse_hover_enabled"), 0);
+    menu.Set(container, "can_hover_other_containers", Bool(true));
+    EXPECT_EQ(menu.Get(menu.Create(container, 469, "Other", 0, 0), "activate_on_mouse_hover_enabled"), 1);
+
+    menu.RunTo(8);
+    EXPECT_EQ(menu.Focus(), "B1");
+    // As the container's focus hook does: the resting pointer takes the focus in the next step.
+    menu.Set(inner, "activate_on_mouse_hover_enabled", Bool(true));
+    menu.RunTo(9);
+    EXPECT_EQ(menu.Focus(), "Box");
+    EXPECT_EQ(menu.game.var(container, "state").Text(), "Inner");
+}
+
 // The check boxes of the column show each press as a toggle.
 TEST(GuiButtons, ClicksAndTheConfirmActionPressTheFocusedButtonOnly) {
     Menu menu("frame 5 mouse " + At(kNowhere) + "\nframe 7 click " + At(kOverThird) + "\nframe 9 click " +

@@ -12,6 +12,12 @@ Value CreationArgument(const Code& code, int k) {
     return arguments.At(k);
 }
 
+bool PointerOnElement(const Code& code) {
+    return !code.Get(Global<"rebind_screen">).Truth() && code.Get(Global<"mouse_controls">).Truth() &&
+           code.Call<"position_meeting">(code.Get(Var<"gui_mouse_x">), code.Get(Var<"gui_mouse_y">), code.Get(BuiltinVar<"id">))
+               .Truth();
+}
+
 bool IsNoone(const Value& value) { return Equal(value, Value(kNoone)); }
 
 void ReportNotFound(const Value& path) { Log("scr_GUI_get couldn't find %s", path.Text().c_str()); }

@@ -36,6 +36,10 @@ inline const char* const kNoChild = "noone";
 // filled it, so that a call with fewer arguments takes what earlier calls left there.
 Value CreationArgument(const Code& code, int k);
 
+// Whether the menus may use the mouse now (not while keys are being rebound) and the calling
+// element's own mask covers the pointer, which its parent set in the element's frame.
+bool PointerOnElement(const Code& code);
+
 // Runs a user event of the instance, when it exists.
 void FireUserEvent(const Code& code, const Value& instance, int event);
 

@@ -22,10 +22,7 @@ void ButtonCreate(const Code& code) {
 }
 
 bool ClickedOn(const Code& code) {
-    return !code.Get(Global<"rebind_screen">).Truth() && code.Get(Global<"mouse_controls">).Truth() &&
-           code.Call<"mouse_check_button_pressed">(kLeftButton).Truth() &&
-           code.Call<"position_meeting">(code.Get(Var<"gui_mouse_x">), code.Get(Var<"gui_mouse_y">), code.Get(BuiltinVar<"id">))
-               .Truth();
+    return code.Call<"mouse_check_button_pressed">(kLeftButton).Truth() && PointerOnElement(code);
 }
 
 // Both tests run every step: a confirm and a click in one step press twice. A press may take the

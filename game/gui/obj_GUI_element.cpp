@@ -50,11 +50,8 @@ void ElementActiveStep(const Code& code) {
 }
 
 bool Hovered(const Code& code) {
-    return !code.Get(Global<"rebind_screen">).Truth() && code.Get(Global<"mouse_controls">).Truth() &&
-           code.GetOn(Value(kGuiMenu), Var<"mouse_mode">).Truth() && code.Get(Var<"activate_on_mouse_hover">).Truth() &&
-           code.Get(Var<"activate_on_mouse_hover_enabled">).Truth() &&
-           code.Call<"position_meeting">(code.Get(Var<"gui_mouse_x">), code.Get(Var<"gui_mouse_y">), code.Get(BuiltinVar<"id">))
-               .Truth();
+    return code.GetOn(Value(kGuiMenu), Var<"mouse_mode">).Truth() && code.Get(Var<"activate_on_mouse_hover">).Truth() &&
+           code.Get(Var<"activate_on_mouse_hover_enabled">).Truth() && PointerOnElement(code);
 }
 
 void ElementInactiveStep(const Code& code) {

@@ -10,6 +10,7 @@
 #include "layers/sequences/SequenceManager.h"
 #include "layers/sequences/Track.h"
 #include "runtime/gc/GarbageCollector.h"
+#include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/ScriptRef.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
@@ -214,6 +215,34 @@ TEST_F(ElementBuiltins, CreatesReportAMissingLayerAndMakeNoRunTimePartsForAnothe
     EXPECT_TRUE(Call("sequence_instance_exists", {Num(sequence->id)}).real) << "once its room runs";
     EXPECT_FALSE(Call("sequence_instance_exists", {Num(sequence->id + 1)}).real);
     EXPECT_EQ(Real("layer_sequence_get_x", {placed}), 3);
+}
+
+TEST_F(ElementBuiltins, TheSequenceArgumentIsASequenceItsNameOrItsIndex) {
+    NewSequence(5);
+    CSequence* named = NewSequence(10);
+    named->name = MemoryManager_StrDup("seq_named", __FILE__, __LINE__);
+    const struct {
+        const char* what;
+        RValue sequence;
+    } cases[] = {
+        {"the sequence object", ObjectValue(named)},
+        {"its name", Text("seq_named")},
+        {"its index", Num(named->id)},
+    };
+    for (const auto& c : cases) {
+        const double id = Real("layer_sequence_create", {Num(1), Num(0), Num(0), c.sequence});
+        ASSERT_GE(id, 0) << c.what;
+        EXPECT_EQ(static_cast<CLayerSequenceElement*>(Element(id))->sequence, named->id) << c.what;
+    }
+
+    // A sequence that has left the table names no slot: the slot may hold another sequence by now.
+    g_SequenceManager.DestroySequence(named);
+    CSequence* successor = NewSequence(3);
+    ASSERT_EQ(successor->id, named->id) << "the slot is reused";
+    ReportCapture capture;
+    EXPECT_EQ(Real("layer_sequence_create", {Num(1), Num(0), Num(0), ObjectValue(named)}), -1);
+    EXPECT_EQ(Real("layer_sequence_create", {Num(1), Num(0), Num(0), Text("nothing")}), -1);
+    EXPECT_EQ(capture.Lines().size(), 2u);
 }
 
 TEST_F(ElementBuiltins, TileElementsAreFoundChangedAndReadWithTheirOwnMessages) {

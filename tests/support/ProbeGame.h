@@ -235,7 +235,13 @@ enum CodeIndex : int {
     SEQUENCE_MOVER_STEP = 97,
     SEQUENCE_MOVER_DESTROY = 98,
     SEQUENCE_KEEPER_STEP = 99,
-    CODE_COUNT = 100,
+    // obj_elements (ProbeElements.h): its Create places a background, a sprite, a tile and a
+    // sequence element through the layer element builtins and prints whether each is there; its
+    // Step pauses the sequence at ELEMENTS_PAUSE_STEP, plays it at ELEMENTS_PLAY_STEP, prints
+    // "probe: elements step <n> head <head> paused <0|1>" and ends the game at ELEMENTS_LAST_STEP.
+    ELEMENTS_CREATE = 100,
+    ELEMENTS_STEP = 101,
+    CODE_COUNT = 102,
 };
 
 // The names of its global variable and of the function it calls.

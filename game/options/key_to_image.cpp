@@ -1,9 +1,7 @@
 // The glyph sprite of one binding code for a controller type (1 keyboard and mouse, 0 pad): every
 // key, mouse button, pad button and stick direction the game shows has a sprite of its own, the
 // rest share the fallback glyph. "No key" has no glyph at all.
-#include "common/GameCode.h"
-
-#include <vector>
+#include "options/CodeRuns.h"
 
 namespace {
 
@@ -11,13 +9,7 @@ using namespace game;
 
 constexpr int kFallback = 275, kNoSprite = -4;
 
-// Codes from `first` upward, one sprite each.
-struct GlyphRun {
-    double first;
-    std::vector<int> sprites;
-};
-
-const GlyphRun kKeyboardGlyphs[] = {
+const CodeRun<int> kKeyboardGlyphs[] = {
     {-1, {kNoSprite}},
     {1, {72, 243, 540, 369, 651}},
     {8, {617, 50}},
@@ -39,25 +31,17 @@ const GlyphRun kKeyboardGlyphs[] = {
 };
 
 // The negative codes run upward from -32788: right stick up and left, then left stick up and left.
-const GlyphRun kPadGlyphs[] = {
+const CodeRun<int> kPadGlyphs[] = {
     {32769, {30, 303, 623, 631, 330, 192, 560, 54, 422, 603, 261, 586, 587, 470, 613, 474, 463, 524, 350, 533}},
     {-32788, {337, 558, 527, 33}},
     {33000, {85, 206}},
 };
 
-template <size_t N>
-int Find(const GlyphRun (&runs)[N], double code) {
-    for (const GlyphRun& run : runs) {
-        for (size_t i = 0; i < run.sprites.size(); ++i) {
-            if (Equal(code, run.first + double(i))) return run.sprites[i];
-        }
-    }
-    return kFallback;
-}
+int Glyph(const int* sprite) { return sprite != nullptr ? *sprite : kFallback; }
 
 Value key_to_image(const Script& s) {
-    if (Equal(s.Real(1), 1)) return Find(kKeyboardGlyphs, s.Real(0));
-    if (Equal(s.Real(1), 0)) return Find(kPadGlyphs, s.Real(0));
+    if (Equal(s.Real(1), 1)) return Glyph(FindCode(kKeyboardGlyphs, s.Real(0)));
+    if (Equal(s.Real(1), 0)) return Glyph(FindCode(kPadGlyphs, s.Real(0)));
     return "unknown controller";
 }
 

@@ -1,22 +1,15 @@
 // The readable name of one binding code for a controller type (1 keyboard and mouse, 0 pad), for
 // prompts. Keyboard codes of the digits, the signs after them and the letters are their own
 // character; a code without a name gives the empty text.
-#include "common/GameCode.h"
+#include "options/CodeRuns.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace game;
 
-// Codes from `first` upward, one name each.
-struct NameRun {
-    double first;
-    std::vector<const char*> names;
-};
-
-const NameRun kKeyboardNames[] = {
+const CodeRun<const char*> kKeyboardNames[] = {
     {-1, {"No Key"}},
     {1, {"Mouse Left", "Mouse Right", "Mouse Middle", "Mouse Side 1", "Mouse Side 2"}},
     {8, {"Backspace", "Tab"}},
@@ -37,31 +30,22 @@ const NameRun kKeyboardNames[] = {
 };
 
 // The negative codes run upward from -32788: right stick up and left, then left stick up and left.
-const NameRun kPadNames[] = {
+const CodeRun<const char*> kPadNames[] = {
     {32769, {"A", "B", "X", "Y", "LB", "RB", "LT", "RT", "Select", "Start", "LS", "RS", "Up", "Down", "Left", "Right",
              "Left Stick: Right", "Left Stick: Down", "Right Stick: Right", "Right Stick: Down"}},
     {-32788, {"Right Stick: Up", "Right Stick: Left", "Left Stick: Up", "Left Stick: Left"}},
     {33000, {"Left Stick", "Right Stick"}},
 };
 
-// Codes are compared as the script language compares numbers, so 13.0 finds "Enter".
-template <size_t N>
-std::string Find(const NameRun (&runs)[N], double code) {
-    for (const NameRun& run : runs) {
-        for (size_t i = 0; i < run.names.size(); ++i) {
-            if (Equal(code, run.first + double(i))) return run.names[i];
-        }
-    }
-    return "";
-}
+std::string Name(const char* const* name) { return name != nullptr ? *name : ""; }
 
 Value key_to_string(const Script& s) {
     const double code = s.Real(0);
     if (Equal(s.Real(1), 1)) {
         if (GreaterEqual(code, 48) && Less(code, 91)) return s.Call<"chr">(code);
-        return Find(kKeyboardNames, code);
+        return Name(FindCode(kKeyboardNames, code));
     }
-    if (Equal(s.Real(1), 0)) return Find(kPadNames, code);
+    if (Equal(s.Real(1), 0)) return Name(FindCode(kPadNames, code));
     return "unknown controller";
 }
 

@@ -191,6 +191,10 @@ TEST(PlayWithGamepadTest, TheNoticeDrawsItsTwoLines) {
     game.call("instance_create_depth", {Num(0), Num(0), Num(-100), Num(kNotice)});
     SetGlobal(game, "controller_type", 1);
     ASSERT_EQ(game.call("scr_get_action_to_string", {Num(9), Num(0)}).Text(), "Space");
+    // The notice draws in the font and colour that are current: the menu's small font in white here,
+    // as drawing state lasts from one game started in this process to the next.
+    game.call("draw_set_font", {game.call("scr_get_font", {Num(3)})});
+    game.call("draw_set_colour", {Num(0xffffff)});
     game.run(1);
     EXPECT_TRUE(Capture(game, "game_play_with_gamepad"));
 }

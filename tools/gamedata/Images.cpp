@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 namespace gamedata {
 
@@ -20,16 +21,46 @@ constexpr uint16_t kLetters[26] = {025755, 065656, 034443, 065556, 074647, 07464
                                    011152, 055655, 044447, 057755, 065555, 025552, 065644, 025563, 065655,
                                    034216, 072222, 055557, 055552, 055775, 055255, 055222, 071247};
 
-uint16_t GlyphBits(char c) {
-    if (c >= '0' && c <= '9') return kDigits[c - '0'];
-    const int upper = std::toupper(static_cast<unsigned char>(c));
-    if (upper >= 'A' && upper <= 'Z') return kLetters[upper - 'A'];
+// The signs of the keys that the key glyphs name, the arrows up and down, and chevrons for left and
+// right, which three pixels across show better than arrows.
+constexpr std::pair<char32_t, uint16_t> kSigns[] = {
+    {U';', 002024}, {U'=', 007070}, {U',', 000024}, {U'-', 000700}, {U'.', 000002}, {U'/', 011244},
+    {U'`', 042000}, {U'[', 064446}, {U'\\', 044211}, {U']', 031113}, {U'\'', 022000}, {U'+', 002720},
+    {U'*', 005250}, {U'?', 061202}, {U'\u2191', 027222}, {U'\u2193', 022272}, {U'\u2190', 012421}, {U'\u2192', 042124},
+};
+
+uint16_t GlyphBits(char32_t c) {
+    if (c >= U'0' && c <= U'9') return kDigits[c - U'0'];
+    if (c >= U'a' && c <= U'z') c -= U'a' - U'A';
+    if (c >= U'A' && c <= U'Z') return kLetters[c - U'A'];
+    for (const auto& [sign, bits] : kSigns) {
+        if (sign == c) return bits;
+    }
     return 0;
+}
+
+// The characters of UTF-8 text; a malformed sequence becomes U+FFFD, which the font does not have.
+std::u32string Characters(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+        char32_t c = length == 1 ? lead : length == 0 ? 0 : lead & (0x7f >> length);
+        bool valid = length != 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xc0) == 0x80;
+            c = c << 6 | (next & 0x3f);
+        }
+        out.push_back(valid ? c : U'\ufffd');
+        i += valid ? length : 1;
+    }
+    return out;
 }
 
 // Text in the pixel font, each pixel a scale x scale square, a pixel of space between glyphs.
 void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour) {
-    for (char c : text) {
+    for (char32_t c : Characters(text)) {
         const uint16_t bits = GlyphBits(c);
         for (int32_t row = 0; row < kGlyphHeight; ++row) {
             for (int32_t column = 0; column < kGlyphWidth; ++column) {
@@ -43,7 +74,8 @@ void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32
 }
 
 int32_t TextWidth(const std::string& text, int32_t scale) {
-    return text.empty() ? 0 : (int32_t(text.size()) * (kGlyphWidth + 1) - 1) * scale;
+    const int32_t count = int32_t(Characters(text).size());
+    return count == 0 ? 0 : (count * (kGlyphWidth + 1) - 1) * scale;
 }
 
 // Text centred in the image at the largest whole scale that fits (at least 1).
@@ -350,6 +382,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
         {"turret", Recipe::TURRET}, {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
         {"blob", Recipe::BLOB},
+        {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -439,9 +472,75 @@ void DrawRing(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
     }
 }
 
+constexpr int32_t kCapHeight = 16;
+
+// A label's scale on a key cap or pad button: a lone character is drawn twice as large.
+int32_t LabelScale(const std::string& text) { return Characters(text).size() == 1 ? 2 : 1; }
+
+// Dark text on a light face, white text on a dark one.
+uint32_t LabelColour(uint32_t face) {
+    const uint32_t luma = ((face >> 16 & 0xff) * 299 + (face >> 8 & 0xff) * 587 + (face & 0xff) * 114) / 1000;
+    return luma > 140 ? 0xff202028 : kWhite;
+}
+
+// A key cap seen from the front: a dark outline with its corners cut, the face in the colour, a
+// darker lip along the bottom for the key's depth, and the label centred on the face.
+void DrawKeyCap(Image& image, uint32_t colour, const std::string& label) {
+    constexpr int32_t kLip = 3;
+    const uint32_t outline = Darker(Darker(Darker(colour)));
+    image.Fill(1, 0, image.width - 2, image.height, outline);
+    image.Fill(0, 1, image.width, image.height - 2, outline);
+    image.Fill(1, 1, image.width - 2, image.height - 2, Darker(colour));
+    image.Fill(1, 1, image.width - 2, image.height - 2 - kLip, colour);
+    const int32_t scale = LabelScale(label), faceHeight = image.height - 2 - kLip;
+    DrawText(image, (image.width - TextWidth(label, scale)) / 2, 1 + (faceHeight - kGlyphHeight * scale) / 2, label, scale,
+             LabelColour(colour));
+}
+
+// A pad button: a disc, or a pill for a longer label, in the colour with a darker rim, the label
+// centred on it.
+void DrawPadButton(Image& image, uint32_t colour, const std::string& label) {
+    const double radius = std::min(image.width, image.height) / 2.0;
+    const uint32_t rim = Darker(Darker(colour));
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            // The distance from the segment joining the centres of the two round ends.
+            const double cx = std::clamp(x + 0.5, radius, image.width - radius), dy = y + 0.5 - image.height / 2.0;
+            const double distance = std::hypot(x + 0.5 - cx, dy);
+            if (distance <= radius) image.Set(x, y, distance > radius - 1.25 ? rim : colour);
+        }
+    }
+    const int32_t scale = LabelScale(label);
+    DrawText(image, (image.width - TextWidth(label, scale)) / 2, (image.height - kGlyphHeight * scale) / 2, label, scale,
+             LabelColour(colour));
+}
+
+// The game's mouse pointer: an arrow with its tip at the top-left pixel, 'o' in the colour inside a
+// dark outline 'X'.
+constexpr const char* kPointer[] = {
+    "X.........", "XX........", "XoX.......", "XooX......", "XoooX.....", "XooooX....", "XoooooX...", "XooooooX..",
+    "XoooooooX.", "XooooooooX", "XoooooXXXX", "XooXooX...", "XoX.XooX..", "XX..XooX..", "X....XooX.", ".....XXXX.",
+};
+
+void DrawPointer(Image& image, uint32_t colour) {
+    for (int32_t y = 0; y < int32_t(std::size(kPointer)); ++y) {
+        for (int32_t x = 0; kPointer[y][x] != '\0'; ++x) {
+            if (kPointer[y][x] != '.') image.Set(x, y, kPointer[y][x] == 'X' ? 0xff101018 : colour);
+        }
+    }
+}
+
 }  // namespace
 
-bool HasGlyph(char c) { return GlyphBits(c) != 0; }
+int32_t CapWidth(Recipe recipe, const std::string& text) {
+    const int32_t margin = recipe == Recipe::BUTTON ? 10 : 6;
+    return std::max(kCapHeight, TextWidth(text, LabelScale(text)) + margin);
+}
+
+bool HasGlyphs(const std::string& text) {
+    const std::u32string characters = Characters(text);
+    return !characters.empty() && std::all_of(characters.begin(), characters.end(), [](char32_t c) { return GlyphBits(c) != 0; });
+}
 
 const char* RecipeTextFault(Recipe recipe, const std::string& text) {
     const struct {
@@ -558,6 +657,15 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::BLOB:
             DrawBlob(image, colour);
+            break;
+        case Recipe::KEY:
+            DrawKeyCap(image, colour, text);
+            break;
+        case Recipe::BUTTON:
+            DrawPadButton(image, colour, text);
+            break;
+        case Recipe::POINTER:
+            DrawPointer(image, colour);
             break;
     }
     return image;

@@ -29,7 +29,7 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
-                    BAND, LABEL, PORTAL, RING, TURRET, BALL, SAW, BUBBLE, BLOB };
+                    BAND, LABEL, PORTAL, RING, TURRET, BALL, SAW, BUBBLE, BLOB, KEY, BUTTON, POINTER };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
@@ -38,8 +38,12 @@ bool ParseRecipe(const std::string& name, Recipe& recipe);
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text);
 
-// Whether the small pixel font has the character (digits and letters, either case).
-bool HasGlyph(char c);
+// The width of a key cap (KEY) or pad button (BUTTON) glyph, which follows its label; both are 16
+// pixels high.
+int32_t CapWidth(Recipe recipe, const std::string& text);
+// Whether the text (UTF-8) is not empty and the small pixel font has each of its characters:
+// digits, letters of either case, the signs of the keys and the four arrows.
+bool HasGlyphs(const std::string& text);
 // For a recipe that draws one of several named things, what the "text" must name when it is not
 // one of them ("its pose: idle, walk, jump or fall"); null when the text is fine or the recipe
 // takes any text.

@@ -7,6 +7,7 @@
 #include "runtime/code/Code.h"
 #include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/Script.h"
+#include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/VMDebug.h"
@@ -75,6 +76,13 @@ BytecodeGame ProgramGame(int instances) {
             push.i 0
             pushenv done
         body:
+            push.i 5
+            pushenv skipped
+        unreached:
+            push.i 1
+            pop.v.i global.ran_for_nothing
+        skipped:
+            popenv unreached
             push.v global.order
             push.i 10
             mul.i.v
@@ -83,13 +91,6 @@ BytecodeGame ProgramGame(int instances) {
             pop.v.v global.order
         done:
             popenv body
-            push.i 5
-            pushenv skipped
-        unreached:
-            push.i 1
-            pop.v.i global.ran_for_nothing
-        skipped:
-            popenv unreached
             push.v global.order
         )"},
         {"second", "push.v arg.argument0\nret.v\n", 1},
@@ -128,6 +129,22 @@ BytecodeGame ProgramGame(int instances) {
             conv.i.v
         )"},
         {"calls_extension", ".word 0xD9020000\n.word 500000\n"},
+        {"invalid_with", R"(
+            push.i 1
+            conv.i.v
+            push.i 0
+            pop.v.v local.list[]
+            push.v local.list
+            push.i -9
+            pushenv done
+        body:
+            push.i 1
+            pop.v.i global.ran_for_invalid
+        done:
+            popenv body
+            push.i 7
+            conv.i.v
+        )"},
         {"ten_thousand_branches", R"(
             push.i 0
             pop.v.i local.i
@@ -155,6 +172,7 @@ enum Script {
     CALLS_EACH,
     BRANCHES,
     CALLS_EXTENSION,
+    INVALID_WITH,
     TEN_THOUSAND_BRANCHES,
 };
 
@@ -169,7 +187,7 @@ void ExpectProgramResults(GameHarness& game) {
     EXPECT_EQ(game.global("sum").Number(), 5050);
     EXPECT_EQ(RunProgram(FIB, {Value::Of(10)}).Number(), 55);
     // The instances of an object run from the last collected to the first; an object without
-    // instances skips the body.
+    // instances skips the body and leaves self as it was.
     EXPECT_EQ(RunProgram(VISIT_ORDER).Number(), 321);
     EXPECT_TRUE(game.global("ran_for_nothing").IsUndefined());
     EXPECT_EQ(RunProgram(CALLS_EACH).Number(), 4);
@@ -235,6 +253,14 @@ TEST_F(BytecodeFlow, IdsFrom500000CallExtensionFunctions) {
     Extension_SetFunctionTable(nullptr);
     EXPECT_EQ(s_extensionCalled, 0);
     EXPECT_EQ(result.Number(), 11);
+}
+
+TEST_F(BytecodeFlow, AnInvalidWithReferenceRunsTheBodyForNoInstanceWhenReportsAreSuppressed) {
+    Error_Suppress = true;
+    const Value result = RunProgram(INVALID_WITH);
+    Error_Suppress = false;
+    EXPECT_EQ(result.Number(), 7);
+    EXPECT_TRUE(game_.global("ran_for_invalid").IsUndefined());
 }
 
 TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }

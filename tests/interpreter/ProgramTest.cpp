@@ -11,6 +11,7 @@
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/VMDebug.h"
+#include "runtime/objects/Method.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/interpreter/Interpreter.h"
 
@@ -145,6 +146,27 @@ BytecodeGame ProgramGame(int instances) {
             push.i 7
             conv.i.v
         )"},
+        {"self_x", "push.v self.x\nret.v\n"},
+        {"argument_count", "push.v builtin.argument_count\nret.v\n"},
+        // A value call of script self_x by its number, with object 0 as the self value.
+        {"call_by_number", R"(
+            push.i 5
+            conv.i.v
+            push.i 0
+            conv.i.v
+            push.i 100010
+            conv.i.v
+            .word 0x99050001
+        )"},
+        // A value call of the method given as argument0, with one argument.
+        {"call_argument0", R"(
+            push.i 5
+            conv.i.v
+            push.i -1
+            conv.i.v
+            push.v arg.argument0
+            .word 0x99050001
+        )"},
         {"ten_thousand_branches", R"(
             push.i 0
             pop.v.i local.i
@@ -173,6 +195,10 @@ enum Script {
     BRANCHES,
     CALLS_EXTENSION,
     INVALID_WITH,
+    SELF_X,
+    ARGUMENT_COUNT,
+    CALL_BY_NUMBER,
+    CALL_ARGUMENT0,
     TEN_THOUSAND_BRANCHES,
 };
 
@@ -261,6 +287,21 @@ TEST_F(BytecodeFlow, AnInvalidWithReferenceRunsTheBodyForNoInstanceWhenReportsAr
     Error_Suppress = false;
     EXPECT_EQ(result.Number(), 7);
     EXPECT_TRUE(game_.global("ran_for_invalid").IsUndefined());
+}
+
+// call.v makes a method of a script's number, which runs with the self value given; a method's
+// "length" gives its call undefined arguments up to it.
+TEST_F(BytecodeFlow, ValueCallsRunMethodsWithTheirSelfAndDeclaredArguments) {
+    static_assert(100000 + SELF_X == 100010, "call_by_number names self_x");
+    EXPECT_EQ(RunProgram(CALL_BY_NUMBER).Number(), 1);
+
+    RValue made = VM_Undefined();
+    RValue unboundIndex[2] = {VM_Undefined(), VM_Real(100000 + ARGUMENT_COUNT)};
+    Method_Builtin(made, nullptr, nullptr, 2, unboundIndex);
+    ASSERT_EQ(Value_Kind(&made), VALUE_OBJECT);
+    EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 1);
+    made.object->AddInt("length", 3, 0);
+    EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 3);
 }
 
 TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }

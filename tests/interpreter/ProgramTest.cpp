@@ -167,6 +167,10 @@ BytecodeGame ProgramGame(int instances) {
             push.v arg.argument0
             .word 0x99050001
         )"},
+        // Three builtin frames run: two of script_execute and the callstack builtin's own.
+        {"callstack_inner", "push.i 2\nconv.i.v\ncall.i $debug_get_callstack 1\n"},
+        {"callstack_middle", "push.i 100014\nconv.i.v\ncall.i $script_execute 1\n"},
+        {"callstack_outer", "push.i 100015\nconv.i.v\ncall.i $script_execute 1\n"},
         {"ten_thousand_branches", R"(
             push.i 0
             pop.v.i local.i
@@ -199,6 +203,9 @@ enum Script {
     ARGUMENT_COUNT,
     CALL_BY_NUMBER,
     CALL_ARGUMENT0,
+    CALLSTACK_INNER,
+    CALLSTACK_MIDDLE,
+    CALLSTACK_OUTER,
     TEN_THOUSAND_BRANCHES,
 };
 
@@ -302,6 +309,16 @@ TEST_F(BytecodeFlow, ValueCallsRunMethodsWithTheirSelfAndDeclaredArguments) {
     EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 1);
     made.object->AddInt("length", 3, 0);
     EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 3);
+}
+
+TEST_F(BytecodeFlow, TheCallstackListsTheBuiltinsInterpretedCodeRuns) {
+    static_assert(100000 + CALLSTACK_INNER == 100014 && 100000 + CALLSTACK_MIDDLE == 100015,
+                  "the callstack scripts name each other");
+    const Value stack = RunProgram(CALLSTACK_OUTER);
+    ASSERT_EQ(game_.call("array_length", {stack}).Number(), 3);
+    EXPECT_EQ(game_.call("array_get", {stack, Value::Of(0)}).Text(), "debug_get_callstack");
+    EXPECT_EQ(game_.call("array_get", {stack, Value::Of(1)}).Text(), "script_execute");
+    EXPECT_EQ(game_.call("array_get", {stack, Value::Of(2)}).Number(), 0);
 }
 
 TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }

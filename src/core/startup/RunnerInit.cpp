@@ -88,8 +88,6 @@ bool Runner_PreInit() {
     ParticleSystem_Init();
     CRC32_InitTable();
     MemoryManager_Init();
-    MemoryManager_PreparePagesAhead();
-    ValuePool_PreparePagesAhead();
     File_InitTempDirectory();
     EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();
@@ -188,6 +186,9 @@ void Runner_Init() {
         FailStartup();
         return;
     }
+    // What loading made took large pages; from the first frame on, pages are made ahead instead.
+    MemoryManager_PreparePagesAhead();
+    ValuePool_PreparePagesAhead();
     g_ReleaseConsole->Output("Run_Start\n");
     Run_Start();
     Audio_PostSystemStatus();

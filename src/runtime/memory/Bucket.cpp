@@ -36,8 +36,9 @@ char* CBucketBase::FirstElement(char* page) const {
 
 char* CBucketBase::MakePage(void (*pause)()) {
     const size_t total = size_t(m_pageSize) + m_elementSize + kPageHeaderSize;
-    char* page = static_cast<char*>(MemoryManager_AllocPage(total, pause == nullptr));
+    char* page = static_cast<char*>(MemoryManager_AllocPage(total));
     if (!page) return nullptr;
+    const bool largePagesFirst = !pause && MemoryManager_PreferLargePagesAhead(page, total);
 
     std::memset(page, 0, kPageHeaderSize);
     constexpr size_t kSlice = 64 * 1024;
@@ -47,7 +48,7 @@ char* CBucketBase::MakePage(void (*pause)()) {
         done += slice;
         if (pause && done < total) pause();
     }
-    if (pause) MemoryManager_PreferLargePages(page, total);
+    if (!largePagesFirst) MemoryManager_PreferLargePages(page, total);
     if (m_flag == 1) {
         CBucketBase* self = this;
         std::memcpy(page + sizeof(char*), &self, sizeof self);

@@ -49,10 +49,9 @@ public:
 
     // Makes a page without the pool's lock: allocated, filled, entered in the page table (flag 1)
     // and its elements chained in address order, not yet the pool's. Null when no page could be
-    // had. `pause`, when given, runs between slices of the first touch: for a thread that makes
-    // pages ahead. Large pages are asked for before the first touch only without it and only while
-    // no pages are made ahead (the game is loading); otherwise once the page is touched.
-    char* MakePage(void (*pause)());
+    // had. Large pages are asked for before the first touch only while the game loads and the page
+    // is not `madeAhead` (on a thread that makes pages ahead); otherwise once the page is touched.
+    char* MakePage(bool madeAhead);
 
     // Whether the pointer lies inside the element area of one of the pool's pages.
     bool Contains(const void* pointer) const;

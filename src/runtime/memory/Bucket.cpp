@@ -38,7 +38,8 @@ char* CBucketBase::MakePage(bool madeAhead) {
     const size_t total = size_t(m_pageSize) + m_elementSize + kPageHeaderSize;
     char* page = static_cast<char*>(MemoryManager_AllocPage(total));
     if (!page) return nullptr;
-    const bool largePagesFirst = !madeAhead && MemoryManager_PreferLargePagesAhead(page, total);
+    // Pages made ahead come from their thread's own heap arena, which no frame touches first.
+    const bool largePagesFirst = MemoryManager_PreferLargePagesAhead(page, total, madeAhead);
 
     std::memset(page, 0, kPageHeaderSize);
     std::memset(page + kPageHeaderSize, kPageFill, total - kPageHeaderSize);

@@ -8,8 +8,9 @@
 // pool's caller does that once every lock is released.
 void* MemoryManager_AllocPage(size_t size);
 // Asks for large pages for an untouched page and the heap past it, while nothing is made ahead
-// (see MemoryManager_PreparePagesAhead); false, and nothing asked, once pages are.
-bool MemoryManager_PreferLargePagesAhead(void* page, size_t size);
+// (see MemoryManager_PreparePagesAhead) or always for a page of the thread that makes pages ahead
+// (`ownArena`, see HeapStats_PreferLargePagesAhead); false, and nothing asked, otherwise.
+bool MemoryManager_PreferLargePagesAhead(void* page, size_t size, bool ownArena);
 // Asks for large pages behind a page that is already touched, and nothing past it.
 void MemoryManager_PreferLargePages(void* page, size_t size);
 // Returns a page that could not be registered.

@@ -89,8 +89,6 @@ bool Runner_PreInit() {
     ParticleSystem_Init();
     CRC32_InitTable();
     MemoryManager_Init();
-    MemoryManager_PreparePagesAhead();
-    ValuePool_PreparePagesAhead();
     File_InitTempDirectory();
     EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();
@@ -190,6 +188,9 @@ void Runner_Init() {
         FailStartup();
         return;
     }
+    // What loading made took large pages; from the first frame on, pages are made ahead instead.
+    MemoryManager_PreparePagesAhead();
+    ValuePool_PreparePagesAhead();
     g_ReleaseConsole->Output("Run_Start\n");
     Run_Start();
     Audio_PostSystemStatus();

@@ -383,6 +383,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"turret", Recipe::TURRET}, {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
         {"blob", Recipe::BLOB},
         {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
+        {"uibutton", Recipe::UI_BUTTON},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -565,6 +566,29 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
     return nullptr;
 }
 
+namespace {
+
+// A demo screen's button in its three looks, each an outline a pixel wide: frame 0 idle, frame 1
+// under the pointer (faintly filled), frame 2 locked (filled, with a tick at its left end, as an
+// achievement that is already unlocked).
+void DrawUiButton(Image& image, uint32_t colour, int32_t frame) {
+    const uint32_t rgb = colour & 0xffffff;
+    if (frame == 1) image.Fill(1, 1, image.width - 2, image.height - 2, 0x30000000 | rgb);
+    if (frame == 2) {
+        image.Fill(1, 1, image.width - 2, image.height - 2, 0x70000000 | (Darker(colour) & 0xffffff));
+        // The tick: a short stroke down to the right, then a long one up to the right.
+        const int32_t left = 8, base = image.height / 2 + 4;
+        for (int32_t step = 0; step < 4; ++step) image.Fill(left + step, base - 4 + step, 2, 2, Lighter(colour));
+        for (int32_t step = 0; step < 8; ++step) image.Fill(left + 4 + step, base - step, 2, 2, Lighter(colour));
+    }
+    image.Fill(0, 0, image.width, 1, colour);
+    image.Fill(0, image.height - 1, image.width, 1, colour);
+    image.Fill(0, 0, 1, image.height, colour);
+    image.Fill(image.width - 1, 0, 1, image.height, colour);
+}
+
+}  // namespace
+
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text) {
     Image image(width, height);
@@ -666,6 +690,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::POINTER:
             DrawPointer(image, colour);
+            break;
+        case Recipe::UI_BUTTON:
+            DrawUiButton(image, colour, frame);
             break;
     }
     return image;

@@ -11,6 +11,7 @@
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceInstance.h"
 #include "layers/sequences/Track.h"
+#include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
@@ -215,6 +216,13 @@ void Sequence_AddRoomSequencesLayer(CRoom* room, const int32_t* list) {
         element->x = element->y = 0;
         Layer_AddElement(room, layer, element, false);
     }
+}
+
+CSequence* Sequence_FromValue(const RValue* value) {
+    if (Value_Kind(value) == VALUE_OBJECT && value->object && value->object->objectKind == OBJECT_KIND_SEQUENCE)
+        return static_cast<CSequence*>(value->object);
+    if (Value_Kind(value) == VALUE_STRING) return g_SequenceManager.FindSequence(Value_GetArgString(value, 0));
+    return g_SequenceManager.GetSequence(Value_GetArgInt32(value, 0));
 }
 
 std::vector<int32_t> Sequence_GetObjects(CSequence* sequence) {

@@ -69,6 +69,10 @@ extern CSequenceManager g_SequenceManager;
 // sequence indices. Each index that names a sequence gets an element; the others are skipped.
 void Sequence_AddRoomSequencesLayer(CRoom* room, const int32_t* list);
 
+// The sequence a script value names: a sequence struct itself, a string by name, any other value
+// read as a sequence index; null when none.
+CSequence* Sequence_FromValue(const RValue* value);
+
 // The object indices that the sequence's instance tracks show, nested sequences included, each
 // once in the order first met.
 std::vector<int32_t> Sequence_GetObjects(CSequence* sequence);

@@ -1,5 +1,6 @@
 // The sequence and animation-curve builtins of the resource module, called directly on sequences,
 // tracks and curves built in the test.
+#include "ScriptPropertyAccess.h"
 #include "SequenceTestSupport.h"
 
 #include "core/builtins/ResourceBuiltins.h"
@@ -519,6 +520,100 @@ TEST_F(SequenceBuiltins, ChannelsAreFoundByNameOrIndexAndEvaluatedInsideZeroToOn
     EXPECT_NE(first, second);
     EXPECT_EQ(first->objectKind, OBJECT_KIND_ANIM_CURVE_CHANNEL);
     EXPECT_EQ(Object("animcurve_point_new", {})->objectKind, OBJECT_KIND_CURVE_POINT);
+}
+
+// A script builds a sequence from the construction builtins and the struct properties alone, a
+// graphic track and a real position track with two keys over a curve of its own, and reads it
+// back through the query builtins.
+TEST_F(SequenceBuiltins, ASequenceBuiltByAScriptReadsBackAsBuilt) {
+    using sequences::MakeArray;
+    using sequences::ReadPropertyObjects;
+    using sequences::WriteProperty;
+    // Each object the script makes, as the builtin answers it.
+    auto make = [&](const char* builtin, std::vector<RValue> args) {
+        TVObjectBase* made = Object(builtin, std::move(args));
+        EXPECT_NE(made, nullptr) << builtin;
+        return made;
+    };
+    auto keyframe = [&](uint32_t kind, double frame, double length, std::initializer_list<RValue> keys) {
+        TVObjectBase* made = make("sequence_keyframe_new", {Num(kind)});
+        WriteProperty(made, "frame", Num(frame));
+        WriteProperty(made, "length", Num(length));
+        WriteProperty(made, "channels", MakeArray(keys));
+        return made;
+    };
+
+    TVObjectBase* sequence = make("sequence_create", {});
+    WriteProperty(sequence, "name", StringValue("seq_built"));
+    WriteProperty(sequence, "length", Num(40));
+
+    TVObjectBase* graphic = make("sequence_track_new", {Num(TRACK_GRAPHIC)});
+    WriteProperty(graphic, "name", StringValue("body"));
+    TVObjectBase* spriteKey = make("sequence_keyframedata_new", {Num(TRACK_GRAPHIC)});
+    WriteProperty(spriteKey, "spriteIndex", Num(4));
+    WriteProperty(graphic, "keyframes", MakeArray({ObjectValue(keyframe(TRACK_GRAPHIC, 0, 40, {ObjectValue(spriteKey)}))}));
+
+    auto* curve = static_cast<CAnimCurve*>(make("animcurve_create", {}));
+    WriteProperty(curve, "name", StringValue("curve_built"));
+    TVObjectBase* rise = make("animcurve_channel_new", {});
+    WriteProperty(rise, "name", StringValue("rise"));
+    std::vector<RValue> points;
+    for (double x : {0.0, 1.0}) {
+        TVObjectBase* point = make("animcurve_point_new", {});
+        WriteProperty(point, "posx", Num(x));
+        WriteProperty(point, "value", Num(x * 100));
+        points.push_back(ObjectValue(point));
+    }
+    WriteProperty(rise, "points", MakeArray(points));
+    WriteProperty(curve, "channels", MakeArray({ObjectValue(rise)}));
+
+    TVObjectBase* position = make("sequence_track_new", {Num(TRACK_REAL)});
+    WriteProperty(position, "name", StringValue("position"));
+    TVObjectBase* from = make("sequence_keyframedata_new", {Num(TRACK_REAL)});
+    WriteProperty(from, "value", Num(10));
+    WriteProperty(from, "curve", ObjectValue(curve));
+    TVObjectBase* to = make("sequence_keyframedata_new", {Num(TRACK_REAL)});
+    WriteProperty(to, "value", Num(50));
+    WriteProperty(position, "keyframes", MakeArray({ObjectValue(keyframe(TRACK_REAL, 0, 1, {ObjectValue(from)})),
+                                                    ObjectValue(keyframe(TRACK_REAL, 20, 1, {ObjectValue(to)}))}));
+    WriteProperty(sequence, "tracks", MakeArray({ObjectValue(graphic), ObjectValue(position)}));
+
+    const double id = static_cast<CSequence*>(sequence)->id;
+    EXPECT_STREQ(Value_GetArgString(&Call("sequence_get_name", {Num(id)}), 0), "seq_built");
+    EXPECT_EQ(Real("sequence_get_length", {StringValue("seq_built")}), 40);
+    std::vector<double> listed;
+    for (TVObjectBase* track : ReadPropertyObjects(sequence, "tracks"))
+        listed.push_back(static_cast<CSequenceBaseTrack*>(track)->id);
+    EXPECT_EQ(Numbers("sequence_get_tracks", {Num(id)}), listed);
+    ASSERT_EQ(listed.size(), 2u);
+
+    const double graphicId = static_cast<CSequenceBaseTrack*>(graphic)->id;
+    const double positionId = static_cast<CSequenceBaseTrack*>(position)->id;
+    EXPECT_STREQ(Value_GetArgString(&Call("sequence_track_get_name", {Num(graphicId)}), 0), "body");
+    EXPECT_EQ(Real("sequence_track_get_type", {Num(positionId)}), TRACK_REAL);
+    EXPECT_EQ(Real("sequence_track_get_numkeyframes", {Num(graphicId)}), 1);
+    EXPECT_EQ(Real("sequence_track_get_numkeyframes", {Num(positionId)}), 2);
+
+    const int32_t sprite = int32_t(Real("sequence_track_get_keyframe", {Num(graphicId), Num(0)}));
+    EXPECT_EQ(Value_ToReal(Entry(sprite, "sprite_index")), 4);
+    EXPECT_EQ(Value_ToReal(Entry(sprite, "length")), 40);
+    DS_DestroyMapByIndex(sprite);
+    const struct {
+        double key;
+        double value;
+        double curveIndex;
+    } keys[] = {{0, 10, double(curve->id)}, {20, 50, -1}};
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t map = int32_t(Real("sequence_track_get_keyframe", {Num(positionId), Num(i)}));
+        EXPECT_EQ(Value_ToReal(Entry(map, "key")), keys[i].key);
+        EXPECT_EQ(Value_ToReal(Entry(map, "value")), keys[i].value);
+        EXPECT_EQ(Value_ToReal(Entry(map, "curve_index")), keys[i].curveIndex);
+        DS_DestroyMapByIndex(map);
+    }
+
+    TVObjectBase* found = Object("animcurve_get_channel", {Num(curve->id), StringValue("rise")});
+    EXPECT_EQ(found, rise);
+    EXPECT_EQ(Real("animcurve_channel_evaluate", {ObjectValue(rise), Num(0.25)}), 25);
 }
 
 // Version-2 games only: the three families join the module once each, in order, with their

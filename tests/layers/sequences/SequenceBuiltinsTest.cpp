@@ -35,6 +35,8 @@ protected:
     }
     void TearDown() override {
         Value_Free(&result_);
+        // The tables let their objects go before the collector's world frees everything.
+        g_AnimCurveManager.FreeAll();
         SequenceTest::TearDown();
     }
 

@@ -235,7 +235,15 @@ enum CodeIndex : int {
     SEQUENCE_MOVER_STEP = 97,
     SEQUENCE_MOVER_DESTROY = 98,
     SEQUENCE_KEEPER_STEP = 99,
-    CODE_COUNT = 100,
+    // obj_seqbuilder: its Create builds a sequence through the sequence and curve builtins and
+    // struct member writes alone ("seq_built", 40 frames: a graphic track "body" with one keyframe
+    // of sprite 4 over the 40 frames, and a real track "position" with the value 10 at frame 0 over
+    // a new curve whose channel "rise" goes from 0 to 100, and 50 at frame 20), reads it back
+    // through the query builtins, prints "probe: built <name> length=<length> types=<track types>
+    // keyframes=<keyframe counts> sprite=<sprite>,<length> position=<key>,<value>;<key>,<value>,
+    // <curve index> curve=<built|other> rise=<rise at 0.25>" and ends the game.
+    SEQUENCE_BUILDER_CREATE = 100,
+    CODE_COUNT = 101,
 };
 
 // The names of its global variable and of the function it calls.

@@ -10,6 +10,7 @@
 #include "support/MakePath.h"
 #include "support/ProbeElements.h"
 #include "support/ProbePhysics.h"
+#include "support/ProbeSequenceBuilder.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
 #include "graphics/batch/VertexBatch.h"
@@ -1304,6 +1305,7 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_seqkeeper_Step_0", reinterpret_cast<CodeFunction>(SequenceKeeperStep), nullptr},
     {"ovl_Object_obj_elements_Create_0", reinterpret_cast<CodeFunction>(probe::ElementsCreate), nullptr},
     {"ovl_Object_obj_elements_Step_0", reinterpret_cast<CodeFunction>(probe::ElementsStep), nullptr},
+    {"ovl_Object_obj_seqbuilder_Create_0", reinterpret_cast<CodeFunction>(probe::SequenceBuilderCreate), nullptr},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceInstance.h"
 #include "layers/sequences/Track.h"
+#include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
@@ -299,6 +300,24 @@ void DrawBlob(Image& image, uint32_t colour) {
     }
 }
 
+// A menu button's plate: a dark rim, a face lighter above its middle than below, and for the
+// pointing shapes the end on that side cut to an arrow tip. The button's label is drawn over it.
+constexpr const char* kButtonShapes[] = {"plate", "right", "left"};
+
+void DrawButton(Image& image, uint32_t colour, const std::string& shape) {
+    const int32_t half = image.height / 2;
+    for (int32_t y = 0; y < image.height; ++y) {
+        // The tip narrows the row by how far it lies from the middle.
+        const int32_t cut = shape == "plate" ? 0 : std::abs(y - half + (y >= half ? 1 : 0)) / 2;
+        const int32_t left = shape == "left" ? cut : 0, right = image.width - (shape == "right" ? cut : 0);
+        const bool edge = y == 0 || y == image.height - 1;
+        for (int32_t x = left; x < right; ++x) {
+            const bool rim = edge || x == left || x == right - 1;
+            image.Set(x, y, rim ? Darker(Darker(colour)) : y < half ? Lighter(colour) : colour);
+        }
+    }
+}
+
 }  // namespace
 
 void Image::Set(int32_t x, int32_t y, uint32_t colour) {
@@ -349,7 +368,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
         {"turret", Recipe::TURRET}, {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
-        {"blob", Recipe::BLOB},
+        {"blob", Recipe::BLOB},     {"button", Recipe::BUTTON},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -457,6 +476,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
         {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
+        {Recipe::BUTTON, kButtonShapes, std::size(kButtonShapes), "its shape: plate, right or left"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -558,6 +578,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::BLOB:
             DrawBlob(image, colour);
+            break;
+        case Recipe::BUTTON:
+            DrawButton(image, colour, text);
             break;
     }
     return image;

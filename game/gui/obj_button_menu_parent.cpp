@@ -19,8 +19,10 @@ void MenuButtonCreate(const Code& code) {
     code.EventInherited();
     code.Set(BuiltinVar<"x">, code.Get(BuiltinVar<"x">).Real() - code.Get(BuiltinVar<"sprite_width">).Real() / 2);
     code.Set(BuiltinVar<"y">, code.Get(BuiltinVar<"y">).Real() - code.Get(BuiltinVar<"sprite_height">).Real() / 2);
-    code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", 0, -1 + code.CallScript<"scr_get_font_y_offset">().Real(),
-                                      code.CallScript<"str">(code.Get(Var<"text_key">), Value()), kCentred,
+    // Only the members name a text; the parent on its own carries an empty label.
+    const Value key = code.Get(Var<"text_key">);
+    const Value text = Equal(key, Value("")) ? key : code.CallScript<"str">(key, Value());
+    code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", 0, -1 + code.CallScript<"scr_get_font_y_offset">().Real(), text, kCentred,
                                       code.Call<"make_colour_rgb">(255, 255, 255), code.CallScript<"scr_get_font">(kLabelFont),
                                       code.Call<"make_colour_rgb">(27, 27, 27));
 }

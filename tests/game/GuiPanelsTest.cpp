@@ -387,6 +387,42 @@ TEST(GuiMenuButtons, GainingTheFocusLightsUpAndClicksOnceLosingItIsSilent) {
     panels.game.call("audio_stop_all");
 }
 
+// The look of the buttons: a lit and an idle menu button with their labels, and the two kinds of
+// title-screen button, the one with the focus shot out.
+TEST(GuiMenuButtons, TheButtonsDrawTheirPlatesUnderTheirLabels) {
+    Panels panels;
+    const struct {
+        int object;
+        const char* name;
+        double x, y;
+    } kButtons[] = {{kMenuButton, "Play", 135, 160},
+                    {kMenuButton, "Quit", 135, 200},
+                    {kTitleButton, "Start", 280, 145},
+                    {kFlippedTitleButton, "Back", 300, 185}};
+    std::vector<int> buttons;
+    for (const auto& b : kButtons) {
+        const int button = panels.Create(panels.screen, b.object, b.name, b.x, b.y);
+        buttons.push_back(button);
+        if (b.object == kMenuButton) {
+            panels.Set(int(panels.game.call("ds_map_find_value", {panels.game.var(button, "child_map"), Text("Text")}).Number()),
+                       "text", Text(b.name));
+        } else {
+            panels.Label(button, "Text", b.name);
+        }
+    }
+    panels.Set(panels.screen, "start_state", Text("Start"));
+    panels.Step(24);
+    panels.game.call("audio_stop_all");
+    // One focus per screen: the lit menu button is lit by hand.
+    panels.Set(buttons[0], "sprite_index", kMenuHighlight);
+    panels.Step(1);
+    const std::string name = "gui_buttons.png";
+    panels.game.call("screen_save", {Text(name)});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(panels.game.saveArea() + name, &image));
+    EXPECT_TRUE(testimage::MatchesGolden(image, "gui_buttons"));
+}
+
 // ---- The save-slot list ----
 
 // A fixture main screen: the paths the list uses, the three slot buttons and their summaries.

@@ -26,7 +26,7 @@ using harness::Value;
 constexpr int kMainMenuRoom = 2;
 constexpr int kElement = 468, kButton = 469, kMovableSprite = 472, kScrollable = 473, kMenuScrollable = 474,
               kOptionsPage = 475, kContainer = 476, kContainer2 = 477, kSavefiles = 478, kFileSelect = 479,
-              kFileSelectNewgame = 480, kMainMenu = 481, kTexts = 438, kAnchoredText = 241;
+              kFileSelectNewgame = 480, kMainMenu = 481, kPauseMenu = 482, kTexts = 438, kAnchoredText = 241;
 constexpr int kTitleButton = 930, kFlippedTitleButton = 931, kMenuButton = 932;
 constexpr int kTitleHighlight = 930, kTitleIdle = 931, kFlippedHighlight = 932, kFlippedIdle = 933, kMenuHighlight = 934,
               kMenuIdle = 935;
@@ -198,6 +198,41 @@ TEST(GuiScrollable, AnOptionsPageWithoutRangeNeverScrolls) {
     EXPECT_EQ(panels.Get(page, "target_y"), 243);
 }
 
+// Entering a page puts the screen's highlight box: on the row that had the focus when the page
+// comes back from rebinding, standing; at the page's first place after a change of tab.
+TEST(GuiScrollable, AnOptionsPagePlacesTheHighlightBoxWhenEntered) {
+    Panels panels;
+    const int away = panels.Create(panels.screen, kButton, "Away");
+    const int page = panels.Create(panels.screen, kOptionsPage, "Page");
+    const int box = panels.Create(page, kMovableSprite, "highlight_box", 0, 0);
+    panels.Create(page, kButton, "display_mode", 30, 20);
+    panels.Create(page, kButton, "Row", 30, 70);
+    panels.Set(panels.screen, "start_state", Text("Away"));
+    panels.Step(2);
+    panels.Set(page, "highlight_x", 30);
+    panels.Set(page, "highlight_y", 20);
+    panels.Focus("Page");
+    panels.Step(1);
+    EXPECT_EQ(panels.Get(page, "changed_tab"), 0);
+    EXPECT_EQ(panels.Str(page, "state"), "display_mode");
+    for (const char* variable : {"x", "target_x"}) EXPECT_EQ(panels.Get(box, variable), 30) << variable;
+    for (const char* variable : {"y", "target_y"}) EXPECT_EQ(panels.Get(box, variable), 20) << variable;
+
+    panels.Focus("Away");
+    panels.Step(1);
+    ASSERT_EQ(panels.Get(away, "active"), 1);
+    // Back from rebinding, the focus returns to the row it left.
+    panels.Set(page, "state_before_rebind", Text("Row"));
+    panels.Focus("Page/Row");
+    panels.Step(1);
+    EXPECT_EQ(panels.Str(page, "state"), "Row");
+    EXPECT_EQ(panels.Get(page, "state_before_rebind"), -4);
+    for (const char* variable : {"x", "target_x", "old_target_x"}) EXPECT_EQ(panels.Get(box, variable), 30) << variable;
+    for (const char* variable : {"y", "target_y", "old_target_y"}) EXPECT_EQ(panels.Get(box, variable), 70) << variable;
+    panels.Step(3);
+    EXPECT_EQ(panels.Get(box, "y"), 70) << "it stands without sliding";
+}
+
 // ---- Custom containers ----
 
 TEST(GuiContainer, ADelayedPanelWaitsThenEasesAndTakesTheFocusInTheSameStep) {
@@ -281,6 +316,18 @@ TEST(GuiContainer, APanelKeepingHoverToItselfLetsItsChildrenHoverOnlyWhileActive
     panels.Step(1);
     EXPECT_EQ(panels.Get(kept, "activate_on_mouse_hover_enabled"), 0);
     EXPECT_EQ(panels.Get(free, "activate_on_mouse_hover_enabled"), 1);
+}
+
+// The pause menu's panel, activated without a named child, enters on "Button_Continue".
+TEST(GuiContainer, ThePauseMenuPanelEntersOnContinue) {
+    Panels panels;
+    const int panel = panels.Create(panels.screen, kPauseMenu, "Pausemenu");
+    panels.Create(panel, kButton, "Button_Hub");
+    const int resume = panels.Create(panel, kButton, "Button_Continue");
+    panels.Set(panels.screen, "start_state", Text("Pausemenu"));
+    panels.Step(2);
+    EXPECT_EQ(panels.Str(panel, "state"), "Button_Continue");
+    EXPECT_EQ(panels.Get(resume, "active"), 1);
 }
 
 // ---- Buttons ----

@@ -414,7 +414,8 @@ TEST(GuiMenuButtons, GainingTheFocusLightsUpAndClicksOnceLosingItIsSilent) {
     EXPECT_EQ(panels.Get(button, "sprite_index"), kMenuHighlight);
     const double after = panels.NextVoice();
     EXPECT_EQ(after - voice, 2) << "one click besides the counting play";
-    EXPECT_EQ(panels.game.call("audio_is_playing", {Num(kMenuClick)}).Number(), 1);
+    // The voice may have ended already (the device plays in real time); its sound and gain stay.
+    EXPECT_EQ(panels.game.call("audio_get_name", {Num(after - 2)}).Text(), "snd_effect_3");
     EXPECT_NEAR(panels.game.call("audio_sound_get_gain", {Num(after - 2)}).Number(), 0.7, 1e-6);
 
     voice = panels.NextVoice();

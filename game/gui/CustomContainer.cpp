@@ -38,7 +38,8 @@ void Ease(const Code& code, Eased eased) {
         code.Set(Var<"pos_x">, Lerp(code.Get(Var<"pos_x">).Real(), targetX, share));
         code.Set(Var<"pos_y">, Lerp(code.Get(Var<"pos_y">).Real(), targetY, share));
     }
-    code.Set(Var<"alpha">, code.CallScript<"Approach">(code.Get(Var<"alpha">), code.Get(Var<"target_alpha">), code.Get(Var<"alphaspeed">)));
+    code.Set(Var<"alpha">,
+             code.CallScript<"Approach">(code.Get(Var<"alpha">), code.Get(Var<"target_alpha">), code.Get(Var<"alphaspeed">)));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 using namespace game;
 using namespace game::gui;
 
-GAME_OBJECT(obj_scrollcontainer_savefileselect, GAME_HANDLER(PreCreate_0, SaveFilePanelPreCreate), GAME_HANDLER(Create_0, SaveFilePanelCreate),
-            GAME_HANDLER(Other_22, FileMenuActiveStep));
+GAME_OBJECT(obj_scrollcontainer_savefileselect, GAME_HANDLER(PreCreate_0, SaveFilePanelPreCreate),
+            GAME_HANDLER(Create_0, SaveFilePanelCreate), GAME_HANDLER(Other_22, FileMenuActiveStep));
 
 }  // namespace

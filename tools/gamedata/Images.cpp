@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -331,6 +332,24 @@ void DrawBlob(Image& image, uint32_t colour) {
     }
 }
 
+// A menu button's plate: a dark rim, a face lighter above its middle than below, and for the
+// pointing shapes the end on that side cut to an arrow tip. The button's label is drawn over it.
+constexpr const char* kPlateShapes[] = {"plate", "right", "left"};
+
+void DrawPlate(Image& image, uint32_t colour, const std::string& shape) {
+    const int32_t half = image.height / 2;
+    for (int32_t y = 0; y < image.height; ++y) {
+        // The tip narrows the row by how far it lies from the middle.
+        const int32_t cut = shape == "plate" ? 0 : std::abs(y - half + (y >= half ? 1 : 0)) / 2;
+        const int32_t left = shape == "left" ? cut : 0, right = image.width - (shape == "right" ? cut : 0);
+        const bool edge = y == 0 || y == image.height - 1;
+        for (int32_t x = left; x < right; ++x) {
+            const bool rim = edge || x == left || x == right - 1;
+            image.Set(x, y, rim ? Darker(Darker(colour)) : y < half ? Lighter(colour) : colour);
+        }
+    }
+}
+
 }  // namespace
 
 void Image::Set(int32_t x, int32_t y, uint32_t colour) {
@@ -384,6 +403,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"blob", Recipe::BLOB},
         {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
         {"uibutton", Recipe::UI_BUTTON},
+        {"plate", Recipe::PLATE},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -557,6 +577,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
         {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
+        {Recipe::PLATE, kPlateShapes, std::size(kPlateShapes), "its shape: plate, right or left"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -693,6 +714,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::UI_BUTTON:
             DrawUiButton(image, colour, frame);
+            break;
+        case Recipe::PLATE:
+            DrawPlate(image, colour, text);
             break;
     }
     return image;

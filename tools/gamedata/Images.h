@@ -29,12 +29,12 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
-                    BAND, LABEL, PORTAL, RING, TURRET, BALL, SAW, BUBBLE, BLOB, KEY, BUTTON, POINTER, UI_BUTTON };
+                    BAND, LABEL, PORTAL, RING, TURRET, BALL, SAW, BUBBLE, BLOB, KEY, BUTTON, POINTER, UI_BUTTON, PLATE };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
 // figure recipe's pose, the flask recipe's layer, the burst recipe's band, the label recipe's letters,
-// the spike recipe's direction or the ball and bubble recipes' state.
+// the spike recipe's direction, the ball and bubble recipes' state or the button recipe's shape.
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text);
 

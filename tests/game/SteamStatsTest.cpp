@@ -163,12 +163,21 @@ TEST_F(SteamStatsTest, TheGlobalFiguresArePrintedEveryStepAndInFullAsTheirAnswer
     };
     EXPECT_EQ(run(1), (std::vector<std::string>{"0", "0", "-1"})) << "not answered yet";
     EXPECT_EQ(run(1), (std::vector<std::string>{"0", "0", "-1"}));
-    EXPECT_EQ(run(1), (std::vector<std::string>{
-                          "3", "0", "-1",
-                          answer("steam_request_global_stats", requests[0]),
-                          "3", "0", "[ 3 ]", "[ 0 ]",
-                          answer("steam_request_global_achievement_percentages", percentages[0]),
-                          R"({ name : "ACH_WIN_100_GAMES", percent : 100, achieved : 1 })"}));
+    std::vector<std::string> answered = run(1);
+    ASSERT_EQ(answered.size(), 10u);
+    // A struct prints its members in the order of their names' ids, which depends on what the
+    // process met first; the record is checked member by member.
+    const std::string record = answered.back();
+    answered.pop_back();
+    EXPECT_EQ(answered, (std::vector<std::string>{
+                            "3", "0", "-1",
+                            answer("steam_request_global_stats", requests[0]),
+                            "3", "0", "[ 3 ]", "[ 0 ]",
+                            answer("steam_request_global_achievement_percentages", percentages[0])}));
+    EXPECT_TRUE(record.starts_with("{ ") && record.ends_with(" }")) << record;
+    for (const char* member : {R"(name : "ACH_WIN_100_GAMES")", "percent : 100", "achieved : 1"}) {
+        EXPECT_NE(record.find(member), std::string::npos) << record;
+    }
     EXPECT_EQ(run(1), (std::vector<std::string>{"3", "0", "-1"})) << "the demo asks for a label, no achievement";
 
     setenv("STEAMWORKS_POST_ANSWER", "user_stats_received", 1);

@@ -79,8 +79,8 @@ void LoadSprites(GameSource& game) {
             s.originY = xy[1];
         }
         s.text = file.Text(row, "text", "", s.name);
-        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL) && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
-            file.Fail(s.name, s.name + ": a glyph or label sprite needs a \"text\" of letters and digits");
+        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO) && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
+            file.Fail(s.name, s.name + ": a glyph, label or logo sprite needs a \"text\" of letters and digits");
         }
         if (const char* fault = RecipeTextFault(s.recipe, s.text)) {
             file.Fail(s.name, s.name + ": a \"" + recipe + "\" sprite needs a \"text\" naming " + fault);
@@ -112,6 +112,8 @@ void LoadTileSets(GameSource& game) {
         t.tiles = file.Int(row, "tiles", 1, 1, kMaxTiles, t.name);
         t.colour = Colour(file, row, t.name);
         t.walls = file.Bool(row, "walls", false, t.name);
+        const std::string style = file.Text(row, "style", "plain", t.name);
+        if (!ParseTileStyle(style, t.style)) file.Fail(t.name, t.name + ": unknown style \"" + style + "\"");
     });
 }
 

@@ -157,6 +157,8 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "rm_start.room:5: tile set ts_ground has no tile 8"},
         {"no-tile-set", {{"rooms/rm_start.room", "tiles Ground 100 0", "tiles Ground 100 3"}},
          "rm_start.room:5: tile layer Ground: no tile set 3"},
+        {"unknown-tile-style", {{"tilesets.json", R"("tiles": 8)", R"("tiles": 8, "style": "marble")"}},
+         "tilesets.json:1: ts_ground: unknown style \"marble\""},
         {"no-instance-layer",
          {{"rooms/rm_start.room", "layer Instances 0\n", ""}, {"templates.json", R"({"layers": ["Instances"]})", R"({"layers": []})"}},
          "rm_start.room:9: room rm_start has no instance layer for obj_player"},

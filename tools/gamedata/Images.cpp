@@ -1,5 +1,6 @@
 #include "gamedata/Images.h"
 
+#include "gamedata/PictureArt.h"
 #include "gamedata/SceneArt.h"
 
 #include <algorithm>
@@ -220,7 +221,8 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
-        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},
+        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"picture", Recipe::PICTURE}, {"arch", Recipe::ARCH},
+        {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -325,6 +327,9 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
         {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
+        {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button or pressed"},
+        {Recipe::TURRET, kTurretFacings, std::size(kTurretFacings), "its facing: up, down, left or right"},
+        {Recipe::GROW, kGrowthWays, std::size(kGrowthWays), "its way: grow or shrink"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -423,6 +428,21 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::LOGO:
             DrawLogo(image, colour, text);
+            break;
+        case Recipe::PICTURE:
+            DrawPicture(image, colour, text);
+            break;
+        case Recipe::ARCH:
+            DrawArch(image, colour);
+            break;
+        case Recipe::SWIRL:
+            DrawSwirl(image, colour);
+            break;
+        case Recipe::TURRET:
+            DrawTurret(image, colour, text);
+            break;
+        case Recipe::GROW:
+            DrawGrowth(image, colour, frame, frames, text);
             break;
     }
     return image;

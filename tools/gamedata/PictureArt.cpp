@@ -42,6 +42,17 @@ constexpr const char* kPressed[] = {
     "................", "................", "................", "....++++++++....",
     "..============..", ".=------------=.", "================", "................",
 };
+constexpr const char* kCauldron[] = {
+    "-##############-", "-#++###########-", "-#+############-", ".-#+##########-.",
+    ".-#+##########-.", "..-#+########-..", "..-##########-..", "...-########-...",
+    "....-######-....", "...=-=....=-=...", "...==......==...", "...==......==...",
+};
+constexpr const char* kClod[] = {
+    "=++++++++++++++=", "+##############-", "+##-#####+####--", "+#######-######-",
+    "+#+####=######+-", "+######-##-####-", "+##=##########=-", "+#####+#####-##-",
+    "+#-###########+-", "+########=#####-", "+###+#####-####-", "+#######-####=#-",
+    "+##=##+########-", "+#########+##-#-", "+##############-", "=--------------=",
+};
 struct Picture {
     const char* const* rows;
     size_t count;
@@ -49,7 +60,8 @@ struct Picture {
 constexpr Picture kPictures[] = {
     {kKey, std::size(kKey)},       {kSkull, std::size(kSkull)},   {kGem, std::size(kGem)},
     {kParachute, std::size(kParachute)}, {kArrow, std::size(kArrow)}, {kButton, std::size(kButton)},
-    {kPressed, std::size(kPressed)},
+    {kPressed, std::size(kPressed)}, {kCauldron, std::size(kCauldron)},
+    {kClod, std::size(kClod)},
 };
 static_assert(std::size(kPictures) == std::size(kPictureNames));
 

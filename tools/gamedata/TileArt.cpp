@@ -58,7 +58,7 @@ constexpr StyleLook kStyles[] = {
     {"plain", Material::FLAT, 0, 0, 0, 0, 0, 0, false, false},
     {"bricks", Material::BRICKS, 8, 0, 0, 3, 0, 0xff2a2e36, false, true},
     {"earth", Material::COBBLES, 5, 0xff2e2418, 0xff4f9a3a, 3, 2, 0xff2a2018, true, false},
-    {"basalt", Material::COBBLES, 3, 0xff4e1e0e, 0xff5e4a44, 2, 1, 0xffe06018, false, false},
+    {"basalt", Material::COBBLES, 3, 0xff6a2410, 0xff5e4a44, 2, 1, 0xffff8a30, false, false},
     {"regolith", Material::SPECKLE, 0, 0, 0xffc4c4d4, 2, 1, 0xff3a3a4c, true, false},
     {"crypt", Material::BRICKS, 16, 0xff281828, 0xffa080b8, 2, 1, 0xff40e0f0, false, false},
     {"lava", Material::LAVA, 0, 0, 0, 0, 0, 0, false, false},

@@ -91,17 +91,24 @@ constexpr const char* kFigurePoses[] = {"idle", "walk", "jump", "fall"};
 }  // namespace
 
 void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame) {
-    const uint32_t skin = Lighter(colour), sleeve = Darker(colour), dark = Darker(Darker(colour));
-    image.Fill(5, 6, 6, 6, skin);
-    image.Set(9, 8, dark);
+    constexpr uint32_t kSkin = 0xfff0c8a0, kEye = 0xff201818;
+    const uint32_t sleeve = Darker(colour), dark = Darker(Darker(colour));
+    // A pointed hat with its brim over the face, looking right.
+    image.Fill(7, 6, 2, 1, sleeve);
+    image.Fill(6, 7, 4, 1, sleeve);
+    image.Fill(4, 8, 8, 1, dark);
+    image.Fill(5, 9, 6, 3, kSkin);
+    image.Set(9, 10, kEye);
+    // A belted robe.
     image.Fill(5, 12, 6, 7, colour);
+    image.Fill(5, 16, 6, 1, dark);
     // Each arm: a sleeve from the shoulder and the hand at its end, above it when raised.
     const bool raised = pose == "jump";
     const int32_t sleeveTop = raised ? 8 : 12, sleeveRows = pose == "fall" ? 6 : raised ? 5 : 3;
     const int32_t handTop = raised ? 6 : sleeveTop + sleeveRows;
     for (const int32_t armX : {3, 11}) {
         image.Fill(armX, sleeveTop, 2, sleeveRows, sleeve);
-        image.Fill(armX, handTop, 2, 2, skin);
+        image.Fill(armX, handTop, 2, 2, kSkin);
     }
     const bool apart = pose == "walk" && frame % 2 == 1;
     image.Fill(apart ? 3 : 5, 19, 2, 5, dark);

@@ -56,9 +56,9 @@ void DrawBlock(Image& image, uint32_t colour);
 // glyphs; its width at that scale.
 void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour);
 int32_t TextWidth(const std::string& text, int32_t scale);
-// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a head, a body in
-// the colour, arms at its sides (raised to "jump", lowered to "fall") and legs, apart on the odd
-// frames of a "walk".
+// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a face under a
+// pointed hat, a belted robe in the colour, arms at its sides (raised to "jump", lowered to "fall")
+// and legs, apart on the odd frames of a "walk".
 void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame);
 
 // The index of a tile set's style by its name ("plain", "bricks", "earth", "basalt", "regolith",

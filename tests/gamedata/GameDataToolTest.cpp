@@ -151,7 +151,7 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"unknown-recipe", {{"sprites.json", "\"circle\"", "\"star\""}}, "sprites.json:3: spr_dot: unknown recipe \"star\""},
         {"unknown-picture", {{"sprites.json", R"("recipe": "block")", R"("recipe": "picture", "text": "spoon")"}},
          "sprites.json:2: spr_block: a \"picture\" sprite needs a \"text\" naming its picture: key, skull, gem, parachute, "
-         "arrow, button, pressed, cauldron or clod"},
+         "arrow, button, pressed, cauldron, clod or plant"},
         {"bad-colour", {{"sprites.json", R"("recipe": "block")", R"("recipe": "block", "colour": "red")"}},
          "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB or #RRGGBBAA"},
         {"object-without-sprite", {{"objects.json", R"("depth": -5)", R"("depth": -5, "sprite": 3)"}},

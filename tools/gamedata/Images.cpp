@@ -334,7 +334,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
         {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
-        {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button, pressed, cauldron or clod"},
+        {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button, pressed, cauldron, clod or plant"},
         {Recipe::TURRET, kTurretFacings, std::size(kTurretFacings), "its facing: up, down, left or right"},
         {Recipe::GROW, kGrowthWays, std::size(kGrowthWays), "its way: grow or shrink"},
     };

@@ -53,6 +53,10 @@ constexpr const char* kClod[] = {
     "+#-###########+-", "+########=#####-", "+###+#####-####-", "+#######-####=#-",
     "+##=##+########-", "+#########+##-#-", "+##############-", "=--------------=",
 };
+constexpr const char* kPlant[] = {
+    "........", "...+#...", "..+##-..", "...#-...", "+#.#-.#-", ".+##-#-.", "...#-...", "+#.#-...",
+    ".+##-.#-", "...#-#-.", "...#-...", ".+##-...", "+#.#-...", "...#-.#-", "...##-#.", "..=##=..",
+};
 struct Picture {
     const char* const* rows;
     size_t count;
@@ -61,7 +65,7 @@ constexpr Picture kPictures[] = {
     {kKey, std::size(kKey)},       {kSkull, std::size(kSkull)},   {kGem, std::size(kGem)},
     {kParachute, std::size(kParachute)}, {kArrow, std::size(kArrow)}, {kButton, std::size(kButton)},
     {kPressed, std::size(kPressed)}, {kCauldron, std::size(kCauldron)},
-    {kClod, std::size(kClod)},
+    {kClod, std::size(kClod)},          {kPlant, std::size(kPlant)},
 };
 static_assert(std::size(kPictures) == std::size(kPictureNames));
 

@@ -45,8 +45,6 @@ class GameHeap {
 public:
     GameHeap() {
         MemoryManager_Init();
-        MemoryManager_PreparePagesAhead();
-        ValuePool_PreparePagesAhead();
         // As loading leaves it: the global object in the oldest generation holds the container.
         g_GC.allocationGeneration = GC_LOAD_GENERATION;
         g_GlobalObject = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
@@ -66,6 +64,9 @@ public:
         for (int32_t i = kEntities - 1; i >= 0; --i) Store(entities_, world_, i, NewEntity());
         // A few complete collections settle the generations as a game's first frames would.
         for (int32_t g = 0; g < 4; ++g) GC_Collect(g);
+        // Loaded: from here on pages are made ahead, as the runner does from its first frame.
+        MemoryManager_PreparePagesAhead();
+        ValuePool_PreparePagesAhead();
     }
 
     // The 64-byte lines that an entity's member cells occupy, on average over the entities: marking

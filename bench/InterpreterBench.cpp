@@ -1,6 +1,7 @@
 // Four classic loops run by the interpreter against the same algorithms written as compiled game
 // code (frames, RValue locals, the value operators, compiled calls), in one run. Both forms must
-// give the same result; the summary prints interpreted / compiled for each loop.
+// give the same result; the summary prints interpreted / compiled for each loop, and the cost of
+// the debug loop that runs under a debugger as debug loop / threaded.
 #include "support/BytecodeGame.h"
 #include "support/GameHarness.h"
 
@@ -10,6 +11,8 @@
 #include "runtime/code/Script.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/VMDebug.h"
+#include "runtime/threads/Timing.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/values/ValueCompare.h"
@@ -155,6 +158,15 @@ void RunInterpreted(Loop loop, RValue* result) {
     VM_Execute(Script_GetByIndex(loop)->code, g_GlobalObject, g_GlobalObject, result, nullptr, 0, nullptr);
 }
 
+// The interpreter's debug loop as a connected debugger has it run: polls asked for, none due.
+void RunDebugLoop(Loop loop, RValue* result) {
+    VM_DebugHooks = {.update = [] {}, .lastPollTime = Timing_Now, .pollRequested = [] { return true; }};
+    VM_DebugActive = true;
+    RunInterpreted(loop, result);
+    VM_DebugActive = false;
+    VM_DebugHooks = {};
+}
+
 // The compiled forms, as the game's compiled scripts are written.
 RValue* ovl_Script_numeric(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
     CodeFrame frame(self, "ovl_Script_numeric");
@@ -267,6 +279,9 @@ BENCHMARK(BM_Interpreted)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark:
 void BM_Compiled(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunCompiled); }
 BENCHMARK(BM_Compiled)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
 
+void BM_DebugLoop(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunDebugLoop); }
+BENCHMARK(BM_DebugLoop)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,7 +289,11 @@ int main(int argc, char** argv) {
     Bench_RatioReporter reporter({{"numeric interpreted / compiled (target 8)", "BM_Interpreted/0", "BM_Compiled/0"},
                                   {"array fill interpreted / compiled (target 8)", "BM_Interpreted/1", "BM_Compiled/1"},
                                   {"method calls interpreted / compiled (target 12)", "BM_Interpreted/2", "BM_Compiled/2"},
-                                  {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3"}});
+                                  {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3"},
+                                  {"numeric debug loop / threaded", "BM_DebugLoop/0", "BM_Interpreted/0"},
+                                  {"array fill debug loop / threaded", "BM_DebugLoop/1", "BM_Interpreted/1"},
+                                  {"method calls debug loop / threaded", "BM_DebugLoop/2", "BM_Interpreted/2"},
+                                  {"string building debug loop / threaded", "BM_DebugLoop/3", "BM_Interpreted/3"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

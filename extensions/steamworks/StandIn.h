@@ -3,7 +3,8 @@
 // What the stand-in's files share: the runner's table, the settings, the answers that wait for
 // steam_update, the call log, the helpers that read arguments and build results, and the shape of
 // an exported function. The session, boards, achievements and stats live in SteamStandIn.cpp, the
-// lobbies, packets and chat in SteamLobbyCalls.cpp, the music player in SteamMusicCalls.cpp.
+// lobbies, packets and chat in SteamLobbyCalls.cpp, the music player in SteamMusicCalls.cpp, the
+// avatar and screenshots in SteamImageCalls.cpp, the cloud files in SteamCloudCalls.cpp.
 #include "RunnerInterface.h"
 #include "SteamMusic.h"
 #include "SteamStore.h"
@@ -36,6 +37,10 @@ struct Settings {
     int fakePeers = 0;            // made-up members that join the user's lobby
     int peersLeaveAfter = 0;      // updates after which they leave; 0: they stay
     int musicStatus = steam_music::kPlaybackIdle;  // the music player's state at start
+    bool avatarReady = false;      // the user's avatar is there at the first ask, no answer needed
+    bool avatarFails = false;      // the avatar's answer carries "success" 0
+    bool avatarNoSize = false;     // the avatar's size is unknown (undefined)
+    double cloudQuota = 0;         // the bytes that the cloud files may take together
 };
 
 extern TVRunnerInterface s_runner;
@@ -68,6 +73,23 @@ void Lobbies_StepPeers();
 std::string Lobbies_PersonaOf(int64_t id);
 // The music player as the settings start it.
 void Music_Start();
+// The cloud files' part of a session: files written since the last steam_update are not persisted
+// yet; each update persists them.
+void Cloud_Start();
+void Cloud_Update();
+// The avatar and the screenshots as the settings start them.
+void Images_Start();
+
+// Whether a name that a script gives for a file of the store stays inside the store's folder: not
+// empty, no path separator (so no absolute path), not "." or "..".
+bool SafeFileName(const std::string& name);
+// The path of a file inside a folder of the store in the save area, made when missing; "" when
+// the save area is unknown or the folder cannot be made.
+std::string StoreFolderFile(const char* folder, const std::string& name);
+// The bytes of a file, at most `limit` of them; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, size_t limit, std::string* bytes);
+// Writes the bytes to a temporary file beside the path's folder and puts it in the path's place.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace standin
 

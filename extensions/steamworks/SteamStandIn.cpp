@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using namespace standin;
 
@@ -27,6 +29,10 @@ constexpr char kStoreFile[] = "steamworks.json";
 constexpr char kDefaultUserId[] = "76561197960265729";
 constexpr char kLanguage[] = "english";
 constexpr int kMaxFakePeers = 8;
+constexpr int kDefaultCloudQuota = 1 << 20;
+// The achievements of the service's sample screens, which it knows before any is set.
+const char* const kDemoAchievements[] = {"ACH_WIN_ONE_GAME", "ACH_WIN_100_GAMES", "ACH_TRAVEL_FAR_ACCUM",
+                                         "ACH_TRAVEL_FAR_SINGLE"};
 // The test switch that names an answer to post at the next steam_update; it is read afresh at
 // each update and cleared once posted, so a test can set it while the game runs.
 constexpr char kPostAnswerVariable[] = "STEAMWORKS_POST_ANSWER";
@@ -41,6 +47,9 @@ double s_nextRequest = 1;
 
 SteamStore s_store;
 bool s_storeLoaded = false;
+// Whether the answers to the global requests have arrived: the global values are there from then on.
+bool s_globalStatsReady = false;
+bool s_globalPercentagesReady = false;
 
 }  // namespace
 
@@ -73,22 +82,32 @@ std::string TextArg(int argc, RValue* args, int i) {
 }
 double RealArg(int argc, RValue* args, int i) { return i < argc ? s_runner.GetArgReal(args, i) : 0; }
 
+// A value as the call log shows it: a text, a number, or the name of any other kind ("array").
+static json_object* Logged(RValue* value) {
+    switch (s_runner.KindOf(value)) {
+        case 1:
+            return json_object_new_string(s_runner.GetArgString(value, 0));
+        case 0:
+        case 7:
+        case 10:
+        case 13:
+        case 15:
+            return json_object_new_double(s_runner.ToReal(value));
+        default:
+            return json_object_new_string(s_runner.KindName(value));
+    }
+}
+
 void LogCall(const char* name, int argc, RValue* args, RValue& result) {
     if (s_settings.callLog.empty()) return;
     json_object* line = json_object_new_object();
     json_object_object_add(line, "function", json_object_new_string(name));
     json_object* list = json_object_new_array();
-    for (int i = 0; i < argc; ++i) {
-        const int32_t kind = s_runner.KindOf(&args[i]);
-        json_object_array_add(list, kind == 1 ? json_object_new_string(TextArg(argc, args, i).c_str())
-                                              : json_object_new_double(s_runner.ToReal(&args[i])));
-    }
+    for (int i = 0; i < argc; ++i) json_object_array_add(list, Logged(&args[i]));
     json_object_object_add(line, "arguments", list);
     if (!s_logData.empty()) json_object_object_add(line, "data", json_object_new_string(s_logData.c_str()));
     s_logData.clear();
-    json_object_object_add(line, "result", s_runner.KindOf(&result) == 1
-                                               ? json_object_new_string(s_runner.GetArgString(&result, 0))
-                                               : json_object_new_double(s_runner.ToReal(&result)));
+    json_object_object_add(line, "result", Logged(&result));
     if (FILE* file = std::fopen(s_settings.callLog.c_str(), "a")) {
         std::fprintf(file, "%s\n", json_object_to_json_string_ext(line, JSON_C_TO_STRING_PLAIN));
         std::fclose(file);
@@ -175,7 +194,7 @@ std::vector<LeaderboardEntry> Friends(const std::string& text, double userId) {
             break;
         }
         // Ids of their own, next to the user's.
-        friends.push_back({json_object_get_string(name), userId + double(i + 1), json_object_get_double(score)});
+        friends.push_back({json_object_get_string(name), userId + double(i + 1), json_object_get_double(score), {}});
     }
     if (friends.size() != count || !json_object_is_type(root, json_type_array)) {
         s_runner.DebugConsoleOutput("Steamworks stand-in: friends must be a list of [name, score] pairs, not %s\n",
@@ -204,6 +223,10 @@ void ReadSettings() {
     s.musicStatus = Whole(Option("music_status", "STEAMWORKS_MUSIC_STATUS", "3"), steam_music::kPlaybackIdle,
                           -1000000, 1000000);
     s.friends = Friends(Option("friends", "STEAMWORKS_FRIENDS", ""), s.userId);
+    s.avatarReady = Number(Option("avatar_ready", "STEAMWORKS_AVATAR_READY", "0"), 0) != 0;
+    s.avatarFails = Number(Option("avatar_fails", "STEAMWORKS_AVATAR_FAILS", "0"), 0) != 0;
+    s.avatarNoSize = Number(Option("avatar_no_size", "STEAMWORKS_AVATAR_NO_SIZE", "0"), 0) != 0;
+    s.cloudQuota = Whole(Option("cloud_quota", "STEAMWORKS_CLOUD_QUOTA", "1048576"), kDefaultCloudQuota, 0, 1 << 30);
 }
 
 std::string StorePath() {
@@ -235,7 +258,15 @@ struct RankedEntry {
     LeaderboardEntry entry;
 };
 
-// Entries as the answer's JSON text: {"entries": [{rank, score, name, userID}...]}.
+// Details as Base64 text; "" when there are none.
+std::string Base64(const std::string& bytes) {
+    std::string text(bytes.size() / 3 * 4 + 8, '\0');
+    if (bytes.empty() || !s_runner.Base64Encode(bytes.data(), int32_t(bytes.size()), text.data(), int32_t(text.size()))) return "";
+    return text.c_str();
+}
+
+// Entries as the answer's JSON text: {"entries": [{rank, score, name, userID[, data]}...]}, data
+// being the entry's details in Base64.
 std::string EntriesText(const std::vector<RankedEntry>& rows) {
     json_object* root = json_object_new_object();
     json_object* entries = json_object_new_array();
@@ -245,6 +276,7 @@ std::string EntriesText(const std::vector<RankedEntry>& rows) {
         json_object_object_add(item, "score", json_object_new_double(row.entry.score));
         json_object_object_add(item, "name", json_object_new_string(row.entry.name.c_str()));
         json_object_object_add(item, "userID", json_object_new_double(row.entry.userId));
+        if (!row.entry.details.empty()) json_object_object_add(item, "data", json_object_new_string(Base64(row.entry.details).c_str()));
         json_object_array_add(entries, item);
     }
     json_object_object_add(root, "entries", entries);
@@ -318,8 +350,11 @@ extern "C" __attribute__((visibility("default"))) void TVExtensionInitialise(con
     s_answers.clear();
     s_store = SteamStore{};
     s_storeLoaded = false;
+    s_globalStatsReady = s_globalPercentagesReady = false;
     Lobbies_Start();
     Music_Start();
+    Cloud_Start();
+    Images_Start();
 }
 
 // --- the session ---
@@ -339,6 +374,7 @@ STEAM_FUNCTION(steam_available_languages) { SetText(result, kLanguage); }
 STEAM_FUNCTION(steam_is_screenshot_requested) { SetReal(result, 0); }
 STEAM_FUNCTION(steam_utils_is_steam_running_on_steam_deck) { SetReal(result, 0); }
 STEAM_FUNCTION(steam_update) {
+    Cloud_Update();
     Lobbies_DeliverPackets();
     // Answers held back wait one update less; the rest arrive now, in order.
     for (Answer& answer : s_answers) --answer.updatesLeft;
@@ -386,12 +422,14 @@ STEAM_FUNCTION(steam_create_leaderboard) {
         AddReal(map, "status", Status());
     }));
 }
-static double Upload(int argc, RValue* args) {
+// An upload with its details and whether it replaces the user's entry whatever its score.
+static double Upload(int argc, RValue* args, const std::string& details = {}, bool force = false) {
     const std::string board = TextArg(argc, args, 0);
     const double score = RealArg(argc, args, 1);
-    return Request([board, score](int32_t map, double id) {
+    return Request([board, score, details, force](int32_t map, double id) {
         const bool success = Status() != 0;
-        const bool updated = success && Store().Upload(board, {s_settings.personaName, s_settings.userId, score});
+        const bool updated =
+            success && Store().Upload(board, {s_settings.personaName, s_settings.userId, score, details}, force);
         AddText(map, "event_type", "leaderboard_upload");
         AddReal(map, "post_id", id);
         AddText(map, "lb_name", board);
@@ -401,8 +439,18 @@ static double Upload(int argc, RValue* args) {
     });
 }
 STEAM_FUNCTION(steam_upload_score) { SetReal(result, Upload(argc, args)); }
-STEAM_FUNCTION(steam_upload_score_ext) { SetReal(result, Upload(argc, args)); }
-STEAM_FUNCTION(steam_upload_score_buffer_ext) { SetReal(result, Upload(argc, args)); }
+STEAM_FUNCTION(steam_upload_score_ext) { SetReal(result, Upload(argc, args, {}, argc > 2 && s_runner.ToBool(&args[2]))); }
+// The buffer's bytes, up to what was written to it and at most kMaxDetails, go with the score.
+STEAM_FUNCTION(steam_upload_score_buffer_ext) {
+    std::string details;
+    void* block = nullptr;
+    int32_t size = 0;
+    if (argc > 2 && s_runner.BufferContents(s_runner.ToInt32(&args[2]), &block, &size) && block != nullptr) {
+        details.assign(static_cast<const char*>(block), std::min(size_t(size), kMaxDetails));
+    }
+    if (block != nullptr) s_runner.Free(block);
+    SetReal(result, Upload(argc, args, details, argc > 3 && s_runner.ToBool(&args[3])));
+}
 STEAM_FUNCTION(steam_download_scores) {
     const int first = Clamp(RealArg(argc, args, 1)), last = Clamp(RealArg(argc, args, 2));
     SetReal(result, Download(TextArg(argc, args, 0), [first, last](const Leaderboard& board) {
@@ -480,10 +528,83 @@ STEAM_FUNCTION(steam_get_stat_float) {
     const auto found = stats.find(TextArg(argc, args, 0));
     SetReal(result, found == stats.end() ? 0 : found->second);
 }
+STEAM_FUNCTION(steam_set_stat_avg_rate) {
+    Store().AddRate(TextArg(argc, args, 0), RealArg(argc, args, 1), RealArg(argc, args, 2));
+    SetReal(result, 1);
+}
 STEAM_FUNCTION(steam_reset_all_stats_achievements) {
     Store().stats.clear();
+    Store().rates.clear();
     if (RealArg(argc, args, 0) > 0.5) Store().achievements.clear();
     SetReal(result, 1);
+}
+
+// --- global stats and achievement percentages: the store's own values, the user being the only
+// player, there from the answer to their request on ---
+namespace {
+
+// A known achievement: one of the sample screens' or one the store holds.
+bool KnownAchievement(const std::string& name) {
+    return Store().achievements.count(name) != 0 ||
+           std::any_of(std::begin(kDemoAchievements), std::end(kDemoAchievements), [&](const char* a) { return name == a; });
+}
+double Percent(const std::string& name) {
+    const auto& achievements = Store().achievements;
+    const auto found = achievements.find(name);
+    return found != achievements.end() && found->second ? 100 : 0;
+}
+double GlobalStat(int argc, RValue* args) {
+    const auto& stats = Store().stats;
+    const auto found = stats.find(TextArg(argc, args, 0));
+    return s_globalStatsReady && found != stats.end() ? found->second : 0;
+}
+// The history of a global stat, today first: one day, once the request is answered.
+void History(RValue& result, double today) {
+    s_runner.MakeRealArray(&result, s_globalStatsReady ? 1 : 0, &today);
+}
+double GlobalRequest(const char* eventType, bool* ready) {
+    return Request([eventType, ready](int32_t map, double id) {
+        *ready = *ready || Status() != 0;
+        AddText(map, "event_type", eventType);
+        AddReal(map, "id", id);
+        AddReal(map, "status", Status());
+    });
+}
+
+}  // namespace
+
+STEAM_FUNCTION(steam_request_global_stats) {
+    SetReal(result, GlobalRequest("steam_request_global_stats", &s_globalStatsReady));
+}
+STEAM_FUNCTION(steam_request_global_achievement_percentages) {
+    SetReal(result, GlobalRequest("steam_request_global_achievement_percentages", &s_globalPercentagesReady));
+}
+STEAM_FUNCTION(steam_get_global_stat_int) { SetReal(result, double(Clamp(GlobalStat(argc, args)))); }
+STEAM_FUNCTION(steam_get_global_stat_real) { SetReal(result, GlobalStat(argc, args)); }
+STEAM_FUNCTION(steam_get_global_stat_history_int) { History(result, double(Clamp(GlobalStat(argc, args)))); }
+STEAM_FUNCTION(steam_get_global_stat_history_real) { History(result, GlobalStat(argc, args)); }
+// The share of players who hold the achievement, in percent; -1 before the answer or for an
+// unknown name.
+STEAM_FUNCTION(steam_get_achievement_achieved_percent) {
+    const std::string name = TextArg(argc, args, 0);
+    SetReal(result, s_globalPercentagesReady && KnownAchievement(name) ? Percent(name) : -1);
+}
+// The known achievement held by the most players (the first of the sample screens' on a tie), as
+// a struct of name, percent and achieved; undefined before the answer.
+STEAM_FUNCTION(steam_get_most_achieved_achievement_info) {
+    s_runner.FreeValue(&result);
+    if (!s_globalPercentagesReady) return;
+    std::vector<std::string> names(std::begin(kDemoAchievements), std::end(kDemoAchievements));
+    for (const auto& [name, achieved] : Store().achievements) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    const std::string best = *std::max_element(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return Percent(a) < Percent(b);
+    });
+    s_runner.StructCreate(&result);
+    s_runner.StructAddString(&result, "name", best.c_str());
+    s_runner.StructAddReal(&result, "percent", Percent(best));
+    s_runner.StructAddBool(&result, "achieved", Percent(best) > 0);
 }
 
 // --- functions that answer neutrally until their callers arrive ---

@@ -11,6 +11,16 @@ struct LeaderboardEntry {
     std::string name;
     double userId = 0;
     double score = 0;
+    std::string details;  // the bytes uploaded with the score, at most kMaxDetails
+};
+
+// The most bytes of details an entry keeps: the service's 64 whole numbers of 32 bits.
+inline constexpr size_t kMaxDetails = 256;
+
+// An average rate: the amounts and the lengths of time counted so far.
+struct RateSums {
+    double amount = 0;
+    double length = 0;
 };
 
 // The service's numbering of how a board ranks its scores and how it shows them.
@@ -34,6 +44,8 @@ struct SteamStore {
     std::map<std::string, Leaderboard> boards;
     std::map<std::string, bool> achievements;
     std::map<std::string, double> stats;
+    // The sums behind each average-rate stat, whose value in `stats` is their quotient.
+    std::map<std::string, RateSums> rates;
 
     // Reads the file; a missing or unreadable file gives an empty store.
     void Load(const std::string& path);
@@ -43,6 +55,9 @@ struct SteamStore {
     // The board of the name, made with the sort method and display type when it is new; a board
     // that exists keeps its own.
     void Create(const std::string& board, int sortMethod, int displayType);
-    // The user's entry on the board (made on first use); whether the score improved it.
-    bool Upload(const std::string& board, const LeaderboardEntry& entry);
+    // The user's entry on the board (made on first use); whether the score improved it. A forced
+    // upload replaces the entry whatever its score.
+    bool Upload(const std::string& board, const LeaderboardEntry& entry, bool force = false);
+    // Adds one sample to an average-rate stat.
+    void AddRate(const std::string& stat, double amount, double length);
 };

@@ -6,22 +6,42 @@
 #include "common/GameCode.h"
 
 #include <span>
+#include <string>
 
 namespace game::demo {
 
 struct ReadOutLine {
     const char* label;
     const FunctionName* query;
+    const char* argument = nullptr;  // the query's one argument, when it takes one
+};
+
+// The lines of one read-out, counted from the top.
+class ReadOut {
+public:
+    explicit ReadOut(const Code& code) : code_(code) {}
+
+    void Line(const std::string& text) {
+        constexpr int kLeft = 50, kTop = 100, kLineHeight = 30;
+        code_.Call<"draw_text">(kLeft, kTop + kLineHeight * line_, text);
+        ++line_;
+    }
+    // The label and the text of the query's answer.
+    void Query(const ReadOutLine& row) {
+        const Value argument = row.argument ? Value(row.argument) : Value();
+        const Value answer = code_.CallBuiltin(*row.query, std::span<const Value>(&argument, row.argument ? 1 : 0));
+        Line(row.label + code_.Call<"string">(answer).Text());
+    }
+    void Skip(int lines) { line_ += lines; }
+
+private:
+    const Code& code_;
+    int line_ = 0;
 };
 
 inline void DrawReadOut(const Code& code, std::span<const ReadOutLine> lines) {
-    constexpr int kLeft = 50, kTop = 100, kLineHeight = 30;
-    int line = 0;
-    for (const ReadOutLine& row : lines) {
-        const Value answer = code.CallBuiltin(*row.query, {});
-        code.Call<"draw_text">(kLeft, kTop + kLineHeight * line, row.label + code.Call<"string">(answer).Text());
-        ++line;
-    }
+    ReadOut readOut(code);
+    for (const ReadOutLine& row : lines) readOut.Query(row);
 }
 
 }  // namespace game::demo

@@ -1,5 +1,7 @@
 #include "entities/Debris.h"
 
+#include "entities/Movers.h"
+
 #include <cmath>
 #include <utility>
 
@@ -8,7 +10,7 @@ namespace game {
 namespace {
 
 constexpr int kDeathRealm = 4;
-constexpr int kUpdraft = 53, kScreenWrap = 277;
+constexpr int kScreenWrap = 277;
 constexpr int kWhite = 16777215;
 constexpr int kPlayfieldView = 3;
 constexpr int kRegrowPieces = 4;
@@ -37,14 +39,6 @@ Value Approach(const Code& code, const VariableName& name, double target, double
 
 void Gravity(const Code& code, double factor) {
     code.Set(Var<"vsp">, Approach(code, Var<"vsp">, Number(code, Var<"vsp_max">), Number(code, Var<"grav">) * factor));
-}
-
-void RideUpdraft(const Code& code) {
-    const Value updraft = code.Call<"instance_place">(code.Get(BuiltinVar<"x">), code.Get(BuiltinVar<"y">), kUpdraft);
-    if (!code.Call<"instance_exists">(updraft).Truth()) return;
-    const double strength = Number(code, Var<"updraft_strength">);
-    code.Set(Var<"hsp">, Number(code, Var<"hsp">) + strength * code.GetOn(updraft, Var<"hsp_dir">).Real());
-    code.Set(Var<"vsp">, Number(code, Var<"vsp">) + strength * code.GetOn(updraft, Var<"vsp_dir">).Real());
 }
 
 // The wrap span starts at the room's origin and has the view's size.

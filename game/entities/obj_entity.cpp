@@ -1,7 +1,7 @@
 // The common parent of the player and the level's entities: its own frame counter in place of the
 // runner's animation, an optional light that may pulse, the particle emitters the entity owns, and
 // its drawing: the light in the light view, the body in the playfield view.
-#include "common/GameCode.h"
+#include "entities/EntityBody.h"
 
 #include <initializer_list>
 #include <utility>
@@ -64,23 +64,12 @@ void DrawLight(const Code& code) {
                                  code.Get(Var<"light_color">), code.Get(Var<"light_alpha">));
 }
 
-// A one-shot sprite becomes the body's sprite from its first drawing on.
-void DrawBody(const Code& code) {
-    if (IsSet(code, Var<"sprite_overwrite">)) code.Set(BuiltinVar<"sprite_index">, code.Get(Var<"sprite_overwrite">));
-    const Value sprite = code.Get(BuiltinVar<"sprite_index">);
-    if (Equal(sprite, Value(kNone))) return;
-    code.Call<"draw_sprite_ext">(sprite, code.Get(Var<"_image_index">), code.Get(BuiltinVar<"x">), code.Get(BuiltinVar<"y">),
-                                 code.Get(BuiltinVar<"image_xscale">), code.Get(BuiltinVar<"image_yscale">),
-                                 code.Get(BuiltinVar<"image_angle">), code.Get(BuiltinVar<"image_blend">),
-                                 code.Get(BuiltinVar<"image_alpha">));
-}
-
 void EntityDraw(const Code& code) {
     const Value view = code.Get(BuiltinVar<"view_current">);
     if (Equal(view, Value(kLightView))) {
         DrawLight(code);
     } else if (Equal(view, Value(kPlayfieldView))) {
-        DrawBody(code);
+        DrawEntityBody(code);
     }
 }
 

@@ -10,13 +10,16 @@
 namespace game::gui {
 
 constexpr int kNoone = -4;
-constexpr int kGuiParent = 143;  // obj_GUI_parent, the base of every element
-constexpr int kGuiMenu = 412;    // obj_GUI_menu, the base of every menu root
+constexpr int kGuiParent = 143;           // obj_GUI_parent, the base of every element
+constexpr int kGuiMenu = 412;             // obj_GUI_menu, the base of every menu root
+constexpr int kGuiRadioButton = 471;      // obj_GUI_radiobutton
+constexpr int kGuiCustomContainer = 476;  // obj_GUI_custom_container
 
 // User events with fixed meanings in every element.
 enum UserEvent {
     kFocusGained = 0,
     kFocusLost = 1,
+    kPressed = 2,
     kDrawSelf = 5,
     kDrawChildren = 6,
     kInactiveStep = 11,
@@ -28,6 +31,14 @@ enum UserEvent {
 
 // The "state"/"start_state" value and map key that names no child.
 inline const char* const kNoChild = "noone";
+
+// Entry k of the latest scr_GUI_create's arguments (0 the name); undefined when no call has ever
+// filled it, so that a call with fewer arguments takes what earlier calls left there.
+Value CreationArgument(const Code& code, int k);
+
+// Whether the menus may use the mouse now (not while keys are being rebound) and the calling
+// element's own mask covers the pointer, which its parent set in the element's frame.
+bool PointerOnElement(const Code& code);
 
 // Runs a user event of the instance, when it exists.
 void FireUserEvent(const Code& code, const Value& instance, int event);
@@ -58,6 +69,10 @@ void Deactivate(const Code& code, const Value& element);
 // The element joins the chain: its parent's state names it, it is active, and then it hears User
 // Event 0.
 void Activate(const Code& code, const Value& element);
+
+// Draws every child of self (its User Events 5 and 6) in list order, each at self's absolute
+// position for the time of its drawing and with self's alpha.
+void DrawChildren(const Code& code);
 
 // Runs the body with each child id of self's child_list, the size read anew for each index so that
 // children appended during the walk are visited and a child that leaves moves the later ones down.

@@ -67,24 +67,6 @@ void DrawSelf(const Code& code) {
     code.Call<"gpu_pop_state">();
 }
 
-// Children are drawn in list order, each at its parent's absolute position for the time of its
-// drawing and with its parent's alpha, so that a screen's alpha governs its whole subtree.
-void DrawChildren(const Code& code) {
-    ForEachChild(code, [&](const Value& child) {
-        const Value alpha = code.Get(BuiltinVar<"image_alpha">);
-        const double x = code.Get(BuiltinVar<"x">).Real(), y = code.Get(BuiltinVar<"y">).Real();
-        code.With(child, [&](const Code& element) {
-            element.Set(BuiltinVar<"image_alpha">, alpha);
-            element.Set(BuiltinVar<"x">, element.Get(BuiltinVar<"x">).Real() + x);
-            element.Set(BuiltinVar<"y">, element.Get(BuiltinVar<"y">).Real() + y);
-            element.Call<"event_user">(kDrawSelf);
-            element.Call<"event_user">(kDrawChildren);
-            element.Set(BuiltinVar<"x">, element.Get(BuiltinVar<"x">).Real() - x);
-            element.Set(BuiltinVar<"y">, element.Get(BuiltinVar<"y">).Real() - y);
-        });
-    });
-}
-
 void Unregister(const Code& code) {
     const Value parent = code.Get(Var<"parent">);
     if (!code.Call<"instance_exists">(parent).Truth()) return;

@@ -42,13 +42,18 @@ inline void GoToMetaRoom(const Code& code, int meta) {
     code.Call<"room_goto">(code.CallScript<"scr_get_meta_room">(meta));
 }
 
-// Draws the logo with Body into the high-resolution surface, then the curtain over it.
+// Draws the logo with Body into the high-resolution surface, then the curtain over it. A curtain
+// with no opacity leaves every pixel as it was, so while the logo is held it is not drawn: it
+// would cost the software rasteriser the whole surface every frame.
 template <class Body>
 void Draw(const Code& code, Body&& body) {
     code.Call<"surface_set_target">(code.GetOn(code.Get(Global<"manager">), Var<"surf_high_res">));
     body();
-    code.Call<"draw_sprite_ext">(kPixelSprite, 0, 0, 0, code.Get(Global<"high_res_width">),
-                                 code.Get(Global<"high_res_height">), 0, 0, 1 - code.Get(Var<"logo_alpha">).Real());
+    const double curtain = 1 - code.Get(Var<"logo_alpha">).Real();
+    if (curtain > 0) {
+        code.Call<"draw_sprite_ext">(kPixelSprite, 0, 0, 0, code.Get(Global<"high_res_width">),
+                                     code.Get(Global<"high_res_height">), 0, 0, curtain);
+    }
     code.Call<"surface_reset_target">();
 }
 

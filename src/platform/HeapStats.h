@@ -14,11 +14,23 @@ int64_t HeapStats_BytesInUse();
 // steps cannot afford when a table grows.
 void HeapStats_RetainFreedMemory();
 
-// Asks the system to back the block, and with `ahead` the untouched heap memory that follows it,
-// with large pages: the memory manager's pool pages hold every small object, and a walk over many
-// of them (marking, freeing) otherwise misses the address-translation cache on nearly every
-// object. Memory touched before the advice gets them later, from the system's own background
-// work; memory touched after it faults a whole large page in at once.
-void HeapStats_PreferLargePages(const void* block, size_t size, bool ahead);
+// Asks the system to back the block, and the untouched heap memory that follows it, with large
+// pages before anything touches them: the memory manager's pool pages hold every small object, and
+// a walk over many of them (marking, freeing) otherwise misses the address-translation cache on
+// nearly every object. Memory touched after the advice faults a whole large page in at once, which
+// can cost milliseconds: fine while a game loads, not in a frame. False, and nothing advised, once
+// HeapStats_EndLargePagesAhead was called; except with `ownArena`: the block lies in the heap arena
+// of a thread of its own, which no frame allocates from (the main thread has the first arena), so
+// its first touches are that thread's, and the advice stays.
+bool HeapStats_PreferLargePagesAhead(const void* block, size_t size, bool ownArena);
+
+// Asks for large pages behind a block that is already touched, and nothing past it: the system's
+// own background work moves it to them later, away from any frame.
+void HeapStats_PreferLargePages(const void* block, size_t size);
+
+// From now on frames run: no advice reaches ahead of a first touch any more, and memory advised
+// ahead that is still untouched takes small pages, so that no frame that grows the heap faults a
+// large page in.
+void HeapStats_EndLargePagesAhead();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "core/frame/FrameLoop.h"
 #include "debug/link/DebugLink.h"
 #include "debug/link/DebugState.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/VMDebug.h"
 
 #include <algorithm>
@@ -230,7 +231,7 @@ TEST_F(DebugLinkTest, RestartStartsTheGameAgainAndResumes) {
     EXPECT_EQ(ParseStatus(status->payload).paused, 0u) << "a restart while paused resumes";
     game_.run(1);
     EXPECT_LT(Counter(), before) << "the instance was made again";
-    EXPECT_FALSE(Debug_State().breakpointsSuspended) << "the room change put the breakpoints back";
+    EXPECT_FALSE(VM_BreakpointsSuspended) << "the room change put the breakpoints back";
 }
 
 // With the wait asked for, start-up holds until a debugger has logged in, sent its breakpoints

@@ -1,6 +1,7 @@
 #include "debuglink/DebugLinkFixture.h"
 
 #include "debug/link/DebugLink.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/VMDebug.h"
 
 #include <cmath>
@@ -108,7 +109,7 @@ TEST_F(DebugLinkStepTest, BreakpointStopsAtItsInstruction) {
 TEST_F(DebugLinkStepTest, BreakpointsNeedAnInstructionOfSentCode) {
     SetBreakpoint(stepCode_ + 4, {});  // the operand of the first instruction
     SetBreakpoint(stepCode_ + 1, {});
-    SetBreakpoint(stepCode_, std::vector<uint8_t>(4097, 0));
+    SetBreakpoint(stepCode_, std::vector<uint8_t>(VM_CONDITION_LIMIT + 1, 0));
     EXPECT_EQ(VM_BreakpointCount(), 0);
 }
 

@@ -57,6 +57,14 @@ TEST_F(CallStackBuiltins, ListsTheInnermostFramesUpToTheMaximum) {
     EXPECT_EQ(Texts(Call("debug_get_callstack", {-5.0})), (std::vector<std::string>{"0"}));
 }
 
+TEST_F(CallStackBuiltins, ALongNameIsListedWhole) {
+    const std::string name(1500, 'n');
+    StackTraceFrame longFrame{StackTrace_Head, name.c_str(), 4};
+    StackTrace_Head = &longFrame;
+    EXPECT_EQ(Texts(Call("debug_get_callstack", {1.0})), (std::vector<std::string>{name + ":5", "0"}));
+    StackTrace_Head = longFrame.previous;
+}
+
 TEST(CallStackRegistration, FollowsTheDebugOutputFamilyAndPrecedesTheVariables) {
     Function_Misc_Init();
     const Registration expected[] = {{"show_debug_message_ext", 2}, {"debug_get_callstack", 0}, {"variable_global_get", 1}};

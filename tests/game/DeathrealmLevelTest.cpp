@@ -46,7 +46,7 @@ TEST(DeathrealmLevelTest, TheWallsAreTiledAlikeOnEveryVisitAndTuftsStandOnTheFlo
 }
 
 // Reviewed by eye: the deathrealm's thick walls, strips, single blocks and inner corners with their
-// variants, the three gates, and the tufts along the floors.
+// variants, the three gates, the tufts along the floors and the fog band drifting over the floor.
 TEST(DeathrealmLevelTest, TheLevelLooksAsItShould) {
     Level level("", kDeathrealmRoom);
     ASSERT_TRUE(level.entered);

@@ -21,7 +21,7 @@ using tilegrid::Grid;
 using tilegrid::Num;
 
 constexpr int kLevelRoom = 28;
-constexpr int kSecretArea = 187, kSquareMask = 382, kMarker = 337, kPiece = 202;
+constexpr int kSecretArea = 187, kSquareMask = 861, kMarker = 337, kPiece = 202;
 constexpr int kSmallTileSet = 6;  // 80 tiles
 constexpr int kDeathrealmTileSet = 4;
 

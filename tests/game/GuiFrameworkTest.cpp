@@ -154,7 +154,9 @@ TEST_F(GuiTree, AChildThatGoesInItsOwnPass14LeavesAtOnceAndTheNextSiblingIsSkipp
     const int screen = g.Create(root, "S");
     const int a = g.Create(screen, "A"), b = g.Create(screen, "B"), c = g.Create(screen, "C");
     const int below = g.Create(a, "Below");
+    // The plain element takes its position from the arguments that earlier creations left.
     g.Set(screen, "x", 30);
+    g.Set(screen, "y", 0);
     g.Set(screen, "gui_mouse_x", 50);
     g.Set(screen, "gui_mouse_y", 8);
     for (const int child : {b, c, below}) g.Set(child, "gui_mouse_x", -999);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,80 @@ TEST_F(HudTest, TheBarsMoveRightWithTheWidthOfTheirNumbers) {
         Slot(c.field, c.value);
         EXPECT_TRUE(DrawsAt(c.x, c.y));
     }
+}
+
+// Vertices one frame draws on row y left of the screen's edge, where only the HUD's bars reach.
+size_t BarCornersOnRow(PlayerRoom& room, double y) {
+    BatchCapture capture;
+    room.game.run(1);
+    size_t corners = 0;
+    for (const CapturedBatch& batch : capture.Take()) {
+        if (batch.format != VERTEX_FORMAT_TEXTURED) continue;
+        for (int32_t i = 0; i < batch.count; ++i) {
+            const VertexTextured v = batch.At<VertexTextured>(i);
+            corners += std::fabs(v.y - y) < 0.01 && v.x < 0;
+        }
+    }
+    return corners;
+}
+
+TEST_F(HudTest, TimersAndCountersFollowTheirSettingsAndTheGameState) {
+    const int manager = int(R().game.global("manager").Number());
+    const struct {
+        const char* what;
+        const char* global;
+        double value;
+        bool timerBar;
+    } kCases[] = {
+        {"both timers", "enable_game_timer", 1, true},
+        {"only the game timer", "enable_level_timer", 0, false},
+        {"only the level timer", "enable_game_timer", 0, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        R().SetGlobal(c.global, c.value);
+        EXPECT_EQ(DrawsAt(-76, 16), c.timerBar);
+    }
+    // Outside play nothing of the corner draws, the name box still does.
+    SetUp();
+    R().Set(manager, "game_state_current", 0);
+    EXPECT_FALSE(DrawsAt(-76, 16));
+    R().Set(manager, "game_state_current", 1);
+
+    // Slid in, the secret-key row (its bar's top at y 85) shows only once a key is held.
+    R().SetGlobal("secret_key_counter", 1);
+    R().game.run(15);
+    for (const double keys : {0.0, 2.0}) {
+        SCOPED_TRACE(keys);
+        SetUp();
+        Slot(6, keys);
+        EXPECT_EQ(BarCornersOnRow(R(), 85) > 0, keys != 0);
+    }
+    R().SetGlobal("secret_key_counter", 0);
+    R().game.run(15);
+}
+
+// The pause screen shows the counters: each slides in from 60 pixels left over 15 steps and overshoots once.
+TEST_F(HudTest, AShownSoulCounterSlidesInAndOvershootsOnce) {
+    const int manager = int(R().game.global("manager").Number());
+    const auto offset = [&] { return R().Get(manager, "soul_counter_x") - R().Get(manager, "soul_counter_distance"); };
+    ASSERT_EQ(offset(), -60);
+    R().SetGlobal("soul_counter", 1);
+    std::vector<double> offsets;
+    for (int step = 0; step < 15; ++step) {
+        R().game.run(1);
+        offsets.push_back(offset());
+    }
+    EXPECT_GT(offsets.front(), -60);
+    EXPECT_NEAR(offsets.back(), 0, 1e-9);
+    int crossings = 0;
+    for (size_t i = 1; i < offsets.size(); ++i) crossings += offsets[i - 1] < 0 && offsets[i] >= 0;
+    EXPECT_EQ(crossings, 1);
+    EXPECT_GT(*std::max_element(offsets.begin(), offsets.end()), 0);
+    R().SetGlobal("soul_counter", 0);
+    R().game.run(15);
+    EXPECT_EQ(offset(), -60);
 }
 
 // A damaged slot is mended as it loads, so its counters reach the display as numbers.

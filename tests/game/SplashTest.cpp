@@ -224,6 +224,49 @@ TEST_F(SplashMaskTest, WallCellsMergeIntoRectanglesColumnsFirst) {
     }
 }
 
+// Rectangles added by hand to the room's own mask, placed against the camera: one
+// ending exactly at its left edge, one starting exactly at its right edge, one straddling the left
+// edge. Only the last is painted, and only while the gameplay view draws.
+TEST_F(SplashTest, TheMaskPaintsOnlyRectanglesInTheCameraInTheGameplayView) {
+    const std::vector<int> controls = R().game.instances(kControl);
+    ASSERT_FALSE(controls.empty());
+    const Value list = R().game.var(controls[0], "list_masktiles");
+    const size_t before = size_t(R().Call("ds_list_size", {list}).Number());
+    // In cells, from the camera's corner once it has come to rest; the third is two cells wide.
+    R().game.run(60);
+    const double camX = R().game.global("cam_x_corner").Number(), camY = R().game.global("cam_y_corner").Number();
+    const double left = (camX - 16) / 16, right = (camX + 640) / 16, top = camY / 16;
+    for (const std::array<double, 4>& rect : {std::array<double, 4>{left, top + 5, 0, 0}, {right, top + 7.25, 0, 0}, {left, top + 6, 1, 0}}) {
+        const Value array = R().Call("array_create", {PlayerRoom::Num(0)});
+        for (double v : rect) R().Call("array_push", {array, PlayerRoom::Num(v)});
+        R().Call("ds_list_add", {list, array});
+    }
+    // Whether a frame drawing only the given view puts a vertex at (x, y).
+    const auto paints = [&](int shownView, double x, double y) {
+        for (int view = 0; view < 8; ++view) R().Call("view_set_visible", {PlayerRoom::Num(view), PlayerRoom::Num(view == shownView)});
+        BatchCapture capture;
+        R().game.run(1);
+        bool found = false;
+        for (const CapturedBatch& batch : capture.Take()) {
+            if (batch.format != VERTEX_FORMAT_TEXTURED) continue;
+            for (int32_t i = 0; i < batch.count; ++i) {
+                const VertexTextured v = batch.At<VertexTextured>(i);
+                found |= std::fabs(v.x - x) < 0.01 && std::fabs(v.y - y) < 0.01;
+            }
+        }
+        for (int view = 0; view < 8; ++view) R().Call("view_set_visible", {PlayerRoom::Num(view), PlayerRoom::Num(1)});
+        return found;
+    };
+    constexpr int kGameplayView = 3, kUnlitView = 4;
+    EXPECT_TRUE(paints(kGameplayView, -16, 96));
+    EXPECT_FALSE(paints(kGameplayView, -16, 80));
+    EXPECT_FALSE(paints(kGameplayView, 640, 116));
+    EXPECT_FALSE(paints(kUnlitView, -16, 96));
+    while (size_t(R().Call("ds_list_size", {list}).Number()) > before) {
+        R().Call("ds_list_delete", {list, PlayerRoom::Num(double(before))});
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -287,12 +330,12 @@ TEST_F(FogTest, TheBandCoversTheRoomUnderTheFirstCameraZone) {
     R().Set(zone, "image_yscale", 10);  // 16 x 160: its last row is 159
     const int fog = R().Create(0, 0, kFog, "Main");
     ASSERT_EQ(R().Call("instance_exists", {PlayerRoom::Num(fog)}).Number(), 1);
-    EXPECT_EQ(R().Get(fog, "y"), 160);
+    EXPECT_EQ(R().Get(fog, "y"), 160);  // the band's bottom edge: its top row is 32 pixels higher
     for (const double tick : {0.0, -1000.0, 333.0}) {
         SCOPED_TRACE(tick);
         R().SetGlobal("level_tick", tick);
         R().SetGlobal("freeze_time", 1);
-        const std::set<float> xs = TopCorners(160);
+        const std::set<float> xs = TopCorners(128);
         // Copies wholly outside the camera are not drawn at all; the first drawn starts at or left of
         // the room's edge.
         ASSERT_FALSE(xs.empty());

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -62,12 +63,15 @@ protected:
     // Boots with the scripted input and the stand-in's switches (environment variable to value).
     // The leaderboard controller also pumps the service and shuts it down at every game end; it is
     // taken away so that the call log holds the demo's calls alone.
-    void Boot(const std::string& input = {}, std::vector<std::pair<const char*, const char*>> switches = {}) {
+    // More files may be placed in the save area first, by name.
+    void Boot(const std::string& input = {}, std::vector<std::pair<const char*, const char*>> switches = {},
+              std::map<std::string, std::string> files = {}) {
         for (const auto& [variable, value] : switches) {
             setenv(variable, value, 1);
             set_.push_back(variable);
         }
-        game_ = std::make_unique<harness::GameHarness>(harness::Options(GAME_DATA, input, {{"settings.ini", kSettings}}));
+        files["settings.ini"] = kSettings;
+        game_ = std::make_unique<harness::GameHarness>(harness::Options(GAME_DATA, input, std::move(files)));
         ASSERT_TRUE(game_->boot());
         for (const int id : game_->instances(kLeaderboardController)) game_->call_as(id, "instance_destroy");
         Dialog_Service.message = [](const char* text) { s_messages.push_back(text); };

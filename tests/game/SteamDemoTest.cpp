@@ -114,7 +114,8 @@ TEST_F(SteamDemoTest, WithoutTheServiceTheEntryRoomStaysAndShowsTheNotice) {
 }
 
 TEST_F(SteamDemoTest, EveryAnswerIsLoggedAndCloudChangesAreShownInOneMessage) {
-    Boot();
+    // The avatar is there at once: its answer would come in among the lines.
+    Boot({}, {{"STEAMWORKS_AVATAR_READY", "1"}});
     EnterDemo();
     // The demo's lines since the mark, without the runner's own about its surfaces.
     const auto linesFrom = [&](size_t mark) {

@@ -19,7 +19,7 @@ using tilegrid::Grid;
 using tilegrid::Num;
 
 constexpr int kLevelRoom = 18, kOtherRoom = 27;
-constexpr int kSecretArea = 187, kSquareMask = 382;
+constexpr int kSecretArea = 187, kSquareMask = 861;
 
 // A generator with the arguments of its form: (seed, tilemap, companion, area) in place, or
 // (seed, walls, secret walls, area, output) for a revealed area.

@@ -21,7 +21,7 @@ using harness::Value;
 using tilegrid::Grid;
 
 constexpr int kLevelRoom = 28, kRoomWithoutSecrets = 27;
-constexpr int kSecretArea = 187, kSquareMask = 382;
+constexpr int kSecretArea = 187, kSquareMask = 861;
 
 Value Num(double number) { return Value::Of(number); }
 Value Text(const char* text) { return Value::Of(text); }

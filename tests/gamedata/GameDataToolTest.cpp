@@ -152,6 +152,12 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"unknown-picture", {{"sprites.json", R"("recipe": "block")", R"("recipe": "picture", "text": "spoon")"}},
          "sprites.json:2: spr_block: a \"picture\" sprite needs a \"text\" naming its picture: key, skull, gem, parachute, "
          "arrow, button, pressed, cauldron, clod or plant"},
+        {"spike-direction", {{"sprites.json", R"("recipe": "circle")", R"("recipe": "spike", "text": "sideways")"}},
+         "sprites.json:3: spr_dot: a \"spike\" sprite needs a \"text\" naming its direction: up, down, left or right"},
+        {"key-without-label", {{"sprites.json", R"("recipe": "block")", R"("recipe": "key")"}},
+         "sprites.json:2: spr_block: a glyph, label, logo, key or button sprite needs a \"text\" of letters, digits and key signs"},
+        {"button-label-outside-the-font", {{"sprites.json", R"("recipe": "block")", R"("recipe": "button", "text": "L#")"}},
+         "sprites.json:2: spr_block: a glyph, label, logo, key or button sprite needs a \"text\" of letters, digits and key signs"},
         {"bad-colour", {{"sprites.json", R"("recipe": "block")", R"("recipe": "block", "colour": "red")"}},
          "sprites.json:2: spr_block: colour \"red\" is not #RRGGBB or #RRGGBBAA"},
         {"object-without-sprite", {{"objects.json", R"("depth": -5)", R"("depth": -5, "sprite": 3)"}},

@@ -4,6 +4,7 @@
 #include "datafile/GameChunks.h"
 #include "graphics/DisplayFixture.h"
 #include "graphics/ImageFixtures.h"
+#include "graphics/TextureLoadWorld.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/drawing/DebugDraw.h"
@@ -38,47 +39,6 @@ using datafile::PageEntryDef;
 using datafile::TextureGroupDef;
 using datafile::TexturePageDef;
 
-constexpr uint32_t kRed = 0xFF0000FF, kBlue = 0xFFFF0000, kMagenta = 0xFFFF00FF, kGreen = 0xFF00FF00;
-
-std::vector<uint8_t> SolidPng(int32_t size, uint32_t colour) {
-    std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &colour, 4);
-    return fixtures::EncodeRgbaPng(size, size, rgba);
-}
-
-// Texture pages and groups of a small game:
-//   page 0  embedded 2 x 2 magenta, the fallback image ("main", in the data file)
-//   page 1  "bg" page, file tex/bg_0.png, 16 x 16 red
-//   page 2  "bg" page, file tex/bg_1.png, 16 x 16 blue
-//   page 3  embedded 4 x 4 green ("main")
-//   page 4  the runner's own group "__TV__sys", file __TV__sys_0.png
-// Groups: 0 "main", 1 "bg" (on demand, folder "tex", ".png"), 2 "__TV__sys" (on demand), 3 "empty"
-// (on demand, no pages).
-std::vector<uint8_t> BuildGame() {
-    DataFileWriter writer;
-    std::vector<PageEntryDef> entries(5);
-    for (int16_t i = 0; i < 5; ++i) {
-        entries[size_t(i)].texturePage = i;
-        const int16_t size = i == 0 ? 2 : 16;
-        entries[size_t(i)].width = entries[size_t(i)].height = size;
-        entries[size_t(i)].cropWidth = entries[size_t(i)].cropHeight = size;
-        entries[size_t(i)].originalWidth = entries[size_t(i)].originalHeight = size;
-    }
-    const std::vector<datafile::Ref> places = datafile::WriteTexturePageEntries(writer, entries);
-    datafile::WriteTextureGroups(writer, {{"main", "", "", 0, {0, 3}, {}, {}, {}},
-                                          {"bg", "tex", ".png", 1, {1, 2}, {7, 8}, {}, {5}},
-                                          {"__TV__sys", "", ".png", 1, {4}, {}, {}, {}},
-                                          {"empty", "", ".png", 1, {}, {}, {}, {}}});
-    std::vector<TexturePageDef> pages(5);
-    pages[0].image = SolidPng(2, kMagenta);
-    pages[3].image = SolidPng(4, kGreen);
-    for (int i : {1, 2, 4}) pages[size_t(i)].width = pages[size_t(i)].height = 16;
-    pages[2].fileIndex = 1;
-    datafile::WriteTexturePages(writer, pages);
-    datafile::WriteEmbeddedImages(writer, {{"__fallbacktexture__", places[0]}});
-    return writer.Build();
-}
-
 // The posted image-loaded events as (sprite id, status), in the order posted.
 std::vector<std::pair<int, int>> ImageEvents() {
     std::vector<std::pair<int, int>> events;
@@ -98,102 +58,6 @@ std::vector<std::pair<int, int>> ImageEvents() {
     Async_DiscardRequests();
     return events;
 }
-
-// A game folder with the page files, workers for the reads and decodes, the loader and the loaded
-// game's textures and groups.
-class TextureLoadWorld : protected SandboxWorld {
-protected:
-    void EnterLoadWorld() {
-        EnterWorld();
-        fs::create_directories(game / "tex");
-        WriteBytes(game / "tex/bg_0.png", SolidPng(16, kRed));
-        WriteBytes(game / "tex/bg_1.png", SolidPng(16, kBlue));
-        WriteBytes(game / "__TV__sys_0.png", SolidPng(16, kGreen));
-        jobs_.Init(2);
-        jobs_.StartWorkers();
-        savedJobs_ = g_pJobManager;
-        g_pJobManager = &jobs_;
-        loader_.Init();
-        g_TextureLoadManager = &loader_;
-        Sprite_Init();
-        ASSERT_TRUE(Load(BuildGame()));
-    }
-
-    void LeaveLoadWorld() {
-        // Every read and decode has called back before the requests go.
-        jobs_.~JobManager();
-        new (&jobs_) JobManager();
-        g_pJobManager = savedJobs_;
-        g_TextureLoadManager = nullptr;
-        Sprite_Free();
-        Async_DiscardRequests();
-        LeaveWorld();
-    }
-
-    static void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-
-    bool Load(std::vector<uint8_t> bytes) {
-        file_ = std::move(bytes);
-        GameDataView view(file_.data(), uint32_t(file_.size()));
-        uint64_t at = 8;
-        const std::pair<uint32_t, bool (*)(GameDataChunk&)> readers[] = {
-            {ChunkTag("TPAG"), TexturePageEntry_LoadChunk},
-            {ChunkTag("TGIN"), TextureGroup_LoadChunk},
-            {ChunkTag("TXTR"), Texture_LoadChunk},
-            {ChunkTag("EMBI"), EmbeddedImage_Load},
-        };
-        for (GameDataChunk chunk; view.NextChunk(&at, &chunk);)
-            for (const auto& [tag, reader] : readers)
-                if (chunk.tag == tag && (!reader(chunk) || view.Failed())) return false;
-        GR_Texture_Find_Fallback_Image();
-        return !view.Failed();
-    }
-
-    // Reads only the groups of a file, which is kept for the rest of the test.
-    bool LoadGroups(std::vector<uint8_t> bytes) {
-        std::vector<uint8_t>& kept = extraFiles_.emplace_back(std::move(bytes));
-        GameDataView view(kept.data(), uint32_t(kept.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; view.NextChunk(&at, &chunk);)
-            if (chunk.tag == ChunkTag("TGIN")) return TextureGroup_LoadChunk(chunk) && !view.Failed();
-        return false;
-    }
-
-    // Page entry i of the loaded game ("TPAG" is its first chunk).
-    TexturePageEntry Entry(int i) const {
-        uint32_t offset;
-        std::memcpy(&offset, file_.data() + 16 + 4 + 4 * i, 4);
-        return TexturePageEntry_Read(file_.data() + offset);
-    }
-
-    // The texture of a page of the loaded game.
-    static int32_t Page(int32_t page) {
-        for (int32_t i = 0; i < g_Textures.count; ++i)
-            if (g_Textures.slots[i]->inUse && g_Textures.slots[i]->pageIndex == page) return i;
-        return -1;
-    }
-
-    // Runs frames of the loader until the condition holds; a worker that has not called back yet
-    // is waited for by sleeping.
-    bool PumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 20000; ++i) {
-            loader_.Update();
-            if (done()) return true;
-            Thread_Sleep(1);
-        }
-        return false;
-    }
-
-    const Texture* Record(int32_t page) { return g_Textures.slots[Page(page)]; }
-
-    JobManager jobs_;
-    JobManager* savedJobs_ = nullptr;
-    TextureLoadManager loader_;
-    std::vector<uint8_t> file_;
-    std::vector<std::vector<uint8_t>> extraFiles_;
-};
 
 // Loading without a display: the device records are made and filled, never made resident. These
 // run under the thread sanitizer too.
@@ -245,7 +109,7 @@ TEST_F(TextureGroupTest, ChunkNamesGroupsAndTheirTexturesLearnThem) {
 
 TEST_F(TextureGroupTest, DamagedChunksFailTheLoad) {
     // Each damage is made on a good file: a record offset, a text and a list count.
-    const std::vector<uint8_t> good = BuildGame();
+    const std::vector<uint8_t> good = BuildTextureGame();
     uint64_t at = 8;
     std::vector<uint8_t> copy = good;
     GameDataView view(copy.data(), uint32_t(copy.size()));

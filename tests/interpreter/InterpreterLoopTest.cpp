@@ -89,7 +89,7 @@ BytecodeGame LoopGame() {
         {"write_argument0", "push.i 9\npop.v.i arg.argument0\n", 1},
         {"many_values", many.str()},
         {"many_arguments", "push.v builtin.argument_count\npop.v.v global.count\npush.i 7999\npush.v arg.argument[]\n", 8000},
-        {"reports_an_error", "push.v arg.argument5\npush.v stacktop.hp\n"},
+        {"reports_an_error", "push.s \"stored\"\npop.v.s arg.argument0\npush.v arg.argument5\npush.v stacktop.hp\n"},
         {"pops_past_its_base", "push.i 1\nconv.i.v\npopz.v\npopz.v\npush.i 2\nconv.i.v\n"},
     };
     return game;
@@ -145,9 +145,11 @@ TEST_F(InterpreterLoop, AStoreIntoArgument0ReachesTheCallersArray) {
     EXPECT_EQ(args[1].real, 2);
 }
 
+// The run took over the caller's values and its store released the one in argument0: the caller
+// gets the slots back even while an exception passes, so that it frees each value once.
 TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehind) {
     RValue args[1];
-    Value_InitReal(&args[0], 4);
+    Value_InitString(&args[0], "given");
     const ArgumentFrame before = VM_Arguments;
     EXPECT_THROW(VM_Execute(Script_GetByIndex(REPORTS_AN_ERROR)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr,
                             1, args),
@@ -155,7 +157,9 @@ TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehind) {
     EXPECT_EQ(VM_CurrentFrame, nullptr);
     EXPECT_EQ(VM_Arguments.args, before.args);
     EXPECT_EQ(VM_Arguments.count, before.count);
-    EXPECT_EQ(args[0].real, 4);
+    ASSERT_EQ(Value_Kind(&args[0]), VALUE_STRING);
+    EXPECT_STREQ(args[0].str->text, "stored");
+    Value_Free(&args[0]);
 }
 
 TEST_F(InterpreterLoop, WhileReportsAreSuppressedAnErrorEndsTheRunQuietly) {

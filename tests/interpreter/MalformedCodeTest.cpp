@@ -38,6 +38,12 @@ const Malformed kMalformed[] = {
     {"dup_past_base", "push.i 1\nconv.i.v\ndup.v 32767\n", 0, "Stack underflow"},
     {"pop_past_base", "popz.v\n", 0, "Stack underflow"},
     {"pop_count_past_base", "push.i 1\npop.v.i stack.x\n", 0, "Stack underflow"},
+    // Counts and ids in the code are checked, never trusted.
+    {"call_past_base", "push.i 1\nconv.i.v\n.word 0xD9020003\n.word 0\n", 0, "Stack underflow"},
+    {"builtin_past_table", ".word 0xD9020000\n.word 99999\n", 0, "Call of builtin function 99999, past the"},
+    {"popenv_without_pushenv", "push.i 1\nconv.i.v\npush.i 2\nconv.i.v\npush.i 3\nconv.i.v\n.word 0xBB000000\n", 0,
+     "popenv at 36 in .* has no with-frame to end"},
+    {"popenv_on_empty_stack", ".word 0xBB000000\n", 0, "Stack underflow"},
 };
 
 BytecodeGame MalformedGame() {

@@ -42,11 +42,17 @@ const Computation kComputations[] = {
      kAnyKind},
     {"int32 equals a double within epsilon", "push.i 1\npush.d 1.000001\nset.d.i 3\nconv.i.v\n", 1, nullptr, kAnyKind},
     {"the empty text sorts first", "push.s \"\"\npush.s \"a\"\nset.s.s 1\nconv.i.v\n", 1, nullptr, kAnyKind},
+    // argument0 is a string value without a text: it sorts after any text but the empty one.
+    {"a missing text sorts after a", "push.v arg.argument0\npush.s \"a\"\nset.s.v 1\nconv.i.v\n", 0, nullptr, kAnyKind},
+    {"a missing text is no less than the empty one", "push.v arg.argument0\npush.s \"\"\nset.s.v 1\nconv.i.v\n", 0,
+     nullptr, kAnyKind},
     {"int32 to a value is a real", "push.i 5\nconv.i.v\n", 5, nullptr, VALUE_REAL},
     {"only the exact text true is true", "push.v global.capital_true\nconv.v.b\nconv.b.v\n", 0, nullptr, VALUE_BOOL},
     {"the text true is true", "push.v global.true_text\nconv.v.b\nconv.b.v\n", 1, nullptr, VALUE_BOOL},
     {"the most negative int32 over -1 is itself",
      ".word 0xC0020000\n.word 0x80000000\npush.i -1\ndiv.i.i\nconv.i.v\n", -2147483648.0, nullptr, kAnyKind},
+    {"the most negative int32 rem -1 is itself",
+     ".word 0xC0020000\n.word 0x80000000\npush.i -1\nrem.i.i\nconv.i.v\n", -2147483648.0, nullptr, kAnyKind},
     {"the most negative int32 mod -1 is 0", ".word 0xC0020000\n.word 0x80000000\npush.i -1\nmod.i.i\nconv.i.v\n", 0,
      nullptr, kAnyKind},
     {"an out-of-range double shifts as the most negative integer", "push.d 1e300\npush.i 1\nshl.i.d\nconv.d.v\n", 0,
@@ -116,11 +122,20 @@ protected:
 
 using OperatorsDeathTest = Operators;
 
+// A string value whose text is missing, passed to every computation as argument0.
+const RValue kNoText = [] {
+    RValue value;
+    value.str = nullptr;
+    value.flags = 0;
+    value.kind = VALUE_STRING;
+    return value;
+}();
+
 TEST_F(Operators, ComputeByTheInterpretersTypedRules) {
     for (size_t i = 0; i < std::size(kComputations); ++i) {
         const Computation& c = kComputations[i];
         SCOPED_TRACE(c.name);
-        const Value result = RunScript({Value::Of(100000 + double(i))});
+        const Value result = RunScript({Value::Of(100000 + double(i)), Value(&kNoText)});
         if (c.kind != kAnyKind) {
             EXPECT_EQ(Value_Kind(result.Raw()), c.kind);
         }

@@ -1,4 +1,5 @@
 #include "support/BytecodeGame.h"
+#include "interpreter/FakeDebugger.h"
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
@@ -6,8 +7,11 @@
 #include "runtime/code/Code.h"
 #include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/Script.h"
+#include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/VMDebug.h"
+#include "runtime/objects/Method.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/interpreter/Interpreter.h"
 
@@ -73,6 +77,13 @@ BytecodeGame ProgramGame(int instances) {
             push.i 0
             pushenv done
         body:
+            push.i 5
+            pushenv skipped
+        unreached:
+            push.i 1
+            pop.v.i global.ran_for_nothing
+        skipped:
+            popenv unreached
             push.v global.order
             push.i 10
             mul.i.v
@@ -81,13 +92,6 @@ BytecodeGame ProgramGame(int instances) {
             pop.v.v global.order
         done:
             popenv body
-            push.i 5
-            pushenv skipped
-        unreached:
-            push.i 1
-            pop.v.i global.ran_for_nothing
-        skipped:
-            popenv unreached
             push.v global.order
         )"},
         {"second", "push.v arg.argument0\nret.v\n", 1},
@@ -126,6 +130,47 @@ BytecodeGame ProgramGame(int instances) {
             conv.i.v
         )"},
         {"calls_extension", ".word 0xD9020000\n.word 500000\n"},
+        {"invalid_with", R"(
+            push.i 1
+            conv.i.v
+            push.i 0
+            pop.v.v local.list[]
+            push.v local.list
+            push.i -9
+            pushenv done
+        body:
+            push.i 1
+            pop.v.i global.ran_for_invalid
+        done:
+            popenv body
+            push.i 7
+            conv.i.v
+        )"},
+        {"self_x", "push.v self.x\nret.v\n"},
+        {"argument_count", "push.v builtin.argument_count\nret.v\n"},
+        // A value call of script self_x by its number, with object 0 as the self value.
+        {"call_by_number", R"(
+            push.i 5
+            conv.i.v
+            push.i 0
+            conv.i.v
+            push.i 100010
+            conv.i.v
+            .word 0x99050001
+        )"},
+        // A value call of the method given as argument0, with one argument.
+        {"call_argument0", R"(
+            push.i 5
+            conv.i.v
+            push.i -1
+            conv.i.v
+            push.v arg.argument0
+            .word 0x99050001
+        )"},
+        // Three builtin frames run: two of script_execute and the callstack builtin's own.
+        {"callstack_inner", "push.i 2\nconv.i.v\ncall.i $debug_get_callstack 1\n"},
+        {"callstack_middle", "push.i 100014\nconv.i.v\ncall.i $script_execute 1\n"},
+        {"callstack_outer", "push.i 100015\nconv.i.v\ncall.i $script_execute 1\n"},
         {"ten_thousand_branches", R"(
             push.i 0
             pop.v.i local.i
@@ -153,6 +198,14 @@ enum Script {
     CALLS_EACH,
     BRANCHES,
     CALLS_EXTENSION,
+    INVALID_WITH,
+    SELF_X,
+    ARGUMENT_COUNT,
+    CALL_BY_NUMBER,
+    CALL_ARGUMENT0,
+    CALLSTACK_INNER,
+    CALLSTACK_MIDDLE,
+    CALLSTACK_OUTER,
     TEN_THOUSAND_BRANCHES,
 };
 
@@ -162,16 +215,34 @@ Value RunProgram(Script script, std::initializer_list<Value> args = {}) {
     return RunScript(values);
 }
 
+// What the programs of a game of three instances compute.
+void ExpectProgramResults(GameHarness& game) {
+    EXPECT_EQ(game.global("sum").Number(), 5050);
+    EXPECT_EQ(RunProgram(FIB, {Value::Of(10)}).Number(), 55);
+    // The instances of an object run from the last collected to the first; an object without
+    // instances skips the body and leaves self as it was.
+    EXPECT_EQ(RunProgram(VISIT_ORDER).Number(), 321);
+    EXPECT_TRUE(game.global("ran_for_nothing").IsUndefined());
+    EXPECT_EQ(RunProgram(CALLS_EACH).Number(), 4);
+    EXPECT_EQ(game.global("by_argument").Number(), 7);
+    EXPECT_EQ(RunProgram(BRANCHES).Number(), 9);
+}
+
 TEST(BytecodePrograms, LoopsRecursionAndWithBodiesComputeWhatTheyShould) {
     BytecodeGameFile file(ProgramGame(3));
     GameHarness game(harness::Options(file.path()));
     ASSERT_TRUE(game.boot());
-    EXPECT_EQ(game.global("sum").Number(), 5050);
-    EXPECT_EQ(RunProgram(FIB, {Value::Of(10)}).Number(), 55);
-    // The instances of an object run from the last collected to the first; an object without
-    // instances skips the body.
-    EXPECT_EQ(RunProgram(VISIT_ORDER).Number(), 321);
-    EXPECT_TRUE(game.global("ran_for_nothing").IsUndefined());
+    ExpectProgramResults(game);
+}
+
+TEST(BytecodePrograms, TheDebugLoopComputesTheSame) {
+    FakeDebugger debugger;
+    BytecodeGameFile file(ProgramGame(3));
+    GameHarness game(harness::Options(file.path()));
+    ASSERT_TRUE(game.boot());
+    ExpectProgramResults(game);
+    EXPECT_TRUE(g_FakeLink.stops.empty());
+    EXPECT_NE(VM_DebugInstructionCount, 0u) << "the runs took the debug loop";
 }
 
 TEST(BytecodePrograms, TwoInstancesRunInTheirOrder) {
@@ -215,6 +286,39 @@ TEST_F(BytecodeFlow, IdsFrom500000CallExtensionFunctions) {
     Extension_SetFunctionTable(nullptr);
     EXPECT_EQ(s_extensionCalled, 0);
     EXPECT_EQ(result.Number(), 11);
+}
+
+TEST_F(BytecodeFlow, AnInvalidWithReferenceRunsTheBodyForNoInstanceWhenReportsAreSuppressed) {
+    Error_Suppress = true;
+    const Value result = RunProgram(INVALID_WITH);
+    Error_Suppress = false;
+    EXPECT_EQ(result.Number(), 7);
+    EXPECT_TRUE(game_.global("ran_for_invalid").IsUndefined());
+}
+
+// call.v makes a method of a script's number, which runs with the self value given; a method's
+// "length" gives its call undefined arguments up to it.
+TEST_F(BytecodeFlow, ValueCallsRunMethodsWithTheirSelfAndDeclaredArguments) {
+    static_assert(100000 + SELF_X == 100010, "call_by_number names self_x");
+    EXPECT_EQ(RunProgram(CALL_BY_NUMBER).Number(), 1);
+
+    RValue made = VM_Undefined();
+    RValue unboundIndex[2] = {VM_Undefined(), VM_Real(100000 + ARGUMENT_COUNT)};
+    Method_Builtin(made, nullptr, nullptr, 2, unboundIndex);
+    ASSERT_EQ(Value_Kind(&made), VALUE_OBJECT);
+    EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 1);
+    made.object->AddInt("length", 3, 0);
+    EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 3);
+}
+
+TEST_F(BytecodeFlow, TheCallstackListsTheBuiltinsInterpretedCodeRuns) {
+    static_assert(100000 + CALLSTACK_INNER == 100014 && 100000 + CALLSTACK_MIDDLE == 100015,
+                  "the callstack scripts name each other");
+    const Value stack = RunProgram(CALLSTACK_OUTER);
+    ASSERT_EQ(game_.call("array_length", {stack}).Number(), 3);
+    EXPECT_EQ(game_.call("array_get", {stack, Value::Of(0)}).Text(), "debug_get_callstack");
+    EXPECT_EQ(game_.call("array_get", {stack, Value::Of(1)}).Text(), "script_execute");
+    EXPECT_EQ(game_.call("array_get", {stack, Value::Of(2)}).Number(), 0);
 }
 
 TEST_F(BytecodeFlow, BranchesLandOnTheirWords) { EXPECT_EQ(RunProgram(BRANCHES).Number(), 9); }

@@ -1,9 +1,11 @@
 #include "support/BytecodeGame.h"
+#include "interpreter/FakeDebugger.h"
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -85,39 +87,58 @@ BytecodeGame TryGame() {
 
 class TryCatch : public ::testing::Test {
 protected:
+    explicit TryCatch(bool debugLoop = false) {
+        if (debugLoop) debugger_.emplace();
+    }
+
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         ASSERT_TRUE(game_.boot());
     }
 
+    void ExpectThrownValuesReachTheirCatch() {
+        EXPECT_EQ(game_.global("caught").Text(), "thrown");
+        const struct {
+            Script script;
+            const char* global;
+        } cases[] = {
+            {CATCH_OWN, "caught_own"},
+            {CATCH_CALLEE, "caught_callee"},
+            {CATCH_NESTED, "caught_nested"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.global);
+            EXPECT_EQ(RunScript({Value::Of(100000 + double(c.script))}).Number(), 1);
+            EXPECT_EQ(game_.global(c.global).Text(), "thrown");
+        }
+    }
+
+    void ExpectFinallyRunsAndPassesTheExceptionOn() {
+        EXPECT_EQ(RunScript({Value::Of(100000 + double(FINALLY))}).Number(), 1);
+        EXPECT_EQ(game_.global("finally_ran").Number(), 1);
+        EXPECT_EQ(game_.global("caught_after_finally").Text(), "again");
+    }
+
+    std::optional<FakeDebugger> debugger_;
     BytecodeGameFile file_{TryGame()};
     GameHarness game_{harness::Options(file_.path())};
 };
 
 using TryCatchDeathTest = TryCatch;
 
-TEST_F(TryCatch, ThrownValuesReachTheCatchOfTheirTryBlock) {
-    EXPECT_EQ(game_.global("caught").Text(), "thrown");
-    const struct {
-        Script script;
-        const char* global;
-    } cases[] = {
-        {CATCH_OWN, "caught_own"},
-        {CATCH_CALLEE, "caught_callee"},
-        {CATCH_NESTED, "caught_nested"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.global);
-        EXPECT_EQ(RunScript({Value::Of(100000 + double(c.script))}).Number(), 1);
-        EXPECT_EQ(game_.global(c.global).Text(), "thrown");
-    }
-}
+// The same programs through the debug loop.
+class TryCatchInTheDebugLoop : public TryCatch {
+protected:
+    TryCatchInTheDebugLoop() : TryCatch(true) {}
+};
 
-TEST_F(TryCatch, FinallyRunsAndPassesTheExceptionOn) {
-    EXPECT_EQ(RunScript({Value::Of(100000 + double(FINALLY))}).Number(), 1);
-    EXPECT_EQ(game_.global("finally_ran").Number(), 1);
-    EXPECT_EQ(game_.global("caught_after_finally").Text(), "again");
-}
+TEST_F(TryCatch, ThrownValuesReachTheCatchOfTheirTryBlock) { ExpectThrownValuesReachTheirCatch(); }
+
+TEST_F(TryCatch, FinallyRunsAndPassesTheExceptionOn) { ExpectFinallyRunsAndPassesTheExceptionOn(); }
+
+TEST_F(TryCatchInTheDebugLoop, ThrownValuesReachTheCatchOfTheirTryBlock) { ExpectThrownValuesReachTheirCatch(); }
+
+TEST_F(TryCatchInTheDebugLoop, FinallyRunsAndPassesTheExceptionOn) { ExpectFinallyRunsAndPassesTheExceptionOn(); }
 
 TEST_F(TryCatchDeathTest, AnUncaughtThrowIsReportedAndEndsTheGame) {
     EXPECT_EXIT(

@@ -4,6 +4,13 @@
 #include "OpenDisplay.h"
 #include "graphics/EffectFixture.h"
 
+#include "core/builtins/ResourceBuiltins.h"
+#include "runtime/ReportCapture.h"
+#include "runtime/values/ScopedValue.h"
+#include "runtime/ValueBuilders.h"
+#include "runtime/code/ArgumentReaders.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
+
 #include "core/frame/FrameLoop.h"
 #include "core/rooms/RoomTable.h"
 #include "graphics/effects/EffectInfo.h"
@@ -303,6 +310,159 @@ TEST_F(LayerFilters, AMultiLayerFilterReplacesTheTargetByItsFilteredCopy) {
         Draw_Layers();
     });
     EXPECT_EQ(display_.BackBuffer().At(5, 5), 0xFF0000FFu);
+}
+
+
+// The effect builtins, called with their arguments as scripts call them.
+class EffectBuiltins : public LayerFilters {
+protected:
+    void SetUp() override {
+        LayerFilters::SetUp();
+        Value_InitUnset(&result_);
+    }
+    void TearDown() override {
+        Value_Free(&result_);
+        LayerFilters::TearDown();
+    }
+    // The answer stays valid until the next call; the arguments are freed after it.
+    const RValue& Fx(const char* name, std::vector<RValue> args) {
+        for (const BuiltinFunctionRecord& record : Resource_EffectBuiltins) {
+            if (std::string(record.name) != name) continue;
+            record.function(result_, nullptr, nullptr, int(args.size()), args.data());
+            for (RValue& arg : args) Value_Free(&arg);
+            return result_;
+        }
+        ADD_FAILURE() << name << " is not in the family";
+        return result_;
+    }
+    double Real(const char* name, std::vector<RValue> args) { return Value_ToReal(&Fx(name, std::move(args))); }
+    // A new effect instance of that type, for the test to hold a copy of.
+    const RValue* Create(const char* type) { return &Fx("fx_create", {StringValue(type)}); }
+    static RValue Copy(const RValue& value) {
+        RValue copy;
+        Value_InitCopy(&copy, &value);
+        return copy;
+    }
+    // The invert filter declares an intensity and a four-value tint.
+    static void DeclareInvertParameters() {
+        EffectInfo_Parse(R"({"name": "_filter_invert", "type": "filter", "parameters": [
+            {"name": "g_Intensity", "type": "float", "elements": 1, "default": 0.5},
+            {"name": "g_Tint", "type": "float", "elements": 4, "default": [1, 0.5, 0.25, 0.125]}]})",
+                         g_EffectsManager.GetEffectInfo("_filter_invert"));
+    }
+
+    RValue result_;
+};
+
+TEST_F(EffectBuiltins, InstancesReadAndWriteTheirDeclaredParametersOnly) {
+    EnterWithEffects({Fill("plain", 1, 10, 0xFF0000FFu), LayerDef("top", 2, datafile::RoomLayerDef::INSTANCES, 0)});
+    DeclareInvertParameters();
+    ScopedValue fx(Create("_filter_invert"));
+    ASSERT_TRUE(EffectsManager::IsEffectInstance(fx.get()));
+    EXPECT_STREQ(Value_GetArgString(&Fx("fx_get_name", {Copy(*fx.get())}), 0), "_filter_invert");
+    const RValue& names = Fx("fx_get_parameter_names", {Copy(*fx.get())});
+    ASSERT_EQ(Value_Kind(&names), VALUE_ARRAY);
+    ASSERT_EQ(names.array->length, 2);
+    EXPECT_STREQ(Value_GetArgString(names.array->items, 1), "g_Tint");
+    EXPECT_EQ(Real("fx_get_parameter", {Copy(*fx.get()), StringValue("g_Intensity")}), 0.5);
+
+    // An undeclared name is neither stored nor read.
+    EXPECT_EQ(Real("fx_set_parameter", {Copy(*fx.get()), StringValue("g_Other"), RealValue(3)}), -1);
+    EXPECT_EQ(Real("fx_get_parameter", {Copy(*fx.get()), StringValue("g_Other")}), -1);
+    // More than one value is stored as an array of them, unconverted.
+    Fx("fx_set_parameter", {Copy(*fx.get()), StringValue("g_Tint"), RealValue(1), StringValue("two"), RealValue(3)});
+    const RValue& tint = Fx("fx_get_parameter", {Copy(*fx.get()), StringValue("g_Tint")});
+    ASSERT_EQ(Value_Kind(&tint), VALUE_ARRAY);
+    ASSERT_EQ(tint.array->length, 3);
+    EXPECT_EQ(Value_Kind(&tint.array->items[1]), VALUE_STRING);
+
+    // The parameters as a struct, changed and written back.
+    ScopedValue parameters;
+    Value_Assign(parameters.get(), &Fx("fx_get_parameters", {Copy(*fx.get())}));
+    ASSERT_EQ(Value_Kind(parameters.get()), VALUE_OBJECT);
+    const RValue quarter = RealValue(0.25);
+    parameters.get()->object->AddValue("g_Intensity", &quarter, 0);
+    Fx("fx_set_parameters", {Copy(*fx.get()), Copy(*parameters.get())});
+    EXPECT_EQ(Real("fx_get_parameter", {Copy(*fx.get()), StringValue("g_Intensity")}), 0.25);
+
+    EXPECT_EQ(Real("fx_get_single_layer", {Copy(*fx.get())}), 0);
+    Fx("fx_set_single_layer", {Copy(*fx.get()), RealValue(1)});
+    EXPECT_EQ(Real("fx_get_single_layer", {Copy(*fx.get())}), 1);
+
+    // Neither an effect nor a filter with a shader of its name.
+    EXPECT_EQ(Real("fx_create", {StringValue("_filter_nothing")}), -1);
+}
+
+TEST_F(EffectBuiltins, LayersHoldOneEntryPerEffectAndAMissingLayerIsEnabled) {
+    EnterWithEffects({Fill("plain", 1, 10, 0xFF0000FFu), LayerDef("top", 2, datafile::RoomLayerDef::INSTANCES, 0)});
+    ScopedValue fx(Create("_filter_invert"));
+    for (int i = 0; i < 2; ++i) Fx("layer_set_fx", {StringValue("plain"), Copy(*fx.get())});
+    EXPECT_EQ(Run_Room->effectLayers, std::vector<int32_t>{1});
+    EXPECT_EQ(Fx("layer_get_fx", {RealValue(1)}).object, fx.get()->object);
+    EXPECT_EQ(Real("layer_fx_is_enabled", {StringValue("plain")}), 1);
+    Fx("layer_enable_fx", {StringValue("plain"), RealValue(0)});
+    EXPECT_EQ(Real("layer_fx_is_enabled", {StringValue("plain")}), 0);
+    EXPECT_EQ(Real("layer_fx_is_enabled", {StringValue("missing")}), 1);
+    Fx("layer_clear_fx", {StringValue("plain")});
+    EXPECT_TRUE(Run_Room->effectLayers.empty());
+    EXPECT_EQ(Real("layer_get_fx", {StringValue("plain")}), -1);
+}
+
+TEST_F(EffectBuiltins, WrongCountsAndArgumentsReportTheirTexts) {
+    EnterWithEffects({Fill("plain", 1, 10, 0xFF0000FFu), LayerDef("top", 2, datafile::RoomLayerDef::INSTANCES, 0)});
+    const struct {
+        const char* builtin;
+        int argc;
+        const char* text;
+    } kCases[] = {
+        {"fx_create", 0, "fx_create() - wrong number of arguments"},
+        {"fx_get_name", 1, "fx_get_name() - parameter should be an FX object"},
+        {"fx_get_parameter_names", 2, "fx_get_parameter_names() - wrong number of arguments"},
+        {"fx_get_parameter", 2, "fx_get_parameter() - first parameter should be an FX object"},
+        {"fx_get_parameters", 1, "fx_get_parameters() - parameter should be an FX object"},
+        {"fx_set_parameter", 2, "fx_set_parameter() - wrong number of arguments"},
+        {"fx_set_parameter", 3, "fx_set_parameter() - first parameter should be an FX object"},
+        {"fx_set_parameters", 2, "fx_set_parameters() - first parameter should be an FX object"},
+        {"fx_get_single_layer", 0, "fx_get_single_layer() - wrong number of arguments"},
+        {"fx_set_single_layer", 2, "fx_set_single_layer() - first parameter should be an FX object"},
+        {"layer_set_fx", 2, "layer_set_fx() - second parameter should be an FX object"},
+        {"layer_get_fx", 0, "layer_get_fx() - wrong number of arguments"},
+        {"layer_enable_fx", 1, "layer_enable_fx() - wrong number of arguments"},
+        {"layer_fx_is_enabled", 2, "layer_fx_is_enabled() - wrong number of arguments"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.builtin);
+        ReportCapture reports;
+        std::vector<RValue> args;
+        for (int i = 0; i < c.argc; ++i) args.push_back(RealValue(1));
+        Fx(c.builtin, std::move(args));
+        ASSERT_EQ(reports.Lines().size(), 1u);
+        EXPECT_NE(reports.Lines()[0].find(c.text), std::string::npos) << reports.Lines()[0];
+    }
+    // A struct that is not a parameter struct is refused too.
+    ScopedValue fx(Create("_filter_invert"));
+    ReportCapture reports;
+    Fx("fx_set_parameters", {Copy(*fx.get()), RealValue(1)});
+    ASSERT_EQ(reports.Lines().size(), 1u);
+    EXPECT_NE(reports.Lines()[0].find("fx_set_parameters() - second parameter should be a parameter struct"), std::string::npos);
+}
+
+// A filter put on a layer by script inverts it; switched off, the layer draws plain.
+TEST_F(EffectBuiltins, AFilterSetByScriptInvertsItsLayerUntilSwitchedOff) {
+    EnterWithEffects({Fill("red", 1, 10, 0xFF0000FFu), LayerDef("top", 2, datafile::RoomLayerDef::INSTANCES, 0)});
+    ScopedValue fx(Create("_filter_invert"));
+    Fx("fx_set_single_layer", {Copy(*fx.get()), RealValue(1)});
+    Fx("layer_set_fx", {StringValue("red"), Copy(*fx.get())});
+    g_EffectsManager.Update();
+    const int32_t inverted = DrawInto(0xFFFF0000u);
+    EXPECT_EQ(Pixel(inverted, 10, 10), 0xFFFFFF00u);
+    GR_Surface_Free(inverted, false);
+
+    Fx("layer_enable_fx", {StringValue("red"), RealValue(0)});
+    g_EffectsManager.Update();
+    const int32_t plain = DrawInto(0xFFFF0000u);
+    EXPECT_EQ(Pixel(plain, 10, 10), 0xFF0000FFu);
+    GR_Surface_Free(plain, false);
 }
 
 }  // namespace

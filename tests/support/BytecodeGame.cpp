@@ -22,11 +22,12 @@ uint32_t LegacyOpcodeWord(uint32_t word) {
     return (word & 0xe0ffffffu) | (old << 24);
 }
 
-std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game) {
+std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game, std::vector<uint8_t>* debugSymbols) {
     using namespace datafile;
     DataFileWriter writer;
     GeneralHeader header;
     header.formatVersion = game.formatVersion;
+    header.majorVersion = game.majorVersion;
     header.gameName = "bytecode";
     header.roomOrder = {0};
     header.debuggerPort = game.debuggerPort;
@@ -89,6 +90,21 @@ std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game) {
     WriteBytecode(writer, code, game.counts, header.formatVersion);
     std::vector<uint8_t> bytes = writer.Build();
     if (game.damage) game.damage(bytes);
+    if (debugSymbols) {
+        debugSymbols->clear();
+        bool any = false;
+        for (CodeDef& entry : code) {
+            const auto source = game.sources.find(entry.name);
+            if (source != game.sources.end()) entry.sourceText = source->second;
+            any = any || entry.sourceText || !entry.debugEntries.empty();
+        }
+        if (any) {
+            DataFileWriter debugWriter;
+            WriteDebugSymbols(debugWriter, code);
+            *debugSymbols = debugWriter.Build();
+            if (game.damageDebugSymbols) game.damageDebugSymbols(*debugSymbols);
+        }
+    }
     return bytes;
 }
 
@@ -112,7 +128,11 @@ BytecodeGameFile::BytecodeGameFile(const BytecodeGame& game) {
     std::filesystem::create_directories(folder);
     folder_ = folder.string();
     path_ = (folder / "data.win").string();
-    EXPECT_TRUE(probe::WriteBytes(path_, BuildBytecodeGame(game)));
+    std::vector<uint8_t> debugSymbols;
+    EXPECT_TRUE(probe::WriteBytes(path_, BuildBytecodeGame(game, &debugSymbols)));
+    if (!debugSymbols.empty()) {
+        EXPECT_TRUE(probe::WriteBytes((folder / "data.tvdebug").string(), debugSymbols));
+    }
 }
 
 BytecodeGameFile::~BytecodeGameFile() {

@@ -3,6 +3,7 @@
 #include "datafile/Assembler.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct BytecodeScript {
 
 struct BytecodeGame {
     uint8_t formatVersion = 17;
+    int32_t majorVersion = 2;
     std::vector<std::string> globalCode;
     std::vector<BytecodeScript> scripts;
     std::string createCode;  // empty: the object has no Create event
@@ -31,6 +33,11 @@ struct BytecodeGame {
     std::vector<int32_t> moreGlobalIndices;
     // Changes the finished file, to damage it.
     std::function<void(std::vector<uint8_t>&)> damage;
+    // Source texts by code name ("gml_Script_pick", "gml_Object_obj_bytecode_Step_0"). With these
+    // or with ".pos" lines in the code, a debug-symbol file goes beside the data file.
+    std::map<std::string, std::string> sources;
+    // Changes the finished debug-symbol file.
+    std::function<void(std::vector<uint8_t>&)> damageDebugSymbols;
 };
 
 // Where code record [index] lies in a finished file.
@@ -40,10 +47,12 @@ void SetU32(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value);
 // An instruction word of the current numbering in the numbering before format 15.
 uint32_t LegacyOpcodeWord(uint32_t word);
 
-// The data file of the game; assembly errors fail the calling test.
-std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game);
+// The data file of the game; assembly errors fail the calling test. The debug-symbol file goes to
+// *debugSymbols when asked for, empty when the game has no debug information.
+std::vector<uint8_t> BuildBytecodeGame(const BytecodeGame& game, std::vector<uint8_t>* debugSymbols = nullptr);
 
-// The game written into a fresh folder of the system's temporary folder, removed with it.
+// The game written into a fresh folder of the system's temporary folder ("data.win", and
+// "data.tvdebug" when it has debug information), removed with it.
 class BytecodeGameFile {
 public:
     explicit BytecodeGameFile(const BytecodeGame& game);

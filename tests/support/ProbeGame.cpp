@@ -8,7 +8,9 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "support/MakePath.h"
+#include "support/ProbeElements.h"
 #include "support/ProbePhysics.h"
+#include "support/ProbeSequenceBuilder.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
 #include "graphics/batch/VertexBatch.h"
@@ -1301,6 +1303,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_seqmover_Step_0", reinterpret_cast<CodeFunction>(SequenceMoverStep), nullptr},
     {"ovl_Object_obj_seqmover_Destroy_0", reinterpret_cast<CodeFunction>(SequenceMoverDestroy), nullptr},
     {"ovl_Object_obj_seqkeeper_Step_0", reinterpret_cast<CodeFunction>(SequenceKeeperStep), nullptr},
+    {"ovl_Object_obj_elements_Create_0", reinterpret_cast<CodeFunction>(probe::ElementsCreate), nullptr},
+    {"ovl_Object_obj_elements_Step_0", reinterpret_cast<CodeFunction>(probe::ElementsStep), nullptr},
+    {"ovl_Object_obj_seqbuilder_Create_0", reinterpret_cast<CodeFunction>(probe::SequenceBuilderCreate), nullptr},
 };
 
 }  // namespace

@@ -235,7 +235,21 @@ enum CodeIndex : int {
     SEQUENCE_MOVER_STEP = 97,
     SEQUENCE_MOVER_DESTROY = 98,
     SEQUENCE_KEEPER_STEP = 99,
-    CODE_COUNT = 100,
+    // obj_elements (ProbeElements.h): its Create places a background, a sprite, a tile and a
+    // sequence element through the layer element builtins and prints whether each is there; its
+    // Step pauses the sequence at ELEMENTS_PAUSE_STEP, plays it at ELEMENTS_PLAY_STEP, prints
+    // "probe: elements step <n> head <head> paused <0|1>" and ends the game at ELEMENTS_LAST_STEP.
+    ELEMENTS_CREATE = 100,
+    ELEMENTS_STEP = 101,
+    // obj_seqbuilder: its Create builds a sequence through the sequence and curve builtins and
+    // struct member writes alone ("seq_built", 40 frames: a graphic track "body" with one keyframe
+    // of sprite 4 over the 40 frames, and a real track "position" with the value 10 at frame 0 over
+    // a new curve whose channel "rise" goes from 0 to 100, and 50 at frame 20), reads it back
+    // through the query builtins, prints "probe: built <name> length=<length> types=<track types>
+    // keyframes=<keyframe counts> sprite=<sprite>,<length> position=<key>,<value>;<key>,<value>,
+    // <curve index> curve=<built|other> rise=<rise at 0.25>" and ends the game.
+    SEQUENCE_BUILDER_CREATE = 102,
+    CODE_COUNT = 103,
 };
 
 // The names of its global variable and of the function it calls.

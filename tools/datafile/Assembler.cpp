@@ -130,6 +130,17 @@ public:
             labels_[label] = uint32_t(code_.words.size() * 4);
             return;
         }
+        if (tokens[0] == ".pos") {
+            if (tokens.size() != 2) throw LineError(".pos takes one source position");
+            const int32_t offset = int32_t(code_.words.size() * 4);
+            const int32_t position = int32_t(Integer(tokens[1]));
+            // A later position for the same instruction replaces the earlier one.
+            if (!code_.debugEntries.empty() && code_.debugEntries.back().first == offset)
+                code_.debugEntries.back().second = position;
+            else
+                code_.debugEntries.push_back({offset, position});
+            return;
+        }
         if (tokens[0] == ".word") {
             if (tokens.size() != 2) throw LineError(".word takes one value");
             code_.words.push_back(uint32_t(Integer(tokens[1])));

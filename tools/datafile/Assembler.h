@@ -21,6 +21,7 @@
 // noone, global, builtin, local, localself, stacktop, keyed, outer, never, arg, static, stack (the
 // scope is on the stack), or a number (an object index, or an instance id from 100000).
 // "label:" marks a branch, pushenv and popenv target; "@label" as an int32 is its byte offset.
+// ".pos N" gives the instructions that follow the source position N (a debug entry).
 namespace datafile {
 
 // What is wrong with a line: "line N: ...".

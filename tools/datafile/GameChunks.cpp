@@ -481,6 +481,35 @@ std::vector<Ref> WriteCode(DataFileWriter& writer, const std::vector<CodeDef>& c
     return starts;
 }
 
+void WriteDebugSymbols(DataFileWriter& writer, const std::vector<CodeDef>& code) {
+    constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
+    Chunk& dbgi = writer.Add("DBGI");
+    dbgi.U32(uint32_t(code.size()));
+    uint32_t records = 0;
+    for (const CodeDef& entry : code) dbgi.U32(entry.debugEntries.empty() ? kNoRecord : records++);
+    dbgi.U32(records);
+    std::vector<uint32_t> recordSlots;
+    for (uint32_t i = 0; i < records; ++i) recordSlots.push_back(dbgi.Reserve());
+    size_t slot = 0;
+    for (const CodeDef& entry : code) {
+        if (entry.debugEntries.empty()) continue;
+        dbgi.SetRef(recordSlots[slot++], dbgi.Here());
+        dbgi.U32(uint32_t(entry.debugEntries.size() * 2));
+        for (const auto& [offset, position] : entry.debugEntries) dbgi.I32(offset).I32(position);
+    }
+    Chunk& scpt = writer.Add("SCPT");
+    scpt.U32(uint32_t(code.size()));
+    std::vector<uint32_t> textSlots;
+    for (size_t i = 0; i < code.size(); ++i) textSlots.push_back(scpt.Reserve());
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (!code[i].sourceText) continue;
+        scpt.SetRef(textSlots[i], scpt.Here());
+        const std::string& text = *code[i].sourceText;
+        scpt.U32(uint32_t(text.size())).Bytes(text.data(), text.size()).U8(0);
+        while (scpt.Size() % 4) scpt.U8(0);
+    }
+}
+
 namespace {
 
 void WriteAddress(Chunk& c, const Ref& address) {

@@ -3,6 +3,7 @@
 #include "datafile/DataFileWriter.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -449,10 +450,20 @@ struct CodeDef {
     // reference chains of "VARI" and "FUNC".
     std::vector<CodeReference> variables;
     std::vector<CodeReference> functions;
+    // For the debug-symbol file: (instruction offset, source position) pairs in offset order, and
+    // the source text (none when absent).
+    std::vector<std::pair<int32_t, int32_t>> debugEntries;
+    std::optional<std::string> sourceText;
 };
 // "CODE" in the format version's record layout; returns where each code's bytecode starts, so
 // that reference chains can point into it.
 std::vector<Ref> WriteCode(DataFileWriter& writer, const std::vector<CodeDef>& code, uint8_t formatVersion);
+
+// The debug-symbol file's chunks for the code, by code index: "DBGI" (u32 n, n u32 record indices,
+// u32 m, m u32 record offsets, then the records: a u32 word count and the (offset, position)
+// pairs) for the code with debug entries, "SCPT" (u32 n, n u32 offsets of text records: u32
+// length, the text, a zero byte; 0 for none) for the code with a source text.
+void WriteDebugSymbols(DataFileWriter& writer, const std::vector<CodeDef>& code);
 
 struct ReferenceDef {
     std::string name;

@@ -79,8 +79,13 @@ void LoadSprites(GameSource& game) {
             s.originY = xy[1];
         }
         s.text = file.Text(row, "text", "", s.name);
-        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO) && (s.text.empty() || !std::all_of(s.text.begin(), s.text.end(), HasGlyph))) {
-            file.Fail(s.name, s.name + ": a glyph, label or logo sprite needs a \"text\" of letters and digits");
+        const bool capped = s.recipe == Recipe::KEY || s.recipe == Recipe::BUTTON;
+        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO || capped) && !HasGlyphs(s.text)) {
+            file.Fail(s.name, s.name + ": a glyph, label, logo, key or button sprite needs a \"text\" of letters, digits and key signs");
+        }
+        if (capped) {
+            s.width = CapWidth(s.recipe, s.text);
+            s.height = 16;
         }
         if (const char* fault = RecipeTextFault(s.recipe, s.text)) {
             file.Fail(s.name, s.name + ": a \"" + recipe + "\" sprite needs a \"text\" naming " + fault);

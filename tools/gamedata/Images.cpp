@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 namespace gamedata {
 
@@ -23,17 +24,47 @@ constexpr uint16_t kLetters[26] = {025755, 065656, 034443, 065556, 074647, 07464
                                    011152, 055655, 044447, 057755, 065555, 025552, 065644, 025563, 065655,
                                    034216, 072222, 055557, 055552, 055775, 055255, 055222, 071247};
 
-uint16_t GlyphBits(char c) {
-    if (c >= '0' && c <= '9') return kDigits[c - '0'];
-    const int upper = std::toupper(static_cast<unsigned char>(c));
-    if (upper >= 'A' && upper <= 'Z') return kLetters[upper - 'A'];
+// The signs of the keys that the key glyphs name, the arrows up and down, and chevrons for left and
+// right, which three pixels across show better than arrows.
+constexpr std::pair<char32_t, uint16_t> kSigns[] = {
+    {U';', 002024}, {U'=', 007070}, {U',', 000024}, {U'-', 000700}, {U'.', 000002}, {U'/', 011244},
+    {U'`', 042000}, {U'[', 064446}, {U'\\', 044211}, {U']', 031113}, {U'\'', 022000}, {U'+', 002720},
+    {U'*', 005250}, {U'?', 061202}, {U'\u2191', 027222}, {U'\u2193', 022272}, {U'\u2190', 012421}, {U'\u2192', 042124},
+};
+
+uint16_t GlyphBits(char32_t c) {
+    if (c >= U'0' && c <= U'9') return kDigits[c - U'0'];
+    if (c >= U'a' && c <= U'z') c -= U'a' - U'A';
+    if (c >= U'A' && c <= U'Z') return kLetters[c - U'A'];
+    for (const auto& [sign, bits] : kSigns) {
+        if (sign == c) return bits;
+    }
     return 0;
+}
+
+// The characters of UTF-8 text; a malformed sequence becomes U+FFFD, which the font does not have.
+std::u32string Characters(const std::string& text) {
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+        char32_t c = length == 1 ? lead : length == 0 ? 0 : lead & (0x7f >> length);
+        bool valid = length != 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xc0) == 0x80;
+            c = c << 6 | (next & 0x3f);
+        }
+        out.push_back(valid ? c : U'\ufffd');
+        i += valid ? length : 1;
+    }
+    return out;
 }
 
 }  // namespace
 
 void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour) {
-    for (char c : text) {
+    for (char32_t c : Characters(text)) {
         const uint16_t bits = GlyphBits(c);
         for (int32_t row = 0; row < kGlyphHeight; ++row) {
             for (int32_t column = 0; column < kGlyphWidth; ++column) {
@@ -47,7 +78,8 @@ void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32
 }
 
 int32_t TextWidth(const std::string& text, int32_t scale) {
-    return text.empty() ? 0 : (int32_t(text.size()) * (kGlyphWidth + 1) - 1) * scale;
+    const int32_t count = int32_t(Characters(text).size());
+    return count == 0 ? 0 : (count * (kGlyphWidth + 1) - 1) * scale;
 }
 
 namespace {
@@ -181,6 +213,116 @@ void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(1, 1, image.width - 2, image.height - 2, colour);
 }
 
+namespace {
+
+// A spike: a triangle with its base on one edge and its point at the middle of the opposite one,
+// pointing the way the text names (up when it names none).
+constexpr const char* kSpikeDirections[] = {"", "up", "down", "left", "right"};
+
+void DrawSpike(Image& image, uint32_t colour, const std::string& direction) {
+    const bool sideways = direction == "left" || direction == "right";
+    // The spike's width along its base and its length from the base to the point.
+    const int32_t across = sideways ? image.height : image.width, along = sideways ? image.width : image.height;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const int32_t a = sideways ? y : x;
+            const int32_t depth = direction == "down" ? image.height - 1 - y : direction == "left" ? x
+                                : direction == "right" ? image.width - 1 - x : y;
+            const double half = double(across) * (depth + 1) / (2.0 * along);
+            if (std::fabs(a + 0.5 - across / 2.0) <= half) image.Set(x, y, colour);
+        }
+    }
+}
+
+// Distance from the image's centre in shares of its half sizes, and the angle of the point.
+struct Polar {
+    double distance, angle;
+};
+
+Polar PolarOf(const Image& image, int32_t x, int32_t y) {
+    const double dx = (x + 0.5 - image.width / 2.0) / (image.width / 2.0);
+    const double dy = (y + 0.5 - image.height / 2.0) / (image.height / 2.0);
+    return {std::sqrt(dx * dx + dy * dy), std::atan2(dy, dx)};
+}
+
+constexpr double kTurn = 6.283185307179586;
+
+// A ball of molten stuff. In flight a round ball with a lighter heart whose bright spot turns
+// about it from frame to frame; landing it squashes flat onto its bottom edge, frame by frame.
+constexpr const char* kBallStates[] = {"fly", "land"};
+
+void DrawBall(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& state) {
+    const bool landing = state == "land";
+    const double squash = landing ? 1.0 - 0.5 * (frame + 1) / std::max(frames, 1) : 1.0;
+    const double rx = image.width / 2.0 * (landing ? 1.0 + 0.25 * (frame + 1) / std::max(frames, 1) : 1.0);
+    const double ry = image.height / 2.0 * squash, cy = image.height - ry;
+    const double spot = kTurn * frame / std::max(frames, 1);
+    const double sx = image.width / 2.0 + rx * 0.4 * std::cos(spot), sy = cy + ry * 0.4 * std::sin(spot);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const double dx = (x + 0.5 - image.width / 2.0) / rx, dy = (y + 0.5 - cy) / ry;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            if (distance > 1.0) continue;
+            uint32_t shade = distance > 0.75 ? Darker(colour) : distance < 0.4 ? Lighter(colour) : colour;
+            if (!landing && std::hypot(x + 0.5 - sx, y + 0.5 - sy) < 1.0) shade = kWhite;
+            image.Set(x, y, shade);
+        }
+    }
+}
+
+// A saw blade: a disc with eight notches cut into its rim and a dark hub, turned a little further
+// on each frame so that it spins through one tooth over the frames.
+void DrawSaw(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
+    constexpr int32_t kTeeth = 8;
+    const double turn = kTurn / kTeeth * frame / std::max(frames, 1);
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const Polar p = PolarOf(image, x, y);
+            if (p.distance > 1.0) continue;
+            // Each tooth slopes from the notch's floor up to its tip.
+            const double share = std::fmod((p.angle + kTurn + turn) * kTeeth / kTurn, 1.0);
+            if (p.distance > 0.65 + 0.35 * share) continue;
+            image.Set(x, y, p.distance < 0.25 ? Darker(Darker(colour)) : p.distance > 0.55 ? Lighter(colour) : colour);
+        }
+    }
+}
+
+// A bubble: a translucent disc inside a rim of the colour. At rest the rim is thin; closing, the rim
+// grows inward frame by frame until the bubble is shut; opening goes the other way back to rest.
+constexpr const char* kBubbleStates[] = {"rest", "close", "open"};
+
+void DrawBubble(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& state) {
+    constexpr double kRestRim = 0.2;
+    const double progress = frames > 1 ? double(frame) / (frames - 1) : 1.0;
+    const double rim = state == "close" ? kRestRim + (1 - kRestRim) * progress
+                     : state == "open"  ? 1 - (1 - kRestRim) * progress
+                                        : kRestRim;
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const Polar p = PolarOf(image, x, y);
+            if (p.distance > 1.0) continue;
+            const bool shell = p.distance >= 1 - rim - 1e-9;
+            image.Set(x, y, shell ? (p.distance > 0.9 ? Lighter(colour) : colour) : (colour & 0xffffff) | 0x60000000);
+        }
+    }
+}
+
+// A blob: a soft lump of the colour with a wavy outline, darker at its edge and with a shine.
+void DrawBlob(Image& image, uint32_t colour) {
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            const Polar p = PolarOf(image, x, y);
+            const double outline = 0.88 + 0.12 * std::sin(3 * p.angle + 0.5);
+            if (p.distance > outline) continue;
+            const double sx = x + 0.5 - image.width * 0.35, sy = y + 0.5 - image.height * 0.35;
+            const bool shine = std::hypot(sx, sy) < image.width * 0.1;
+            image.Set(x, y, shine ? Lighter(colour) : p.distance > outline - 0.2 ? Darker(colour) : colour);
+        }
+    }
+}
+
+}  // namespace
+
 void Image::Set(int32_t x, int32_t y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
@@ -230,6 +372,10 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
         {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"picture", Recipe::PICTURE}, {"arch", Recipe::ARCH},
         {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
+        {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
+        {"blob", Recipe::BLOB},
+        {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
+        {"uibutton", Recipe::UI_BUTTON},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -319,9 +465,75 @@ void DrawRing(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
     }
 }
 
+constexpr int32_t kCapHeight = 16;
+
+// A label's scale on a key cap or pad button: a lone character is drawn twice as large.
+int32_t LabelScale(const std::string& text) { return Characters(text).size() == 1 ? 2 : 1; }
+
+// Dark text on a light face, white text on a dark one.
+uint32_t LabelColour(uint32_t face) {
+    const uint32_t luma = ((face >> 16 & 0xff) * 299 + (face >> 8 & 0xff) * 587 + (face & 0xff) * 114) / 1000;
+    return luma > 140 ? 0xff202028 : kWhite;
+}
+
+// A key cap seen from the front: a dark outline with its corners cut, the face in the colour, a
+// darker lip along the bottom for the key's depth, and the label centred on the face.
+void DrawKeyCap(Image& image, uint32_t colour, const std::string& label) {
+    constexpr int32_t kLip = 3;
+    const uint32_t outline = Darker(Darker(Darker(colour)));
+    image.Fill(1, 0, image.width - 2, image.height, outline);
+    image.Fill(0, 1, image.width, image.height - 2, outline);
+    image.Fill(1, 1, image.width - 2, image.height - 2, Darker(colour));
+    image.Fill(1, 1, image.width - 2, image.height - 2 - kLip, colour);
+    const int32_t scale = LabelScale(label), faceHeight = image.height - 2 - kLip;
+    DrawText(image, (image.width - TextWidth(label, scale)) / 2, 1 + (faceHeight - kGlyphHeight * scale) / 2, label, scale,
+             LabelColour(colour));
+}
+
+// A pad button: a disc, or a pill for a longer label, in the colour with a darker rim, the label
+// centred on it.
+void DrawPadButton(Image& image, uint32_t colour, const std::string& label) {
+    const double radius = std::min(image.width, image.height) / 2.0;
+    const uint32_t rim = Darker(Darker(colour));
+    for (int32_t y = 0; y < image.height; ++y) {
+        for (int32_t x = 0; x < image.width; ++x) {
+            // The distance from the segment joining the centres of the two round ends.
+            const double cx = std::clamp(x + 0.5, radius, image.width - radius), dy = y + 0.5 - image.height / 2.0;
+            const double distance = std::hypot(x + 0.5 - cx, dy);
+            if (distance <= radius) image.Set(x, y, distance > radius - 1.25 ? rim : colour);
+        }
+    }
+    const int32_t scale = LabelScale(label);
+    DrawText(image, (image.width - TextWidth(label, scale)) / 2, (image.height - kGlyphHeight * scale) / 2, label, scale,
+             LabelColour(colour));
+}
+
+// The game's mouse pointer: an arrow with its tip at the top-left pixel, 'o' in the colour inside a
+// dark outline 'X'.
+constexpr const char* kPointer[] = {
+    "X.........", "XX........", "XoX.......", "XooX......", "XoooX.....", "XooooX....", "XoooooX...", "XooooooX..",
+    "XoooooooX.", "XooooooooX", "XoooooXXXX", "XooXooX...", "XoX.XooX..", "XX..XooX..", "X....XooX.", ".....XXXX.",
+};
+
+void DrawPointer(Image& image, uint32_t colour) {
+    for (int32_t y = 0; y < int32_t(std::size(kPointer)); ++y) {
+        for (int32_t x = 0; kPointer[y][x] != '\0'; ++x) {
+            if (kPointer[y][x] != '.') image.Set(x, y, kPointer[y][x] == 'X' ? 0xff101018 : colour);
+        }
+    }
+}
+
 }  // namespace
 
-bool HasGlyph(char c) { return GlyphBits(c) != 0; }
+int32_t CapWidth(Recipe recipe, const std::string& text) {
+    const int32_t margin = recipe == Recipe::BUTTON ? 10 : 6;
+    return std::max(kCapHeight, TextWidth(text, LabelScale(text)) + margin);
+}
+
+bool HasGlyphs(const std::string& text) {
+    const std::u32string characters = Characters(text);
+    return !characters.empty() && std::all_of(characters.begin(), characters.end(), [](char32_t c) { return GlyphBits(c) != 0; });
+}
 
 const char* RecipeTextFault(Recipe recipe, const std::string& text) {
     const struct {
@@ -337,6 +549,9 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button, pressed, cauldron, clod or plant"},
         {Recipe::TURRET, kTurretFacings, std::size(kTurretFacings), "its facing: up, down, left or right"},
         {Recipe::GROW, kGrowthWays, std::size(kGrowthWays), "its way: grow or shrink"},
+        {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
+        {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
+        {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -345,6 +560,29 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
     }
     return nullptr;
 }
+
+namespace {
+
+// A demo screen's button in its three looks, each an outline a pixel wide: frame 0 idle, frame 1
+// under the pointer (faintly filled), frame 2 locked (filled, with a tick at its left end, as an
+// achievement that is already unlocked).
+void DrawUiButton(Image& image, uint32_t colour, int32_t frame) {
+    const uint32_t rgb = colour & 0xffffff;
+    if (frame == 1) image.Fill(1, 1, image.width - 2, image.height - 2, 0x30000000 | rgb);
+    if (frame == 2) {
+        image.Fill(1, 1, image.width - 2, image.height - 2, 0x70000000 | (Darker(colour) & 0xffffff));
+        // The tick: a short stroke down to the right, then a long one up to the right.
+        const int32_t left = 8, base = image.height / 2 + 4;
+        for (int32_t step = 0; step < 4; ++step) image.Fill(left + step, base - 4 + step, 2, 2, Lighter(colour));
+        for (int32_t step = 0; step < 8; ++step) image.Fill(left + 4 + step, base - step, 2, 2, Lighter(colour));
+    }
+    image.Fill(0, 0, image.width, 1, colour);
+    image.Fill(0, image.height - 1, image.width, 1, colour);
+    image.Fill(0, 0, 1, image.height, colour);
+    image.Fill(image.width - 1, 0, 1, image.height, colour);
+}
+
+}  // namespace
 
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text) {
@@ -363,13 +601,7 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             DrawBlock(image, colour);
             break;
         case Recipe::SPIKE:
-            // A triangle standing on the bottom edge with its point at the top centre.
-            for (int32_t y = 0; y < height; ++y) {
-                const double half = double(width) * (y + 1) / (2.0 * height);
-                for (int32_t x = 0; x < width; ++x) {
-                    if (std::fabs(x + 0.5 - width / 2.0) <= half) image.Set(x, y, colour);
-                }
-            }
+            DrawSpike(image, colour, text);
             break;
         case Recipe::CIRCLE:
         case Recipe::GLOW:
@@ -450,6 +682,30 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::GROW:
             DrawGrowth(image, colour, frame, frames, text);
+            break;
+        case Recipe::BALL:
+            DrawBall(image, colour, frame, frames, text);
+            break;
+        case Recipe::SAW:
+            DrawSaw(image, colour, frame, frames);
+            break;
+        case Recipe::BUBBLE:
+            DrawBubble(image, colour, frame, frames, text);
+            break;
+        case Recipe::BLOB:
+            DrawBlob(image, colour);
+            break;
+        case Recipe::KEY:
+            DrawKeyCap(image, colour, text);
+            break;
+        case Recipe::BUTTON:
+            DrawPadButton(image, colour, text);
+            break;
+        case Recipe::POINTER:
+            DrawPointer(image, colour);
+            break;
+        case Recipe::UI_BUTTON:
+            DrawUiButton(image, colour, frame);
             break;
     }
     return image;

@@ -29,18 +29,23 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
-                    BAND, LABEL, PORTAL, RING, INTRO, LOGO, PICTURE, ARCH, SWIRL, TURRET, GROW };
+                    BAND, LABEL, PORTAL, RING, INTRO, LOGO, PICTURE, ARCH, SWIRL, TURRET, GROW, BALL, SAW, BUBBLE, BLOB,
+                    KEY, BUTTON, POINTER, UI_BUTTON };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
 // figure recipe's pose, the flask recipe's layer, the burst recipe's band, the label recipe's letters,
-// the logo recipe's name, the picture recipe's picture, the turret recipe's facing or the grow
-// recipe's way.
+// the logo recipe's name, the picture recipe's picture, the turret recipe's facing, the grow
+// recipe's way, the spike recipe's direction or the ball and bubble recipes' state.
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text);
 
-// Whether the small pixel font has the character (digits and letters, either case).
-bool HasGlyph(char c);
+// The width of a key cap (KEY) or pad button (BUTTON) glyph, which follows its label; both are 16
+// pixels high.
+int32_t CapWidth(Recipe recipe, const std::string& text);
+// Whether the text (UTF-8) is not empty and the small pixel font has each of its characters:
+// digits, letters of either case, the signs of the keys and the four arrows.
+bool HasGlyphs(const std::string& text);
 // For a recipe that draws one of several named things, what the "text" must name when it is not
 // one of them ("its pose: idle, walk, jump or fall"); null when the text is fine or the recipe
 // takes any text.
@@ -52,7 +57,7 @@ uint32_t Darker(uint32_t colour);
 uint32_t Mix(uint32_t a, uint32_t b, double t);
 // A block of the colour with a darker border a pixel wide.
 void DrawBlock(Image& image, uint32_t colour);
-// Text in the small pixel font, each pixel a scale x scale square, a pixel of space between
+// Text (UTF-8) in the small pixel font, each pixel a scale x scale square, a pixel of space between
 // glyphs; its width at that scale.
 void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour);
 int32_t TextWidth(const std::string& text, int32_t scale);

@@ -126,7 +126,8 @@ void DrawSwirl(Image& image, uint32_t colour) {
 }
 
 void DrawTurret(Image& image, uint32_t colour, const std::string& facing) {
-    const size_t side = IndexOf(kTurretFacings, facing);
+    // 0 up, 1 down, 2 left, 3 right.
+    const size_t side = std::max<size_t>(IndexOf(kTurretFacings, facing), 1) - 1;
     const int32_t w = image.width, h = image.height;
     DrawBlock(image, Darker(colour));
     image.Fill(2, 2, w - 4, h - 4, colour);

@@ -10,8 +10,8 @@ namespace gamedata {
 
 // The names of the drawn pictures, the picture recipe's texts.
 inline constexpr const char* kPictureNames[] = {"key", "skull", "gem", "parachute", "arrow", "button", "pressed", "cauldron", "clod", "plant"};
-// The sides a turret's barrel may face, the turret recipe's texts.
-inline constexpr const char* kTurretFacings[] = {"up", "down", "left", "right"};
+// The sides a turret's barrel may face, the turret recipe's texts (up when it names none).
+inline constexpr const char* kTurretFacings[] = {"", "up", "down", "left", "right"};
 // Whether a block grows from its middle over the frames or shrinks into it, the grow recipe's texts.
 inline constexpr const char* kGrowthWays[] = {"grow", "shrink"};
 

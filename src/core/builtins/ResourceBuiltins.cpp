@@ -21,6 +21,11 @@ const Family kFamilies[] = {
     {&Resource_RoomViewBuiltins, true},
     {&Resource_TimelineBuiltins, false},
     {&Resource_FontBuiltins, false},
+    {&Resource_SequenceBuiltins, true},
+    {&Resource_AnimCurveBuiltins, true},
+    {&Resource_EffectBuiltins, true},
+    {&Resource_TextureBuiltins, true},
+    {&Resource_SequenceConstructionBuiltins, true},
 };
 
 }  // namespace

@@ -58,5 +58,19 @@ extern const std::span<const BuiltinFunctionRecord> Resource_TimelineBuiltins;
 // Font queries and fonts added from faces and sprites.
 extern const std::span<const BuiltinFunctionRecord> Resource_FontBuiltins;
 
+// Reading and changing sequences, their tracks and keyframes, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_SequenceBuiltins;
+// Creating, finding, destroying and evaluating animation curves, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_AnimCurveBuiltins;
+
+// Effect instances, their parameters and the layers that carry them, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_EffectBuiltins;
+// Texture residency, texture groups and texture debug messages, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_TextureBuiltins;
+
+// Creating sequences, tracks, keyframes and keys, and pointing a playing sequence's instance tracks
+// elsewhere, which only version-2 games have.
+extern const std::span<const BuiltinFunctionRecord> Resource_SequenceConstructionBuiltins;
+
 // Registers every family of the module that the game's version has.
 void Resource_RegisterBuiltins();

@@ -4,14 +4,13 @@
 #include "core/services/Skeletons.h"
 #include "core/services/SpriteLoading.h"
 #include "graphics/batch/VertexBatch.h"
-#include "graphics/device/DeviceTargets.h"
 #include "graphics/bitmaps/Bitmap32.h"
 #include "graphics/bitmaps/TBitmap.h"
 #include "graphics/images/ImageLimits.h"
 #include "graphics/images/PngWriter.h"
 #include "graphics/surfaces/SurfacePixels.h"
 #include "graphics/textures/TextureGroups.h"
-#include "graphics/textures/TextureTable.h"
+#include "graphics/textures/TextureResidency.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -384,20 +383,6 @@ struct ResidencyTexts {
 // What became of one sprite.
 enum class Residency { Processed, Missing, Refused };
 
-// Makes the texture resident with its device objects now.
-void PrefetchTexture(int32_t texture, int32_t* group) {
-    Texture* record = GR_Texture_Get(texture, false, true, true, false);
-    if (!record || record->borrowed) return;
-    GR_D3D_Prefetch_Texture(record->device);
-    *group = record->group;
-}
-
-// Drops the texture's device objects; a borrowed fallback record belongs to the fallback.
-void EvictTexture(int32_t texture) {
-    const Texture* record = GR_Texture_Get_If_Exists(texture);
-    if (record && record->device && !record->borrowed) GR_D3D_Evict_Texture(record->device);
-}
-
 template <bool kPrefetch>
 Residency ApplyToSprite(int32_t index, const ResidencyTexts& texts) {
     const CSprite* sprite = Sprite_Get(index);
@@ -427,9 +412,9 @@ Residency ApplyToSprite(int32_t index, const ResidencyTexts& texts) {
         if (texture < 0 && sprite->type == SPRITE_TYPE_SKELETON) {
             g_DebugConsole->Output(texts.atlasTexture, index);
         } else if (kPrefetch) {
-            PrefetchTexture(texture, &group);
+            if (const int32_t loaded = Texture_Prefetch(texture); loaded >= 0) group = loaded;
         } else {
-            EvictTexture(texture);
+            Texture_Evict(texture);
         }
     }
     if (kPrefetch && group >= 0) TextureGroup_UpdateStatus(group);

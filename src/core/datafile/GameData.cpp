@@ -14,7 +14,9 @@
 #include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/DebugSymbols.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/code/WorkingDirectory.h"
@@ -38,6 +40,7 @@ constexpr uint32_t kFormTagSwapped = ChunkTag("MROF");
 void ReadDebugSymbols(uint8_t* image, uint32_t size) {
     GameDataView file(image, size);
     GameDataState& g = g_GameData;
+    DebugSymbolTable symbols;
     if (!file.Contains(0, 8) || file.U32(4) + uint64_t(8) != size) {
         MemoryManager_Free(image);
         return;
@@ -47,27 +50,29 @@ void ReadDebugSymbols(uint8_t* image, uint32_t size) {
         StartupLog->Output("Process Chunk: %s   %d\n", ChunkTagText(chunk.tag).text, int(chunk.length));
         if (chunk.length == 0) continue;
         if (chunk.tag == ChunkTag("DBGI")) {
-            g.debugCodeMapCount = chunk.TableCount(0);
-            g.debugCodeMapOffset = chunk.offset + 4;
-            const uint64_t records = 4 + uint64_t(g.debugCodeMapCount) * 4;
-            g.debugRecordCount = chunk.TableCount(records);
-            g.debugRecordsOffset = uint32_t(chunk.offset + records + 4);
+            symbols.codeMapCount = chunk.TableCount(0);
+            symbols.codeMapOffset = chunk.offset + 4;
+            const uint64_t records = 4 + uint64_t(symbols.codeMapCount) * 4;
+            symbols.recordCount = chunk.TableCount(records);
+            symbols.recordsOffset = uint32_t(chunk.offset + records + 4);
         } else if (chunk.tag == ChunkTag("SCPT")) {
-            g.debugScriptsOffset = chunk.offset;
-            g.debugScriptsLength = chunk.length;
+            symbols.textCount = chunk.TableCount(0);
+            symbols.textsOffset = chunk.offset + 4;
         } else if (chunk.tag == ChunkTag("INST")) {
             chunk.TableCount(0);
             g.debugInstancesOffset = chunk.offset;
         }
     }
     if (file.Failed()) {
-        g.debugCodeMapCount = g.debugRecordCount = 0;
-        g.debugScriptsOffset = g.debugScriptsLength = g.debugInstancesOffset = 0;
+        g.debugInstancesOffset = 0;
         MemoryManager_Free(image);
         return;
     }
     g.debugImage = image;
     g.debugSize = size;
+    symbols.image = image;
+    symbols.size = size;
+    VM_DebugSymbols = symbols;
 }
 
 void LoadDebugSymbols(const std::string& gamePath) {
@@ -182,18 +187,11 @@ const std::string& Run_GetGameDirectory() {
 
 void Run_ForgetGameDirectory() { s_gameDirectory.clear(); }
 
-const uint8_t* DebugInfo_GetCodeRecord(int32_t codeIndex) {
-    const GameDataState& g = g_GameData;
-    if (!g.debugImage || codeIndex < 0 || uint32_t(codeIndex) >= g.debugCodeMapCount) return nullptr;
-    GameDataView file(g.debugImage, g.debugSize);
-    const uint32_t record = file.U32(g.debugCodeMapOffset + uint64_t(codeIndex) * 4);
-    if (record >= g.debugRecordCount) return nullptr;
-    const uint32_t offset = file.U32(g.debugRecordsOffset + uint64_t(record) * 4);
-    return file.Contains(offset, 4) ? g.debugImage + offset : nullptr;
-}
-
 void GameData_Free() {
     CodeRecords_Clear();
+    // Breakpoints stand in the code that is freed, and line tables over its texts.
+    VM_ResetBreakpoints();
+    DebugSymbols_Clear();
     MemoryManager_Free(g_GameData.image);
     MemoryManager_Free(g_GameData.debugImage);
     g_GameData = GameDataState();

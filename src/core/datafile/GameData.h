@@ -46,15 +46,10 @@ struct GameDataState {
     std::vector<int32_t> gameEndCode;     // "GMEN"
     std::vector<std::string> featureNames;
 
-    // The debug-symbol file beside the game, when it has one.
+    // The debug-symbol file beside the game, when it has one; its "DBGI" and "SCPT" tables are
+    // the interpreter's (VM_DebugSymbols).
     uint8_t* debugImage = nullptr;
     uint32_t debugSize = 0;
-    uint32_t debugCodeMapOffset = 0;  // "DBGI": n code-to-record indices
-    uint32_t debugCodeMapCount = 0;
-    uint32_t debugRecordsOffset = 0;  // then m offsets of debug records
-    uint32_t debugRecordCount = 0;
-    uint32_t debugScriptsOffset = 0;  // "SCPT" payload
-    uint32_t debugScriptsLength = 0;
     uint32_t debugInstancesOffset = 0;  // "INST" payload
 };
 
@@ -116,10 +111,6 @@ void Run_ForgetGameDirectory();
 // The debug-symbol file of a game file: the file name's extension replaced by ".tvdebug", or the
 // extension added when the name has none (a '.' in a folder name is no extension).
 std::string DebugInfo_PathFor(const std::string& gamePath);
-
-// The debug record of a code entry: the index must be within the code map, the mapped index
-// within the records; else null.
-const uint8_t* DebugInfo_GetCodeRecord(int32_t codeIndex);
 
 // Frees the image and the debug-symbol image and forgets every value above (shutdown).
 void GameData_Free();

@@ -47,8 +47,10 @@ bool PrepareSounds() {
 }
 
 // The start-up GPU state is pushed once, so that a script's unbalanced gpu_pop_state falls back
-// to it rather than to the all-zero bottom slot.
+// to it rather than to the all-zero bottom slot. It is the stack's first entry: whatever an earlier
+// game in the same process left pushed belongs to that game.
 bool SaveGpuState() {
+    g_RenderStates.depth = 0;
     g_RenderStates.PushState();
     return true;
 }

@@ -29,6 +29,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/containers/CRC32.h"
 #include "runtime/diagnostics/Console.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/diagnostics/Error.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -88,8 +89,6 @@ bool Runner_PreInit() {
     ParticleSystem_Init();
     CRC32_InitTable();
     MemoryManager_Init();
-    MemoryManager_PreparePagesAhead();
-    ValuePool_PreparePagesAhead();
     File_InitTempDirectory();
     EmbeddedImages_Set(g_EmbeddedImageTable, g_EmbeddedImageTableSize);
     Runner_InitGameGlobals();
@@ -164,6 +163,7 @@ void Runner_Init() {
     StartupLog->Output("Start Frame\n");
     StartupLog->Output("Part Create Textures\n");
     StartupLog->Output("Debug Init Remote Interface\n");
+    VM_ResetBreakpoints();
     Debug_SetUp(g_GameData.debuggerPort);
     StartupLog->Output("VM Init\n");
     if (g_RunnerSettings.wallpaper) {
@@ -188,6 +188,9 @@ void Runner_Init() {
         FailStartup();
         return;
     }
+    // What loading made took large pages; from the first frame on, pages are made ahead instead.
+    MemoryManager_PreparePagesAhead();
+    ValuePool_PreparePagesAhead();
     g_ReleaseConsole->Output("Run_Start\n");
     Run_Start();
     Audio_PostSystemStatus();

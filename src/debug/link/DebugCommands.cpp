@@ -7,14 +7,11 @@
 #include "network/SocketHandshake.h"
 #include "debug/profiling/Profiler.h"
 #include "runtime/diagnostics/Console.h"
-#include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/VMDebug.h"
 
 namespace {
-
-// Conditions above this size are refused: no expression the debugger compiles comes near it.
-constexpr uint32_t kConditionLimit = 4096;
 
 enum DebugCommand : uint32_t {
     CMD_STATUS = 1,
@@ -93,15 +90,11 @@ bool HandleReadCommand(DebugClient* client, uint32_t command, DebugReader& in) {
     return Send(client);
 }
 
-// Whether the address is an instruction of a bytecode buffer that this connection was sent.
-bool IsSentInstruction(uint64_t address) {
+// Whether the address lies in a bytecode buffer that this connection was sent (the breakpoint
+// table takes only instruction starts of it).
+bool IsSentCode(uint64_t address) {
     for (const auto& [base, size] : Debug_State().sentCode) {
-        if (address < base || address - base >= size) continue;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(uintptr_t(base));
-        const uint64_t offset = address - base;
-        uint64_t at = 0;
-        while (at < offset) at += Bytecode_InstructionSize(Bytecode_Load<uint32_t>(bytes + at));
-        return at == offset && offset + 4 <= size;
+        if (address >= base && address - base < size) return true;
     }
     return false;
 }
@@ -122,9 +115,9 @@ bool SetBreakpoints(DebugReader& in) {
         }
         if (in.Failed()) break;
         if (set == 0) {
-            VM_ClearBreakpoint(address);
-        } else if (size <= kConditionLimit && IsSentInstruction(address)) {
-            VM_SetBreakpoint(address, condition, size);
+            VM_RemoveBreakpoint(address);
+        } else if (IsSentCode(address)) {
+            VM_AddBreakpoint(address, size, condition);
         }
     }
     return !in.Failed();
@@ -195,8 +188,8 @@ bool ProcessDebugPacket(DebugClient* client, const uint8_t* packet, size_t lengt
     case CMD_BREAKPOINTS:
         return SetBreakpoints(in) || Refuse(command);
     case CMD_RESTART:
-        link.breakpointsSuspended = true;
-        VM_RemoveBreakpoints();
+        VM_BreakpointsSuspended = true;
+        VM_RestoreBreakpoints();
         Command_GameRestart();
         if (link.paused) Debug_SetPaused(false);
         return true;

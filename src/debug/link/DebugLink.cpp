@@ -15,6 +15,7 @@
 #include "input/ViewPorts.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/VMDebug.h"
 #include "runtime/threads/Mutex.h"
 #include "runtime/threads/Thread.h"
@@ -47,6 +48,8 @@ void Debug_HoldOnError(const char* text) {
 namespace {
 
 int64_t LastPollTime() { return Debug_State().lastPollTime; }
+// Long code polls the link while it listens.
+bool PollRequested() { return Debug_State().server != nullptr; }
 
 void Ping(DebugLinkState& link, int64_t now) {
     MutexLock lock(SocketMutex());
@@ -136,7 +139,12 @@ bool Debug_Start(const DebugLinkSettings& settings) {
         link.pingSocket = platform::Net_OpenDatagram();
     }
     if (link.relayOn) Console_SetDebuggerRelay(Debug_RelayLogText);
-    VM_DebugHooks = {Debug_Update, LastPollTime, Debug_WaitWhilePaused, Debug_EvaluateCondition, Debug_NewerProtocol};
+    VM_DebugHooks = {.update = Debug_Update,
+                     .lastPollTime = LastPollTime,
+                     .pollRequested = PollRequested,
+                     .waitWhilePaused = Debug_WaitWhilePaused,
+                     .evaluateCondition = Debug_EvaluateCondition,
+                     .newerProtocol = Debug_NewerProtocol};
     VM_DebugActive = true;
     // Trace lines, debug events, saves and loads, and texture flushes reach the debugger's queue
     // only from a game of the newer data that allows debugging.
@@ -163,7 +171,9 @@ void Debug_Shutdown() {
     }
     VM_DebugActive = false;
     VM_DebugHooks = {};
+    // The code runs on without the debug loop: clearing gives it its own words again.
     VM_ClearBreakpoints();
+    VM_BreakpointsSuspended = false;
     VM_Step = {};
     WaitingForDebugger = 0;
 }
@@ -195,9 +205,9 @@ void Debug_Update() {
     if (!link.server) return;
     const int64_t now = Timing_Now();
     link.lastPollTime = now;
-    VM_RemoveBreakpoints();
+    VM_RestoreBreakpoints();
     link.server->Process();
-    if (!link.breakpointsSuspended) VM_InsertBreakpoints();
+    VM_InsertBreakpoints();
     if (link.waitForDebugger && !link.paused) link.waitForDebugger = false;
     if (link.ping && now - link.lastPingTime > kPingMicroseconds) Ping(link, now);
     if (link.paused) PickInstance(link);
@@ -273,8 +283,8 @@ void Debug_SetPaused(bool paused) {
 
 void Debug_ReinsertBreakpoints() {
     DebugLinkState& link = Debug_State();
-    if (!link.server || !link.breakpointsSuspended) return;
-    link.breakpointsSuspended = false;
+    if (!link.server || !VM_BreakpointsSuspended) return;
+    VM_BreakpointsSuspended = false;
     VM_InsertBreakpoints();
 }
 

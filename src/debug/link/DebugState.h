@@ -40,7 +40,6 @@ struct DebugLinkState {
     int64_t lastPollTime = 0;
     uint32_t pickedInstance = 0xFFFFFFFFu;
     bool lastLeftButton = false;
-    bool breakpointsSuspended = false;
     bool breakpointsReceived = false;
     std::vector<float> rateSamples;
     float rateSum = 0;

@@ -95,7 +95,8 @@ const std::span<const BuiltinFunctionRecord> Layer_TileSetBuiltins{kTileSetBuilt
 
 void Layer_RegisterBuiltins() {
     for (const std::span<const BuiltinFunctionRecord> family :
-         {Layer_GeneralBuiltins, Layer_ActivationBuiltins, Layer_TilemapBuiltins, Layer_TileSetBuiltins,
-          Layer_InstanceElementBuiltins})
+         {Layer_GeneralBuiltins, Layer_BackgroundBuiltins, Layer_SpriteBuiltins, Layer_ActivationBuiltins,
+          Layer_TilemapBuiltins, Layer_TileSetBuiltins, Layer_TileElementBuiltins, Layer_InstanceElementBuiltins,
+          Layer_SequenceElementBuiltins})
         Code_Function_AddAll(family);
 }

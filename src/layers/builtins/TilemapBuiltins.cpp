@@ -393,6 +393,16 @@ void DrawTileBuiltin(RValue& result, TVObjectBase* self, TVObjectBase*, int argc
 }
 
 constexpr BuiltinFunctionRecord kTilemapBuiltins[] = {
+    {"tile_set_empty", CellWord<kSetEmpty>, 1},
+    {"tile_set_index", CellWord<kSetIndex>, 2},
+    {"tile_set_mirror", CellWord<kSetMirror>, 2},
+    {"tile_set_flip", CellWord<kSetFlip>, 2},
+    {"tile_set_rotate", CellWord<kSetRotate>, 2},
+    {"tile_get_empty", CellWord<kGetEmpty>, 1},
+    {"tile_get_index", CellWord<kGetIndex>, 1},
+    {"tile_get_mirror", CellWord<kGetMirror>, 1},
+    {"tile_get_flip", CellWord<kGetFlip>, 1},
+    {"tile_get_rotate", CellWord<kGetRotate>, 1},
     {"layer_tilemap_create", LayerTilemapCreate, 6},
     {"layer_tilemap_exists", LayerTilemapExists, 2},
     {"layer_tilemap_get_id", LayerTilemapGetId, 1},
@@ -421,16 +431,6 @@ constexpr BuiltinFunctionRecord kTilemapBuiltins[] = {
     {"tilemap_set_at_pixel", PixelLookupBuiltin<kSetAtPixel>, 4},
     {"tilemap_get_cell_x_at_pixel", PixelLookupBuiltin<kCellXAtPixel>, 3},
     {"tilemap_get_cell_y_at_pixel", PixelLookupBuiltin<kCellYAtPixel>, 3},
-    {"tile_set_empty", CellWord<kSetEmpty>, 1},
-    {"tile_set_index", CellWord<kSetIndex>, 2},
-    {"tile_set_mirror", CellWord<kSetMirror>, 2},
-    {"tile_set_flip", CellWord<kSetFlip>, 2},
-    {"tile_set_rotate", CellWord<kSetRotate>, 2},
-    {"tile_get_empty", CellWord<kGetEmpty>, 1},
-    {"tile_get_index", CellWord<kGetIndex>, 1},
-    {"tile_get_mirror", CellWord<kGetMirror>, 1},
-    {"tile_get_flip", CellWord<kGetFlip>, 1},
-    {"tile_get_rotate", CellWord<kGetRotate>, 1},
     {"draw_tilemap", DrawTilemap, 3},
     {"draw_tile", DrawTileBuiltin, 5},
 };

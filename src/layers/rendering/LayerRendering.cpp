@@ -18,6 +18,7 @@
 #include "graphics/state/RenderStateManager.h"
 #include "layers/Layers.h"
 #include "layers/rendering/TilemapDraw.h"
+#include "layers/sequences/SequenceDraw.h"
 #include "runtime/code/Script.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -100,20 +101,7 @@ CInstance* InstanceOf(const CLayerElement* element) {
 }
 
 void DrawInstance(CInstance* instance) {
-    if (Hidden(instance) || !instance->object) return;
-    if (Handles(instance, kDrawSubtype)) {
-        Skeleton_CurrentInstance = instance;
-        Event_Perform(instance, instance, kDrawEvent, kDrawSubtype);
-        Skeleton_CurrentInstance = nullptr;
-        return;
-    }
-    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
-    if (!sprite) return;
-    if (instance->instanceFlags & INSTANCE_FLAG_SIMPLE_DRAW) {
-        sprite->DrawInstanceSimple(instance);
-    } else {
-        sprite->DrawInstance(instance);
-    }
+    if (!Hidden(instance) && instance->object) Draw_Instance(instance);
 }
 
 // Whether a box placed at (x, y) of size (width, height) meets the view, edges included.
@@ -206,8 +194,10 @@ void DrawElements(const CLayer* layer) {
             case LAYER_ELEMENT_PARTICLE_SYSTEM:
                 DrawParticleElement(static_cast<CLayerParticleElement*>(element));
                 break;
+            case LAYER_ELEMENT_SEQUENCE:
+                Draw_SequenceElement(layer, static_cast<CLayerSequenceElement*>(element));
+                break;
             default:
-                // Sequences have no drawing yet.
                 break;
         }
     }
@@ -400,6 +390,22 @@ bool Draw_EventByLayerWithClear(const VisibleBounds& view, int32_t type, int32_t
     EventWalk walk{subtype, false, clear};
     WalkEvent(view, walk);
     return walk.cleared;
+}
+
+void Draw_Instance(CInstance* instance) {
+    if (Handles(instance, kDrawSubtype)) {
+        Skeleton_CurrentInstance = instance;
+        Event_Perform(instance, instance, kDrawEvent, kDrawSubtype);
+        Skeleton_CurrentInstance = nullptr;
+        return;
+    }
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!sprite) return;
+    if (instance->instanceFlags & INSTANCE_FLAG_SIMPLE_DRAW) {
+        sprite->DrawInstanceSimple(instance);
+    } else {
+        sprite->DrawInstance(instance);
+    }
 }
 
 void Draw_BackgroundElement(const VisibleBounds& view, const CLayer* layer, const CLayerBackgroundElement* element) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CInstance;
 struct CLayer;
 struct CLayerBackgroundElement;
 struct RValue;
@@ -23,6 +24,9 @@ bool Draw_EventByLayerWithClear(const VisibleBounds& view, int32_t type, int32_t
 // A layer's begin or end script: a method on the camera scripts' self, or a script index on the
 // layer script instance, inside the event context of the draw event and the layer.
 void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype);
+// An instance as the draw event's walk draws it: its draw event as the current drawing instance,
+// else its sprite. The caller has decided that it is to be drawn.
+void Draw_Instance(CInstance* instance);
 // A background element: its sprite tiled or stretched over the room, or, without a sprite, its
 // colour over the whole target.
 void Draw_BackgroundElement(const VisibleBounds& view, const CLayer* layer, const CLayerBackgroundElement* element);

@@ -2,6 +2,7 @@
 
 #include "functions/BuiltinResults.h"
 #include "layers/sequences/AnimCurve.h"
+#include "layers/sequences/PropertyAccess.h"
 #include "layers/sequences/SequenceManager.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -19,22 +20,6 @@ namespace {
 TVObjectBase* s_curvePrototype = nullptr;
 TVObjectBase* s_channelPrototype = nullptr;
 TVObjectBase* s_pointPrototype = nullptr;
-
-// Scalars refuse an element index; true when the access may go on.
-bool Scalar(int32_t index) {
-    if (index == PROPERTY_NO_INDEX) return true;
-    Error_Report("trying to index a property which is not an array");
-    return false;
-}
-
-void ReadName(RValue* value, const char* name) { Result_InitText(value, name ? name : ""); }
-
-// The value's text form, copied over the old name.
-void WriteName(char*& name, const RValue* value) {
-    char* copy = MemoryManager_StrDup(Value_GetArgString(value, 0));
-    MemoryManager_Free(name);
-    name = copy;
-}
 
 // The texts of one object array property (a curve's channels, a channel's points).
 struct ObjectListTexts {
@@ -96,14 +81,10 @@ CAnimCurve* Curve(TVObjectBase* self) { return static_cast<CAnimCurve*>(self); }
 CAnimCurveChannel* Channel(TVObjectBase* self) { return static_cast<CAnimCurveChannel*>(self); }
 CCurvePoint* Point(TVObjectBase* self) { return static_cast<CCurvePoint*>(self); }
 
-void GetCurveName(TVObjectBase* self, RValue* value, int32_t index) {
-    if (Scalar(index)) ReadName(value, Curve(self)->name);
-}
-
 void SetCurveName(TVObjectBase* self, RValue* value, int32_t index) {
-    if (!Scalar(index)) return;
+    if (!Property_NotIndexed(index)) return;
     CAnimCurve* curve = Curve(self);
-    WriteName(curve->name, value);
+    Property_ReplaceText(curve->name, value);
     curve->ChangedSince(curve->changeStamp);
     curve->MarkChanged();
 }
@@ -121,25 +102,17 @@ void SetCurveChannels(TVObjectBase* self, RValue* value, int32_t index) {
     curve->MarkChanged();
 }
 
-void GetChannelName(TVObjectBase* self, RValue* value, int32_t index) {
-    if (Scalar(index)) ReadName(value, Channel(self)->name);
-}
-
 void SetChannelName(TVObjectBase* self, RValue* value, int32_t index) {
-    if (!Scalar(index)) return;
+    if (!Property_NotIndexed(index)) return;
     CAnimCurveChannel* channel = Channel(self);
-    WriteName(channel->name, value);
+    Property_ReplaceText(channel->name, value);
     if (channel->NeedsBake()) channel->Bake();
     channel->MarkChanged();
 }
 
-void GetChannelType(TVObjectBase* self, RValue* value, int32_t index) {
-    if (Scalar(index)) Value_InitReal(value, Channel(self)->type);
-}
-
 // A new type or iteration count drops the bake.
 void SetChannelInt(TVObjectBase* self, const RValue* value, int32_t index, int32_t CAnimCurveChannel::*field) {
-    if (!Scalar(index)) return;
+    if (!Property_NotIndexed(index)) return;
     CAnimCurveChannel* channel = Channel(self);
     channel->*field = Value_ToInt32(value);
     channel->ClearBake();
@@ -148,10 +121,6 @@ void SetChannelInt(TVObjectBase* self, const RValue* value, int32_t index, int32
 
 void SetChannelType(TVObjectBase* self, RValue* value, int32_t index) {
     SetChannelInt(self, value, index, &CAnimCurveChannel::type);
-}
-
-void GetChannelIterations(TVObjectBase* self, RValue* value, int32_t index) {
-    if (Scalar(index)) Value_InitReal(value, Channel(self)->iterations);
 }
 
 void SetChannelIterations(TVObjectBase* self, RValue* value, int32_t index) {
@@ -170,39 +139,31 @@ void SetChannelPoints(TVObjectBase* self, RValue* value, int32_t index) {
     channel->MarkChanged();
 }
 
-void GetPointPosx(TVObjectBase* self, RValue* value, int32_t index) {
-    if (Scalar(index)) Value_InitReal(value, Point(self)->posx);
-}
-
 void SetPointFloat(TVObjectBase* self, const RValue* value, int32_t index, float CCurvePoint::*field) {
-    if (!Scalar(index)) return;
+    if (!Property_NotIndexed(index)) return;
     Point(self)->*field = Sequence_ToFloat(Value_ToReal(value));
     Point(self)->MarkChanged();
 }
 
 void SetPointPosx(TVObjectBase* self, RValue* value, int32_t index) { SetPointFloat(self, value, index, &CCurvePoint::posx); }
 
-void GetPointValue(TVObjectBase* self, RValue* value, int32_t index) {
-    if (Scalar(index)) Value_InitReal(value, Point(self)->value);
-}
-
 void SetPointValue(TVObjectBase* self, RValue* value, int32_t index) {
     SetPointFloat(self, value, index, &CCurvePoint::value);
 }
 
 constexpr PropertyTableEntry kCurveProperties[] = {
-    {"name", GetCurveName, SetCurveName},
+    {"name", Property_GetText<&CAnimCurve::name>, SetCurveName},
     {"channels", GetCurveChannels, SetCurveChannels},
 };
 constexpr PropertyTableEntry kChannelProperties[] = {
-    {"name", GetChannelName, SetChannelName},
-    {"type", GetChannelType, SetChannelType},
-    {"iterations", GetChannelIterations, SetChannelIterations},
+    {"name", Property_GetText<&CAnimCurveChannel::name>, SetChannelName},
+    {"type", Property_GetReal<&CAnimCurveChannel::type>, SetChannelType},
+    {"iterations", Property_GetReal<&CAnimCurveChannel::iterations>, SetChannelIterations},
     {"points", GetChannelPoints, SetChannelPoints},
 };
 constexpr PropertyTableEntry kPointProperties[] = {
-    {"posx", GetPointPosx, SetPointPosx},
-    {"value", GetPointValue, SetPointValue},
+    {"posx", Property_GetReal<&CCurvePoint::posx>, SetPointPosx},
+    {"value", Property_GetReal<&CCurvePoint::value>, SetPointValue},
 };
 
 }  // namespace

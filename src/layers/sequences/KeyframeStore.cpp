@@ -1,4 +1,5 @@
 #include "layers/sequences/KeyframeStore.h"
+#include "layers/sequences/ScriptClasses.h"
 
 #include "layers/sequences/AnimCurve.h"
 #include "layers/sequences/AnimCurveManager.h"
@@ -20,7 +21,9 @@ TVObjectBase* s_keyframePrototype = nullptr;
 
 KeyframeBase::KeyframeBase() {
     objectKind = OBJECT_KIND_KEYFRAME;
-    InitWithPrototype(&s_keyframePrototype, "SequenceKeyframe", "SequenceKeyframePrototype", nullptr, 0);
+    const std::span<const PropertyTableEntry> properties = Keyframe_ScriptProperties();
+    InitWithPrototype(&s_keyframePrototype, "SequenceKeyframe", "SequenceKeyframePrototype", properties.data(),
+                      int32_t(properties.size()));
 }
 
 template <typename K>
@@ -53,6 +56,7 @@ IKeyframeStore::IKeyframeStore() {
     Struct_InitPlainObject(&self);
     GC_WriteBarrier(this, prototype);
     className = "SequenceKeyframeStore";
+    KeyframeStore_AddKeyframesMember(this);
 }
 
 IKeyframeStore::~IKeyframeStore() {

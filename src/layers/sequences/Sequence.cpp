@@ -1,4 +1,5 @@
 #include "layers/sequences/Sequence.h"
+#include "layers/sequences/ScriptClasses.h"
 
 #include "layers/sequences/Track.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -18,7 +19,8 @@ constexpr const char* kEventMembers[] = {
 
 CSequence::CSequence() {
     objectKind = OBJECT_KIND_SEQUENCE;
-    InitWithPrototype(&s_prototype, "Sequence", "SequencePrototype", nullptr, 0);
+    const std::span<const PropertyTableEntry> properties = Sequence_ScriptProperties();
+    InitWithPrototype(&s_prototype, "Sequence", "SequencePrototype", properties.data(), int32_t(properties.size()));
     for (const char* member : kEventMembers) AddReal(member, -1.0, 0);
     messageEvents = new CKeyFrameStore<CMessageEventKey>();
     GC_WriteBarrier(this, messageEvents);

@@ -1,4 +1,5 @@
 #include "layers/sequences/SequenceInstance.h"
+#include "layers/sequences/ScriptClasses.h"
 
 #include "audio/Emitter.h"
 #include "audio/Voice.h"
@@ -148,7 +149,9 @@ CInstance* CreateTrackInstance(CSequenceInstance* owner, int32_t object, int32_t
 
 CSequenceInstance::CSequenceInstance() {
     objectKind = OBJECT_KIND_SEQUENCE_INSTANCE;
-    InitWithPrototype(&s_prototype, "SequenceInstance", "SequenceInstancePrototype", nullptr, 0);
+    const std::span<const PropertyTableEntry> properties = SequenceInstance_ScriptProperties();
+    InitWithPrototype(&s_prototype, "SequenceInstance", "SequenceInstancePrototype", properties.data(),
+                      int32_t(properties.size()));
 }
 
 CSequenceInstance::~CSequenceInstance() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CInstanceTrackKey;
+class CParticleTrackKey;
 class CSequenceBaseTrack;
 class TrackEvalNode;
 
@@ -90,4 +91,7 @@ public:
     HashMap<int, SequenceSoundRecord*> soundMap{8};
     HashMap<int, SequenceInstanceRecord*> instanceMap{8};
     HashMap<int, int> particleMap{128};  // track id to particle-system index
+    // Track id to the particle key drawn last (null for none): another key replaces the system.
+    // Only compared, never followed.
+    HashMap<int, CParticleTrackKey*> lastDrawnMap{128};
 };

@@ -11,6 +11,7 @@
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceInstance.h"
 #include "layers/sequences/Track.h"
+#include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/ValueCall.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
@@ -63,6 +64,7 @@ void ReleaseParticleSystems(CSequenceInstance* instance) {
         if (element.value != -1) ParticleSystem_Destroy(element.value);
     });
     instance->particleMap.AllocElements(instance->particleMap.capacity);
+    instance->lastDrawnMap.AllocElements(instance->lastDrawnMap.capacity);
 }
 
 // The walk of Sequence_GetObjects. A sequence already on the path being walked is skipped: a

@@ -1,4 +1,5 @@
 #include "layers/sequences/Track.h"
+#include "layers/sequences/ScriptClasses.h"
 
 #include "layers/sequences/AnimCurve.h"
 #include "layers/sequences/AnimCurveManager.h"
@@ -82,7 +83,9 @@ CSequenceBaseTrack::~CSequenceBaseTrack() {
 
 void CSequenceBaseTrack::InitScriptObject() {
     TrackScriptClass& scriptClass = ScriptClassOf(type);
-    InitWithPrototype(&scriptClass.prototype, scriptClass.name, scriptClass.prototypeName, nullptr, 0);
+    const std::span<const PropertyTableEntry> properties = Track_ScriptProperties(type);
+    InitWithPrototype(&scriptClass.prototype, scriptClass.name, scriptClass.prototypeName, properties.data(),
+                      int32_t(properties.size()));
 }
 
 bool CSequenceBaseTrack::Mark(uint32_t* bitmap, int32_t bits) {

@@ -6,6 +6,7 @@
 #include "audio/properties/SoundProperties.h"
 #include "core/frame/FrameLoop.h"
 #include "layers/LayerTypes.h"
+#include "layers/sequences/KeyframeKeys.h"
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceInstance.h"
 #include "layers/sequences/SequenceManager.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-constexpr uint8_t kOverrideXOrigin = 1;
-constexpr uint8_t kOverrideYOrigin = 2;
-constexpr uint8_t kOverrideImageSpeed = 4;
-constexpr uint8_t kOverrideImageIndex = 8;
-
 // Set bits of the parameters an instance track hands to its instance.
 constexpr uint32_t kSetRotation = 1u << 8;
 constexpr uint32_t kSetBlendMultiply = 1u << 10;
@@ -48,21 +44,6 @@ constexpr int32_t kNoInstance = -4;
 constexpr int32_t kBurstMode = 1;
 // The priority of a track's voices.
 constexpr float kTrackVoicePriority = 1.0f;
-
-// The keyframe of key class K at the index, or null when the store holds another kind there (a
-// link may lead to a track of another kind).
-template <typename K>
-Keyframe<K>* KeyframeAt(const IKeyframeStore* store, int32_t index) {
-    return index >= 0 && index < store->count ? Keyframe_As<K>(store->keyframes[index]) : nullptr;
-}
-
-// A keyframe's key: the one in the first occupied slot of its channel map.
-template <typename K>
-K* FirstKey(Keyframe<K>* keyframe) {
-    K* first = nullptr;
-    if (keyframe) keyframe->channels->ForEach([&first](auto& element) { first = first ? first : element.value; });
-    return first;
-}
 
 // Calls visit(index, key) for every key of every keyframe of class K in the store, in keyframe and
 // slot order, with the keyframe and the key on the track path.
@@ -212,8 +193,8 @@ void EvaluateNestedKey(const TrackEffectContext& c, SequenceTrackPhase phase, co
     if (head < position || head >= position + span) return;
     TrackEvalNode* node = c.node;
     if (phase == SequenceTrackPhase::Origin) {
-        if (c.evaluated && !(node->overrideBits & kOverrideXOrigin)) node->xorigin += nested->xorigin;
-        if (c.evaluated && !(node->overrideBits & kOverrideYOrigin)) node->yorigin += nested->yorigin;
+        if (c.evaluated && !(node->overrideBits & TRACK_OVERRIDE_X_ORIGIN)) node->xorigin += nested->xorigin;
+        if (c.evaluated && !(node->overrideBits & TRACK_OVERRIDE_Y_ORIGIN)) node->yorigin += nested->yorigin;
         return;
     }
     node->sequenceID = nested->id;
@@ -238,7 +219,7 @@ void EvaluateNestedKey(const TrackEffectContext& c, SequenceTrackPhase phase, co
 void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const CSprite* sprite) {
     auto* sequence = static_cast<CSequence*>(sprite->sequence);
     const IKeyframeStore* store = Track_GetKeyframeStore(c.track);
-    if (!sequence || (overrideBits & kOverrideImageIndex) || !store || sprite->frameCount < 2) return;
+    if (!sequence || (overrideBits & TRACK_OVERRIDE_IMAGE_INDEX) || !store || sprite->frameCount < 2) return;
     // Only a sequence that shows the sprite's frames animates it.
     if (!sequence->firstTrack || sequence->firstTrack->type != TRACK_SPRITE_FRAMES) return;
     const int32_t found = store->FindKeyAt(c.head, sequence->length);
@@ -248,7 +229,7 @@ void TrackEvalNode::QueueSpriteMessageEvents(const TrackEffectContext& c, const 
     const float scale = sequence->playbackSpeedType == 1 ? float(GameSpeedClock.GetFPS()) : 1.0f;
     float head = TimeInKey(c.head, position, span) * scale;
     float previous = TimeInKey(c.previousHead, position, span) * scale;
-    if ((overrideBits & kOverrideImageSpeed) && imagePosition >= 0.0f) {
+    if ((overrideBits & TRACK_OVERRIDE_IMAGE_SPEED) && imagePosition >= 0.0f) {
         // The image position counts the frames played up to the head; the previous head stood the
         // step's frames at this image speed before it.
         previous = imagePosition * scale - (head - previous) * imagespeed;
@@ -273,8 +254,8 @@ void Sequence_EvaluateGraphicTrack(const TrackEffectContext& c) {
     // The origin was reset only when the parameters were read again: adding it on every
     // evaluation would move the sprite a little further each time the head stands still.
     if (c.evaluated) {
-        if (!(node->overrideBits & kOverrideXOrigin)) node->xorigin += float(sprite->originX);
-        if (!(node->overrideBits & kOverrideYOrigin)) node->yorigin += float(sprite->originY);
+        if (!(node->overrideBits & TRACK_OVERRIDE_X_ORIGIN)) node->xorigin += float(sprite->originX);
+        if (!(node->overrideBits & TRACK_OVERRIDE_Y_ORIGIN)) node->yorigin += float(sprite->originY);
     }
     node->QueueSpriteMessageEvents(c, sprite);
 }

@@ -1,4 +1,5 @@
 #include "layers/sequences/TrackEvalNode.h"
+#include "layers/sequences/ScriptClasses.h"
 
 #include <algorithm>
 
@@ -14,7 +15,9 @@ TVObjectBase* s_prototype = nullptr;
 
 TrackEvalNode::TrackEvalNode() {
     objectKind = OBJECT_KIND_SEQUENCE_EVALUATION;
-    InitWithPrototype(&s_prototype, "SequenceEvalNode", "SequenceEvalNodePrototype", nullptr, 0);
+    const std::span<const PropertyTableEntry> properties = TrackEvalNode_ScriptProperties();
+    InitWithPrototype(&s_prototype, "SequenceEvalNode", "SequenceEvalNodePrototype", properties.data(),
+                      int32_t(properties.size()));
 }
 
 bool TrackEvalNode::Mark(uint32_t* bitmap, int32_t bits) {

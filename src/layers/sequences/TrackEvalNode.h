@@ -9,6 +9,12 @@ class CSequenceBaseTrack;
 class CSprite;
 struct TrackEffectContext;
 
+// Override bits of a node: its track keys the origin's x or y, its image speed or its image index.
+inline constexpr uint8_t TRACK_OVERRIDE_X_ORIGIN = 1;
+inline constexpr uint8_t TRACK_OVERRIDE_Y_ORIGIN = 2;
+inline constexpr uint8_t TRACK_OVERRIDE_IMAGE_SPEED = 4;
+inline constexpr uint8_t TRACK_OVERRIDE_IMAGE_INDEX = 8;
+
 // What playback evaluated for one track of a playing sequence: the track's transform, colour,
 // sound and the per-kind results, in a tree that mirrors the tracks.
 class TrackEvalNode final : public CSequenceBaseClass {

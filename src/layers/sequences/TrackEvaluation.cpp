@@ -19,9 +19,6 @@ constexpr int32_t kOrigin = 16;
 constexpr int32_t kImageSpeed = 17;
 constexpr int32_t kImageIndex = 18;
 
-constexpr uint8_t kOverrideImageSpeed = 4;
-constexpr uint8_t kOverrideImageIndex = 8;
-
 // The node fields a parameter fills: row 0 into first, row 1 into second (when there is one).
 struct ParameterField {
     int32_t subType;
@@ -60,8 +57,6 @@ void ReadColour(CSequenceBaseTrack* source, float head, float length, uint32_t s
     constexpr int32_t kShift[] = {0, 8, 16, 24};
     for (int32_t i = 0; i < 4; ++i) factors[i] = float((colour >> kShift[i]) & 0xFFu) / 255.0f;
 }
-
-bool IsParameterTrack(const CSequenceBaseTrack* track) { return track->type >= TRACK_REAL && track->type <= TRACK_STRING; }
 
 // The frames played inside the keyframe under the head of a graphic or instance track: the image
 // speed's area from the keyframe's start; -1 for other tracks or no keyframe there.
@@ -127,7 +122,7 @@ void CSequenceBaseTrack::GatherParameters(float head, float length, TrackEvalNod
     node->overrideBits = 0;
     uint32_t claim = node->claimMask & mask & ~kOriginBit;
     for (CSequenceBaseTrack* sub = firstChild; sub; sub = sub->next) {
-        if (!IsParameterTrack(sub) || !sub->IsEnabled()) continue;
+        if (!TrackType_IsParameter(sub->type) || !sub->IsEnabled()) continue;
         const int32_t k = sub->subType;
         const uint32_t bit = k >= 0 && k < 32 ? 1u << k : 0u;
         if (sub->creationFlag) {
@@ -153,10 +148,10 @@ void CSequenceBaseTrack::GatherParameters(float head, float length, TrackEvalNod
         ReadInto(sub, 0, head, length, node->*field->first);
         if (field->second) ReadInto(sub, 1, head, length, node->*field->second);
         if (k == kImageSpeed) {
-            node->overrideBits |= kOverrideImageSpeed;
+            node->overrideBits |= TRACK_OVERRIDE_IMAGE_SPEED;
             node->imagePosition = ImagePosition(this, sub, head, length);
         }
-        if (k == kImageIndex) node->overrideBits |= kOverrideImageIndex;
+        if (k == kImageIndex) node->overrideBits |= TRACK_OVERRIDE_IMAGE_INDEX;
         node->setBits |= bit;
     }
     node->claimMask = claim & mask & ~kOriginBit;
@@ -169,7 +164,7 @@ void CSequenceManager::EvaluateTracks(CLayerSequenceElement* element, CSequence*
     TrackEvalNode* parentNode =
         owner->objectKind == OBJECT_KIND_SEQUENCE_EVALUATION ? static_cast<TrackEvalNode*>(owner) : nullptr;
     for (CSequenceBaseTrack* track = first; track; track = track->next) {
-        if (IsParameterTrack(track) || !track->IsEnabled()) continue;
+        if (TrackType_IsParameter(track->type) || !track->IsEnabled()) continue;
         SequencePathStack_Push(nullptr, track);
         TrackEvalNode* node = *link;
         if (!node) {

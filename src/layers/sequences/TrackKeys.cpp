@@ -1,4 +1,5 @@
 #include "layers/sequences/TrackKeys.h"
+#include "layers/sequences/ScriptClasses.h"
 
 #include "layers/sequences/AnimCurve.h"
 #include "layers/sequences/AnimCurveManager.h"
@@ -12,10 +13,10 @@ namespace {
 template <typename K>
 TVObjectBase* s_prototype = nullptr;
 
-// Keys have no properties of their own yet: the class and its prototype are set up empty.
 template <typename K>
 void InitKeyClass(K* key, const char* name, const char* prototypeName) {
-    key->InitWithPrototype(&s_prototype<K>, name, prototypeName, nullptr, 0);
+    const std::span<const PropertyTableEntry> properties = TrackKey_ScriptProperties(K::kTrackType);
+    key->InitWithPrototype(&s_prototype<K>, name, prototypeName, properties.data(), int32_t(properties.size()));
 }
 
 }  // namespace

@@ -23,3 +23,7 @@ enum TrackType : uint32_t {
     TRACK_TEXT = 17,
     TRACK_PARTICLE = 18,
 };
+
+// Real, colour, bool and string tracks only carry parameters of their parent track: playback and
+// drawing make no node for them.
+inline bool TrackType_IsParameter(uint32_t type) { return type >= TRACK_REAL && type <= TRACK_STRING; }

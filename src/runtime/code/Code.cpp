@@ -4,11 +4,15 @@
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/CodeRecords.h"
+#include "runtime/interpreter/DebugSymbols.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/Method.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 CodeList Code_List = {nullptr, 0};
@@ -31,6 +35,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindSelector)
       functionObject(nullptr),
       next(Code_List.head),
       bytecode(nullptr),
+      debugCopy(nullptr),
       startOffset(0),
       localsCount(0),
       argumentCount(0),
@@ -43,7 +48,13 @@ CCode::CCode(int32_t codeIndex, int32_t kindSelector)
         isScript = NameBegins(name, "ovl_Script") || NameBegins(name, "ovl_GlobalScript");
     } else if (CodeRecord record; !Code_LinkTable && index < Code_Count && CodeRecords_Get(index, &record)) {
         name = record.name;
-        sourceText = nullptr;
+        sourceText = DebugInfo_GetSourceText(index);
+        if (const uint8_t* debugRecord = DebugInfo_GetCodeRecord(index)) {
+            // The record's first word counts the words of its table.
+            debugCopy = new VMBuffer();
+            debugCopy->bytes = debugRecord + 4;
+            debugCopy->size = int32_t(std::min<uint64_t>(uint64_t(Bytecode_Load<uint32_t>(debugRecord)) * 4, INT32_MAX));
+        }
         bytecode = new VMBuffer();
         bytecode->size = record.size;
         bytecode->localsWord = record.localsWord;
@@ -61,6 +72,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindSelector)
 CCode::~CCode() {
     Value_Destroy(&constantValue);
     delete bytecode;
+    delete debugCopy;
     if (keepInList) return;
     for (CCode** link = &Code_List.head; *link; link = &(*link)->next) {
         if (*link == this) {

@@ -42,6 +42,7 @@ public:
 
     // Bytecode mode only.
     VMBuffer* bytecode;     // null without a code record
+    VMBuffer* debugCopy;    // over the code's debug table in the debug-symbol file, or null
     int32_t startOffset;    // of this code's function within the bytecode
     int32_t localsCount;
     int32_t argumentCount;

@@ -57,6 +57,8 @@ inline constexpr uint8_t ImmediateSizeTable[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0,
 
 // The guard that every call record on the value stack begins with.
 inline constexpr uint32_t VM_CALL_GUARD = 0xaabbccddu;
+// The guard that every with-frame on the value stack begins with, so that a popenv finds its own.
+inline constexpr uint32_t VM_WITH_GUARD = 0xddccbbaau;
 
 // Function ids: builtins below 100000, scripts from there.
 inline constexpr int32_t VM_SCRIPT_ID_BASE = 100000;

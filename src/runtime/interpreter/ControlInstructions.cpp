@@ -17,6 +17,7 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/InstanceLists.h"
 #include "runtime/objects/JSErrors.h"
+#include "runtime/objects/Method.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Conversions.h"
 
@@ -146,13 +147,17 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMExecFrame* frame) {
     RValue function = VM_LoadValue(sp);
     const RValue selfValue = VM_LoadValue(sp + sizeof(RValue));
     uint8_t* args = sp + 2 * sizeof(RValue);
-    // A number names a builtin or a script, as call.i does.
+    // A number naming a builtin or a script becomes an unbound method of it, which runs with the
+    // self value given.
     if (Value_IsNumericKind(Value_Kind(&function))) {
         const int32_t index = Value_ToInt32(&function);
-        if ((index >= 0 && index < Builtin_Count()) || (index >= VM_SCRIPT_ID_BASE && Script_Exists(index)))
-            return CallById(index, n, args, frame);
-        Error_Report("attempting to call invalid function with script index %d", index);
-        return FinishCall(args, n, VM_Undefined());
+        if ((index < 0 || index >= Builtin_Count()) && (index < VM_SCRIPT_ID_BASE || !Script_Exists(index))) {
+            Error_Report("attempting to call invalid function with script index %d", index);
+            return FinishCall(args, n, VM_Undefined());
+        }
+        RValue unboundIndex[2] = {VM_Undefined(), VM_Real(index)};
+        function = VM_Undefined();
+        Method_Builtin(function, frame->self, frame->other, 2, unboundIndex);
     }
     if (Value_Kind(&function) != VALUE_OBJECT || !function.object || !TVObjectBase::IsMethod(function.object)) {
         if (Value_Kind(&function) == VALUE_UNSET) JS_ThrowReferenceError("Invalid callv target");
@@ -169,7 +174,7 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMExecFrame* frame) {
             if (Value_Kind(&method->companion) == VALUE_OBJECT) locals->poolPrevious = method->companion.object;
         }
         TVObjectBase* self = CallSelf(method, selfValue, frame, false);
-        uint8_t* at = VM_PushScriptCall(method->script, n, args, frame, locals);
+        uint8_t* at = VM_PushScriptCall(method->script, n, args, frame, locals, Method_DeclaredArguments(method));
         if (locals && !frame->stopped) frame->localsNotOwned = (code->codeFlags & kCodeKeepsLocals) ? 1 : 0;
         frame->self = self;
         Code_CurrentSelf = self;

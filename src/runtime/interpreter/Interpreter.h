@@ -25,15 +25,19 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
 
 // Runs the frame until its code ends; returns the stack pointer.
 uint8_t* VM_RunLoop(VMExecFrame* frame);
+// The same loop under a debugger link: breakpoints, steps, pauses and polls of the link.
+uint8_t* VM_RunLoopDebug(VMExecFrame* frame);
 
 // Before each instruction and before anything that pushes many bytes at once: when fewer than
 // `bytes` plus a margin of 1024 lie between sp and the block's start, the block grows (its items
 // keep their places from its end). Returns sp in the grown block.
 uint8_t* VM_EnsureStack(VMExecFrame* frame, uint8_t* sp, uint32_t bytes);
 
-// Enters a script inside a running frame: its n arguments start at sp. Returns the new stack
-// pointer (the callee's call record).
-uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals);
+// Enters a script inside a running frame: its n arguments start at sp, and undefined ones follow
+// up to the larger of the code's own count and declared. Returns the new stack pointer (the
+// callee's call record).
+uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals,
+                           int32_t declared = 0);
 // Leaves the running script for its caller; returns the slot that receives the call's result.
 uint8_t* VM_PopScriptCall(uint8_t* sp, VMExecFrame* frame);
 

@@ -11,6 +11,7 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/objects/ObjectBase.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,12 +29,13 @@ void SwitchToCode(VMExecFrame* frame, CCode* code) {
     frame->codeSize = code->bytecode->size;
     frame->name = code->name;
     frame->source = code->sourceText;
-    frame->lineTable = nullptr;
+    frame->lineTable = code->debugCopy;
 }
 
 }  // namespace
 
-uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals) {
+uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals,
+                           int32_t declared) {
     if (!script) {
         VM_Error(frame, "call to non-existent script\n");
         return sp;
@@ -46,7 +48,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     }
     if (VM_TraceScripts) g_DebugConsole->Output("script call = %s\n", script->name);
     if (n < 0) n = 0;
-    const int32_t m = code->argumentCount;
+    const int32_t m = std::max(code->argumentCount, declared);
     const int32_t padding = m > n ? m - n : 0;
     // Room for the padded arguments and the record before anything moves.
     const int32_t argumentsAt = DistanceFromEnd(frame, sp);

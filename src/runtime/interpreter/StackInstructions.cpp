@@ -188,6 +188,8 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
         s_arrayContainer = s_savedArrayContainer;
         s_savedArrayContainer = nullptr;
         return sp;
+    case 0:  // a breakpoint
+        return VM_DoBreakpoint(sp, frame);
     case -10: {  // nullish test of the value on top, which stays
         if (!VM_CanPop(frame, sp, sizeof(RValue))) return sp;
         const RValue value = VM_LoadValue(sp);

@@ -2,6 +2,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/VMInternal.h"
 
+#include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/CodeRecords.h"
 #include "runtime/memory/MemoryManager.h"
@@ -87,7 +88,8 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     const char* refusal = nullptr;
     int32_t at = 0;
     while (at < size && !refusal) {
-        const uint32_t word = Bytecode_Load<uint32_t>(buffer->bytes + at);
+        // A breakpoint word stands for the instruction it replaced, which runs once it is restored.
+        const uint32_t word = VM_OriginalWord(buffer->bytes + at, Bytecode_Load<uint32_t>(buffer->bytes + at));
         const uint32_t opcode = Bytecode_Opcode(word);
         const int32_t length = int32_t(Bytecode_InstructionSize(word));
         if (!Bytecode_IsKnownOpcode(opcode)) {

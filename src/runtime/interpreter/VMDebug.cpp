@@ -1,16 +1,19 @@
 #include "runtime/interpreter/VMDebug.h"
 
+#include "debug/profiling/Profiler.h"
+#include "runtime/interpreter/Breakpoints.h"
+#include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/SourceLines.h"
 #include "runtime/interpreter/VMFrame.h"
+#include "runtime/interpreter/VMInternal.h"
 #include "runtime/threads/Timing.h"
-
-#include <array>
-#include <unordered_map>
 
 bool VM_DebugActive = false;
 VMDebugHooks VM_DebugHooks;
 int32_t VM_DebugBusy = 0;
 bool VM_BreakRequest = false;
 VMStepState VM_Step;
+uint32_t VM_DebugInstructionCount = 0;
 const std::vector<std::string>* VM_DebugStrings = nullptr;
 
 namespace {
@@ -18,79 +21,55 @@ namespace {
 // Instructions between two looks at the poll clock, and the time the link may go unpolled.
 constexpr uint32_t kPollInstructions = 20000;
 constexpr int64_t kPollMicroseconds = 500000;
+// A condition's value above this stops.
+constexpr double kConditionThreshold = 0.5;
 
-struct Breakpoint {
-    uint64_t address = 0;
-    std::vector<uint8_t> condition;
-};
-
-struct BreakpointTable {
-    std::array<Breakpoint, VM_BREAKPOINT_SLOTS> slots;
-    std::unordered_map<uint64_t, int32_t> byAddress;
-    bool inserted = true;
-};
-
-BreakpointTable& Table() {
-    static BreakpointTable table;
-    return table;
+void PollWhenDue() {
+    if (!VM_DebugHooks.pollRequested || !VM_DebugHooks.pollRequested()) return;
+    if (++VM_DebugInstructionCount <= kPollInstructions) return;
+    VM_DebugInstructionCount = 0;
+    if (VM_DebugHooks.update && VM_DebugHooks.lastPollTime &&
+        Timing_Now() - VM_DebugHooks.lastPollTime() > kPollMicroseconds)
+        VM_DebugHooks.update();
 }
 
-uint32_t s_instructionsToPoll = kPollInstructions;
-
-// Whether the breakpoint at the address stops: always without a condition or in the older
-// protocol, else when its condition fails to run or is above one half.
-bool BreakpointStops(const Breakpoint& breakpoint) {
-    if (breakpoint.condition.empty()) return true;
-    if (VM_DebugHooks.newerProtocol && !VM_DebugHooks.newerProtocol()) return true;
-    double value = 0;
-    if (!VM_DebugHooks.evaluateCondition || !VM_DebugHooks.evaluateCondition(breakpoint.condition, &value)) return true;
-    return value > 0.5;
-}
-
-bool StepStops(const VMExecFrame* frame) {
+// A step ends where the function or the line changed: at once for step into, else only at a
+// depth not above the one where it began, and for step out only in another function.
+bool StepEnds(const VMExecFrame* frame) {
     const int64_t function = VM_FrameFunction(frame);
     if (function == 0) return false;
     if (function == VM_Step.function && VM_FrameLine(frame) == VM_Step.line) return false;
     if (VM_Step.kind == 0) return true;
-    return VM_Step.depth >= VM_CallDepth() && (VM_Step.kind != 2 || function != VM_Step.function);
+    return VM_CallDepth() <= VM_Step.depth && (VM_Step.kind != 2 || function != VM_Step.function);
 }
+
+// Whether the breakpoint at the address stops: the older protocol's always do, as do those
+// without a condition; else when the condition fails to run or gives more than one half.
+bool BreakpointStops(const uint8_t* address) {
+    if (!VM_DebugHooks.newerProtocol || !VM_DebugHooks.newerProtocol()) return true;
+    const std::vector<uint8_t>* condition = VM_BreakpointCondition(address);
+    if (!condition || condition->empty() || !VM_DebugHooks.evaluateCondition) return true;
+    double value = 0;
+    return !VM_DebugHooks.evaluateCondition(*condition, &value) || value > kConditionThreshold;
+}
+
+// The breakpoint words go back in however the replaced instruction ends, also by a script
+// exception.
+class ReinsertScope {
+public:
+    ReinsertScope() = default;
+    ~ReinsertScope() { VM_InsertBreakpoints(); }
+    ReinsertScope(const ReinsertScope&) = delete;
+    ReinsertScope& operator=(const ReinsertScope&) = delete;
+};
 
 }  // namespace
 
-bool VM_SetBreakpoint(uint64_t address, const uint8_t* condition, uint32_t size) {
-    BreakpointTable& table = Table();
-    if (table.byAddress.count(address)) return false;
-    for (int32_t i = 0; i < VM_BREAKPOINT_SLOTS; ++i) {
-        Breakpoint& slot = table.slots[size_t(i)];
-        if (slot.address != 0) continue;
-        slot.address = address;
-        slot.condition.assign(condition, condition + size);
-        table.byAddress[address] = i;
-        return true;
-    }
-    return false;
+int32_t VM_FrameLine(const VMExecFrame* frame) {
+    if (!frame) return -1;
+    if (!frame->lineTable) return frame->current;
+    return Debug_GetLine(Debug_FindEntry(frame->lineTable, frame->current), frame->source, nullptr);
 }
-
-void VM_ClearBreakpoint(uint64_t address) {
-    BreakpointTable& table = Table();
-    const auto found = table.byAddress.find(address);
-    if (found == table.byAddress.end()) return;
-    table.slots[size_t(found->second)] = Breakpoint{};
-    table.byAddress.erase(found);
-}
-
-void VM_ClearBreakpoints() {
-    BreakpointTable& table = Table();
-    for (Breakpoint& slot : table.slots) slot = Breakpoint{};
-    table.byAddress.clear();
-}
-
-int32_t VM_BreakpointCount() { return int32_t(Table().byAddress.size()); }
-
-void VM_RemoveBreakpoints() { Table().inserted = false; }
-void VM_InsertBreakpoints() { Table().inserted = true; }
-
-int32_t VM_FrameLine(const VMExecFrame* frame) { return frame ? frame->current : -1; }
 
 int64_t VM_FrameFunction(const VMExecFrame* frame) {
     return frame ? int64_t(reinterpret_cast<intptr_t>(frame->code)) : 0;
@@ -102,22 +81,29 @@ int32_t VM_CallDepth() {
     return depth;
 }
 
-void VM_DebugInstruction(VMExecFrame* frame) {
-    if (VM_DebugBusy > 0) return;
-    if (--s_instructionsToPoll == 0) {
-        s_instructionsToPoll = kPollInstructions;
-        if (VM_DebugHooks.poll && VM_DebugHooks.lastPollTime &&
-            Timing_Now() - VM_DebugHooks.lastPollTime() > kPollMicroseconds)
-            VM_DebugHooks.poll();
+bool VM_DebugBreaksHere(VMExecFrame* frame) {
+    if (VM_DebugBusy > 0) return false;
+    PollWhenDue();
+    const bool breaks = (VM_Step.kind != -1 && StepEnds(frame)) || VM_BreakRequest;
+    if (breaks) {
+        VM_BreakRequest = false;
+        VM_Step.kind = -1;
     }
-    bool stop = VM_BreakRequest;
-    BreakpointTable& table = Table();
-    if (!stop && table.inserted && !table.byAddress.empty()) {
-        const auto found = table.byAddress.find(uint64_t(reinterpret_cast<uintptr_t>(frame->codeBytes + frame->current)));
-        stop = found != table.byAddress.end() && BreakpointStops(table.slots[size_t(found->second)]);
-    }
-    if (!stop && VM_Step.kind >= 0) stop = StepStops(frame);
-    if (!stop || !VM_DebugHooks.waitWhilePaused) return;
-    VM_Step.kind = -1;
-    VM_DebugHooks.waitWhilePaused();
+    return breaks;
+}
+
+uint8_t* VM_DoBreakpoint(uint8_t* sp, VMExecFrame* frame) {
+    const uint8_t* address = frame->codeBytes + frame->current;
+    const bool stops = VM_DebugBusy == 0 && BreakpointStops(address);
+    if (stops) Profiler::SetPaused(true);
+    frame->pc = frame->current;
+    VM_RestoreBreakpoints();
+    ReinsertScope reinsert;
+    if (stops && VM_DebugHooks.waitWhilePaused) VM_DebugHooks.waitWhilePaused();
+    const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
+    frame->pc += int32_t(Bytecode_InstructionSize(word));
+    // A breakpoint word that no slot replaced is the code's own: it has nothing to run.
+    if (word == VM_BREAKPOINT_WORD) return sp;
+    VM_CurrentFrame = frame;
+    return OpcodeTable[Bytecode_Opcode(word) & 0x1f](word, sp, address + 4, frame);
 }

@@ -6,34 +6,37 @@
 
 struct VMExecFrame;
 
-// What the remote debugger link needs of the interpreter: breakpoints on instruction addresses,
-// stepping, and a poll of the link while long code runs. Breakpoints never change the code: the
-// run loop asks, before each instruction, whether one stands there, and only while a link exists.
+// What the remote debugger link needs of the interpreter, and what the interpreter asks of it:
+// breakpoints written into the code, stepping by source line, pausing, and a poll of the link
+// while long code runs. While a link exists every run of the interpreter takes the debug loop.
 
-// Set while a debugger link exists: the run loop calls VM_DebugInstruction before every instruction.
+// Set while a debugger link exists: VM_Execute then runs VM_RunLoopDebug.
 extern bool VM_DebugActive;
 
-// The link's side, filled by the link when it starts.
+// The link's side, filled by the link when it starts. Left empty, they answer "not connected":
+// no poll, no pause, every breakpoint stops.
 struct VMDebugHooks {
-    // The link's per-frame service; the interpreter calls it every 20000 instructions once more
-    // than half a second has passed since the last poll.
-    void (*poll)() = nullptr;
+    // One poll of the link (Debug_Update); the debug loop calls it every 20000 instructions once
+    // more than half a second has passed since the last poll, while the link asks for polling.
+    void (*update)() = nullptr;
     int64_t (*lastPollTime)() = nullptr;
-    // The pause loop; 1 when a step request ended it.
+    bool (*pollRequested)() = nullptr;
+    // The pause loop (Debug_WaitWhilePaused); 1 when a step request ended it.
     int (*waitWhilePaused)() = nullptr;
-    // Runs a breakpoint condition: false when it failed to run, else its value in result.
+    // Runs a breakpoint condition (Debug_EvaluateCondition): false when it failed to run, else its
+    // value in result.
     bool (*evaluateCondition)(const std::vector<uint8_t>& condition, double* result) = nullptr;
     // Whether the game data is of the newer protocol, whose breakpoints carry conditions.
     bool (*newerProtocol)() = nullptr;
 };
 extern VMDebugHooks VM_DebugHooks;
 
-// Set by the debugger's pause while code runs: the interpreter stops before its next instruction
-// once the poll that brought the pause returns. The pause loop clears it, and so does a resume.
+// The pause request: set by the debugger's pause while code runs, so that the debug loop stops
+// before its next instruction. Breaking clears it, and so does a resume.
 extern bool VM_BreakRequest;
 
-// Above 0 while the link itself runs code (its evaluations, its pause loop): no breakpoint, step
-// or poll acts then.
+// Above 0 while the link itself runs code (its evaluations, its pause loop): no step, pause or
+// poll acts then.
 extern int32_t VM_DebugBusy;
 
 // Stepping: -1 none, 0 into, 1 over, 2 out; the line, function and depth where it began.
@@ -45,19 +48,10 @@ struct VMStepState {
 };
 extern VMStepState VM_Step;
 
-// The breakpoint slots.
-inline constexpr int32_t VM_BREAKPOINT_SLOTS = 256;
-// Sets a breakpoint at the instruction address with its condition (may be empty); nothing when the
-// address already has one or every slot is taken. False when nothing was set.
-bool VM_SetBreakpoint(uint64_t address, const uint8_t* condition, uint32_t size);
-void VM_ClearBreakpoint(uint64_t address);
-void VM_ClearBreakpoints();
-int32_t VM_BreakpointCount();
-// Lifts the breakpoints out of the running code and puts them back: while lifted, none stops.
-void VM_RemoveBreakpoints();
-void VM_InsertBreakpoints();
+// The debug loop's instruction counter towards the next look at the poll clock.
+extern uint32_t VM_DebugInstructionCount;
 
-// The source line of the frame's current instruction: code without a line table counts each
+// The source line of the frame's current instruction; code without debug information counts each
 // instruction as a line of its own (its offset).
 int32_t VM_FrameLine(const VMExecFrame* frame);
 // The identity of the function the frame runs; 0 for none.
@@ -65,8 +59,15 @@ int64_t VM_FrameFunction(const VMExecFrame* frame);
 // The sum over the chain of runs of (script calls open + 1).
 int32_t VM_CallDepth();
 
-// Before an instruction, while VM_DebugActive.
-void VM_DebugInstruction(VMExecFrame* frame);
+// The debug loop's look before an instruction: polls the link when due, and answers whether the
+// loop breaks here (a step reached its end, or a pause was asked for). Breaking clears the pause
+// request and ends the step.
+bool VM_DebugBreaksHere(VMExecFrame* frame);
+
+// The breakpoint instruction, also run in place of the instruction at frame->current when the
+// debug loop breaks: decides whether to stop, puts the replaced words back, waits in the debugger,
+// runs the real instruction and writes the breakpoint words again.
+uint8_t* VM_DoBreakpoint(uint8_t* sp, VMExecFrame* frame);
 
 // The string constants of the debugger expression that runs, which its debug-string pushes read;
 // null otherwise.

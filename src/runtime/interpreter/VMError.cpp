@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/SourceLines.h"
 #include "runtime/interpreter/VMInternal.h"
 
 #include "runtime/code/Code.h"
@@ -14,6 +15,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 void VM_Error(VMExecFrame* frame, const char* format, ...) {
     Error_Happened = true;
@@ -50,13 +52,24 @@ void VM_FreeLocals(TVObjectBase* locals) {
 }
 
 namespace {
+
+// The running function, and with debug information the source line of the instruction that runs:
+// its number, the name a "#line" directive gave it (else the function's) and its text.
 bool FillLocation(InterpretedLocation* location) {
+    static std::string s_sourceName;
     const VMExecFrame* frame = VM_CurrentFrame;
     if (!frame) return false;
     location->functionName = frame->name ? frame->name : "";
-    location->hasDebugInfo = false;
+    location->hasDebugInfo = frame->lineTable != nullptr;
+    if (!location->hasDebugInfo) return true;
+    const std::optional<DebugEntry> entry = Debug_FindEntry(frame->lineTable, frame->current);
+    s_sourceName = location->functionName;
+    location->line = Debug_GetLine(entry, frame->source, &s_sourceName);
+    location->sourceName = s_sourceName.c_str();
+    location->sourceLine = Debug_GetSourceLineText(entry, frame->source);
     return true;
 }
+
 }  // namespace
 
 void VM_InstallErrorLocation() { g_ErrorServices.interpretedLocation = FillLocation; }

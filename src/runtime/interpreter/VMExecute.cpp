@@ -70,6 +70,7 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
     frame.code = code;
     frame.name = code->name;
     frame.source = code->sourceText;
+    frame.lineTable = code->debugCopy;
     frame.self = self;
     frame.other = other;
     frame.outer = VM_CurrentFrame;
@@ -112,19 +113,25 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
         frame.localsNotOwned = 0;
     }
 
-    uint8_t* sp = VM_RunLoop(&frame);
+    uint8_t* sp = VM_DebugActive ? VM_RunLoopDebug(&frame) : VM_RunLoop(&frame);
     if (result && !frame.stopped && frame.base - sp >= ptrdiff_t(sizeof(RValue))) {
         Value_Free(result);
         *result = VM_LoadValue(sp);
     }
 }
 
-uint8_t* VM_RunLoop(VMExecFrame* frame) {
+namespace {
+
+// The dispatch loop. The normal loop runs the threaded form; the debug loop dispatches each word
+// through the opcode table, so that breakpoint words written into the code take effect, and looks
+// before each instruction for a due poll, the end of a step or a pause request.
+template <bool kDebug>
+uint8_t* RunLoop(VMExecFrame* frame) {
     const int32_t savedCount = VM_Arguments.count;
     uint8_t* sp = frame->base;
     for (;;) {
         VMHandler handler = nullptr;
-        if (frame->pc < frame->codeSize) {
+        if (!kDebug && frame->pc < frame->codeSize) {
             frame->instructionIndex = frame->offsetMap[frame->pc / 4];
             handler = frame->handlers[frame->instructionIndex++];
         }
@@ -133,12 +140,20 @@ uint8_t* VM_RunLoop(VMExecFrame* frame) {
                 if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
                     sp = VM_EnsureStack(frame, sp, 0);
                 frame->current = frame->pc;
-                if (VM_DebugActive) [[unlikely]]
-                    VM_DebugInstruction(frame);
+                if constexpr (kDebug) {
+                    if (VM_DebugBreaksHere(frame)) {
+                        sp = VM_DoBreakpoint(sp, frame);
+                        continue;
+                    }
+                }
                 const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
                 frame->pc += int32_t(Bytecode_InstructionSize(word));
-                sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
-                handler = frame->handlers[frame->instructionIndex++];
+                if constexpr (kDebug) {
+                    sp = OpcodeTable[Bytecode_Opcode(word) & 0x1f](word, sp, frame->codeBytes + frame->current + 4, frame);
+                } else {
+                    sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
+                    handler = frame->handlers[frame->instructionIndex++];
+                }
             }
         } catch (const TVOVLException& exception) {
             // An interpreted try block of this run takes it; else it goes on out of the run.
@@ -154,6 +169,12 @@ uint8_t* VM_RunLoop(VMExecFrame* frame) {
     VM_Arguments.count = savedCount;
     return sp;
 }
+
+}  // namespace
+
+uint8_t* VM_RunLoop(VMExecFrame* frame) { return RunLoop<false>(frame); }
+
+uint8_t* VM_RunLoopDebug(VMExecFrame* frame) { return RunLoop<true>(frame); }
 
 uint8_t* VM_EnsureStack(VMExecFrame* frame, uint8_t* sp, uint32_t bytes) {
     const uint64_t free = uint64_t(sp - frame->stackBlock);

@@ -26,7 +26,7 @@ struct VMExecFrame {
     uint8_t* base;  // the running function's call record; the stack is empty at it
     VMBuffer* buffer;
     const char* name;
-    const void* lineTable;
+    const VMBuffer* lineTable;  // the running code's debug table, or null
     const char* source;
     int32_t blockSize;
     int32_t pc;                // byte offset of the next instruction
@@ -53,7 +53,7 @@ struct VMCallRecord {
     TVObjectBase* callerOther;
     CCode* callerCode;
     VMBuffer* callerBuffer;  // null in the outermost record
-    const void* callerLineTable;
+    const VMBuffer* callerLineTable;
     const char* callerSource;
     const char* callerName;
     TryRecord* tryRecord;  // the innermost try block of the function, or null

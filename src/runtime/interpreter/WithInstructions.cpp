@@ -19,9 +19,14 @@ constexpr uint32_t kStructForm = 1u << 23;
 // popenv's form that leaves the body early.
 constexpr uint32_t kLeaveEarly = 0xF0;
 
-// The with-frame on the stack is the iteration's state: the saved self and other, the list of the
-// instances still to come and its cursor.
-constexpr uint32_t kFrameSize = sizeof(WithIterator);
+// The with-frame on the stack is a guard and the iteration's state: the saved self and other, the
+// list of the instances still to come and its cursor. The guard tells a popenv whose pushenv never
+// ran from one that ends its body: code that pops what is no with-frame stops.
+struct WithFrame {
+    uint64_t guard;
+    WithIterator iterator;
+};
+constexpr uint32_t kFrameSize = sizeof(WithFrame);
 
 void SetSelf(VMExecFrame* frame, TVObjectBase* self, TVObjectBase* other) {
     frame->self = self;
@@ -37,7 +42,7 @@ uint8_t* Begin(uint32_t word, uint8_t* sp, VMExecFrame* frame, const RValue& tar
     // Of two instances the first collected runs first; from three on, the last collected does.
     if (begun == 2 && iterator.list) std::swap(self, iterator.list[1]);
     sp -= kFrameSize;
-    Bytecode_Store(sp, iterator);
+    Bytecode_Store(sp, WithFrame{VM_WITH_GUARD, iterator});
     SetSelf(frame, self, other);
     if (begun <= 0) {
         // No instance: the body is skipped; its popenv ends the with.
@@ -83,11 +88,16 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* fram
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* frame) {
     if (!VM_CanPop(frame, sp, kFrameSize)) return sp;
-    WithIterator iterator = Bytecode_Load<WithIterator>(sp);
+    WithFrame with = Bytecode_Load<WithFrame>(sp);
+    if (with.guard != VM_WITH_GUARD) {
+        VM_Error(frame, "popenv at %d in %s has no with-frame to end", frame->current, frame->name ? frame->name : "");
+        return sp;
+    }
+    WithIterator& iterator = with.iterator;
     TVObjectBase* self = frame->self;
     TVObjectBase* other = frame->other;
     if (((word >> 16) & 0xff) != kLeaveEarly && VM_WithNext(&iterator, &self)) {
-        Bytecode_Store(sp, iterator);
+        Bytecode_Store(sp, with);
         SetSelf(frame, self, other);
         frame->pc = frame->current + Bytecode_BranchWords(word) * 4;
         frame->instructionIndex = frame->offsetMap[frame->pc / 4];

@@ -34,20 +34,16 @@ char* CBucketBase::FirstElement(char* page) const {
     return page + (aligned - reinterpret_cast<uintptr_t>(page));
 }
 
-char* CBucketBase::MakePage(void (*pause)()) {
+char* CBucketBase::MakePage(bool madeAhead) {
     const size_t total = size_t(m_pageSize) + m_elementSize + kPageHeaderSize;
-    char* page = static_cast<char*>(MemoryManager_AllocPage(total, pause == nullptr));
+    char* page = static_cast<char*>(MemoryManager_AllocPage(total));
     if (!page) return nullptr;
+    // Pages made ahead come from their thread's own heap arena, which no frame touches first.
+    const bool largePagesFirst = MemoryManager_PreferLargePagesAhead(page, total, madeAhead);
 
     std::memset(page, 0, kPageHeaderSize);
-    constexpr size_t kSlice = 64 * 1024;
-    for (size_t done = kPageHeaderSize; done < total;) {
-        const size_t slice = pause ? std::min(kSlice, total - done) : total - done;
-        std::memset(page + done, kPageFill, slice);
-        done += slice;
-        if (pause && done < total) pause();
-    }
-    if (pause) MemoryManager_PreferLargePages(page, total);
+    std::memset(page + kPageHeaderSize, kPageFill, total - kPageHeaderSize);
+    if (!largePagesFirst) MemoryManager_PreferLargePages(page, total);
     if (m_flag == 1) {
         CBucketBase* self = this;
         std::memcpy(page + sizeof(char*), &self, sizeof self);
@@ -81,7 +77,7 @@ void CBucketBase::AdoptPageLocked(char* page) {
 
 bool CBucketBase::AddPageLocked() {
     char* page = PagePreparer_Take(this);
-    if (!page) page = MakePage(nullptr);
+    if (!page) page = MakePage(false);
     if (!page) return false;
     AdoptPageLocked(page);
     return true;

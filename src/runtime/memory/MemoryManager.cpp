@@ -383,13 +383,13 @@ bool BlockSize(void* pointer, size_t* size) {
 
 // ---- Services for the pools -------------------------------------------------------------------
 
-void* MemoryManager_AllocPage(size_t size, bool largePages) {
-    void* page = HeapAlloc(size, false);
-    if (page && largePages) platform::HeapStats_PreferLargePages(page, size, true);
-    return page;
+void* MemoryManager_AllocPage(size_t size) { return HeapAlloc(size, false); }
+
+bool MemoryManager_PreferLargePagesAhead(void* page, size_t size, bool ownArena) {
+    return platform::HeapStats_PreferLargePagesAhead(page, size, ownArena);
 }
 
-void MemoryManager_PreferLargePages(void* page, size_t size) { platform::HeapStats_PreferLargePages(page, size, false); }
+void MemoryManager_PreferLargePages(void* page, size_t size) { platform::HeapStats_PreferLargePages(page, size); }
 
 // No realloc lock: the caller holds a pool's lock, and nobody else knows the page yet.
 void MemoryManager_FreePage(void* page) { FreeNonPooled(page); }
@@ -448,6 +448,7 @@ void MemoryManager_Init() {
 }
 
 void MemoryManager_PreparePagesAhead() {
+    platform::HeapStats_EndLargePagesAhead();
     EnsurePools();
     for (CBucketBase* pool : s_pools) PagePreparer_Add(pool);
 }

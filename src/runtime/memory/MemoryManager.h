@@ -17,7 +17,9 @@ class CBucketBase;
 // Enables the pools (created on the first allocation after it). Idempotent.
 void MemoryManager_Init();
 // From now on each of the manager's pools has its next page made ahead on a thread of its own, so
-// that a pool that runs out in a frame does not pay there for fresh memory.
+// that a pool that runs out in a frame does not pay there for fresh memory; and no page asks for
+// large pages before its first touch any more (see HeapStats_EndLargePagesAhead). Called once the
+// game is loaded: what loading makes takes large pages.
 void MemoryManager_PreparePagesAhead();
 
 // Null for size 0. clear zeroes the returned bytes. On failure: null, after the usage lines and

@@ -1,6 +1,5 @@
 #include "runtime/memory/PagePreparer.h"
 
-#include "platform/threads/Sleep.h"
 #include "runtime/memory/Bucket.h"
 
 #include <condition_variable>
@@ -12,10 +11,6 @@ namespace {
 
 // Every pool that may be taken in: the manager's own and the value cells.
 constexpr int kMaxPools = 16;
-// The pause between two slices of a page. A slice of 64 KiB costs a fraction of a frame even
-// where first touches are slow; the pauses spread a 2 MiB page over tens of milliseconds, far
-// less than a pool takes to use up the page before it.
-constexpr int64_t kPauseMicroseconds = 500;
 
 struct Entry {
     CBucketBase* pool = nullptr;
@@ -46,8 +41,6 @@ Entry* Find(Preparer& state, const CBucketBase* pool) {
     return nullptr;
 }
 
-void Pause() { platform::Sleep_Microseconds(kPauseMicroseconds); }
-
 [[noreturn]] void Run() {
     Preparer& state = State();
     std::unique_lock lock(state.lock);
@@ -61,7 +54,7 @@ void Pause() { platform::Sleep_Microseconds(kPauseMicroseconds); }
         });
         CBucketBase* pool = next->pool;
         lock.unlock();
-        char* page = pool->MakePage(&Pause);
+        char* page = pool->MakePage(true);
         lock.lock();
         // Entries are only ever added, so `next` still names this pool. A page that could not be
         // had is asked for again at the pool's next take.

@@ -5,8 +5,9 @@
 // A pool that runs out of elements in the middle of a frame would otherwise pay for a whole new
 // page there: the first touch of fresh memory, which faults every small page in (or a 2 MiB page
 // at once), and the fill. A pool taken in here finds its next page ready instead. The thread
-// touches a page a slice at a time with a pause between, in small pages, and only then asks for
-// large ones, so that no frame meets its cost at once.
+// touches a page at once, in large pages of its own heap arena, so that no frame meets their
+// cost. It starts on the next page as soon as a pool takes one: where frames come quickly a pool
+// uses a page up within a few milliseconds.
 
 class CBucketBase;
 

@@ -28,6 +28,8 @@ ObjectsById* s_scriptFunctions = nullptr;
 // Unbound methods made by `method` from a script number, so that the same number gives the same
 // method every time.
 ObjectsById* s_unboundMethods = nullptr;
+// The variable id of "length", looked up once per game: each game numbers its names anew.
+int32_t s_lengthId = -1;
 
 ObjectsById& MapOf(ObjectsById*& map) {
     if (!map) map = new ObjectsById(8);
@@ -102,10 +104,7 @@ void CallInterpreted(TVObjectBase* self, TVObjectBase* other, RValue* result, CS
     CCode* code = method->script->code;
     TVObjectBase* locals = VM_NewLocals(Variable_MaxLocalCount());
     if (Value_Kind(&method->companion) == VALUE_OBJECT) locals->poolPrevious = method->companion.object;
-    static int32_t s_lengthId = -1;
-    if (s_lengthId < 0) s_lengthId = Variable_Find("length");
-    const RValue* length = s_lengthId >= 0 ? method->FindMember(s_lengthId) : nullptr;
-    const int32_t declared = length ? Value_ToInt32(length) : 0;
+    const int32_t declared = Method_DeclaredArguments(method);
     // The run moves the arguments back when it ends; the given ones go back to the caller, whose
     // references they are, and the padding is released.
     struct Cleanup {
@@ -124,7 +123,7 @@ void CallInterpreted(TVObjectBase* self, TVObjectBase* other, RValue* result, CS
             if (freeLocals) VM_FreeLocals(locals);
         }
     } cleanup{locals, !(code->codeFlags & kCodeKeepsLocals), args, argc, {}};
-    if (declared > argc && declared <= kMaxDeclaredArguments) {
+    if (declared > argc) {
         RValue undefined;
         undefined.v64 = 0;
         undefined.flags = 0;
@@ -149,6 +148,7 @@ void Method_ResetCaches() {
     s_scriptFunctions = nullptr;
     delete s_unboundMethods;
     s_unboundMethods = nullptr;
+    s_lengthId = -1;
 }
 
 TVObjectBase* Method_NewFunctionObject() {
@@ -280,6 +280,13 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
         GC_AddToGlobalContainer(method);
     }
     Value_InitObject(&result, method);
+}
+
+int32_t Method_DeclaredArguments(const CScriptRef* method) {
+    if (s_lengthId < 0) s_lengthId = Variable_Find("length");
+    const RValue* length = s_lengthId >= 0 ? method->FindMember(s_lengthId) : nullptr;
+    const int32_t declared = length ? Value_ToInt32(length) : 0;
+    return declared <= kMaxDeclaredArguments ? declared : 0;
 }
 
 int32_t Method_GetIndex(const RValue* value) {

@@ -43,6 +43,10 @@ int32_t Method_GetIndex(const RValue* value);
 // prototype struct.
 int Method_HasInstance(CScriptRef* method, const RValue* value);
 
+// The arguments a method declares by its "length" member: a call passing fewer gets undefined ones
+// up to it. 0 when the member is missing or beyond what a declaration can hold.
+int32_t Method_DeclaredArguments(const CScriptRef* method);
+
 // Calls a method object: its bound struct or instance, when it has one, replaces self. Returns 0.
 int Method_Call(TVObjectBase* self, TVObjectBase* other, RValue* result, CScriptRef* method, int argc,
                 RValue* args);

@@ -64,4 +64,15 @@ TEST_F(PrepareGameTest, UnbalancedPopsAfterPreparationRestoreTheStartUpState) {
     }
 }
 
+// Each game started in one process (the test harness boots dozens) starts from one pushed state;
+// pushing one more each time ran the stack out of space after 31 games.
+TEST_F(PrepareGameTest, EveryPreparationStartsTheStackAfresh) {
+    for (int game = 0; game < 40; ++game) {
+        ASSERT_TRUE(PrepareGame());
+        Audio_Quit();
+        ASSERT_EQ(g_RenderStates.depth, 1) << game;
+    }
+    EXPECT_EQ(std::string(console_.text).find("GPU state stack has run out of space"), std::string::npos);
+}
+
 }  // namespace

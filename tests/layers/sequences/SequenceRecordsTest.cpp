@@ -5,14 +5,17 @@
 #include "SequenceSoundSupport.h"
 
 #include "audio/Emitter.h"
+#include "core/builtins/ResourceBuiltins.h"
 #include "core/instances/InstanceCommands.h"
 #include "layers/sequences/SequencePathStack.h"
+#include "runtime/ValueBuilders.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,12 +40,19 @@ std::vector<CInstance*> InstancesOf(CSequenceInstance* instance) {
     return made;
 }
 
-// An override as the script builtin makes it: with the instance's sequence on the path.
+// An override through the script builtin, which leaves the path stack as it found it.
 void Override(CSequenceInstance* instance, int32_t object, int32_t replacement) {
-    CSequence* sequence = g_SequenceManager.GetSequence(instance->sequenceIndex);
-    SequencePathStack_Push(nullptr, sequence);
-    instance->SyncTrackInstances(sequence->firstTrack, object, replacement, -1);
-    SequencePathStack_Pop();
+    for (const BuiltinFunctionRecord& record : Resource_SequenceConstructionBuiltins) {
+        if (std::string(record.name) != "sequence_instance_override_object") continue;
+        RValue args[] = {ObjectValue(instance), RealValue(object), RealValue(replacement)};
+        RValue result;
+        Value_InitUnset(&result);
+        record.function(result, nullptr, nullptr, 3, args);
+        EXPECT_EQ(result.real, -1);
+        EXPECT_EQ(g_SequencePathStack.count, 0);
+        return;
+    }
+    ADD_FAILURE() << "no override builtin";
 }
 
 class SequenceNesting : public PlaybackWorld {

@@ -763,7 +763,7 @@ void WaitForPageMadeAhead(const CBucketBase& pool) {
 }
 
 TEST(Bucket, PagesMadeAheadJoinThePoolWhole) {
-    // Lives to the end of the process, as a pool taken in must; pages of three slices each.
+    // Lives to the end of the process, as a pool taken in must.
     static CBucket<64, 128 * 1024, 0> pool;
     static const bool ready = [] {
         pool.Init();

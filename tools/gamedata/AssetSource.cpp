@@ -80,8 +80,8 @@ void LoadSprites(GameSource& game) {
         }
         s.text = file.Text(row, "text", "", s.name);
         const bool capped = s.recipe == Recipe::KEY || s.recipe == Recipe::BUTTON;
-        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || capped) && !HasGlyphs(s.text)) {
-            file.Fail(s.name, s.name + ": a glyph, label, key or button sprite needs a \"text\" of letters, digits and key signs");
+        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO || capped) && !HasGlyphs(s.text)) {
+            file.Fail(s.name, s.name + ": a glyph, label, logo, key or button sprite needs a \"text\" of letters, digits and key signs");
         }
         if (capped) {
             s.width = CapWidth(s.recipe, s.text);
@@ -117,6 +117,8 @@ void LoadTileSets(GameSource& game) {
         t.tiles = file.Int(row, "tiles", 1, 1, kMaxTiles, t.name);
         t.colour = Colour(file, row, t.name);
         t.walls = file.Bool(row, "walls", false, t.name);
+        const std::string style = file.Text(row, "style", "plain", t.name);
+        if (!ParseTileStyle(style, t.style)) file.Fail(t.name, t.name + ": unknown style \"" + style + "\"");
     });
 }
 

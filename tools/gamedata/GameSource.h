@@ -97,6 +97,7 @@ struct TileSetSource {
     int32_t tiles = 1;
     uint32_t colour = 0;
     bool walls = false;
+    int32_t style = 0;  // the look its tiles are drawn with (ParseTileStyle)
     int line = 1;
 };
 

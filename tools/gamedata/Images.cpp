@@ -1,5 +1,8 @@
 #include "gamedata/Images.h"
 
+#include "gamedata/PictureArt.h"
+#include "gamedata/SceneArt.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -59,7 +62,8 @@ std::u32string Characters(const std::string& text) {
     return out;
 }
 
-// Text in the pixel font, each pixel a scale x scale square, a pixel of space between glyphs.
+}  // namespace
+
 void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour) {
     for (char32_t c : Characters(text)) {
         const uint16_t bits = GlyphBits(c);
@@ -79,6 +83,8 @@ int32_t TextWidth(const std::string& text, int32_t scale) {
     return count == 0 ? 0 : (count * (kGlyphWidth + 1) - 1) * scale;
 }
 
+namespace {
+
 // Text centred in the image at the largest whole scale that fits (at least 1).
 void DrawTextCentred(Image& image, const std::string& text, uint32_t colour) {
     const int32_t unitWidth = std::max(TextWidth(text, 1), 1);
@@ -87,11 +93,24 @@ void DrawTextCentred(Image& image, const std::string& text, uint32_t colour) {
              colour);
 }
 
+}  // namespace
+
 uint32_t Darker(uint32_t colour) {
     uint32_t out = colour & 0xff000000;
     for (int shift = 0; shift < 24; shift += 8) out |= ((colour >> shift & 0xff) * 3 / 4) << shift;
     return out;
 }
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double channel = (a >> shift & 0xff) * (1 - t) + (b >> shift & 0xff) * t;
+        out |= uint32_t(std::lround(std::clamp(channel, 0.0, 255.0))) << shift;
+    }
+    return out;
+}
+
+namespace {
 
 // A colour halfway to white.
 uint32_t Lighter(uint32_t colour) {
@@ -102,26 +121,34 @@ uint32_t Lighter(uint32_t colour) {
 
 constexpr const char* kFigurePoses[] = {"idle", "walk", "jump", "fall"};
 
-// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a head, a body in
-// the colour, arms at its sides (raised to jump, lowered to fall) and legs, apart on the odd
-// frames of a walk.
+}  // namespace
+
 void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame) {
-    const uint32_t skin = Lighter(colour), sleeve = Darker(colour), dark = Darker(Darker(colour));
-    image.Fill(5, 6, 6, 6, skin);
-    image.Set(9, 8, dark);
+    constexpr uint32_t kSkin = 0xfff0c8a0, kEye = 0xff201818;
+    const uint32_t sleeve = Darker(colour), dark = Darker(Darker(colour));
+    // A pointed hat with its brim over the face, looking right.
+    image.Fill(7, 6, 2, 1, sleeve);
+    image.Fill(6, 7, 4, 1, sleeve);
+    image.Fill(4, 8, 8, 1, dark);
+    image.Fill(5, 9, 6, 3, kSkin);
+    image.Set(9, 10, kEye);
+    // A belted robe.
     image.Fill(5, 12, 6, 7, colour);
+    image.Fill(5, 16, 6, 1, dark);
     // Each arm: a sleeve from the shoulder and the hand at its end, above it when raised.
     const bool raised = pose == "jump";
     const int32_t sleeveTop = raised ? 8 : 12, sleeveRows = pose == "fall" ? 6 : raised ? 5 : 3;
     const int32_t handTop = raised ? 6 : sleeveTop + sleeveRows;
     for (const int32_t armX : {3, 11}) {
         image.Fill(armX, sleeveTop, 2, sleeveRows, sleeve);
-        image.Fill(armX, handTop, 2, 2, skin);
+        image.Fill(armX, handTop, 2, 2, kSkin);
     }
     const bool apart = pose == "walk" && frame % 2 == 1;
     image.Fill(apart ? 3 : 5, 19, 2, 5, dark);
     image.Fill(apart ? 11 : 9, 19, 2, 5, dark);
 }
+
+namespace {
 
 // A potion flask, 8 x 10, in three layers drawn one over the other and tinted apart: the glass
 // outline, the liquid filling the lower body, and a gleam on the liquid. '#' marks the glass, 'o'
@@ -179,46 +206,15 @@ void DrawPortal(Image& image, uint32_t colour, int32_t frame, int32_t frames, co
     }
 }
 
+}  // namespace
+
 // A block of the colour with a darker border a pixel wide.
 void DrawBlock(Image& image, uint32_t colour) {
     image.Fill(0, 0, image.width, image.height, Darker(colour));
     image.Fill(1, 1, image.width - 2, image.height - 2, colour);
 }
 
-// The wall shapes of the tiles 40-67, which the wall autotiler writes: the sides open to empty
-// cells, and the corner where an inner corner opens diagonally.
-enum Side : uint8_t { N = 1, E = 2, S = 4, W = 8 };
-enum Corner : uint8_t { NW = 1, NE = 2, SW = 4, SE = 8 };
-struct WallShape {
-    uint8_t openSides;
-    uint8_t openCorner;
-};
-constexpr int32_t kFirstWallShape = 40;
-constexpr WallShape kWallShapes[] = {
-    {0, 0}, {N | E | S | W, 0}, {0, 0}, {E, 0},                       // 40-43: enclosed, lone, -, east face
-    {N, 0}, {S, 0}, {W, 0}, {0, 0},                                   // 44-47: north, south, west face, -
-    {0, NW}, {0, NE}, {0, SW}, {0, SE},                               // 48-51: inner corners
-    {N | W, 0}, {N | E, 0}, {S | W, 0}, {S | E, 0},                   // 52-55: outer corners
-    {E | W, 0}, {E | W, 0}, {N | S, 0}, {N | S, 0},                   // 56-59: strips with a diagonal wall
-    {N | E | W, 0}, {S | E | W, 0}, {N | S | W, 0}, {N | E | S, 0},   // 60-63: strip ends
-    {E | W, 0}, {N | S, 0}, {E | W, 0}, {N | S, 0},                   // 64-67: strips
-};
-
-// A wall shape over a tile's block: a band two pixels wide along each open side, a square in the
-// open corner, and for a variant a mark under the digits.
-void DrawWallShape(Image& cell, WallShape shape, uint32_t edge, bool variant) {
-    constexpr int32_t kBand = 2, kCorner = 4, kMark = 2;
-    const int32_t size = cell.width;
-    if (shape.openSides & N) cell.Fill(0, 0, size, kBand, edge);
-    if (shape.openSides & S) cell.Fill(0, size - kBand, size, kBand, edge);
-    if (shape.openSides & W) cell.Fill(0, 0, kBand, size, edge);
-    if (shape.openSides & E) cell.Fill(size - kBand, 0, kBand, size, edge);
-    if (shape.openCorner & (NW | SW)) cell.Fill(0, shape.openCorner & NW ? 0 : size - kCorner, kCorner, kCorner, edge);
-    if (shape.openCorner & (NE | SE)) {
-        cell.Fill(size - kCorner, shape.openCorner & NE ? 0 : size - kCorner, kCorner, kCorner, edge);
-    }
-    if (variant) cell.Fill((size - kMark) / 2, size - kBand - kMark - 1, kMark, kMark, kWhite);
-}
+namespace {
 
 // A spike: a triangle with its base on one edge and its point at the middle of the opposite one,
 // pointing the way the text names (up when it names none).
@@ -251,12 +247,6 @@ Polar PolarOf(const Image& image, int32_t x, int32_t y) {
 }
 
 constexpr double kTurn = 6.283185307179586;
-
-// A turret: a block with a dark mouth open at the middle of its top.
-void DrawTurret(Image& image, uint32_t colour) {
-    DrawBlock(image, colour);
-    image.Fill(image.width / 4, 0, image.width - 2 * (image.width / 4), image.height / 3, 0xff201008);
-}
 
 // A ball of molten stuff. In flight a round ball with a lighter heart whose bright spot turns
 // about it from frame to frame; landing it squashes flat onto its bottom edge, frame by frame.
@@ -399,7 +389,9 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
-        {"turret", Recipe::TURRET}, {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
+        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"picture", Recipe::PICTURE}, {"arch", Recipe::ARCH},
+        {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
+        {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
         {"blob", Recipe::BLOB},
         {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
         {"uibutton", Recipe::UI_BUTTON},
@@ -574,6 +566,9 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
         {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
+        {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button, pressed, cauldron, clod or plant"},
+        {Recipe::TURRET, kTurretFacings, std::size(kTurretFacings), "its facing: up, down, left or right"},
+        {Recipe::GROW, kGrowthWays, std::size(kGrowthWays), "its way: grow or shrink"},
         {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
         {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
@@ -688,8 +683,26 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::RING:
             DrawRing(image, colour, frame, frames);
             break;
+        case Recipe::INTRO:
+            DrawIntroScene(image, frame);
+            break;
+        case Recipe::LOGO:
+            DrawLogo(image, colour, text);
+            break;
+        case Recipe::PICTURE:
+            DrawPicture(image, colour, text);
+            break;
+        case Recipe::ARCH:
+            DrawArch(image, colour);
+            break;
+        case Recipe::SWIRL:
+            DrawSwirl(image, colour);
+            break;
         case Recipe::TURRET:
-            DrawTurret(image, colour);
+            DrawTurret(image, colour, text);
+            break;
+        case Recipe::GROW:
+            DrawGrowth(image, colour, frame, frames, text);
             break;
         case Recipe::BALL:
             DrawBall(image, colour, frame, frames, text);
@@ -718,23 +731,6 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::PLATE:
             DrawPlate(image, colour, text);
             break;
-    }
-    return image;
-}
-
-Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour, bool walls) {
-    const int32_t rows = (tileCount + columns - 1) / columns;
-    Image image(columns * tileSize, rows * tileSize);
-    for (int32_t tile = 1; tile < tileCount; ++tile) {
-        Image cell(tileSize, tileSize);
-        DrawBlock(cell, colour);
-        const int32_t shape = kFirstWallShape + tile % columns;
-        if (walls && tile >= kFirstWallShape && shape < kFirstWallShape + int32_t(std::size(kWallShapes))) {
-            DrawWallShape(cell, kWallShapes[shape - kFirstWallShape], Lighter(colour), tile >= kFirstWallShape + columns);
-        }
-        const std::string digits = std::to_string(tile);
-        DrawText(cell, (tileSize - TextWidth(digits, 1)) / 2, (tileSize - kGlyphHeight) / 2, digits, 1, kWhite);
-        image.Blit(cell, (tile % columns) * tileSize, (tile / columns) * tileSize);
     }
     return image;
 }

@@ -29,12 +29,15 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
-                    BAND, LABEL, PORTAL, RING, TURRET, BALL, SAW, BUBBLE, BLOB, KEY, BUTTON, POINTER, UI_BUTTON, PLATE };
+                    BAND, LABEL, PORTAL, RING, INTRO, LOGO, PICTURE, ARCH, SWIRL, TURRET, GROW, BALL, SAW, BUBBLE, BLOB,
+                    KEY, BUTTON, POINTER, UI_BUTTON, PLATE };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
 // figure recipe's pose, the flask recipe's layer, the burst recipe's band, the label recipe's letters,
-// the spike recipe's direction, the ball and bubble recipes' state or the button recipe's shape.
+// the logo recipe's name, the picture recipe's picture, the turret recipe's facing, the grow
+// recipe's way, the spike recipe's direction, the ball and bubble recipes' state or the plate
+// recipe's shape.
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text);
 
@@ -49,10 +52,31 @@ bool HasGlyphs(const std::string& text);
 // takes any text.
 const char* RecipeTextFault(Recipe recipe, const std::string& text);
 
-// A tile set's image: tiles of the given size, `columns` to a row, tile 0 empty and every other
-// tile a block of the colour showing its index in digits. In a wall set the tiles 40-67 and their
-// variants in the rows below also show their wall shape: a lighter edge on each open side, a
-// lighter corner where an inner corner opens, and a variant a mark besides.
-Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour, bool walls);
+// The colour three quarters as bright (alpha kept); the colour a fraction t of the way from a to
+// b (alpha too).
+uint32_t Darker(uint32_t colour);
+uint32_t Mix(uint32_t a, uint32_t b, double t);
+// A block of the colour with a darker border a pixel wide.
+void DrawBlock(Image& image, uint32_t colour);
+// Text (UTF-8) in the small pixel font, each pixel a scale x scale square, a pixel of space between
+// glyphs; its width at that scale.
+void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour);
+int32_t TextWidth(const std::string& text, int32_t scale);
+// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a face under a
+// pointed hat, a belted robe in the colour, arms at its sides (raised to "jump", lowered to "fall")
+// and legs, apart on the odd frames of a "walk".
+void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame);
+
+// The index of a tile set's style by its name ("plain", "bricks", "earth", "basalt", "regolith",
+// "crypt", "lava"); false for an unknown one. Style 0 is "plain".
+bool ParseTileStyle(const std::string& name, int32_t& style);
+// A tile set's image: tiles of the given size, `columns` to a row, tile 0 empty. The style gives
+// the material. A plain set without walls is blocks of the colour with a darker border; other sets
+// without walls are their material. In a wall set every tile is a piece of wall in the shape the
+// wall autotiler gives its column (tiles 40-67; the rows below are variants of them, the first
+// row lone blocks): an outline and bevel on each open side, a cap on a floor, rounded outer
+// corners and a lit inner corner; the variants show cracks and hollows, and a decorated style's
+// edge decorations several cells wide show windows.
+Image DrawTileSet(int32_t tileCount, int32_t columns, int32_t tileSize, uint32_t colour, bool walls, int32_t style);
 
 }  // namespace gamedata

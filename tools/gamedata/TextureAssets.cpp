@@ -118,7 +118,7 @@ TextureAssets BuildTextureAssets(const GameSource& game) {
         d.tileColumns = kTileColumns;
         d.tileCount = t->tiles;
         for (int32_t tile = 0; tile < t->tiles; ++tile) d.frames.push_back(uint32_t(tile));
-        d.pageEntry = packer.Add(DrawTileSet(t->tiles, kTileColumns, kTileSize, t->colour, t->walls));
+        d.pageEntry = packer.Add(DrawTileSet(t->tiles, kTileColumns, kTileSize, t->colour, t->walls, t->style));
     }
     const std::string fontFile = game.directory + "/fonts.json";
     const auto fontZero = std::find_if(game.fonts.begin(), game.fonts.end(), [](const auto& f) { return f.index == 0; });

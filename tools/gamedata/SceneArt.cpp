@@ -1,0 +1,123 @@
+#include "gamedata/SceneArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gamedata {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xffffffff;
+
+void Disc(Image& image, double cx, double cy, double r, uint32_t colour) {
+    for (int32_t y = int32_t(cy - r) - 1; y <= int32_t(cy + r) + 1; ++y) {
+        for (int32_t x = int32_t(cx - r) - 1; x <= int32_t(cx + r) + 1; ++x) {
+            if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) image.Set(x, y, colour);
+        }
+    }
+}
+
+// Copies the opaque pixels of the other image to (x, y).
+void Stamp(Image& image, const Image& other, int32_t x, int32_t y) {
+    for (int32_t row = 0; row < other.height; ++row) {
+        for (int32_t column = 0; column < other.width; ++column) {
+            if (other.Alpha(column, row) == 0) continue;
+            const uint8_t* p = &other.rgba[(size_t(row) * size_t(other.width) + size_t(column)) * 4];
+            image.Set(x + column, y + row, uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    }
+}
+
+// Each pixel of the small image as a square `scale` pixels wide.
+void Enlarge(Image& image, const Image& small, int32_t scale) {
+    for (int32_t y = 0; y < small.height; ++y) {
+        for (int32_t x = 0; x < small.width; ++x) {
+            const uint8_t* p = &small.rgba[(size_t(y) * size_t(small.width) + size_t(x)) * 4];
+            image.Fill(x * scale, y * scale, scale, scale, uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    }
+}
+
+uint32_t Scatter(uint32_t n) {
+    n = (n ^ 61u) ^ (n >> 16), n *= 9u, n ^= n >> 4, n *= 0x27d4eb2du;
+    return n ^ (n >> 15);
+}
+
+// The picture at 160 x 90: a night sky with stars (a third of them dimmed in turn, frame by frame)
+// and the moon over dark hills, the tower on the right with lit windows, and a meadow in front.
+constexpr int32_t kSceneWidth = 160, kSceneHeight = 90, kGround = 72;
+
+void DrawBackdrop(Image& scene, int32_t frame) {
+    for (int32_t y = 0; y < kGround; ++y) scene.Fill(0, y, kSceneWidth, 1, Mix(0xff0a0e26, 0xff3a2c5a, double(y) / kGround));
+    for (uint32_t star = 0; star < 60; ++star) {
+        const uint32_t h = Scatter(star + 1);
+        scene.Set(int32_t(h % kSceneWidth), int32_t(h / kSceneWidth % 50), (star + uint32_t(frame)) % 3 ? 0xffc8c8e0 : 0xff6a6a90);
+    }
+    Disc(scene, 132, 16, 8, 0xfff0e8c8);
+    Disc(scene, 129, 14, 2, 0xffd8d0b0);
+    Disc(scene, 135, 19, 1.5, 0xffd8d0b0);
+    for (int32_t x = 0; x < kSceneWidth; ++x) {
+        const int32_t hill = int32_t(58 + 5 * std::sin(x * 0.05) + 3 * std::sin(x * 0.13 + 1));
+        scene.Fill(x, hill, 1, kGround - hill, 0xff1c1a36);
+    }
+    // The tower: grey courses, a pointed roof and lit windows.
+    constexpr int32_t kLeft = 104, kRight = 120, kTop = 20;
+    for (int32_t y = kTop; y < kGround; ++y) scene.Fill(kLeft, y, kRight - kLeft, 1, y % 4 == 3 ? 0xff3a4050 : 0xff4c5464);
+    for (int32_t row = 0; row < 12; ++row) {
+        const int32_t half = 1 + row * 9 / 11;
+        scene.Fill((kLeft + kRight) / 2 - half, kTop - 12 + row, 2 * half, 1, row % 3 == 2 ? 0xff58283a : 0xff6a3040);
+    }
+    for (const auto& [x, y] : {std::pair{110, 28}, std::pair{108, 42}, std::pair{114, 54}}) scene.Fill(x, y, 2, 4, 0xffffd070);
+    scene.Fill(0, kGround, kSceneWidth, kSceneHeight - kGround, 0xff1e3a26);
+    scene.Fill(0, kGround, kSceneWidth, 1, 0xff4f9a3a);
+    for (uint32_t blade = 0; blade < 40; ++blade) {
+        const uint32_t h = Scatter(blade + 100);
+        scene.Set(int32_t(h % kSceneWidth), kGround - 1, 0xff3f7a34);
+        scene.Set(int32_t(h / 7 % kSceneWidth), kGround + 2 + int32_t(h % 14), 0xff2a5030);
+    }
+}
+
+// The hero on the meadow holding up a glowing flask; from frame to frame the flask's glow swells
+// and shrinks.
+void DrawHero(Image& scene, int32_t frame) {
+    constexpr uint32_t kPotion = 0xffb040e0;
+    constexpr int32_t kHeroX = 36, kHeroY = kGround - 23;
+    Image hero(16, 24);
+    DrawFigure(hero, 0xff3070e0, "idle", 0);
+    Stamp(scene, hero, kHeroX, kHeroY);
+    const int32_t flaskX = kHeroX + 13, flaskY = kHeroY + 11;
+    Disc(scene, flaskX + 2, flaskY + 3, 4 + frame % 2, Mix(kPotion, 0xff1e3a26, 0.6));
+    scene.Fill(flaskX + 1, flaskY, 2, 2, 0xffd8e8f0);
+    scene.Fill(flaskX, flaskY + 2, 4, 4, kPotion);
+    scene.Set(flaskX + 1, flaskY + 3, kWhite);
+}
+
+}  // namespace
+
+void DrawIntroScene(Image& image, int32_t frame) {
+    Image scene(kSceneWidth, kSceneHeight);
+    DrawBackdrop(scene, frame);
+    DrawHero(scene, frame);
+    const int32_t scale = std::max(1, std::min(image.width / kSceneWidth, image.height / kSceneHeight));
+    Enlarge(image, scene, scale);
+}
+
+void DrawLogo(Image& image, uint32_t colour, const std::string& name) {
+    const double r = image.height * 0.3, cx = image.height / 2.0, cy = image.height / 2.0;
+    Disc(image, cx, cy, r, Mix(colour, 0xff4060c0, 0.6));
+    Disc(image, cx - r * 0.3, cy - r * 0.3, r * 0.35, Mix(colour, 0xff80a0f0, 0.5));
+    // The orbit: a flat ellipse round the planet, broken where it passes behind it.
+    for (int32_t step = 0; step < 720; ++step) {
+        const double angle = step * 3.141592653589793 / 360;
+        const double x = cx + std::cos(angle) * r * 1.35, y = cy + std::sin(angle) * r * 0.45 - std::cos(angle) * r * 0.2;
+        if (std::sin(angle) < 0 && std::hypot(x - cx, y - cy) < r) continue;
+        image.Fill(int32_t(x), int32_t(y), 2, 2, colour);
+    }
+    const int32_t left = int32_t(cx + r * 1.5) + 2, room = image.width - left;
+    const int32_t scale = std::max(1, std::min(room / std::max(TextWidth(name, 1), 1), image.height * 2 / 15));
+    const int32_t top = (image.height - 5 * scale) / 2;
+    DrawText(image, left + scale / 2, top + scale / 2, name, scale, 0xff202840);
+    DrawText(image, left, top, name, scale, colour);
+}
+
+}  // namespace gamedata

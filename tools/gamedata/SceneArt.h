@@ -1,0 +1,16 @@
+#pragma once
+
+#include "gamedata/Images.h"
+
+// The pictures drawn whole for the opening screens.
+namespace gamedata {
+
+// A frame of the intro: the hero holding up a glowing potion on a night meadow below the tower,
+// the stars twinkling and the glow pulsing from frame to frame; drawn at 160 x 90 and enlarged by
+// the largest whole factor that fits.
+void DrawIntroScene(Image& image, int32_t frame);
+// A studio logo: a planet in the colour's shades with its orbit at the left, the name beside it
+// in the pixel font at the largest scale that fits, over a dark shadow.
+void DrawLogo(Image& image, uint32_t colour, const std::string& name);
+
+}  // namespace gamedata

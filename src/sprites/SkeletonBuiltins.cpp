@@ -230,6 +230,69 @@ void skeleton_skin_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, R
     Value_SetString(&result, skeleton ? skeleton->GetSkinName().c_str() : "");
 }
 
+// A skin of the named data skins; elements that are not strings are reported and skipped.
+void skeleton_skin_create(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    if (Value_Kind(&args[1]) != VALUE_ARRAY) {
+        Error_Report("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array", Value_KindName(&args[1]));
+        return;
+    }
+    std::vector<std::string> names;
+    const int32_t count = args[1].array ? args[1].array->Length() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const RValue* element = Array_PeekElement(&args[1], i);
+        if (!element || Value_Kind(element) != VALUE_STRING) {
+            Error_Report("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting a String", i,
+                         element ? Value_KindName(element) : "undefined");
+            continue;
+        }
+        names.emplace_back(Value_GetArgString(element, 0));
+    }
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string name = Value_GetArgString(args, 0);
+    if (CSkeletonSkin* skin = skeleton->CreateSkin(name.c_str(), names)) Value_SetObject(&result, skin);
+}
+
+// A string names the attachment; a number is a sprite, whose name is the attachment's (a number
+// naming no sprite empties the slot).
+void skeleton_attachment_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string slot = Value_GetArgString(args, 0);
+    if (Value_Kind(&args[1]) == VALUE_STRING) {
+        skeleton->SetAttachment(slot, Value_GetArgString(args, 1));
+    } else {
+        const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 1));
+        skeleton->SetAttachment(slot, sprite ? sprite->name : nullptr);
+    }
+    Value_SetReal(&result, 1);
+}
+
+// The four bone map builtins: 1 when the bone and map were found, else 0.
+template <auto Operation>
+void BoneMap(RValue& result, TVObjectBase* self, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string bone = Value_GetArgString(args, 0);
+    Value_SetReal(&result, (skeleton->*Operation)(bone, Value_GetArgInt32(args, 1)) ? 1 : 0);
+}
+
+void skeleton_bone_data_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::GetBoneData>(result, self, args);
+}
+void skeleton_bone_data_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::SetBoneData>(result, self, args);
+}
+void skeleton_bone_state_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::GetBoneState>(result, self, args);
+}
+void skeleton_bone_state_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::SetBoneState>(result, self, args);
+}
+
 void skeleton_collision_draw_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
     Value_SetReal(&result, -1);
     CSkeletonInstance* skeleton = SelfSkeleton(self);
@@ -370,7 +433,13 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_animation_clear", skeleton_animation_clear, 1},
     {"skeleton_skin_set", skeleton_skin_set, 2},
     {"skeleton_skin_get", skeleton_skin_get, 2},
+    {"skeleton_skin_create", skeleton_skin_create, 2},
+    {"skeleton_attachment_set", skeleton_attachment_set, 2},
     {"skeleton_collision_draw_set", skeleton_collision_draw_set, 1},
+    {"skeleton_bone_data_get", skeleton_bone_data_get, 2},
+    {"skeleton_bone_data_set", skeleton_bone_data_set, 2},
+    {"skeleton_bone_state_get", skeleton_bone_state_get, 2},
+    {"skeleton_bone_state_set", skeleton_bone_state_set, 2},
     {"draw_skeleton", draw_skeleton, 11},
     {"draw_skeleton_time", draw_skeleton_time, 11},
     {"draw_skeleton_collision", draw_skeleton_collision, 9},

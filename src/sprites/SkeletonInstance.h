@@ -123,8 +123,19 @@ public:
     float GetSlotAlpha(const std::string& slot) const;
     // The shown attachment's name; empty for an unknown or empty slot.
     std::string GetSlotAttachment(const std::string& slot) const;
+    // Shows in the slot the current skin's attachment of that name, else another skin's; none
+    // (null) empties the slot. An unknown slot or attachment changes nothing; a skeleton without
+    // a skin says so on the debug console.
+    void SetAttachment(const std::string& slot, const char* name);
     // Per slot, in skeleton order, a new map of its name, bone and shown attachment.
     void ListSlotState(CDS_List* list) const;
+
+    // A bone through a map: setup values (length, x, y, angle, scales, parent) or the posed state
+    // (local and world values). False, changing nothing, for an unknown bone or map.
+    bool GetBoneData(const std::string& bone, int32_t map) const;
+    bool SetBoneData(const std::string& bone, int32_t map);
+    bool GetBoneState(const std::string& bone, int32_t map) const;
+    bool SetBoneState(const std::string& bone, int32_t map);
 
     float lastFrame = 0;
     int32_t direction = 0;
@@ -147,6 +158,8 @@ private:
     skeleton::TrackEntry* Entry(int32_t track) const;
     void ReleaseSkinObject();
     void StepBack(float step);
+    // The attachment a slot may show by name: the current skin's, else another skin's of the data.
+    skeleton::Attachment* FindShowable(int32_t slot, const std::string& name) const;
 
     int32_t posing_ = 0;
     bool deletePending_ = false;

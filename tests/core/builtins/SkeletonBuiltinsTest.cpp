@@ -9,6 +9,7 @@
 #include "runtime/ValueBuilders.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "sprites/SkeletonSkin.h"
 #include "simulation/FrameClock.h"
 #include "sprites/SkeletonFixtures.h"
 #include "sprites/SkeletonInstance.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,11 @@ protected:
     std::string Text(const char* builtin, std::vector<RValue> args) {
         const RValue& answer = Named(builtin, std::move(args));
         return Value_Kind(&answer) == VALUE_STRING ? Value_GetArgString(&answer, 0) : "<not a string>";
+    }
+
+    double MapNumber(int32_t map, const char* key) { return Number("ds_map_find_value", {RealValue(map), StringValue(key)}); }
+    std::string MapText(int32_t map, const char* key) {
+        return Text("ds_map_find_value", {RealValue(map), StringValue(key)});
     }
 
     CInstance* probe_ = nullptr;
@@ -148,6 +155,85 @@ TEST_F(SkeletonBuiltinsTest, SlotColoursReadAsColourNumbers) {
     EXPECT_EQ(Value_Kind(&found), VALUE_UNDEFINED);
     ASSERT_EQ(DS_GetList(list)->Size(), 1) << "cleared, then the torso under the instance's origin";
     EXPECT_EQ(std::string(Value_GetArgString(DS_GetList(list)->items, 0)), "body");
+}
+
+TEST_F(SkeletonBuiltinsTest, BonesAreReadAndWrittenThroughMaps) {
+    const auto map = int32_t(Real("ds_map_create", {}));
+    EXPECT_EQ(Number("skeleton_bone_data_get", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "length"), 20);
+    EXPECT_EQ(MapNumber(map, "x"), 10);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+    EXPECT_EQ(Number("skeleton_bone_data_get", {StringValue("nobody"), RealValue(map)}), 0);
+    EXPECT_EQ(Number("skeleton_bone_data_get", {StringValue("arm"), RealValue(map + 50)}), 0) << "no such map";
+
+    Skeleton_DrawSprite(probe_, *Sprite_Get(0), 0, 100, 100, 1, 1, 0, 0xffffff, 1);
+    EXPECT_EQ(Number("skeleton_bone_state_get", {StringValue("root"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "worldX"), 100);
+    EXPECT_EQ(MapText(map, "parent"), "<not a string>") << "the root has no parent entry";
+    EXPECT_EQ(Number("skeleton_bone_state_get", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "worldX"), 110);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+
+    // The world position unchanged: the local position comes from "x" and "y".
+    Named("ds_map_replace", {RealValue(map), StringValue("x"), RealValue(4)});
+    EXPECT_EQ(Number("skeleton_bone_state_set", {StringValue("arm"), RealValue(map)}), 1);
+    skeleton::Bone* arm = Skeleton_Host.instanceSkeleton(probe_)->skeleton->FindBone("arm");
+    EXPECT_EQ(arm->x, 4);
+    // A world position that moved: turned into the parent's space.
+    Named("ds_map_replace", {RealValue(map), StringValue("worldX"), RealValue(130)});
+    Named("ds_map_replace", {RealValue(map), StringValue("worldY"), RealValue(100)});
+    EXPECT_EQ(Number("skeleton_bone_state_set", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_FLOAT_EQ(arm->x, 30);
+    EXPECT_FLOAT_EQ(arm->y, 0);
+}
+
+TEST_F(SkeletonBuiltinsTest, BoneSetupValuesAreWritten) {
+    const auto map = int32_t(Real("ds_map_create", {}));
+    Named("ds_map_add", {RealValue(map), StringValue("length"), RealValue(35)});
+    EXPECT_EQ(Number("skeleton_bone_data_set", {StringValue("arm"), RealValue(map)}), 1);
+    Named("ds_map_clear", {RealValue(map)});
+    ASSERT_EQ(Number("skeleton_bone_data_get", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "length"), 35);
+    EXPECT_EQ(MapNumber(map, "x"), 10) << "keys absent from the map keep their values";
+}
+
+TEST_F(SkeletonBuiltinsTest, CreatedSkinsAreSetAsObjects) {
+    auto names = std::make_unique<RefDynamicArrayOfRValue>();
+    FillArray(names.get(), {StringValue("default"), RealValue(3), StringValue("armour")});
+    ReportCapture report;
+    const RValue created = Named("skeleton_skin_create", {StringValue("mixed"), ArrayValue(names.get())});
+    ASSERT_EQ(report.Lines().size(), 1u);
+    EXPECT_NE(report.Lines()[0].find("[array element 1] incorrect type"), std::string::npos);
+    ASSERT_EQ(Value_Kind(&created), VALUE_OBJECT);
+    EXPECT_EQ(Number("skeleton_skin_set", {created}), -1) << "a skin object answers -1";
+    EXPECT_EQ(Text("skeleton_skin_get", {}), "mixed");
+
+    EXPECT_EQ(Value_Kind(&Named("skeleton_skin_create", {StringValue("x"), RealValue(1)})), VALUE_UNDEFINED);
+    ASSERT_EQ(report.Lines().size(), 2u);
+    EXPECT_NE(report.Lines()[1].find("argument 2 incorrect type"), std::string::npos);
+}
+
+TEST_F(SkeletonBuiltinsTest, AttachmentsAreShownByName) {
+    const struct {
+        const char* slot;
+        RValue attachment;
+        const char* shown;  // afterwards
+    } cases[] = {
+        {"grip", StringValue("hitbox"), "fist"},  // no skin holds it for that slot: nothing changes
+        {"body", RealValue(99), ""},              // a number naming no sprite empties the slot
+        {"body", StringValue("torso"), "torso"},
+        {"nothing", StringValue("torso"), ""},  // an unknown slot
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Number("skeleton_attachment_set", {StringValue(c.slot), c.attachment}), 1) << c.slot;
+        EXPECT_EQ(Text("skeleton_attachment_get", {StringValue(c.slot)}), c.shown) << c.slot;
+    }
+    // Another skin's attachment is found when the current one has none of that name.
+    Named("skeleton_skin_set", {StringValue("armour")});
+    Named("skeleton_attachment_set", {StringValue("body"), RealValue(99)});
+    ASSERT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "");
+    Named("skeleton_attachment_set", {StringValue("body"), StringValue("torso")});
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "torso");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "data/structures/DSHandleTables.h"
 #include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/objects/ObjectBase.h"
@@ -263,11 +264,63 @@ void skeleton_attachment_set(RValue& result, TVObjectBase* self, TVObjectBase*, 
     const std::string slot = Value_GetArgString(args, 0);
     if (Value_Kind(&args[1]) == VALUE_STRING) {
         skeleton->SetAttachment(slot, Value_GetArgString(args, 1));
-    } else {
-        const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 1));
-        skeleton->SetAttachment(slot, sprite ? sprite->name : nullptr);
+        Value_SetReal(&result, 1);
+        return;
     }
+    const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 1));
+    const std::string name = sprite && sprite->name ? sprite->name : "";
+    if (sprite && !skeleton->FindAttachment(slot, name, false)) {
+        SkeletonPlacement placement;
+        placement.x = float(sprite->originX);
+        placement.y = float(sprite->originY);
+        skeleton->AddAttachmentFromSprite(name.c_str(), *sprite, 0, placement, false);
+    }
+    skeleton->SetAttachment(slot, sprite ? name.c_str() : nullptr);
     Value_SetReal(&result, 1);
+}
+
+// A colour number (red in the low byte) and an alpha as a skeleton colour.
+skeleton::Colour ColourOf(int32_t colour, float alpha) {
+    return {float(colour & 0xff) / 255.0f, float((colour >> 8) & 0xff) / 255.0f, float((colour >> 16) & 0xff) / 255.0f,
+            alpha};
+}
+
+// The six attachment makers: name, sprite, frame, x, y, xscale, yscale, rotation [, colour, alpha].
+template <bool Coloured, bool Replace>
+void AttachmentFromSprite(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 1));
+    const int32_t frame = Value_GetArgInt32(args, 2);
+    if (!skeleton || !sprite || frame < 0) return;
+    if (sprite->type != SPRITE_TYPE_BITMAP) {
+        g_ReleaseConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
+                                 sprite->name ? sprite->name : "");
+        return;
+    }
+    SkeletonPlacement placement{Value_GetArgFloat(args, 3), Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5),
+                                Value_GetArgFloat(args, 6), Value_GetArgFloat(args, 7),
+                                Coloured ? ColourOf(Value_GetArgInt32(args, 8), Value_GetArgFloat(args, 9))
+                                         : skeleton::Colour{}};
+    const std::string name = Value_GetArgString(args, 0);
+    skeleton->AddAttachmentFromSprite(name.c_str(), *sprite, frame, placement, Replace);
+    Value_SetReal(&result, 1);
+}
+
+void skeleton_attachment_destroy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string name = Value_GetArgString(args, 0);
+    if (!skeleton->DestroyCustomAttachment(name))
+        g_DebugConsole->Output("skeleton_attachment_destroy: Attempted to destroy non-existant attachment '%s'\n",
+                               name.c_str());
+}
+
+void skeleton_attachment_exists(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    if (CSkeletonInstance* skeleton = SelfSkeleton(self))
+        Value_SetBool(&result, skeleton->FindAttachment("", Value_GetArgString(args, 0), true));
 }
 
 // The four bone map builtins: 1 when the bone and map were found, else 0.
@@ -435,6 +488,14 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_skin_get", skeleton_skin_get, 2},
     {"skeleton_skin_create", skeleton_skin_create, 2},
     {"skeleton_attachment_set", skeleton_attachment_set, 2},
+    {"skeleton_attachment_create", AttachmentFromSprite<false, false>, 8},
+    {"skeleton_attachment_create_colour", AttachmentFromSprite<true, false>, 10},
+    {"skeleton_attachment_create_color", AttachmentFromSprite<true, false>, 10},
+    {"skeleton_attachment_replace", AttachmentFromSprite<false, true>, 8},
+    {"skeleton_attachment_replace_colour", AttachmentFromSprite<true, true>, 10},
+    {"skeleton_attachment_replace_color", AttachmentFromSprite<true, true>, 10},
+    {"skeleton_attachment_destroy", skeleton_attachment_destroy, 1},
+    {"skeleton_attachment_exists", skeleton_attachment_exists, 1},
     {"skeleton_collision_draw_set", skeleton_collision_draw_set, 1},
     {"skeleton_bone_data_get", skeleton_bone_data_get, 2},
     {"skeleton_bone_data_set", skeleton_bone_data_set, 2},

@@ -55,7 +55,8 @@ skeleton::Attachment* CSkeletonInstance::FindShowable(int32_t slot, const std::s
         if (skin.get() == skeleton->skin) continue;
         if (skeleton::Attachment* found = skin->GetAttachment(slot, name)) return found;
     }
-    return nullptr;
+    const int32_t custom = FindCustom(name);
+    return custom >= 0 ? customAttachments_[size_t(custom)].attachment.get() : nullptr;
 }
 
 void CSkeletonInstance::SetAttachment(const std::string& slotName, const char* name) {

@@ -114,13 +114,12 @@ constexpr Expected kSkeletons[] = {
     {"skeleton_slot_color_get", 1}, {"skeleton_slot_alpha_get", 1}, {"draw_skeleton_time", 11},
     {"draw_skeleton_collision", 9}, {"skeleton_find_slot", 3}, {"skeleton_skin_create", 2},
     {"skeleton_attachment_set", 2}, {"skeleton_bone_data_get", 2}, {"skeleton_bone_data_set", 2},
-    {"skeleton_bone_state_get", 2}, {"skeleton_bone_state_set", 2},
-};
-constexpr Expected kSkeletonsPending[] = {
-    {"skeleton_attachment_create", 8},
+    {"skeleton_bone_state_get", 2}, {"skeleton_bone_state_set", 2}, {"skeleton_attachment_create", 8},
     {"skeleton_attachment_create_colour", 10}, {"skeleton_attachment_create_color", 10},
     {"skeleton_attachment_replace", 8}, {"skeleton_attachment_replace_colour", 10},
     {"skeleton_attachment_replace_color", 10}, {"skeleton_attachment_destroy", 1}, {"skeleton_attachment_exists", 1},
+};
+constexpr Expected kSkeletonsPending[] = {
     {"draw_skeleton_instance", 11},
 };
 
@@ -191,7 +190,7 @@ TEST_F(GraphicsRegistrationTest, ColourAndColorNamesShareOneFunction) {
             EXPECT_EQ(FunctionOf(expected.name), FunctionOf(color)) << expected.name;
         }
     }
-    EXPECT_EQ(pairs, 30) << "the pairs of the families built so far";
+    EXPECT_EQ(pairs, 32) << "the pairs of the families built so far";
 }
 
 TEST_F(GraphicsRegistrationTest, TheUnsupportedQueriesShareOneFunctionThatAnswersZero) {

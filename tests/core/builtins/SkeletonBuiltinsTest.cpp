@@ -27,7 +27,7 @@ namespace {
 using world::BuiltinWorld;
 using world::ObjectOf;
 
-// Sprite 0 is the fixture skeleton, shown by the one instance, the probe the builtins run as; the
+// Sprite 0 is the fixture skeleton, sprite 1 a bitmap for custom attachments, shown by the one instance, the probe the builtins run as; the
 // game clock runs at 40 frames per second, so "walk" (a second) has 40 frames.
 class SkeletonBuiltinsTest : public BuiltinWorld {
 protected:
@@ -37,8 +37,14 @@ protected:
         GameSpeedClock.fps = 40;
         InstanceSkeleton_Init();
         extraChunks = [](datafile::DataFileWriter& writer) {
-            const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, {datafile::PageEntryDef{}});
-            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer")}, true, entries);
+            // Entry 1 is the bitmap sprite's frame: 16 by 8, uncropped, 2 pixels in from its origin.
+            datafile::PageEntryDef patch{8, 4, 16, 8, 2, 2, 16, 8, 16, 8, 0};
+            const std::vector<datafile::Ref> entries =
+                datafile::WriteTexturePageEntries(writer, {datafile::PageEntryDef{}, patch});
+            datafile::SpriteDef bitmap;
+            bitmap.name = "spr_patch";
+            bitmap.frameEntries = {1};
+            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer"), bitmap}, true, entries);
         };
         datafile::ObjectDef dancer = ObjectOf("dancer", {});
         dancer.sprite = 0;
@@ -234,6 +240,55 @@ TEST_F(SkeletonBuiltinsTest, AttachmentsAreShownByName) {
     ASSERT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "");
     Named("skeleton_attachment_set", {StringValue("body"), StringValue("torso")});
     EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "torso");
+}
+
+TEST_F(SkeletonBuiltinsTest, CustomAttachmentsFollowTheSlotsShowingThem) {
+    const auto skeletonOf = [&] { return Skeleton_Host.instanceSkeleton(probe_)->skeleton.get(); };
+    const std::vector<RValue> placed{RealValue(1), RealValue(0), RealValue(5), RealValue(0),
+                                     RealValue(1), RealValue(1), RealValue(0)};
+    const auto make = [&](const char* builtin, const char* name) {
+        std::vector<RValue> args{StringValue(name)};
+        args.insert(args.end(), placed.begin(), placed.end());
+        return Number(builtin, std::move(args));
+    };
+    EXPECT_EQ(make("skeleton_attachment_create", "patch"), 1);
+    EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("patch")}).real);
+    EXPECT_FALSE(Named("skeleton_attachment_exists", {StringValue("torso")}).real) << "held only by skins";
+    for (const char* slot : {"body", "grip"}) Named("skeleton_attachment_set", {StringValue(slot), StringValue("patch")});
+    const skeleton::Attachment* first = skeletonOf()->FindSlot("body")->attachment;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "patch");
+    EXPECT_EQ(first->x, 3) << "placed from the frame's untrimmed origin";
+    EXPECT_EQ(first->width, 16);
+
+    EXPECT_EQ(make("skeleton_attachment_replace", "patch"), 1);
+    const skeleton::Attachment* second = skeletonOf()->FindSlot("body")->attachment;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(skeletonOf()->FindSlot("grip")->attachment, second) << "both slots show the replacement";
+
+    {
+        ReportCapture report;
+        EXPECT_EQ(make("skeleton_attachment_create", "patch"), 1);
+        ASSERT_EQ(report.Lines().size(), 1u);
+        EXPECT_NE(report.Lines()[0].find("Custom attachment with name 'patch' already exists"), std::string::npos);
+    }
+    Named("skeleton_attachment_destroy", {StringValue("patch")});
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "");
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "");
+    EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("patch")}).real) << "the duplicate is still there";
+    Named("skeleton_attachment_destroy", {StringValue("patch")});
+    EXPECT_FALSE(Named("skeleton_attachment_exists", {StringValue("patch")}).real);
+}
+
+TEST_F(SkeletonBuiltinsTest, AttachmentsAreMadeFromBitmapSpritesOnly) {
+    std::vector<RValue> fromSkeleton{StringValue("odd"), RealValue(0), RealValue(0), RealValue(0), RealValue(0),
+                                     RealValue(1),       RealValue(1), RealValue(0)};
+    EXPECT_EQ(Number("skeleton_attachment_create", std::move(fromSkeleton)), -1);
+    EXPECT_FALSE(Named("skeleton_attachment_exists", {StringValue("odd")}).real);
+    // A sprite index names the sprite's own attachment, made on first use.
+    EXPECT_EQ(Number("skeleton_attachment_set", {StringValue("grip"), RealValue(1)}), 1);
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "spr_patch");
+    EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("spr_patch")}).real);
 }
 
 }  // namespace

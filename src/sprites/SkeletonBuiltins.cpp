@@ -5,6 +5,7 @@
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Value.h"
@@ -475,6 +476,27 @@ void draw_skeleton_collision(RValue& result, TVObjectBase*, TVObjectBase*, int, 
                                     Value_GetArgFloat(args, 7), sprite);
 }
 
+void draw_skeleton_instance(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    const int32_t id = Value_GetArgInt32(args, 0);
+    CInstance* instance = Instance_FindById(id);
+    if (!instance) {
+        g_DebugConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
+        return;
+    }
+    const CSkeletonInstance* source = Skeleton_Host.instanceSkeleton(instance);
+    if (!source) {
+        g_DebugConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
+        return;
+    }
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!sprite || sprite->type != SPRITE_TYPE_SKELETON || !sprite->skeleton) return;
+    sprite->skeleton->DrawInstance(*source, OptionalName(args, 1), OptionalName(args, 2), Value_GetArgFloat(args, 3),
+                                   Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5), Value_GetArgFloat(args, 6),
+                                   Value_GetArgFloat(args, 7), Value_GetArgFloat(args, 8), Value_GetArgInt32(args, 9),
+                                   Value_GetArgFloat(args, 10));
+}
+
 const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_animation_set", skeleton_animation_set, 1},
     {"skeleton_animation_get", skeleton_animation_get, 0},
@@ -504,6 +526,7 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"draw_skeleton", draw_skeleton, 11},
     {"draw_skeleton_time", draw_skeleton_time, 11},
     {"draw_skeleton_collision", draw_skeleton_collision, 9},
+    {"draw_skeleton_instance", draw_skeleton_instance, 11},
     {"skeleton_animation_list", skeleton_animation_list, 2},
     {"skeleton_skin_list", skeleton_skin_list, 2},
     {"skeleton_bone_list", skeleton_bone_list, 2},

@@ -140,3 +140,30 @@ bool CSkeletonInstance::FindAttachment(const std::string& slotName, const std::s
     }
     return FindCustom(name) >= 0;
 }
+
+void CSkeletonInstance::ShowCustomAttachmentsOf(const CSkeletonInstance& source) {
+    if (!source.skeleton) return;
+    for (const skeleton::Slot& from : source.skeleton->slots) {
+        const std::string slotName = from.data ? from.data->name : std::string();
+        const char* shownName = from.attachment ? from.attachment->name.c_str() : "";
+        if (!Ready()) {
+            g_DebugConsole->Output("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
+                                   shownName, slotName.c_str());
+            continue;
+        }
+        if (!skeleton->skin) {
+            g_DebugConsole->Output(
+                "Skeleton instance has no skin set so cannot set attachment \"%s\" on slot \"%s\"\n", shownName,
+                slotName.c_str());
+            continue;
+        }
+        skeleton::Slot* slot = skeleton->FindSlot(slotName);
+        if (!slot) continue;
+        if (!from.attachment) {
+            slot->attachment = nullptr;
+            continue;
+        }
+        const int32_t custom = FindCustom(from.attachment->name);
+        if (custom >= 0) slot->attachment = customAttachments_[size_t(custom)].attachment.get();
+    }
+}

@@ -92,6 +92,12 @@ public:
     CSkeletonInstance(const CSkeletonInstance&) = delete;
     CSkeletonInstance& operator=(const CSkeletonInstance&) = delete;
 
+    // Builds this skeleton as a copy of another of the same data: track 0's animation, the skin,
+    // the custom attachments, what each slot shows, the mixes, the collision switch and the pose.
+    // The pose takes its frame rate from the sprite when given (an instance copy passes the
+    // source's sprite, so that the copy's bones match the source's), else from the game clock.
+    void CopyFrom(const CSkeletonInstance& source, const CSprite* rateSprite = nullptr);
+
     // Frees the skeleton; one that is posing (whose events may reach a script that lets it go)
     // goes when its pose is done.
     void Delete();
@@ -162,6 +168,9 @@ public:
                                  bool replace);
     // Empties every slot showing it, then lets it go; false when no custom attachment has the name.
     bool DestroyCustomAttachment(const std::string& name);
+    // Brings each slot in line with the source's slot of the same name: a custom attachment of the
+    // name the source shows (none of that name leaves the slot as it is), or nothing.
+    void ShowCustomAttachmentsOf(const CSkeletonInstance& source);
     // Whether a skin holds the attachment for the slot (unless customOnly) or a custom attachment
     // has the name.
     bool FindAttachment(const std::string& slot, const std::string& name, bool customOnly) const;

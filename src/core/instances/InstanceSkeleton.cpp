@@ -50,6 +50,13 @@ bool CInstance::ReleaseSkeletonIfUnused() {
     return false;
 }
 
+void CInstance::CopySkeletonFrom(const CInstance& source) {
+    ReleaseSkeleton();
+    if (!source.skeleton_) return;
+    skeleton_ = new CSkeletonInstance(nullptr);
+    skeleton_->CopyFrom(*source.skeleton_, Sprite_Get(source.spriteIndex));
+}
+
 CSkeletonInstance* CInstance::GetSkeletonInstance() {
     ReleaseSkeletonIfUnused();
     const CSprite* sprite = Sprite_Get(spriteIndex);

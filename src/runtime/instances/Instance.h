@@ -293,6 +293,8 @@ public:
     // Keeps the skeleton only while sprite_index names a skeleton sprite, deleting it otherwise;
     // whether one stays.
     bool ReleaseSkeletonIfUnused();
+    // Deletes this instance's skeleton, then copies the source's, when it has one.
+    void CopySkeletonFrom(const CInstance& source);
     // The step's image advance by image_speed (scaled by the sprite's playback speed in version-2
     // games), wrapped once into the frames with an Animation End event when it wraps. Inline, in
     // core/instances/InstanceSprite.h, which its callers include.

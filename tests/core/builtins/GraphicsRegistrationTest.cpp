@@ -118,11 +118,8 @@ constexpr Expected kSkeletons[] = {
     {"skeleton_attachment_create_colour", 10}, {"skeleton_attachment_create_color", 10},
     {"skeleton_attachment_replace", 8}, {"skeleton_attachment_replace_colour", 10},
     {"skeleton_attachment_replace_color", 10}, {"skeleton_attachment_destroy", 1}, {"skeleton_attachment_exists", 1},
-};
-constexpr Expected kSkeletonsPending[] = {
     {"draw_skeleton_instance", 11},
 };
-
 struct Family {
     const char* name;
     std::span<const Expected> builtins;
@@ -142,7 +139,6 @@ const Family kFamilies[] = {
 };
 // Families whose builtins come later: exempt here until they are built.
 const Family kPending[] = {
-    {"skeleton attachments, bones, slots, collision and further draws", kSkeletonsPending},
     {"sprite information", kSpriteInformation},
 };
 

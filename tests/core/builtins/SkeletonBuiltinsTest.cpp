@@ -8,6 +8,7 @@
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "sprites/SkeletonSkin.h"
 #include "simulation/FrameClock.h"
@@ -289,6 +290,29 @@ TEST_F(SkeletonBuiltinsTest, AttachmentsAreMadeFromBitmapSpritesOnly) {
     EXPECT_EQ(Number("skeleton_attachment_set", {StringValue("grip"), RealValue(1)}), 1);
     EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "spr_patch");
     EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("spr_patch")}).real);
+}
+
+TEST_F(SkeletonBuiltinsTest, InstanceCopiesCopyTheirSkeleton) {
+    std::vector<RValue> patch{StringValue("patch"), RealValue(1), RealValue(0), RealValue(0),
+                              RealValue(0),         RealValue(1), RealValue(1), RealValue(0)};
+    ASSERT_EQ(Number("skeleton_attachment_create", std::move(patch)), 1);
+    Named("skeleton_attachment_set", {StringValue("body"), StringValue("patch")});
+    Named("skeleton_animation_set", {StringValue("walk")});
+    Skeleton_DrawSprite(probe_, *Sprite_Get(0), 12, 100, 100, 1, 1, 0, 0xffffff, 1);
+
+    const RValue& id = Named("instance_copy", {BoolValue(false)});
+    CInstance* copy = Instance_FindById(int32_t(uint32_t(id.v64)));
+    ASSERT_NE(copy, nullptr);
+    CSkeletonInstance* copied = Skeleton_Host.instanceSkeleton(copy);
+    CSkeletonInstance* original = Skeleton_Host.instanceSkeleton(probe_);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, original);
+    EXPECT_EQ(copied->GetSlotAttachment("body"), "patch");
+    EXPECT_EQ(copied->GetAnimationName(0), "walk");
+    for (size_t i = 0; i < original->skeleton->bones.size(); ++i) {
+        EXPECT_FLOAT_EQ(copied->skeleton->bones[i].worldX, original->skeleton->bones[i].worldX) << i;
+        EXPECT_FLOAT_EQ(copied->skeleton->bones[i].a, original->skeleton->bones[i].a) << i;
+    }
 }
 
 }  // namespace

@@ -315,4 +315,42 @@ TEST_F(SkeletonBuiltinsTest, InstanceCopiesCopyTheirSkeleton) {
     }
 }
 
+// The text of a string member, or of element i of an array member.
+std::string TextOf(const RValue* value) {
+    return value && Value_Kind(value) == VALUE_STRING ? Value_GetArgString(value, 0) : "<not a string>";
+}
+
+TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSlots) {
+    const RValue& answer = Named("sprite_get_info", {RealValue(0)});
+    ASSERT_EQ(Value_Kind(&answer), VALUE_OBJECT);
+    TVObjectBase* info = answer.object;
+    EXPECT_EQ(info->FindMemberByName("num_atlas")->real, 1);
+    const RValue* textures = info->FindMemberByName("atlas_textures");
+    ASSERT_EQ(Value_Kind(textures), VALUE_ARRAY);
+    EXPECT_EQ(textures->array->length, 1);
+    const RValue* animations = info->FindMemberByName("animation_names");
+    ASSERT_EQ(Value_Kind(animations), VALUE_ARRAY);
+    ASSERT_EQ(animations->array->length, 2);
+    EXPECT_EQ(TextOf(&animations->array->items[0]), "walk");
+    EXPECT_EQ(TextOf(&animations->array->items[1]), "wave");
+
+    const RValue* bones = info->FindMemberByName("bones");
+    ASSERT_EQ(bones->array->length, 3);
+    EXPECT_EQ(Value_Kind(bones->array->items[0].object->FindMemberByName("parent")), VALUE_UNDEFINED) << "the root";
+    TVObjectBase* hand = bones->array->items[2].object;
+    EXPECT_EQ(TextOf(hand->FindMemberByName("parent")), "arm");
+    EXPECT_EQ(hand->FindMemberByName("rotation")->real, 30);
+
+    const RValue* slots = info->FindMemberByName("slots");
+    ASSERT_EQ(slots->array->length, 4);
+    TVObjectBase* grip = slots->array->items[1].object;
+    EXPECT_EQ(TextOf(grip->FindMemberByName("bone")), "hand");
+    EXPECT_EQ(grip->FindMemberByName("blue")->real, 0);
+    EXPECT_EQ(grip->FindMemberByName("dark_red"), nullptr) << "no dark colour";
+    const RValue* held = grip->FindMemberByName("attachments");
+    ASSERT_EQ(Value_Kind(held), VALUE_ARRAY);
+    ASSERT_EQ(held->array->length, 1) << "both skins' fist, once";
+    EXPECT_EQ(TextOf(&held->array->items[0]), "fist");
+}
+
 }  // namespace

@@ -353,4 +353,32 @@ TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSl
     EXPECT_EQ(TextOf(&held->array->items[0]), "fist");
 }
 
+TEST_F(SkeletonBuiltinsTest, SkeletonMasksTakeTheirBoxesFromThePose) {
+    Sprite_Get(0)->collisionKind = SPRITE_COLLISION_SKELETON;
+    const RValue& id = Named("instance_copy", {BoolValue(false)});
+    CInstance* other = Instance_FindById(int32_t(uint32_t(id.v64)));
+    ASSERT_NE(other, nullptr);
+    const auto pose = [](CInstance* instance) {
+        Skeleton_DrawSprite(instance, *Sprite_Get(0), 0, instance->x, instance->y, 1, 1, 0, 0xffffff, 1);
+        instance->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+        instance->UpdateBoundingBox(true);
+    };
+    pose(probe_);
+    EXPECT_TRUE(probe_->HasSkeletonMask());
+    // The hit box runs along the arm: 10 to 30 right of the origin, 5 above and below.
+    EXPECT_NEAR(probe_->bboxLeft, probe_->x + 10, 1e-3);
+    EXPECT_NEAR(probe_->bboxRight, probe_->x + 30, 1e-3);
+    EXPECT_NEAR(probe_->bboxBottom - probe_->bboxTop, 10, 1e-3);
+
+    const RValue object = RealValue(probe_->objectIndex);
+    other->SetPosition(probe_->x + 15, probe_->y);
+    pose(other);
+    EXPECT_TRUE(Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real) << "overlapping";
+    other->SetPosition(probe_->x + 25, probe_->y);
+    pose(other);
+    EXPECT_FALSE(Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real) << "apart";
+    probe_->maskIndex = 1;
+    EXPECT_FALSE(probe_->HasSkeletonMask()) << "a mask of its own";
+}
+
 }  // namespace

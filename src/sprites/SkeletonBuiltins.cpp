@@ -2,8 +2,10 @@
 
 #include "data/structures/DSHandleTables.h"
 #include "runtime/code/ArgumentReaders.h"
+#include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Value.h"
@@ -230,6 +232,121 @@ void skeleton_skin_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, R
     Value_SetString(&result, skeleton ? skeleton->GetSkinName().c_str() : "");
 }
 
+// A skin of the named data skins; elements that are not strings are reported and skipped.
+void skeleton_skin_create(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    if (Value_Kind(&args[1]) != VALUE_ARRAY) {
+        Error_Report("skeleton_skin_create argument 2 incorrect type (%s) expecting an Array", Value_KindName(&args[1]));
+        return;
+    }
+    std::vector<std::string> names;
+    const int32_t count = args[1].array ? args[1].array->Length() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const RValue* element = Array_PeekElement(&args[1], i);
+        if (!element || Value_Kind(element) != VALUE_STRING) {
+            Error_Report("skeleton_skin_create argument 2 [array element %d] incorrect type (%s) expecting a String", i,
+                         element ? Value_KindName(element) : "undefined");
+            continue;
+        }
+        names.emplace_back(Value_GetArgString(element, 0));
+    }
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string name = Value_GetArgString(args, 0);
+    if (CSkeletonSkin* skin = skeleton->CreateSkin(name.c_str(), names)) Value_SetObject(&result, skin);
+}
+
+// A string names the attachment; a number is a sprite, whose name is the attachment's (a number
+// naming no sprite empties the slot).
+void skeleton_attachment_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string slot = Value_GetArgString(args, 0);
+    if (Value_Kind(&args[1]) == VALUE_STRING) {
+        skeleton->SetAttachment(slot, Value_GetArgString(args, 1));
+        Value_SetReal(&result, 1);
+        return;
+    }
+    const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 1));
+    const std::string name = sprite && sprite->name ? sprite->name : "";
+    if (sprite && !skeleton->FindAttachment(slot, name, false)) {
+        SkeletonPlacement placement;
+        placement.x = float(sprite->originX);
+        placement.y = float(sprite->originY);
+        skeleton->AddAttachmentFromSprite(name.c_str(), *sprite, 0, placement, false);
+    }
+    skeleton->SetAttachment(slot, sprite ? name.c_str() : nullptr);
+    Value_SetReal(&result, 1);
+}
+
+// A colour number (red in the low byte) and an alpha as a skeleton colour.
+skeleton::Colour ColourOf(int32_t colour, float alpha) {
+    return {float(colour & 0xff) / 255.0f, float((colour >> 8) & 0xff) / 255.0f, float((colour >> 16) & 0xff) / 255.0f,
+            alpha};
+}
+
+// The six attachment makers: name, sprite, frame, x, y, xscale, yscale, rotation [, colour, alpha].
+template <bool Coloured, bool Replace>
+void AttachmentFromSprite(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    const CSprite* sprite = Sprite_Get(Value_GetArgInt32(args, 1));
+    const int32_t frame = Value_GetArgInt32(args, 2);
+    if (!skeleton || !sprite || frame < 0) return;
+    if (sprite->type != SPRITE_TYPE_BITMAP) {
+        g_ReleaseConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment (must be a bitmap)\n",
+                                 sprite->name ? sprite->name : "");
+        return;
+    }
+    SkeletonPlacement placement{Value_GetArgFloat(args, 3), Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5),
+                                Value_GetArgFloat(args, 6), Value_GetArgFloat(args, 7),
+                                Coloured ? ColourOf(Value_GetArgInt32(args, 8), Value_GetArgFloat(args, 9))
+                                         : skeleton::Colour{}};
+    const std::string name = Value_GetArgString(args, 0);
+    skeleton->AddAttachmentFromSprite(name.c_str(), *sprite, frame, placement, Replace);
+    Value_SetReal(&result, 1);
+}
+
+void skeleton_attachment_destroy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string name = Value_GetArgString(args, 0);
+    if (!skeleton->DestroyCustomAttachment(name))
+        g_DebugConsole->Output("skeleton_attachment_destroy: Attempted to destroy non-existant attachment '%s'\n",
+                               name.c_str());
+}
+
+void skeleton_attachment_exists(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    Value_SetUndefined(&result);
+    if (CSkeletonInstance* skeleton = SelfSkeleton(self))
+        Value_SetBool(&result, skeleton->FindAttachment("", Value_GetArgString(args, 0), true));
+}
+
+// The four bone map builtins: 1 when the bone and map were found, else 0.
+template <auto Operation>
+void BoneMap(RValue& result, TVObjectBase* self, RValue* args) {
+    Value_SetReal(&result, -1);
+    CSkeletonInstance* skeleton = SelfSkeleton(self);
+    if (!skeleton) return;
+    const std::string bone = Value_GetArgString(args, 0);
+    Value_SetReal(&result, (skeleton->*Operation)(bone, Value_GetArgInt32(args, 1)) ? 1 : 0);
+}
+
+void skeleton_bone_data_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::GetBoneData>(result, self, args);
+}
+void skeleton_bone_data_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::SetBoneData>(result, self, args);
+}
+void skeleton_bone_state_get(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::GetBoneState>(result, self, args);
+}
+void skeleton_bone_state_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
+    BoneMap<&CSkeletonInstance::SetBoneState>(result, self, args);
+}
+
 void skeleton_collision_draw_set(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
     Value_SetReal(&result, -1);
     CSkeletonInstance* skeleton = SelfSkeleton(self);
@@ -359,6 +476,27 @@ void draw_skeleton_collision(RValue& result, TVObjectBase*, TVObjectBase*, int, 
                                     Value_GetArgFloat(args, 7), sprite);
 }
 
+void draw_skeleton_instance(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, -1);
+    const int32_t id = Value_GetArgInt32(args, 0);
+    CInstance* instance = Instance_FindById(id);
+    if (!instance) {
+        g_DebugConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
+        return;
+    }
+    const CSkeletonInstance* source = Skeleton_Host.instanceSkeleton(instance);
+    if (!source) {
+        g_DebugConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
+        return;
+    }
+    const CSprite* sprite = Sprite_Get(instance->spriteIndex);
+    if (!sprite || sprite->type != SPRITE_TYPE_SKELETON || !sprite->skeleton) return;
+    sprite->skeleton->DrawInstance(*source, OptionalName(args, 1), OptionalName(args, 2), Value_GetArgFloat(args, 3),
+                                   Value_GetArgFloat(args, 4), Value_GetArgFloat(args, 5), Value_GetArgFloat(args, 6),
+                                   Value_GetArgFloat(args, 7), Value_GetArgFloat(args, 8), Value_GetArgInt32(args, 9),
+                                   Value_GetArgFloat(args, 10));
+}
+
 const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_animation_set", skeleton_animation_set, 1},
     {"skeleton_animation_get", skeleton_animation_get, 0},
@@ -370,10 +508,25 @@ const BuiltinFunctionRecord kSkeletonBuiltins[] = {
     {"skeleton_animation_clear", skeleton_animation_clear, 1},
     {"skeleton_skin_set", skeleton_skin_set, 2},
     {"skeleton_skin_get", skeleton_skin_get, 2},
+    {"skeleton_skin_create", skeleton_skin_create, 2},
+    {"skeleton_attachment_set", skeleton_attachment_set, 2},
+    {"skeleton_attachment_create", AttachmentFromSprite<false, false>, 8},
+    {"skeleton_attachment_create_colour", AttachmentFromSprite<true, false>, 10},
+    {"skeleton_attachment_create_color", AttachmentFromSprite<true, false>, 10},
+    {"skeleton_attachment_replace", AttachmentFromSprite<false, true>, 8},
+    {"skeleton_attachment_replace_colour", AttachmentFromSprite<true, true>, 10},
+    {"skeleton_attachment_replace_color", AttachmentFromSprite<true, true>, 10},
+    {"skeleton_attachment_destroy", skeleton_attachment_destroy, 1},
+    {"skeleton_attachment_exists", skeleton_attachment_exists, 1},
     {"skeleton_collision_draw_set", skeleton_collision_draw_set, 1},
+    {"skeleton_bone_data_get", skeleton_bone_data_get, 2},
+    {"skeleton_bone_data_set", skeleton_bone_data_set, 2},
+    {"skeleton_bone_state_get", skeleton_bone_state_get, 2},
+    {"skeleton_bone_state_set", skeleton_bone_state_set, 2},
     {"draw_skeleton", draw_skeleton, 11},
     {"draw_skeleton_time", draw_skeleton_time, 11},
     {"draw_skeleton_collision", draw_skeleton_collision, 9},
+    {"draw_skeleton_instance", draw_skeleton_instance, 11},
     {"skeleton_animation_list", skeleton_animation_list, 2},
     {"skeleton_skin_list", skeleton_skin_list, 2},
     {"skeleton_bone_list", skeleton_bone_list, 2},

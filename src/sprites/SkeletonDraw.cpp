@@ -251,6 +251,20 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
     if (temporary.skeleton) DrawSkeleton(*temporary.skeleton, colour, alpha, angle, temporary.skeleton->x, temporary.skeleton->y);
 }
 
+void CSkeletonSprite::DrawInstance(const CSkeletonInstance& source, const char* animation, const char* skin,
+                                   float frame, float x, float y, float xscale, float yscale, float angle,
+                                   int32_t colour, float alpha) const {
+    skeleton::Bone::SetYDown(true);
+    CSkeletonInstance copy(nullptr);
+    copy.CopyFrom(source);
+    if (!copy.skeleton) return;
+    copy.SetAnimation(animation, true, nullptr);
+    copy.SetSkin(skin);
+    copy.Update(frame, x, y, xscale, yscale, angle, nullptr, nullptr);
+    copy.ShowCustomAttachmentsOf(source);
+    if (copy.skeleton) DrawSkeleton(*copy.skeleton, colour, alpha, angle, copy.skeleton->x, copy.skeleton->y);
+}
+
 void CSkeletonSprite::DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
                                     float angle, const CSprite* sprite) const {
     skeleton::Bone::SetYDown(true);

@@ -3,6 +3,7 @@
 #include "sprites/skeleton/AnimationState.h"
 #include "sprites/skeleton/Skeleton.h"
 #include "sprites/skeleton/SkeletonBounds.h"
+#include "sprites/SkeletonSprite.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,30 @@ struct SkeletonPose {
     float frame, x, y, xscale, yscale, angle;
 };
 
+// Where a custom attachment's region lies: a rectangle of a texture, named after the attachment,
+// on a page named after the sprite it came from.
+struct SkeletonCustomRegion {
+    std::string name;
+    std::string page;
+    int32_t texture = -1;
+    int32_t width = 0, height = 0;
+    float u = 0, v = 0, u2 = 0, v2 = 0;
+};
+
+// How a custom attachment sits on its slot's bone, and its colour.
+struct SkeletonPlacement {
+    float x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
+    skeleton::Colour colour;
+};
+
+// A custom attachment with the one-region atlas its region lives in and the record of the
+// borrowed texture that atlas's page draws from. The three go together; the texture stays.
+struct SkeletonCustomAttachment {
+    std::unique_ptr<SkeletonPageTexture> page;
+    std::unique_ptr<skeleton::Atlas> atlas;
+    skeleton::AttachmentRef attachment;
+};
+
 // One instance's animated skeleton: its pose, tracks, skin and bounding polygons over the sprite's
 // shared data. Main thread only. Every operation does nothing (false, 0, empty) without a
 // skeleton, state or data.
@@ -66,6 +91,12 @@ public:
     ~CSkeletonInstance();
     CSkeletonInstance(const CSkeletonInstance&) = delete;
     CSkeletonInstance& operator=(const CSkeletonInstance&) = delete;
+
+    // Builds this skeleton as a copy of another of the same data: track 0's animation, the skin,
+    // the custom attachments, what each slot shows, the mixes, the collision switch and the pose.
+    // The pose takes its frame rate from the sprite when given (an instance copy passes the
+    // source's sprite, so that the copy's bones match the source's), else from the game clock.
+    void CopyFrom(const CSkeletonInstance& source, const CSprite* rateSprite = nullptr);
 
     // Frees the skeleton; one that is posing (whose events may reach a script that lets it go)
     // goes when its pose is done.
@@ -123,8 +154,35 @@ public:
     float GetSlotAlpha(const std::string& slot) const;
     // The shown attachment's name; empty for an unknown or empty slot.
     std::string GetSlotAttachment(const std::string& slot) const;
+    // Shows in the slot the current skin's attachment of that name, else another skin's; none
+    // (null) empties the slot. An unknown slot or attachment changes nothing; a skeleton without
+    // a skin says so on the debug console.
+    void SetAttachment(const std::string& slot, const char* name);
+    // Custom attachments: a region over a texture made into an attachment that slots may show.
+    // A name in use is reported; with replace the old one is replaced (and every slot showing it
+    // shows the new one), else the new one is added after it. False without a skin in the data.
+    bool AddCustomAttachment(const SkeletonCustomRegion& region, const SkeletonPlacement& placement, bool replace);
+    // The same over a bitmap sprite's frame (wrapped into its frames; negative frames are the
+    // caller's to refuse), placed relative to the frame's untrimmed origin.
+    bool AddAttachmentFromSprite(const char* name, const CSprite& sprite, int32_t frame, const SkeletonPlacement& placement,
+                                 bool replace);
+    // Empties every slot showing it, then lets it go; false when no custom attachment has the name.
+    bool DestroyCustomAttachment(const std::string& name);
+    // Brings each slot in line with the source's slot of the same name: a custom attachment of the
+    // name the source shows (none of that name leaves the slot as it is), or nothing.
+    void ShowCustomAttachmentsOf(const CSkeletonInstance& source);
+    // Whether a skin holds the attachment for the slot (unless customOnly) or a custom attachment
+    // has the name.
+    bool FindAttachment(const std::string& slot, const std::string& name, bool customOnly) const;
     // Per slot, in skeleton order, a new map of its name, bone and shown attachment.
     void ListSlotState(CDS_List* list) const;
+
+    // A bone through a map: setup values (length, x, y, angle, scales, parent) or the posed state
+    // (local and world values). False, changing nothing, for an unknown bone or map.
+    bool GetBoneData(const std::string& bone, int32_t map) const;
+    bool SetBoneData(const std::string& bone, int32_t map);
+    bool GetBoneState(const std::string& bone, int32_t map) const;
+    bool SetBoneState(const std::string& bone, int32_t map);
 
     float lastFrame = 0;
     int32_t direction = 0;
@@ -147,6 +205,13 @@ private:
     skeleton::TrackEntry* Entry(int32_t track) const;
     void ReleaseSkinObject();
     void StepBack(float step);
+    // The attachment a slot may show by name: the current skin's, else another skin's of the data,
+    // else the first custom one of that name.
+    skeleton::Attachment* FindShowable(int32_t slot, const std::string& name) const;
+    void ReplaceAttachmentInSlots(const skeleton::Attachment* old, skeleton::Attachment* replacement);
+    int32_t FindCustom(const std::string& name) const;
+
+    std::vector<SkeletonCustomAttachment> customAttachments_;
 
     int32_t posing_ = 0;
     bool deletePending_ = false;

@@ -1,4 +1,6 @@
 #include "sprites/SkeletonInstance.h"
+
+#include "runtime/diagnostics/Console.h"
 #include "sprites/SkeletonSprite.h"
 
 #include <algorithm>
@@ -43,6 +45,38 @@ float CSkeletonInstance::GetSlotAlpha(const std::string& name) const {
 std::string CSkeletonInstance::GetSlotAttachment(const std::string& name) const {
     const skeleton::Slot* slot = FindSlot(skeleton.get(), name);
     return slot && slot->attachment ? slot->attachment->name : std::string();
+}
+
+skeleton::Attachment* CSkeletonInstance::FindShowable(int32_t slot, const std::string& name) const {
+    if (skeleton->skin) {
+        if (skeleton::Attachment* found = skeleton->skin->GetAttachment(slot, name)) return found;
+    }
+    for (const auto& skin : data->skins) {
+        if (skin.get() == skeleton->skin) continue;
+        if (skeleton::Attachment* found = skin->GetAttachment(slot, name)) return found;
+    }
+    const int32_t custom = FindCustom(name);
+    return custom >= 0 ? customAttachments_[size_t(custom)].attachment.get() : nullptr;
+}
+
+void CSkeletonInstance::SetAttachment(const std::string& slotName, const char* name) {
+    if (!Ready()) {
+        g_DebugConsole->Output("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n",
+                               name ? name : "", slotName.c_str());
+        return;
+    }
+    if (!skeleton->skin) {
+        g_DebugConsole->Output("Skeleton instance has no skin set so cannot set attachment \"%s\" on slot \"%s\"\n",
+                               name ? name : "", slotName.c_str());
+        return;
+    }
+    skeleton::Slot* slot = skeleton->FindSlot(slotName);
+    if (!slot) return;
+    if (!name) {
+        slot->attachment = nullptr;
+        return;
+    }
+    if (skeleton::Attachment* found = FindShowable(slot->data->index, name)) slot->attachment = found;
 }
 
 void CSkeletonInstance::ListSlotState(CDS_List* list) const {

@@ -93,6 +93,10 @@ public:
     // The pose at a time in seconds, at the game clock's rate, on a skeleton made for the draw.
     void DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
                   float angle, int32_t colour, float alpha) const;
+    // A copy of another instance's skeleton posed with the animation and skin (null: the first
+    // animation, the default skin), its slots showing what the source's show.
+    void DrawInstance(const CSkeletonInstance& source, const char* animation, const char* skin, float frame, float x,
+                      float y, float xscale, float yscale, float angle, int32_t colour, float alpha) const;
     // The bounding box and polygons of the pose, in the draw colour, at the sprite's rate.
     void DrawCollision(const char* animation, float frame, float x, float y, float xscale, float yscale,
                        float angle, const CSprite* sprite) const;

@@ -11,6 +11,7 @@
 #include "runtime/objects/Struct.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Value.h"
+#include "sprites/SkeletonSprite.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteDraw.h"
 #include "sprites/SpriteTable.h"
@@ -73,6 +74,83 @@ void FillFrame(const CSprite& sprite, int32_t frame, RValue* element) {
     info->AddInt("texture", entry.texturePage, 0);
 }
 
+template <typename Items, typename NameOf>
+void AddNames(TVObjectBase* owner, const char* member, const Items& items, NameOf nameOf) {
+    AddArray(owner, member, int32_t(items.size()),
+             [&](int32_t i, RValue* element) { Value_SetString(element, nameOf(items[size_t(i)]).c_str()); });
+}
+
+void FillBone(const skeleton::SkeletonData& data, const skeleton::BoneData& bone, RValue* element) {
+    TVObjectBase* info = NewStruct(element);
+    if (bone.parent >= 0 && size_t(bone.parent) < data.bones.size()) {
+        info->AddString("parent", data.bones[size_t(bone.parent)].name.c_str(), 0);
+    } else {
+        AddUndefined(info, "parent");
+    }
+    info->AddString("name", bone.name.c_str(), 0);
+    info->AddInt("index", bone.index, 0);
+    const std::pair<const char*, float> setup[] = {
+        {"length", bone.length}, {"x", bone.x},           {"y", bone.y},
+        {"rotation", bone.rotation}, {"scale_x", bone.scaleX}, {"scale_y", bone.scaleY},
+        {"shear_x", bone.shearX}, {"shear_y", bone.shearY},
+    };
+    for (const auto& [key, value] : setup) info->AddReal(key, value, 0);
+    info->AddInt("transform_mode", int32_t(bone.transformMode), 0);
+}
+
+void AddColour(TVObjectBase* info, const char* const keys[4], const skeleton::Colour& colour) {
+    const float channels[4] = {colour.r, colour.g, colour.b, colour.a};
+    for (int i = 0; i < 4; ++i) info->AddReal(keys[i], channels[i], 0);
+}
+
+// The names any skin holds for the slot, in ascending order, as an array even when empty.
+void AddAttachmentNames(TVObjectBase* info, const std::vector<std::string>& names) {
+    RValue cell;
+    Value_InitArray(&cell, Array_Create());
+    for (size_t i = 0; i < names.size(); ++i) {
+        RValue element;
+        Value_InitReal(&element, 0);
+        Value_SetString(&element, names[i].c_str());
+        Array_SetValue(&cell, &element, info, int32_t(i));
+        Value_Free(&element);
+    }
+    info->AddValue("attachments", &cell, 0);
+    Value_Free(&cell);
+}
+
+void FillSlot(const CSkeletonSprite& skeleton, const skeleton::SlotData& slot, RValue* element) {
+    static const char* const kColour[4] = {"red", "green", "blue", "alpha"};
+    static const char* const kDark[4] = {"dark_red", "dark_green", "dark_blue", "dark_alpha"};
+    const skeleton::SkeletonData& data = *skeleton.data;
+    TVObjectBase* info = NewStruct(element);
+    info->AddString("name", slot.name.c_str(), 0);
+    info->AddInt("index", slot.index, 0);
+    const bool hasBone = slot.bone >= 0 && size_t(slot.bone) < data.bones.size();
+    info->AddString("bone", hasBone ? data.bones[size_t(slot.bone)].name.c_str() : "(none)", 0);
+    info->AddString("attachment", slot.attachmentName.c_str(), 0);
+    AddColour(info, kColour, slot.colour);
+    info->AddInt("blend_mode", int32_t(slot.blendMode), 0);
+    if (slot.hasDarkColour) AddColour(info, kDark, slot.darkColour);
+    AddAttachmentNames(info, skeleton.GetSlotAttachmentNames(slot.name));
+}
+
+// The atlas pages, then, with loaded data, its animations, skins, bones and slots.
+void AddSkeletonMembers(TVObjectBase* info, const CSkeletonSprite& skeleton) {
+    const int32_t pages = skeleton.GetAtlasPageCount();
+    info->AddInt("num_atlas", pages, 0);
+    AddArray(info, "atlas_textures", pages,
+             [&](int32_t i, RValue* element) { Value_SetReal(element, skeleton.GetAtlasPageTexture(i)); });
+    info->AddBool("premultiplied", skeleton.IsPremultiplied(), 0);
+    if (!skeleton.data) return;
+    const skeleton::SkeletonData& data = *skeleton.data;
+    AddNames(info, "animation_names", data.animations, [](const auto& animation) { return animation->name; });
+    AddNames(info, "skin_names", data.skins, [](const auto& skin) { return skin->Name(); });
+    AddArray(info, "bones", int32_t(data.bones.size()),
+             [&](int32_t i, RValue* element) { FillBone(data, data.bones[size_t(i)], element); });
+    AddArray(info, "slots", int32_t(data.slots.size()),
+             [&](int32_t i, RValue* element) { FillSlot(skeleton, data.slots[size_t(i)], element); });
+}
+
 SpriteSequenceReader s_sequenceReader = nullptr;
 
 // The messages, numbered across keyframes, then the frames; each undefined when the sequence has no
@@ -130,6 +208,8 @@ void sprite_get_info(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
     if (sprite->type == SPRITE_TYPE_BITMAP) {
         AddArray(info, "frames", sprite->frameCount,
                  [sprite](int32_t i, RValue* element) { FillFrame(*sprite, i, element); });
+    } else if (sprite->type == SPRITE_TYPE_SKELETON && sprite->skeleton) {
+        AddSkeletonMembers(info, *sprite->skeleton);
     }
     if (sprite->nineSlice) {
         info->AddObject("nineslice", sprite->nineSlice, 0);

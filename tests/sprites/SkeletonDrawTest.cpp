@@ -205,4 +205,51 @@ TEST(SkeletonVertexBufferTest, GrowsInPowersOfTwoAligned) {
     EXPECT_EQ(Skeleton_EnsureVertexBuffer(1024), large);
 }
 
+// A posed source with a custom attachment in one slot and another slot emptied.
+std::unique_ptr<CSkeletonInstance> DressedSource(const CSkeletonSprite& sprite, int32_t texture) {
+    auto source = std::make_unique<CSkeletonInstance>(&sprite);
+    const SkeletonCustomRegion region{"patch", "spr_patch", texture, 4, 4, 0.25f, 0.25f, 0.5f, 0.5f};
+    EXPECT_TRUE(source->AddCustomAttachment(region, SkeletonPlacement{}, false));
+    source->SetAnimation("walk", true, nullptr);
+    source->SetSkin("armour");
+    source->SetAttachment("grip", "patch");
+    source->SetAttachment("cape", nullptr);
+    source->Update(10, 0, 30, 1, 1, 0, nullptr, nullptr);
+    return source;
+}
+
+TEST_F(SkeletonDrawTest, ACopyTakesThePoseSkinAndCustomAttachments) {
+    skeleton::Bone::SetYDown(true);
+    const std::unique_ptr<CSkeletonInstance> source = DressedSource(*sprite_->skeleton, texture_);
+    CSkeletonInstance copy(nullptr);
+    copy.CopyFrom(*source);
+    ASSERT_TRUE(copy.skeleton);
+    EXPECT_EQ(copy.GetAnimationName(0), "walk");
+    EXPECT_EQ(copy.GetSkinName(), "armour");
+    EXPECT_EQ(copy.GetSlotAttachment("grip"), "patch");
+    EXPECT_EQ(copy.GetSlotAttachment("cape"), "cloth") << "a slot empty in the source keeps the copy's own";
+    EXPECT_NE(copy.skeleton->FindSlot("grip")->attachment, source->skeleton->FindSlot("grip")->attachment)
+        << "the copy holds its own custom attachment";
+    ASSERT_EQ(copy.skeleton->bones.size(), source->skeleton->bones.size());
+    for (size_t i = 0; i < copy.skeleton->bones.size(); ++i) {
+        const skeleton::Bone& a = copy.skeleton->bones[i];
+        const skeleton::Bone& b = source->skeleton->bones[i];
+        EXPECT_FLOAT_EQ(a.rotation, b.rotation) << i;
+        EXPECT_FLOAT_EQ(a.worldX, b.worldX) << i;
+        EXPECT_FLOAT_EQ(a.worldY, b.worldY) << i;
+        EXPECT_FLOAT_EQ(a.a, b.a) << i;
+        EXPECT_FLOAT_EQ(a.c, b.c) << i;
+    }
+}
+
+TEST_F(SkeletonDrawTest, AnInstanceDrawShowsTheSourcesSlots) {
+    const std::unique_ptr<CSkeletonInstance> source = DressedSource(*sprite_->skeleton, texture_);
+    sprite_->skeleton->DrawInstance(*source, "walk", nullptr, 0, 100, 50, 1, 1, 0, 0xffffff, 1);
+    const std::vector<VertexTextured> vertices = Triangles();
+    ASSERT_EQ(vertices.size(), 12u) << "the torso and the patch; the cape is empty as in the source";
+    float smallestU = 1;
+    for (size_t i = 6; i < 12; ++i) smallestU = std::min(smallestU, vertices[i].u);
+    EXPECT_FLOAT_EQ(smallestU, 0.25f) << "the patch's own region";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/MotionMath.h"
 #include "runtime/values/Double.h"
+#include "sprites/SkeletonInstance.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
@@ -72,6 +73,11 @@ bool Precise(const CInstance* instance, bool precise) {
     return precise && (instance->instanceFlags & INSTANCE_FLAG_PRECISE);
 }
 
+SkeletonPose PoseOf(CInstance* instance) {
+    return {instance->GetImageIndex(), instance->x, instance->y, instance->imageXScale, instance->imageYScale,
+            instance->imageAngle};
+}
+
 }  // namespace
 
 // The collision index keeps its entries under the boxes, so a box that moves takes its entry along.
@@ -83,6 +89,21 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
 
 void CInstance::ComputeBox() {
     const CSprite* sprite = MaskSprite(this);
+    if (sprite && sprite->bboxMode == SPRITE_BBOX_AUTOMATIC) {
+        if (CSkeletonInstance* skeleton = SkeletonMask()) {
+            float box[4];
+            if (skeleton->GetBoundingBox(box, PoseOf(this))) {
+                bboxLeft = box[0], bboxTop = box[1], bboxRight = box[2], bboxBottom = box[3];
+                instanceFlags |= INSTANCE_FLAG_PRECISE;
+            } else {
+                bboxLeft = bboxRight = x;
+                bboxTop = bboxBottom = y;
+                instanceFlags &= ~INSTANCE_FLAG_PRECISE;
+            }
+            instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
+            return;
+        }
+    }
     if (!sprite) {
         bboxLeft = bboxRight = x;
         bboxTop = bboxBottom = y;
@@ -169,6 +190,7 @@ bool CInstance::CollidePoint(float px, float py, bool precise) {
         if (!box.ContainsPoint(px, py)) return false;
     }
     if (precise && sprite->collisionKind == SPRITE_COLLISION_PRECISE) {
+        if (skeleton_ && maskIndex < 0) return skeleton_->CollidePoint(PoseOf(this), px, py);
         return sprite->CollidePoint(MaskFrame(this), InstanceBox(this), Whole(x), Whole(y), imageXScale, imageYScale,
                                     imageAngle, Whole(px), Whole(py));
     }
@@ -191,6 +213,8 @@ bool CInstance::CollideRectangle(float x1, float y1, float x2, float y2, bool pr
     }
     const bool whole = g_GameOptions.wholePixelCollision;
     if (Precise(this, precise)) {
+        if (CSkeletonInstance* skeleton = SkeletonMask())
+            return skeleton->CollideRectangle(PoseOf(this), minX, minY, maxX, maxY);
         const SpriteBox clipped = whole ? SpriteBox{std::nearbyint(minX), std::nearbyint(minY), std::nearbyint(maxX),
                                                     std::nearbyint(maxY)}
                                         : SpriteBox{minX, minY, maxX, maxY};
@@ -232,6 +256,7 @@ bool CInstance::CollideLine(float x1, float y1, float x2, float y2, bool precise
         if (!box.OverlapsSegment(x1, y1, x2, y2)) return false;
     }
     if (Precise(this, precise)) {
+        if (CSkeletonInstance* skeleton = SkeletonMask()) return skeleton->CollideLine(PoseOf(this), x1, y1, x2, y2);
         return sprite->CollideLine(MaskFrame(this), InstanceBox(this), Whole(x), Whole(y), imageXScale, imageYScale,
                                    imageAngle, Whole(x1), Whole(y1), Whole(x2), Whole(y2));
     }
@@ -277,6 +302,8 @@ bool CInstance::CollideEllipse(float x1, float y1, float x2, float y2, bool prec
 
 bool CInstance::CollideInstance(CInstance* other, bool refresh) {
     if (other == this || !other || (instanceFlags & kGone) || (other->instanceFlags & kGone)) return false;
+    if (skeleton_ && maskIndex < 0) return CollideSkeleton(other, true);
+    if (other->skeleton_ && other->maskIndex < 0) return other->CollideSkeleton(this, true);
     if (refresh) {
         other->UpdateBoundingBox(true);
         UpdateBoundingBox(true);
@@ -306,4 +333,24 @@ bool CInstance::CollideInstance(CInstance* other, bool refresh) {
     if (g_GameOptions.wholePixelCollision) return true;
     return RoundHalfUp(std::max(bboxLeft, other->bboxLeft)) != RoundHalfUp(std::min(bboxRight, other->bboxRight)) &&
            RoundHalfUp(std::max(bboxTop, other->bboxTop)) != RoundHalfUp(std::min(bboxBottom, other->bboxBottom));
+}
+
+bool CInstance::CollideSkeleton(CInstance* other, bool precise) {
+    other->UpdateBoundingBox(true);
+    UpdateBoundingBox(true);
+    const float m = PointMargin();
+    if (other->bboxLeft >= bboxRight + m || bboxLeft >= other->bboxRight + 1 || other->bboxTop >= bboxBottom + m ||
+        bboxTop >= other->bboxBottom + 1) {
+        return false;
+    }
+    const CSprite* theirs = CollidingSprite(other);
+    if (!theirs) return false;
+    const CSprite* mine = MaskSprite(this);
+    const bool eitherPrecise = (mine && mine->collisionKind == SPRITE_COLLISION_PRECISE) ||
+                               theirs->collisionKind == SPRITE_COLLISION_PRECISE;
+    if (!precise || !eitherPrecise) return true;
+    CSkeletonInstance* skeleton = SkeletonMask();
+    CSkeletonInstance* otherSkeleton = other->SkeletonMask();
+    if (!skeleton || !otherSkeleton) return false;
+    return skeleton->CollideSkeleton(PoseOf(this), otherSkeleton, PoseOf(other));
 }

@@ -205,6 +205,7 @@ void CInstance::CopyFrom(const CInstance* source, bool joinLists) {
     CopyMotionFrom(*source);
     creationCode = source->creationCode;
     preCreateCode = source->preCreateCode;
+    CopySkeletonFrom(*source);
     layer = source->layer;
 }
 

@@ -50,6 +50,19 @@ bool CInstance::ReleaseSkeletonIfUnused() {
     return false;
 }
 
+bool CInstance::HasSkeletonMask() {
+    if (maskIndex >= 0 || !ReleaseSkeletonIfUnused()) return false;
+    const CSprite* sprite = Sprite_Get(spriteIndex);
+    return sprite && sprite->collisionKind == SPRITE_COLLISION_SKELETON;
+}
+
+void CInstance::CopySkeletonFrom(const CInstance& source) {
+    ReleaseSkeleton();
+    if (!source.skeleton_) return;
+    skeleton_ = new CSkeletonInstance(nullptr);
+    skeleton_->CopyFrom(*source.skeleton_, Sprite_Get(source.spriteIndex));
+}
+
 CSkeletonInstance* CInstance::GetSkeletonInstance() {
     ReleaseSkeletonIfUnused();
     const CSprite* sprite = Sprite_Get(spriteIndex);

@@ -293,6 +293,8 @@ public:
     // Keeps the skeleton only while sprite_index names a skeleton sprite, deleting it otherwise;
     // whether one stays.
     bool ReleaseSkeletonIfUnused();
+    // Deletes this instance's skeleton, then copies the source's, when it has one.
+    void CopySkeletonFrom(const CInstance& source);
     // The step's image advance by image_speed (scaled by the sprite's playback speed in version-2
     // games), wrapped once into the frames with an Animation End event when it wraps. Inline, in
     // core/instances/InstanceSprite.h, which its callers include.
@@ -325,9 +327,14 @@ public:
     bool CollideLine(float x1, float y1, float x2, float y2, bool precise);
     // The ellipse inside the box (x1, y1) .. (x2, y2).
     bool CollideEllipse(float x1, float y1, float x2, float y2, bool precise);
-    // Whether the instance collides through a skeleton's shapes; no instance holds a skeleton until
-    // skeletal sprites are built.
-    bool HasSkeletonMask() const { return false; }
+    // Whether the instance collides through its skeleton's bounding polygons: no mask_index, a
+    // skeleton it keeps, and a sprite of the skeleton collision kind.
+    bool HasSkeletonMask();
+    // The skeleton the instance collides through; null without a skeleton mask.
+    CSkeletonInstance* SkeletonMask() { return HasSkeletonMask() ? skeleton_ : nullptr; }
+    // Both instances' boxes up to date and overlapping; then, when precise, through this skeleton
+    // against the other's skeleton (when it collides through one).
+    bool CollideSkeleton(CInstance* other, bool precise);
 
     // The collision index and its queries, defined with the collision module above the runtime.
     void QueueCollisionCheck();

@@ -27,6 +27,7 @@ public:
     void SetMix(const Animation* from, const Animation* to, float duration);
     // False when either name is not an animation.
     bool SetMixByName(const std::string& from, const std::string& to, float duration);
+    const std::map<std::pair<const Animation*, const Animation*>, float>& Mixes() const { return mixes_; }
 
 private:
     std::map<std::pair<const Animation*, const Animation*>, float> mixes_;

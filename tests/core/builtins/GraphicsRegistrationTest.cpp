@@ -112,17 +112,14 @@ constexpr Expected kSkeletons[] = {
     {"skeleton_get_bounds", 1}, {"skeleton_attachment_get", 2}, {"skeleton_slot_data_instance", 1},
     {"skeleton_slot_colour_set", 3}, {"skeleton_slot_color_set", 3}, {"skeleton_slot_colour_get", 1},
     {"skeleton_slot_color_get", 1}, {"skeleton_slot_alpha_get", 1}, {"draw_skeleton_time", 11},
-    {"draw_skeleton_collision", 9}, {"skeleton_find_slot", 3},
-};
-constexpr Expected kSkeletonsPending[] = {
-    {"skeleton_skin_create", 2}, {"skeleton_attachment_set", 2}, {"skeleton_attachment_create", 8},
+    {"draw_skeleton_collision", 9}, {"skeleton_find_slot", 3}, {"skeleton_skin_create", 2},
+    {"skeleton_attachment_set", 2}, {"skeleton_bone_data_get", 2}, {"skeleton_bone_data_set", 2},
+    {"skeleton_bone_state_get", 2}, {"skeleton_bone_state_set", 2}, {"skeleton_attachment_create", 8},
     {"skeleton_attachment_create_colour", 10}, {"skeleton_attachment_create_color", 10},
     {"skeleton_attachment_replace", 8}, {"skeleton_attachment_replace_colour", 10},
     {"skeleton_attachment_replace_color", 10}, {"skeleton_attachment_destroy", 1}, {"skeleton_attachment_exists", 1},
-    {"skeleton_bone_data_get", 2}, {"skeleton_bone_data_set", 2}, {"skeleton_bone_state_get", 2},
-    {"skeleton_bone_state_set", 2}, {"draw_skeleton_instance", 11},
+    {"draw_skeleton_instance", 11},
 };
-
 struct Family {
     const char* name;
     std::span<const Expected> builtins;
@@ -142,7 +139,6 @@ const Family kFamilies[] = {
 };
 // Families whose builtins come later: exempt here until they are built.
 const Family kPending[] = {
-    {"skeleton attachments, bones, slots, collision and further draws", kSkeletonsPending},
     {"sprite information", kSpriteInformation},
 };
 
@@ -190,7 +186,7 @@ TEST_F(GraphicsRegistrationTest, ColourAndColorNamesShareOneFunction) {
             EXPECT_EQ(FunctionOf(expected.name), FunctionOf(color)) << expected.name;
         }
     }
-    EXPECT_EQ(pairs, 30) << "the pairs of the families built so far";
+    EXPECT_EQ(pairs, 32) << "the pairs of the families built so far";
 }
 
 TEST_F(GraphicsRegistrationTest, TheUnsupportedQueriesShareOneFunctionThatAnswersZero) {

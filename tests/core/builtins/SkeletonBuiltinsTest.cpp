@@ -8,7 +8,9 @@
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/instances/InstanceIdMap.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
+#include "sprites/SkeletonSkin.h"
 #include "simulation/FrameClock.h"
 #include "sprites/SkeletonFixtures.h"
 #include "sprites/SkeletonInstance.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,7 @@ namespace {
 using world::BuiltinWorld;
 using world::ObjectOf;
 
-// Sprite 0 is the fixture skeleton, shown by the one instance, the probe the builtins run as; the
+// Sprite 0 is the fixture skeleton, sprite 1 a bitmap for custom attachments, shown by the one instance, the probe the builtins run as; the
 // game clock runs at 40 frames per second, so "walk" (a second) has 40 frames.
 class SkeletonBuiltinsTest : public BuiltinWorld {
 protected:
@@ -35,8 +38,14 @@ protected:
         GameSpeedClock.fps = 40;
         InstanceSkeleton_Init();
         extraChunks = [](datafile::DataFileWriter& writer) {
-            const std::vector<datafile::Ref> entries = datafile::WriteTexturePageEntries(writer, {datafile::PageEntryDef{}});
-            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer")}, true, entries);
+            // Entry 1 is the bitmap sprite's frame: 16 by 8, uncropped, 2 pixels in from its origin.
+            datafile::PageEntryDef patch{8, 4, 16, 8, 2, 2, 16, 8, 16, 8, 0};
+            const std::vector<datafile::Ref> entries =
+                datafile::WriteTexturePageEntries(writer, {datafile::PageEntryDef{}, patch});
+            datafile::SpriteDef bitmap;
+            bitmap.name = "spr_patch";
+            bitmap.frameEntries = {1};
+            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer"), bitmap}, true, entries);
         };
         datafile::ObjectDef dancer = ObjectOf("dancer", {});
         dancer.sprite = 0;
@@ -56,6 +65,11 @@ protected:
     std::string Text(const char* builtin, std::vector<RValue> args) {
         const RValue& answer = Named(builtin, std::move(args));
         return Value_Kind(&answer) == VALUE_STRING ? Value_GetArgString(&answer, 0) : "<not a string>";
+    }
+
+    double MapNumber(int32_t map, const char* key) { return Number("ds_map_find_value", {RealValue(map), StringValue(key)}); }
+    std::string MapText(int32_t map, const char* key) {
+        return Text("ds_map_find_value", {RealValue(map), StringValue(key)});
     }
 
     CInstance* probe_ = nullptr;
@@ -148,6 +162,223 @@ TEST_F(SkeletonBuiltinsTest, SlotColoursReadAsColourNumbers) {
     EXPECT_EQ(Value_Kind(&found), VALUE_UNDEFINED);
     ASSERT_EQ(DS_GetList(list)->Size(), 1) << "cleared, then the torso under the instance's origin";
     EXPECT_EQ(std::string(Value_GetArgString(DS_GetList(list)->items, 0)), "body");
+}
+
+TEST_F(SkeletonBuiltinsTest, BonesAreReadAndWrittenThroughMaps) {
+    const auto map = int32_t(Real("ds_map_create", {}));
+    EXPECT_EQ(Number("skeleton_bone_data_get", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "length"), 20);
+    EXPECT_EQ(MapNumber(map, "x"), 10);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+    EXPECT_EQ(Number("skeleton_bone_data_get", {StringValue("nobody"), RealValue(map)}), 0);
+    EXPECT_EQ(Number("skeleton_bone_data_get", {StringValue("arm"), RealValue(map + 50)}), 0) << "no such map";
+
+    Skeleton_DrawSprite(probe_, *Sprite_Get(0), 0, 100, 100, 1, 1, 0, 0xffffff, 1);
+    EXPECT_EQ(Number("skeleton_bone_state_get", {StringValue("root"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "worldX"), 100);
+    EXPECT_EQ(MapText(map, "parent"), "<not a string>") << "the root has no parent entry";
+    EXPECT_EQ(Number("skeleton_bone_state_get", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "worldX"), 110);
+    EXPECT_EQ(MapText(map, "parent"), "root");
+
+    // The world position unchanged: the local position comes from "x" and "y".
+    Named("ds_map_replace", {RealValue(map), StringValue("x"), RealValue(4)});
+    EXPECT_EQ(Number("skeleton_bone_state_set", {StringValue("arm"), RealValue(map)}), 1);
+    skeleton::Bone* arm = Skeleton_Host.instanceSkeleton(probe_)->skeleton->FindBone("arm");
+    EXPECT_EQ(arm->x, 4);
+    // A world position that moved: turned into the parent's space.
+    Named("ds_map_replace", {RealValue(map), StringValue("worldX"), RealValue(130)});
+    Named("ds_map_replace", {RealValue(map), StringValue("worldY"), RealValue(100)});
+    EXPECT_EQ(Number("skeleton_bone_state_set", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_FLOAT_EQ(arm->x, 30);
+    EXPECT_FLOAT_EQ(arm->y, 0);
+}
+
+TEST_F(SkeletonBuiltinsTest, BoneSetupValuesAreWritten) {
+    const auto map = int32_t(Real("ds_map_create", {}));
+    Named("ds_map_add", {RealValue(map), StringValue("length"), RealValue(35)});
+    EXPECT_EQ(Number("skeleton_bone_data_set", {StringValue("arm"), RealValue(map)}), 1);
+    Named("ds_map_clear", {RealValue(map)});
+    ASSERT_EQ(Number("skeleton_bone_data_get", {StringValue("arm"), RealValue(map)}), 1);
+    EXPECT_EQ(MapNumber(map, "length"), 35);
+    EXPECT_EQ(MapNumber(map, "x"), 10) << "keys absent from the map keep their values";
+}
+
+TEST_F(SkeletonBuiltinsTest, CreatedSkinsAreSetAsObjects) {
+    auto names = std::make_unique<RefDynamicArrayOfRValue>();
+    FillArray(names.get(), {StringValue("default"), RealValue(3), StringValue("armour")});
+    ReportCapture report;
+    const RValue created = Named("skeleton_skin_create", {StringValue("mixed"), ArrayValue(names.get())});
+    ASSERT_EQ(report.Lines().size(), 1u);
+    EXPECT_NE(report.Lines()[0].find("[array element 1] incorrect type"), std::string::npos);
+    ASSERT_EQ(Value_Kind(&created), VALUE_OBJECT);
+    EXPECT_EQ(Number("skeleton_skin_set", {created}), -1) << "a skin object answers -1";
+    EXPECT_EQ(Text("skeleton_skin_get", {}), "mixed");
+
+    EXPECT_EQ(Value_Kind(&Named("skeleton_skin_create", {StringValue("x"), RealValue(1)})), VALUE_UNDEFINED);
+    ASSERT_EQ(report.Lines().size(), 2u);
+    EXPECT_NE(report.Lines()[1].find("argument 2 incorrect type"), std::string::npos);
+}
+
+TEST_F(SkeletonBuiltinsTest, AttachmentsAreShownByName) {
+    const struct {
+        const char* slot;
+        RValue attachment;
+        const char* shown;  // afterwards
+    } cases[] = {
+        {"grip", StringValue("hitbox"), "fist"},  // no skin holds it for that slot: nothing changes
+        {"body", RealValue(99), ""},              // a number naming no sprite empties the slot
+        {"body", StringValue("torso"), "torso"},
+        {"nothing", StringValue("torso"), ""},  // an unknown slot
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Number("skeleton_attachment_set", {StringValue(c.slot), c.attachment}), 1) << c.slot;
+        EXPECT_EQ(Text("skeleton_attachment_get", {StringValue(c.slot)}), c.shown) << c.slot;
+    }
+    // Another skin's attachment is found when the current one has none of that name.
+    Named("skeleton_skin_set", {StringValue("armour")});
+    Named("skeleton_attachment_set", {StringValue("body"), RealValue(99)});
+    ASSERT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "");
+    Named("skeleton_attachment_set", {StringValue("body"), StringValue("torso")});
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "torso");
+}
+
+TEST_F(SkeletonBuiltinsTest, CustomAttachmentsFollowTheSlotsShowingThem) {
+    const auto skeletonOf = [&] { return Skeleton_Host.instanceSkeleton(probe_)->skeleton.get(); };
+    const std::vector<RValue> placed{RealValue(1), RealValue(0), RealValue(5), RealValue(0),
+                                     RealValue(1), RealValue(1), RealValue(0)};
+    const auto make = [&](const char* builtin, const char* name) {
+        std::vector<RValue> args{StringValue(name)};
+        args.insert(args.end(), placed.begin(), placed.end());
+        return Number(builtin, std::move(args));
+    };
+    EXPECT_EQ(make("skeleton_attachment_create", "patch"), 1);
+    EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("patch")}).real);
+    EXPECT_FALSE(Named("skeleton_attachment_exists", {StringValue("torso")}).real) << "held only by skins";
+    for (const char* slot : {"body", "grip"}) Named("skeleton_attachment_set", {StringValue(slot), StringValue("patch")});
+    const skeleton::Attachment* first = skeletonOf()->FindSlot("body")->attachment;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, "patch");
+    EXPECT_EQ(first->x, 3) << "placed from the frame's untrimmed origin";
+    EXPECT_EQ(first->width, 16);
+
+    EXPECT_EQ(make("skeleton_attachment_replace", "patch"), 1);
+    const skeleton::Attachment* second = skeletonOf()->FindSlot("body")->attachment;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(skeletonOf()->FindSlot("grip")->attachment, second) << "both slots show the replacement";
+
+    {
+        ReportCapture report;
+        EXPECT_EQ(make("skeleton_attachment_create", "patch"), 1);
+        ASSERT_EQ(report.Lines().size(), 1u);
+        EXPECT_NE(report.Lines()[0].find("Custom attachment with name 'patch' already exists"), std::string::npos);
+    }
+    Named("skeleton_attachment_destroy", {StringValue("patch")});
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("body")}), "");
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "");
+    EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("patch")}).real) << "the duplicate is still there";
+    Named("skeleton_attachment_destroy", {StringValue("patch")});
+    EXPECT_FALSE(Named("skeleton_attachment_exists", {StringValue("patch")}).real);
+}
+
+TEST_F(SkeletonBuiltinsTest, AttachmentsAreMadeFromBitmapSpritesOnly) {
+    std::vector<RValue> fromSkeleton{StringValue("odd"), RealValue(0), RealValue(0), RealValue(0), RealValue(0),
+                                     RealValue(1),       RealValue(1), RealValue(0)};
+    EXPECT_EQ(Number("skeleton_attachment_create", std::move(fromSkeleton)), -1);
+    EXPECT_FALSE(Named("skeleton_attachment_exists", {StringValue("odd")}).real);
+    // A sprite index names the sprite's own attachment, made on first use.
+    EXPECT_EQ(Number("skeleton_attachment_set", {StringValue("grip"), RealValue(1)}), 1);
+    EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("grip")}), "spr_patch");
+    EXPECT_TRUE(Named("skeleton_attachment_exists", {StringValue("spr_patch")}).real);
+}
+
+TEST_F(SkeletonBuiltinsTest, InstanceCopiesCopyTheirSkeleton) {
+    std::vector<RValue> patch{StringValue("patch"), RealValue(1), RealValue(0), RealValue(0),
+                              RealValue(0),         RealValue(1), RealValue(1), RealValue(0)};
+    ASSERT_EQ(Number("skeleton_attachment_create", std::move(patch)), 1);
+    Named("skeleton_attachment_set", {StringValue("body"), StringValue("patch")});
+    Named("skeleton_animation_set", {StringValue("walk")});
+    Skeleton_DrawSprite(probe_, *Sprite_Get(0), 12, 100, 100, 1, 1, 0, 0xffffff, 1);
+
+    const RValue& id = Named("instance_copy", {BoolValue(false)});
+    CInstance* copy = Instance_FindById(int32_t(uint32_t(id.v64)));
+    ASSERT_NE(copy, nullptr);
+    CSkeletonInstance* copied = Skeleton_Host.instanceSkeleton(copy);
+    CSkeletonInstance* original = Skeleton_Host.instanceSkeleton(probe_);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, original);
+    EXPECT_EQ(copied->GetSlotAttachment("body"), "patch");
+    EXPECT_EQ(copied->GetAnimationName(0), "walk");
+    for (size_t i = 0; i < original->skeleton->bones.size(); ++i) {
+        EXPECT_FLOAT_EQ(copied->skeleton->bones[i].worldX, original->skeleton->bones[i].worldX) << i;
+        EXPECT_FLOAT_EQ(copied->skeleton->bones[i].a, original->skeleton->bones[i].a) << i;
+    }
+}
+
+// The text of a string member, or of element i of an array member.
+std::string TextOf(const RValue* value) {
+    return value && Value_Kind(value) == VALUE_STRING ? Value_GetArgString(value, 0) : "<not a string>";
+}
+
+TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSlots) {
+    const RValue& answer = Named("sprite_get_info", {RealValue(0)});
+    ASSERT_EQ(Value_Kind(&answer), VALUE_OBJECT);
+    TVObjectBase* info = answer.object;
+    EXPECT_EQ(info->FindMemberByName("num_atlas")->real, 1);
+    const RValue* textures = info->FindMemberByName("atlas_textures");
+    ASSERT_EQ(Value_Kind(textures), VALUE_ARRAY);
+    EXPECT_EQ(textures->array->length, 1);
+    const RValue* animations = info->FindMemberByName("animation_names");
+    ASSERT_EQ(Value_Kind(animations), VALUE_ARRAY);
+    ASSERT_EQ(animations->array->length, 2);
+    EXPECT_EQ(TextOf(&animations->array->items[0]), "walk");
+    EXPECT_EQ(TextOf(&animations->array->items[1]), "wave");
+
+    const RValue* bones = info->FindMemberByName("bones");
+    ASSERT_EQ(bones->array->length, 3);
+    EXPECT_EQ(Value_Kind(bones->array->items[0].object->FindMemberByName("parent")), VALUE_UNDEFINED) << "the root";
+    TVObjectBase* hand = bones->array->items[2].object;
+    EXPECT_EQ(TextOf(hand->FindMemberByName("parent")), "arm");
+    EXPECT_EQ(hand->FindMemberByName("rotation")->real, 30);
+
+    const RValue* slots = info->FindMemberByName("slots");
+    ASSERT_EQ(slots->array->length, 4);
+    TVObjectBase* grip = slots->array->items[1].object;
+    EXPECT_EQ(TextOf(grip->FindMemberByName("bone")), "hand");
+    EXPECT_EQ(grip->FindMemberByName("blue")->real, 0);
+    EXPECT_EQ(grip->FindMemberByName("dark_red"), nullptr) << "no dark colour";
+    const RValue* held = grip->FindMemberByName("attachments");
+    ASSERT_EQ(Value_Kind(held), VALUE_ARRAY);
+    ASSERT_EQ(held->array->length, 1) << "both skins' fist, once";
+    EXPECT_EQ(TextOf(&held->array->items[0]), "fist");
+}
+
+TEST_F(SkeletonBuiltinsTest, SkeletonMasksTakeTheirBoxesFromThePose) {
+    Sprite_Get(0)->collisionKind = SPRITE_COLLISION_SKELETON;
+    const RValue& id = Named("instance_copy", {BoolValue(false)});
+    CInstance* other = Instance_FindById(int32_t(uint32_t(id.v64)));
+    ASSERT_NE(other, nullptr);
+    const auto pose = [](CInstance* instance) {
+        Skeleton_DrawSprite(instance, *Sprite_Get(0), 0, instance->x, instance->y, 1, 1, 0, 0xffffff, 1);
+        instance->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+        instance->UpdateBoundingBox(true);
+    };
+    pose(probe_);
+    EXPECT_TRUE(probe_->HasSkeletonMask());
+    // The hit box runs along the arm: 10 to 30 right of the origin, 5 above and below.
+    EXPECT_NEAR(probe_->bboxLeft, probe_->x + 10, 1e-3);
+    EXPECT_NEAR(probe_->bboxRight, probe_->x + 30, 1e-3);
+    EXPECT_NEAR(probe_->bboxBottom - probe_->bboxTop, 10, 1e-3);
+
+    const RValue object = RealValue(probe_->objectIndex);
+    other->SetPosition(probe_->x + 15, probe_->y);
+    pose(other);
+    EXPECT_TRUE(Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real) << "overlapping";
+    other->SetPosition(probe_->x + 25, probe_->y);
+    pose(other);
+    EXPECT_FALSE(Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real) << "apart";
+    probe_->maskIndex = 1;
+    EXPECT_FALSE(probe_->HasSkeletonMask()) << "a mask of its own";
 }
 
 }  // namespace

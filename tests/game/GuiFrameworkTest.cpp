@@ -386,6 +386,9 @@ protected:
         ASSERT_TRUE(g.game.boot());
         g.game.run(1);
         ASSERT_TRUE(g.Enter(kMainMenuRoom));
+        // The keys here test the root alone: the room's own main screen would act on them (and
+        // confirm on Quit would end the game).
+        for (const int screen : g.game.instances("obj_screen_main")) g.game.call("instance_destroy", {Num(screen)});
     }
 };
 

@@ -552,7 +552,9 @@ int32_t CapWidth(Recipe recipe, const std::string& text) {
 
 bool HasGlyphs(const std::string& text) {
     const std::u32string characters = Characters(text);
-    return !characters.empty() && std::all_of(characters.begin(), characters.end(), [](char32_t c) { return GlyphBits(c) != 0; });
+    // A blank separates words; text of blanks alone would draw nothing.
+    return std::any_of(characters.begin(), characters.end(), [](char32_t c) { return GlyphBits(c) != 0; }) &&
+           std::all_of(characters.begin(), characters.end(), [](char32_t c) { return c == U' ' || GlyphBits(c) != 0; });
 }
 
 const char* RecipeTextFault(Recipe recipe, const std::string& text) {

@@ -4,7 +4,8 @@
 // steam_update, the call log, the helpers that read arguments and build results, and the shape of
 // an exported function. The session, boards, achievements and stats live in SteamStandIn.cpp, the
 // lobbies, packets and chat in SteamLobbyCalls.cpp, the music player in SteamMusicCalls.cpp, the
-// avatar and screenshots in SteamImageCalls.cpp, the cloud files in SteamCloudCalls.cpp.
+// avatar and screenshots in SteamImageCalls.cpp, the cloud files in SteamCloudCalls.cpp, the
+// controllers in SteamInputCalls.cpp.
 #include "RunnerInterface.h"
 #include "SteamMusic.h"
 #include "SteamStore.h"
@@ -41,6 +42,8 @@ struct Settings {
     bool avatarFails = false;      // the avatar's answer carries "success" 0
     bool avatarNoSize = false;     // the avatar's size is unknown (undefined)
     double cloudQuota = 0;         // the bytes that the cloud files may take together
+    int inputControllers = 0;      // made-up controllers that Steam Input lists
+    bool glyphMissing = false;     // the glyph path names a file that is not there
 };
 
 extern TVRunnerInterface s_runner;

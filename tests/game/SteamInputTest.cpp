@@ -3,6 +3,10 @@
 // service has handles, and the floating keyboard asked for from the pads.
 #include "SteamDemoFixture.h"
 
+#include "platform/window/GameWindowNative.h"
+
+#include <SDL.h>
+
 namespace {
 
 using namespace steamdemo;
@@ -127,6 +131,26 @@ TEST_F(SteamInputTest, TheFourthFaceButtonOnTwoPadsInOneStepOpensTheKeyboardOnce
     };
     EXPECT_EQ(shown[0].arguments, "[0.0," + number(x) + "," + number(y / 2) + "," + number(width) + "," +
                                       number(height / 2) + "]");
+    EXPECT_EQ(Lines("floating show result = 1").size(), 1u);
+}
+
+TEST_F(SteamInputTest, ARightClickSetsTheTextBeamCursorAndOpensTheKeyboard) {
+    Enter({});
+    Run(1);
+    SDL_Window* window = platform::GameWindow_Native();
+    ASSERT_NE(window, nullptr);
+    for (const uint32_t type : {uint32_t(SDL_MOUSEBUTTONDOWN), uint32_t(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_RIGHT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = 300, event.button.y = 200;
+        event.button.windowID = SDL_GetWindowID(window);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+        Run(1);
+    }
+    EXPECT_EQ(game_->call("window_get_cursor").Number(), -4);
+    EXPECT_EQ(Calls("steam_show_floating_gamepad_text_input").size(), 1u);
     EXPECT_EQ(Lines("floating show result = 1").size(), 1u);
 }
 

@@ -81,6 +81,7 @@ TEST_F(SteamWorkshopTest, QueriesAndTheSubscribedListShowFourItemButtons) {
     Press("Obj_Steam_UGC_Query_All");
     ExpectItemButtons();
     EXPECT_EQ(Calls("steam_ugc_create_query_all").at(0).arguments, "[3.0,0.0,1.0]");
+    EXPECT_TRUE(MatchesScreen("game_steam_workshop"));
     Press("Obj_Steam_UGC_Subscribed");
     ExpectItemButtons();
     for (const int item : Items()) EXPECT_TRUE(game_->var(item, "fromSubs").Number() != 0);

@@ -1,6 +1,7 @@
 // A workshop item's button: asks for one of six actions by number and applies it to its item.
 #include "demo/DemoButton.h"
 
+#include <array>
 #include <string>
 
 namespace {

@@ -4,7 +4,8 @@
 // steam_update, the call log, the helpers that read arguments and build results, and the shape of
 // an exported function. The session, boards, achievements and stats live in SteamStandIn.cpp, the
 // lobbies, packets and chat in SteamLobbyCalls.cpp, the music player in SteamMusicCalls.cpp, the
-// avatar and screenshots in SteamImageCalls.cpp, the cloud files in SteamCloudCalls.cpp.
+// avatar and screenshots in SteamImageCalls.cpp, the cloud files in SteamCloudCalls.cpp, the
+// controllers in SteamInputCalls.cpp, the workshop in SteamWorkshopCalls.cpp.
 #include "RunnerInterface.h"
 #include "SteamMusic.h"
 #include "SteamStore.h"
@@ -41,6 +42,9 @@ struct Settings {
     bool avatarFails = false;      // the avatar's answer carries "success" 0
     bool avatarNoSize = false;     // the avatar's size is unknown (undefined)
     double cloudQuota = 0;         // the bytes that the cloud files may take together
+    int inputControllers = 0;      // made-up controllers that Steam Input lists
+    bool glyphMissing = false;     // the glyph path names a file that is not there
+    int workshopItems = 0;         // items of other players that the user has subscribed to
 };
 
 extern TVRunnerInterface s_runner;
@@ -79,6 +83,8 @@ void Cloud_Start();
 void Cloud_Update();
 // The avatar and the screenshots as the settings start them.
 void Images_Start();
+// The workshop's items as the settings start them.
+void Workshop_Start();
 
 // Whether a name that a script gives for a file of the store stays inside the store's folder: not
 // empty, no path separator (so no absolute path), not "." or "..".

@@ -29,6 +29,8 @@ constexpr char kStoreFile[] = "steamworks.json";
 constexpr char kDefaultUserId[] = "76561197960265729";
 constexpr char kLanguage[] = "english";
 constexpr int kMaxFakePeers = 8;
+constexpr int kMaxInputControllers = 16;
+constexpr int kMaxWorkshopItems = 16;
 constexpr int kDefaultCloudQuota = 1 << 20;
 // The achievements of the service's sample screens, which it knows before any is set.
 const char* const kDemoAchievements[] = {"ACH_WIN_ONE_GAME", "ACH_WIN_100_GAMES", "ACH_TRAVEL_FAR_ACCUM",
@@ -226,6 +228,9 @@ void ReadSettings() {
     s.avatarReady = Number(Option("avatar_ready", "STEAMWORKS_AVATAR_READY", "0"), 0) != 0;
     s.avatarFails = Number(Option("avatar_fails", "STEAMWORKS_AVATAR_FAILS", "0"), 0) != 0;
     s.avatarNoSize = Number(Option("avatar_no_size", "STEAMWORKS_AVATAR_NO_SIZE", "0"), 0) != 0;
+    s.inputControllers = Whole(Option("input_controllers", "STEAMWORKS_INPUT_CONTROLLERS", "0"), 0, 0, kMaxInputControllers);
+    s.glyphMissing = Number(Option("glyph_missing", "STEAMWORKS_GLYPH_MISSING", "0"), 0) != 0;
+    s.workshopItems = Whole(Option("workshop_items", "STEAMWORKS_WORKSHOP_ITEMS", "0"), 0, 0, kMaxWorkshopItems);
     s.cloudQuota = Whole(Option("cloud_quota", "STEAMWORKS_CLOUD_QUOTA", "1048576"), kDefaultCloudQuota, 0, 1 << 30);
 }
 
@@ -355,6 +360,7 @@ extern "C" __attribute__((visibility("default"))) void TVExtensionInitialise(con
     Music_Start();
     Cloud_Start();
     Images_Start();
+    Workshop_Start();
 }
 
 // --- the session ---

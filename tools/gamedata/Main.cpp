@@ -1,16 +1,20 @@
 // The game-data tool. "gamedata build SOURCES LISTING OUTPUT" compiles the text sources of a game
 // into OUTPUT/data.win and OUTPUT/i18n/; "gamedata dump FILE" prints a data file; "gamedata roomcode
-// ROOMCC OUTPUT" writes the C++ source of each room's creation code into OUTPUT/<room>.cpp.
+// ROOMCC OUTPUT" writes the C++ source of each room's creation code into OUTPUT/<room>.cpp;
+// "gamedata image RECIPE WIDTH HEIGHT COLOUR TEXT OUTPUT" writes frame 0 of a recipe as a PNG file.
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
+#include "gamedata/Images.h"
 #include "gamedata/Locales.h"
 #include "gamedata/RoomCode.h"
 #include "gamedata/SourceError.h"
+#include "platform/images/PngEncoder.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +29,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr, "usage: gamedata build <sources> <script listing> <output folder>\n"
                          "       gamedata dump <data file>\n"
-                         "       gamedata roomcode <room creation code file> <output folder>\n");
+                         "       gamedata roomcode <room creation code file> <output folder>\n"
+                         "       gamedata image <recipe> <width> <height> <#RRGGBB> <text> <output png>\n");
     return 2;
 }
 
@@ -133,6 +138,25 @@ int Dump(const std::string& path) {
     return 0;
 }
 
+// An image for a file that the game reads at run time rather than from its data file.
+int WriteRecipeImage(char** argv) {
+    gamedata::Recipe recipe;
+    uint32_t colour = 0;
+    char* end = nullptr;
+    const long width = std::strtol(argv[3], &end, 10), height = *end ? 0 : std::strtol(argv[4], &end, 10);
+    constexpr long kLargestSide = 4096;
+    if (!gamedata::ParseRecipe(argv[2], recipe) || !gamedata::ParseColour(argv[5], colour) || *end || width < 1 ||
+        height < 1 || width > kLargestSide || height > kLargestSide) {
+        return Usage();
+    }
+    const gamedata::Image image = gamedata::DrawRecipe(recipe, int32_t(width), int32_t(height), colour, 0, 1, argv[6]);
+    if (!platform::Png_WriteRgbaFile(argv[7], uint32_t(image.width), uint32_t(image.height), image.rgba.data())) {
+        std::fprintf(stderr, "%s: cannot write\n", argv[7]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,5 +164,6 @@ int main(int argc, char** argv) {
     if (command == "build" && argc == 5) return Build(argv[2], argv[3], argv[4]);
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "roomcode" && argc == 4) return GenerateRoomCode(argv[2], argv[3]);
+    if (command == "image" && argc == 8) return WriteRecipeImage(argv);
     return Usage();
 }

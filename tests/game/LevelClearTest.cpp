@@ -1,12 +1,16 @@
 // The level-clear screen over a finished level's replay: the times it shows, where its keys lead,
 // and the level's board that the camera slides in.
 #include "game/PlayerRoom.h"
+#include "game/CapturedQuads.h"
+#include "support/BatchCapture.h"
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -118,6 +122,33 @@ TEST(LevelClearTest, TheCameraOpensTheBoardAndBackClosesItWithTheResultsHintsBac
     EXPECT_EQ(level.game.var(board, "target_x").Number(), 640);
     EXPECT_NE(level.Hint("input_tooltip_next"), "");
     EXPECT_NE(level.Hint("input_tooltip_replay"), "");
+}
+
+// A glyph wider than 18 pixels stands a quarter of its width left of the element; a narrower one at
+// it. The glyph is a sprite of 150 pixels with its origin at the left, scaled to the width.
+TEST(LeaderboardGlyphTest, AWideGlyphStandsAQuarterOfItsWidthLeft) {
+    PlayerRoom room;
+    ASSERT_TRUE(room.Enter());
+    const int root = room.game.instances("obj_menu_pausemenu").at(0);
+    const int glyph = int(room.CallAs(root, "scr_GUI_create", {Num(184), Text("Glyph"), Num(100), Num(50), Num(6)}).Number());
+    EXPECT_EQ(room.Get(glyph, "action_input"), 6);
+    EXPECT_EQ(room.Get(glyph, "tooltip_image"), -1);
+    for (const auto& [width, left] : {std::pair{20.0, 95.0}, std::pair{18.0, 100.0}}) {
+        room.Set(glyph, "sprite_index", 1020);
+        room.Set(glyph, "image_xscale", width / 150);
+        BatchCapture capture;
+        capture.Clear();
+        room.CallAs(glyph, "event_user", {Num(5)});
+        const std::vector<Quad> quads = Quads(capture);
+        ASSERT_EQ(quads.size(), 1u) << width;
+        EXPECT_FLOAT_EQ(quads[0].left, left) << width;
+        EXPECT_FLOAT_EQ(quads[0].Width(), width) << width;
+    }
+    room.Set(glyph, "sprite_index", -1);
+    BatchCapture capture;
+    capture.Clear();
+    room.CallAs(glyph, "event_user", {Num(5)});
+    EXPECT_TRUE(Quads(capture).empty()) << "no glyph, nothing drawn";
 }
 
 TEST(LevelClearGoldenTest, TheResultsOverTheReplay) {

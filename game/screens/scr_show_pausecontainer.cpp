@@ -1,13 +1,18 @@
-// Shows the pause menu: the game stands still and the menu reads input.
-#include "common/GameCode.h"
+// Opens the pause menu's own panel on every menu root and ducks the music under it.
+#include "gui/GuiTree.h"
+#include "screens/PauseScreen.h"
 
 namespace {
 
 using namespace game;
+using namespace game::pause_screen;
 
 Value scr_show_pausecontainer(const Script& s) {
-    s.Set(Global<"pause">, true);
-    s.Set(Global<"menu_active">, true);
+    ForEachPauseScreen(s, gui::kGuiMenu, [](const Code& root, const Value& screen) {
+        SelectPanel(root, screen, 0);
+        root.CallScript<"scr_GUI_schedule">(kPanelPaths[0]);
+    });
+    s.CallScript<"scr_set_audio_reduce">(1, 0.3, 0);
     return Value();
 }
 

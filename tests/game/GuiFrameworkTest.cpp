@@ -105,7 +105,8 @@ TEST_F(GuiTree, ALevelRoomHoldsOneSwitchedOffPauseMenuRoot) {
     EXPECT_EQ(g.GetText(root, "_name"), "MENU_PARENT");
     EXPECT_EQ(g.Get(root, "parent"), kNoone);
     EXPECT_EQ(g.GetText(root, "state"), "noone");
-    EXPECT_EQ(g.GetText(root, "start_state"), "noone");
+    EXPECT_EQ(g.GetText(root, "start_state"), "Screen_Pause");
+    EXPECT_EQ(g.Children(root), std::vector<int>{g.game.instances("obj_screen_pause").at(0)});
     EXPECT_EQ(g.Get(root, "scheduled_source"), kNoone);
     EXPECT_EQ(g.GetText(root, "scheduled_path"), "");
     EXPECT_EQ(g.game.call("array_length", {g.game.var(root, "nav_keys")}).Number(), 19);
@@ -188,6 +189,7 @@ TEST_F(GuiTree, AChildThatGoesInItsOwnPass14LeavesAtOnceAndTheNextSiblingIsSkipp
 
 TEST_F(GuiTree, DestroyingAScreenRemovesItsSubtreeAndOnlyTheScreenLeavesTheRoot) {
     Gui& g = *gui_;
+    const int pause = g.game.instances("obj_screen_pause").at(0);
     const int screen = g.Create(root, "Screen_Main"), other = g.Create(root, "Screen_Other");
     const int menu = g.Create(screen, "Main_Menu");
     const std::vector<int> below{menu, g.Create(menu, "Button_1"), g.Create(menu, "Button_2"), g.Create(screen, "Box")};
@@ -196,7 +198,7 @@ TEST_F(GuiTree, DestroyingAScreenRemovesItsSubtreeAndOnlyTheScreenLeavesTheRoot)
     EXPECT_TRUE(g.game.call_as(root, "scr_GUI_destroy", {Text("Screen_Main")}).IsUndefined());
     EXPECT_FALSE(g.Exists(screen));
     for (const int element : below) EXPECT_FALSE(g.Exists(element)) << element;
-    EXPECT_EQ(g.Children(root), std::vector<int>{other});
+    EXPECT_EQ(g.Children(root), (std::vector<int>{pause, other}));
     EXPECT_FALSE(g.InMap(root, "Screen_Main"));
     EXPECT_TRUE(g.InMap(root, "Screen_Other"));
     EXPECT_EQ(g.GetText(root, "state"), "noone");

@@ -108,12 +108,18 @@ TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
 }
 
 // Creation code runs after the Create event and may set the runner's own variables: the room's
-// first placed instance, the one with creation code, is hidden, and it alone.
+// first placed instance, the one with creation code, is hidden, and it alone. The pause menu's
+// elements, drawn through their tree alone, are hidden from the start and left out.
 TEST_F(RoomCodeTest, CreationCodeHidesItsInstance) {
     Enter(134);
-    constexpr int kAll = -3;
+    constexpr int kAll = -3, kGuiParent = 143;
     std::vector<int> hidden, placed;
     for (const int id : game_.instances(kAll)) {
+        const harness::Value object = game_.var(id, "object_index");
+        if (object.Number() == kGuiParent ||
+            game_.call("object_is_ancestor", {object, harness::Value::Of(kGuiParent)}).Number() != 0) {
+            continue;
+        }
         if (game_.var(id, "visible").Number() == 0) hidden.push_back(id);
         if (game_.var(id, "persistent").Number() == 0) placed.push_back(id);
     }

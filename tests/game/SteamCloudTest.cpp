@@ -115,9 +115,15 @@ TEST_F(SteamCloudTest, ThePanelsLinesMoveUpByTwoWithoutTheDemoFile) {
     const size_t mark = Calls().size();
     ExpectLines(Drawn(panel), {100, 130, 160, 190, 370, 400, 430});
     EXPECT_EQ(FileCallsSince(mark), (std::vector<std::string>{"steam_file_exists", "steam_file_get_list"}));
+    // Read member by member: a struct's members come out in an order the process's history decides.
     const Value list = game_->call("steam_file_get_list");
-    EXPECT_EQ(game_->call("json_stringify", {list}).Text(),
-              R"([{"file_name":"a.sav","file_size":5.0},{"file_name":"b.sav","file_size":3.0}])");
+    ASSERT_EQ(game_->call("array_length", {list}).Number(), 2);
+    const std::pair<const char*, double> kFiles[] = {{"a.sav", 5}, {"b.sav", 3}};
+    for (size_t i = 0; i < std::size(kFiles); ++i) {
+        const Value record = game_->call("array_get", {list, Value::Of(double(i))});
+        EXPECT_EQ(game_->call("variable_struct_get", {record, Value::Of("file_name")}).Text(), kFiles[i].first);
+        EXPECT_EQ(game_->call("variable_struct_get", {record, Value::Of("file_size")}).Number(), kFiles[i].second);
+    }
 }
 
 // Names from scripts stay inside the store's folder: one that would leave it is refused by every

@@ -1,5 +1,7 @@
 #include "gamedata/Images.h"
 
+#include "gamedata/Decorations.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -384,6 +386,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"blob", Recipe::BLOB},
         {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
         {"uibutton", Recipe::UI_BUTTON},
+        {"decor", Recipe::DECOR},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -557,6 +560,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
         {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
+        {Recipe::DECOR, kDecorations, std::size(kDecorations), "the decoration it shows, such as torch, lamp or sign"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -693,6 +697,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::UI_BUTTON:
             DrawUiButton(image, colour, frame);
+            break;
+        case Recipe::DECOR:
+            DrawDecoration(image, colour, text, frame, frames);
             break;
     }
     return image;

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(DecorationsTest, TorchesAndLampsPulseInStepAndABlobGlowsSteadily) {
     const int torch = First(kTorch), lamp = First(kLamp), blob = First(kBlob), fire = First(kFire);
-    ASSERT_NE(torch * lamp * blob * fire, 0) << "the room places each of them";
+    for (const int placed : {torch, lamp, blob, fire}) ASSERT_NE(placed, 0) << "the room places each of them";
     const int volcano = Make(kVolcanoTorch, 200, 200);
     const struct {
         double tick, torch, lamp, volcano;

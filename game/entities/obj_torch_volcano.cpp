@@ -1,12 +1,17 @@
 // A torch of the volcano; rooms may give it a portal's pairing number, which it never reads.
+#include "entities/DecorLights.h"
 #include "entities/SharedDefaults.h"
 
 namespace {
 
 using namespace game;
 
-void VolcanoTorchPreCreate(const Code& code) { PortalPairDefaults(code); }
+void PreCreate(const Code& code) { PortalPairDefaults(code); }
+
+void Create(const Code& code) {
+    LightedDecorCreate(code, {.red = 255, .green = 155, .blue = 49, .scale = 0.3, .alpha = 0.9, .scaleMax = 0.5});
+}
 
 }  // namespace
 
-GAME_OBJECT(obj_torch_volcano, GAME_HANDLER(PreCreate_0, VolcanoTorchPreCreate));
+GAME_OBJECT(obj_torch_volcano, GAME_HANDLER(PreCreate_0, PreCreate), GAME_HANDLER(Create_0, Create));

@@ -173,6 +173,13 @@ TEST(GameDataTool, RefusesBrokenSources) {
          "rm_start.room:9: room rm_start has no instance layer for obj_player"},
         {"duplicate-extension-function", {{"extensions.json", "store_close\"", "store_open\""}},
          "extensions.json:3: duplicate extension function store_open"},
+        {"firefly-area-too-wide",
+         {{"objects.json", R"("parent": "Obj_Tavi_text"}
+])", R"("parent": "Obj_Tavi_text"},
+  {"index": 10, "name": "obj_firefly_area", "sprite": 0}
+])"},
+          {"rooms/rm_start.room", "instance obj_player 16 0", "instance obj_firefly_area 16 0 scale 4800 1"}},
+         "rm_start.room:10: firefly area obj_firefly_area is 19200 pixels wide; it must be wider than 0 and narrower than 19200"},
         {"navigation-button-without-code", {{"rooms/rm_start.room", "instance obj_player", "instance Obj_Steam_Goto"}},
          "rm_start.room:10: navigation button Obj_Steam_Goto at 16,0 has no creation code that sets targetRoom"},
         {"navigation-button-without-target", {{"rooms/rm_start.room", "instance obj_door_big 48 0 cc", "instance Obj_Steam_Goto 48 0 cc"}},

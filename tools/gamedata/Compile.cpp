@@ -39,6 +39,10 @@ constexpr const char* kNavigationButton = "Obj_Steam_Goto";
 constexpr const char* kTextBox = "Obj_Tavi_textbox";
 // Without it a click would ask for room -4, which ends the game.
 constexpr const char* kTargetRoom = "targetRoom";
+// A firefly area counts its spawn interval from its width: at this width and beyond the interval
+// rounds to no ticks at all.
+constexpr const char* kFireflyArea = "obj_firefly_area";
+constexpr double kFireflyAreaMaxWidth = 19200;
 
 struct Handler {
     std::string object;
@@ -370,6 +374,16 @@ void SetDrawingViews(datafile::RoomDef& room) {
     room.showColour = false;
 }
 
+// How wide an instance's sprite is as the room stretches it; 0 without a sprite.
+double StretchedWidth(const GameSource& game, const InstanceSource& in) {
+    const auto object = std::find_if(game.objects.begin(), game.objects.end(),
+                                     [&](const ObjectSource& o) { return o.name == in.object; });
+    if (object == game.objects.end()) return 0;
+    const auto sprite = std::find_if(game.sprites.begin(), game.sprites.end(),
+                                     [&](const SpriteSource& s) { return s.index == object->sprite; });
+    return sprite == game.sprites.end() ? 0 : double(sprite->width) * in.xscale;
+}
+
 std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing& listing,
                                           const std::vector<datafile::TileSetDef>& tileSets,
                                           const std::map<std::string, int32_t>& objects,
@@ -439,6 +453,13 @@ std::vector<datafile::RoomDef> BuildRooms(const GameSource& game, const Listing&
             if (IsA(game, in.object, kNavigationButton) && !(in.creationCode && CreateSets(game, room.name, marked, kTargetRoom))) {
                 throw SourceError(file, in.line, "navigation button " + in.object + " at " + std::to_string(in.x) + "," +
                                                      std::to_string(in.y) + " has no creation code that sets " + kTargetRoom);
+            }
+            if (IsA(game, in.object, kFireflyArea)) {
+                const double width = StretchedWidth(game, in);
+                if (width <= 0 || width >= kFireflyAreaMaxWidth) {
+                    throw SourceError(file, in.line, "firefly area " + in.object + " is " + std::to_string(int64_t(width)) +
+                                                         " pixels wide; it must be wider than 0 and narrower than 19200");
+                }
             }
             datafile::RoomInstanceDef def;
             def.x = in.x;

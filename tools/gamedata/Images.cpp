@@ -2,6 +2,7 @@
 
 #include "gamedata/PictureArt.h"
 #include "gamedata/SceneArt.h"
+#include "gamedata/Decorations.h"
 
 #include <algorithm>
 #include <cctype>
@@ -396,6 +397,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
         {"uibutton", Recipe::UI_BUTTON},
         {"plate", Recipe::PLATE},
+        {"decor", Recipe::DECOR},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -575,6 +577,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
         {Recipe::PLATE, kPlateShapes, std::size(kPlateShapes), "its shape: plate, right or left"},
+        {Recipe::DECOR, kDecorations, std::size(kDecorations), "the decoration it shows, such as torch, lamp or sign"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -732,6 +735,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::PLATE:
             DrawPlate(image, colour, text);
+            break;
+        case Recipe::DECOR:
+            DrawDecoration(image, colour, text, frame, frames);
             break;
     }
     return image;

@@ -30,7 +30,7 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
                     BAND, LABEL, PORTAL, RING, INTRO, LOGO, PICTURE, ARCH, SWIRL, TURRET, GROW, BALL, SAW, BUBBLE, BLOB,
-                    KEY, BUTTON, POINTER, UI_BUTTON, PLATE };
+                    KEY, BUTTON, POINTER, UI_BUTTON, PLATE, DECOR };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the

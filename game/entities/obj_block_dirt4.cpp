@@ -1,0 +1,12 @@
+// The largest block of earth: it breaks into 6 clods through the dirt block's Destroy.
+#include "entities/Debris.h"
+
+namespace {
+
+using namespace game;
+
+void Create(const Code& code) { DirtBlockCreate(code, 6, 599); }
+
+}  // namespace
+
+GAME_OBJECT(obj_block_dirt4, GAME_HANDLER(Create_0, Create));

@@ -27,6 +27,8 @@ TEST(CutscenesTest, TheSkipScreenShowsOnlyItsHint) {
     PlayerRoom screen;
     ASSERT_TRUE(screen.Enter(kSkipScreenRoom));
     EXPECT_EQ(screen.game.instances(kSkipText).size(), 1u);
+    // The hint keeps the colour that is current; white, as the opening screens leave it.
+    screen.Call("draw_set_colour", {PlayerRoom::Num(16777215)});
     screen.game.run(1);
     Capture(screen.game, "game_skip_screen");
 }

@@ -1,6 +1,6 @@
 // The intro cutscene: its frames play once and the last one stays; the game manager leaves the
-// room a while after the end.
-#include "common/GameCode.h"
+// room a while after the end. The picture is drawn over the whole screen, with the skip hint.
+#include "screens/SkipHint.h"
 
 namespace {
 
@@ -16,6 +16,12 @@ void IntroAnimationEnd(const Code& code) {
     code.Set(BuiltinVar<"image_speed">, 0);
 }
 
-GAME_OBJECT(obj_intro_cutscene, GAME_HANDLER(Create_0, IntroCreate), GAME_HANDLER(Other_7, IntroAnimationEnd));
+void IntroDrawGui(const Code& code) {
+    code.Call<"draw_self">();
+    SkipHint_Draw(code);
+}
+
+GAME_OBJECT(obj_intro_cutscene, GAME_HANDLER(Create_0, IntroCreate), GAME_HANDLER(Other_7, IntroAnimationEnd),
+            GAME_HANDLER(Draw_64, IntroDrawGui));
 
 }  // namespace

@@ -188,6 +188,8 @@ TEST(PlayWithGamepadTest, TheNoticeDrawsItsTwoLines) {
     game.run(2);
     ASSERT_EQ(game.room(), kMainMenuRoom);
     game.call("instance_destroy", {Num(kOpeningWipe)});
+    // The notice alone, without the title screen the main menu builds around it.
+    for (const double menu : {340.0, 1050.0}) game.call("instance_destroy", {Num(menu)});
     game.call("instance_create_depth", {Num(0), Num(0), Num(-100), Num(kNotice)});
     SetGlobal(game, "controller_type", 1);
     ASSERT_EQ(game.call("scr_get_action_to_string", {Num(9), Num(0)}).Text(), "Space");

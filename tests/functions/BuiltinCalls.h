@@ -2,6 +2,7 @@
 
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/VMCall.h"
+#include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,32 @@ struct RealAnswerCase {
     std::initializer_list<double> args;
     double expected;
 };
+
+// Calls the record of that name in a family of builtins directly, without registering it; the
+// arguments are freed after the call and the answer is left in result.
+inline const RValue& CallFamilyBuiltin(std::span<const BuiltinFunctionRecord> family, RValue& result, const char* name,
+                                       std::vector<RValue> args) {
+    for (const BuiltinFunctionRecord& record : family) {
+        if (std::string(record.name) != name) continue;
+        record.function(result, nullptr, nullptr, int(args.size()), args.data());
+        for (RValue& arg : args) Value_Free(&arg);
+        return result;
+    }
+    ADD_FAILURE() << name << " is not in the family";
+    for (RValue& arg : args) Value_Free(&arg);
+    return result;
+}
+
+// The reals of an array answer; a failure when the answer is no array.
+inline std::vector<double> ArrayReals(const RValue& answer, const char* name) {
+    std::vector<double> numbers;
+    if (Value_Kind(&answer) != VALUE_ARRAY) {
+        ADD_FAILURE() << name << " gave no array";
+        return numbers;
+    }
+    for (int32_t i = 0; i < answer.array->length; ++i) numbers.push_back(answer.array->items[i].real);
+    return numbers;
+}
 
 // Each name appears exactly once in the builtin table, with its count, and in the order given.
 inline void ExpectRegisteredOnceInOrder(std::span<const Registration> expected) {

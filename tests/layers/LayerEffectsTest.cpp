@@ -5,6 +5,7 @@
 #include "graphics/EffectFixture.h"
 
 #include "core/builtins/ResourceBuiltins.h"
+#include "functions/BuiltinCalls.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/values/ScopedValue.h"
 #include "runtime/ValueBuilders.h"
@@ -326,14 +327,7 @@ protected:
     }
     // The answer stays valid until the next call; the arguments are freed after it.
     const RValue& Fx(const char* name, std::vector<RValue> args) {
-        for (const BuiltinFunctionRecord& record : Resource_EffectBuiltins) {
-            if (std::string(record.name) != name) continue;
-            record.function(result_, nullptr, nullptr, int(args.size()), args.data());
-            for (RValue& arg : args) Value_Free(&arg);
-            return result_;
-        }
-        ADD_FAILURE() << name << " is not in the family";
-        return result_;
+        return CallFamilyBuiltin(Resource_EffectBuiltins, result_, name, std::move(args));
     }
     double Real(const char* name, std::vector<RValue> args) { return Value_ToReal(&Fx(name, std::move(args))); }
     // A new effect instance of that type, for the test to hold a copy of.

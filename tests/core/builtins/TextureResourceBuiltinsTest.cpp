@@ -37,27 +37,12 @@ protected:
         DisplayTest::TearDown();
     }
 
-    // Calls the family's builtin of that name directly; the arguments are freed after it.
     const RValue& Call(const char* name, std::vector<RValue> args) {
-        for (const BuiltinFunctionRecord& record : Resource_TextureBuiltins) {
-            if (std::string(record.name) != name) continue;
-            record.function(result_, nullptr, nullptr, int(args.size()), args.data());
-            for (RValue& arg : args) Value_Free(&arg);
-            return result_;
-        }
-        ADD_FAILURE() << name << " is not in the family";
-        return result_;
+        return CallFamilyBuiltin(Resource_TextureBuiltins, result_, name, std::move(args));
     }
     double Real(const char* name, std::vector<RValue> args) { return Call(name, std::move(args)).real; }
     std::vector<double> Numbers(const char* name, std::vector<RValue> args) {
-        const RValue& answer = Call(name, std::move(args));
-        std::vector<double> numbers;
-        if (Value_Kind(&answer) != VALUE_ARRAY) {
-            ADD_FAILURE() << name << " gave no array";
-            return numbers;
-        }
-        for (int32_t i = 0; i < answer.array->length; ++i) numbers.push_back(answer.array->items[i].real);
-        return numbers;
+        return ArrayReals(Call(name, std::move(args)), name);
     }
     bool Logged(const std::string& line) const { return console.text.find(line) != std::string::npos; }
 

@@ -60,14 +60,7 @@ protected:
         return answer.real;
     }
     std::vector<double> Numbers(const char* name, std::vector<RValue> args) {
-        const RValue& answer = Call(name, std::move(args));
-        std::vector<double> numbers;
-        if (Value_Kind(&answer) != VALUE_ARRAY) {
-            ADD_FAILURE() << name << " gave no array";
-            return numbers;
-        }
-        for (int32_t i = 0; i < answer.array->length; ++i) numbers.push_back(answer.array->items[i].real);
-        return numbers;
+        return ArrayReals(Call(name, std::move(args)), name);
     }
     // The object the call answered, or null.
     TVObjectBase* Object(const char* name, std::vector<RValue> args) {

@@ -1,5 +1,9 @@
 #include "support/GameHarness.h"
 
+#include "audio/mixer/Mixer.h"
+#include "audio/mixer/MixerContext.h"
+#include "audio/mixer/MixerEnums.h"
+#include "audio/mixer/OutputDevices.h"
 #include "core/datafile/GameData.h"
 #include "core/frame/FrameLoop.h"
 #include "core/frame/Window.h"
@@ -29,12 +33,15 @@
 #include "runtime/threads/MainThread.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
+#include "simulation/FrameClock.h"
 #include "support/InputScript.h"
 #include "support/RunnerProcess.h"
 
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,9 +177,29 @@ int GameHarness::run(int frames) {
         ++frame_;
         ApplyPadLines();
         Run_Frame();
+        MixOneFrame();
         if (Thread_IsMainThread()) Run_PumpMessages();
     }
     return done;
+}
+
+// The dummy device plays in real time: a short sound could end while a loaded machine runs one
+// frame, and a test asking whether it still plays would pass or fail with the load. The harness
+// stops that device and mixes each frame's share of samples itself, as the device would.
+void GameHarness::MixOneFrame() {
+    const ALCcontext* context = alcGetCurrentContext();
+    // Only the system's output stops when asked; the fallback device mixes on a thread of its own.
+    auto* device = context ? dynamic_cast<ALCdevice_output*>(context->device) : nullptr;
+    const double fps = GameSpeedClock.GetFPS();
+    if (!device || !(fps > 0)) return;
+    // Every frame: nothing the game does may hand the device back to its own thread.
+    device->StopPlayback();
+    const auto frames = int32_t(std::lround(std::min(device->frequency / fps, double(device->frequency))));
+    mixBlock_.assign(size_t(Mixer_FormatBytesPerSample(device->format)) * size_t(Mixer_FormatChannels(device->format)) *
+                         size_t(frames),
+                     0);
+    Mixer_MixBlock(device, mixBlock_.data(), frames);
+    Mixer_Advance(device, frames);
 }
 
 void GameHarness::ApplyPadLines() {

@@ -14,7 +14,7 @@ class CInstance;
 
 // Runs a game in this process as the runner would, without a display or sound device: SDL's
 // offscreen video (unless the options name another driver) and dummy audio drivers, and a save
-// area of its own. Tests step it frame by frame, with scripted input, and read its state by name.
+// area of its own. Sound advances with the frames the test runs, not with the wall clock. Tests step it frame by frame, with scripted input, and read its state by name.
 // One harness at a time: the runner's state is process-wide.
 namespace harness {
 
@@ -109,6 +109,8 @@ private:
     // Applies the script's pad lines of the frame about to run, then lets the window hear of
     // plugged and unplugged pads before the frame's poll.
     void ApplyPadLines();
+    // Mixes one frame's share of sound on the sound device the harness holds still.
+    void MixOneFrame();
 
     Options options_;
     std::string folder_, recordFile_;
@@ -118,6 +120,7 @@ private:
     size_t nextPad_ = 0;
     int frame_ = 0;  // frames run since boot
     std::map<int32_t, int32_t> padIds_;  // script pad to virtual controller
+    std::vector<uint8_t> mixBlock_;
 };
 
 }  // namespace harness

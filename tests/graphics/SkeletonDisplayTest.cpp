@@ -1,8 +1,13 @@
 #include "DisplayFixture.h"
 
+#include "datafile/DataFileWriter.h"
+#include "datafile/GameChunks.h"
+#include "datafile/ShaderBlob.h"
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/drawing/DrawState.h"
 #include "graphics/drawing/ShapeDraw.h"
+#include "graphics/shaders/ShaderBackend.h"
+#include "graphics/shaders/Shaders.h"
 #include "graphics/textures/TexturePages.h"
 #include "graphics/textures/TextureTable.h"
 #include "sprites/SkeletonInstance.h"
@@ -10,9 +15,11 @@
 #include "sprites/skeleton/Skeleton.h"
 
 #include "sprites/SkeletonFixtures.h"
+#include "support/ChunkWalk.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +90,80 @@ protected:
     std::unique_ptr<CSkeletonSprite> skeleton_;
     uint8_t records_[2][TEXTURE_PAGE_ENTRY_BYTES] = {};
 };
+
+// Vertex colours through the matrices; the pixel stage adds nothing of the tint uniform its block
+// may declare, but the uniform is there to be written.
+constexpr const char* kShaderVertex =
+    "#version 330 core\n"
+    "layout(std140) uniform VSConstants0 { mat4 ov_Matrices[5]; };\n"
+    "in vec3 POSITION0;\n"
+    "in vec4 COLOR0;\n"
+    "in vec2 TEXCOORD0;\n"
+    "out vec4 vColour;\n"
+    "void main() { gl_Position = ov_Matrices[4] * vec4(POSITION0, 1.0); vColour = COLOR0; }\n";
+std::string PixelStage(const char* block) {
+    return std::string("#version 330 core\nlayout(std140) uniform PSConstants0 { ") + block +
+           " };\nin vec4 vColour;\nout vec4 outColour;\n"
+           "void main() { outColour = vColour + u_other * 0.0; }\n";
+}
+
+datafile::ShaderDef ShaderOf(const char* name, const std::string& pixel) {
+    datafile::ShaderStage vertex, fragment;
+    std::string error;
+    int line = 0;
+    EXPECT_TRUE(datafile::BuildShaderStage(kShaderVertex, true, vertex, error, line)) << error;
+    EXPECT_TRUE(datafile::BuildShaderStage(pixel.c_str(), false, fragment, error, line)) << error;
+    datafile::ShaderDef def;
+    def.name = name;
+    def.type = 2;
+    def.vertexBlob = vertex.blob;
+    def.pixelBlob = fragment.blob;
+    def.attributes = vertex.inputs;
+    return def;
+}
+
+// Shader 0 has the two-colour tint uniform, shader 1 only another. Four skeletons drawn with
+// alphas 1, 1, 0.5 and 0.5 from one page texture would share one batch: only a tint that changes
+// is sent, and only then is the batch drawn early.
+TEST_F(SkeletonDisplayTest, TheTintGoesOnlyToAShaderWithItsUniformAndOnlyWhenItChanges) {
+    skeleton::Bone::SetYDown(true);
+    Shader_Init();
+    datafile::DataFileWriter writer;
+    datafile::WriteShaders(writer, {ShaderOf("sh_tinted", PixelStage("vec4 u_other; vec4 ov_SpineTintBlackColour;")),
+                                    ShaderOf("sh_plain", PixelStage("vec4 u_other;"))});
+    std::vector<uint8_t> file = writer.Build();
+    ASSERT_TRUE(ReadChunk(file, ChunkTag("SHDR"), Shader_Load));
+    for (int32_t page = 0; page < 2; ++page) {
+        auto* record = static_cast<SkeletonPageTexture*>(skeleton_->atlas->Pages()[size_t(page)]->rendererObject);
+        record->pageEntry = records_[0];
+    }
+    const auto drawsWith = [&](int32_t shader) {
+        uint64_t draws = 0;
+        Frame([&] {
+            Shader_SetCurrent(shader);
+            GR_VertexBuilder_Flush();
+            const uint64_t before = Draws();
+            for (const float alpha : {1.0f, 1.0f, 0.5f, 0.5f})
+                skeleton_->DrawFrame(nullptr, nullptr, 0, 20, 24, 1, 1, 0, 0xffffff, alpha, nullptr);
+            GR_VertexBuilder_Flush();
+            draws = Draws() - before;
+            Shader_SetCurrent(-1);
+        });
+        return draws;
+    };
+    drawsWith(-1);  // the counts are taken in frames after a first one, whose draws also settle the device
+    EXPECT_EQ(drawsWith(-1), 1u) << "no shader";
+    EXPECT_EQ(drawsWith(1), 1u) << "no uniform: one batch whatever the alpha";
+    EXPECT_EQ(drawsWith(0), 2u) << "the batch drawn once more where the alpha changed";
+    const DeviceShader* device = GR_Shader_Get(Shader_Get(0)->backendShader);
+    const int32_t uniform = GR_Shader_GetUniform(Shader_Get(0), "ov_SpineTintBlackColour");
+    ASSERT_GE(uniform, 0);
+    const ShaderUniform& u = device->uniforms[size_t(uniform)];
+    float sent[4];
+    std::memcpy(sent, device->buffers[size_t(u.buffer)].copy.data() + u.offset, sizeof sent);
+    EXPECT_EQ(std::vector<float>(sent, sent + 4), (std::vector<float>{0, 0, 0, 0.5f})) << "no dark colour: black, the alpha";
+    Shader_FreeAll();
+}
 
 // Left upright, right a quarter turned: the arm that reaches right points up.
 TEST_F(SkeletonDisplayTest, UprightAndTurnedAQuarter) {

@@ -9,7 +9,9 @@
 #include "runtime/code/ArgumentReaders.h"
 #include "sprites/SkeletonInstance.h"
 #include "sprites/SkeletonSprite.h"
+#include "runtime/instances/Instance.h"
 #include "sprites/SpriteDraw.h"
+#include "sprites/SpriteDrawBuiltins.h"
 #include "support/BatchCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -121,6 +124,37 @@ TEST_F(SkeletonDrawTest, ASpriteDrawWithoutAnInstanceDrawsTheFirstAnimation) {
     Skeleton_CurrentInstance = nullptr;
     sprite_->Draw(45, 10, 10, 1, 1, 0, 0xffffff, 1);
     EXPECT_EQ(Triangles().size(), 18u);
+}
+
+// An instance showing the dot asks draw_sprite_ext for the skeleton sprite: the skeleton is not its
+// own, so the sprite's first animation is posed at the frame given.
+TEST_F(SkeletonDrawTest, AnotherSpritesInstanceDrawsThePoseOfTheFrameGiven) {
+    CInstance* self = new CInstance(0, 0, 100001, 0, false);
+    self->spriteIndex = 1;
+    const auto drawExt = [&](double frame) {
+        std::vector<RValue> args(9);
+        const double values[9] = {0, frame, 100, 50, 1, 1, 0, 0xffffff, 1};
+        for (size_t i = 0; i < args.size(); ++i) Value_SetReal(&args[i], values[i]);
+        for (const BuiltinFunctionRecord& record : SpriteDraw_Builtins) {
+            RValue result{};
+            if (std::strcmp(record.name, "draw_sprite_ext") == 0) record.function(result, self, self, 9, args.data());
+        }
+        return Triangles();
+    };
+    const std::vector<VertexTextured> drawn = drawExt(15);
+    self->PreFree();
+    self->Free(false);
+    sprite_->skeleton->DrawFrame("walk", nullptr, 15, 100, 50, 1, 1, 0, 0xffffff, 1, nullptr);
+    const std::vector<VertexTextured> expected = Triangles();
+    sprite_->skeleton->DrawFrame("walk", nullptr, 0, 100, 50, 1, 1, 0, 0xffffff, 1, nullptr);
+    const std::vector<VertexTextured> first = Triangles();
+    ASSERT_EQ(drawn.size(), expected.size());
+    ASSERT_FALSE(drawn.empty());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].x, expected[i].x) << i;
+        EXPECT_EQ(drawn[i].y, expected[i].y) << i;
+    }
+    EXPECT_NE(drawn.back().x, first.back().x) << "frame 15 turned the arm";
 }
 
 TEST_F(SkeletonDrawTest, CollisionOutlinesDrawTheBoxAndEachPolygonEdge) {

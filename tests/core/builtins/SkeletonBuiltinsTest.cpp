@@ -28,7 +28,8 @@ namespace {
 using world::BuiltinWorld;
 using world::ObjectOf;
 
-// Sprite 0 is the fixture skeleton, sprite 1 a bitmap for custom attachments, shown by the one instance, the probe the builtins run as; the
+// Sprite 0 is the fixture skeleton, shown by the one instance, the probe the builtins run as;
+// sprite 1 a bitmap for custom attachments; sprite 2 a skeleton without animations. The
 // game clock runs at 40 frames per second, so "walk" (a second) has 40 frames.
 class SkeletonBuiltinsTest : public BuiltinWorld {
 protected:
@@ -45,7 +46,9 @@ protected:
             datafile::SpriteDef bitmap;
             bitmap.name = "spr_patch";
             bitmap.frameEntries = {1};
-            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer"), bitmap}, true, entries);
+            datafile::SpriteDef still = SkeletonSpriteDef("spr_still");
+            still.skeletonJson = R"({"bones": [{"name": "root"}]})";
+            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer"), bitmap, still}, true, entries);
         };
         datafile::ObjectDef dancer = ObjectOf("dancer", {});
         dancer.sprite = 0;
@@ -357,6 +360,12 @@ TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSl
     ASSERT_EQ(guarded->array->length, 2);
     EXPECT_EQ(TextOf(&guarded->array->items[0]), "Arm_b") << "ascending byte order";
     EXPECT_EQ(TextOf(&guarded->array->items[1]), "arm_a");
+
+    const RValue& still = Named("sprite_get_info", {RealValue(2)});
+    ASSERT_EQ(Value_Kind(&still), VALUE_OBJECT);
+    const RValue* none = still.object->FindMemberByName("animation_names");
+    ASSERT_EQ(Value_Kind(none), VALUE_REAL) << "an array never written stays the number 0";
+    EXPECT_EQ(none->real, 0);
 }
 
 // At frame 0 the hit box runs along the arm, x 10 to 30 and y -5 to 5 of the origin, and the guard

@@ -1,8 +1,9 @@
 // One frame of 200 instances of the tests' fixture skeleton, each posed at its own frame and
 // drawn (two quads and a two-triangle mesh from two atlas pages: 1,200 triangles), against
-// draw_sprite_ext of 600 plain sprites (as many triangles), in the same run; and the same 200
-// with the fixture's clipping attachment shown. Frames are not presented: the device finishes
-// each with the timer stopped, so the times are the processor's part.
+// draw_sprite_ext of 600 plain sprites (as many triangles), in the same run; the same 200 with
+// the fixture's clipping attachment shown; and the 200 with both atlas pages on one texture, so
+// that no page change breaks the batch. Frames are not presented: the device finishes each with
+// the timer stopped, so the times are the processor's part (the driver's copies included).
 #include "BenchDisplay.h"
 #include "BenchSprite.h"
 #include "BenchSupport.h"
@@ -82,10 +83,15 @@ void DrawSprites(Scene& scene, float) {
         Graphics_DrawSpriteExt(nullptr, scene.sprite.sprite, 0, PlaceX(i), PlaceY(i), 1, 1, 0, 0xFFFFFF, 1);
 }
 
-void TimeFrames(benchmark::State& state, void (*draw)(Scene&, float), bool clipped) {
+enum class Variant { Plain, Clipped, OneTexture };
+
+void TimeFrames(benchmark::State& state, void (*draw)(Scene&, float), Variant variant) {
     Scene* scene = TheScene();
     if (!scene || !scene->skeleton.IsLoaded()) return state.SkipWithError("no display device or no skeleton");
-    for (auto& instance : scene->instances) instance->SetAttachment("veil", clipped ? "window" : nullptr);
+    for (auto& instance : scene->instances)
+        instance->SetAttachment("veil", variant == Variant::Clipped ? "window" : nullptr);
+    auto* second = static_cast<SkeletonPageTexture*>(scene->skeleton.atlas->Pages()[1]->rendererObject);
+    second->pageEntry = scene->pages[variant == Variant::OneTexture ? 0 : 1];
     Bench_FinishDevice();
     float frame = 0;
     for (auto _ : state) {
@@ -99,11 +105,13 @@ void TimeFrames(benchmark::State& state, void (*draw)(Scene&, float), bool clipp
     }
 }
 
-void BM_Skeletons(benchmark::State& state) { TimeFrames(state, DrawSkeletons, false); }
-void BM_ClippedSkeletons(benchmark::State& state) { TimeFrames(state, DrawSkeletons, true); }
-void BM_PlainSprites(benchmark::State& state) { TimeFrames(state, DrawSprites, false); }
+void BM_Skeletons(benchmark::State& state) { TimeFrames(state, DrawSkeletons, Variant::Plain); }
+void BM_ClippedSkeletons(benchmark::State& state) { TimeFrames(state, DrawSkeletons, Variant::Clipped); }
+void BM_SkeletonsOneTexture(benchmark::State& state) { TimeFrames(state, DrawSkeletons, Variant::OneTexture); }
+void BM_PlainSprites(benchmark::State& state) { TimeFrames(state, DrawSprites, Variant::Plain); }
 BENCHMARK(BM_Skeletons)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClippedSkeletons)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkeletonsOneTexture)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSprites)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -115,6 +123,8 @@ int main(int argc, char** argv) {
         {"200 fixture skeletons posed and drawn / 600 draw_sprite_ext (1,200 triangles each)",
          "BM_Skeletons/real_time", "BM_PlainSprites/real_time"},
         {"the same 200 with the clipping attachment shown / 600 draw_sprite_ext", "BM_ClippedSkeletons/real_time",
+         "BM_PlainSprites/real_time"},
+        {"the same 200 with both pages on one texture / 600 draw_sprite_ext", "BM_SkeletonsOneTexture/real_time",
          "BM_PlainSprites/real_time"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

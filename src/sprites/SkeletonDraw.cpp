@@ -16,9 +16,8 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstring>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace {

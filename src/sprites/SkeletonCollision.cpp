@@ -39,16 +39,16 @@ bool CSkeletonInstance::GetBoundingBox(float box[4], const SkeletonPose& pose) {
     if (!skeleton || !bounds) return false;
     const CSprite* sprite = Skeleton_CurrentInstance ? Sprite_Get(Skeleton_CurrentInstance->spriteIndex) : nullptr;
     Update(pose.frame, pose.x, pose.y, pose.xscale, pose.yscale, pose.angle, nullptr, sprite);
+    measured_ = true;
+    measuredPoses_ = poses_;
+    measuredPose_ = pose;
     if (!bounds || bounds->polygons.empty()) return false;
     box[0] = bounds->minX, box[1] = bounds->minY, box[2] = bounds->maxX, box[3] = bounds->maxY;
-    hasBox_ = true;
-    boxPoses_ = poses_;
-    boxPose_ = pose;
     return true;
 }
 
 bool CSkeletonInstance::PoseChanged(const SkeletonPose& pose) const {
-    return !hasBox_ || forceUpdate || boxPoses_ != poses_ || !SamePose(pose, boxPose_);
+    return !measured_ || forceUpdate || measuredPoses_ != poses_ || !SamePose(pose, measuredPose_);
 }
 
 bool CSkeletonInstance::CollidePoint(const SkeletonPose& pose, float px, float py) {

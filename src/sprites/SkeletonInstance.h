@@ -139,8 +139,8 @@ public:
     // The box of the bounding polygons posed for an instance's bounding box (the current
     // instance's sprite as the rate's); false when the pose holds no polygon.
     bool GetBoundingBox(float box[4], const SkeletonPose& pose);
-    // Whether the box GetBoundingBox gave last no longer holds: asked for another pose, posed
-    // since, or told to pose again; true before the first box.
+    // Whether what GetBoundingBox found last no longer holds: asked for another pose, posed
+    // since, or told to pose again; true before it was first asked.
     bool PoseChanged(const SkeletonPose& pose) const;
     // Collision tests of the posed bounding polygons (room coordinates, turned by the angle).
     // Polygons wholly inside the other shape, crossing none of its edges, are not found.
@@ -223,11 +223,11 @@ private:
 
     std::vector<SkeletonCustomAttachment> customAttachments_;
 
-    // Poses made so far, and the pose and that count when GetBoundingBox last gave a box.
+    // Poses made so far, and the pose asked for and that count when GetBoundingBox last measured.
     uint64_t poses_ = 0;
-    bool hasBox_ = false;
-    uint64_t boxPoses_ = 0;
-    SkeletonPose boxPose_{};
+    bool measured_ = false;
+    uint64_t measuredPoses_ = 0;
+    SkeletonPose measuredPose_{};
 
     int32_t posing_ = 0;
     bool deletePending_ = false;

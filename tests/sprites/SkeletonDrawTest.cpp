@@ -324,6 +324,11 @@ TEST_F(SkeletonDrawTest, AClippingAttachmentCutsTheSlotsUpToItsEnd) {
     skeleton.skeleton->FindSlot("veil")->attachment->endSlot = 3;
     ASSERT_GE(gripOnly.size(), 12u);
     for (size_t i = 1; i <= 6; ++i) EXPECT_EQ(gripOnly[gripOnly.size() - i].x, plain[18 - i].x) << "the cape after the end";
+    skeleton::Attachment& clip = *skeleton.skeleton->FindSlot("veil")->attachment;
+    const std::vector<float> shape = clip.vertices;
+    clip.vertices.resize(4);
+    EXPECT_EQ(draw().size(), 18u) << "a clipping polygon of two points clips nothing";
+    clip.vertices = shape;
     skeleton.SetAttachment("veil", nullptr);
     const std::vector<VertexTextured> again = draw();
     ASSERT_EQ(again.size(), 18u) << "clipping ends with the skeleton";

@@ -4,8 +4,8 @@
 #include "runtime/instances/MotionMath.h"
 #include "runtime/values/Double.h"
 #include "sprites/SkeletonInstance.h"
-#include "sprites/SpriteDraw.h"
 #include "sprites/Sprite.h"
+#include "sprites/SpriteDraw.h"
 #include "sprites/SpriteTable.h"
 
 #include <algorithm>

@@ -12,12 +12,13 @@
 #include "sprites/SpriteDraw.h"
 #include "sprites/skeleton/Atlas.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
-#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -127,6 +128,42 @@ float* Skeleton_EnsureVertexBuffer(int32_t n) {
     return s_world.data;
 }
 
+// One region or mesh: its world vertices, cut to the clipping polygon while there is one, turned
+// by (c, s) about (x, y) into triangles of the page's texture.
+void CSkeletonSprite::DrawAttachment(const skeleton::Slot& slot, const skeleton::Attachment& attachment,
+                                     uint32_t colour, float x, float y, float c, float s, float z) const {
+    const bool region = attachment.type == skeleton::ATTACHMENT_REGION;
+    const auto floats = int32_t(std::min<size_t>(skeleton::Skeleton::WorldVertexFloats(attachment), INT32_MAX));
+    float* vertices = Skeleton_EnsureVertexBuffer(floats);
+    if (!vertices) return;
+    skeleton::Skeleton::ComputeWorldVertices(slot, attachment, vertices);
+    const float* uvs = region ? attachment.uvs : attachment.meshUVs.data();
+    auto uvFloats = int32_t(region ? 8 : std::min<size_t>(attachment.meshUVs.size(), INT32_MAX));
+    std::span<const uint16_t> indices = region ? std::span<const uint16_t>(kQuad) : attachment.triangles;
+    int32_t vertexFloats = floats;
+    if (clipper && clipper->IsClipping()) {
+        clipper->ClipTriangles(vertices, floats, indices.data(), int32_t(std::min<size_t>(indices.size(), INT32_MAX)),
+                               uvs, uvFloats);
+        vertices = clipper->clippedVertices.data();
+        vertexFloats = int32_t(clipper->clippedVertices.size());
+        uvs = clipper->clippedUVs.data();
+        uvFloats = vertexFloats;
+        indices = clipper->clippedTriangles;
+    }
+    DeviceTexture* texture = AttachmentTexture(attachment);
+    if (indices.empty() || !texture) return;
+    auto* out = reinterpret_cast<VertexTextured*>(GR_VertexBuilder_Alloc(
+        PRIMITIVE_TRIANGLE_LIST, texture, VERTEX_FORMAT_TEXTURED, int32_t(std::min<size_t>(indices.size(), INT32_MAX))));
+    if (!out) return;
+    for (const uint16_t k : indices) {
+        // A mesh index past its vertices (a damaged file) draws at the origin rather than reading past.
+        const bool inside = int32_t(k) * 2 + 1 < vertexFloats && int32_t(k) * 2 + 1 < uvFloats;
+        const float dx = inside ? vertices[k * 2] - x : 0, dy = inside ? vertices[k * 2 + 1] - y : 0;
+        *out++ = VertexTextured{inside ? uvs[k * 2] : 0, inside ? uvs[k * 2 + 1] : 0, colour, x + c * dx - s * dy,
+                                y + s * dx + c * dy, z};
+    }
+}
+
 void CSkeletonSprite::DrawSkeleton(const skeleton::Skeleton& skel, int32_t colour, float alpha, float angle, float x,
                                    float y) const {
     const bool blendModes = g_DrawState.skeletonBlendModes;
@@ -144,10 +181,13 @@ void CSkeletonSprite::DrawSkeleton(const skeleton::Skeleton& skel, int32_t colou
     }
     const double a = -double(angle) * double(float(M_PI)) / 180.0;
     const float c = float(std::cos(a)), s = float(std::sin(a));
-    std::vector<float> world;
+    const float z = GR_Depth;
     for (const skeleton::Slot* slot : skel.drawOrder) {
         const skeleton::Attachment* attachment = slot->attachment;
-        if (!attachment) continue;
+        if (!attachment) {
+            if (clipper) clipper->ClipEnd(*slot);
+            continue;
+        }
         if (blendModes && slot->data) SetSlotBlend(slot->data->blendMode, premultiplied);
         const bool coloured =
             attachment->type == skeleton::ATTACHMENT_REGION || attachment->type == skeleton::ATTACHMENT_MESH;
@@ -157,38 +197,15 @@ void CSkeletonSprite::DrawSkeleton(const skeleton::Skeleton& skel, int32_t colou
                                 ChannelByte(slot->colour.b * own.b * tint.b) << 16 |
                                 ChannelByte(slot->colour.a * own.a * alpha) << 24;
         SendTint(*slot, tint, &shaderChanged);
-        const float* uvs = nullptr;
-        int32_t uvCount = 8;
-        std::span<const uint16_t> indices;
-        if (attachment->type == skeleton::ATTACHMENT_REGION) {
-            uvs = attachment->uvs;
-            indices = kQuad;
-        } else if (attachment->type == skeleton::ATTACHMENT_MESH) {
-            uvs = attachment->meshUVs.data();
-            uvCount = int32_t(attachment->meshUVs.size());
-            indices = attachment->triangles;
-        } else {
+        if (attachment->type == skeleton::ATTACHMENT_CLIPPING) {
+            if (!clipper) clipper = std::make_unique<skeleton::SkeletonClipping>();
+            clipper->ClipStart(*slot, *attachment);
             continue;
         }
-        skeleton::Skeleton::ComputeWorldVertices(*slot, *attachment, &world);
-        const auto floats = int32_t(world.size());
-        float* vertices = Skeleton_EnsureVertexBuffer(floats);
-        if (!vertices) continue;
-        std::memcpy(vertices, world.data(), world.size() * sizeof(float));
-        DeviceTexture* texture = AttachmentTexture(*attachment);
-        if (indices.empty() || !texture) continue;
-        auto* out = reinterpret_cast<VertexTextured*>(GR_VertexBuilder_Alloc(
-            PRIMITIVE_TRIANGLE_LIST, texture, VERTEX_FORMAT_TEXTURED, int32_t(indices.size())));
-        if (!out) continue;
-        const float z = GR_Depth;
-        for (const uint16_t k : indices) {
-            // A mesh index past its vertices (a damaged file) draws at the origin rather than reading past.
-            const bool inside = int32_t(k) * 2 + 1 < floats && int32_t(k) * 2 + 1 < uvCount;
-            const float dx = inside ? vertices[k * 2] - x : 0, dy = inside ? vertices[k * 2 + 1] - y : 0;
-            *out++ = VertexTextured{inside ? uvs[k * 2] : 0, inside ? uvs[k * 2 + 1] : 0, packed, x + c * dx - s * dy,
-                                    y + s * dx + c * dy, z};
-        }
+        if (coloured) DrawAttachment(*slot, *attachment, packed, x, y, c, s, z);
+        if (clipper) clipper->ClipEnd(*slot);
     }
+    if (clipper) clipper->ClipEnd();
     if (blendModes) {
         for (size_t i = 0; i < std::size(kBlendStates); ++i) g_RenderStates.SetRenderState(kBlendStates[i], savedBlend[i]);
     }

@@ -343,6 +343,7 @@ bool CSkeletonInstance::Update(float frame, float x, float y, float xscale, floa
         lastAngle = angle;
         forceUpdate = false;
         posed = true;
+        ++poses_;
     }
     if (instance && !deletePending_) Skeleton_Host.performEvent(instance, SKELETON_EVENT_ANIMATION_UPDATE, -1);
     if (!deletePending_) UpdateBounds();

@@ -137,14 +137,24 @@ public:
     bool GetBounds(int32_t index, std::string* name, std::vector<float>* vertices) const;
 
     // The box of the bounding polygons posed for an instance's bounding box (the current
-    // instance's sprite as the rate's); false when the last pose held no polygon.
+    // instance's sprite as the rate's); false when the pose holds no polygon.
     bool GetBoundingBox(float box[4], const SkeletonPose& pose);
+    // Whether what GetBoundingBox found last no longer holds: asked for another pose, posed
+    // since, or told to pose again; true before it was first asked.
+    bool PoseChanged(const SkeletonPose& pose) const;
     // Collision tests of the posed bounding polygons (room coordinates, turned by the angle).
     // Polygons wholly inside the other shape, crossing none of its edges, are not found.
     bool CollidePoint(const SkeletonPose& pose, float px, float py);
     bool CollideLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
     bool CollideRectangle(const SkeletonPose& pose, float left, float top, float right, float bottom);
     bool CollideSkeleton(const SkeletonPose& pose, CSkeletonInstance* other, const SkeletonPose& otherPose);
+    // The whole pixels of the ellipse inside the box (left, top) .. (right, bottom) that lie in
+    // the skeleton's box and in one of its polygons.
+    bool CollideEllipse(const SkeletonPose& pose, float left, float top, float right, float bottom);
+    // The whole pixels of the skeleton's box and the other instance's box where a polygon and a
+    // solid pixel of the sprite's frame, placed with the other pose, meet.
+    bool CollideMask(const SkeletonPose& pose, const CSprite* sprite, int32_t frame, const float otherBox[4],
+                     const SkeletonPose& otherPose);
 
     // Slot colours: red, green and blue from a colour number, or the alpha, each clamped to
     // [0, 1]; an unknown slot changes nothing, reads alpha 1 and colour 4294967295.
@@ -212,6 +222,12 @@ private:
     int32_t FindCustom(const std::string& name) const;
 
     std::vector<SkeletonCustomAttachment> customAttachments_;
+
+    // Poses made so far, and the pose asked for and that count when GetBoundingBox last measured.
+    uint64_t poses_ = 0;
+    bool measured_ = false;
+    uint64_t measuredPoses_ = 0;
+    SkeletonPose measuredPose_{};
 
     int32_t posing_ = 0;
     bool deletePending_ = false;

@@ -126,6 +126,7 @@ int32_t SkeletonPageTexture::Texture() const {
 CSkeletonSprite::~CSkeletonSprite() {
     data.reset();
     json.reset();
+    clipper.reset();
     s_freePageTextures = true;
     atlas.reset();
     s_freePageTextures = false;

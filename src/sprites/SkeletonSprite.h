@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sprites/skeleton/Atlas.h"
+#include "sprites/skeleton/SkeletonClipping.h"
 #include "sprites/skeleton/SkeletonJson.h"
 
 #include <cstddef>
@@ -16,6 +17,7 @@ class CSkeletonInstance;
 namespace skeleton {
 class Skeleton;
 class SkeletonBounds;
+struct Slot;
 }  // namespace skeleton
 
 // The texture an atlas page draws from: a page entry inside a texture page of the data file, or a
@@ -119,8 +121,13 @@ public:
     std::unique_ptr<skeleton::SkeletonData> data;
     std::unique_ptr<skeleton::Atlas> atlas;
     bool premultiplied = false;
+    // Made by the first clipping attachment drawn; drawing state, which draws of a const sprite
+    // change.
+    mutable std::unique_ptr<skeleton::SkeletonClipping> clipper;
 
 private:
+    void DrawAttachment(const skeleton::Slot& slot, const skeleton::Attachment& attachment, uint32_t colour, float x,
+                        float y, float c, float s, float z) const;
     static uint64_t NextSerial();
     void LoadFilesNow(const std::string& folder, const std::string& base);
     bool LoadFilesAsync(const std::string& folder, const std::string& base, int32_t request);

@@ -45,12 +45,14 @@ protected:
 };
 
 TEST_F(SkeletonRuntimeTest, TheAtlasListsPagesAndRegionsWithTheirPlaces) {
-    ASSERT_EQ(atlas->Pages().size(), 1u);
+    ASSERT_EQ(atlas->Pages().size(), 2u);
     EXPECT_EQ(atlas->Pages()[0]->imagePath, "art/skel.png");
+    EXPECT_EQ(atlas->Pages()[1]->imagePath, "art/skel2.png");
     EXPECT_EQ(atlas->Pages()[0]->width, 64);
     ASSERT_EQ(atlas->Regions().size(), 4u);
     const AtlasRegion* cloth = atlas->FindRegion("cloth");
     ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->page, atlas->Pages()[1].get()) << "a region belongs to the page above it";
     EXPECT_EQ(cloth->y, 32) << "spaces around keys and numbers are allowed";
     EXPECT_FLOAT_EQ(cloth->v, 0.5f);
     EXPECT_FLOAT_EQ(cloth->u2, 0.5f);
@@ -247,16 +249,16 @@ TEST_F(SkeletonRuntimeTest, SkinsAttachmentsAndBoundingBoxes) {
     EXPECT_EQ(pose.FindSlot("body")->attachment->path, "torso");
     Skin mixed("mixed");
     mixed.AddSkin(*data->FindSkin("armour"));
-    EXPECT_EQ(mixed.Entries().size(), 1u);
+    EXPECT_EQ(mixed.Entries().size(), 2u) << "the gauntlet fist and Arm_b";
 
     pose.UpdateWorldTransform();
     SkeletonBounds bounds;
     bounds.Update(pose, true);
-    ASSERT_EQ(bounds.polygons.size(), 1u);
-    EXPECT_FLOAT_EQ(bounds.minX, 10);
+    ASSERT_EQ(bounds.polygons.size(), 2u);
+    EXPECT_FLOAT_EQ(bounds.minX, -20) << "guard shows the default skin's arm_a, the name its setup asks for";
     EXPECT_FLOAT_EQ(bounds.maxX, 30);
-    EXPECT_FLOAT_EQ(bounds.minY, -5);
-    EXPECT_FLOAT_EQ(bounds.maxY, 5);
+    EXPECT_FLOAT_EQ(bounds.minY, -20);
+    EXPECT_FLOAT_EQ(bounds.maxY, 20);
 }
 
 }  // namespace

@@ -102,11 +102,13 @@ TEST_F(SkeletonSpriteTest, TheDataFileSkeletonDrawsItsPageFromTheEntry) {
     const CSprite& sprite = LoadFixture();
     ASSERT_TRUE(sprite.skeleton->IsLoaded());
     EXPECT_EQ(sprite.frameCount, SPRITE_SKELETON_FRAMES);
-    EXPECT_EQ(sprite.skeleton->GetAtlasPageCount(), 1);
+    EXPECT_EQ(sprite.skeleton->GetAtlasPageCount(), 2);
     EXPECT_EQ(sprite.skeleton->GetAtlasPageTexture(0), 7) << "the entry's texture page";
     EXPECT_EQ(sprite.skeleton->GetAtlasPageTexture(5), 7) << "a page past the last gives the first";
     EXPECT_EQ(Sprite_GetFrameCount(0), 30) << "walk: a second at 30 frames per second";
     EXPECT_EQ(sprite.skeleton->GetSlotAttachmentNames("grip"), (std::vector<std::string>{"fist"}));
+    EXPECT_EQ(sprite.skeleton->GetSlotAttachmentNames("guard"), (std::vector<std::string>{"Arm_b", "arm_a"}))
+        << "ascending byte order, over both skins";
     EXPECT_TRUE(sprite.skeleton->GetSlotAttachmentNames("nothing").empty());
 }
 
@@ -120,7 +122,7 @@ TEST_F(SkeletonSpriteTest, NamesAreListedInDataOrder) {
         {"animations", &CSkeletonSprite::ListAnimations, {"walk", "wave"}},
         {"skins", &CSkeletonSprite::ListSkins, {"default", "armour"}},
         {"bones", &CSkeletonSprite::ListBones, {"root", "arm", "hand"}},
-        {"slots", &CSkeletonSprite::ListSlots, {"body", "grip", "cape", "hit"}},
+        {"slots", &CSkeletonSprite::ListSlots, {"body", "veil", "grip", "cape", "hit", "guard"}},
     };
     for (const auto& c : cases) {
         CDS_List list;
@@ -131,8 +133,8 @@ TEST_F(SkeletonSpriteTest, NamesAreListedInDataOrder) {
     }
     CDS_List slots;
     skeleton.ListSlotData(&slots);
-    ASSERT_EQ(slots.count, 4);
-    const CDS_Map* grip = DS_GetMap(int32_t(slots.GetItem(1)->real));
+    ASSERT_EQ(slots.count, 6);
+    const CDS_Map* grip = DS_GetMap(int32_t(slots.GetItem(2)->real));
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(grip->Size(), 3);
     for (int32_t i = 0; i < slots.count; ++i) DS_DestroyMapByIndex(int32_t(slots.GetItem(i)->real));
@@ -297,11 +299,12 @@ TEST_F(SkeletonPoseTest, EventsReachTheCurrentInstanceWithTheirMap) {
 
 TEST_F(SkeletonPoseTest, BoundsTurnWithTheAngle) {
     ASSERT_TRUE(skeleton_->Update(0, 100, 100, 1, 1, 90, nullptr, sprite_));
-    // The hit box (arm 10..30 along x, -5..5) turned a quarter about the skeleton's position.
-    EXPECT_NEAR(skeleton_->bounds->minX, 95, 1e-3);
-    EXPECT_NEAR(skeleton_->bounds->maxX, 105, 1e-3);
+    // The hit box (x 10..30 along the arm, y -5..5) and the guard (x -20..-10, y -20..20) turned a
+    // quarter about the skeleton's position.
+    EXPECT_NEAR(skeleton_->bounds->minX, 80, 1e-3);
+    EXPECT_NEAR(skeleton_->bounds->maxX, 120, 1e-3);
     EXPECT_NEAR(skeleton_->bounds->minY, 70, 1e-3);
-    EXPECT_NEAR(skeleton_->bounds->maxY, 90, 1e-3);
+    EXPECT_NEAR(skeleton_->bounds->maxY, 120, 1e-3);
 }
 
 TEST_F(SkeletonPoseTest, CreatingASkinLogsEachMissingName) {
@@ -310,7 +313,7 @@ TEST_F(SkeletonPoseTest, CreatingASkinLogsEachMissingName) {
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->objectKind, OBJECT_KIND_SKELETON_SKIN);
     EXPECT_EQ(Joined(capture.Lines()), "Skin cloak not found in skeleton\n");
-    ASSERT_EQ(skin->skin->Entries().size(), 1u);
+    ASSERT_EQ(skin->skin->Entries().size(), 2u) << "the gauntlet fist and Arm_b";
     EXPECT_EQ(skin->skin->Entries()[0].attachment->path, "gauntlet");
     skeleton_->SetSkinObject(skin);
     EXPECT_EQ(skeleton_->GetSkinName(), "mine");

@@ -5,6 +5,7 @@
 #include "runtime/values/Double.h"
 #include "sprites/SkeletonInstance.h"
 #include "sprites/Sprite.h"
+#include "sprites/SpriteDraw.h"
 #include "sprites/SpriteTable.h"
 
 #include <algorithm>
@@ -90,9 +91,16 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
 void CInstance::ComputeBox() {
     const CSprite* sprite = MaskSprite(this);
     if (sprite && sprite->bboxMode == SPRITE_BBOX_AUTOMATIC) {
+        // An instance that was never drawn has no skeleton yet; its box needs one.
+        if (maskIndex < 0 && sprite->collisionKind == SPRITE_COLLISION_SKELETON) GetSkeletonInstance();
         if (CSkeletonInstance* skeleton = SkeletonMask()) {
             float box[4];
-            if (skeleton->GetBoundingBox(box, PoseOf(this))) {
+            // The pose takes its rate from the sprite of the instance it is measured for.
+            CInstance* previous = Skeleton_CurrentInstance;
+            Skeleton_CurrentInstance = this;
+            const bool posed = skeleton->GetBoundingBox(box, PoseOf(this));
+            Skeleton_CurrentInstance = previous;
+            if (posed) {
                 bboxLeft = box[0], bboxTop = box[1], bboxRight = box[2], bboxBottom = box[3];
                 instanceFlags |= INSTANCE_FLAG_PRECISE;
             } else {
@@ -162,8 +170,14 @@ void CInstance::ComputeBox() {
     instanceFlags &= ~INSTANCE_FLAG_BBOX_DIRTY;
 }
 
+// A skeleton's animation moves its polygons without touching the instance: its box follows the pose.
 void CInstance::UpdateBoundingBox(bool updateTree) {
-    if (instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) ComputeBoundingBox(updateTree);
+    if (instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) {
+        ComputeBoundingBox(updateTree);
+    } else if (skeleton_ && maskIndex < 0) {
+        if (CSkeletonInstance* skeleton = SkeletonMask(); skeleton && skeleton->PoseChanged(PoseOf(this)))
+            ComputeBoundingBox(updateTree);
+    }
 }
 
 void CInstance::GetRotatedBox(RotatedBox* out) const {
@@ -294,6 +308,8 @@ bool CInstance::CollideEllipse(float x1, float y1, float x2, float y2, bool prec
         if (!box.OverlapsEllipse(cx, cy, std::fabs(x2 - x1) / 2, std::fabs(y2 - y1) / 2)) return false;
     }
     if (Precise(this, precise)) {
+        if (CSkeletonInstance* skeleton = SkeletonMask())
+            return skeleton->CollideEllipse(PoseOf(this), lr, tr, rr, br);
         return sprite->CollideEllipse(MaskFrame(this), InstanceBox(this), Whole(x), Whole(y), imageXScale, imageYScale,
                                       imageAngle, SpriteBox{lr, tr, rr, br});
     }
@@ -348,9 +364,13 @@ bool CInstance::CollideSkeleton(CInstance* other, bool precise) {
     const CSprite* mine = MaskSprite(this);
     const bool eitherPrecise = (mine && mine->collisionKind == SPRITE_COLLISION_PRECISE) ||
                                theirs->collisionKind == SPRITE_COLLISION_PRECISE;
-    if (!precise || !eitherPrecise) return true;
-    CSkeletonInstance* skeleton = SkeletonMask();
-    CSkeletonInstance* otherSkeleton = other->SkeletonMask();
-    if (!skeleton || !otherSkeleton) return false;
-    return skeleton->CollideSkeleton(PoseOf(this), otherSkeleton, PoseOf(other));
+    // Two instances that both collide through their polygons meet where the polygons do, not
+    // wherever their boxes overlap.
+    const bool bothPolygons = HasSkeletonMask() && other->HasSkeletonMask();
+    if (!precise || (!eitherPrecise && !bothPolygons)) return true;
+    if (maskIndex >= 0 || !ReleaseSkeletonIfUnused()) return false;
+    if (other->maskIndex < 0 && other->ReleaseSkeletonIfUnused())
+        return skeleton_->CollideSkeleton(PoseOf(this), other->skeleton_, PoseOf(other));
+    const float box[4] = {other->bboxLeft, other->bboxTop, other->bboxRight, other->bboxBottom};
+    return skeleton_->CollideMask(PoseOf(this), theirs, MaskFrame(other), box, PoseOf(other));
 }

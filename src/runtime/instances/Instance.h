@@ -332,8 +332,9 @@ public:
     bool HasSkeletonMask();
     // The skeleton the instance collides through; null without a skeleton mask.
     CSkeletonInstance* SkeletonMask() { return HasSkeletonMask() ? skeleton_ : nullptr; }
-    // Both instances' boxes up to date and overlapping; then, when precise, through this skeleton
-    // against the other's skeleton (when it collides through one).
+    // Both instances' boxes up to date and overlapping; then, when precise and either sprite is
+    // precise or both collide through their polygons, through this skeleton against the other's
+    // skeleton when it has one, else against the other's sprite mask.
     bool CollideSkeleton(CInstance* other, bool precise);
 
     // The collision index and its queries, defined with the collision module above the runtime.

@@ -151,12 +151,20 @@ void Skeleton::UpdateWorldTransform() {
     for (Bone& bone : bones) bone.UpdateWorldTransform(*this);
 }
 
+size_t Skeleton::WorldVertexFloats(const Attachment& attachment) {
+    return attachment.type == ATTACHMENT_REGION ? 8 : attachment.vertices.size() & ~size_t(1);
+}
+
 void Skeleton::ComputeWorldVertices(const Slot& slot, const Attachment& attachment, std::vector<float>* out) {
+    out->resize(WorldVertexFloats(attachment));
+    ComputeWorldVertices(slot, attachment, out->data());
+}
+
+void Skeleton::ComputeWorldVertices(const Slot& slot, const Attachment& attachment, float* out) {
     const Bone& bone = *slot.bone;
     const float* local = attachment.type == ATTACHMENT_REGION ? attachment.offset : attachment.vertices.data();
-    const size_t count = attachment.type == ATTACHMENT_REGION ? 8 : attachment.vertices.size();
-    out->resize(count);
-    for (size_t i = 0; i + 1 < count; i += 2) bone.LocalToWorld(local[i], local[i + 1], &(*out)[i], &(*out)[i + 1]);
+    const size_t count = WorldVertexFloats(attachment);
+    for (size_t i = 0; i < count; i += 2) bone.LocalToWorld(local[i], local[i + 1], &out[i], &out[i + 1]);
 }
 
 }  // namespace skeleton

@@ -5,6 +5,7 @@
 
 #include "sprites/skeleton/SkeletonModel.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,11 @@ public:
     Attachment* GetAttachment(int32_t slot, const std::string& name) const;
     void UpdateWorldTransform();
 
-    // World vertex pairs of a slot's region (four corners), mesh, bounding box or clipping polygon.
+    // World vertex pairs of a slot's region (four corners), mesh, bounding box or clipping polygon:
+    // WorldVertexFloats of them, into a vector or into room for that many.
+    static size_t WorldVertexFloats(const Attachment& attachment);
     static void ComputeWorldVertices(const Slot& slot, const Attachment& attachment, std::vector<float>* out);
+    static void ComputeWorldVertices(const Slot& slot, const Attachment& attachment, float* out);
 };
 
 }  // namespace skeleton

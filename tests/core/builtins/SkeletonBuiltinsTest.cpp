@@ -28,7 +28,8 @@ namespace {
 using world::BuiltinWorld;
 using world::ObjectOf;
 
-// Sprite 0 is the fixture skeleton, sprite 1 a bitmap for custom attachments, shown by the one instance, the probe the builtins run as; the
+// Sprite 0 is the fixture skeleton, shown by the one instance, the probe the builtins run as;
+// sprite 1 a bitmap for custom attachments; sprite 2 a skeleton without animations. The
 // game clock runs at 40 frames per second, so "walk" (a second) has 40 frames.
 class SkeletonBuiltinsTest : public BuiltinWorld {
 protected:
@@ -45,7 +46,9 @@ protected:
             datafile::SpriteDef bitmap;
             bitmap.name = "spr_patch";
             bitmap.frameEntries = {1};
-            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer"), bitmap}, true, entries);
+            datafile::SpriteDef still = SkeletonSpriteDef("spr_still");
+            still.skeletonJson = R"({"bones": [{"name": "root"}]})";
+            datafile::WriteSprites(writer, {SkeletonSpriteDef("spr_dancer"), bitmap, still}, true, entries);
         };
         datafile::ObjectDef dancer = ObjectOf("dancer", {});
         dancer.sprite = 0;
@@ -109,11 +112,12 @@ TEST_F(SkeletonBuiltinsTest, SkinsAreSetByName) {
 TEST_F(SkeletonBuiltinsTest, BoundsAreReadAfterAPose) {
     Skeleton_DrawSprite(probe_, *Sprite_Get(0), 0, 100, 100, 1, 1, 0, 0xffffff, 1);
     Skeleton_Host.instanceSkeleton(probe_)->UpdateBounds();
-    EXPECT_EQ(Number("skeleton_get_num_bounds", {}), 1);
-    const RValue& bounds = Named("skeleton_get_bounds", {RealValue(0)});
+    EXPECT_EQ(Number("skeleton_get_num_bounds", {}), 2);
+    const RValue& bounds = Named("skeleton_get_bounds", {RealValue(1)});
     ASSERT_EQ(Value_Kind(&bounds), VALUE_ARRAY);
     ASSERT_EQ(bounds.array->length, 10) << "four points";
     EXPECT_EQ(bounds.array->items[0].real, 4);
+    EXPECT_EQ(std::string(Value_GetArgString(bounds.array->items, 1)), "arm_a");
     const RValue& missing = Named("skeleton_get_bounds", {RealValue(5)});
     ASSERT_EQ(Value_Kind(&missing), VALUE_ARRAY);
     ASSERT_EQ(missing.array->length, 2);
@@ -157,7 +161,7 @@ TEST_F(SkeletonBuiltinsTest, SlotColoursReadAsColourNumbers) {
     EXPECT_EQ(Text("skeleton_attachment_get", {StringValue("nothing")}), "");
     const auto list = int32_t(Real("ds_list_create", {}));
     EXPECT_EQ(Number("skeleton_slot_data_instance", {RealValue(list)}), 1);
-    EXPECT_EQ(DS_GetList(list)->Size(), 4) << "a map per slot";
+    EXPECT_EQ(DS_GetList(list)->Size(), 6) << "a map per slot";
     const RValue& found = Named("skeleton_find_slot", {RealValue(probe_->x), RealValue(probe_->y), RealValue(list)});
     EXPECT_EQ(Value_Kind(&found), VALUE_UNDEFINED);
     ASSERT_EQ(DS_GetList(list)->Size(), 1) << "cleared, then the torso under the instance's origin";
@@ -324,10 +328,10 @@ TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSl
     const RValue& answer = Named("sprite_get_info", {RealValue(0)});
     ASSERT_EQ(Value_Kind(&answer), VALUE_OBJECT);
     TVObjectBase* info = answer.object;
-    EXPECT_EQ(info->FindMemberByName("num_atlas")->real, 1);
+    EXPECT_EQ(info->FindMemberByName("num_atlas")->real, 2);
     const RValue* textures = info->FindMemberByName("atlas_textures");
     ASSERT_EQ(Value_Kind(textures), VALUE_ARRAY);
-    EXPECT_EQ(textures->array->length, 1);
+    EXPECT_EQ(textures->array->length, 2);
     const RValue* animations = info->FindMemberByName("animation_names");
     ASSERT_EQ(Value_Kind(animations), VALUE_ARRAY);
     ASSERT_EQ(animations->array->length, 2);
@@ -342,8 +346,8 @@ TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSl
     EXPECT_EQ(hand->FindMemberByName("rotation")->real, 30);
 
     const RValue* slots = info->FindMemberByName("slots");
-    ASSERT_EQ(slots->array->length, 4);
-    TVObjectBase* grip = slots->array->items[1].object;
+    ASSERT_EQ(slots->array->length, 6);
+    TVObjectBase* grip = slots->array->items[2].object;
     EXPECT_EQ(TextOf(grip->FindMemberByName("bone")), "hand");
     EXPECT_EQ(grip->FindMemberByName("blue")->real, 0);
     EXPECT_EQ(grip->FindMemberByName("dark_red"), nullptr) << "no dark colour";
@@ -351,32 +355,54 @@ TEST_F(SkeletonBuiltinsTest, InfoListsTheSkeletonsAtlasAnimationsSkinsBonesAndSl
     ASSERT_EQ(Value_Kind(held), VALUE_ARRAY);
     ASSERT_EQ(held->array->length, 1) << "both skins' fist, once";
     EXPECT_EQ(TextOf(&held->array->items[0]), "fist");
+    const RValue* guarded = slots->array->items[5].object->FindMemberByName("attachments");
+    ASSERT_EQ(Value_Kind(guarded), VALUE_ARRAY);
+    ASSERT_EQ(guarded->array->length, 2);
+    EXPECT_EQ(TextOf(&guarded->array->items[0]), "Arm_b") << "ascending byte order";
+    EXPECT_EQ(TextOf(&guarded->array->items[1]), "arm_a");
+
+    const RValue& still = Named("sprite_get_info", {RealValue(2)});
+    ASSERT_EQ(Value_Kind(&still), VALUE_OBJECT);
+    const RValue* none = still.object->FindMemberByName("animation_names");
+    ASSERT_EQ(Value_Kind(none), VALUE_REAL) << "an array never written stays the number 0";
+    EXPECT_EQ(none->real, 0);
 }
 
+// At frame 0 the hit box runs along the arm, x 10 to 30 and y -5 to 5 of the origin, and the guard
+// stands at x -20 to -10, y -20 to 20.
 TEST_F(SkeletonBuiltinsTest, SkeletonMasksTakeTheirBoxesFromThePose) {
     Sprite_Get(0)->collisionKind = SPRITE_COLLISION_SKELETON;
+    probe_->imageIndex = 0;
+    probe_->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+    probe_->UpdateBoundingBox(true);
+    EXPECT_TRUE(probe_->HasSkeletonMask());
+    EXPECT_TRUE(probe_->instanceFlags & INSTANCE_FLAG_PRECISE);
+    EXPECT_NEAR(probe_->bboxLeft, probe_->x - 20, 1e-3) << "the box of a skeleton never drawn";
+    EXPECT_NEAR(probe_->bboxRight, probe_->x + 30, 1e-3);
+    EXPECT_NEAR(probe_->bboxTop, probe_->y - 20, 1e-3);
+    EXPECT_NEAR(probe_->bboxBottom, probe_->y + 20, 1e-3);
+    probe_->imageIndex = 20;  // the arm turned 45 degrees
+    probe_->UpdateBoundingBox(true);
+    EXPECT_LT(probe_->bboxRight, probe_->x + 29) << "the box follows the pose without being marked";
+    probe_->imageIndex = 0;
+
     const RValue& id = Named("instance_copy", {BoolValue(false)});
     CInstance* other = Instance_FindById(int32_t(uint32_t(id.v64)));
     ASSERT_NE(other, nullptr);
-    const auto pose = [](CInstance* instance) {
-        Skeleton_DrawSprite(instance, *Sprite_Get(0), 0, instance->x, instance->y, 1, 1, 0, 0xffffff, 1);
-        instance->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
-        instance->UpdateBoundingBox(true);
-    };
-    pose(probe_);
-    EXPECT_TRUE(probe_->HasSkeletonMask());
-    // The hit box runs along the arm: 10 to 30 right of the origin, 5 above and below.
-    EXPECT_NEAR(probe_->bboxLeft, probe_->x + 10, 1e-3);
-    EXPECT_NEAR(probe_->bboxRight, probe_->x + 30, 1e-3);
-    EXPECT_NEAR(probe_->bboxBottom - probe_->bboxTop, 10, 1e-3);
-
     const RValue object = RealValue(probe_->objectIndex);
-    other->SetPosition(probe_->x + 15, probe_->y);
-    pose(other);
-    EXPECT_TRUE(Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real) << "overlapping";
-    other->SetPosition(probe_->x + 25, probe_->y);
-    pose(other);
-    EXPECT_FALSE(Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real) << "apart";
+    const auto meets = [&](float dx, float dy) {
+        other->SetPosition(probe_->x + dx, probe_->y + dy);
+        return Named("place_meeting", {RealValue(probe_->x), RealValue(probe_->y), object}).real != 0;
+    };
+    EXPECT_TRUE(meets(15, 0)) << "the hit boxes overlap";
+    EXPECT_FALSE(meets(48, 26)) << "the boxes overlap; the other's guard passes under the hit box";
+    EXPECT_FALSE(meets(100, 0)) << "apart";
+
+    // The bitmap sprite, precise and without masks: every pixel of its 16 by 16 frame is solid.
+    Sprite_Get(1)->collisionKind = SPRITE_COLLISION_PRECISE;
+    other->SetSpriteIndex(1);
+    EXPECT_TRUE(meets(20, 0)) << "over the hit box";
+    EXPECT_FALSE(meets(-5, 8)) << "in the skeleton's box between its polygons";
     probe_->maskIndex = 1;
     EXPECT_FALSE(probe_->HasSkeletonMask()) << "a mask of its own";
 }

@@ -42,7 +42,7 @@ int32_t seenMap_ = -1;
 // Sprite 0 is the fixture skeleton from the data file, shown by the instance of "dancer", whose
 // handlers hear the animation events (code 1) and updates (code 2); object "listener" hears
 // image-loaded events. The save area holds the fixture as "skel.json" and "skel.atlas" with its
-// page "skel.png"; workers and the texture load manager run background loads.
+// pages "skel.png" and "skel2.png"; workers and the texture load manager run background loads.
 class SkeletonSpriteLoadTest : public BuiltinWorld {
 protected:
     void SetUp() override {
@@ -56,6 +56,7 @@ protected:
         const std::vector<uint8_t> rgba(64 * 64 * 4, 200);
         const std::vector<uint8_t> png = platform::Png_EncodeRgbaToMemory(rgba, 64, 64, platform::PngSettings::Default);
         Write("skel.png", std::string(png.begin(), png.end()));
+        Write("skel2.png", std::string(png.begin(), png.end()));
         savedFps_ = GameSpeedClock.fps;
         GameSpeedClock.fps = 30;
         InstanceSkeleton_Init();

@@ -212,18 +212,34 @@ TEST(Slider, OnlyAPressOnTheFocusedKnobGrabsAndLosingTheFocusLetsGo) {
     EXPECT_EQ(k.Current(), 0) << "the pointer's projection lies before the start";
 }
 
-// Lends the plain element a User Event 8 that writes down who heard it and the row's choice then.
+// One User Event 8 as a row heard it, with the choice it held then.
 struct Choice {
     int row;
     double index;
     bool operator==(const Choice&) const = default;
 };
-std::vector<Choice> g_choices;
-harness::GameHarness* g_game = nullptr;
-void HearChoice(TVObjectBase* self, TVObjectBase*) {
-    const int id = static_cast<CInstance*>(self)->id;
-    g_choices.push_back({id, g_game->var(id, "options_index").Number()});
-}
+
+// Lends the plain element a User Event 8 that writes down who heard it and the choice then.
+class Choices {
+public:
+    explicit Choices(harness::GameHarness& game) : game_(game) { current_ = this; }
+    ~Choices() { current_ = nullptr; }
+    Choices(const Choices&) = delete;
+    Choices& operator=(const Choices&) = delete;
+
+    std::vector<Choice> Take() { return std::exchange(heard_, {}); }
+
+private:
+    static void Run(TVObjectBase* self, TVObjectBase*) {
+        const int id = static_cast<CInstance*>(self)->id;
+        current_->heard_.push_back({id, current_->game_.var(id, "options_index").Number()});
+    }
+
+    static inline Choices* current_ = nullptr;
+    harness::GameHarness& game_;
+    LentHandler handler_{kElement, EVENT_OTHER, kUserEvent8, &Run};
+    std::vector<Choice> heard_;
+};
 
 // A row "Row" holding the value bar "Slider", whose head's track runs from (5, 5) to (105, 5)
 // in the bar; the pointer is placed 35 pixels along it.
@@ -243,9 +259,7 @@ TEST(ScrollBars, TheValueHeadChoosesTheRowsOptionWithHalvesToEven) {
     EXPECT_EQ(f.Position(head).x, 5);
     EXPECT_EQ(f.Get(head, "end_x"), 105);
 
-    g_game = &f.game;
-    g_choices.clear();
-    const LentHandler heard(kElement, EVENT_OTHER, kUserEvent8, &HearChoice);
+    Choices choices(f.game);
     f.Enter({{f.screen, "Row"}, {row, "Slider"}, {bar, "Head"}});
     EXPECT_EQ(f.Focus(bar), "Head");
 
@@ -258,11 +272,9 @@ TEST(ScrollBars, TheValueHeadChoosesTheRowsOptionWithHalvesToEven) {
         f.RunTo(step.frame);
         EXPECT_NEAR(f.Get(head, "value"), step.value, 1e-12) << "frame " << step.frame;
         EXPECT_EQ(f.Get(row, "options_index"), step.index) << "frame " << step.frame;
-        EXPECT_EQ(g_choices, (std::vector<Choice>{{row, step.index}})) << "frame " << step.frame;
-        g_choices.clear();
+        EXPECT_EQ(choices.Take(), (std::vector<Choice>{{row, step.index}})) << "frame " << step.frame;
     }
     EXPECT_EQ(f.Position(head).x, 5) << "at the start again";
-    g_game = nullptr;
 }
 
 // A page with the vertical bar beside it; the head's track runs from (3, 59) to (3, 174) in the

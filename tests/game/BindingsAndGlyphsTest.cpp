@@ -4,11 +4,7 @@
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
-#include "core/objects/Event.h"
-#include "core/objects/ObjectClass.h"
-#include "core/objects/ObjectTable.h"
-#include "runtime/code/Code.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
+#include "game/LentHandler.h"
 #include "runtime/instances/Instance.h"
 
 #include <gtest/gtest.h>
@@ -37,24 +33,8 @@ Value Text(const std::string& text) { return Value::Of(text); }
 // Lends the row object a User Event 8 that writes down which instance heard it.
 class RowRefreshes {
 public:
-    RowRefreshes() {
-        current_ = this;
-        entry_ = {"row_refresh_probe", reinterpret_cast<CodeFunction>(&Run), nullptr};
-        auto* code = new CCode(0x7fffffff, 0);
-        code->compiledEntry = &entry_;
-        code->name = entry_.name;
-        code->isScript = false;
-        event_ = new CEvent(kRowObject);
-        event_->code = code;
-        Object_FindByIndex(kRowObject)->events.Insert(EventKey(EVENT_OTHER, 18), event_);
-        Object_HandlersChanged();
-    }
-    ~RowRefreshes() {
-        Object_FindByIndex(kRowObject)->events.Delete(EventKey(EVENT_OTHER, 18));
-        delete event_;
-        Object_HandlersChanged();
-        current_ = nullptr;
-    }
+    RowRefreshes() { current_ = this; }
+    ~RowRefreshes() { current_ = nullptr; }
     RowRefreshes(const RowRefreshes&) = delete;
     RowRefreshes& operator=(const RowRefreshes&) = delete;
 
@@ -64,8 +44,7 @@ private:
     static void Run(TVObjectBase* self, TVObjectBase*) { current_->heard_.push_back(static_cast<CInstance*>(self)->id); }
 
     static inline RowRefreshes* current_ = nullptr;
-    ScriptTableEntry entry_{};
-    CEvent* event_ = nullptr;
+    LentHandler handler_{kRowObject, EVENT_OTHER, 18, &Run};
     std::vector<int> heard_;
 };
 

@@ -4,11 +4,7 @@
 // through handlers that the test lends the plain element object for its User Events 0 and 1.
 #include "support/GameHarness.h"
 
-#include "core/objects/Event.h"
-#include "core/objects/ObjectClass.h"
-#include "core/objects/ObjectTable.h"
-#include "runtime/code/Code.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
+#include "game/LentHandler.h"
 #include "runtime/instances/Instance.h"
 
 #include <gtest/gtest.h>
@@ -49,38 +45,14 @@ std::ostream& operator<<(std::ostream& out, const Heard& heard) {
 // Lends the element object handlers for User Events 0 and 1 that write down each hook as it runs.
 class FocusHooks {
 public:
-    explicit FocusHooks(harness::GameHarness& game) : game_(game) {
-        current_ = this;
-        Install(0, reinterpret_cast<CodeFunction>(&Run<0>));
-        Install(1, reinterpret_cast<CodeFunction>(&Run<1>));
-    }
-    ~FocusHooks() {
-        CObjectClass* object = Object_FindByIndex(kElementObject);
-        for (int event = 0; event < 2; ++event) {
-            object->events.Delete(EventKey(EVENT_OTHER, 10 + event));
-            delete events_[event];
-        }
-        Object_HandlersChanged();
-        current_ = nullptr;
-    }
+    explicit FocusHooks(harness::GameHarness& game) : game_(game) { current_ = this; }
+    ~FocusHooks() { current_ = nullptr; }
     FocusHooks(const FocusHooks&) = delete;
     FocusHooks& operator=(const FocusHooks&) = delete;
 
     std::vector<Heard> Take() { return std::exchange(heard_, {}); }
 
 private:
-    void Install(int event, CodeFunction function) {
-        entries_[event] = {"focus_hook_probe", function, nullptr};
-        auto* code = new CCode(0x7fffffff, 0);
-        code->compiledEntry = &entries_[event];
-        code->name = entries_[event].name;
-        code->isScript = false;
-        events_[event] = new CEvent(kElementObject);
-        events_[event]->code = code;
-        Object_FindByIndex(kElementObject)->events.Insert(EventKey(EVENT_OTHER, 10 + event), events_[event]);
-        Object_HandlersChanged();
-    }
-
     template <int Event>
     static void Run(TVObjectBase* self, TVObjectBase*) {
         const int id = static_cast<CInstance*>(self)->id;
@@ -92,8 +64,8 @@ private:
 
     static inline FocusHooks* current_ = nullptr;
     harness::GameHarness& game_;
-    ScriptTableEntry entries_[2]{};
-    CEvent* events_[2]{};
+    LentHandler gained_{kElementObject, EVENT_OTHER, 10, &Run<0>};
+    LentHandler lost_{kElementObject, EVENT_OTHER, 11, &Run<1>};
     std::vector<Heard> heard_;
 };
 

@@ -161,6 +161,7 @@ TEST(InputScriptTest, FaultsNameTheirLine) {
         {"frame 3 hold VK_LEFT", "line 1: no hold length"},
         {"frame 3 hold VK_LEFT 0", "line 1: no hold length"},
         {"frame 3 click 10", "line 1: expected a position X Y"},
+        {"frame 3 drag 10 20", "line 1: no drag length"},
         {"frame 3 jump", "line 1: unknown action jump"},
         {"frame 3 press A extra", "line 1: unexpected \"extra\""},
         {"frame 3 pad 16 attach xbox", "line 1: expected \"pad P ACTION ...\""},

@@ -144,15 +144,17 @@ std::string InputScript_Write(const std::string& script, const std::string& path
             if (action == "hold" && !ReadNumber(words, 1, kMaxFrames, &length)) return where + "no hold length";
             at(frame).down.push_back(key);
             at(frame + length).up.push_back(key);
-        } else if (action == "mouse" || action == "click") {
+        } else if (action == "mouse" || action == "click" || action == "drag") {
             Frame& f = at(frame);
             if (!ReadNumber(words, -100000, 100000, &f.x) || !ReadNumber(words, -100000, 100000, &f.y)) {
                 return where + "expected a position X Y";
             }
             f.moves = true;
-            if (action == "click") {
+            int32_t length = 1;
+            if (action == "drag" && !ReadNumber(words, 1, kMaxFrames, &length)) return where + "no drag length";
+            if (action != "mouse") {
                 f.buttonDown = true;
-                at(frame + 1).buttonUp = true;
+                at(frame + length).buttonUp = true;
             }
         } else {
             return where + "unknown action " + action;

@@ -125,7 +125,7 @@ TEST(LevelClearTest, TheCameraOpensTheBoardAndBackClosesItWithTheResultsHintsBac
 }
 
 // A glyph wider than 18 pixels stands a quarter of its width left of the element; a narrower one at
-// it. The glyph is a sprite of 150 pixels with its origin at the left, scaled to the width.
+// it. The glyph is a sprite of 100 pixels with its origin at the left, scaled to the width.
 TEST(LeaderboardGlyphTest, AWideGlyphStandsAQuarterOfItsWidthLeft) {
     PlayerRoom room;
     ASSERT_TRUE(room.Enter());
@@ -134,8 +134,8 @@ TEST(LeaderboardGlyphTest, AWideGlyphStandsAQuarterOfItsWidthLeft) {
     EXPECT_EQ(room.Get(glyph, "action_input"), 6);
     EXPECT_EQ(room.Get(glyph, "tooltip_image"), -1);
     for (const auto& [width, left] : {std::pair{20.0, 95.0}, std::pair{18.0, 100.0}}) {
-        room.Set(glyph, "sprite_index", 1020);
-        room.Set(glyph, "image_xscale", width / 150);
+        room.Set(glyph, "sprite_index", 935);
+        room.Set(glyph, "image_xscale", width / 100);
         BatchCapture capture;
         capture.Clear();
         room.CallAs(glyph, "event_user", {Num(5)});

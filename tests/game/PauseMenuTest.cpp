@@ -49,8 +49,8 @@ TEST(PauseMenuTest, EscapeOpensTheMenuOnContinueWithTheLevelsNamesAndTheMusicDuc
     EXPECT_EQ(level.State("|/Screen_Pause/Pausemenu"), "Button_Continue");
     const int button = level.Element("|/Screen_Pause/Pausemenu/Button_Continue");
     EXPECT_EQ(level.game.var(button, "active").Number(), 1);
-    EXPECT_EQ(level.game.var(button, "sprite_index").Number(), 1021) << "lit up";
-    EXPECT_EQ(level.game.var(level.Element("|/Screen_Pause/Pausemenu/Button_Hub"), "sprite_index").Number(), 1020);
+    EXPECT_EQ(level.game.var(button, "sprite_index").Number(), 934) << "lit up";
+    EXPECT_EQ(level.game.var(level.Element("|/Screen_Pause/Pausemenu/Button_Hub"), "sprite_index").Number(), 935);
     EXPECT_TRUE(level.Playing(kClickSound));
     EXPECT_EQ(level.Global("master_reduce"), 1);
     EXPECT_EQ(level.Global("music_reduce"), 0.3);

@@ -167,6 +167,7 @@ TEST(MainScreen, AHeldDownStopsAtQuitAndAFreshPressWraps) {
         return std::string("none");
     };
     ASSERT_EQ(focus(), "Button_Play");
+    EXPECT_EQ(title.Number(title.At("|/Main_Menu/Button_Play"), "sprite_index"), kMenuHighlight);
     // The steps, counted from the first step with the key down, at which the focus moved.
     const auto heldSteps = [&](int key) {
         std::vector<std::pair<int, std::string>> moves;

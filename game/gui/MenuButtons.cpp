@@ -26,8 +26,8 @@ void MenuButtonCreate(const Code& code, const MenuButtonLabel& label) {
     code.EventInherited();
     code.Set(BuiltinVar<"x">, code.Get(BuiltinVar<"x">).Real() - code.Get(BuiltinVar<"sprite_width">).Real() / 2);
     code.Set(BuiltinVar<"y">, code.Get(BuiltinVar<"y">).Real() - code.Get(BuiltinVar<"sprite_height">).Real() / 2);
-    code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", 0, label.offsetY, label.text, kCentred, code.Call<"make_colour_rgb">(255, 255, 255),
-                                      label.font, code.Call<"make_colour_rgb">(27, 27, 27));
+    code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", 0, label.offsetY, label.text, kCentred,
+                                      code.Call<"make_colour_rgb">(255, 255, 255), label.font, code.Call<"make_colour_rgb">(27, 27, 27));
 }
 
 void MenuButtonGained(const Code& code) {

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,9 +62,9 @@ public:
     }
     void Down(int key) { game.call("keyboard_key_press", {Num(key)}); }
     void Up(int key) { game.call("keyboard_key_release", {Num(key)}); }
-    void Press(int key, int steps = 1) {
+    void Press(int key) {
         Down(key);
-        game.run(steps);
+        game.run(1);
         Up(key);
     }
     // Presses the key and waits for the element at the path to become active.
@@ -120,6 +119,9 @@ TEST(MainScreen, SpacePressesLeadFromTheTitleToTheSuperHub) {
 
     title.Press(kKeySpace);
     ASSERT_TRUE(title.game.run_until([&] { return title.Active("|/Savefiles/Save_File_1"); }, 60));
+    title.game.run(1);
+    EXPECT_EQ(title.Str(title.ChildId(texts, "Text_Confirm"), "text"), "CONFIRM: SPACE") << "away from the main menu, both lines";
+    EXPECT_EQ(title.Str(title.ChildId(texts, "Text_Back"), "text"), "BACK: ESC");
     const int list = title.At("|/Savefiles");
     for (int n = 1; n <= 3; ++n) {
         const int panel = title.ChildId(list, "Container_Texts_" + std::to_string(n));
@@ -380,7 +382,8 @@ TEST(MainScreen, TheArtFadesInTwentyPassesAndTheTitleFloats) {
     title.game.run(10);
     EXPECT_NEAR(title.Number(art, "logo_alpha"), 0, 1e-9);
 
-    const int floating = int(title.game.call_as(title.screen, "scr_GUI_create", {Num(kMainTitle), Text("Title"), Num(0), Num(120)}).Number());
+    const int floating =
+        int(title.game.call_as(title.screen, "scr_GUI_create", {Num(kMainTitle), Text("Title"), Num(0), Num(120)}).Number());
     // The menu's passes of a step read the tick before the manager counts it on.
     for (const auto& [tick, y] : {std::pair{0.0, 120.0}, std::pair{60.0, 130.0}, std::pair{180.0, 110.0}}) {
         title.game.call("variable_global_set", {Text("game_tick"), Num(tick)});

@@ -6,12 +6,36 @@ namespace {
 
 constexpr int kMenuClick = 3;
 constexpr int kPriority = 100;
+constexpr int kAnchoredText = 241;  // obj_GUI_anchored_text
+constexpr int kCentred = 4;
+constexpr int kLabelFont = 2;
 
 }  // namespace
 
 void PlayMenuClick(const Code& code, const Value& gain) { code.Call<"audio_play_sound">(kMenuClick, kPriority, false, gain); }
 
 void PlayMenuClick(const Code& code) { PlayMenuClick(code, code.Get(Global<"sound_volume">)); }
+
+MenuButtonLabel LanguageLabel(const Code& code, const Value& key) {
+    // Looking up an empty key is fatal; a button without a key carries an empty label.
+    const Value text = Equal(key, Value("")) ? key : code.CallScript<"str">(key, Value());
+    return {text, -1 + code.CallScript<"scr_get_font_y_offset">().Real(), code.CallScript<"scr_get_font">(kLabelFont)};
+}
+
+void MenuButtonCreate(const Code& code, const MenuButtonLabel& label) {
+    code.EventInherited();
+    code.Set(BuiltinVar<"x">, code.Get(BuiltinVar<"x">).Real() - code.Get(BuiltinVar<"sprite_width">).Real() / 2);
+    code.Set(BuiltinVar<"y">, code.Get(BuiltinVar<"y">).Real() - code.Get(BuiltinVar<"sprite_height">).Real() / 2);
+    code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", 0, label.offsetY, label.text, kCentred,
+                                      code.Call<"make_colour_rgb">(255, 255, 255), label.font, code.Call<"make_colour_rgb">(27, 27, 27));
+}
+
+void MenuButtonGained(const Code& code) {
+    code.Set(BuiltinVar<"sprite_index">, kMenuButtonHighlight);
+    PlayMenuClick(code);
+}
+
+void MenuButtonLost(const Code& code) { code.Set(BuiltinVar<"sprite_index">, kMenuButtonIdle); }
 
 void TitleButtonCreate(const Code& code) {
     code.EventInherited();

@@ -1,15 +1,10 @@
 #pragma once
 
-// What the main menu's and the file panels' buttons share: the label they name before the menu
-// button parent's Create reads it, and the lookups of the panels they steer.
-#include "common/GameCode.h"
+// What the main menu's and the file panels' buttons share: the menu button pattern, the focus hooks
+// of the file panels' buttons, and the lookups of the panels they steer.
+#include "gui/MenuButtons.h"
 
 namespace game::screens {
-
-inline void NameLabel(const Code& code, const char* key) {
-    code.EventInherited();
-    code.Set(Var<"text_key">, key);
-}
 
 // A focus hook of the file panels' buttons: the sprite of its pair, and no sound.
 template <int Sprite>

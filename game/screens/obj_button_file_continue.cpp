@@ -7,7 +7,7 @@ namespace {
 using namespace game;
 using namespace game::screens;
 
-void ContinuePreCreate(const Code& code) { NameLabel(code, "ui.menu.continue"); }
+void ContinuePreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.continue"); }
 
 void ContinuePress(const Code& code) {
     code.EventInherited();

@@ -8,7 +8,7 @@ using namespace game::screens;
 
 constexpr int kCopying = 1;
 
-void CopyPreCreate(const Code& code) { NameLabel(code, "ui.menu.copy"); }
+void CopyPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.copy"); }
 
 void CopyPress(const Code& code) {
     code.EventInherited();

@@ -12,7 +12,7 @@ constexpr int kLeftButton = 1;
 constexpr int kHoldBar = 1061;
 constexpr double kBarOffset = 25, kBarHeight = 10;
 
-void DeletePreCreate(const Code& code) { NameLabel(code, "ui.menu.delete"); }
+void DeletePreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.delete"); }
 
 void DeleteCreate(const Code& code) {
     code.EventInherited();

@@ -8,7 +8,7 @@ namespace {
 using namespace game;
 using namespace game::screens;
 
-void NewgamePreCreate(const Code& code) { NameLabel(code, "ui.menu.start_new_game"); }
+void NewgamePreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.start_new_game"); }
 
 void NewgamePress(const Code& code) {
     code.EventInherited();

@@ -9,7 +9,7 @@ using namespace game::screens;
 
 constexpr int kCreditsMetaRoom = 6;
 
-void CreditsPreCreate(const Code& code) { NameLabel(code, "ui.menu.credits"); }
+void CreditsPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.credits"); }
 
 void CreditsPress(const Code& code) {
     const Value gain = code.Get(Global<"sound_volume">);

@@ -7,7 +7,7 @@ namespace {
 using namespace game;
 using namespace game::screens;
 
-void OptionsPreCreate(const Code& code) { NameLabel(code, "ui.menu.options"); }
+void OptionsPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.options"); }
 
 void OptionsPress(const Code& code) {
     const Value gain = code.Get(Global<"sound_volume">);

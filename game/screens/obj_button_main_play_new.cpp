@@ -10,7 +10,7 @@ using namespace game::screens;
 
 constexpr int kListDelay = 30;
 
-void PlayPreCreate(const Code& code) { NameLabel(code, "ui.menu.start"); }
+void PlayPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.start"); }
 
 void PlayPress(const Code& code) {
     const Value gain = code.Get(Global<"sound_volume">);

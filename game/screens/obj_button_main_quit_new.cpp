@@ -7,7 +7,7 @@ namespace {
 using namespace game;
 using namespace game::screens;
 
-void QuitPreCreate(const Code& code) { NameLabel(code, "ui.menu.quit"); }
+void QuitPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.quit"); }
 
 void QuitPress(const Code& code) {
     const Value gain = code.Get(Global<"sound_volume">);

@@ -1,11 +1,11 @@
 // The pause menu's way to the title. The game stays paused until the title room's start lifts it.
-#include "screens/MenuButton.h"
+#include "gui/MenuButtons.h"
 
 namespace {
 
 using namespace game;
 
-void MainMenuCreate(const Code& code) { menu_button::Create(code, menu_button::LanguageLabel(code, "ui.menu.main_menu")); }
+void MainMenuPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.main_menu"); }
 
 void MainMenuPress(const Code& code) {
     code.EventInherited();
@@ -13,6 +13,6 @@ void MainMenuPress(const Code& code) {
     code.CallScript<"scr_goto_mainmenu">();
 }
 
-GAME_MENU_BUTTON(obj_button_pause_mainmenu, MainMenuCreate, MainMenuPress);
+GAME_OBJECT(obj_button_pause_mainmenu, GAME_HANDLER(PreCreate_0, MainMenuPreCreate), GAME_HANDLER(Other_12, MainMenuPress));
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 using harness::Value;
 
 // Action indices.
-constexpr int kUp = 0, kPotion = 5, kMenuBack = 8, kConfirm = 9, kMenuUp = 10, kTabLeft = 14;
+constexpr int kUp = 0, kAimStick = 4, kPotion = 5, kMenuBack = 8, kConfirm = 9, kMenuUp = 10, kTabLeft = 14;
 constexpr int kRowObject = 611;  // obj_play_with_gamepad
 constexpr int kFallbackGlyph = 275, kNoSprite = -4;
 
@@ -204,6 +204,18 @@ TEST_F(BindingsAndGlyphsTest, NamesFollowTheEditsAndTheControllerType) {
     };
     for (const auto& c : kNames) {
         EXPECT_EQ(Call("key_to_string", {Num(c.code), Num(c.type)}).Text(), c.name) << c.code << " type " << c.type;
+    }
+
+    // The prompts' form: the first binding of the controller in use, upper-cased; the aim stick has
+    // no keyboard binding and reads "error".
+    const struct {
+        double type;
+        int action;
+        const char* name;
+    } kPrompts[] = {{1, kConfirm, "SPACE"}, {0, kConfirm, "A"}, {1, kAimStick, "error"}};
+    for (const auto& p : kPrompts) {
+        SetControllerType(p.type);
+        EXPECT_EQ(Call("scr_get_action_to_string", {Num(p.action), Num(1)}).Text(), p.name) << p.action << " type " << p.type;
     }
 
     SetControllerType(1);

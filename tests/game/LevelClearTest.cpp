@@ -16,7 +16,8 @@ namespace {
 
 using harness::Value;
 
-constexpr int kLevelRoom = 18, kNextLevelRoom = 27, kSuperHub = 188, kClearMenu = 259, kLeaderboardBox = 446;
+constexpr int kLevelRoom = 18, kNextLevelRoom = 27, kSuperHub = 188, kCreditsRoom = 189, kClearMenu = 259, kClearScreen = 1021,
+              kLeaderboardBox = 446;
 
 Value Num(double number) { return Value::Of(number); }
 Value Text(const std::string& text) { return Value::Of(text); }
@@ -81,6 +82,40 @@ TEST(LevelClearTest, TheReplayCarriesOneActiveMenuWithTheRunsTimes) {
     EXPECT_EQ(level.Hint("input_tooltip_next").rfind("NEXT", 0), 0u) << level.Hint("input_tooltip_next");
     EXPECT_NE(level.Hint("input_tooltip_replay"), "");
     EXPECT_NE(level.Hint("input_tooltip_back"), "");
+
+    // A run without a time: a screen built now shows an empty run time.
+    level.SetGlobal("completed_level_time_value", -1);
+    const int again = int(level.CallAs(level.Root(), "scr_GUI_create", {Num(kClearScreen), Text("Screen_Again")}).Number());
+    const int texts = int(level.game.var(again, "container_texts").Number());
+    const int time = int(level.Call("ds_map_find_value", {level.game.var(texts, "child_map"), Text("Text_Level_Time")}).Number());
+    EXPECT_EQ(level.game.var(time, "text").Text(), "");
+}
+
+// Confirm on a secret level leads back to the super hub instead of on to a next level.
+TEST(LevelClearTest, OnASecretLevelConfirmLeadsToTheSuperHub) {
+    ClearedLevel level("frame 400 press VK_SPACE\n");
+    ASSERT_TRUE(level.EnterReplay());
+    const int manager = level.game.instances("obj_manager").at(0);
+    level.Call("variable_instance_set", {Num(manager), Text("current_level"), level.Call("scr_convert_number_to_secret", {Num(0)})});
+    ASSERT_NE(level.Call("scr_check_if_secret_level", {level.game.var(manager, "current_level")}).Number(), 0);
+    level.RunTo(kKeysFrame);
+    EXPECT_EQ(level.game.room(), kSuperHub);
+    EXPECT_EQ(level.game.global("replay").Number(), 0);
+}
+
+// At the end of the game's last level the screen leads to the credits: reset and back do nothing,
+// confirm goes to the credits room.
+TEST(LevelClearTest, WithTheCreditsDueOnlyConfirmLeavesForTheCredits) {
+    ClearedLevel level("frame 400 press R\nframe 400 press VK_ESCAPE\nframe 404 press VK_SPACE\n");
+    ASSERT_TRUE(level.EnterReplay());
+    level.SetGlobal("credits", 1);
+    level.Call("variable_instance_set", {Num(level.Element("|/Screen_Levelclear")), Text("credits"), Num(1)});
+    level.RunTo(kKeysFrame + 2);
+    EXPECT_EQ(level.game.room(), kLevelRoom);
+    EXPECT_EQ(level.game.global("replay").Number(), 1) << "reset and back did nothing";
+    EXPECT_EQ(level.game.instances(kClearMenu).size(), 1u);
+    level.RunTo(kKeysFrame + 5);
+    EXPECT_EQ(level.game.room(), kCreditsRoom);
 }
 
 // Each key pressed alone and together with the keys it wins over; C is the camera, R reset.
@@ -125,7 +160,7 @@ TEST(LevelClearTest, TheCameraOpensTheBoardAndBackClosesItWithTheResultsHintsBac
 }
 
 // A glyph wider than 18 pixels stands a quarter of its width left of the element; a narrower one at
-// it. The glyph is a sprite of 150 pixels with its origin at the left, scaled to the width.
+// it. The glyph is a sprite of 100 pixels with its origin at the left, scaled to the width.
 TEST(LeaderboardGlyphTest, AWideGlyphStandsAQuarterOfItsWidthLeft) {
     PlayerRoom room;
     ASSERT_TRUE(room.Enter());
@@ -134,8 +169,8 @@ TEST(LeaderboardGlyphTest, AWideGlyphStandsAQuarterOfItsWidthLeft) {
     EXPECT_EQ(room.Get(glyph, "action_input"), 6);
     EXPECT_EQ(room.Get(glyph, "tooltip_image"), -1);
     for (const auto& [width, left] : {std::pair{20.0, 95.0}, std::pair{18.0, 100.0}}) {
-        room.Set(glyph, "sprite_index", 1020);
-        room.Set(glyph, "image_xscale", width / 150);
+        room.Set(glyph, "sprite_index", 935);
+        room.Set(glyph, "image_xscale", width / 100);
         BatchCapture capture;
         capture.Clear();
         room.CallAs(glyph, "event_user", {Num(5)});

@@ -33,7 +33,19 @@ struct PausedLevel : PlayerRoom {
     std::string State(const std::string& path) { return game.var(Element(path), "state").Text(); }
     std::string ElementText(const std::string& path) { return game.var(Element(path), "text").Text(); }
     double Global(const char* name) { return game.global(name).Number(); }
-    bool Playing(int sound) { return Call("audio_is_playing", {Num(sound)}).Number() != 0; }
+    // The sounds started in the next step, counted by voice ids, which do not depend on how long a
+    // sound lasts in real time.
+    double PlaysInNextStep() {
+        const double before = NextVoice();
+        game.run(1);
+        return NextVoice() - before - 1;
+    }
+    // The voice id that the next sound gets; the counting play is stopped at once.
+    double NextVoice() {
+        const double voice = Call("audio_play_sound", {Num(kClickSound), Num(0), Num(0)}).Number();
+        Call("audio_stop_sound", {Num(voice)});
+        return voice + 1;
+    }
     void ExpectAudioAtFull() {
         for (const char* gain : {"master_reduce", "music_reduce", "ambient_reduce"}) EXPECT_EQ(Global(gain), 1) << gain;
     }
@@ -42,16 +54,14 @@ struct PausedLevel : PlayerRoom {
 TEST(PauseMenuTest, EscapeOpensTheMenuOnContinueWithTheLevelsNamesAndTheMusicDucked) {
     PausedLevel level("frame 10 press VK_ESCAPE\nframe 20 press VK_ESCAPE\n");
     ASSERT_TRUE(level.EnterAndRunTo(kEscapeFrame - 1));
-    EXPECT_FALSE(level.Playing(kClickSound));
-    level.game.run(1);
+    EXPECT_EQ(level.PlaysInNextStep(), 1) << "the click of Continue lighting up";
     EXPECT_EQ(level.game.var(level.Root(), "state").Text(), "Screen_Pause");
     EXPECT_EQ(level.State("|/Screen_Pause"), "Pausemenu");
     EXPECT_EQ(level.State("|/Screen_Pause/Pausemenu"), "Button_Continue");
     const int button = level.Element("|/Screen_Pause/Pausemenu/Button_Continue");
     EXPECT_EQ(level.game.var(button, "active").Number(), 1);
-    EXPECT_EQ(level.game.var(button, "sprite_index").Number(), 1021) << "lit up";
-    EXPECT_EQ(level.game.var(level.Element("|/Screen_Pause/Pausemenu/Button_Hub"), "sprite_index").Number(), 1020);
-    EXPECT_TRUE(level.Playing(kClickSound));
+    EXPECT_EQ(level.game.var(button, "sprite_index").Number(), 934) << "lit up";
+    EXPECT_EQ(level.game.var(level.Element("|/Screen_Pause/Pausemenu/Button_Hub"), "sprite_index").Number(), 935);
     EXPECT_EQ(level.Global("master_reduce"), 1);
     EXPECT_EQ(level.Global("music_reduce"), 0.3);
     EXPECT_EQ(level.Global("ambient_reduce"), 0);
@@ -93,10 +103,8 @@ TEST(PauseMenuTest, AHeldUpStopsAtContinueAndANewPressWraps) {
 TEST(PauseMenuTest, ContinueResumesTheGameWithThePlayerFreeAndTheAudioAtFull) {
     PausedLevel level("frame 10 press VK_ESCAPE\nframe 14 press VK_SPACE\n");
     ASSERT_TRUE(level.EnterAndRunTo(13));
-    level.Call("audio_stop_sound", {Num(kClickSound)});
     level.SetGlobal("freeze_player", 1);
-    level.game.run(1);
-    EXPECT_TRUE(level.Playing(kClickSound));
+    EXPECT_EQ(level.PlaysInNextStep(), 1) << "the press's click";
     EXPECT_EQ(level.Global("pause"), 0);
     EXPECT_EQ(level.Global("menu_active"), 0);
     EXPECT_EQ(level.Global("freeze_player"), 0);

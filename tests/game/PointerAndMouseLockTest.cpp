@@ -181,16 +181,18 @@ TEST_F(MouseLockTest, TheBorderlessWindowHoldsTheMouseWhileFocusedAndFollowsItsS
 }
 
 // The notice in the main menu's room, its prompt naming the confirm key while the keyboard is used.
-TEST(PlayWithGamepadTest, TheNoticeDrawsItsTwoLines) {
+// Placed on the room's front layer "GUI", it draws over the title screen, whose menu root stands on
+// "Main" behind it.
+TEST(PlayWithGamepadTest, TheNoticeDrawsItsTwoLinesOverTheTitleScreen) {
     harness::GameHarness game{harness::Options(GAME_DATA, {}, {{"settings.ini", kWindowed}})};
     ASSERT_TRUE(game.boot());
     game.goto_room(kMainMenuRoom);
     game.run(2);
     ASSERT_EQ(game.room(), kMainMenuRoom);
     game.call("instance_destroy", {Num(kOpeningWipe)});
-    // The notice alone, without the title screen the main menu builds around it.
-    for (const double menu : {340.0, 1050.0}) game.call("instance_destroy", {Num(menu)});
-    game.call("instance_create_depth", {Num(0), Num(0), Num(-100), Num(kNotice)});
+    const int notice = int(game.call("instance_create_layer", {Num(0), Num(0), Text("GUI"), Num(kNotice)}).Number());
+    const int root = game.instances("obj_menu_mainmenu").at(0);
+    EXPECT_LT(game.var(notice, "depth").Number(), game.var(root, "depth").Number()) << "drawn after the title screen";
     SetGlobal(game, "controller_type", 1);
     ASSERT_EQ(game.call("scr_get_action_to_string", {Num(9), Num(0)}).Text(), "Space");
     // The notice draws in the font and colour that are current: the menu's small font in white here,

@@ -26,11 +26,11 @@ void TooltipCreate(const Code& code) {
 void TooltipTick(const Code& code) {
     code.EventInherited();
     const double target = code.Get(Var<"touching">).Truth() ? 1 : 0;
-    const Value alpha = code.CallScript<"Approach">(code.Get(Var<"tooltip_alpha">), target, code.Get(Var<"tooltip_alpha_inc">));
+    const Value alpha =
+        code.CallScript<"Approach">(code.Get(Var<"tooltip_alpha">), target, code.Get(Var<"tooltip_alpha_inc">));
     code.Set(Var<"tooltip_alpha">, alpha);
-    const Value height = code.CallScript<"ease_out_back">(alpha.Real() * kRiseTicks, 0,
-                                                         code.Get(Var<"tooltip_y_speed">).Real() * kRiseTicks, kRiseTicks,
-                                                         kOvershoot);
+    const double settled = code.Get(Var<"tooltip_y_speed">).Real() * kRiseTicks;
+    const Value height = code.CallScript<"ease_out_back">(alpha.Real() * kRiseTicks, 0, settled, kRiseTicks, kOvershoot);
     code.Set(Var<"tooltip_y">, code.Call<"round">(height));
 }
 
@@ -40,9 +40,9 @@ void TooltipDraw(const Code& code) {
     const Value alpha = code.Get(Var<"tooltip_alpha">);
     if (!Greater(alpha.Real(), 0)) return;
     const Value image = code.Get(Var<"tooltip_image">);
-    code.Call<"draw_sprite_ext">(image, 0, code.Get(BuiltinVar<"x">).Real() - code.Call<"sprite_get_width">(image).Real() / 2,
-                                 code.Get(BuiltinVar<"y">).Real() - code.Get(Var<"tooltip_y">).Real(), 1, 1, 0, kWhite,
-                                 alpha);
+    const double left = code.Get(BuiltinVar<"x">).Real() - code.Call<"sprite_get_width">(image).Real() / 2;
+    const double top = code.Get(BuiltinVar<"y">).Real() - code.Get(Var<"tooltip_y">).Real();
+    code.Call<"draw_sprite_ext">(image, 0, left, top, 1, 1, 0, kWhite, alpha);
 }
 
 GAME_OBJECT(obj_tooltip, GAME_HANDLER(Create_0, TooltipCreate), GAME_HANDLER(Other_12, TooltipTick),

@@ -82,8 +82,8 @@ TEST(Dialogs, ADialogOpensAtTheRootOutsideEveryTreeAndOnTopOfTheList) {
     Menu menu;
     ASSERT_NE(menu.screen, kNoone);
     // A caller away from the root's corner: the dialog still opens at the root's position.
-    const int caller = int(menu.game.call_as(menu.screen, "scr_GUI_create", {Num(kElement), Text("Caller"), Num(100), Num(50)})
-                               .Number());
+    const int caller =
+        int(menu.game.call_as(menu.screen, "scr_GUI_create", {Num(kElement), Text("Caller"), Num(100), Num(50)}).Number());
     ASSERT_EQ(menu.Get(caller, "x"), 100);
     const int dialog = menu.Open(caller, kMessage, "Saved.");
     ASSERT_TRUE(menu.Exists(dialog));
@@ -222,7 +222,10 @@ TEST(Tooltip, ItDrawsItsGlyphCentredAboveItInThePlayfieldViewOnly) {
     ASSERT_TRUE(prompt.entered);
     prompt.Set(prompt.id, "touching", 1);
     prompt.game.run(10);
-    const double width = prompt.Call("sprite_get_width", {PlayerRoom::Num(Prompt::kGlyph)}).Number();
+    const Value glyph = PlayerRoom::Num(Prompt::kGlyph);
+    const double width = prompt.Call("sprite_get_width", {glyph}).Number();
+    const double originX = prompt.Call("sprite_get_xoffset", {glyph}).Number();
+    const double originY = prompt.Call("sprite_get_yoffset", {glyph}).Number();
     const int32_t saved = g_GameState.viewCurrent;
     for (int view = 0; view < 7; ++view) {
         SCOPED_TRACE(view);
@@ -235,8 +238,8 @@ TEST(Tooltip, ItDrawsItsGlyphCentredAboveItInThePlayfieldViewOnly) {
             continue;
         }
         ASSERT_EQ(quads.size(), 1u);
-        EXPECT_EQ(quads[0].left, 300 - width / 2 - prompt.Call("sprite_get_xoffset", {PlayerRoom::Num(Prompt::kGlyph)}).Number());
-        EXPECT_EQ(quads[0].top, 200 - 5 - prompt.Call("sprite_get_yoffset", {PlayerRoom::Num(Prompt::kGlyph)}).Number());
+        EXPECT_EQ(quads[0].left, 300 - width / 2 - originX);
+        EXPECT_EQ(quads[0].top, 200 - 5 - originY) << "settled 5 pixels up";
     }
     g_GameState.viewCurrent = saved;
 }

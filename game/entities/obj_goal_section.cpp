@@ -2,14 +2,14 @@
 // a tooltip that shows the confirm button while the player stands in it.
 #include "common/VariableDefaults.h"
 #include "entities/GoalPortal.h"
+#include "gui/TooltipOwner.h"
 
 namespace {
 
 using namespace game;
 
-constexpr int kPlayer = 290, kTooltip = 131;
+constexpr double kPromptAbove = 72;
 constexpr int kLightSprite = 177;
-constexpr int kMenuConfirm = 9;
 
 constexpr PortalLook kSectionLook{212, 212, 593, 482, 445, 584, 488};
 
@@ -25,30 +25,15 @@ void GoalSectionCreate(const Code& code) {
     code.Set(Var<"portal_active">, code.CallScript<"scr_check_if_world_is_unlocked">(code.Get(Var<"world_index">)));
     code.Set(Var<"_image_speed">, 0);
     GoalPortal_Reset(code);
-    code.Set(Var<"tooltip_object">, code.Call<"instance_create_layer">(code.Get(BuiltinVar<"x">),
-                                                                      code.Get(BuiltinVar<"y">).Real() - 72, "GUI",
-                                                                      kTooltip));
+    TooltipOwner_Create(code, kPromptAbove);
     if (code.Get(Var<"portal_active">).Truth()) GoalPortal_ShowOpen(code);
     GoalPortal_SetLook(code, kSectionLook);
     GoalPortal_CountTransition(code);
 }
 
-// The tooltip hides unless the hub's handling, later in the tick, finds the player still in the
-// open portal and shows it again.
 void GoalSectionStep(const Code& code) {
     GoalPortal_StepOpening(code);
-    const Value tooltip = code.Get(Var<"tooltip_object">);
-    if (code.GetOn(tooltip, Var<"touching">).Truth() &&
-        code.Call<"place_meeting">(code.Get(BuiltinVar<"x">), code.Get(BuiltinVar<"y">), kPlayer).Truth()) {
-        code.SetOn(tooltip, Var<"touching">, false);
-    }
-}
-
-void GoalSectionPlayerInside(const Code& code) {
-    const Value tooltip = code.Get(Var<"tooltip_object">);
-    code.SetOn(tooltip, Var<"tooltip_image">,
-               code.CallScript<"scr_get_action_to_firstimage">(kMenuConfirm, code.Get(Global<"controller_type">)));
-    code.SetOn(tooltip, Var<"touching">, true);
+    TooltipOwner_Tick(code);
 }
 
 void GoalSectionCleanUp(const Code& code) {
@@ -60,5 +45,5 @@ void GoalSectionCleanUp(const Code& code) {
 
 GAME_OBJECT(obj_goal_section, GAME_HANDLER(PreCreate_0, GoalSectionPreCreate), GAME_HANDLER(Create_0, GoalSectionCreate),
             GAME_HANDLER(Other_12, GoalSectionStep), GAME_HANDLER(Other_15, GoalPortal_EnterShockwave),
-            GAME_HANDLER(Other_16, GoalSectionPlayerInside), GAME_HANDLER(Draw_0, GoalPortal_Draw),
+            GAME_HANDLER(Other_16, TooltipOwner_PlayerAt), GAME_HANDLER(Draw_0, GoalPortal_Draw),
             GAME_HANDLER(CleanUp_0, GoalSectionCleanUp));

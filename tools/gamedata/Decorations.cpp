@@ -158,6 +158,70 @@ void Price(Image& image, uint32_t colour) {
     image.Set(3, 3, kWhite);
 }
 
+// A straight line of pixels from (x0, y0) to (x1, y1).
+void Line(Image& image, double x0, double y0, double x1, double y1, uint32_t colour) {
+    const int32_t steps = int32_t(std::ceil(std::fmax(std::fabs(x1 - x0), std::fabs(y1 - y0)))) + 1;
+    for (int32_t i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        image.Set(int32_t(std::lround(x0 + (x1 - x0) * t)), int32_t(std::lround(y0 + (y1 - y0) * t)), colour);
+    }
+}
+
+constexpr uint32_t kBone = 0xffd8d8c8, kSteel = 0xffd0d0dc, kEyeGlow = 0xffe0b0ff;
+
+// The scythe held in the hand at (hx, hy), turned by the angle in degrees from upright towards the
+// front (right): the staff reaches further above the hand than below it, and the blade leaves its
+// top towards the front, bending back at the tip.
+void Scythe(Image& image, double hx, double hy, double degrees) {
+    const double a = degrees * M_PI / 180, ux = std::sin(a), uy = -std::cos(a);
+    const double tx = hx + ux * 16, ty = hy + uy * 16;
+    Line(image, hx - ux * 10, hy - uy * 10, tx, ty, kWood);
+    const double fx = -uy, fy = ux;
+    Line(image, tx, ty, tx + fx * 7, ty + fy * 7, kSteel);
+    Line(image, tx + fx * 7, ty + fy * 7, tx + fx * 8 - ux * 2, ty + fy * 8 - uy * 2, kSteel);
+    Line(image, tx + ux, ty + uy, tx + fx * 5 + ux, ty + fy * 5 + uy, Scaled(kSteel, 0.7));
+}
+
+// The reaper facing right, its robe in the middle of the image with room for the swing on either
+// side: a hood with a dark face and two glowing eyes, a robe widening to a tattered hem that sways
+// with the frame, a bony hand, and the scythe. Standing and walking hold the scythe upright; the
+// slash winds it back behind the head, swings it down in front and lifts it part of the way back.
+void Reaper(Image& image, uint32_t colour, const std::string& pose, int32_t frame, int32_t frames) {
+    const int32_t cx = image.width / 2 - 1;
+    const uint32_t rim = Scaled(colour, 2.0) | 0xff000000;
+    for (int32_t y = 15; y < 37; ++y) {
+        const int32_t half = 6 + (y - 15) * 4 / 21;
+        image.Fill(cx - half, y, half * 2 + 1, 1, rim);
+        image.Fill(cx + 1 - half, y, half * 2 - 1, 1, colour);
+    }
+    // The hem's tatters: walking moves them along, standing lets them sway.
+    const int32_t shift = pose == "reaper_walk" ? frame : frame / 2;
+    for (int32_t x = cx - 9; x < cx + 10; ++x) {
+        if ((x + shift) % 3 != 0) image.Fill(x, 37, 1, 1 + (x + shift) % 2 * 2, colour);
+    }
+    Oval(image, cx - 7, 2, 15, 15, rim);
+    Oval(image, cx - 6, 3, 13, 13, colour);
+    Oval(image, cx - 1, 6, 8, 9, kBlack);
+    image.Set(cx + 1, 9, kEyeGlow);
+    image.Set(cx + 4, 9, kEyeGlow);
+
+    constexpr double kSwing[] = {-60, -35, 0, 45, 80, 30};
+    const double degrees = pose == "reaper_slash" ? kSwing[frame * 6 / std::max(frames, 1) % 6] : 0;
+    Scythe(image, cx + 8, 22, degrees);
+    image.Fill(cx + 7, 21, 2, 2, kBone);
+}
+
+// A small ghostly flame bobbing up and down, with two dark eyes and a bright core.
+void Soul(Image& image, uint32_t colour, int32_t frame) {
+    const int32_t w = image.width, h = image.height;
+    const double bob = frame % 4 == 1 || frame % 4 == 2 ? 1 : 0;
+    Oval(image, w * 0.25, 1 + bob, w * 0.5, h * 0.5, (colour & 0xffffff) | 0x90000000);
+    Oval(image, 1, h * 0.3 + bob, w - 2, h * 0.6, colour);
+    Oval(image, w * 0.3, h * 0.55 + bob, w * 0.4, h * 0.25, Scaled(colour, 1.6) | 0xff000000);
+    image.Set(w / 2 - 2, int32_t(h * 0.5 + bob), kBlack);
+    image.Set(w / 2 + 1, int32_t(h * 0.5 + bob), kBlack);
+}
+
 }  // namespace
 
 void DrawDecoration(Image& image, uint32_t colour, const std::string& name, int32_t frame, int32_t frames) {
@@ -173,6 +237,8 @@ void DrawDecoration(Image& image, uint32_t colour, const std::string& name, int3
     else if (name == "pot") Pot(image, colour);
     else if (name == "rim") Rim(image, colour);
     else if (name == "price") Price(image, colour);
+    else if (name.rfind("reaper_", 0) == 0) Reaper(image, colour, name, frame, frames);
+    else if (name == "soul") Soul(image, colour, frame);
 }
 
 }  // namespace gamedata

@@ -11,9 +11,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
-#include <utility>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 

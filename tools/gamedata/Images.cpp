@@ -3,6 +3,7 @@
 #include "gamedata/PictureArt.h"
 #include "gamedata/SceneArt.h"
 #include "gamedata/Decorations.h"
+#include "gamedata/LevelSelectArt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -398,6 +399,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"uibutton", Recipe::UI_BUTTON},
         {"plate", Recipe::PLATE},
         {"decor", Recipe::DECOR},
+        {"levelselect", Recipe::LEVEL_SELECT},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -578,6 +580,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
         {Recipe::PLATE, kPlateShapes, std::size(kPlateShapes), "its shape: plate, right or left"},
         {Recipe::DECOR, kDecorations, std::size(kDecorations), "the decoration it shows, such as torch, lamp or sign"},
+        {Recipe::LEVEL_SELECT, kLevelSelectParts, std::size(kLevelSelectParts), "the level-select piece it shows, such as frame, lock or medal"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -738,6 +741,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::DECOR:
             DrawDecoration(image, colour, text, frame, frames);
+            break;
+        case Recipe::LEVEL_SELECT:
+            DrawLevelSelectPart(image, colour, text);
             break;
     }
     return image;

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -478,6 +480,73 @@ TEST(OptionRows, DescriptionsSlideAndTheBoxGlidesToTheFocusedRow) {
     EXPECT_EQ(p.Frame(p.Child(row1, "Button_Right")), 2) << "the arrow lights up";
     EXPECT_EQ(p.Get(text1, "old_target_x"), slideStart) << "no new slide";
     EXPECT_EQ(p.Get(p.box, "localpos"), boxProgress) << "no new glide";
+}
+
+// What a drawing hands the batch, without the runs it came in.
+std::vector<std::tuple<float, float, float, float, float, float, uint32_t>> Drawn(const std::function<void()>& draw) {
+    BatchCapture capture;
+    capture.Clear();
+    draw();
+    std::vector<std::tuple<float, float, float, float, float, float, uint32_t>> shapes;
+    for (const Quad& q : Quads(capture)) shapes.emplace_back(q.left, q.top, q.right, q.bottom, q.u, q.v, q.colour);
+    return shapes;
+}
+
+// Rows made in each language, whose font corrections differ (3 for English, -2 for the others):
+// the top-aligned drawing takes off what the creation added.
+TEST(OptionRows, DescriptionsStandTwoAndValuesFourPixelsBelowTheRowInEveryLanguage) {
+    Page p;
+    const Value offsets = p.game.global("list_font_y_offsets");
+    p.game.call("ds_list_replace", {offsets, Num(0), Num(3)});
+    p.game.call("ds_list_replace", {offsets, Num(1), Num(-2)});
+    constexpr int kLanguages = 10;
+    for (int language = 0; language < kLanguages; ++language) {
+        p.game.call("variable_global_set", {Text("language"), Num(language)});
+        const std::string name = "row" + std::to_string(language);
+        const int row = p.Row(kChooseShort, name, RowY(language), "mute_on_focus_loss", {Text("OFF"), Text("ON")});
+        const struct {
+            const char* child;
+            int sizeClass, halign;
+            double x, below;
+            std::string text;
+        } kTexts[] = {{"Text_Description", 2, 0, kRowX, 2, name + " label"}, {"Text_Option", 3, 1, kRowX + 337, 4, "OFF"}};
+        for (const auto& t : kTexts) {
+            const auto drawn = Drawn([&] { p.game.call_as(p.Child(row, t.child), "event_user", {Num(5)}); });
+            const auto byHand = Drawn([&] {
+                p.game.call("draw_set_font", {p.game.call("scr_get_font", {Num(t.sizeClass)})});
+                p.game.call("draw_set_halign", {Num(t.halign)});
+                p.game.call("draw_set_valign", {Num(0)});
+                const Value white = Num(kWhite);
+                p.game.call("draw_text_color", {Num(t.x), Num(RowY(language) + t.below), Text(t.text), white, white, white, white, Num(1)});
+            });
+            EXPECT_FALSE(byHand.empty());
+            EXPECT_EQ(drawn, byHand) << t.child << " in language " << language;
+        }
+    }
+}
+
+// A page of the options screen: a section with one row of each kind, the slider focused.
+TEST(OptionRows, GoldenAPageWithOneRowOfEachKind) {
+    Page p;
+    p.game.call("scr_change_setting", {Num(kDisplayMode), Num(1)});
+    p.game.call("scr_change_setting", {Num(kScale), Num(2)});
+    const int line = p.Create(p.page, kLine, "video", {10, 0}, {Text("VIDEO")});
+    const int title = p.Child(line, "Text");
+    EXPECT_EQ(p.Get(title, "color"), 0xff4bc1) << "make_colour_rgb(193, 75, 255)";
+    EXPECT_EQ(p.Get(title, "_alignment"), 0);
+    EXPECT_EQ(p.Get(title, "font"), p.game.call("scr_get_font", {Num(1)}).Number());
+    p.Row(kChoose, "display_mode", RowY(0), "display_mode", {Text("WINDOWED"), Text("BORDERLESS"), Text("FULLSCREEN")});
+    p.Row(kWindowScale, "window_scale", RowY(1), "screen_scale", {Num(1), Num(2), Num(3), Num(4), Num(5), Num(6)});
+    p.Row(kChooseShort, "mute", RowY(2), "mute_on_focus_loss", {Text("OFF"), Text("ON")});
+    p.Row(kSlider, "master_volume", RowY(3), "master_volume", {Num(100), Num(10)});
+    p.Create(p.page, kButtonScript, "reset", {kRowX, RowY(4)}, {Text("reset label"), p.game.global("scr_reset_bindings")});
+    p.Enter("master_volume");
+    p.RunTo(20);
+    const std::string file = "game_option_rows.png";
+    p.game.call("screen_save", {Text(file)});
+    testimage::Image image;
+    ASSERT_TRUE(testimage::ReadPng(p.game.saveArea() + file, &image));
+    EXPECT_TRUE(testimage::MatchesGolden(image, "game_option_rows"));
 }
 
 }  // namespace

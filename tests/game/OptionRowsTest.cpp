@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +30,7 @@ constexpr int kMainMenuRoom = 2;
 constexpr int kEntered = 2;  // the frame in which the main menu is entered
 constexpr int kElement = 468, kMenuScrollable = 475;
 constexpr int kArrowLeft = 128, kArrowRight = 206;
-constexpr int kDescriptionText = 1280, kHighlightBox = 1282, kLine = 1284;
+constexpr int kHighlightBox = 1282, kTabsHighlightBox = 1283, kLine = 1284;
 constexpr int kChoose = 1286, kChooseShort = 1287, kWindowScale = 1288, kSlider = 1289, kButtonScript = 1290;
 constexpr double kWhite = 0xffffff, kGrey = 0x5d5d5d;
 // Setting indices.
@@ -428,6 +429,15 @@ TEST(OptionRows, DescriptionsSlideAndTheBoxGlidesToTheFocusedRow) {
     const int row0 = p.Row(kChooseShort, "first", RowY(0), "mute_on_focus_loss", {Text("OFF"), Text("ON")});
     const int row1 = p.Row(kChooseShort, "second", RowY(1), "v_sync", {Text("OFF"), Text("ON")});
     const int text0 = p.Child(row0, "Text_Description"), text1 = p.Child(row1, "Text_Description");
+    const int tabsBox = p.Create(p.screen, kTabsHighlightBox, "tabs_highlight_box", {102, 25});
+    for (const int box : {p.box, tabsBox}) {
+        EXPECT_EQ(p.Get(box, "_speed"), 12);
+        EXPECT_EQ(p.Get(box, "threshold"), 1);
+    }
+    for (const auto& [name, value] : {std::pair{"x_text", 0}, {"localpos", 1}, {"threshold", 1}, {"_speed", 3},
+                                      {"target_x_inactive", 0}, {"target_x_active", 12}}) {
+        EXPECT_EQ(p.Get(text0, name), value) << name;
+    }
     p.Enter("first");
     p.RunTo(8);
     EXPECT_EQ(p.Get(text0, "x_text"), 12);

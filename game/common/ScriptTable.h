@@ -181,7 +181,7 @@ private:
 // Lists a function of the file in the script table under its full name:
 // GAME_TABLE_FUNCTION(ovl_Script____struct___8_ovl_Object_Obj_Steam_Input_Create_0, GlyphSpriteMap).
 // The body may be a template's instance, commas and all. Table names hold double underscores,
-// which no identifier may, so the declaration is numbered instead.
+// which C++ reserves in identifiers, so the declaration is numbered instead.
 #define GAME_TABLE_FUNCTION(name, ...) GAME_TABLE_FUNCTION_NUMBERED(__COUNTER__, name, __VA_ARGS__)
 #define GAME_TABLE_FUNCTION_NUMBERED(number, name, ...) GAME_TABLE_FUNCTION_DECLARE(number, name, __VA_ARGS__)
 #define GAME_TABLE_FUNCTION_DECLARE(number, name, ...) \

@@ -47,6 +47,10 @@ RValue* ScriptAsset::BindFunctions(RValue* result) const {
     return result;
 }
 
+TableFunction::TableFunction(const char* name, ScriptFunction function, NameIdRecord* record) {
+    Entries().push_back({CodeKind::Script, name, reinterpret_cast<CodeFunction>(function), record});
+}
+
 ObjectHandlers::ObjectHandlers(const char* object, std::initializer_list<HandlerDecl> handlers) {
     for (const HandlerDecl& handler : handlers) {
         const std::string& name = MadeNames().emplace_back(std::string("ovl_Object_") + object + "_" + handler.event);

@@ -6,6 +6,7 @@
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/objects/Method.h"
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -54,15 +55,45 @@ struct EventEntry {
     }
 };
 
-// A method value around a function of this file that no script asset declares, as code that
-// assigns `name = function () {...}` makes one: bound to the instance or struct, entered in the
-// stack trace under the name. MethodOf<SetLocale>("setLocale", code.self).
+// A method value around a function of this file, as code that assigns `name = function () {...}`
+// makes one: bound to the instance or struct (unbound for null), entered in the stack trace under
+// the function's table name. MethodOf<UpdateHandles>(code.self).
 template <ScriptBody Body>
-Value MethodOf(const char* name, TVObjectBase* bound) {
-    ScriptEntry<Body>::record.name = name;
+Value MethodOf(TVObjectBase* bound) {
     Value method;
     VM_MakeMethod(method.raw(), &ScriptEntry<Body>::Run, bound);
     return method;
+}
+
+// The same for a function that the script table does not list, entered in the stack trace under
+// the name. MethodOf<SetLocale>("setLocale", code.self).
+template <ScriptBody Body>
+Value MethodOf(const char* name, TVObjectBase* bound) {
+    ScriptEntry<Body>::record.name = name;
+    return MethodOf<Body>(bound);
+}
+
+// A function of this file that the script table lists under the full name the game gives it,
+// though no script asset declares it: an anonymous method's body, or the constructor of a struct
+// literal ("ovl_Script____struct___<n>_..."), which the game data marks as a constructor.
+class TableFunction {
+public:
+    template <ScriptBody Body>
+    static TableFunction Of(const char* name) {
+        ScriptEntry<Body>::record.name = name;
+        return TableFunction(name, &ScriptEntry<Body>::Run, &ScriptEntry<Body>::record);
+    }
+
+private:
+    TableFunction(const char* name, ScriptFunction function, NameIdRecord* record);
+};
+
+// A new struct built by a struct literal's constructor from the arguments, as the literal builds
+// it: NewStruct<TriggerFeedbackParam>(code).
+template <ScriptBody Constructor, class... Args>
+Value NewStruct(const Code& code, const Args&... args) {
+    const std::array<Value, sizeof...(Args) + 1> values{MethodOf<Constructor>(nullptr), Value(args)...};
+    return code.CallBuiltin(Function<"@@NewOVLObject@@">, values);
 }
 
 // A script function of an asset: its table entry and the global variable that holds it as a method.
@@ -146,6 +177,15 @@ private:
 
 // Declares the object's handlers: GAME_OBJECT(obj_manager, GAME_HANDLER(Create_0, ManagerCreate)).
 #define GAME_OBJECT(object, ...) const ::game::ObjectHandlers s_objectHandlers_##object{#object, {__VA_ARGS__}}
+
+// Lists a function of the file in the script table under its full name:
+// GAME_TABLE_FUNCTION(ovl_Script____struct___8_ovl_Object_Obj_Steam_Input_Create_0, GlyphSpriteMap).
+// The body may be a template's instance, commas and all. Table names hold double underscores,
+// which C++ reserves in identifiers, so the declaration is numbered instead.
+#define GAME_TABLE_FUNCTION(name, ...) GAME_TABLE_FUNCTION_NUMBERED(__COUNTER__, name, __VA_ARGS__)
+#define GAME_TABLE_FUNCTION_NUMBERED(number, name, ...) GAME_TABLE_FUNCTION_DECLARE(number, name, __VA_ARGS__)
+#define GAME_TABLE_FUNCTION_DECLARE(number, name, ...) \
+    const ::game::TableFunction s_tableFunction##number = ::game::TableFunction::Of<__VA_ARGS__>(#name)
 
 // Declares a routine of a room: GAME_ROOM_CODE(ovl_Room_room_blank_Create, RoomBlankCreate).
 #define GAME_ROOM_CODE(routine, body) const ::game::RoomCode s_roomCode_##routine = ::game::RoomCode::Of<body>(#routine)

@@ -27,6 +27,23 @@ Value Member(const Code& code, const Value& record, const char* name) {
     return code.Call<"variable_struct_get">(record, name);
 }
 
+// The records that Create makes: the glyph cache, and the handles of the action sets (the first
+// one given) and of the digital and analog actions, filled in as they are looked up.
+template <int>
+Value EmptyRecord(const Script&) {
+    return {};
+}
+
+Value ActionSetsRecord(const Script& script) {
+    script.Set(Var<"ship_controls">, script.Arg(0));
+    return {};
+}
+
+GAME_TABLE_FUNCTION(ovl_Script____struct___8_ovl_Object_Obj_Steam_Input_Create_0, EmptyRecord<8>);
+GAME_TABLE_FUNCTION(ovl_Script____struct___9_ovl_Object_Obj_Steam_Input_Create_0, ActionSetsRecord);
+GAME_TABLE_FUNCTION(ovl_Script____struct___10_ovl_Object_Obj_Steam_Input_Create_0, EmptyRecord<10>);
+GAME_TABLE_FUNCTION(ovl_Script____struct___11_ovl_Object_Obj_Steam_Input_Create_0, EmptyRecord<11>);
+
 // The sprite of a glyph file, loaded at its first use; a file that cannot be loaded is kept as -1
 // and not tried again.
 Value EnsureSpriteExists(const Script& script) {
@@ -67,20 +84,27 @@ Value CallMethod(const Code& code, const VariableName& method, const Value& argu
     return code.CallScriptValue(code.Get(method), std::span<const Value>(&argument, argument.IsUndefined() ? 0 : 1));
 }
 
+GAME_TABLE_FUNCTION(ovl_Script_anon_ovl_Object_Obj_Steam_Input_Create_0_2280_ovl_Object_Obj_Steam_Input_Create_0,
+                    EnsureSpriteExists);
+GAME_TABLE_FUNCTION(ovl_Script_anon_ovl_Object_Obj_Steam_Input_Create_0_6161_ovl_Object_Obj_Steam_Input_Create_0,
+                    ShowFloatingKeyboard);
+GAME_TABLE_FUNCTION(ovl_Script_anon_ovl_Object_Obj_Steam_Input_Create_0_12202_ovl_Object_Obj_Steam_Input_Create_0,
+                    UpdateHandles);
+
 void InputCreate(const Code& code) {
     code.Call<"steam_input_init">(false);
     code.Call<"steam_input_enable_device_callbacks">();
     code.Call<"steam_utils_enable_callbacks">();
     code.Set(Var<"controllers">, code.Call<"array_create">(0));
-    code.Set(Var<"spriteMap">, code.Call<"@@NewObject@@">());
-    code.Set(Var<"ensureSpriteExists">, MethodOf<EnsureSpriteExists>("ensureSpriteExists", code.self));
-    code.Set(Var<"showFloatingKeyboard">, MethodOf<ShowFloatingKeyboard>("showFloatingKeyboard", code.self));
+    code.Set(Var<"spriteMap">, NewStruct<EmptyRecord<8>>(code));
+    code.Set(Var<"ensureSpriteExists">, MethodOf<EnsureSpriteExists>(code.self));
+    code.Set(Var<"showFloatingKeyboard">, MethodOf<ShowFloatingKeyboard>(code.self));
     const Value nil = code.Call<"int64">("0");
     code.Set(Var<"nil_handle">, nil);
-    code.Set(Var<"action_sets">, code.Call<"@@NewObject@@">("ship_controls", nil));
-    code.Set(Var<"digital_actions">, code.Call<"@@NewObject@@">());
-    code.Set(Var<"analog_actions">, code.Call<"@@NewObject@@">());
-    code.Set(Var<"update_handles">, MethodOf<UpdateHandles>("update_handles", code.self));
+    code.Set(Var<"action_sets">, NewStruct<ActionSetsRecord>(code, nil));
+    code.Set(Var<"digital_actions">, NewStruct<EmptyRecord<10>>(code));
+    code.Set(Var<"analog_actions">, NewStruct<EmptyRecord<11>>(code));
+    code.Set(Var<"update_handles">, MethodOf<UpdateHandles>(code.self));
 }
 
 void LogKeyboard(const Code& code) {

@@ -15,7 +15,9 @@ inline constexpr int kShownItems = 4;
 // given depth, labelled with its position, and lets `fill` set the rest of the i-th one.
 inline void ShowWorkshopItems(const Code& code, double count, const Value& depth,
                               const std::function<void(const Value& button, int i)>& fill) {
-    constexpr int kLeft = 500, kTop = 350, kStep = 100;
+    // The screen is the game's 640 x 360 picture: the column starts below the "User" button and
+    // its fourth button stops short of "Back".
+    constexpr int kLeft = 500, kTop = 200, kStep = 32;
     code.With(Value(kWorkshopItem), [](const Code& item) { item.Call<"instance_destroy">(); });
     for (int i = 0; Less(i, count) && i < kShownItems; ++i) {
         const Value button = code.Call<"instance_create_depth">(kLeft, kTop + kStep * i, depth, kWorkshopItem);

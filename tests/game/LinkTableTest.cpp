@@ -83,8 +83,11 @@ TEST(LinkTableTest, EveryNameResolvesAndEveryScriptIsAGlobalMethodOnceTheGameLoa
     for (const std::string& name : unresolved) list += " " + name;
     EXPECT_TRUE(unresolved.empty()) << "unresolved:" << list;
 
+    // Methods' bodies and struct literals' constructors are reached through the values their code
+    // makes, not through globals.
     for (const std::string& name : ScriptNames(*Code_LinkTable)) {
         if (name.rfind("ovl_Script_", 0) != 0) continue;
+        if (name.rfind("ovl_Script_anon_", 0) == 0 || name.rfind("ovl_Script____struct___", 0) == 0) continue;
         const std::string function = name.substr(std::strlen("ovl_Script_"));
         EXPECT_EQ(Value_Kind(game.global(function).Raw()), uint32_t(VALUE_OBJECT)) << function << " is no global method";
     }

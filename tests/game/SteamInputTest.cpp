@@ -4,6 +4,10 @@
 #include "SteamDemoFixture.h"
 
 #include "platform/window/GameWindowNative.h"
+#include "runtime/code/Script.h"
+#include "runtime/objects/ObjectBase.h"
+
+#include <algorithm>
 
 #include <SDL.h>
 
@@ -176,6 +180,106 @@ TEST_F(SteamInputTest, VisitingTheScreenTwentyTimesLeavesNoGlyphSpriteBehind) {
     }
     EXPECT_EQ(SpriteCount(), sprites);
     EXPECT_EQ(Lines("Loaded origin png ").size(), 20u) << "each visit that draws loads the glyph again";
+}
+
+// The table names of the Create code's records and methods end so.
+constexpr char kCreateCode[] = "ovl_Object_Obj_Steam_Input_Create_0";
+
+std::string RecordName(const std::string& chain) { return "ovl_Script____struct___" + chain + "_" + kCreateCode; }
+
+class SteamInputRecordsTest : public SteamInputTest {
+protected:
+    // A value as text: a record as its number and its members in name order, an array as its
+    // elements, anything else as `string` gives it.
+    std::string Describe(const Value& value) {
+        if (game_->call("is_array", {value}).Number() != 0) {
+            std::string text = "[";
+            const int length = int(game_->call("array_length", {value}).Number());
+            for (int i = 0; i < length; ++i) {
+                text += (i ? "," : "") + Describe(game_->call("array_get", {value, Value::Of(i)}));
+            }
+            return text + "]";
+        }
+        if (game_->call("is_struct", {value}).Number() == 0) return game_->call("string", {value}).Text();
+        const Value names = game_->call("variable_struct_get_names", {value});
+        std::vector<std::string> members;
+        for (int i = 0; i < int(game_->call("array_length", {names}).Number()); ++i) {
+            members.push_back(game_->call("array_get", {names, Value::Of(i)}).Text());
+        }
+        std::sort(members.begin(), members.end());
+        std::string text = MadeBy(value) + "{";
+        for (size_t i = 0; i < members.size(); ++i) {
+            text += (i ? "," : "") + members[i] + ":" +
+                    Describe(game_->call("variable_struct_get", {value, Value::Of(members[i])}));
+        }
+        return text + "}";
+    }
+    // The number of the struct literal whose constructor made the record ("" for none).
+    static std::string MadeBy(const Value& record) {
+        const char* made = record.Raw()->object->className;
+        const std::string name = made ? made : "";
+        const std::string prefix = "ovl_Script____struct___";
+        if (!name.starts_with(prefix)) return "";
+        return name.substr(prefix.size(), name.find('_', prefix.size()) - prefix.size());
+    }
+    // A record made by the constructor of that table name, as a struct literal makes it.
+    Value Build(const std::string& table) { return game_->call("@@NewOVLObject@@", {Constructor(table)}); }
+    Value Build(const std::string& table, double a, double b, double c) {
+        return game_->call("@@NewOVLObject@@", {Constructor(table), Value::Of(a), Value::Of(b), Value::Of(c)});
+    }
+    static Value Constructor(const std::string& table) {
+        const int32_t script = Script_Find(table.c_str());
+        EXPECT_GE(script, 0) << table;
+        return Value::Of(CALLABLE_SCRIPT_BASE + script);
+    }
+};
+
+TEST_F(SteamInputRecordsTest, CreateMakesItsRecordsAndMethodsThroughTheirTableEntries) {
+    Enter({});
+    Run(1);
+    const int screen = Screen();
+    EXPECT_EQ(Describe(game_->var(screen, "spriteMap")), "8{}");
+    EXPECT_EQ(MadeBy(game_->var(screen, "action_sets")), "9");
+    EXPECT_EQ(MadeBy(game_->var(screen, "digital_actions")), "10");
+    EXPECT_EQ(MadeBy(game_->var(screen, "analog_actions")), "11");
+    EXPECT_EQ(Describe(Build(RecordName("9"), 5, 0, 0)), "9{ship_controls:5}") << "the first value given";
+    const std::pair<const char*, const char*> kMethods[] = {
+        {"ensureSpriteExists", "2280"}, {"showFloatingKeyboard", "6161"}, {"update_handles", "12202"}};
+    for (const auto& [method, number] : kMethods) {
+        EXPECT_EQ(game_->call("script_get_name", {game_->var(screen, method)}).Text(),
+                  std::string("ovl_Script_anon_") + kCreateCode + "_" + number + "_" + kCreateCode);
+    }
+}
+
+// The trigger-effect records, each from its own constructor; a record holds new records of the
+// constructors nested in its own.
+TEST_F(SteamInputRecordsTest, EveryTriggerEffectRecordStartsWithItsFields) {
+    Enter({});
+    const std::string zeros = "[0,0,0,0,0,0,0,0,0,0]";
+    const std::string feedback = "15{position:0,strength:0}", weapon = "16{end_position:0,start_position:0,strength:0}",
+                      vibration = "17{amplitude:0,frequency:0,position:0}", multiFeedback = "18{strength:" + zeros + "}",
+                      slope = "19{end_position:0,end_strength:0,start_position:0,start_strength:0}",
+                      multiVibration = "20{amplitude:" + zeros + ",frequency:0}";
+    const std::string data = "14{feedback_param:" + feedback + ",multiple_position_feedback_param:" + multiFeedback +
+                             ",multiple_position_vibration_param:" + multiVibration + ",slope_feedback_param:" + slope +
+                             ",vibration_param:" + vibration + ",weapon_param:" + weapon + "}";
+    const struct {
+        std::string chain, made;
+    } kRecords[] = {
+        {"13", "13{command_data:" + data + ",mode:6}"},
+        {"14____struct___13", data},
+        {"15____struct___14____struct___13", feedback},
+        {"16____struct___14____struct___13", weapon},
+        {"17____struct___14____struct___13", vibration},
+        {"18____struct___14____struct___13", multiFeedback},
+        {"19____struct___14____struct___13", slope},
+        {"20____struct___14____struct___13", multiVibration},
+        {"21", "21{command_data:22{},mode:0}"},
+        {"22____struct___21", "22{}"},
+    };
+    for (const auto& [chain, made] : kRecords) EXPECT_EQ(Describe(Build(RecordName(chain))), made) << chain;
+    EXPECT_EQ(Describe(Build(RecordName("12"), 3, 40, 7)), "12{command:[40,7],trigger_mask:3}");
+    for (const std::string& line : game_->console()) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // item button applies to its item.
 #include "SteamDemoFixture.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,8 +17,8 @@ constexpr int kWorkshopRoom = 148;
 
 class SteamWorkshopTest : public Fixture {
 protected:
-    void ToWorkshop(std::vector<std::pair<const char*, const char*>> switches = {}) {
-        Boot({}, std::move(switches));
+    void ToWorkshop(std::vector<std::pair<const char*, const char*>> switches = {}, const std::string& input = {}) {
+        Boot(input, std::move(switches));
         EnterDemo();
         Goto(kWorkshopRoom);
     }
@@ -44,7 +45,7 @@ protected:
         ASSERT_EQ(items.size(), 4u);
         for (size_t i = 0; i < items.size(); ++i) {
             EXPECT_EQ(game_->var(items[i], "x").Number(), 500);
-            EXPECT_EQ(game_->var(items[i], "y").Number(), 350 + 100 * double(i));
+            EXPECT_EQ(game_->var(items[i], "y").Number(), 200 + 32 * double(i));
             EXPECT_EQ(game_->var(items[i], "text").Text(), "Item " + std::to_string(i));
         }
     }
@@ -52,6 +53,13 @@ protected:
         int count = 0;
         for (int sprite = 0; sprite < 2000; ++sprite) count += game_->call("sprite_exists", {Value::Of(sprite)}).Number() != 0;
         return count;
+    }
+    struct Box {
+        double left, top, right, bottom;
+    };
+    Box BoxOf(int instance) {
+        return {game_->var(instance, "bbox_left").Number(), game_->var(instance, "bbox_top").Number(),
+                game_->var(instance, "bbox_right").Number(), game_->var(instance, "bbox_bottom").Number()};
     }
     bool ActionsVisible() { return game_->var(Only("Obj_Steam_UGC_Item_Actions"), "visible").Number() != 0; }
 };
@@ -88,6 +96,40 @@ TEST_F(SteamWorkshopTest, QueriesAndTheSubscribedListShowFourItemButtons) {
     Press("Obj_Steam_UGC_Query_User");
     EXPECT_TRUE(Items().empty()) << "the user has no item of its own";
     EXPECT_EQ(Calls("steam_ugc_create_query_user").at(0).arguments, "[0.0,0.0,2.0,1.0]");
+}
+
+// The screen is the game's 640 x 360 picture: the item buttons must lie on it, clear of the
+// screen's other buttons, and a click where the last one is drawn must reach it.
+TEST_F(SteamWorkshopTest, EveryItemButtonLiesOnTheScreenAndTheLastTakesAClick) {
+    constexpr int kClickFrame = 20;
+    ToWorkshop({{"STEAMWORKS_WORKSHOP_ITEMS", "6"}}, "frame " + std::to_string(kClickFrame) + " click 500 296\n");
+    Press("Obj_Steam_UGC_Query_All");
+    const std::vector<int> items = Items();
+    ASSERT_EQ(items.size(), 4u);
+    std::vector<int> others;
+    for (const char* object : {"Obj_Steam_Goto", "Obj_Steam_UGC_Create", "Obj_Steam_UGC_Query_All",
+                               "Obj_Steam_UGC_Query_User", "Obj_Steam_UGC_Subscribed"}) {
+        others.push_back(Only(object));
+    }
+    const auto apart = [](const Box& a, const Box& b) {
+        return a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Box box = BoxOf(items[i]);
+        EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right < 640 && box.bottom < 360) << "item " << i;
+        EXPECT_EQ(box.right - box.left + 1, 160) << "as wide as the screen's other buttons";
+        for (size_t next = i + 1; next < items.size(); ++next) EXPECT_TRUE(apart(box, BoxOf(items[next]))) << i;
+        for (const int other : others) EXPECT_TRUE(apart(box, BoxOf(other))) << "item " << i << ", instance " << other;
+    }
+    ASSERT_LT(frame_, kClickFrame);
+    s_typed = {"5"};
+    RunTo(kClickFrame + 3);
+    EXPECT_EQ(Lines("Option: 5").size(), 1u);
+    const std::vector<LoggedCall> details = Calls("steam_ugc_request_item_details");
+    ASSERT_EQ(details.size(), 1u);
+    char last[64];
+    std::snprintf(last, sizeof last, "[%.1f,60.0]", game_->var(items[3], "item").Number());
+    EXPECT_EQ(details[0].arguments, last) << "the fourth item's";
 }
 
 TEST_F(SteamWorkshopTest, ItemActionsInstallInfoUnsubscribeDeleteAndCancel) {

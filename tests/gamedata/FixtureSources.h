@@ -93,6 +93,7 @@ ovl_RoomCC_rm_start_0_PreCreate
 ovl_Object_obj_player_Create_0
 ovl_Script_scr_jump
 ovl_RoomCC_rm_stub_0_Create
+ovl_Script____struct___1_scr_jump_ovl_Script_scr_jump
 )"},
 };
 

@@ -39,7 +39,9 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "  function store_open id 0 result 1 external store_open arguments 1 2\n",
         "  function store_close id 1 result 2 external store_close_all arguments\n",
         "  option key type 2 value YWI=\n",  // the value in Base64
-        "script 0 ovl_Script_scr_jump code 6",
+        "script 0 ovl_Script_scr_jump code 6\n",
+        // A struct literal's constructor is marked as one: new may call it.
+        "script 1 ovl_Script____struct___1_scr_jump_ovl_Script_scr_jump code 8 constructor\n",
         // ASCII and Latin-1 from DejaVu Sans; the hole at 1 is a copy of font 0.
         "font 0 fnt_small \"DejaVu Sans\" size 8 chars 32-255 ", " glyphs 191 ",
         "font 1 fnt_placeholder_1 \"DejaVu Sans\" size 8 chars 32-255 ",

@@ -83,7 +83,9 @@ void WriteWordList(DataFileWriter& writer, const char* tag, const std::vector<in
 
 void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts) {
     Chunk& c = writer.Add("SCPT");
-    WriteRecordList(c, scripts, [&c](const ScriptDef& script) { c.String(script.name).I32(script.codeIndex); });
+    WriteRecordList(c, scripts, [&c](const ScriptDef& script) {
+        c.String(script.name).U32(uint32_t(script.codeIndex) | (script.constructor ? 0x80000000u : 0));
+    });
 }
 
 namespace {

@@ -43,6 +43,7 @@ struct ScriptDef {
     std::string name;
     int32_t codeIndex = 0;
     bool empty = false;  // a hole in the table
+    bool constructor = false;  // a function that new may call: its code index carries the top bit
 };
 void WriteScripts(DataFileWriter& writer, const std::vector<ScriptDef>& scripts);
 

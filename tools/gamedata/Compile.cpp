@@ -28,6 +28,7 @@ constexpr std::pair<const char*, int32_t> kEventWords[] = {
 constexpr const char* kObjectPrefix = "ovl_Object_";
 constexpr const char* kGlobalPrefix = "ovl_GlobalScript_";
 constexpr const char* kScriptPrefix = "ovl_Script_";
+constexpr const char* kStructConstructorPrefix = "ovl_Script____struct___";  // a struct literal's constructor
 constexpr const char* kRoomCodePrefix = "ovl_RoomCC_";
 constexpr const char* kRoomCreatePrefix = "ovl_Room_";  // a room's own Create code
 
@@ -107,7 +108,7 @@ Listing ReadListing(const GameSource& game) {
         } else if (StartsWith(name, kGlobalPrefix)) {
             listing.globalScripts.push_back(code);
         } else if (StartsWith(name, kScriptPrefix)) {
-            listing.scripts.push_back({name, code, false});
+            listing.scripts.push_back({name, code, false, StartsWith(name, kStructConstructorPrefix)});
         } else if (StartsWith(name, kRoomCodePrefix)) {
             std::string rest = name.substr(std::string(kRoomCodePrefix).size()), kind, number;
             RoomCode roomCode;

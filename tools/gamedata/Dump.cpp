@@ -381,7 +381,9 @@ void DumpWords(const View& v, const std::string& tag, uint32_t at, std::string& 
 
 void DumpScripts(const View& v, uint32_t at, std::string& out) {
     v.ForEachRecord(at, [&](uint32_t i, uint32_t record) {
-        Line(out, "script " + std::to_string(i) + " " + v.String(v.U32(record)) + " code " + std::to_string(v.I32(record + 4)));
+        const uint32_t code = v.U32(record + 4);
+        Line(out, "script " + std::to_string(i) + " " + v.String(v.U32(record)) + " code " +
+                      std::to_string(code & 0x7fffffffu) + (code & 0x80000000u ? " constructor" : ""));
     });
 }
 

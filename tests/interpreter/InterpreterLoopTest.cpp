@@ -13,6 +13,7 @@
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/values/Array.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,7 @@ enum Script {
     MANY_ARGUMENTS,
     REPORTS_AN_ERROR,
     POPS_PAST_ITS_BASE,
+    REPORTS_KEEPING_ITS_ARGUMENTS,
 };
 
 BytecodeGame LoopGame() {
@@ -91,6 +93,7 @@ BytecodeGame LoopGame() {
         {"many_arguments", "push.v builtin.argument_count\npop.v.v global.count\npush.i 7999\npush.v arg.argument[]\n", 8000},
         {"reports_an_error", "push.s \"stored\"\npop.v.s arg.argument0\npush.v arg.argument5\npush.v stacktop.hp\n"},
         {"pops_past_its_base", "push.i 1\nconv.i.v\npopz.v\npopz.v\npush.i 2\nconv.i.v\n"},
+        {"reports_keeping_its_arguments", "push.v arg.argument5\npush.v stacktop.hp\n"},
     };
     return game;
 }
@@ -135,31 +138,47 @@ TEST_F(InterpreterLoop, TheStackGrowsAndKeepsItsValuesInOrder) {
 
 TEST_F(InterpreterLoop, AStoreIntoArgument0ReachesTheCallersArray) {
     CCode* code = Script_GetByIndex(WRITE_ARGUMENT0)->code;
+    // The caller's text is released once, by the store that replaced it.
     RValue args[2];
-    Value_InitReal(&args[0], 1);
+    Value_InitString(&args[0], "given");
     Value_InitReal(&args[1], 2);
     RValue result;
     Value_InitUnset(&result);
     VM_Execute(code, g_GlobalObject, g_GlobalObject, &result, nullptr, 2, args);
+    ASSERT_EQ(Value_Kind(&args[0]), VALUE_REAL);
     EXPECT_EQ(args[0].real, 9);
     EXPECT_EQ(args[1].real, 2);
 }
 
-// The run took over the caller's values and its store released the one in argument0: the caller
-// gets the slots back even while an exception passes, so that it frees each value once.
-TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehind) {
-    RValue args[1];
-    Value_InitString(&args[0], "given");
-    const ArgumentFrame before = VM_Arguments;
-    EXPECT_THROW(VM_Execute(Script_GetByIndex(REPORTS_AN_ERROR)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr,
-                            1, args),
-                 TVOVLException);
-    EXPECT_EQ(VM_CurrentFrame, nullptr);
-    EXPECT_EQ(VM_Arguments.args, before.args);
-    EXPECT_EQ(VM_Arguments.count, before.count);
-    ASSERT_EQ(Value_Kind(&args[0]), VALUE_STRING);
-    EXPECT_STREQ(args[0].str->text, "stored");
-    Value_Free(&args[0]);
+// While an exception passes, the caller keeps the values it gave, whether or not the run stored
+// over them, with the counts they had: each is still alive and released exactly once by its owner.
+TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehindAndTheArgumentsAsGiven) {
+    for (Script script : {REPORTS_AN_ERROR, REPORTS_KEEPING_ITS_ARGUMENTS}) {
+        SCOPED_TRACE(script);
+        RValue args[2];
+        Value_InitString(&args[0], "given");
+        Value_InitUnset(&args[1]);
+        Value_SetArray(&args[1], Array_Create());
+        const CountedString* text = args[0].str;
+        RefDynamicArrayOfRValue* array = args[1].array;
+        const int32_t arrayCount = array->refCount;
+        const ArgumentFrame before = VM_Arguments;
+        EXPECT_THROW(VM_Execute(Script_GetByIndex(script)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr, 2,
+                                args),
+                     TVOVLException);
+        EXPECT_EQ(VM_CurrentFrame, nullptr);
+        EXPECT_EQ(VM_Arguments.args, before.args);
+        EXPECT_EQ(VM_Arguments.count, before.count);
+        ASSERT_EQ(Value_Kind(&args[0]), VALUE_STRING);
+        EXPECT_EQ(args[0].str, text);
+        EXPECT_STREQ(args[0].str->text, "given");
+        EXPECT_EQ(args[0].str->refs, 1);
+        ASSERT_EQ(Value_Kind(&args[1]), VALUE_ARRAY);
+        EXPECT_EQ(args[1].array, array);
+        EXPECT_EQ(array->refCount, arrayCount);
+        Value_Free(&args[0]);
+        Value_Free(&args[1]);
+    }
 }
 
 TEST_F(InterpreterLoop, WhileReportsAreSuppressedAnErrorEndsTheRunQuietly) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 VMExecFrame* VM_CurrentFrame = nullptr;
 bool VM_TraceScripts = false;
@@ -35,13 +36,7 @@ public:
         Bytecode_Store(frame->base, outermost);
         if (frame->outer) frame->outer->inner = nullptr;
         VM_CurrentFrame = frame->outer;
-        // The caller's array takes the values back whatever ended the run: its old references may
-        // have been released by stores into the arguments.
-        if (frame->argumentCount > 0) {
-            auto* slots = reinterpret_cast<uint8_t*>(frame->arguments);
-            if (callerCount_ > 0) std::memcpy(callerArgs_, slots, size_t(callerCount_) * sizeof(RValue));
-            for (int32_t i = callerCount_; i < frame->argumentCount; ++i) VM_ReleaseValue(slots + size_t(i) * sizeof(RValue));
-        }
+        GiveArgumentsBack(frame, std::uncaught_exceptions() > uncaught_);
         VM_Arguments = saved_;
         VM_ReturnStackBlock(frame->stackBlock, frame->blockSize);
         if (!frame->localsNotOwned) VM_FreeLocals(frame->locals);
@@ -50,10 +45,32 @@ public:
     RunScope& operator=(const RunScope&) = delete;
 
 private:
+    // The caller's array gets the run's argument values back, so that it sees stores into them;
+    // while an exception unwinds it keeps the values it gave instead. Those must still be alive
+    // then although a store may have released them: the run holds a reference of its own on every
+    // given text (texts are freed by their count), and gives a replaced array its count back
+    // (arrays are freed only by the collector, which does not run inside a run; taking the count
+    // at the start would make writes into the array copy it).
+    void GiveArgumentsBack(VMExecFrame* frame, bool unwinding) {
+        RValue* slots = frame->arguments;
+        for (int32_t i = 0; i < callerCount_; ++i) {
+            RValue given = callerArgs_[i];
+            if (!unwinding || std::memcmp(&slots[i], &given, sizeof(RValue)) == 0) {
+                callerArgs_[i] = slots[i];
+                if (Value_Kind(&given) == VALUE_STRING) Value_Free(&given);
+                continue;
+            }
+            if (Value_Kind(&given) == VALUE_ARRAY && given.array) given.array->AddRef();
+            Value_Free(&slots[i]);
+        }
+        for (int32_t i = callerCount_; i < frame->argumentCount; ++i) Value_Free(&slots[i]);
+    }
+
     VMExecFrame* frame_;
     RValue* callerArgs_;
     int32_t callerCount_;
     ArgumentFrame saved_;
+    int uncaught_ = std::uncaught_exceptions();
 };
 
 }  // namespace
@@ -85,6 +102,10 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
     // given ones read undefined.
     uint8_t* slots = frame.stackBlock + frame.blockSize - sizeof(RValue) - size_t(slotCount) * sizeof(RValue);
     if (argc > 0) std::memcpy(slots, args, size_t(argc) * sizeof(RValue));
+    // The run's own hold on the given texts (see RunScope).
+    for (int32_t i = 0; i < argc; ++i) {
+        if (Value_Kind(&args[i]) == VALUE_STRING && args[i].str) ++args[i].str->refs;
+    }
     for (int32_t i = argc; i < slotCount; ++i) VM_StoreValue(slots + size_t(i) * sizeof(RValue), VM_Undefined());
     frame.arguments = reinterpret_cast<RValue*>(slots);
     frame.argumentCount = slotCount;

@@ -66,6 +66,8 @@ VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
         if (id >= 0 && id < VM_SCRIPT_ID_BASE) return DoCallBuiltinFast;
         if (id >= VM_SCRIPT_ID_BASE && id < kExtensionBase && id != kScriptFromArgument) return DoCallScriptFast;
     }
+    if (VMHandler typed = VM_TypedArithmeticHandler(word)) return typed;
+    if (VMHandler typed = VM_TypedComparisonHandler(word)) return typed;
     return OpcodeTable[opcode & 0x1f];
 }
 

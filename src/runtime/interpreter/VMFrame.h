@@ -9,6 +9,15 @@ struct RValue;
 struct TryRecord;
 struct TVObjectBase;
 
+// A member cell of a locals object, remembered by its id (see VM_LocalCell).
+struct VMLocalCell {
+    const TVObjectBase* locals;
+    RValue* cell;
+    int32_t id;
+    uint32_t epoch;  // Object_MemberCellEpoch when it was remembered
+};
+inline constexpr uint32_t VM_LOCAL_CELLS = 16;
+
 // The record of one run of the interpreter (VM_Execute), on the native stack. Nested runs (a
 // builtin running interpreted code) link through inner and outer.
 struct VMExecFrame {
@@ -37,6 +46,7 @@ struct VMExecFrame {
     VMHandler* handlers;
     int32_t* offsetMap;
     bool stopped;  // a quiet error ended the run: the stack holds no result
+    VMLocalCell localCells[VM_LOCAL_CELLS];  // by id modulo their count
 };
 
 // What the value stack holds directly below a function's arguments: the caller's state, once for

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/VMFrame.h"
 
 #include <cstdint>
@@ -11,3 +12,27 @@ void VM_CheckGuard(const VMCallRecord& record);
 
 // The handler of every opcode byte by its low 5 bits.
 extern const VMHandler OpcodeTable[32];
+
+// Slots of OpcodeTable that the threaded form's choice of handlers names.
+enum OpcodeSlot : uint32_t { SLOT_MUL = 8, SLOT_DIV = 9, SLOT_ADD = 12, SLOT_SUB = 13, SLOT_SET = 21 };
+
+// The pairs of item types (type 1, type 2) that operators and comparisons have handlers fixed to,
+// chosen when the threaded form is built: a variable with a variable, an int32 or a double.
+inline constexpr uint32_t VM_TYPE_PAIRS[5][2] = {{TYPE_VARIABLE, TYPE_VARIABLE},
+                                                 {TYPE_INT32, TYPE_VARIABLE},
+                                                 {TYPE_VARIABLE, TYPE_INT32},
+                                                 {TYPE_DOUBLE, TYPE_VARIABLE},
+                                                 {TYPE_VARIABLE, TYPE_DOUBLE}};
+
+// The index in VM_TYPE_PAIRS of the instruction's types, or -1.
+inline int32_t VM_TypePairIndex(uint32_t word) {
+    for (int32_t i = 0; i < 5; ++i) {
+        if (Bytecode_Type1(word) == VM_TYPE_PAIRS[i][0] && Bytecode_Type2(word) == VM_TYPE_PAIRS[i][1]) return i;
+    }
+    return -1;
+}
+
+// The handler of an add, sub, mul or div, or of a numeric comparison, fixed to its item types; null
+// where only the general handler fits.
+VMHandler VM_TypedArithmeticHandler(uint32_t word);
+VMHandler VM_TypedComparisonHandler(uint32_t word);

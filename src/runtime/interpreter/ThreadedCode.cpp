@@ -86,6 +86,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     auto* offsetMap = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * size_t(words + 1), __FILE__, __LINE__, false));
     for (int32_t i = 0; i <= words; ++i) offsetMap[i] = -1;
     std::vector<VMHandler> handlers;
+    std::vector<int32_t> starts;
     std::vector<int32_t> targets;  // (instruction offset, target) pairs
     const char* refusal = nullptr;
     int32_t at = 0;
@@ -108,6 +109,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
             }
             offsetMap[at / 4] = int32_t(handlers.size());
             handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
+            starts.push_back(at);
             at += length;
             continue;
         }
@@ -126,8 +128,11 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
         return false;
     }
     handlers.push_back(nullptr);
+    starts.push_back(size);
     buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));
     for (size_t i = 0; i < handlers.size(); ++i) buffer->handlers[i] = handlers[i];
+    buffer->starts = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * starts.size(), __FILE__, __LINE__, false));
+    for (size_t i = 0; i < starts.size(); ++i) buffer->starts[i] = starts[i];
     buffer->offsetMap = offsetMap;
     VMBuffer_Register(buffer);
     return true;
@@ -140,6 +145,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
     if (registered != buffer) {
         if (registered) {
             buffer->handlers = registered->handlers;
+            buffer->starts = registered->starts;
             buffer->offsetMap = registered->offsetMap;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
@@ -147,6 +153,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
         }
     }
     frame->handlers = buffer->handlers;
+    frame->starts = buffer->starts;
     frame->offsetMap = buffer->offsetMap;
     const int32_t pc = frame->pc;
     if (pc < 0 || pc > buffer->size || pc % 4 != 0 || buffer->offsetMap[pc / 4] < 0) {

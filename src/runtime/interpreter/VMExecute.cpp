@@ -1,4 +1,6 @@
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/Handlers.h"
+#include "runtime/interpreter/LocalCells.h"
 
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
@@ -143,39 +145,99 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
 
 namespace {
 
-// The dispatch loop. The normal loop runs the threaded form; the debug loop dispatches each word
-// through the opcode table, so that breakpoint words written into the code take effect, and looks
-// before each instruction for a due poll, the end of a step or a pause request.
+// The instructions of the debug loop: each word dispatched through the opcode table, so that
+// breakpoint words written into the code take effect, after a look for a due poll, the end of a
+// step or a pause request. Returns at the end of the running function's code.
+uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
+    while (frame->pc < frame->codeSize) {
+        if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
+            sp = VM_EnsureStack(frame, sp, 0);
+        frame->current = frame->pc;
+        if (VM_DebugBreaksHere(frame)) {
+            sp = VM_DoBreakpoint(sp, frame);
+            continue;
+        }
+        const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
+        frame->pc += int32_t(Bytecode_InstructionSize(word));
+        sp = OpcodeTable[Bytecode_Opcode(word) & 0x1f](word, sp, frame->codeBytes + frame->current + 4, frame);
+    }
+    return sp;
+}
+
+// The instructions of the normal loop, through the threaded form. The commonest steps (a whole
+// local pushed or stored, an integer pushed, a branch) run here with the pc and the instruction
+// index kept in registers, as their handlers would run them; every other instruction, and these
+// wherever their handler would do more, goes to its handler with the frame brought up to date,
+// and the loop takes the pc, index, code and stack back from the frame afterwards, since the
+// handler may have branched, called, returned or grown the stack. Returns at the end of the
+// running function's code.
+uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
+    if (frame->pc >= frame->codeSize) return sp;
+    frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+    for (;;) {
+        if (frame->pc >= frame->codeSize) return sp;
+        // Only the index is carried from one step to the next: an instruction's place and word are
+        // read by it, and wait on no load of the instruction before.
+        int32_t index = frame->instructionIndex;
+        const int32_t size = frame->codeSize;
+        const uint8_t* code = frame->codeBytes;
+        const VMHandler* handlers = frame->handlers;
+        const int32_t* starts = frame->starts;
+        const uint8_t* limit = frame->stackBlock + VM_STACK_MARGIN;
+        for (;;) {
+            const int32_t pc = starts[index];
+            if (pc >= size) {
+                frame->pc = pc;
+                frame->instructionIndex = index;
+                return sp;
+            }
+            if (sp < limit) [[unlikely]] {
+                frame->pc = pc;
+                frame->instructionIndex = index;
+                sp = VM_EnsureStack(frame, sp, 0);
+                break;
+            }
+            const uint32_t word = Bytecode_Load<uint32_t>(code + pc);
+            const VMHandler handler = handlers[index];
+            uint8_t* done = nullptr;
+            if (handler == DoPushLocalFast) {
+                done = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+            } else if (handler == DoPopLocalFast) {
+                done = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+            } else if (handler == DoPushI) {
+                done = sp - 4;
+                Bytecode_Store(done, Bytecode_Short(word));
+            } else if ((handler == DoBt || handler == DoBf) && VM_BranchNeedsNoPump() &&
+                       uint64_t(frame->base - sp) >= 4) {
+                ++VM_BranchCount;
+                const bool truth = Bytecode_Load<int32_t>(sp) != 0;
+                sp += 4;
+                index = truth == (handler == DoBt) ? frame->offsetMap[(pc + Bytecode_BranchWords(word) * 4) / 4]
+                                                   : index + 1;
+                continue;
+            }
+            if (done) [[likely]] {
+                sp = done;
+                ++index;
+                continue;
+            }
+            frame->current = pc;
+            frame->pc = starts[index + 1];
+            frame->instructionIndex = index + 1;
+            sp = handler(word, sp, code + pc + 4, frame);
+            break;
+        }
+    }
+}
+
+// The dispatch loop, normal or under a debugger link.
 template <bool kDebug>
 uint8_t* RunLoop(VMExecFrame* frame) {
     const int32_t savedCount = VM_Arguments.count;
     uint8_t* sp = frame->base;
     for (;;) {
-        VMHandler handler = nullptr;
-        if (!kDebug && frame->pc < frame->codeSize) {
-            frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-            handler = frame->handlers[frame->instructionIndex++];
-        }
         try {
-            while (frame->pc < frame->codeSize) {
-                if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
-                    sp = VM_EnsureStack(frame, sp, 0);
-                frame->current = frame->pc;
-                if constexpr (kDebug) {
-                    if (VM_DebugBreaksHere(frame)) {
-                        sp = VM_DoBreakpoint(sp, frame);
-                        continue;
-                    }
-                }
-                const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
-                frame->pc += int32_t(Bytecode_InstructionSize(word));
-                if constexpr (kDebug) {
-                    sp = OpcodeTable[Bytecode_Opcode(word) & 0x1f](word, sp, frame->codeBytes + frame->current + 4, frame);
-                } else {
-                    sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
-                    handler = frame->handlers[frame->instructionIndex++];
-                }
-            }
+            sp = kDebug ? RunDebugInstructions(frame, sp) : RunThreaded(frame, sp);
         } catch (const TVOVLException& exception) {
             // An interpreted try block of this run takes it; else it goes on out of the run.
             VM_CurrentFrame = frame;

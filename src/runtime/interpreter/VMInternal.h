@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/VMFrame.h"
 
 #include <cstdint>
@@ -12,6 +13,12 @@ void VM_CheckGuard(const VMCallRecord& record);
 
 // The handler of every opcode byte by its low 5 bits.
 extern const VMHandler OpcodeTable[32];
+
+// Every this many branches the window's messages are handled (at the branch after a count whose low
+// bits are all set), so that a long loop keeps the window alive.
+inline constexpr uint32_t VM_PUMP_EVERY = 0xfff;
+// Whether the next branch only counts, handling no messages.
+inline bool VM_BranchNeedsNoPump() { return (VM_BranchCount & VM_PUMP_EVERY) != VM_PUMP_EVERY; }
 
 // Slots of OpcodeTable that the threaded form's choice of handlers names.
 enum OpcodeSlot : uint32_t { SLOT_MUL = 8, SLOT_DIV = 9, SLOT_ADD = 12, SLOT_SUB = 13, SLOT_SET = 21 };

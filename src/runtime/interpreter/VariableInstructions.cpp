@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Handlers.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/LocalCells.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/VariableReference.h"
 
@@ -436,20 +437,6 @@ int32_t DeleteResult(const VMExecFrame* frame, const VariableAccess& access) {
     return member && Value_Kind(member) == VALUE_UNDEFINED;
 }
 
-// The member cell of a local, remembered in the frame by the id: the cells of a member map stay
-// where they are until a member is removed or the object is freed, which changes the epoch. Slots
-// are read directly, never remembered. With create, a missing member is made.
-template <bool kCreate>
-RValue* LocalCell(VMExecFrame* frame, TVObjectBase* locals, int32_t id) {
-    if (locals->slots && uint32_t(id) < locals->slotCount) return &locals->slots[id];
-    VMLocalCell& remembered = frame->localCells[uint32_t(id) % VM_LOCAL_CELLS];
-    if (remembered.locals == locals && remembered.id == id && remembered.epoch == Object_MemberCellEpoch) [[likely]]
-        return remembered.cell;
-    RValue* cell = kCreate ? locals->GetOrAddMember(id) : locals->FindMember(id);
-    if (cell) remembered = {locals, cell, id, Object_MemberCellEpoch};
-    return cell;
-}
-
 }  // namespace
 
 bool VM_TypedValue(uint32_t type, const uint8_t* at, RValue* value) { return ValueFromStack(type, true, at, value); }
@@ -576,24 +563,17 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* 
 }
 
 uint8_t* DoPushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
-    const uint32_t reference = Bytecode_Load<uint32_t>(operand);
-    // The whole value of a set local: a copy with its references. Everything else (elements,
-    // references to elements, an unset member) takes the general path and its reports.
-    if (TVObjectBase* locals = frame->locals;
-        locals && (reference & (VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD | VARIABLE_AS_REFERENCE)) ==
-                      (VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD)) [[likely]] {
-        const RValue* member = LocalCell<false>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
-        if (member && Value_Kind(member) != VALUE_UNSET && !Value_IsCounted(member->kind)) [[likely]] {
-            sp -= sizeof(RValue);
-            VM_StoreValue(sp, *member);
-            return sp;
-        }
-    }
+    // Everything but a whole local without references (elements, references to elements, an unset
+    // member, counted values) takes the general path and its reports.
+    if (uint8_t* pushed = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(operand), sp)) [[likely]]
+        return pushed;
     return VM_PushVariable(word, sp, operand, frame);
 }
 
 uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+    if (uint8_t* popped = VM_PopLocalQuick(frame, reference, sp)) [[likely]]
+        return popped;
     uint8_t* at = sp;
     int32_t index = ARRAY_NO_INDEX;
     const uint32_t popped = ((reference & VARIABLE_NO_INDEX) ? 0 : 4) + ((reference & VARIABLE_SCOPE_IN_WORD) ? 0 : 4);
@@ -603,21 +583,16 @@ uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFra
         at += 4;
     }
     if (!(reference & VARIABLE_SCOPE_IN_WORD)) at += 4;
-    TVObjectBase* locals = frame->locals;
-    RValue* cell = locals ? LocalCell<true>(frame, locals, int32_t(reference & VARIABLE_ID_MASK)) : nullptr;
-    // A plain number into a cell that holds no counted value or property: the store is a copy,
-    // made straight from the stack (a value built up in parts and read whole waits on its parts).
-    if (cell && index == ARRAY_NO_INDEX && !(reference & VARIABLE_AS_REFERENCE)) [[likely]] {
-        const uint32_t kind = Bytecode_Load<uint32_t>(at + offsetof(RValue, kind));
-        if (!Value_IsCounted(kind) && (kind & VALUE_KIND_MASK) != VALUE_PTR && !Value_IsCounted(cell->kind) &&
-            Value_Kind(cell) != VALUE_PTR) [[likely]] {
-            std::memcpy(static_cast<void*>(cell), at, sizeof(RValue));
-            return at + sizeof(RValue);
-        }
-    }
     RValue value = VM_LoadValue(at);
     if (reference & VARIABLE_AS_REFERENCE) value.flags &= ~2u;
-    if (cell) {
+    if (TVObjectBase* locals = frame->locals) {
+        RValue* cell = VM_LocalCell<true>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
+        // A plain number into a cell that holds no counted value or property: the store is a copy.
+        if (index == ARRAY_NO_INDEX && !Value_IsCounted(value.kind) && Value_Kind(&value) != VALUE_PTR &&
+            !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR) {
+            *cell = value;
+            return at + sizeof(RValue);
+        }
         GCOwnerScope owner(locals);
         try {
             Array_SetValue(cell, &value, locals, index);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/VMFrame.h"
+#include "runtime/interpreter/VariableReference.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/values/Value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The member cell of a local, remembered in the frame by the id: the cells of a member map stay
+// where they are until a member is removed or the object is freed, which changes the epoch. Slots
+// are read directly, never remembered. With kCreate a missing member is made; else null.
+template <bool kCreate>
+inline RValue* VM_LocalCell(VMExecFrame* frame, TVObjectBase* locals, int32_t id) {
+    if (locals->slots && uint32_t(id) < locals->slotCount) return &locals->slots[id];
+    VMLocalCell& remembered = frame->localCells[uint32_t(id) % VM_LOCAL_CELLS];
+    if (remembered.locals == locals && remembered.id == id && remembered.epoch == Object_MemberCellEpoch) [[likely]]
+        return remembered.cell;
+    RValue* cell = kCreate ? locals->GetOrAddMember(id) : locals->FindMember(id);
+    if (cell) remembered = {locals, cell, id, Object_MemberCellEpoch};
+    return cell;
+}
+
+// The push of a whole local holding a value without references (push.v local.x): the new stack
+// pointer, or null where the general path must run (an element, a reference, an unset or counted
+// value, no locals object).
+inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_t* sp) {
+    TVObjectBase* locals = frame->locals;
+    constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
+    if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return nullptr;
+    const RValue* member = VM_LocalCell<false>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
+    if (!member || Value_Kind(member) == VALUE_UNSET || Value_IsCounted(member->kind)) return nullptr;
+    sp -= sizeof(RValue);
+    std::memcpy(sp, static_cast<const void*>(member), sizeof(RValue));
+    return sp;
+}
+
+// The store of a value without references into a whole local that holds none (pop.v.v local.x),
+// copied straight from the stack (a value built up in parts and read whole waits on its parts):
+// the new stack pointer, or null where the general path must run.
+inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_t* sp) {
+    TVObjectBase* locals = frame->locals;
+    constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
+    if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole ||
+        uint64_t(frame->base - sp) < sizeof(RValue))
+        return nullptr;
+    const uint32_t kind = Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind));
+    if (Value_IsCounted(kind) || (kind & VALUE_KIND_MASK) == VALUE_PTR) return nullptr;
+    RValue* cell = VM_LocalCell<true>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
+    if (Value_IsCounted(cell->kind) || Value_Kind(cell) == VALUE_PTR) return nullptr;
+    std::memcpy(static_cast<void*>(cell), sp, sizeof(RValue));
+    return sp + sizeof(RValue);
+}

@@ -246,35 +246,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* frame) {
     return sp;
 }
 
-namespace {
 
-constexpr uint32_t ItemBytes(uint32_t type) { return type == TYPE_VARIABLE ? 16 : type == TYPE_INT32 ? 4 : 8; }
-
-// DoSet's numeric fast path with the item types of the instruction fixed when its handler is
-// chosen; everything else goes the general way.
-template <uint32_t kRight, uint32_t kLeft>
-uint8_t* CompareOf(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
-    constexpr uint32_t taken = ItemBytes(kRight) + ItemBytes(kLeft);
-    double left = 0, right = 0;
-    if (uint64_t(frame->base - sp) >= taken && VM_QuickReal(kRight, sp, &right) &&
-        VM_QuickReal(kLeft, sp + ItemBytes(kRight), &left) && std::isfinite(left) && std::isfinite(right)) [[likely]] {
-        sp += taken - 4;
-        Bytecode_Store(sp, int32_t(Holds(int((word >> 8) & 0xf), left - right)));
-        return sp;
-    }
-    return DoSet(word, sp, operand, frame);
-}
-
-constexpr VMHandler kCompareByTypes[] = {
-    CompareOf<VM_TYPE_PAIRS[0][0], VM_TYPE_PAIRS[0][1]>, CompareOf<VM_TYPE_PAIRS[1][0], VM_TYPE_PAIRS[1][1]>,
-    CompareOf<VM_TYPE_PAIRS[2][0], VM_TYPE_PAIRS[2][1]>, CompareOf<VM_TYPE_PAIRS[3][0], VM_TYPE_PAIRS[3][1]>,
-    CompareOf<VM_TYPE_PAIRS[4][0], VM_TYPE_PAIRS[4][1]>};
-
-}  // namespace
-
-VMHandler VM_TypedComparisonHandler(uint32_t word) {
-    const int32_t pair = VM_TypePairIndex(word);
-    const int kind = int((word >> 8) & 0xf);
-    if (pair < 0 || (Bytecode_Opcode(word) & 0x1f) != SLOT_SET || kind < LESS || kind > GREATER) return nullptr;
-    return kCompareByTypes[pair];
+bool VM_HoldsBetweenNumbers(uint32_t word, double left, double right) {
+    return Holds(int((word >> 8) & 0xf), left - right);
 }

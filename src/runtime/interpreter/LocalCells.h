@@ -24,6 +24,18 @@ inline RValue* VM_LocalCell(VMExecFrame* frame, TVObjectBase* locals, int32_t id
     return cell;
 }
 
+// Copies a value's 16 bytes as two 8-byte halves held in integer registers. The stack and the
+// cells are written in halves as often as whole, and a 16-byte read of what two 8-byte writes
+// just left waits for them to reach the cache; a half is always read from a single write.
+inline void VM_CopyValueBytes(void* to, const void* from) {
+    uint64_t low = Bytecode_Load<uint64_t>(from);
+    uint64_t high = Bytecode_Load<uint64_t>(static_cast<const uint8_t*>(from) + 8);
+    // Kept apart: merged into one vector read the copy would wait as above.
+    asm("" : "+r"(low), "+r"(high));
+    Bytecode_Store(to, low);
+    Bytecode_Store(static_cast<uint8_t*>(to) + 8, high);
+}
+
 // The push of a whole local holding a value without references (push.v local.x): the new stack
 // pointer, or null where the general path must run (an element, a reference, an unset or counted
 // value, no locals object).
@@ -34,13 +46,12 @@ inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_
     const RValue* member = VM_LocalCell<false>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
     if (!member || Value_Kind(member) == VALUE_UNSET || Value_IsCounted(member->kind)) return nullptr;
     sp -= sizeof(RValue);
-    std::memcpy(sp, static_cast<const void*>(member), sizeof(RValue));
+    VM_CopyValueBytes(sp, member);
     return sp;
 }
 
 // The store of a value without references into a whole local that holds none (pop.v.v local.x),
-// copied straight from the stack (a value built up in parts and read whole waits on its parts):
-// the new stack pointer, or null where the general path must run.
+// copied straight from the stack: the new stack pointer, or null where the general path must run.
 inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_t* sp) {
     TVObjectBase* locals = frame->locals;
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
@@ -51,6 +62,6 @@ inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_t
     if (Value_IsCounted(kind) || (kind & VALUE_KIND_MASK) == VALUE_PTR) return nullptr;
     RValue* cell = VM_LocalCell<true>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
     if (Value_IsCounted(cell->kind) || Value_Kind(cell) == VALUE_PTR) return nullptr;
-    std::memcpy(static_cast<void*>(cell), sp, sizeof(RValue));
+    VM_CopyValueBytes(cell, sp);
     return sp + sizeof(RValue);
 }

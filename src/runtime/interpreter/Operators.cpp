@@ -4,7 +4,6 @@
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/TypedOperands.h"
 #include "runtime/interpreter/VariableReference.h"
-#include "runtime/interpreter/VMInternal.h"
 
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Double.h"
@@ -467,53 +466,3 @@ uint8_t* DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) {
 uint8_t* DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kShl, ShiftRule<false>); }
 uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kShr, ShiftRule<true>); }
 
-namespace {
-
-constexpr uint32_t ItemBytes(uint32_t type) { return type == TYPE_VARIABLE ? 16 : type == TYPE_INT32 ? 4 : 8; }
-
-template <Fast kOp>
-double Apply(double left, double right) {
-    if constexpr (kOp == Fast::Add) return left + right;
-    if constexpr (kOp == Fast::Sub) return left - right;
-    if constexpr (kOp == Fast::Mul) return left * right;
-    return left / right;
-}
-
-template <Fast kOp>
-constexpr VMHandler kGeneral = kOp == Fast::Add ? DoAdd : kOp == Fast::Sub ? DoSub : kOp == Fast::Mul ? DoMul : DoDiv;
-
-// The real arithmetic of Binary's fast path with the item types of the instruction fixed when its
-// handler is chosen, so that nothing is decoded while it runs; everything else goes the general
-// way, which also reports a stack that holds too little.
-template <Fast kOp, uint32_t kRight, uint32_t kLeft>
-uint8_t* ArithmeticOf(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
-    constexpr uint32_t taken = ItemBytes(kRight) + ItemBytes(kLeft);
-    double left = 0, right = 0;
-    if (uint64_t(frame->base - sp) >= taken && VM_QuickReal(kRight, sp, &right) &&
-        VM_QuickReal(kLeft, sp + ItemBytes(kRight), &left)) [[likely]] {
-        uint8_t* at = sp + taken - sizeof(RValue);
-        VM_StoreValue(at, VM_Real(Apply<kOp>(left, right)));
-        return at;
-    }
-    return kGeneral<kOp>(word, sp, operand, frame);
-}
-
-template <Fast kOp>
-constexpr VMHandler kArithmeticByTypes[] = {
-    ArithmeticOf<kOp, VM_TYPE_PAIRS[0][0], VM_TYPE_PAIRS[0][1]>, ArithmeticOf<kOp, VM_TYPE_PAIRS[1][0], VM_TYPE_PAIRS[1][1]>,
-    ArithmeticOf<kOp, VM_TYPE_PAIRS[2][0], VM_TYPE_PAIRS[2][1]>, ArithmeticOf<kOp, VM_TYPE_PAIRS[3][0], VM_TYPE_PAIRS[3][1]>,
-    ArithmeticOf<kOp, VM_TYPE_PAIRS[4][0], VM_TYPE_PAIRS[4][1]>};
-
-}  // namespace
-
-VMHandler VM_TypedArithmeticHandler(uint32_t word) {
-    const int32_t pair = VM_TypePairIndex(word);
-    if (pair < 0 || (word & 0xf00)) return nullptr;
-    switch (Bytecode_Opcode(word) & 0x1f) {
-    case SLOT_ADD: return kArithmeticByTypes<Fast::Add>[pair];
-    case SLOT_SUB: return kArithmeticByTypes<Fast::Sub>[pair];
-    case SLOT_MUL: return kArithmeticByTypes<Fast::Mul>[pair];
-    case SLOT_DIV: return kArithmeticByTypes<Fast::Div>[pair];
-    default: return nullptr;
-    }
-}

@@ -3,6 +3,7 @@
 #include "runtime/interpreter/VMInternal.h"
 
 #include "runtime/interpreter/Breakpoints.h"
+#include "runtime/interpreter/VariableReference.h"
 #include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/CodeRecords.h"
 #include "runtime/memory/MemoryManager.h"
@@ -66,9 +67,42 @@ VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
         if (id >= 0 && id < VM_SCRIPT_ID_BASE) return DoCallBuiltinFast;
         if (id >= VM_SCRIPT_ID_BASE && id < kExtensionBase && id != kScriptFromArgument) return DoCallScriptFast;
     }
-    if (VMHandler typed = VM_TypedArithmeticHandler(word)) return typed;
-    if (VMHandler typed = VM_TypedComparisonHandler(word)) return typed;
     return OpcodeTable[opcode & 0x1f];
+}
+
+// Whether the item types take the real fast path of operators and comparisons: one side a
+// variable, the other a variable, a double or an int32.
+bool RealOperands(uint32_t word) {
+    const uint32_t right = Bytecode_Type1(word);
+    const uint32_t left = Bytecode_Type2(word);
+    auto quick = [](uint32_t type) { return type == TYPE_VARIABLE || type == TYPE_DOUBLE || type == TYPE_INT32; };
+    return quick(right) && quick(left) && (right == TYPE_VARIABLE || left == TYPE_VARIABLE);
+}
+
+VMStep StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
+    constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
+    const uint32_t opcode = Bytecode_Opcode(word);
+    if (handler == DoPushLocalFast || handler == DoPopLocalFast) {
+        const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+        if ((reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return STEP_HANDLER;
+        return handler == DoPushLocalFast ? STEP_PUSH_LOCAL : STEP_POP_LOCAL;
+    }
+    if (handler == DoPushI || (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_SHORT)) return STEP_PUSH_SHORT;
+    if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 && (word & INSTRUCTION_HAS_OPERAND)) return STEP_PUSH_INT32;
+    if (handler == DoBt) return STEP_BT;
+    if (handler == DoBf) return STEP_BF;
+    if (!RealOperands(word)) return STEP_HANDLER;
+    // Bits 8-11 are an operator's script-object mode, which the fast path never takes, and a
+    // comparison's kind.
+    const uint32_t mode = (word >> 8) & 0xf;
+    switch (opcode & 0x1f) {
+    case SLOT_ADD: return mode == 0 ? STEP_ADD : STEP_HANDLER;
+    case SLOT_SUB: return mode == 0 ? STEP_SUB : STEP_HANDLER;
+    case SLOT_MUL: return mode == 0 ? STEP_MUL : STEP_HANDLER;
+    case SLOT_DIV: return mode == 0 ? STEP_DIV : STEP_HANDLER;
+    case SLOT_SET: return mode >= 1 && mode <= 6 ? STEP_COMPARE : STEP_HANDLER;
+    default: return STEP_HANDLER;
+    }
 }
 
 const char* NameOf(const VMExecFrame* frame) { return frame->name ? frame->name : "<unknown>"; }
@@ -87,6 +121,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     for (int32_t i = 0; i <= words; ++i) offsetMap[i] = -1;
     std::vector<VMHandler> handlers;
     std::vector<int32_t> starts;
+    std::vector<uint8_t> steps;
     std::vector<int32_t> targets;  // (instruction offset, target) pairs
     const char* refusal = nullptr;
     int32_t at = 0;
@@ -110,6 +145,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
             offsetMap[at / 4] = int32_t(handlers.size());
             handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
             starts.push_back(at);
+            steps.push_back(StepFor(word, buffer->bytes + at + 4, handlers.back()));
             at += length;
             continue;
         }
@@ -129,10 +165,13 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     }
     handlers.push_back(nullptr);
     starts.push_back(size);
+    steps.push_back(STEP_HANDLER);
     buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));
     for (size_t i = 0; i < handlers.size(); ++i) buffer->handlers[i] = handlers[i];
     buffer->starts = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * starts.size(), __FILE__, __LINE__, false));
     for (size_t i = 0; i < starts.size(); ++i) buffer->starts[i] = starts[i];
+    buffer->steps = static_cast<uint8_t*>(MemoryManager_Alloc(steps.size(), __FILE__, __LINE__, false));
+    for (size_t i = 0; i < steps.size(); ++i) buffer->steps[i] = steps[i];
     buffer->offsetMap = offsetMap;
     VMBuffer_Register(buffer);
     return true;
@@ -146,6 +185,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
         if (registered) {
             buffer->handlers = registered->handlers;
             buffer->starts = registered->starts;
+            buffer->steps = registered->steps;
             buffer->offsetMap = registered->offsetMap;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
@@ -154,6 +194,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
     }
     frame->handlers = buffer->handlers;
     frame->starts = buffer->starts;
+    frame->steps = buffer->steps;
     frame->offsetMap = buffer->offsetMap;
     const int32_t pc = frame->pc;
     if (pc < 0 || pc > buffer->size || pc % 4 != 0 || buffer->offsetMap[pc / 4] < 0) {

@@ -30,11 +30,13 @@ void VMBuffer::FreePrepared() {
     if (entry && entry->value == this) {
         MemoryManager_Free(handlers);
         MemoryManager_Free(starts);
+        MemoryManager_Free(steps);
         MemoryManager_Free(offsetMap);
         registry.Delete(bytes);
     }
     handlers = nullptr;
     starts = nullptr;
+    steps = nullptr;
     offsetMap = nullptr;
 }
 

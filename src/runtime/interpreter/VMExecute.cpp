@@ -1,6 +1,8 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/Handlers.h"
 #include "runtime/interpreter/LocalCells.h"
+#include "runtime/interpreter/TypedOperands.h"
+#include "runtime/interpreter/VariableReference.h"
 
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
@@ -15,6 +17,7 @@
 #include "runtime/diagnostics/Exception.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -164,25 +167,35 @@ uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
     return sp;
 }
 
-// The instructions of the normal loop, through the threaded form. The commonest steps (a whole
-// local pushed or stored, an integer pushed, a branch) run here with the pc and the instruction
-// index kept in registers, as their handlers would run them; every other instruction, and these
-// wherever their handler would do more, goes to its handler with the frame brought up to date,
-// and the loop takes the pc, index, code and stack back from the frame afterwards, since the
-// handler may have branched, called, returned or grown the stack. Returns at the end of the
-// running function's code.
+// The two reals of an operator or comparison whose step the threaded form chose: false where the
+// items hold anything else or the stack holds too little, and the handler must run.
+[[gnu::always_inline]] inline bool QuickReals(uint32_t word, const VMExecFrame* frame, const uint8_t* sp, double* left, double* right,
+                uint32_t* taken) {
+    const uint32_t rightSize = VM_ItemSize(Bytecode_Type1(word));
+    *taken = rightSize + VM_ItemSize(Bytecode_Type2(word));
+    return uint64_t(frame->base - sp) >= *taken && VM_QuickReal(Bytecode_Type1(word), sp, right) &&
+           VM_QuickReal(Bytecode_Type2(word), sp + rightSize, left);
+}
+
+// The instructions of the normal loop, through the threaded form. The steps that the threaded form
+// marks (whole locals pushed and stored, integers pushed, conditional branches, real arithmetic
+// and comparisons) run here with the instruction index kept in a register, as their handlers'
+// fast paths would run them; every other instruction, and these wherever their handler would do
+// more, goes to its handler with the frame brought up to date, and the loop takes the index, code
+// and stack back from the frame afterwards, since the handler may have branched, called, returned
+// or grown the stack. Only the index is carried from one step to the next: an instruction's place
+// and word are read by it and wait on no load of the instruction before. Returns at the end of
+// the running function's code.
 uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
     if (frame->pc >= frame->codeSize) return sp;
     frame->instructionIndex = frame->offsetMap[frame->pc / 4];
     for (;;) {
         if (frame->pc >= frame->codeSize) return sp;
-        // Only the index is carried from one step to the next: an instruction's place and word are
-        // read by it, and wait on no load of the instruction before.
         int32_t index = frame->instructionIndex;
         const int32_t size = frame->codeSize;
         const uint8_t* code = frame->codeBytes;
-        const VMHandler* handlers = frame->handlers;
         const int32_t* starts = frame->starts;
+        const uint8_t* steps = frame->steps;
         const uint8_t* limit = frame->stackBlock + VM_STACK_MARGIN;
         for (;;) {
             const int32_t pc = starts[index];
@@ -198,23 +211,58 @@ uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
                 break;
             }
             const uint32_t word = Bytecode_Load<uint32_t>(code + pc);
-            const VMHandler handler = handlers[index];
             uint8_t* done = nullptr;
-            if (handler == DoPushLocalFast) {
+            double left = 0, right = 0;
+            uint32_t taken = 0;
+            switch (steps[index]) {
+            case STEP_PUSH_LOCAL:
                 done = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
-            } else if (handler == DoPopLocalFast) {
+                break;
+            case STEP_POP_LOCAL:
                 done = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
-            } else if (handler == DoPushI) {
+                break;
+            case STEP_PUSH_SHORT:
                 done = sp - 4;
                 Bytecode_Store(done, Bytecode_Short(word));
-            } else if ((handler == DoBt || handler == DoBf) && VM_BranchNeedsNoPump() &&
-                       uint64_t(frame->base - sp) >= 4) {
-                ++VM_BranchCount;
-                const bool truth = Bytecode_Load<int32_t>(sp) != 0;
-                sp += 4;
-                index = truth == (handler == DoBt) ? frame->offsetMap[(pc + Bytecode_BranchWords(word) * 4) / 4]
-                                                   : index + 1;
-                continue;
+                break;
+            case STEP_PUSH_INT32:
+                done = sp - 4;
+                std::memcpy(done, code + pc + 4, 4);
+                break;
+            case STEP_BT:
+            case STEP_BF:
+                if (VM_BranchNeedsNoPump() && uint64_t(frame->base - sp) >= 4) {
+                    ++VM_BranchCount;
+                    const bool truth = Bytecode_Load<int32_t>(sp) != 0;
+                    sp += 4;
+                    index = truth == (steps[index] == STEP_BT)
+                                ? frame->offsetMap[(pc + Bytecode_BranchWords(word) * 4) / 4]
+                                : index + 1;
+                    continue;
+                }
+                break;
+            case STEP_ADD:
+            case STEP_SUB:
+            case STEP_MUL:
+            case STEP_DIV:
+                if (QuickReals(word, frame, sp, &left, &right, &taken)) {
+                    const uint8_t step = steps[index];
+                    const double result = step == STEP_ADD   ? left + right
+                                          : step == STEP_SUB ? left - right
+                                          : step == STEP_MUL ? left * right
+                                                             : left / right;
+                    done = sp + taken - sizeof(RValue);
+                    VM_StoreValue(done, VM_Real(result));
+                }
+                break;
+            case STEP_COMPARE:
+                if (QuickReals(word, frame, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
+                    done = sp + taken - 4;
+                    Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
+                }
+                break;
+            default:
+                break;
             }
             if (done) [[likely]] {
                 sp = done;
@@ -224,7 +272,7 @@ uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
             frame->current = pc;
             frame->pc = starts[index + 1];
             frame->instructionIndex = index + 1;
-            sp = handler(word, sp, code + pc + 4, frame);
+            sp = frame->handlers[index](word, sp, code + pc + 4, frame);
             break;
         }
     }

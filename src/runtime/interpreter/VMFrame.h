@@ -45,6 +45,7 @@ struct VMExecFrame {
     int32_t current;  // byte offset of the instruction being run
     VMHandler* handlers;
     const int32_t* starts;  // of the instructions by index (see VMBuffer)
+    const uint8_t* steps;
     int32_t* offsetMap;
     bool stopped;  // a quiet error ended the run: the stack holds no result
     VMLocalCell localCells[VM_LOCAL_CELLS];  // by id modulo their count

@@ -20,26 +20,25 @@ inline constexpr uint32_t VM_PUMP_EVERY = 0xfff;
 // Whether the next branch only counts, handling no messages.
 inline bool VM_BranchNeedsNoPump() { return (VM_BranchCount & VM_PUMP_EVERY) != VM_PUMP_EVERY; }
 
-// Slots of OpcodeTable that the threaded form's choice of handlers names.
+// Slots of OpcodeTable that the threaded form's choice of steps names.
 enum OpcodeSlot : uint32_t { SLOT_MUL = 8, SLOT_DIV = 9, SLOT_ADD = 12, SLOT_SUB = 13, SLOT_SET = 21 };
 
-// The pairs of item types (type 1, type 2) that operators and comparisons have handlers fixed to,
-// chosen when the threaded form is built: a variable with a variable, an int32 or a double.
-inline constexpr uint32_t VM_TYPE_PAIRS[5][2] = {{TYPE_VARIABLE, TYPE_VARIABLE},
-                                                 {TYPE_INT32, TYPE_VARIABLE},
-                                                 {TYPE_VARIABLE, TYPE_INT32},
-                                                 {TYPE_DOUBLE, TYPE_VARIABLE},
-                                                 {TYPE_VARIABLE, TYPE_DOUBLE}};
+// What the threaded loop runs in place for an instruction, decided when the threaded form is built;
+// the loop still hands the instruction to its handler wherever the handler would do more.
+enum VMStep : uint8_t {
+    STEP_HANDLER,     // the handler
+    STEP_PUSH_LOCAL,  // push.v of a whole local
+    STEP_POP_LOCAL,   // pop.v.v into a whole local
+    STEP_PUSH_SHORT,  // the integer in the word
+    STEP_PUSH_INT32,  // the integer operand
+    STEP_BT,
+    STEP_BF,
+    STEP_ADD,  // real arithmetic of two items of which one is a variable, as the operators' fast path
+    STEP_SUB,
+    STEP_MUL,
+    STEP_DIV,
+    STEP_COMPARE,  // a numeric comparison (kinds 1-6) of finite reals, as DoSet's fast path
+};
 
-// The index in VM_TYPE_PAIRS of the instruction's types, or -1.
-inline int32_t VM_TypePairIndex(uint32_t word) {
-    for (int32_t i = 0; i < 5; ++i) {
-        if (Bytecode_Type1(word) == VM_TYPE_PAIRS[i][0] && Bytecode_Type2(word) == VM_TYPE_PAIRS[i][1]) return i;
-    }
-    return -1;
-}
-
-// The handler of an add, sub, mul or div, or of a numeric comparison, fixed to its item types; null
-// where only the general handler fits.
-VMHandler VM_TypedArithmeticHandler(uint32_t word);
-VMHandler VM_TypedComparisonHandler(uint32_t word);
+// The kind of a numeric comparison (1-6, in the word) applied to two finite reals.
+bool VM_HoldsBetweenNumbers(uint32_t word, double left, double right);

@@ -105,6 +105,26 @@ VMStep StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     }
 }
 
+// Marks the first instruction of each run that the loop takes as one step.
+void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& starts, const uint8_t* bytes,
+              std::vector<uint8_t>& steps) {
+    const size_t count = words.size();
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const uint32_t following = words[i + 1];
+        const bool integerWithVariable =
+            Bytecode_Type1(following) == TYPE_INT32 && Bytecode_Type2(following) == TYPE_VARIABLE;
+        if ((steps[i] == STEP_PUSH_SHORT || steps[i] == STEP_PUSH_INT32) && integerWithVariable) {
+            if (steps[i + 1] >= STEP_ADD && steps[i + 1] <= STEP_DIV)
+                steps[i] = STEP_ARITHMETIC_BY_INTEGER;
+            else if (steps[i + 1] == STEP_COMPARE && i + 2 < count && (steps[i + 2] == STEP_BT || steps[i + 2] == STEP_BF))
+                steps[i] = STEP_COMPARE_TO_INTEGER_AND_BRANCH;
+        } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL &&
+                   Bytecode_Load<uint32_t>(bytes + starts[i] + 4) == Bytecode_Load<uint32_t>(bytes + starts[i + 1] + 4)) {
+            steps[i] = STEP_STORE_AND_PUSH_LOCAL;
+        }
+    }
+}
+
 const char* NameOf(const VMExecFrame* frame) { return frame->name ? frame->name : "<unknown>"; }
 
 // Builds the buffer's handler array and offset map, refusing code that would make the loop read
@@ -122,6 +142,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     std::vector<VMHandler> handlers;
     std::vector<int32_t> starts;
     std::vector<uint8_t> steps;
+    std::vector<uint32_t> instructionWords;
     std::vector<int32_t> targets;  // (instruction offset, target) pairs
     const char* refusal = nullptr;
     int32_t at = 0;
@@ -146,6 +167,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
             handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
             starts.push_back(at);
             steps.push_back(StepFor(word, buffer->bytes + at + 4, handlers.back()));
+            instructionWords.push_back(word);
             at += length;
             continue;
         }
@@ -164,6 +186,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
         return false;
     }
     handlers.push_back(nullptr);
+    MarkRuns(instructionWords, starts, buffer->bytes, steps);
     starts.push_back(size);
     steps.push_back(STEP_HANDLER);
     buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));

@@ -177,6 +177,16 @@ uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
            VM_QuickReal(Bytecode_Type2(word), sp + rightSize, left);
 }
 
+// The integer of a push step: its operand, or the word's own 16 bits.
+int32_t PushedInteger(uint32_t word, const uint8_t* operand) {
+    return Bytecode_Opcode(word) == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 ? Bytecode_Load<int32_t>(operand)
+                                                                                 : Bytecode_Short(word);
+}
+
+double Arithmetic(uint8_t step, double left, double right) {
+    return step == STEP_ADD ? left + right : step == STEP_SUB ? left - right : step == STEP_MUL ? left * right : left / right;
+}
+
 // The instructions of the normal loop, through the threaded form. The steps that the threaded form
 // marks (whole locals pushed and stored, integers pushed, conditional branches, real arithmetic
 // and comparisons) run here with the instruction index kept in a register, as their handlers'
@@ -186,7 +196,7 @@ uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
 // or grown the stack. Only the index is carried from one step to the next: an instruction's place
 // and word are read by it and wait on no load of the instruction before. Returns at the end of
 // the running function's code.
-uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
+[[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
     if (frame->pc >= frame->codeSize) return sp;
     frame->instructionIndex = frame->offsetMap[frame->pc / 4];
     for (;;) {
@@ -246,19 +256,50 @@ uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
             case STEP_MUL:
             case STEP_DIV:
                 if (QuickReals(word, frame, sp, &left, &right, &taken)) {
-                    const uint8_t step = steps[index];
-                    const double result = step == STEP_ADD   ? left + right
-                                          : step == STEP_SUB ? left - right
-                                          : step == STEP_MUL ? left * right
-                                                             : left / right;
                     done = sp + taken - sizeof(RValue);
-                    VM_StoreValue(done, VM_Real(result));
+                    VM_StoreValue(done, VM_Real(Arithmetic(steps[index], left, right)));
                 }
                 break;
             case STEP_COMPARE:
                 if (QuickReals(word, frame, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
                     done = sp + taken - 4;
                     Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
+                }
+                break;
+            case STEP_ARITHMETIC_BY_INTEGER:
+            case STEP_COMPARE_TO_INTEGER_AND_BRANCH: {
+                // The variable under the pushed integer, as the operator or comparison would read it.
+                const int32_t integer = PushedInteger(word, code + pc + 4);
+                if (uint64_t(frame->base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
+                    if (steps[index] == STEP_ARITHMETIC_BY_INTEGER) {
+                        VM_StoreValue(sp, VM_Real(Arithmetic(steps[index + 1], left, integer)));
+                        index += 2;
+                        continue;
+                    }
+                    if (std::isfinite(left) && VM_BranchNeedsNoPump()) {
+                        const uint32_t comparison = Bytecode_Load<uint32_t>(code + starts[index + 1]);
+                        const int32_t branchAt = starts[index + 2];
+                        const uint32_t branch = Bytecode_Load<uint32_t>(code + branchAt);
+                        const bool truth = VM_HoldsBetweenNumbers(comparison, left, integer);
+                        ++VM_BranchCount;
+                        sp += sizeof(RValue);
+                        index = truth == (steps[index + 2] == STEP_BT)
+                                    ? frame->offsetMap[(branchAt + Bytecode_BranchWords(branch) * 4) / 4]
+                                    : index + 3;
+                        continue;
+                    }
+                }
+                done = sp - 4;
+                Bytecode_Store(done, integer);
+                break;
+            }
+            case STEP_STORE_AND_PUSH_LOCAL:
+                // The value stays where it lay, as the push would put it back; an unset one is
+                // left to the push's own report.
+                done = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+                if (done && (Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
+                    index += 2;
+                    continue;
                 }
                 break;
             default:

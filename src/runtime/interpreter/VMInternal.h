@@ -38,6 +38,10 @@ enum VMStep : uint8_t {
     STEP_MUL,
     STEP_DIV,
     STEP_COMPARE,  // a numeric comparison (kinds 1-6) of finite reals, as DoSet's fast path
+    // Runs of instructions taken as one where their fast paths hold, else the first alone:
+    STEP_ARITHMETIC_BY_INTEGER,  // an integer pushed, then an operator on it and a variable
+    STEP_COMPARE_TO_INTEGER_AND_BRANCH,  // an integer pushed, then compared to a variable, then bt or bf
+    STEP_STORE_AND_PUSH_LOCAL,  // a whole local stored and pushed straight back
 };
 
 // The kind of a numeric comparison (1-6, in the word) applied to two finite reals.

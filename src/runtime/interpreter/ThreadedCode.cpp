@@ -96,32 +96,41 @@ VMStep StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     // comparison's kind.
     const uint32_t mode = (word >> 8) & 0xf;
     switch (opcode & 0x1f) {
-    case SLOT_ADD: return mode == 0 ? STEP_ADD : STEP_HANDLER;
-    case SLOT_SUB: return mode == 0 ? STEP_SUB : STEP_HANDLER;
-    case SLOT_MUL: return mode == 0 ? STEP_MUL : STEP_HANDLER;
-    case SLOT_DIV: return mode == 0 ? STEP_DIV : STEP_HANDLER;
+    case SLOT_ADD:
+    case SLOT_SUB:
+    case SLOT_MUL:
+    case SLOT_DIV: return mode == 0 ? STEP_ARITHMETIC : STEP_HANDLER;
     case SLOT_SET: return mode >= 1 && mode <= 6 ? STEP_COMPARE : STEP_HANDLER;
     default: return STEP_HANDLER;
     }
 }
 
-// Marks the first instruction of each run that the loop takes as one step.
+// Marks the first instruction of each run that the loop takes as one step. A run's later
+// instructions keep their own steps, for branches that lead into the run; the first pass looks at
+// the plain steps only, the second builds on the runs of the first.
 void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& starts, const uint8_t* bytes,
               std::vector<uint8_t>& steps) {
     const size_t count = words.size();
+    auto sameLocal = [&](size_t a, size_t b) {
+        return Bytecode_Load<uint32_t>(bytes + starts[a] + 4) == Bytecode_Load<uint32_t>(bytes + starts[b] + 4);
+    };
     for (size_t i = 0; i + 1 < count; ++i) {
         const uint32_t following = words[i + 1];
         const bool integerWithVariable =
             Bytecode_Type1(following) == TYPE_INT32 && Bytecode_Type2(following) == TYPE_VARIABLE;
         if ((steps[i] == STEP_PUSH_SHORT || steps[i] == STEP_PUSH_INT32) && integerWithVariable) {
-            if (steps[i + 1] >= STEP_ADD && steps[i + 1] <= STEP_DIV)
+            if (steps[i + 1] == STEP_ARITHMETIC)
                 steps[i] = STEP_ARITHMETIC_BY_INTEGER;
             else if (steps[i + 1] == STEP_COMPARE && i + 2 < count && (steps[i + 2] == STEP_BT || steps[i + 2] == STEP_BF))
                 steps[i] = STEP_COMPARE_TO_INTEGER_AND_BRANCH;
-        } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL &&
-                   Bytecode_Load<uint32_t>(bytes + starts[i] + 4) == Bytecode_Load<uint32_t>(bytes + starts[i + 1] + 4)) {
+        } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL && sameLocal(i, i + 1)) {
             steps[i] = STEP_STORE_AND_PUSH_LOCAL;
+        } else if (steps[i] == STEP_ARITHMETIC && steps[i + 1] == STEP_POP_LOCAL) {
+            steps[i] = STEP_ARITHMETIC_AND_STORE;
         }
+    }
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (steps[i] == STEP_PUSH_LOCAL && steps[i + 1] == STEP_ARITHMETIC_BY_INTEGER) steps[i] = STEP_LOCAL_BY_INTEGER;
     }
 }
 
@@ -188,7 +197,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     handlers.push_back(nullptr);
     MarkRuns(instructionWords, starts, buffer->bytes, steps);
     starts.push_back(size);
-    steps.push_back(STEP_HANDLER);
+    steps.push_back(STEP_END);
     buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));
     for (size_t i = 0; i < handlers.size(); ++i) buffer->handlers[i] = handlers[i];
     buffer->starts = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * starts.size(), __FILE__, __LINE__, false));

@@ -183,8 +183,17 @@ int32_t PushedInteger(uint32_t word, const uint8_t* operand) {
                                                                                  : Bytecode_Short(word);
 }
 
-double Arithmetic(uint8_t step, double left, double right) {
-    return step == STEP_ADD ? left + right : step == STEP_SUB ? left - right : step == STEP_MUL ? left * right : left / right;
+// The word a branch at pc leads to (checked when the threaded form was built), counted in words.
+int32_t BranchWord(int32_t pc, uint32_t word) { return int32_t(uint32_t(pc) / 4) + Bytecode_BranchWords(word); }
+
+// The real result of an add, sub, mul or div word.
+double Arithmetic(uint32_t word, double left, double right) {
+    switch (Bytecode_Opcode(word) & 0x1f) {
+    case SLOT_ADD: return left + right;
+    case SLOT_SUB: return left - right;
+    case SLOT_MUL: return left * right;
+    default: return left / right;
+    }
 }
 
 // The instructions of the normal loop, through the threaded form. The steps that the threaded form
@@ -202,18 +211,12 @@ double Arithmetic(uint8_t step, double left, double right) {
     for (;;) {
         if (frame->pc >= frame->codeSize) return sp;
         int32_t index = frame->instructionIndex;
-        const int32_t size = frame->codeSize;
         const uint8_t* code = frame->codeBytes;
         const int32_t* starts = frame->starts;
         const uint8_t* steps = frame->steps;
         const uint8_t* limit = frame->stackBlock + VM_STACK_MARGIN;
         for (;;) {
             const int32_t pc = starts[index];
-            if (pc >= size) {
-                frame->pc = pc;
-                frame->instructionIndex = index;
-                return sp;
-            }
             if (sp < limit) [[unlikely]] {
                 frame->pc = pc;
                 frame->instructionIndex = index;
@@ -225,6 +228,10 @@ double Arithmetic(uint8_t step, double left, double right) {
             double left = 0, right = 0;
             uint32_t taken = 0;
             switch (steps[index]) {
+            case STEP_END:
+                frame->pc = pc;
+                frame->instructionIndex = index;
+                return sp;
             case STEP_PUSH_LOCAL:
                 done = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
                 break;
@@ -245,19 +252,28 @@ double Arithmetic(uint8_t step, double left, double right) {
                     ++VM_BranchCount;
                     const bool truth = Bytecode_Load<int32_t>(sp) != 0;
                     sp += 4;
-                    index = truth == (steps[index] == STEP_BT)
-                                ? frame->offsetMap[(pc + Bytecode_BranchWords(word) * 4) / 4]
-                                : index + 1;
+                    index = truth == (steps[index] == STEP_BT) ? frame->offsetMap[BranchWord(pc, word)] : index + 1;
                     continue;
                 }
                 break;
-            case STEP_ADD:
-            case STEP_SUB:
-            case STEP_MUL:
-            case STEP_DIV:
+            case STEP_ARITHMETIC:
                 if (QuickReals(word, frame, sp, &left, &right, &taken)) {
                     done = sp + taken - sizeof(RValue);
-                    VM_StoreValue(done, VM_Real(Arithmetic(steps[index], left, right)));
+                    VM_StoreValue(done, VM_Real(Arithmetic(word, left, right)));
+                }
+                break;
+            case STEP_ARITHMETIC_AND_STORE:
+                // The result goes straight into the local, as the store after the operator would put it.
+                if (QuickReals(word, frame, sp, &left, &right, &taken)) {
+                    const int32_t storeAt = starts[index + 1];
+                    uint8_t* result = sp + taken - sizeof(RValue);
+                    VM_StoreValue(result, VM_Real(Arithmetic(word, left, right)));
+                    if (uint8_t* stored = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + storeAt + 4), result)) {
+                        sp = stored;
+                        index += 2;
+                        continue;
+                    }
+                    done = result;
                 }
                 break;
             case STEP_COMPARE:
@@ -266,13 +282,27 @@ double Arithmetic(uint8_t step, double left, double right) {
                     Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
                 }
                 break;
+            case STEP_LOCAL_BY_INTEGER: {
+                // The local's real with the integer after it, where the three fast paths hold.
+                done = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+                if (done && VM_QuickReal(TYPE_VARIABLE, done, &left)) {
+                    const int32_t integerAt = starts[index + 1];
+                    const int32_t integer =
+                        PushedInteger(Bytecode_Load<uint32_t>(code + integerAt), code + integerAt + 4);
+                    VM_StoreValue(done, VM_Real(Arithmetic(Bytecode_Load<uint32_t>(code + starts[index + 2]), left, integer)));
+                    sp = done;
+                    index += 3;
+                    continue;
+                }
+                break;
+            }
             case STEP_ARITHMETIC_BY_INTEGER:
             case STEP_COMPARE_TO_INTEGER_AND_BRANCH: {
                 // The variable under the pushed integer, as the operator or comparison would read it.
                 const int32_t integer = PushedInteger(word, code + pc + 4);
                 if (uint64_t(frame->base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
                     if (steps[index] == STEP_ARITHMETIC_BY_INTEGER) {
-                        VM_StoreValue(sp, VM_Real(Arithmetic(steps[index + 1], left, integer)));
+                        VM_StoreValue(sp, VM_Real(Arithmetic(Bytecode_Load<uint32_t>(code + starts[index + 1]), left, integer)));
                         index += 2;
                         continue;
                     }
@@ -283,9 +313,8 @@ double Arithmetic(uint8_t step, double left, double right) {
                         const bool truth = VM_HoldsBetweenNumbers(comparison, left, integer);
                         ++VM_BranchCount;
                         sp += sizeof(RValue);
-                        index = truth == (steps[index + 2] == STEP_BT)
-                                    ? frame->offsetMap[(branchAt + Bytecode_BranchWords(branch) * 4) / 4]
-                                    : index + 3;
+                        index = truth == (steps[index + 2] == STEP_BT) ? frame->offsetMap[BranchWord(branchAt, branch)]
+                                                                      : index + 3;
                         continue;
                     }
                 }

@@ -27,21 +27,21 @@ enum OpcodeSlot : uint32_t { SLOT_MUL = 8, SLOT_DIV = 9, SLOT_ADD = 12, SLOT_SUB
 // the loop still hands the instruction to its handler wherever the handler would do more.
 enum VMStep : uint8_t {
     STEP_HANDLER,     // the handler
+    STEP_END,         // past the last instruction
     STEP_PUSH_LOCAL,  // push.v of a whole local
     STEP_POP_LOCAL,   // pop.v.v into a whole local
     STEP_PUSH_SHORT,  // the integer in the word
     STEP_PUSH_INT32,  // the integer operand
     STEP_BT,
     STEP_BF,
-    STEP_ADD,  // real arithmetic of two items of which one is a variable, as the operators' fast path
-    STEP_SUB,
-    STEP_MUL,
-    STEP_DIV,
-    STEP_COMPARE,  // a numeric comparison (kinds 1-6) of finite reals, as DoSet's fast path
+    STEP_ARITHMETIC,  // add, sub, mul or div of reals, one a variable, as the operators' fast path
+    STEP_COMPARE,     // a numeric comparison (kinds 1-6) of finite reals, as DoSet's fast path
     // Runs of instructions taken as one where their fast paths hold, else the first alone:
-    STEP_ARITHMETIC_BY_INTEGER,  // an integer pushed, then an operator on it and a variable
+    STEP_ARITHMETIC_BY_INTEGER,          // an integer pushed, then an operator on it and a variable
     STEP_COMPARE_TO_INTEGER_AND_BRANCH,  // an integer pushed, then compared to a variable, then bt or bf
-    STEP_STORE_AND_PUSH_LOCAL,  // a whole local stored and pushed straight back
+    STEP_STORE_AND_PUSH_LOCAL,           // a whole local stored and pushed straight back
+    STEP_LOCAL_BY_INTEGER,               // a whole local pushed, then an arithmetic-by-integer run
+    STEP_ARITHMETIC_AND_STORE,           // an operator, then its result stored into a whole local
 };
 
 // The kind of a numeric comparison (1-6, in the word) applied to two finite reals.

@@ -274,6 +274,9 @@ const StepProgram kStepPrograms[] = {
     {"not a number compared to an integer",
      "push.d 0\nconv.d.v\npush.d 0\nconv.d.v\ndiv.v.v\npop.v.v local.n\npush.v local.n\npush.i 5\nset.i.v 1\nbf done\n"
      "push.i 1\nconv.i.v\npop.v.v local.n\ndone:\npush.v local.n\n"},
+    {"numbers passed to a script", "push.d 2.5\nconv.d.v\npush.i 1\nconv.i.v\ncall.i $add_pair 2\n"},
+    {"texts passed to a script", "push.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i $add_pair 2\n"},
+    {"an argument that was not given", "push.v arg.argument3\n"},
     // Past 4096 branches the branch goes to its handler, which handles the window's messages.
     {"a loop of 5000 turns", R"(
         push.i 0
@@ -304,6 +307,7 @@ protected:
     static BytecodeGame StepGame() {
         BytecodeGame game;
         for (const StepProgram& program : kStepPrograms) game.scripts.push_back({program.name, program.source});
+        game.scripts.push_back({"add_pair", "push.v arg.argument0\npush.v arg.argument1\nadd.v.v\nret.v\n", 2});
         return game;
     }
 
@@ -352,6 +356,11 @@ TEST_F(ThreadedSteps, GiveWhatTheHandlersGiveOneInstructionAtATime) {
     RValue kept = Run(4, false);
     EXPECT_STREQ(kept.str->text, "t");
     Value_Free(&kept);
+    RValue passed = Run(10, false);
+    EXPECT_EQ(passed.real, 3.5);
+    RValue joined = Run(11, false);
+    EXPECT_STREQ(joined.str->text, "ab");
+    Value_Free(&joined);
 }
 
 }  // namespace

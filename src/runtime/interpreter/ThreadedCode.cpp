@@ -6,6 +6,7 @@
 #include "runtime/interpreter/VariableReference.h"
 #include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/CodeRecords.h"
+#include "runtime/code/BuiltinVariables.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <vector>
@@ -48,6 +49,7 @@ bool Bytecode_IsKnownOpcode(uint32_t opcode) {
 namespace {
 
 constexpr int32_t kLocalScope = -7;
+constexpr int32_t kArgumentScope = -15;
 constexpr uint32_t kIntToVariable = 0x52;
 constexpr int32_t kScriptFromArgument = 499999;
 constexpr int32_t kExtensionBase = 500000;
@@ -79,9 +81,22 @@ bool RealOperands(uint32_t word) {
     return quick(right) && quick(left) && (right == TYPE_VARIABLE || left == TYPE_VARIABLE);
 }
 
-VMStep StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
+// The step of a push of a whole numbered argument (argument0 to argument15), or STEP_HANDLER.
+uint8_t ArgumentStep(uint32_t word, uint32_t reference) {
+    constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
+    if (Bytecode_Opcode(word) != OP_PUSH || Bytecode_Type1(word) != TYPE_VARIABLE || Bytecode_Short(word) != kArgumentScope ||
+        (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole)
+        return STEP_HANDLER;
+    const int32_t first = Variable_BuiltIn_Find("argument0");
+    const int32_t slot = int32_t(reference & VARIABLE_ID_MASK) - first;
+    return first >= 0 && slot >= 0 && slot < int32_t(VM_NUMBERED_ARGUMENTS) ? uint8_t(STEP_PUSH_ARGUMENT + slot)
+                                                                           : uint8_t(STEP_HANDLER);
+}
+
+uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
     const uint32_t opcode = Bytecode_Opcode(word);
+    if (handler == DoPush && Bytecode_Type1(word) == TYPE_VARIABLE) return ArgumentStep(word, Bytecode_Load<uint32_t>(operand));
     if (handler == DoPushLocalFast || handler == DoPopLocalFast) {
         const uint32_t reference = Bytecode_Load<uint32_t>(operand);
         if ((reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return STEP_HANDLER;

@@ -186,6 +186,18 @@ int32_t PushedInteger(uint32_t word, const uint8_t* operand) {
 // The word a branch at pc leads to (checked when the threaded form was built), counted in words.
 int32_t BranchWord(int32_t pc, uint32_t word) { return int32_t(uint32_t(pc) / 4) + Bytecode_BranchWords(word); }
 
+// The push of a whole numbered argument holding a value without references, as the variable
+// push would copy it; null where that must run (a slot past the call's arguments, an unset or
+// counted value).
+uint8_t* PushArgumentQuick(const VMExecFrame* frame, int32_t slot, uint8_t* sp) {
+    if (slot >= frame->argumentCount) return nullptr;
+    const RValue* argument = &frame->arguments[slot];
+    if (Value_Kind(argument) == VALUE_UNSET || Value_IsCounted(argument->kind)) return nullptr;
+    sp -= sizeof(RValue);
+    VM_CopyValueBytes(sp, argument);
+    return sp;
+}
+
 // The real result of an add, sub, mul or div word.
 double Arithmetic(uint32_t word, double left, double right) {
     switch (Bytecode_Opcode(word) & 0x1f) {
@@ -332,6 +344,8 @@ double Arithmetic(uint32_t word, double left, double right) {
                 }
                 break;
             default:
+                if (steps[index] >= STEP_PUSH_ARGUMENT)
+                    done = PushArgumentQuick(frame, int32_t(steps[index] - STEP_PUSH_ARGUMENT), sp);
                 break;
             }
             if (done) [[likely]] {

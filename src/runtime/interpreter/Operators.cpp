@@ -8,6 +8,7 @@
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Double.h"
 #include "runtime/values/StringParse.h"
+#include "runtime/values/TextJoin.h"
 
 #include <climits>
 #include <cmath>
@@ -114,7 +115,8 @@ bool Add(VMExecFrame* frame, uint32_t, TypedOperand& left, TypedOperand& right, 
     }
     if (left.type == OPERAND_STRING && right.type == OPERAND_STRING) {
         out->type = OPERAND_STRING;
-        out->string = NewString(std::string(VM_OperandText(left)) + VM_OperandText(right));
+        CountedString* joined = Value_JoinTexts(VM_OperandText(left), VM_OperandText(right));
+        out->string = joined ? joined : NewString("");
         return true;
     }
     VM_Error(frame, "DoAdd :: Execution Error");

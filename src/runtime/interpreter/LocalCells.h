@@ -14,14 +14,19 @@
 // where they are until a member is removed or the object is freed, which changes the epoch. Slots
 // are read directly, never remembered. With kCreate a missing member is made; else null.
 template <bool kCreate>
+[[gnu::noinline]] RValue* VM_LocalCellLookUp(VMExecFrame* frame, TVObjectBase* locals, int32_t id) {
+    RValue* cell = kCreate ? locals->GetOrAddMember(id) : locals->FindMember(id);
+    if (cell) frame->localCells[uint32_t(id) % VM_LOCAL_CELLS] = {locals, cell, id, Object_MemberCellEpoch};
+    return cell;
+}
+
+template <bool kCreate>
 inline RValue* VM_LocalCell(VMExecFrame* frame, TVObjectBase* locals, int32_t id) {
     if (locals->slots && uint32_t(id) < locals->slotCount) return &locals->slots[id];
-    VMLocalCell& remembered = frame->localCells[uint32_t(id) % VM_LOCAL_CELLS];
+    const VMLocalCell& remembered = frame->localCells[uint32_t(id) % VM_LOCAL_CELLS];
     if (remembered.locals == locals && remembered.id == id && remembered.epoch == Object_MemberCellEpoch) [[likely]]
         return remembered.cell;
-    RValue* cell = kCreate ? locals->GetOrAddMember(id) : locals->FindMember(id);
-    if (cell) remembered = {locals, cell, id, Object_MemberCellEpoch};
-    return cell;
+    return VM_LocalCellLookUp<kCreate>(frame, locals, id);
 }
 
 // Copies a value's 16 bytes as two 8-byte halves held in integer registers. The stack and the
@@ -39,8 +44,7 @@ inline void VM_CopyValueBytes(void* to, const void* from) {
 // The push of a whole local holding a value without references (push.v local.x): the new stack
 // pointer, or null where the general path must run (an element, a reference, an unset or counted
 // value, no locals object).
-inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_t* sp) {
-    TVObjectBase* locals = frame->locals;
+inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, TVObjectBase* locals, uint32_t reference, uint8_t* sp) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
     if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return nullptr;
     const RValue* member = VM_LocalCell<false>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
@@ -52,11 +56,10 @@ inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_
 
 // The store of a value without references into a whole local that holds none (pop.v.v local.x),
 // copied straight from the stack: the new stack pointer, or null where the general path must run.
-inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, uint32_t reference, uint8_t* sp) {
-    TVObjectBase* locals = frame->locals;
+inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, TVObjectBase* locals, const uint8_t* base, uint32_t reference,
+                                 uint8_t* sp) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
-    if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole ||
-        uint64_t(frame->base - sp) < sizeof(RValue))
+    if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole || uint64_t(base - sp) < sizeof(RValue))
         return nullptr;
     const uint32_t kind = Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind));
     if (Value_IsCounted(kind) || (kind & VALUE_KIND_MASK) == VALUE_PTR) return nullptr;

@@ -149,6 +149,28 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
     }
 }
 
+// What a plain step reads instead of its instruction's operand or field: a local's or argument's
+// reference, the integer pushed, the index a branch leads to; 0 for the others.
+int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t start, const int32_t* offsetMap) {
+    switch (step) {
+    case STEP_PUSH_LOCAL:
+    case STEP_POP_LOCAL:
+    case STEP_PUSH_INT32: return Bytecode_Load<int32_t>(bytes + start + 4);
+    case STEP_PUSH_SHORT: return Bytecode_Short(word);
+    case STEP_BT:
+    case STEP_BF: return offsetMap[start / 4 + Bytecode_BranchWords(word)];
+    default: return 0;
+    }
+}
+
+// A block of the memory manager holding the vector's items.
+template <typename T>
+T* CopyOut(const std::vector<T>& items) {
+    auto* block = static_cast<T*>(MemoryManager_Alloc(sizeof(T) * items.size(), __FILE__, __LINE__, false));
+    for (size_t i = 0; i < items.size(); ++i) block[i] = items[i];
+    return block;
+}
+
 const char* NameOf(const VMExecFrame* frame) { return frame->name ? frame->name : "<unknown>"; }
 
 // Builds the buffer's handler array and offset map, refusing code that would make the loop read
@@ -210,15 +232,17 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
         return false;
     }
     handlers.push_back(nullptr);
+    std::vector<int32_t> operands;
+    for (size_t i = 0; i < steps.size(); ++i)
+        operands.push_back(OperandOf(VMStep(steps[i]), instructionWords[i], buffer->bytes, starts[i], offsetMap));
     MarkRuns(instructionWords, starts, buffer->bytes, steps);
     starts.push_back(size);
     steps.push_back(STEP_END);
-    buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));
-    for (size_t i = 0; i < handlers.size(); ++i) buffer->handlers[i] = handlers[i];
-    buffer->starts = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * starts.size(), __FILE__, __LINE__, false));
-    for (size_t i = 0; i < starts.size(); ++i) buffer->starts[i] = starts[i];
-    buffer->steps = static_cast<uint8_t*>(MemoryManager_Alloc(steps.size(), __FILE__, __LINE__, false));
-    for (size_t i = 0; i < steps.size(); ++i) buffer->steps[i] = steps[i];
+    operands.push_back(0);
+    buffer->handlers = CopyOut(handlers);
+    buffer->starts = CopyOut(starts);
+    buffer->steps = CopyOut(steps);
+    buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
     VMBuffer_Register(buffer);
     return true;
@@ -233,6 +257,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
             buffer->handlers = registered->handlers;
             buffer->starts = registered->starts;
             buffer->steps = registered->steps;
+            buffer->operands = registered->operands;
             buffer->offsetMap = registered->offsetMap;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
@@ -242,6 +267,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
     frame->handlers = buffer->handlers;
     frame->starts = buffer->starts;
     frame->steps = buffer->steps;
+    frame->operands = buffer->operands;
     frame->offsetMap = buffer->offsetMap;
     const int32_t pc = frame->pc;
     if (pc < 0 || pc > buffer->size || pc % 4 != 0 || buffer->offsetMap[pc / 4] < 0) {

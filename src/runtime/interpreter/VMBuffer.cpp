@@ -31,12 +31,14 @@ void VMBuffer::FreePrepared() {
         MemoryManager_Free(handlers);
         MemoryManager_Free(starts);
         MemoryManager_Free(steps);
+        MemoryManager_Free(operands);
         MemoryManager_Free(offsetMap);
         registry.Delete(bytes);
     }
     handlers = nullptr;
     starts = nullptr;
     steps = nullptr;
+    operands = nullptr;
     offsetMap = nullptr;
 }
 

@@ -10,7 +10,7 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 
 // The bytecode of one code record and its threaded form: one handler per instruction (plus one),
 // the byte offset where each instruction starts (plus the code's size), the step the loop runs in
-// place for each (a VMStep), and the map from each
+// place for each (a VMStep) and the operand that step reads, decoded, and the map from each
 // 4-byte word to the index of the instruction starting there (-1 inside an instruction). The threaded arrays are made once per code address and shared by every buffer
 // over it, through a process-wide registry.
 struct VMBuffer {
@@ -22,6 +22,7 @@ struct VMBuffer {
     VMHandler* handlers = nullptr;
     int32_t* starts = nullptr;
     uint8_t* steps = nullptr;
+    int32_t* operands = nullptr;
     int32_t* offsetMap = nullptr;
 
     VMBuffer() = default;

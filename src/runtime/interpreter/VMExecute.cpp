@@ -169,22 +169,13 @@ uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
 
 // The two reals of an operator or comparison whose step the threaded form chose: false where the
 // items hold anything else or the stack holds too little, and the handler must run.
-[[gnu::always_inline]] inline bool QuickReals(uint32_t word, const VMExecFrame* frame, const uint8_t* sp, double* left, double* right,
+[[gnu::always_inline]] inline bool QuickReals(uint32_t word, const uint8_t* base, const uint8_t* sp, double* left, double* right,
                 uint32_t* taken) {
     const uint32_t rightSize = VM_ItemSize(Bytecode_Type1(word));
     *taken = rightSize + VM_ItemSize(Bytecode_Type2(word));
-    return uint64_t(frame->base - sp) >= *taken && VM_QuickReal(Bytecode_Type1(word), sp, right) &&
+    return uint64_t(base - sp) >= *taken && VM_QuickReal(Bytecode_Type1(word), sp, right) &&
            VM_QuickReal(Bytecode_Type2(word), sp + rightSize, left);
 }
-
-// The integer of a push step: its operand, or the word's own 16 bits.
-int32_t PushedInteger(uint32_t word, const uint8_t* operand) {
-    return Bytecode_Opcode(word) == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 ? Bytecode_Load<int32_t>(operand)
-                                                                                 : Bytecode_Short(word);
-}
-
-// The word a branch at pc leads to (checked when the threaded form was built), counted in words.
-int32_t BranchWord(int32_t pc, uint32_t word) { return int32_t(uint32_t(pc) / 4) + Bytecode_BranchWords(word); }
 
 // The push of a whole numbered argument holding a value without references, as the variable
 // push would copy it; null where that must run (a slot past the call's arguments, an unset or
@@ -226,7 +217,11 @@ double Arithmetic(uint32_t word, double left, double right) {
         const uint8_t* code = frame->codeBytes;
         const int32_t* starts = frame->starts;
         const uint8_t* steps = frame->steps;
+        const int32_t* operands = frame->operands;
         const uint8_t* limit = frame->stackBlock + VM_STACK_MARGIN;
+        // Only handlers change these (calls, returns, with-bodies, the stack's growth).
+        TVObjectBase* const locals = frame->locals;
+        const uint8_t* const base = frame->base;
         for (;;) {
             const int32_t pc = starts[index];
             if (sp < limit) [[unlikely]] {
@@ -245,42 +240,38 @@ double Arithmetic(uint32_t word, double left, double right) {
                 frame->instructionIndex = index;
                 return sp;
             case STEP_PUSH_LOCAL:
-                done = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+                done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
                 break;
             case STEP_POP_LOCAL:
-                done = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+                done = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index]), sp);
                 break;
             case STEP_PUSH_SHORT:
-                done = sp - 4;
-                Bytecode_Store(done, Bytecode_Short(word));
-                break;
             case STEP_PUSH_INT32:
                 done = sp - 4;
-                std::memcpy(done, code + pc + 4, 4);
+                Bytecode_Store(done, operands[index]);
                 break;
             case STEP_BT:
             case STEP_BF:
-                if (VM_BranchNeedsNoPump() && uint64_t(frame->base - sp) >= 4) {
+                if (VM_BranchNeedsNoPump() && uint64_t(base - sp) >= 4) {
                     ++VM_BranchCount;
                     const bool truth = Bytecode_Load<int32_t>(sp) != 0;
                     sp += 4;
-                    index = truth == (steps[index] == STEP_BT) ? frame->offsetMap[BranchWord(pc, word)] : index + 1;
+                    index = truth == (steps[index] == STEP_BT) ? operands[index] : index + 1;
                     continue;
                 }
                 break;
             case STEP_ARITHMETIC:
-                if (QuickReals(word, frame, sp, &left, &right, &taken)) {
+                if (QuickReals(word, base, sp, &left, &right, &taken)) {
                     done = sp + taken - sizeof(RValue);
                     VM_StoreValue(done, VM_Real(Arithmetic(word, left, right)));
                 }
                 break;
             case STEP_ARITHMETIC_AND_STORE:
                 // The result goes straight into the local, as the store after the operator would put it.
-                if (QuickReals(word, frame, sp, &left, &right, &taken)) {
-                    const int32_t storeAt = starts[index + 1];
+                if (QuickReals(word, base, sp, &left, &right, &taken)) {
                     uint8_t* result = sp + taken - sizeof(RValue);
                     VM_StoreValue(result, VM_Real(Arithmetic(word, left, right)));
-                    if (uint8_t* stored = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + storeAt + 4), result)) {
+                    if (uint8_t* stored = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index + 1]), result)) {
                         sp = stored;
                         index += 2;
                         continue;
@@ -289,18 +280,16 @@ double Arithmetic(uint32_t word, double left, double right) {
                 }
                 break;
             case STEP_COMPARE:
-                if (QuickReals(word, frame, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
+                if (QuickReals(word, base, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
                     done = sp + taken - 4;
                     Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
                 }
                 break;
             case STEP_LOCAL_BY_INTEGER: {
                 // The local's real with the integer after it, where the three fast paths hold.
-                done = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+                done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
                 if (done && VM_QuickReal(TYPE_VARIABLE, done, &left)) {
-                    const int32_t integerAt = starts[index + 1];
-                    const int32_t integer =
-                        PushedInteger(Bytecode_Load<uint32_t>(code + integerAt), code + integerAt + 4);
+                    const int32_t integer = operands[index + 1];
                     VM_StoreValue(done, VM_Real(Arithmetic(Bytecode_Load<uint32_t>(code + starts[index + 2]), left, integer)));
                     sp = done;
                     index += 3;
@@ -311,8 +300,8 @@ double Arithmetic(uint32_t word, double left, double right) {
             case STEP_ARITHMETIC_BY_INTEGER:
             case STEP_COMPARE_TO_INTEGER_AND_BRANCH: {
                 // The variable under the pushed integer, as the operator or comparison would read it.
-                const int32_t integer = PushedInteger(word, code + pc + 4);
-                if (uint64_t(frame->base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
+                const int32_t integer = operands[index];
+                if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
                     if (steps[index] == STEP_ARITHMETIC_BY_INTEGER) {
                         VM_StoreValue(sp, VM_Real(Arithmetic(Bytecode_Load<uint32_t>(code + starts[index + 1]), left, integer)));
                         index += 2;
@@ -320,13 +309,10 @@ double Arithmetic(uint32_t word, double left, double right) {
                     }
                     if (std::isfinite(left) && VM_BranchNeedsNoPump()) {
                         const uint32_t comparison = Bytecode_Load<uint32_t>(code + starts[index + 1]);
-                        const int32_t branchAt = starts[index + 2];
-                        const uint32_t branch = Bytecode_Load<uint32_t>(code + branchAt);
                         const bool truth = VM_HoldsBetweenNumbers(comparison, left, integer);
                         ++VM_BranchCount;
                         sp += sizeof(RValue);
-                        index = truth == (steps[index + 2] == STEP_BT) ? frame->offsetMap[BranchWord(branchAt, branch)]
-                                                                      : index + 3;
+                        index = truth == (steps[index + 2] == STEP_BT) ? operands[index + 2] : index + 3;
                         continue;
                     }
                 }
@@ -337,7 +323,7 @@ double Arithmetic(uint32_t word, double left, double right) {
             case STEP_STORE_AND_PUSH_LOCAL:
                 // The value stays where it lay, as the push would put it back; an unset one is
                 // left to the push's own report.
-                done = VM_PopLocalQuick(frame, Bytecode_Load<uint32_t>(code + pc + 4), sp);
+                done = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index]), sp);
                 if (done && (Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
                     index += 2;
                     continue;

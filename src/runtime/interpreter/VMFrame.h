@@ -46,6 +46,7 @@ struct VMExecFrame {
     VMHandler* handlers;
     const int32_t* starts;  // of the instructions by index (see VMBuffer)
     const uint8_t* steps;
+    const int32_t* operands;
     int32_t* offsetMap;
     bool stopped;  // a quiet error ended the run: the stack holds no result
     VMLocalCell localCells[VM_LOCAL_CELLS];  // by id modulo their count

@@ -3,6 +3,7 @@
 #include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/VMFrame.h"
+#include "runtime/values/MathEpsilon.h"
 
 #include <cstdint>
 
@@ -47,5 +48,22 @@ enum VMStep : uint8_t {
 };
 inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;
 
-// The kind of a numeric comparison (1-6, in the word) applied to two finite reals.
-bool VM_HoldsBetweenNumbers(uint32_t word, double left, double right);
+// A comparison kind (1 less, 2 less or equal, 3 equal, 4 not equal, 5 greater or equal, 6 greater;
+// any other holds nowhere) applied to the difference of two numbers, with the comparison epsilon.
+inline bool VM_Holds(int kind, double difference) {
+    const double epsilon = Math_GetEpsilon();
+    switch (kind) {
+    case 1: return difference < -epsilon;
+    case 2: return difference <= epsilon;
+    case 3: return difference >= -epsilon && difference <= epsilon;
+    case 4: return difference < -epsilon || difference > epsilon;
+    case 5: return difference >= -epsilon;
+    case 6: return difference > epsilon;
+    default: return false;
+    }
+}
+
+// The kind of a numeric comparison word applied to two finite reals.
+inline bool VM_HoldsBetweenNumbers(uint32_t word, double left, double right) {
+    return VM_Holds(int((word >> 8) & 0xf), left - right);
+}

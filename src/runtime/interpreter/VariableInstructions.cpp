@@ -565,14 +565,14 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* 
 uint8_t* DoPushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     // Everything but a whole local without references (elements, references to elements, an unset
     // member, counted values) takes the general path and its reports.
-    if (uint8_t* pushed = VM_PushLocalQuick(frame, Bytecode_Load<uint32_t>(operand), sp)) [[likely]]
+    if (uint8_t* pushed = VM_PushLocalQuick(frame, frame->locals, Bytecode_Load<uint32_t>(operand), sp)) [[likely]]
         return pushed;
     return VM_PushVariable(word, sp, operand, frame);
 }
 
 uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     const uint32_t reference = Bytecode_Load<uint32_t>(operand);
-    if (uint8_t* popped = VM_PopLocalQuick(frame, reference, sp)) [[likely]]
+    if (uint8_t* popped = VM_PopLocalQuick(frame, frame->locals, frame->base, reference, sp)) [[likely]]
         return popped;
     uint8_t* at = sp;
     int32_t index = ARRAY_NO_INDEX;

@@ -222,21 +222,21 @@ double Arithmetic(uint32_t word, double left, double right) {
         // Only handlers change these (calls, returns, with-bodies, the stack's growth).
         TVObjectBase* const locals = frame->locals;
         const uint8_t* const base = frame->base;
+        // Read only by the steps that need them: most run on their decoded operand alone.
+        auto wordAt = [&](int32_t at) { return Bytecode_Load<uint32_t>(code + starts[at]); };
         for (;;) {
-            const int32_t pc = starts[index];
             if (sp < limit) [[unlikely]] {
-                frame->pc = pc;
+                frame->pc = starts[index];
                 frame->instructionIndex = index;
                 sp = VM_EnsureStack(frame, sp, 0);
                 break;
             }
-            const uint32_t word = Bytecode_Load<uint32_t>(code + pc);
             uint8_t* done = nullptr;
             double left = 0, right = 0;
             uint32_t taken = 0;
             switch (steps[index]) {
             case STEP_END:
-                frame->pc = pc;
+                frame->pc = starts[index];
                 frame->instructionIndex = index;
                 return sp;
             case STEP_PUSH_LOCAL:
@@ -261,14 +261,14 @@ double Arithmetic(uint32_t word, double left, double right) {
                 }
                 break;
             case STEP_ARITHMETIC:
-                if (QuickReals(word, base, sp, &left, &right, &taken)) {
+                if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
                     done = sp + taken - sizeof(RValue);
                     VM_StoreValue(done, VM_Real(Arithmetic(word, left, right)));
                 }
                 break;
             case STEP_ARITHMETIC_AND_STORE:
                 // The result goes straight into the local, as the store after the operator would put it.
-                if (QuickReals(word, base, sp, &left, &right, &taken)) {
+                if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
                     uint8_t* result = sp + taken - sizeof(RValue);
                     VM_StoreValue(result, VM_Real(Arithmetic(word, left, right)));
                     if (uint8_t* stored = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index + 1]), result)) {
@@ -280,7 +280,8 @@ double Arithmetic(uint32_t word, double left, double right) {
                 }
                 break;
             case STEP_COMPARE:
-                if (QuickReals(word, base, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
+                if (const uint32_t word = wordAt(index);
+                    QuickReals(word, base, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
                     done = sp + taken - 4;
                     Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
                 }
@@ -290,7 +291,7 @@ double Arithmetic(uint32_t word, double left, double right) {
                 done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
                 if (done && VM_QuickReal(TYPE_VARIABLE, done, &left)) {
                     const int32_t integer = operands[index + 1];
-                    VM_StoreValue(done, VM_Real(Arithmetic(Bytecode_Load<uint32_t>(code + starts[index + 2]), left, integer)));
+                    VM_StoreValue(done, VM_Real(Arithmetic(wordAt(index + 2), left, integer)));
                     sp = done;
                     index += 3;
                     continue;
@@ -303,12 +304,12 @@ double Arithmetic(uint32_t word, double left, double right) {
                 const int32_t integer = operands[index];
                 if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
                     if (steps[index] == STEP_ARITHMETIC_BY_INTEGER) {
-                        VM_StoreValue(sp, VM_Real(Arithmetic(Bytecode_Load<uint32_t>(code + starts[index + 1]), left, integer)));
+                        VM_StoreValue(sp, VM_Real(Arithmetic(wordAt(index + 1), left, integer)));
                         index += 2;
                         continue;
                     }
                     if (std::isfinite(left) && VM_BranchNeedsNoPump()) {
-                        const uint32_t comparison = Bytecode_Load<uint32_t>(code + starts[index + 1]);
+                        const uint32_t comparison = wordAt(index + 1);
                         const bool truth = VM_HoldsBetweenNumbers(comparison, left, integer);
                         ++VM_BranchCount;
                         sp += sizeof(RValue);
@@ -339,10 +340,11 @@ double Arithmetic(uint32_t word, double left, double right) {
                 ++index;
                 continue;
             }
+            const int32_t pc = starts[index];
             frame->current = pc;
             frame->pc = starts[index + 1];
             frame->instructionIndex = index + 1;
-            sp = frame->handlers[index](word, sp, code + pc + 4, frame);
+            sp = frame->handlers[index](Bytecode_Load<uint32_t>(code + pc), sp, code + pc + 4, frame);
             break;
         }
     }

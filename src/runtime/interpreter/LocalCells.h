@@ -56,6 +56,9 @@ inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, TVObjectBase* locals, uint
 
 // The store of a value without references into a whole local that holds none (pop.v.v local.x),
 // copied straight from the stack: the new stack pointer, or null where the general path must run.
+// Without kCreate a local that has no member yet goes that way too, so that nothing is allocated
+// (and nothing can fail) outside a handler.
+template <bool kCreate>
 inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, TVObjectBase* locals, const uint8_t* base, uint32_t reference,
                                  uint8_t* sp) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
@@ -63,8 +66,8 @@ inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, TVObjectBase* locals, const
         return nullptr;
     const uint32_t kind = Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind));
     if (Value_IsCounted(kind) || (kind & VALUE_KIND_MASK) == VALUE_PTR) return nullptr;
-    RValue* cell = VM_LocalCell<true>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
-    if (Value_IsCounted(cell->kind) || Value_Kind(cell) == VALUE_PTR) return nullptr;
+    RValue* cell = VM_LocalCell<kCreate>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
+    if (!cell || Value_IsCounted(cell->kind) || Value_Kind(cell) == VALUE_PTR) return nullptr;
     VM_CopyValueBytes(cell, sp);
     return sp + sizeof(RValue);
 }

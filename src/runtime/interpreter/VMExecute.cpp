@@ -202,8 +202,9 @@ double Arithmetic(uint32_t word, double left, double right) {
 // The instructions of the normal loop, through the threaded form. The steps that the threaded form
 // marks (whole locals pushed and stored, integers pushed, conditional branches, real arithmetic
 // and comparisons) run here with the instruction index kept in a register, as their handlers'
-// fast paths would run them; every other instruction, and these wherever their handler would do
-// more, goes to its handler with the frame brought up to date, and the loop takes the index, code
+// fast paths would run them: nothing in them allocates, reports or raises, so the frame's pc need
+// not follow them. Every other instruction, and these wherever their handler would do more, goes
+// to its handler with the frame brought up to date, and the loop takes the index, code
 // and stack back from the frame afterwards, since the handler may have branched, called, returned
 // or grown the stack. Only the index is carried from one step to the next: an instruction's place
 // and word are read by it and wait on no load of the instruction before. Returns at the end of
@@ -243,7 +244,7 @@ double Arithmetic(uint32_t word, double left, double right) {
                 done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
                 break;
             case STEP_POP_LOCAL:
-                done = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index]), sp);
+                done = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index]), sp);
                 break;
             case STEP_PUSH_SHORT:
             case STEP_PUSH_INT32:
@@ -271,7 +272,7 @@ double Arithmetic(uint32_t word, double left, double right) {
                 if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
                     uint8_t* result = sp + taken - sizeof(RValue);
                     VM_StoreValue(result, VM_Real(Arithmetic(word, left, right)));
-                    if (uint8_t* stored = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index + 1]), result)) {
+                    if (uint8_t* stored = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index + 1]), result)) {
                         sp = stored;
                         index += 2;
                         continue;
@@ -324,7 +325,7 @@ double Arithmetic(uint32_t word, double left, double right) {
             case STEP_STORE_AND_PUSH_LOCAL:
                 // The value stays where it lay, as the push would put it back; an unset one is
                 // left to the push's own report.
-                done = VM_PopLocalQuick(frame, locals, base, uint32_t(operands[index]), sp);
+                done = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index]), sp);
                 if (done && (Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
                     index += 2;
                     continue;

@@ -572,7 +572,7 @@ uint8_t* DoPushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
 
 uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     const uint32_t reference = Bytecode_Load<uint32_t>(operand);
-    if (uint8_t* popped = VM_PopLocalQuick(frame, frame->locals, frame->base, reference, sp)) [[likely]]
+    if (uint8_t* popped = VM_PopLocalQuick<true>(frame, frame->locals, frame->base, reference, sp)) [[likely]]
         return popped;
     uint8_t* at = sp;
     int32_t index = ARRAY_NO_INDEX;

@@ -9,14 +9,18 @@
 #include "runtime/interpreter/CodeRecords.h"
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/VMDebug.h"
 #include "runtime/interpreter/ValueStack.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GlobalRoots.h"
+#include "runtime/values/Array.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -74,6 +78,7 @@ enum Script {
     MANY_ARGUMENTS,
     REPORTS_AN_ERROR,
     POPS_PAST_ITS_BASE,
+    REPORTS_KEEPING_ITS_ARGUMENTS,
 };
 
 BytecodeGame LoopGame() {
@@ -91,6 +96,7 @@ BytecodeGame LoopGame() {
         {"many_arguments", "push.v builtin.argument_count\npop.v.v global.count\npush.i 7999\npush.v arg.argument[]\n", 8000},
         {"reports_an_error", "push.s \"stored\"\npop.v.s arg.argument0\npush.v arg.argument5\npush.v stacktop.hp\n"},
         {"pops_past_its_base", "push.i 1\nconv.i.v\npopz.v\npopz.v\npush.i 2\nconv.i.v\n"},
+        {"reports_keeping_its_arguments", "push.v arg.argument5\npush.v stacktop.hp\n"},
     };
     return game;
 }
@@ -135,31 +141,47 @@ TEST_F(InterpreterLoop, TheStackGrowsAndKeepsItsValuesInOrder) {
 
 TEST_F(InterpreterLoop, AStoreIntoArgument0ReachesTheCallersArray) {
     CCode* code = Script_GetByIndex(WRITE_ARGUMENT0)->code;
+    // The caller's text is released once, by the store that replaced it.
     RValue args[2];
-    Value_InitReal(&args[0], 1);
+    Value_InitString(&args[0], "given");
     Value_InitReal(&args[1], 2);
     RValue result;
     Value_InitUnset(&result);
     VM_Execute(code, g_GlobalObject, g_GlobalObject, &result, nullptr, 2, args);
+    ASSERT_EQ(Value_Kind(&args[0]), VALUE_REAL);
     EXPECT_EQ(args[0].real, 9);
     EXPECT_EQ(args[1].real, 2);
 }
 
-// The run took over the caller's values and its store released the one in argument0: the caller
-// gets the slots back even while an exception passes, so that it frees each value once.
-TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehind) {
-    RValue args[1];
-    Value_InitString(&args[0], "given");
-    const ArgumentFrame before = VM_Arguments;
-    EXPECT_THROW(VM_Execute(Script_GetByIndex(REPORTS_AN_ERROR)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr,
-                            1, args),
-                 TVOVLException);
-    EXPECT_EQ(VM_CurrentFrame, nullptr);
-    EXPECT_EQ(VM_Arguments.args, before.args);
-    EXPECT_EQ(VM_Arguments.count, before.count);
-    ASSERT_EQ(Value_Kind(&args[0]), VALUE_STRING);
-    EXPECT_STREQ(args[0].str->text, "stored");
-    Value_Free(&args[0]);
+// While an exception passes, the caller keeps the values it gave, whether or not the run stored
+// over them, with the counts they had: each is still alive and released exactly once by its owner.
+TEST_F(InterpreterLoop, AnExceptionLeavesNoFrameBehindAndTheArgumentsAsGiven) {
+    for (Script script : {REPORTS_AN_ERROR, REPORTS_KEEPING_ITS_ARGUMENTS}) {
+        SCOPED_TRACE(script);
+        RValue args[2];
+        Value_InitString(&args[0], "given");
+        Value_InitUnset(&args[1]);
+        Value_SetArray(&args[1], Array_Create());
+        const CountedString* text = args[0].str;
+        RefDynamicArrayOfRValue* array = args[1].array;
+        const int32_t arrayCount = array->refCount;
+        const ArgumentFrame before = VM_Arguments;
+        EXPECT_THROW(VM_Execute(Script_GetByIndex(script)->code, g_GlobalObject, g_GlobalObject, nullptr, nullptr, 2,
+                                args),
+                     TVOVLException);
+        EXPECT_EQ(VM_CurrentFrame, nullptr);
+        EXPECT_EQ(VM_Arguments.args, before.args);
+        EXPECT_EQ(VM_Arguments.count, before.count);
+        ASSERT_EQ(Value_Kind(&args[0]), VALUE_STRING);
+        EXPECT_EQ(args[0].str, text);
+        EXPECT_STREQ(args[0].str->text, "given");
+        EXPECT_EQ(args[0].str->refs, 1);
+        ASSERT_EQ(Value_Kind(&args[1]), VALUE_ARRAY);
+        EXPECT_EQ(args[1].array, array);
+        EXPECT_EQ(array->refCount, arrayCount);
+        Value_Free(&args[0]);
+        Value_Free(&args[1]);
+    }
 }
 
 TEST_F(InterpreterLoop, WhileReportsAreSuppressedAnErrorEndsTheRunQuietly) {
@@ -228,6 +250,117 @@ TEST_F(InterpreterLoop, CodeObjectsOverOneBytecodeShareItsThreadedForm) {
     EXPECT_EQ(VMBuffer_Registered(bytes), second->bytecode);
     delete second;
     Value_Free(&result);
+}
+
+// Programs with the instructions that the threaded loop runs in place or as runs of several,
+// given values that take their fast paths and values that must go to the handlers.
+struct StepProgram {
+    const char* name;
+    const char* source;
+};
+const StepProgram kStepPrograms[] = {
+    {"a real local times an integer", "push.d 1.5\npop.v.d local.x\npush.v local.x\npush.i 2\nmul.i.v\n"},
+    {"an int64 local plus an integer", "push.l 5\npop.v.l local.x\npush.v local.x\npush.i 2\nadd.i.v\n"},
+    {"a bool local plus an integer", "push.i 1\nconv.i.b\nconv.b.v\npop.v.v local.x\npush.v local.x\npush.i 2\nadd.i.v\n"},
+    {"a real stored and pushed back", "push.d 4\nconv.d.v\npop.v.v local.y\npush.v local.y\npush.i 1\nsub.i.v\n"},
+    {"a text stored and pushed back", "push.s \"t\"\nconv.s.v\npop.v.v local.y\npush.v local.y\n"},
+    {"a sum stored into a local", "push.d 2.5\nconv.d.v\npush.d 1\nconv.d.v\nadd.v.v\npop.v.v local.z\npush.v local.z\n"},
+    {"a difference stored over a text",
+     "push.s \"old\"\nconv.s.v\npop.v.v local.z\npush.d 2.5\nconv.d.v\npush.i 1\nconv.i.v\nsub.v.v\npop.v.v local.z\n"
+     "push.v local.z\n"},
+    {"an integer divided by an int32 item", "push.i 7\nconv.i.v\npush.i 2\ndiv.i.v\n"},
+    {"a branch into the middle of a run",
+     "push.d 1\nconv.d.v\npop.v.v local.a\npush.v local.a\npush.i 7\nb middle\npush.v local.a\npush.i 9\nmiddle:\nadd.i.v\n"},
+    {"not a number compared to an integer",
+     "push.d 0\nconv.d.v\npush.d 0\nconv.d.v\ndiv.v.v\npop.v.v local.n\npush.v local.n\npush.i 5\nset.i.v 1\nbf done\n"
+     "push.i 1\nconv.i.v\npop.v.v local.n\ndone:\npush.v local.n\n"},
+    {"numbers passed to a script", "push.d 2.5\nconv.d.v\npush.i 1\nconv.i.v\ncall.i $add_pair 2\n"},
+    {"texts passed to a script", "push.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i $add_pair 2\n"},
+    {"an argument that was not given", "push.v arg.argument3\n"},
+    // Past 4096 branches the branch goes to its handler, which handles the window's messages.
+    {"a loop of 5000 turns", R"(
+        push.i 0
+        pop.v.i local.s
+        push.i 0
+        pop.v.i local.i
+    loop:
+        push.v local.s
+        push.v local.i
+        push.i 3
+        mul.i.v
+        add.v.v
+        pop.v.v local.s
+        push.v local.i
+        push.i 1
+        add.i.v
+        pop.v.v local.i
+        push.v local.i
+        push.i 5000
+        set.i.v 1
+        bt loop
+        push.v local.s
+    )"},
+};
+
+class ThreadedSteps : public ::testing::Test {
+protected:
+    static BytecodeGame StepGame() {
+        BytecodeGame game;
+        for (const StepProgram& program : kStepPrograms) game.scripts.push_back({program.name, program.source});
+        game.scripts.push_back({"add_pair", "push.v arg.argument0\npush.v arg.argument1\nadd.v.v\nret.v\n", 2});
+        return game;
+    }
+
+    void SetUp() override { ASSERT_TRUE(game_.boot()); }
+
+    // The program's result, run by the threaded loop or by the debug loop, which hands every
+    // instruction to the handler of its opcode.
+    static RValue Run(size_t program, bool debugLoop) {
+        if (debugLoop) {
+            VM_DebugHooks = {.update = [] {}, .lastPollTime = [] { return int64_t(0); }, .pollRequested = [] { return false; }};
+            VM_DebugActive = true;
+        }
+        RValue result;
+        Value_InitUnset(&result);
+        VM_Execute(Script_GetByIndex(int32_t(program))->code, g_GlobalObject, g_GlobalObject, &result, nullptr, 0, nullptr);
+        VM_DebugActive = false;
+        VM_DebugHooks = {};
+        return result;
+    }
+
+    BytecodeGameFile file_{StepGame()};
+    GameHarness game_{harness::Options(file_.path())};
+};
+
+TEST_F(ThreadedSteps, GiveWhatTheHandlersGiveOneInstructionAtATime) {
+    for (size_t i = 0; i < std::size(kStepPrograms); ++i) {
+        SCOPED_TRACE(kStepPrograms[i].name);
+        RValue threaded = Run(i, false);
+        RValue single = Run(i, true);
+        ASSERT_EQ(Value_Kind(&threaded), Value_Kind(&single));
+        if (Value_Kind(&single) == VALUE_STRING) {
+            EXPECT_STREQ(threaded.str->text, single.str->text);
+        } else if (Value_Kind(&single) == VALUE_REAL && std::isnan(single.real)) {
+            EXPECT_TRUE(std::isnan(threaded.real));
+        } else {
+            EXPECT_EQ(threaded.v64, single.v64);
+        }
+        Value_Free(&threaded);
+        Value_Free(&single);
+    }
+    // A few answers, so that the two loops cannot agree on a wrong one.
+    RValue sum = Run(std::size(kStepPrograms) - 1, false);
+    EXPECT_EQ(sum.real, 3.0 * 4999 * 5000 / 2);
+    RValue branched = Run(8, false);
+    EXPECT_EQ(branched.real, 8);
+    RValue kept = Run(4, false);
+    EXPECT_STREQ(kept.str->text, "t");
+    Value_Free(&kept);
+    RValue passed = Run(10, false);
+    EXPECT_EQ(passed.real, 3.5);
+    RValue joined = Run(11, false);
+    EXPECT_STREQ(joined.str->text, "ab");
+    Value_Free(&joined);
 }
 
 }  // namespace

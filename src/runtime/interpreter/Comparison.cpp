@@ -3,6 +3,7 @@
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/TypedOperands.h"
 #include "runtime/interpreter/VariableReference.h"
+#include "runtime/interpreter/VMInternal.h"
 
 #include "runtime/objects/JSComparisons.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -39,27 +40,6 @@ bool IsNumber(uint32_t type) {
 }
 
 bool IsDouble(uint32_t type) { return type == OPERAND_DOUBLE || type == OPERAND_FLOAT; }
-
-// The kind applied to a difference, with the comparison epsilon.
-bool Holds(int kind, double d) {
-    const double epsilon = Math_GetEpsilon();
-    switch (kind) {
-    case LESS:
-        return d < -epsilon;
-    case LESS_EQUAL:
-        return d <= epsilon;
-    case EQUAL:
-        return d >= -epsilon && d <= epsilon;
-    case NOT_EQUAL:
-        return d < -epsilon || d > epsilon;
-    case GREATER_EQUAL:
-        return d >= -epsilon;
-    case GREATER:
-        return d > epsilon;
-    default:
-        return false;
-    }
-}
 
 double Difference(const TypedOperand& left, const TypedOperand& right) {
     const bool leftDouble = IsDouble(left.type), rightDouble = IsDouble(right.type);
@@ -116,19 +96,19 @@ bool CompareTyped(VMExecFrame* frame, int kind, TypedOperand& left, TypedOperand
         return false;
     }
     if (IsNumber(left.type) && right.type == OPERAND_STRING) {
-        if (!StringAsNumber(left, &right, !equality)) return equality ? kind == NOT_EQUAL : Holds(kind, Difference(left, right));
+        if (!StringAsNumber(left, &right, !equality)) return equality ? kind == NOT_EQUAL : VM_Holds(kind, Difference(left, right));
     } else if (left.type == OPERAND_STRING && IsNumber(right.type)) {
-        if (!StringAsNumber(right, &left, !equality)) return equality ? kind == NOT_EQUAL : Holds(kind, Difference(left, right));
+        if (!StringAsNumber(right, &left, !equality)) return equality ? kind == NOT_EQUAL : VM_Holds(kind, Difference(left, right));
     }
-    if (IsNumber(left.type) && IsNumber(right.type)) return Holds(kind, Difference(left, right));
-    if (left.type == OPERAND_STRING && right.type == OPERAND_STRING) return Holds(kind, StringSign(left.string, right.string));
+    if (IsNumber(left.type) && IsNumber(right.type)) return VM_Holds(kind, Difference(left, right));
+    if (left.type == OPERAND_STRING && right.type == OPERAND_STRING) return VM_Holds(kind, StringSign(left.string, right.string));
     const bool pointers = (left.type == OPERAND_POINTER || left.type == OPERAND_ARRAY) &&
                           (right.type == OPERAND_POINTER || right.type == OPERAND_ARRAY);
     if (pointers) {
         const auto a = uint64_t(left.integer), b = uint64_t(right.integer);
-        return Holds(kind, a < b ? -1 : a > b ? 1 : 0);
+        return VM_Holds(kind, a < b ? -1 : a > b ? 1 : 0);
     }
-    if (left.type == OPERAND_UNDEFINED && right.type == OPERAND_UNDEFINED) return Holds(kind, 0);
+    if (left.type == OPERAND_UNDEFINED && right.type == OPERAND_UNDEFINED) return VM_Holds(kind, 0);
     return kind == NOT_EQUAL;
 }
 
@@ -219,7 +199,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExecFrame* frame) {
     if (kind >= LESS && kind <= GREATER && VM_QuickReal(Bytecode_Type1(word), sp, &right) &&
         VM_QuickReal(Bytecode_Type2(word), sp + rightSize, &left) && std::isfinite(left) && std::isfinite(right)) [[likely]] {
         // Finite numbers compare by their difference, as the general path does.
-        truth = Holds(kind, left - right);
+        truth = VM_Holds(kind, left - right);
     } else if (kind >= 7) {
         truth = CompareValues(kind, word, sp, rightSize);
     } else {

@@ -28,9 +28,6 @@ uint32_t VM_BranchCount = 0;
 namespace {
 
 constexpr int32_t kScriptFromArgument = 499999;
-// Every this many branches the window's messages are handled, so that a long loop keeps the
-// window alive.
-constexpr uint32_t kPumpEvery = 0xfff;
 constexpr uint32_t kCodeKeepsLocals = 2;
 
 uint8_t* Branch(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
@@ -40,7 +37,7 @@ uint8_t* Branch(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
 }
 
 void CountBranch() {
-    if ((VM_BranchCount++ & kPumpEvery) == kPumpEvery && g_ErrorServices.pumpMessages) g_ErrorServices.pumpMessages();
+    if ((VM_BranchCount++ & VM_PUMP_EVERY) == VM_PUMP_EVERY && g_ErrorServices.pumpMessages) g_ErrorServices.pumpMessages();
 }
 
 uint8_t* ConditionalBranch(uint32_t word, uint8_t* sp, VMExecFrame* frame, bool when) {

@@ -8,6 +8,7 @@
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/values/Double.h"
 #include "runtime/values/StringParse.h"
+#include "runtime/values/TextJoin.h"
 
 #include <climits>
 #include <cmath>
@@ -114,7 +115,8 @@ bool Add(VMExecFrame* frame, uint32_t, TypedOperand& left, TypedOperand& right, 
     }
     if (left.type == OPERAND_STRING && right.type == OPERAND_STRING) {
         out->type = OPERAND_STRING;
-        out->string = NewString(std::string(VM_OperandText(left)) + VM_OperandText(right));
+        CountedString* joined = Value_JoinTexts(VM_OperandText(left), VM_OperandText(right));
+        out->string = joined ? joined : NewString("");
         return true;
     }
     VM_Error(frame, "DoAdd :: Execution Error");
@@ -465,3 +467,4 @@ uint8_t* DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) {
 }
 uint8_t* DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kShl, ShiftRule<false>); }
 uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMExecFrame* f) { return Binary(w, sp, f, kShr, ShiftRule<true>); }
+

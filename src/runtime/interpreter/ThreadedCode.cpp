@@ -3,8 +3,10 @@
 #include "runtime/interpreter/VMInternal.h"
 
 #include "runtime/interpreter/Breakpoints.h"
+#include "runtime/interpreter/VariableReference.h"
 #include "runtime/interpreter/Bytecode.h"
 #include "runtime/interpreter/CodeRecords.h"
+#include "runtime/code/BuiltinVariables.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <vector>
@@ -47,6 +49,7 @@ bool Bytecode_IsKnownOpcode(uint32_t opcode) {
 namespace {
 
 constexpr int32_t kLocalScope = -7;
+constexpr int32_t kArgumentScope = -15;
 constexpr uint32_t kIntToVariable = 0x52;
 constexpr int32_t kScriptFromArgument = 499999;
 constexpr int32_t kExtensionBase = 500000;
@@ -69,6 +72,105 @@ VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
     return OpcodeTable[opcode & 0x1f];
 }
 
+// Whether the item types take the real fast path of operators and comparisons: one side a
+// variable, the other a variable, a double or an int32.
+bool RealOperands(uint32_t word) {
+    const uint32_t right = Bytecode_Type1(word);
+    const uint32_t left = Bytecode_Type2(word);
+    auto quick = [](uint32_t type) { return type == TYPE_VARIABLE || type == TYPE_DOUBLE || type == TYPE_INT32; };
+    return quick(right) && quick(left) && (right == TYPE_VARIABLE || left == TYPE_VARIABLE);
+}
+
+// The step of a push of a whole numbered argument (argument0 to argument15), or STEP_HANDLER.
+uint8_t ArgumentStep(uint32_t word, uint32_t reference) {
+    constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
+    if (Bytecode_Opcode(word) != OP_PUSH || Bytecode_Type1(word) != TYPE_VARIABLE || Bytecode_Short(word) != kArgumentScope ||
+        (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole)
+        return STEP_HANDLER;
+    const int32_t first = Variable_BuiltIn_Find("argument0");
+    const int32_t slot = int32_t(reference & VARIABLE_ID_MASK) - first;
+    return first >= 0 && slot >= 0 && slot < int32_t(VM_NUMBERED_ARGUMENTS) ? uint8_t(STEP_PUSH_ARGUMENT + slot)
+                                                                           : uint8_t(STEP_HANDLER);
+}
+
+uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
+    constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
+    const uint32_t opcode = Bytecode_Opcode(word);
+    if (handler == DoPush && Bytecode_Type1(word) == TYPE_VARIABLE) return ArgumentStep(word, Bytecode_Load<uint32_t>(operand));
+    if (handler == DoPushLocalFast || handler == DoPopLocalFast) {
+        const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+        if ((reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return STEP_HANDLER;
+        return handler == DoPushLocalFast ? STEP_PUSH_LOCAL : STEP_POP_LOCAL;
+    }
+    if (handler == DoPushI || (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_SHORT)) return STEP_PUSH_SHORT;
+    if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 && (word & INSTRUCTION_HAS_OPERAND)) return STEP_PUSH_INT32;
+    if (handler == DoBt) return STEP_BT;
+    if (handler == DoBf) return STEP_BF;
+    if (!RealOperands(word)) return STEP_HANDLER;
+    // Bits 8-11 are an operator's script-object mode, which the fast path never takes, and a
+    // comparison's kind.
+    const uint32_t mode = (word >> 8) & 0xf;
+    switch (opcode & 0x1f) {
+    case SLOT_ADD:
+    case SLOT_SUB:
+    case SLOT_MUL:
+    case SLOT_DIV: return mode == 0 ? STEP_ARITHMETIC : STEP_HANDLER;
+    case SLOT_SET: return mode >= 1 && mode <= 6 ? STEP_COMPARE : STEP_HANDLER;
+    default: return STEP_HANDLER;
+    }
+}
+
+// Marks the first instruction of each run that the loop takes as one step. A run's later
+// instructions keep their own steps, for branches that lead into the run; the first pass looks at
+// the plain steps only, the second builds on the runs of the first.
+void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& starts, const uint8_t* bytes,
+              std::vector<uint8_t>& steps) {
+    const size_t count = words.size();
+    auto sameLocal = [&](size_t a, size_t b) {
+        return Bytecode_Load<uint32_t>(bytes + starts[a] + 4) == Bytecode_Load<uint32_t>(bytes + starts[b] + 4);
+    };
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const uint32_t following = words[i + 1];
+        const bool integerWithVariable =
+            Bytecode_Type1(following) == TYPE_INT32 && Bytecode_Type2(following) == TYPE_VARIABLE;
+        if ((steps[i] == STEP_PUSH_SHORT || steps[i] == STEP_PUSH_INT32) && integerWithVariable) {
+            if (steps[i + 1] == STEP_ARITHMETIC)
+                steps[i] = STEP_ARITHMETIC_BY_INTEGER;
+            else if (steps[i + 1] == STEP_COMPARE && i + 2 < count && (steps[i + 2] == STEP_BT || steps[i + 2] == STEP_BF))
+                steps[i] = STEP_COMPARE_TO_INTEGER_AND_BRANCH;
+        } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL && sameLocal(i, i + 1)) {
+            steps[i] = STEP_STORE_AND_PUSH_LOCAL;
+        } else if (steps[i] == STEP_ARITHMETIC && steps[i + 1] == STEP_POP_LOCAL) {
+            steps[i] = STEP_ARITHMETIC_AND_STORE;
+        }
+    }
+    for (size_t i = 0; i + 1 < count; ++i) {
+        if (steps[i] == STEP_PUSH_LOCAL && steps[i + 1] == STEP_ARITHMETIC_BY_INTEGER) steps[i] = STEP_LOCAL_BY_INTEGER;
+    }
+}
+
+// What a plain step reads instead of its instruction's operand or field: a local's or argument's
+// reference, the integer pushed, the index a branch leads to; 0 for the others.
+int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t start, const int32_t* offsetMap) {
+    switch (step) {
+    case STEP_PUSH_LOCAL:
+    case STEP_POP_LOCAL:
+    case STEP_PUSH_INT32: return Bytecode_Load<int32_t>(bytes + start + 4);
+    case STEP_PUSH_SHORT: return Bytecode_Short(word);
+    case STEP_BT:
+    case STEP_BF: return offsetMap[start / 4 + Bytecode_BranchWords(word)];
+    default: return 0;
+    }
+}
+
+// A block of the memory manager holding the vector's items.
+template <typename T>
+T* CopyOut(const std::vector<T>& items) {
+    auto* block = static_cast<T*>(MemoryManager_Alloc(sizeof(T) * items.size(), __FILE__, __LINE__, false));
+    for (size_t i = 0; i < items.size(); ++i) block[i] = items[i];
+    return block;
+}
+
 const char* NameOf(const VMExecFrame* frame) { return frame->name ? frame->name : "<unknown>"; }
 
 // Builds the buffer's handler array and offset map, refusing code that would make the loop read
@@ -84,6 +186,9 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     auto* offsetMap = static_cast<int32_t*>(MemoryManager_Alloc(sizeof(int32_t) * size_t(words + 1), __FILE__, __LINE__, false));
     for (int32_t i = 0; i <= words; ++i) offsetMap[i] = -1;
     std::vector<VMHandler> handlers;
+    std::vector<int32_t> starts;
+    std::vector<uint8_t> steps;
+    std::vector<uint32_t> instructionWords;
     std::vector<int32_t> targets;  // (instruction offset, target) pairs
     const char* refusal = nullptr;
     int32_t at = 0;
@@ -106,6 +211,9 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
             }
             offsetMap[at / 4] = int32_t(handlers.size());
             handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
+            starts.push_back(at);
+            steps.push_back(StepFor(word, buffer->bytes + at + 4, handlers.back()));
+            instructionWords.push_back(word);
             at += length;
             continue;
         }
@@ -124,8 +232,17 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
         return false;
     }
     handlers.push_back(nullptr);
-    buffer->handlers = static_cast<VMHandler*>(MemoryManager_Alloc(sizeof(VMHandler) * handlers.size(), __FILE__, __LINE__, false));
-    for (size_t i = 0; i < handlers.size(); ++i) buffer->handlers[i] = handlers[i];
+    std::vector<int32_t> operands;
+    for (size_t i = 0; i < steps.size(); ++i)
+        operands.push_back(OperandOf(VMStep(steps[i]), instructionWords[i], buffer->bytes, starts[i], offsetMap));
+    MarkRuns(instructionWords, starts, buffer->bytes, steps);
+    starts.push_back(size);
+    steps.push_back(STEP_END);
+    operands.push_back(0);
+    buffer->handlers = CopyOut(handlers);
+    buffer->starts = CopyOut(starts);
+    buffer->steps = CopyOut(steps);
+    buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
     VMBuffer_Register(buffer);
     return true;
@@ -138,6 +255,9 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
     if (registered != buffer) {
         if (registered) {
             buffer->handlers = registered->handlers;
+            buffer->starts = registered->starts;
+            buffer->steps = registered->steps;
+            buffer->operands = registered->operands;
             buffer->offsetMap = registered->offsetMap;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
@@ -145,6 +265,9 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
         }
     }
     frame->handlers = buffer->handlers;
+    frame->starts = buffer->starts;
+    frame->steps = buffer->steps;
+    frame->operands = buffer->operands;
     frame->offsetMap = buffer->offsetMap;
     const int32_t pc = frame->pc;
     if (pc < 0 || pc > buffer->size || pc % 4 != 0 || buffer->offsetMap[pc / 4] < 0) {

@@ -29,10 +29,16 @@ void VMBuffer::FreePrepared() {
     const Registry::Element* entry = bytes ? registry.Find(bytes) : nullptr;
     if (entry && entry->value == this) {
         MemoryManager_Free(handlers);
+        MemoryManager_Free(starts);
+        MemoryManager_Free(steps);
+        MemoryManager_Free(operands);
         MemoryManager_Free(offsetMap);
         registry.Delete(bytes);
     }
     handlers = nullptr;
+    starts = nullptr;
+    steps = nullptr;
+    operands = nullptr;
     offsetMap = nullptr;
 }
 

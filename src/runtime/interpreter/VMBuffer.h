@@ -8,9 +8,10 @@ struct VMExecFrame;
 // stack pointer. Handlers that branch, call or return set the frame's pc and index themselves.
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame);
 
-// The bytecode of one code record and its threaded form: one handler per instruction (plus one)
-// and the map from each 4-byte word to the index of the instruction starting there (-1 inside an
-// instruction). The threaded arrays are made once per code address and shared by every buffer
+// The bytecode of one code record and its threaded form: one handler per instruction (plus one),
+// the byte offset where each instruction starts (plus the code's size), the step the loop runs in
+// place for each (a VMStep) and the operand that step reads, decoded, and the map from each
+// 4-byte word to the index of the instruction starting there (-1 inside an instruction). The threaded arrays are made once per code address and shared by every buffer
 // over it, through a process-wide registry.
 struct VMBuffer {
     int32_t size = 0;            // bytes of code
@@ -19,6 +20,9 @@ struct VMBuffer {
     const uint8_t* bytes = nullptr;
     bool ownsBytes = false;      // bytes are a memory-manager block of this buffer
     VMHandler* handlers = nullptr;
+    int32_t* starts = nullptr;
+    uint8_t* steps = nullptr;
+    int32_t* operands = nullptr;
     int32_t* offsetMap = nullptr;
 
     VMBuffer() = default;

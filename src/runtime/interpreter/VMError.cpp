@@ -47,6 +47,7 @@ TVObjectBase* VM_NewLocals(int32_t count) { return TVObjectBase::CreateLocals(ui
 
 void VM_FreeLocals(TVObjectBase* locals) {
     if (!locals) return;
+    ++Object_MemberCellEpoch;
     GC_ForgetObject(locals);
     GC_FreeObject(locals, false);
 }

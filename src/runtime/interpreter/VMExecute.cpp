@@ -1,4 +1,8 @@
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/Handlers.h"
+#include "runtime/interpreter/LocalCells.h"
+#include "runtime/interpreter/TypedOperands.h"
+#include "runtime/interpreter/VariableReference.h"
 
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
@@ -13,7 +17,9 @@
 #include "runtime/diagnostics/Exception.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <exception>
 
 VMExecFrame* VM_CurrentFrame = nullptr;
 bool VM_TraceScripts = false;
@@ -35,13 +41,7 @@ public:
         Bytecode_Store(frame->base, outermost);
         if (frame->outer) frame->outer->inner = nullptr;
         VM_CurrentFrame = frame->outer;
-        // The caller's array takes the values back whatever ended the run: its old references may
-        // have been released by stores into the arguments.
-        if (frame->argumentCount > 0) {
-            auto* slots = reinterpret_cast<uint8_t*>(frame->arguments);
-            if (callerCount_ > 0) std::memcpy(callerArgs_, slots, size_t(callerCount_) * sizeof(RValue));
-            for (int32_t i = callerCount_; i < frame->argumentCount; ++i) VM_ReleaseValue(slots + size_t(i) * sizeof(RValue));
-        }
+        GiveArgumentsBack(frame, std::uncaught_exceptions() > uncaught_);
         VM_Arguments = saved_;
         VM_ReturnStackBlock(frame->stackBlock, frame->blockSize);
         if (!frame->localsNotOwned) VM_FreeLocals(frame->locals);
@@ -50,10 +50,32 @@ public:
     RunScope& operator=(const RunScope&) = delete;
 
 private:
+    // The caller's array gets the run's argument values back, so that it sees stores into them;
+    // while an exception unwinds it keeps the values it gave instead. Those must still be alive
+    // then although a store may have released them: the run holds a reference of its own on every
+    // given text (texts are freed by their count), and gives a replaced array its count back
+    // (arrays are freed only by the collector, which does not run inside a run; taking the count
+    // at the start would make writes into the array copy it).
+    void GiveArgumentsBack(VMExecFrame* frame, bool unwinding) {
+        RValue* slots = frame->arguments;
+        for (int32_t i = 0; i < callerCount_; ++i) {
+            RValue given = callerArgs_[i];
+            if (!unwinding || std::memcmp(&slots[i], &given, sizeof(RValue)) == 0) {
+                callerArgs_[i] = slots[i];
+                if (Value_Kind(&given) == VALUE_STRING) Value_Free(&given);
+                continue;
+            }
+            if (Value_Kind(&given) == VALUE_ARRAY && given.array) given.array->AddRef();
+            Value_Free(&slots[i]);
+        }
+        for (int32_t i = callerCount_; i < frame->argumentCount; ++i) Value_Free(&slots[i]);
+    }
+
     VMExecFrame* frame_;
     RValue* callerArgs_;
     int32_t callerCount_;
     ArgumentFrame saved_;
+    int uncaught_ = std::uncaught_exceptions();
 };
 
 }  // namespace
@@ -85,6 +107,10 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
     // given ones read undefined.
     uint8_t* slots = frame.stackBlock + frame.blockSize - sizeof(RValue) - size_t(slotCount) * sizeof(RValue);
     if (argc > 0) std::memcpy(slots, args, size_t(argc) * sizeof(RValue));
+    // The run's own hold on the given texts (see RunScope).
+    for (int32_t i = 0; i < argc; ++i) {
+        if (Value_Kind(&args[i]) == VALUE_STRING && args[i].str) ++args[i].str->refs;
+    }
     for (int32_t i = argc; i < slotCount; ++i) VM_StoreValue(slots + size_t(i) * sizeof(RValue), VM_Undefined());
     frame.arguments = reinterpret_cast<RValue*>(slots);
     frame.argumentCount = slotCount;
@@ -122,39 +148,217 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
 
 namespace {
 
-// The dispatch loop. The normal loop runs the threaded form; the debug loop dispatches each word
-// through the opcode table, so that breakpoint words written into the code take effect, and looks
-// before each instruction for a due poll, the end of a step or a pause request.
+// The instructions of the debug loop: each word dispatched through the opcode table, so that
+// breakpoint words written into the code take effect, after a look for a due poll, the end of a
+// step or a pause request. Returns at the end of the running function's code.
+uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
+    while (frame->pc < frame->codeSize) {
+        if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
+            sp = VM_EnsureStack(frame, sp, 0);
+        frame->current = frame->pc;
+        if (VM_DebugBreaksHere(frame)) {
+            sp = VM_DoBreakpoint(sp, frame);
+            continue;
+        }
+        const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
+        frame->pc += int32_t(Bytecode_InstructionSize(word));
+        sp = OpcodeTable[Bytecode_Opcode(word) & 0x1f](word, sp, frame->codeBytes + frame->current + 4, frame);
+    }
+    return sp;
+}
+
+// The two reals of an operator or comparison whose step the threaded form chose: false where the
+// items hold anything else or the stack holds too little, and the handler must run.
+[[gnu::always_inline]] inline bool QuickReals(uint32_t word, const uint8_t* base, const uint8_t* sp, double* left, double* right,
+                uint32_t* taken) {
+    const uint32_t rightSize = VM_ItemSize(Bytecode_Type1(word));
+    *taken = rightSize + VM_ItemSize(Bytecode_Type2(word));
+    return uint64_t(base - sp) >= *taken && VM_QuickReal(Bytecode_Type1(word), sp, right) &&
+           VM_QuickReal(Bytecode_Type2(word), sp + rightSize, left);
+}
+
+// The push of a whole numbered argument holding a value without references, as the variable
+// push would copy it; null where that must run (a slot past the call's arguments, an unset or
+// counted value).
+uint8_t* PushArgumentQuick(const VMExecFrame* frame, int32_t slot, uint8_t* sp) {
+    if (slot >= frame->argumentCount) return nullptr;
+    const RValue* argument = &frame->arguments[slot];
+    if (Value_Kind(argument) == VALUE_UNSET || Value_IsCounted(argument->kind)) return nullptr;
+    sp -= sizeof(RValue);
+    VM_CopyValueBytes(sp, argument);
+    return sp;
+}
+
+// The real result of an add, sub, mul or div word.
+double Arithmetic(uint32_t word, double left, double right) {
+    switch (Bytecode_Opcode(word) & 0x1f) {
+    case SLOT_ADD: return left + right;
+    case SLOT_SUB: return left - right;
+    case SLOT_MUL: return left * right;
+    default: return left / right;
+    }
+}
+
+// The instructions of the normal loop, through the threaded form. The steps that the threaded form
+// marks (whole locals pushed and stored, integers pushed, conditional branches, real arithmetic
+// and comparisons) run here with the instruction index kept in a register, as their handlers'
+// fast paths would run them: nothing in them allocates, reports or raises, so the frame's pc need
+// not follow them. Every other instruction, and these wherever their handler would do more, goes
+// to its handler with the frame brought up to date, and the loop takes the index, code
+// and stack back from the frame afterwards, since the handler may have branched, called, returned
+// or grown the stack. Only the index is carried from one step to the next: an instruction's place
+// and word are read by it and wait on no load of the instruction before. Returns at the end of
+// the running function's code.
+[[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
+    if (frame->pc >= frame->codeSize) return sp;
+    frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+    for (;;) {
+        if (frame->pc >= frame->codeSize) return sp;
+        int32_t index = frame->instructionIndex;
+        const uint8_t* code = frame->codeBytes;
+        const int32_t* starts = frame->starts;
+        const uint8_t* steps = frame->steps;
+        const int32_t* operands = frame->operands;
+        const uint8_t* limit = frame->stackBlock + VM_STACK_MARGIN;
+        // Only handlers change these (calls, returns, with-bodies, the stack's growth).
+        TVObjectBase* const locals = frame->locals;
+        const uint8_t* const base = frame->base;
+        // Read only by the steps that need them: most run on their decoded operand alone.
+        auto wordAt = [&](int32_t at) { return Bytecode_Load<uint32_t>(code + starts[at]); };
+        for (;;) {
+            if (sp < limit) [[unlikely]] {
+                frame->pc = starts[index];
+                frame->instructionIndex = index;
+                sp = VM_EnsureStack(frame, sp, 0);
+                break;
+            }
+            uint8_t* done = nullptr;
+            double left = 0, right = 0;
+            uint32_t taken = 0;
+            switch (steps[index]) {
+            case STEP_END:
+                frame->pc = starts[index];
+                frame->instructionIndex = index;
+                return sp;
+            case STEP_PUSH_LOCAL:
+                done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
+                break;
+            case STEP_POP_LOCAL:
+                done = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index]), sp);
+                break;
+            case STEP_PUSH_SHORT:
+            case STEP_PUSH_INT32:
+                done = sp - 4;
+                Bytecode_Store(done, operands[index]);
+                break;
+            case STEP_BT:
+            case STEP_BF:
+                if (VM_BranchNeedsNoPump() && uint64_t(base - sp) >= 4) {
+                    ++VM_BranchCount;
+                    const bool truth = Bytecode_Load<int32_t>(sp) != 0;
+                    sp += 4;
+                    index = truth == (steps[index] == STEP_BT) ? operands[index] : index + 1;
+                    continue;
+                }
+                break;
+            case STEP_ARITHMETIC:
+                if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
+                    done = sp + taken - sizeof(RValue);
+                    VM_StoreValue(done, VM_Real(Arithmetic(word, left, right)));
+                }
+                break;
+            case STEP_ARITHMETIC_AND_STORE:
+                // The result goes straight into the local, as the store after the operator would put it.
+                if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
+                    uint8_t* result = sp + taken - sizeof(RValue);
+                    VM_StoreValue(result, VM_Real(Arithmetic(word, left, right)));
+                    if (uint8_t* stored = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index + 1]), result)) {
+                        sp = stored;
+                        index += 2;
+                        continue;
+                    }
+                    done = result;
+                }
+                break;
+            case STEP_COMPARE:
+                if (const uint32_t word = wordAt(index);
+                    QuickReals(word, base, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
+                    done = sp + taken - 4;
+                    Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
+                }
+                break;
+            case STEP_LOCAL_BY_INTEGER: {
+                // The local's real with the integer after it, where the three fast paths hold.
+                done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
+                if (done && VM_QuickReal(TYPE_VARIABLE, done, &left)) {
+                    const int32_t integer = operands[index + 1];
+                    VM_StoreValue(done, VM_Real(Arithmetic(wordAt(index + 2), left, integer)));
+                    sp = done;
+                    index += 3;
+                    continue;
+                }
+                break;
+            }
+            case STEP_ARITHMETIC_BY_INTEGER:
+            case STEP_COMPARE_TO_INTEGER_AND_BRANCH: {
+                // The variable under the pushed integer, as the operator or comparison would read it.
+                const int32_t integer = operands[index];
+                if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
+                    if (steps[index] == STEP_ARITHMETIC_BY_INTEGER) {
+                        VM_StoreValue(sp, VM_Real(Arithmetic(wordAt(index + 1), left, integer)));
+                        index += 2;
+                        continue;
+                    }
+                    if (std::isfinite(left) && VM_BranchNeedsNoPump()) {
+                        const uint32_t comparison = wordAt(index + 1);
+                        const bool truth = VM_HoldsBetweenNumbers(comparison, left, integer);
+                        ++VM_BranchCount;
+                        sp += sizeof(RValue);
+                        index = truth == (steps[index + 2] == STEP_BT) ? operands[index + 2] : index + 3;
+                        continue;
+                    }
+                }
+                done = sp - 4;
+                Bytecode_Store(done, integer);
+                break;
+            }
+            case STEP_STORE_AND_PUSH_LOCAL:
+                // The value stays where it lay, as the push would put it back; an unset one is
+                // left to the push's own report.
+                done = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index]), sp);
+                if (done && (Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
+                    index += 2;
+                    continue;
+                }
+                break;
+            default:
+                if (steps[index] >= STEP_PUSH_ARGUMENT)
+                    done = PushArgumentQuick(frame, int32_t(steps[index] - STEP_PUSH_ARGUMENT), sp);
+                break;
+            }
+            if (done) [[likely]] {
+                sp = done;
+                ++index;
+                continue;
+            }
+            const int32_t pc = starts[index];
+            frame->current = pc;
+            frame->pc = starts[index + 1];
+            frame->instructionIndex = index + 1;
+            sp = frame->handlers[index](Bytecode_Load<uint32_t>(code + pc), sp, code + pc + 4, frame);
+            break;
+        }
+    }
+}
+
+// The dispatch loop, normal or under a debugger link.
 template <bool kDebug>
 uint8_t* RunLoop(VMExecFrame* frame) {
     const int32_t savedCount = VM_Arguments.count;
     uint8_t* sp = frame->base;
     for (;;) {
-        VMHandler handler = nullptr;
-        if (!kDebug && frame->pc < frame->codeSize) {
-            frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-            handler = frame->handlers[frame->instructionIndex++];
-        }
         try {
-            while (frame->pc < frame->codeSize) {
-                if (sp - frame->stackBlock < ptrdiff_t(VM_STACK_MARGIN)) [[unlikely]]
-                    sp = VM_EnsureStack(frame, sp, 0);
-                frame->current = frame->pc;
-                if constexpr (kDebug) {
-                    if (VM_DebugBreaksHere(frame)) {
-                        sp = VM_DoBreakpoint(sp, frame);
-                        continue;
-                    }
-                }
-                const uint32_t word = Bytecode_Load<uint32_t>(frame->codeBytes + frame->pc);
-                frame->pc += int32_t(Bytecode_InstructionSize(word));
-                if constexpr (kDebug) {
-                    sp = OpcodeTable[Bytecode_Opcode(word) & 0x1f](word, sp, frame->codeBytes + frame->current + 4, frame);
-                } else {
-                    sp = handler(word, sp, frame->codeBytes + frame->current + 4, frame);
-                    handler = frame->handlers[frame->instructionIndex++];
-                }
-            }
+            sp = kDebug ? RunDebugInstructions(frame, sp) : RunThreaded(frame, sp);
         } catch (const TVOVLException& exception) {
             // An interpreted try block of this run takes it; else it goes on out of the run.
             VM_CurrentFrame = frame;

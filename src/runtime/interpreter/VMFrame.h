@@ -9,6 +9,15 @@ struct RValue;
 struct TryRecord;
 struct TVObjectBase;
 
+// A member cell of a locals object, remembered by its id (see VM_LocalCell).
+struct VMLocalCell {
+    const TVObjectBase* locals;
+    RValue* cell;
+    int32_t id;
+    uint32_t epoch;  // Object_MemberCellEpoch when it was remembered
+};
+inline constexpr uint32_t VM_LOCAL_CELLS = 16;
+
 // The record of one run of the interpreter (VM_Execute), on the native stack. Nested runs (a
 // builtin running interpreted code) link through inner and outer.
 struct VMExecFrame {
@@ -35,8 +44,12 @@ struct VMExecFrame {
     int32_t codeSize;
     int32_t current;  // byte offset of the instruction being run
     VMHandler* handlers;
+    const int32_t* starts;  // of the instructions by index (see VMBuffer)
+    const uint8_t* steps;
+    const int32_t* operands;
     int32_t* offsetMap;
     bool stopped;  // a quiet error ended the run: the stack holds no result
+    VMLocalCell localCells[VM_LOCAL_CELLS];  // by id modulo their count
 };
 
 // What the value stack holds directly below a function's arguments: the caller's state, once for

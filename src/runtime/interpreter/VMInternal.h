@@ -1,6 +1,9 @@
 #pragma once
 
+#include "runtime/interpreter/Bytecode.h"
+#include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/VMFrame.h"
+#include "runtime/values/MathEpsilon.h"
 
 #include <cstdint>
 
@@ -11,3 +14,56 @@ void VM_CheckGuard(const VMCallRecord& record);
 
 // The handler of every opcode byte by its low 5 bits.
 extern const VMHandler OpcodeTable[32];
+
+// Every this many branches the window's messages are handled (at the branch after a count whose low
+// bits are all set), so that a long loop keeps the window alive.
+inline constexpr uint32_t VM_PUMP_EVERY = 0xfff;
+// Whether the next branch only counts, handling no messages.
+inline bool VM_BranchNeedsNoPump() { return (VM_BranchCount & VM_PUMP_EVERY) != VM_PUMP_EVERY; }
+
+// Slots of OpcodeTable that the threaded form's choice of steps names.
+enum OpcodeSlot : uint32_t { SLOT_MUL = 8, SLOT_DIV = 9, SLOT_ADD = 12, SLOT_SUB = 13, SLOT_SET = 21 };
+
+// What the threaded loop runs in place for an instruction, decided when the threaded form is built;
+// the loop still hands the instruction to its handler wherever the handler would do more.
+enum VMStep : uint8_t {
+    STEP_HANDLER,     // the handler
+    STEP_END,         // past the last instruction
+    STEP_PUSH_LOCAL,  // push.v of a whole local
+    STEP_POP_LOCAL,   // pop.v.v into a whole local
+    STEP_PUSH_SHORT,  // the integer in the word
+    STEP_PUSH_INT32,  // the integer operand
+    STEP_BT,
+    STEP_BF,
+    STEP_ARITHMETIC,  // add, sub, mul or div of reals, one a variable, as the operators' fast path
+    STEP_COMPARE,     // a numeric comparison (kinds 1-6) of finite reals, as DoSet's fast path
+    // Runs of instructions taken as one where their fast paths hold, else the first alone:
+    STEP_ARITHMETIC_BY_INTEGER,          // an integer pushed, then an operator on it and a variable
+    STEP_COMPARE_TO_INTEGER_AND_BRANCH,  // an integer pushed, then compared to a variable, then bt or bf
+    STEP_STORE_AND_PUSH_LOCAL,           // a whole local stored and pushed straight back
+    STEP_LOCAL_BY_INTEGER,               // a whole local pushed, then an arithmetic-by-integer run
+    STEP_ARITHMETIC_AND_STORE,           // an operator, then its result stored into a whole local
+    // push.v of a whole argument0 (this step) to argument15 (the 15 steps after it).
+    STEP_PUSH_ARGUMENT,
+};
+inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;
+
+// A comparison kind (1 less, 2 less or equal, 3 equal, 4 not equal, 5 greater or equal, 6 greater;
+// any other holds nowhere) applied to the difference of two numbers, with the comparison epsilon.
+inline bool VM_Holds(int kind, double difference) {
+    const double epsilon = Math_GetEpsilon();
+    switch (kind) {
+    case 1: return difference < -epsilon;
+    case 2: return difference <= epsilon;
+    case 3: return difference >= -epsilon && difference <= epsilon;
+    case 4: return difference < -epsilon || difference > epsilon;
+    case 5: return difference >= -epsilon;
+    case 6: return difference > epsilon;
+    default: return false;
+    }
+}
+
+// The kind of a numeric comparison word applied to two finite reals.
+inline bool VM_HoldsBetweenNumbers(uint32_t word, double left, double right) {
+    return VM_Holds(int((word >> 8) & 0xf), left - right);
+}

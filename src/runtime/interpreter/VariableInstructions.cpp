@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Handlers.h"
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/LocalCells.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/VariableReference.h"
 
@@ -562,25 +563,17 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* 
 }
 
 uint8_t* DoPushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
-    const uint32_t reference = Bytecode_Load<uint32_t>(operand);
-    // The whole value of a set local: a copy with its references. Everything else (elements,
-    // references to elements, an unset member) takes the general path and its reports.
-    if (TVObjectBase* locals = frame->locals;
-        locals && (reference & (VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD | VARIABLE_AS_REFERENCE)) ==
-                      (VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD)) [[likely]] {
-        const auto id = int32_t(reference & VARIABLE_ID_MASK);
-        const RValue* member = locals->slots && uint32_t(id) < locals->slotCount ? &locals->slots[id] : locals->FindMember(id);
-        if (member && Value_Kind(member) != VALUE_UNSET && !Value_IsCounted(member->kind)) [[likely]] {
-            sp -= sizeof(RValue);
-            VM_StoreValue(sp, *member);
-            return sp;
-        }
-    }
+    // Everything but a whole local without references (elements, references to elements, an unset
+    // member, counted values) takes the general path and its reports.
+    if (uint8_t* pushed = VM_PushLocalQuick(frame, frame->locals, Bytecode_Load<uint32_t>(operand), sp)) [[likely]]
+        return pushed;
     return VM_PushVariable(word, sp, operand, frame);
 }
 
 uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFrame* frame) {
     const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+    if (uint8_t* popped = VM_PopLocalQuick<true>(frame, frame->locals, frame->base, reference, sp)) [[likely]]
+        return popped;
     uint8_t* at = sp;
     int32_t index = ARRAY_NO_INDEX;
     const uint32_t popped = ((reference & VARIABLE_NO_INDEX) ? 0 : 4) + ((reference & VARIABLE_SCOPE_IN_WORD) ? 0 : 4);
@@ -593,10 +586,10 @@ uint8_t* DoPopLocalFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMExecFra
     RValue value = VM_LoadValue(at);
     if (reference & VARIABLE_AS_REFERENCE) value.flags &= ~2u;
     if (TVObjectBase* locals = frame->locals) {
-        RValue* cell = locals->GetOrAddMember(int32_t(reference & VARIABLE_ID_MASK));
+        RValue* cell = VM_LocalCell<true>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
         // A plain number into a cell that holds no counted value or property: the store is a copy.
         if (index == ARRAY_NO_INDEX && !Value_IsCounted(value.kind) && Value_Kind(&value) != VALUE_PTR &&
-            !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR) [[likely]] {
+            !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR) {
             *cell = value;
             return at + sizeof(RValue);
         }

@@ -10,12 +10,9 @@ constexpr int32_t kScopeKeyed = -10;
 constexpr int32_t kInstanceScopeBase = 100000;
 }  // namespace
 
-bool VM_CanPop(VMExecFrame* frame, const uint8_t* sp, uint64_t bytes) {
-    if (uint64_t(frame->base - sp) >= bytes) [[likely]]
-        return true;
+void VM_ReportUnderflow(VMExecFrame* frame) {
     VM_Error(frame, "Stack underflow in %s at %d: an instruction takes more than the function's stack holds",
              frame->name ? frame->name : "<unknown>", frame->current);
-    return false;
 }
 
 uint8_t* VM_TakeAccess(uint32_t word, uint8_t* sp, const uint8_t* operand, bool push, VMExecFrame* frame,

@@ -34,8 +34,15 @@ uint8_t* VM_TakeAccess(uint32_t word, uint8_t* sp, const uint8_t* operand, bool 
                        VariableAccess* access);
 void VM_ReleaseAccess(VariableAccess* access);
 
+// The VM_Error of an instruction that takes more than the function's stack holds.
+void VM_ReportUnderflow(VMExecFrame* frame);
 // Whether bytes can be popped at sp without passing the function's base; VM_Error when not.
-bool VM_CanPop(VMExecFrame* frame, const uint8_t* sp, uint64_t bytes);
+inline bool VM_CanPop(VMExecFrame* frame, const uint8_t* sp, uint64_t bytes) {
+    if (uint64_t(frame->base - sp) >= bytes) [[likely]]
+        return true;
+    VM_ReportUnderflow(frame);
+    return false;
+}
 // The stack size of an item of that type (0 for types without items): 8 for doubles, int64s and
 // string pointers, 4 for floats, int32s and bools, 16 for values.
 inline uint32_t VM_ItemSize(uint32_t type) {

@@ -493,6 +493,12 @@ void* MemoryManager_Realloc(void* pointer, size_t size, const char* file, int li
     return result;
 }
 
+size_t MemoryManager_UsableSize(void* pointer) {
+    if (!pointer) return 0;
+    size_t size = 0;
+    return BlockSize(pointer, &size) ? size : 0;
+}
+
 void MemoryManager_ReallocPtr(void** pointer, size_t size, const char* file, int line) {
     *pointer = MemoryManager_Realloc(*pointer, size, file, line);
 }

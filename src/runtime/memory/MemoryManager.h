@@ -36,6 +36,9 @@ void MemoryManager_Free(void* pointer);
 // allocation fails the old block stays and null is returned. A pointer that is not the
 // manager's stops the process ("Why are we reallocing a block that we didn't alloc?!").
 void* MemoryManager_Realloc(void* pointer, size_t size, const char* file, int line);
+// The bytes a block of this manager holds: a pool element's size, a heap block's size. 0 for null
+// and for any other pointer.
+size_t MemoryManager_UsableSize(void* pointer);
 // Reallocates *pointer and stores the result back into it.
 void MemoryManager_ReallocPtr(void** pointer, size_t size, const char* file, int line);
 // size bytes at a multiple of alignment (a power of two; 0 counts as 1), taken from an allocation

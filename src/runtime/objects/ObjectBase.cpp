@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstring>
 
+uint32_t Object_MemberCellEpoch = 0;
+
 TVObjectBase::TVObjectBase(uint32_t count, int32_t defaultKind)
     : slotCount(count), creationStamp(g_GC.stamp), slotCapacity(count), defaultMemberKind(defaultKind) {
     ValuePool_Init();
@@ -85,6 +87,7 @@ bool TVObjectBase::RemoveMember(int id) {
     RValue* cell = FindMember(id);
     if (!cell) return false;
     Value_Free(cell);
+    ++Object_MemberCellEpoch;
     // The pool reuses the payload word as its link; the kind keeps a stale reference harmless.
     cell->kind = VALUE_UNDEFINED;
     ValuePool_Release(cell);

@@ -47,6 +47,10 @@ inline constexpr uint32_t OBJECT_FLAG_CONSTRUCTOR = 1u << 2;  // a method that m
 inline constexpr uint32_t OBJECT_FLAG_QUEUED = 1u << 4;       // on the collector's mark work list
 inline constexpr uint32_t OBJECT_FLAG_REMEMBERED = 1u << 5;   // in some generation's remembered set
 
+// Changes whenever a member cell of a live object may go back to the pool (a removed member, a
+// freed frame object): a member cell remembered by pointer is only valid while it stands.
+extern uint32_t Object_MemberCellEpoch;
+
 // A member map keeps the variable ids of the struct's members; a fresh one holds this many.
 inline constexpr int32_t OBJECT_SMALL_MAP_CAPACITY = 8;
 

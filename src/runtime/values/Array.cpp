@@ -8,8 +8,10 @@
 #include "runtime/objects/PropertyObject.h"
 #include "runtime/code/VariableAccess.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 ArrayIndexError Array_IndexError = {};
 bool Array_CopyOnWrite = true;
@@ -58,13 +60,19 @@ bool MustCopyBeforeWrite(const RefDynamicArrayOfRValue* array) {
     return Array_CopyOnWrite && array->owner != Code_CurrentSelf && array->refCount != 1;
 }
 
-// Extends the array to index + 1 items; the new ones are zero bytes. False when memory ran out,
-// which the memory manager has already reported.
+// Extends the array to index + 1 items; the new ones are zero bytes. The item block grows by half
+// again at least, so that an array filled element by element copies each item a bounded number
+// of times. False when memory ran out, which the memory manager has already reported.
 bool Grow(RefDynamicArrayOfRValue* array, int32_t index) {
     const size_t length = size_t(index) + 1;
-    void* items = MemoryManager_Realloc(array->items, length * sizeof(RValue), __FILE__, __LINE__);
-    if (!items) return false;
-    array->items = static_cast<RValue*>(items);
+    const size_t old = size_t(array->length);
+    if (length * sizeof(RValue) > MemoryManager_UsableSize(array->items)) {
+        const size_t room = std::max(length, std::min(old + old / 2, size_t(INT32_MAX)));
+        void* items = MemoryManager_Realloc(array->items, room * sizeof(RValue), __FILE__, __LINE__);
+        if (!items) return false;
+        array->items = static_cast<RValue*>(items);
+    }
+    std::memset(static_cast<void*>(array->ItemAt(int32_t(old))), 0, (length - old) * sizeof(RValue));
     array->length = int32_t(length);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "runtime/values/ValueOperators.h"
+#include "runtime/values/TextJoin.h"
 
 #include "runtime/values/Conversions.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -37,15 +38,7 @@ void TakeStringRecord(RValue* value, CountedString* record) {
 
 // The new record is made before a's is released: b may be a itself.
 void ConcatStrings(RValue* a, const RValue* b) {
-    const char* left = TextOf(a);
-    const char* right = TextOf(b);
-    const size_t leftLength = std::strlen(left);
-    const size_t rightLength = std::strlen(right);
-    CountedString* record = NewStringRecord(leftLength + rightLength);
-    if (!record) return;
-    std::memcpy(record->text, left, leftLength);
-    std::memcpy(record->text + leftLength, right, rightLength + 1);
-    TakeStringRecord(a, record);
+    if (CountedString* record = Value_JoinTexts(TextOf(a), TextOf(b))) TakeStringRecord(a, record);
 }
 
 // The text of a value for an error message, freed also when the report raises.
@@ -288,4 +281,14 @@ RValue* Value_AddAssignRealSlow(RValue* a, double x) {
     }
     }
     return a;
+}
+
+CountedString* Value_JoinTexts(const char* left, const char* right) {
+    const size_t leftLength = std::strlen(left);
+    const size_t rightLength = std::strlen(right);
+    CountedString* record = NewStringRecord(leftLength + rightLength);
+    if (!record) return nullptr;
+    std::memcpy(record->text, left, leftLength);
+    std::memcpy(record->text + leftLength, right, rightLength + 1);
+    return record;
 }

@@ -125,6 +125,34 @@ TEST_F(ArrayAccess, WritingPastTheEndGrowsTheArrayWithZeroes) {
     }
 }
 
+// Filling an array one element past its end at a time moves its items a logarithmic number of
+// times, not once per element; a shrunk array that grows again reads zeroes in its new places.
+TEST_F(ArrayAccess, GrowingElementByElementMovesTheItemsRarelyAndKeepsEveryValue) {
+    MemoryManager_Init();
+    for (const NamedRoute& route : kWriteRoutes) {
+        SCOPED_TRACE(route.name);
+        Code_CurrentSelf = owner;
+        RValue value = UndefinedValue();
+        constexpr int32_t kLength = 100000;
+        int32_t moves = 0;
+        const RValue* items = nullptr;
+        for (int32_t i = 0; i < kLength; ++i) {
+            route.write(&value, i, i);
+            if (value.array->items != items) ++moves;
+            items = value.array->items;
+        }
+        EXPECT_LT(moves, 64);
+        ASSERT_EQ(value.array->length, kLength);
+        for (int32_t i = 0; i < kLength; ++i) ASSERT_EQ(At(value, i), i);
+        value.array->Resize(10);
+        route.write(&value, 20, 5);
+        ASSERT_EQ(value.array->length, 21);
+        for (int32_t i = 10; i < 20; ++i) EXPECT_EQ(At(value, i), 0);
+        EXPECT_EQ(At(value, 9), 9);
+        Value_Free(&value);
+    }
+}
+
 TEST_F(ArrayAccess, StoringAnElementOfTheSameArrayPastItsEndReadsItBeforeTheGrowthMovesIt) {
     // With the pools on, a freed item block is written into at once: a read from the old place
     // would see the pool's link instead of the value.

@@ -400,8 +400,8 @@ void DisplayDevice_SetDebugChecks(bool on);
 
 // The back buffer's pixels as RGBA rows from the top; false when there is none.
 bool SwapChain_ReadBackBuffer(IDXGISwapChain* swapChain, std::vector<uint8_t>* rgba, UINT* width, UINT* height);
-// Writes the back buffer to a PNG file; false on failure. RUNNER_DUMP_FRAME=<n>:<file.png> in the
-// environment has the n-th Present (from 1) do this first.
+// Writes the back buffer to a PNG file as the window shows it, opaque; false on failure.
+// RUNNER_DUMP_FRAME=<n>:<file.png> in the environment has the n-th Present (from 1) do this first.
 bool SwapChain_WriteBackBufferPng(IDXGISwapChain* swapChain, const char* path);
 
 // Releases a device object and nulls the pointer.

@@ -430,10 +430,12 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     // The pixels the draw may change: its viewport's, within its scissor and its limit.
     D3D11_RECT bound = ViewportPixels(s.viewport);
     if (r.ScissorEnable) bound = Intersect(bound, s.scissor);
+    // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
+    bool rasterised = true;
     if (limited) {
         bound = Intersect(bound, s.limit);
-        if (Empty(bound)) return;
-        glScissor(bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top);
+        rasterised = !Empty(bound);
+        if (rasterised) glScissor(bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top);
         s.viewportDirty = true;  // the next draw sets its own scissor again
     }
 
@@ -517,7 +519,7 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             glUnmapBuffer(GL_ARRAY_BUFFER);
         }
     }
-    glDrawArrays(mode, GLint(first), GLsizei(count));
+    if (rasterised) glDrawArrays(mode, GLint(first), GLsizei(count));
     for (ID3D11RenderTargetView* view : s.targets) {
         if (!view) continue;
         const auto known = record_->knownPixels.find(view->texture_);

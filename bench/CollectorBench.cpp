@@ -7,7 +7,9 @@
 // their wall times, and the live objects at the start and the end of the run. The step alone is
 // also reported against the marking budget of 100 microseconds: over all steps (budget_ratio) and
 // over the steps that only mark (marking_step_budget_ratio); a step that finishes a collection
-// also sweeps, promotes and compacts, and is reported apart.
+// also sweeps, promotes and compacts, and is reported apart. The frame's mean and 99th percentile
+// are also given as ratios to the same frame made of plain heap blocks, timed in the same run
+// frame by frame beside it.
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
@@ -25,10 +27,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,24 +152,99 @@ GameHeap& Heap() {
     return heap;
 }
 
-// Mean, 99th percentile and worst of a run's frame times, as counters named `prefix` + "_mean_us",
-// "_p99_us" and "_worst_us".
-void FrameTimeCounters(benchmark::State& state, const std::string& prefix, std::vector<double> microseconds) {
-    if (microseconds.empty()) return;
+// The same frames with no collector: every object a plain heap block of its record's size with a
+// block for its members, every array a block of its record and items, made with malloc, written
+// through, and freed with free where the game drops them (a replaced entity at once, the
+// short-lived structs at the end of the frame).
+class PlainHeap {
+public:
+    PlainHeap() : entities_(kEntities) {
+        for (Entity& entity : entities_) entity = NewEntity();
+    }
+    ~PlainHeap() {
+        for (Entity& entity : entities_) Free(entity);
+    }
+    PlainHeap(const PlainHeap&) = delete;
+    PlainHeap& operator=(const PlainHeap&) = delete;
+
+    void Frame() {
+        for (int i = 0; i < kReplacedPerFrame; ++i) {
+            Entity& entity = entities_[Next() % kEntities];
+            Free(entity);
+            entity = NewEntity();
+        }
+        for (Temporary& temporary : garbage_) temporary = {Block(kObjectBytes), Block(kMembersBytes), Block(ArrayBytes(2))};
+        for (Temporary& temporary : garbage_) Free(temporary);
+    }
+
+private:
+    static constexpr size_t kObjectBytes = sizeof(TVObjectBase);
+    static constexpr size_t kMembersBytes = 64;
+    static constexpr size_t kNameBytes = 16;
+    static constexpr size_t ArrayBytes(int32_t items) { return sizeof(RefDynamicArrayOfRValue) + size_t(items) * sizeof(RValue); }
+    using Entity = std::array<void*, 4>;     // the struct, its members, its name, its items
+    using Temporary = std::array<void*, 3>;  // the struct, its members, its list
+
+    static void* Block(size_t bytes) {
+        void* block = std::malloc(bytes);
+        std::memset(block, 0, bytes);
+        benchmark::DoNotOptimize(block);
+        return block;
+    }
+    template <size_t N>
+    static void Free(std::array<void*, N>& blocks) {
+        for (void*& block : blocks) std::free(std::exchange(block, nullptr));
+    }
+    Entity NewEntity() {
+        Next();
+        return {Block(kObjectBytes), Block(kMembersBytes), Block(kNameBytes), Block(ArrayBytes(kItemsPerEntity))};
+    }
+    uint32_t Next() {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return seed_ >> 8;
+    }
+
+    std::vector<Entity> entities_;
+    std::array<Temporary, kGarbagePerFrame> garbage_{};
+    uint32_t seed_ = 1;
+};
+
+struct FrameTimes {
+    double mean = 0, p99 = 0, worst = 0;
+};
+
+FrameTimes Summary(std::vector<double> microseconds) {
+    if (microseconds.empty()) return {};
     double total = 0.0;
     for (double t : microseconds) total += t;
     std::sort(microseconds.begin(), microseconds.end());
     const size_t p99 = std::min(microseconds.size() - 1, microseconds.size() * 99 / 100);
-    state.counters[prefix + "_mean_us"] = total / double(microseconds.size());
-    state.counters[prefix + "_p99_us"] = microseconds[p99];
-    state.counters[prefix + "_worst_us"] = microseconds.back();
+    return {total / double(microseconds.size()), microseconds[p99], microseconds.back()};
+}
+
+// Mean, 99th percentile and worst of a run's frame times, as counters named `prefix` + "_mean_us",
+// "_p99_us" and "_worst_us".
+FrameTimes FrameTimeCounters(benchmark::State& state, const std::string& prefix, std::vector<double> microseconds) {
+    const FrameTimes times = Summary(std::move(microseconds));
+    state.counters[prefix + "_mean_us"] = times.mean;
+    state.counters[prefix + "_p99_us"] = times.p99;
+    state.counters[prefix + "_worst_us"] = times.worst;
+    return times;
 }
 
 // The processor time of every thread of the process, in microseconds.
 double ProcessCpuMicroseconds() { return double(std::clock()) * (1e6 / double(CLOCKS_PER_SEC)); }
 
+// The processor time of the calling thread, in microseconds.
+double ThreadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 void BM_CollectorStepPerFrame(benchmark::State& state) {
     GameHeap& heap = Heap();
+    PlainHeap plain;
     const bool threaded = state.range(0) != 0;
     g_GC.settings.threadedFreeing = threaded;
     g_GC.settings.targetFrameTime = kBudgetMicroseconds;
@@ -180,11 +261,16 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     // Objects marked by the steps that only mark: a collection counts what it marked since it
     // started, and a step that starts one begins from none.
     int64_t markedInMarkingSteps = 0;
-    std::vector<double> frameCpu, frameWall;
+    std::vector<double> frameCpu, frameWall, plainCpu;
     frameCpu.reserve(size_t(state.max_iterations));
     frameWall.reserve(size_t(state.max_iterations));
+    plainCpu.reserve(size_t(state.max_iterations));
     state.counters["live_objects_start"] = g_GCSlotTable.liveCount;
     for (auto _ : state) {
+        // The plain frame, on this thread alone: the collector thread's work is not its own.
+        const double plainStart = ThreadCpuMicroseconds();
+        plain.Frame();
+        plainCpu.push_back(ThreadCpuMicroseconds() - plainStart);
         const double cpuStart = ProcessCpuMicroseconds();
         const auto frameStart = std::chrono::steady_clock::now();
         heap.Frame();
@@ -215,8 +301,11 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     state.counters["step_worst_us"] = worst;
     state.counters["frames_per_collection"] = finished ? frames / double(finished) : frames;
     state.counters["live_objects_end"] = g_GCSlotTable.liveCount;
-    FrameTimeCounters(state, "frame_cpu", std::move(frameCpu));
+    const FrameTimes cpu = FrameTimeCounters(state, "frame_cpu", std::move(frameCpu));
     FrameTimeCounters(state, "frame_wall", std::move(frameWall));
+    const FrameTimes baseline = FrameTimeCounters(state, "plain_frame_cpu", std::move(plainCpu));
+    state.counters["frame_cpu_mean_vs_plain"] = baseline.mean > 0 ? cpu.mean / baseline.mean : 0.0;
+    state.counters["frame_cpu_p99_vs_plain"] = baseline.p99 > 0 ? cpu.p99 / baseline.p99 : 0.0;
     state.counters["cell_lines_per_entity"] = heap.CellLinesPerEntity();
 }
 BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000);

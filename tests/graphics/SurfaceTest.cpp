@@ -385,6 +385,57 @@ TEST_F(SurfaceTest, ASurfaceHoldingOnlyATransparentClearIsDrawnOnlyWhereItWouldS
     }
 }
 
+// A surface that holds a little on transparent black, drawn scaled with blending that keeps the
+// destination, is rasterised only around what it holds: the pixels come out as a whole draw gives
+// them, and what the target knows it holds grows by that part only. Content next to the surface's
+// edge, where a wrapping sampler would reach it from the other side, is drawn whole.
+TEST_F(SurfaceTest, ASurfaceHoldingALittleIsRasterisedOnlyAroundIt) {
+    constexpr uint32_t kBelow = 0xFF336699, kRed = 0xFF0000FF;
+    const struct {
+        const char* name;
+        float x0, y0, x1, y1;  // the red rectangle in the 16 x 12 surface
+        bool narrowed;
+    } cases[] = {
+        {"inside", 6, 4, 9, 7, true},
+        {"at the edge", 0, 0, 3, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t below = Create(32, 24), above = Create(16, 12);
+        Fill(below, kBelow);
+        Fill(above, 0);
+        ASSERT_TRUE(GR_Surface_Set_Target(0, above));
+        Rectangle(c.x0, c.y0, c.x1, c.y1, kRed);
+        ASSERT_TRUE(GR_Surface_Reset_Target());
+        ASSERT_TRUE(GR_Surface_Set_Target(0, below));
+        GR_D3D_Set_Render_State(12, 1);
+        for (int32_t state : {6, 34}) GR_D3D_Set_Render_State(state, 5);  // source alpha
+        for (int32_t state : {7, 35}) GR_D3D_Set_Render_State(state, 6);  // inverse source alpha
+        Real("draw_surface_ext", {double(above), 0, 0, 2, 2, 0, 0xFFFFFF, 1});
+        ASSERT_TRUE(GR_Surface_Reset_Target());
+        for (int32_t y = 0; y < 24; y += 1) {
+            for (int32_t x = 0; x < 32; x += 1) {
+                const bool red = x >= 2 * c.x0 && x < 2 * c.x1 && y >= 2 * c.y0 && y < 2 * c.y1;
+                ASSERT_EQ(Real("surface_getpixel_ext", {double(below), double(x), double(y)}), double(red ? kRed : kBelow))
+                    << x << ", " << y;
+            }
+        }
+        const DeviceTexture* texture = GR_Texture_Get_Device_Texture(GR_Surface_Get(below)->texture);
+        platform::KnownPixels known;
+        ASSERT_TRUE(platform::DisplayDevice_KnownPixels(g_Display.context, texture->device->texture, &known));
+        const int32_t changedWidth = known.changed.right - known.changed.left;
+        if (c.narrowed) {
+            EXPECT_LT(changedWidth, 20) << "around the 6 pixels drawn red, not the 32 of the target";
+            EXPECT_LE(known.changed.left, int32_t(2 * c.x0));
+            EXPECT_GE(known.changed.right, int32_t(2 * c.x1));
+        } else {
+            EXPECT_EQ(changedWidth, 32);
+        }
+        Real("surface_free", {double(below)});
+        Real("surface_free", {double(above)});
+    }
+}
+
 TEST_F(SurfaceTest, ALostDeviceFreesEverySurface) {
     const int32_t id = Create(8, 8);
     GR_D3D_Finish_Frame(false);

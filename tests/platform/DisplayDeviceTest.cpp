@@ -94,6 +94,73 @@ TEST_F(DeviceTest, AClearIsSeenByEveryLaterReadAndPartialWrite) {
     for (DeviceObject* object : std::initializer_list<DeviceObject*>{aView, bView, a, b, white}) object->Release();
 }
 
+// A texture whose whole clear was asked for is known to hold its colour but where draws could
+// write since (their viewport, scissor and limit); a clear to that colour then clears only there,
+// and a whole copy hands what is known on. A limited draw writes nothing outside its limit.
+TEST_F(DeviceTest, KnownPixelsFollowClearsLimitedDrawsAndCopies) {
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    // Pixel units over the 32 x 32 viewport at the top left.
+    auto whiteSquare = [&](float x, float y, float size) {
+        UsePair(BuiltinShader::Untextured, With(PixelOrtho(32, 32)));
+        DrawVertices(Quad2D(x, y, x + size, y + size, 0.5f, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    };
+    auto expected = [&](uint32_t background, std::initializer_list<D3D11_RECT> whites) {
+        testimage::Image image = Filled(kSize, kSize, background);
+        for (const D3D11_RECT& r : whites)
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) std::memcpy(&image.rgba[(size_t(y) * kSize + x) * 4], &kWhite, 4);
+        return image;
+    };
+    auto known = [&](ID3D11Texture2D* texture) {
+        KnownPixels pixels;
+        EXPECT_TRUE(DisplayDevice_KnownPixels(context_, texture, &pixels));
+        return pixels;
+    };
+
+    context_->ClearRenderTargetView(targetView_, red);
+    SetViewport(0, 0, 32, 32);
+    context_->LimitNextDraw({0, 0, 12, 12});
+    whiteSquare(8, 8, 8);
+    EXPECT_TRUE(testimage::Matches(ReadBack(target_), expected(kRed, {{8, 8, 12, 12}}), {}, "limited_draw"));
+    const KnownPixels drawn = known(target_);
+    EXPECT_EQ(drawn.rgba[0], 1.0f);
+    EXPECT_EQ((std::array<int32_t, 4>{drawn.changed.left, drawn.changed.top, drawn.changed.right, drawn.changed.bottom}),
+              (std::array<int32_t, 4>{0, 0, 12, 12}));
+    EXPECT_FALSE(DisplayDevice_IsTransparentClear(context_, target_));
+
+    // Cleared again to red: the drawn part goes back to red; an empty limit draws nothing.
+    context_->ClearRenderTargetView(targetView_, red);
+    context_->LimitNextDraw({20, 20, 20, 28});
+    whiteSquare(16, 16, 8);
+    EXPECT_TRUE(testimage::Matches(ReadBack(target_), Filled(kSize, kSize, kRed), {}, "same_colour_clear"));
+    EXPECT_LE(known(target_).changed.right, known(target_).changed.left) << "nothing drawn since the clear";
+
+    // Drawn into without a limit, then copied whole: the copy holds the same, known alike; cleared
+    // to red it is all red, and a clear to another colour covers everything.
+    whiteSquare(16, 16, 8);
+    ID3D11Texture2D* copy = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr,
+                                        D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
+    ID3D11RenderTargetView* copyView = nullptr;
+    ASSERT_EQ(device_->CreateRenderTargetView(copy, nullptr, &copyView), S_OK);
+    context_->ClearRenderTargetView(copyView, blue);
+    context_->CopySubresourceRegion(copy, 0, 0, 0, 0, target_, 0, nullptr);
+    EXPECT_TRUE(testimage::Matches(ReadBack(copy), expected(kRed, {{16, 16, 24, 24}}), {}, "copied"));
+    EXPECT_EQ(known(copy).changed.right, 32) << "the viewport bounds the draw";
+    context_->ClearRenderTargetView(copyView, red);
+    EXPECT_TRUE(testimage::Matches(ReadBack(copy), Filled(kSize, kSize, kRed), {}, "copy_recleared"));
+    context_->ClearRenderTargetView(targetView_, blue);
+    EXPECT_TRUE(testimage::Matches(ReadBack(target_), Filled(kSize, kSize, kBlue), {}, "other_colour_clear"));
+
+    // Written by an upload, nothing is known any more.
+    const std::vector<uint32_t> whites(4, kWhite);
+    const D3D11_BOX corner{0, 0, 0, 2, 2, 1};
+    context_->UpdateSubresource(copy, 0, &corner, whites.data(), 8, 0);
+    KnownPixels after;
+    EXPECT_FALSE(DisplayDevice_KnownPixels(context_, copy, &after));
+    copyView->Release();
+    copy->Release();
+}
+
 // A depth clear may wait while draws leave depth untested, and is made before a draw tests it.
 TEST_F(DeviceTest, ADepthClearHoldsForTheFirstDrawThatTestsDepth) {
     UsePair(BuiltinShader::Untextured, With(Identity()));

@@ -135,6 +135,23 @@ TEST_F(SwapChainTest, TheDumpedFrameIsTheNamedPresentsBackBuffer) {
     std::filesystem::remove(path);
 }
 
+// The window never shows alpha: where a game copied transparent pixels over the frame, the dump
+// holds their colour, opaque, as the screen does; the back buffer itself keeps its alpha.
+TEST_F(SwapChainTest, TheDumpedFrameIsOpaqueWhereTheBackBufferIsTransparent) {
+    const std::string path = (std::filesystem::temp_directory_path() / "display_device_dump_alpha.png").string();
+    std::filesystem::remove(path);
+    const DumpRequest request("1:" + path);
+    const float transparentBlue[4] = {0, 0, 1, 0};
+    context_->ClearRenderTargetView(backView_, transparentBlue);
+    ASSERT_EQ(chain_->Present(0, 0), S_OK);
+    testimage::Image dumped;
+    ASSERT_TRUE(testimage::ReadPng(path, &dumped));
+    EXPECT_EQ(dumped.At(0, 0), kBlue);
+    EXPECT_EQ(dumped.At(dumped.width - 1, dumped.height - 1), kBlue);
+    EXPECT_EQ(BackBuffer().At(0, 0), kBlue & 0x00ffffffu);
+    std::filesystem::remove(path);
+}
+
 TEST_F(SwapChainTest, ResizingNeedsTheOldBufferReleasedAndCanReportALoss) {
     EXPECT_EQ(chain_->ResizeBuffers(2, 32, 16, DXGI_FORMAT_B8G8R8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL)
         << "the back buffer is still held by its view";

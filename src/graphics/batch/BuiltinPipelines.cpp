@@ -1,5 +1,6 @@
 #include "graphics/batch/BuiltinPipelines.h"
 
+#include "graphics/batch/DrawFootprint.h"
 #include "graphics/batch/VertexBatch.h"
 #include "graphics/device/DeviceStateBlock.h"
 #include "graphics/device/DeviceTargets.h"
@@ -82,12 +83,11 @@ bool KeepsDestination(D3D11_BLEND factor) {
     return factor == D3D11_BLEND_ONE || factor == D3D11_BLEND_INV_SRC_ALPHA || factor == D3D11_BLEND_INV_SRC_COLOR;
 }
 
-// The built-in pixel shaders write texture × colour, and with fog off nothing else. Drawn from a
-// texture that is all a pending clear to transparent black, they write (0, 0, 0, 0) everywhere,
-// which blending that keeps the destination turns into no change; with no depth or stencil writes
-// the draw leaves every target as it was. A software rasteriser would otherwise shade every pixel
-// of whole-screen layers that hold nothing this frame.
-bool DrawsNothing(const BuiltinPipeline& pipeline) {
+// The built-in pixel shaders write texture × colour, and with fog off nothing else. Where they
+// sample only transparent black texels they write (0, 0, 0, 0), which blending that keeps the
+// destination turns into no change; with no depth or stencil writes such pixels stay as they were.
+// The texture's known pixels tell where it holds anything else, when it is known.
+bool KnownSampledPixels(const BuiltinPipeline& pipeline, KnownPixels* known) {
     const DeviceStateBlock& b = g_DeviceState.current;
     if (pipeline.pixel == s_pipelines.pixel[UNTEXTURED] || pipeline.pixel == s_pipelines.plainPixel[UNTEXTURED] ||
         !b.alphaBlendEnable || b.fogEnable || b.stencilEnable ||
@@ -98,8 +98,29 @@ bool DrawsNothing(const BuiltinPipeline& pipeline) {
         return false;
     const DeviceTexture* texture = g_RenderStates.textures[0];
     const DeviceTextureObjects* objects = texture ? texture->device : nullptr;
-    return objects && !(objects->flags & DEVICE_OBJECTS_UNRESOLVED) &&
-           DisplayDevice_IsTransparentClear(g_Display.context, objects->texture);
+    if (!objects || (objects->flags & DEVICE_OBJECTS_UNRESOLVED) ||
+        !DisplayDevice_KnownPixels(g_Display.context, objects->texture, known))
+        return false;
+    return known->rgba[0] == 0 && known->rgba[1] == 0 && known->rgba[2] == 0 && known->rgba[3] == 0;
+}
+
+bool Empty(const D3D11_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Whether a draw changes no pixel at all; else, with its vertices at hand, the pixels it may change
+// go to the device, which rasterises only those. A software rasteriser would otherwise shade every
+// pixel of whole-screen layers that hold little or nothing this frame.
+bool DrawsNothing(const BuiltinPipeline& pipeline, int32_t kind, int32_t count, int32_t format,
+                  const uint8_t* vertices) {
+    KnownPixels known;
+    const bool sampled = KnownSampledPixels(pipeline, &known);
+    if (sampled && Empty(known.changed)) return true;
+    D3D11_RECT area;
+    if (!DrawFootprint_Positions(vertices, count, format, &area)) return false;
+    if (sampled && kind == PRIMITIVE_TRIANGLE_LIST && format == VERTEX_FORMAT_TEXTURED)
+        DrawFootprint_Sampling(vertices, count, known, &area);
+    if (Empty(area)) return true;
+    g_Display.context->LimitNextDraw(area);
+    return false;
 }
 
 }  // namespace
@@ -168,7 +189,8 @@ BuiltinPipeline BuiltinPipelines_ForFormat(int32_t format) {
     }
 }
 
-void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID3D11Buffer* buffer) {
+void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID3D11Buffer* buffer,
+                 const uint8_t* vertices) {
     if (!g_Display.context) return;
     const UINT stride = UINT(GR_VertexFormat_Stride(format));
     BuiltinPipeline pipeline = BuiltinPipelines_ForFormat(format);
@@ -187,7 +209,7 @@ void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, ID
         g_DebugConsole->Output("Draw failed due to invalid input layout\n");
         return;
     }
-    if (full && DrawsNothing(pipeline)) return;
+    if (full && DrawsNothing(pipeline, kind, count, format, vertices)) return;
     const UINT start = UINT(offset);
     g_Display.context->IASetVertexBuffers(0, 1, &buffer, &stride, &start);
     g_Display.context->IASetPrimitiveTopology(Topology(kind));

@@ -112,7 +112,9 @@ void SubmitPending() {
     }
     g_Display.context->Unmap(entry->buffer, 0);
     GR_D3D_Set_Texture(g_ShaderState.baseTextureStage, b.texture);
-    GR_D3D_Draw(fan ? PRIMITIVE_TRIANGLE_LIST : b.primitive, count, entry->used, b.format, entry->buffer);
+    // A fan's vertices are not the list the device draws.
+    GR_D3D_Draw(fan ? PRIMITIVE_TRIANGLE_LIST : b.primitive, count, entry->used, b.format, entry->buffer,
+                fan ? nullptr : b.buffer);
     entry->used += bytes;
     ++b.drawsPerFrame;
     CountDraw(b.texture);

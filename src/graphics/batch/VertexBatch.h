@@ -77,7 +77,10 @@ bool GR_DeviceVertexBuffer_Create(DeviceVertexBuffer* record, int32_t format, in
 void GR_DeviceVertexBuffer_Update(DeviceVertexBuffer* record, const void* data, int32_t bytes);
 
 // One device draw of `count` vertices at byte `offset` of `buffer`, with the pipeline of the format.
-void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, platform::ID3D11Buffer* buffer);
+// `vertices`, when not null, is the CPU copy of those vertices: a draw through the built-in
+// shaders then rasterises only where it can change pixels.
+void GR_D3D_Draw(int32_t kind, int32_t count, int32_t offset, int32_t format, platform::ID3D11Buffer* buffer,
+                 const uint8_t* vertices = nullptr);
 void GR_D3D_Create_Builtin_Shaders();
 // Also frees the ring: a recovered device starts with none.
 void GR_D3D_Release_Builtin_Shaders();

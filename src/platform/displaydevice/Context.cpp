@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -97,6 +99,26 @@ constexpr D3D11_RASTERIZER_DESC kDefaultRasterizer = {D3D11_FILL_SOLID, D3D11_CU
 
 GLuint TextureName(ID3D11Texture2D* texture) { return DeviceAccess::TextureName(texture); }
 
+bool Empty(const D3D11_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+D3D11_RECT Intersect(const D3D11_RECT& a, const D3D11_RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+D3D11_RECT Union(const D3D11_RECT& a, const D3D11_RECT& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The whole pixels a viewport touches, within the largest target GL draws into.
+D3D11_RECT ViewportPixels(const D3D11_VIEWPORT& v) {
+    const auto edge = [](float at) { return int32_t(std::clamp(at, -16384.0f, 16384.0f)); };
+    if (!(v.Width > 0) || !(v.Height > 0)) return {};
+    return {edge(std::floor(v.TopLeftX)), edge(std::floor(v.TopLeftY)), edge(std::ceil(v.TopLeftX + v.Width)),
+            edge(std::ceil(v.TopLeftY + v.Height))};
+}
+
 // Attaches a texture level as the colour (or depth-stencil) of the framebuffer bound at `target`.
 void Attach(GLenum target, GLenum attachment, ID3D11Texture2D* texture, UINT mip) {
     if (!texture) {
@@ -142,6 +164,9 @@ struct ID3D11DeviceContext::State {
     // What each texture unit holds in GL, so unchanged units are not bound again (GL drivers
     // revalidate on every bind).
     std::array<GLuint, kTextureSlots> unitTextures{}, unitSamplers{};
+    // The pixels outside which the next draw changes nothing, when it was told.
+    bool limited = false;
+    D3D11_RECT limit{};
 
     void MarkAllDirty() {
         targetsDirty = blendDirty = depthDirty = rasterDirty = viewportDirty = true;
@@ -313,9 +338,15 @@ GLuint Program(DeviceRecord& record, GLuint vsName, uint64_t vsId, const std::ve
 
 }  // namespace
 
+void ID3D11DeviceContext::LimitNextDraw(const D3D11_RECT& area) {
+    state_->limited = true;
+    state_->limit = area;
+}
+
 void ID3D11DeviceContext::Draw(UINT count, UINT start) {
-    if (!Usable() || record_->lost) return;
     State& s = *state_;
+    const bool limited = std::exchange(s.limited, false);
+    if (!Usable() || record_->lost) return;
     DrawCounters& counters = DeviceRecord_Counters();
     GLenum mode = GL_POINTS;
     if (!s.vertexShader || !s.pixelShader || !Topology(s.topology, &mode) || count == 0) return;
@@ -395,6 +426,17 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         else
             glScissor(0, 0, 16384, 16384);
         s.viewportDirty = false;
+    }
+    // The pixels the draw may change: its viewport's, within its scissor and its limit.
+    D3D11_RECT bound = ViewportPixels(s.viewport);
+    if (r.ScissorEnable) bound = Intersect(bound, s.scissor);
+    // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
+    bool rasterised = true;
+    if (limited) {
+        bound = Intersect(bound, s.limit);
+        rasterised = !Empty(bound);
+        if (rasterised) glScissor(bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top);
+        s.viewportDirty = true;  // the next draw sets its own scissor again
     }
 
     const GLuint program = Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_,
@@ -477,7 +519,19 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             glUnmapBuffer(GL_ARRAY_BUFFER);
         }
     }
-    glDrawArrays(mode, GLint(first), GLsizei(count));
+    if (rasterised) glDrawArrays(mode, GLint(first), GLsizei(count));
+    for (ID3D11RenderTargetView* view : s.targets) {
+        if (!view) continue;
+        const auto known = record_->knownPixels.find(view->texture_);
+        if (known == record_->knownPixels.end()) continue;
+        KnownPixels& pixels = known->second;
+        if (view->mip_ != 0) {
+            record_->knownPixels.erase(known);
+            continue;
+        }
+        const D3D11_RECT whole = {0, 0, int32_t(pixels.width), int32_t(pixels.height)};
+        pixels.changed = Union(pixels.changed, Intersect(bound, whole));
+    }
     ++counters.draws;
     counters.topology = s.topology;
     counters.vertexCount = count;
@@ -567,6 +621,7 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
     const UINT right = box ? std::min(box->right, w) : w, bottom = box ? std::min(box->bottom, h) : h;
     if (right <= left || bottom <= top) return;
     MakePendingClear(texture);
+    record_->knownPixels.erase(texture);
     const PixelFormat* f = PixelFormat_Find(d.Format);
     glActiveTexture(kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, texture->name_);
@@ -609,8 +664,14 @@ bool Deferrable(ID3D11Texture2D* texture, UINT mip) {
 
 }  // namespace
 
-void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4]) {
+void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4],
+                                          const D3D11_RECT* area) {
     ScratchPass pass(*record_);
+    if (area) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area->left, area->top, area->right - area->left, area->bottom - area->top);
+        state_->viewportDirty = true;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
     Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, mip);
     Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
@@ -644,7 +705,7 @@ void ID3D11DeviceContext::MakePendingClear(ID3D11Texture2D* texture) {
     if (found == record_->pendingClears.end()) return;
     const PendingClear clear = found->second;
     record_->pendingClears.erase(found);
-    if (clear.colour) ClearColourNow(texture, 0, clear.rgba);
+    if (clear.colour) ClearColourNow(texture, 0, clear.rgba, clear.part ? &clear.area : nullptr);
     if (clear.depthStencil) ClearDepthStencilNow(texture, clear.depthStencil, clear.depth, clear.stencil);
 }
 
@@ -665,9 +726,24 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
         ClearColourNow(view->texture_, view->mip_, colour);
         return;
     }
-    PendingClear& clear = record_->pendingClears[view->texture_];
-    clear.colour = true;
-    std::copy(colour, colour + 4, clear.rgba);
+    AskClear(view->texture_, colour);
+}
+
+void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[4]) {
+    const auto found = record_->knownPixels.find(texture);
+    const bool holds = found != record_->knownPixels.end() && std::equal(colour, colour + 4, found->second.rgba);
+    if (!holds || !Empty(found->second.changed)) {
+        PendingClear& clear = record_->pendingClears[texture];
+        clear.colour = true;
+        clear.part = holds;
+        clear.area = holds ? found->second.changed : D3D11_RECT{};
+        std::copy(colour, colour + 4, clear.rgba);
+    }
+    KnownPixels& known = record_->knownPixels[texture];
+    std::copy(colour, colour + 4, known.rgba);
+    known.changed = {};
+    known.width = texture->desc_.Width;
+    known.height = texture->desc_.Height;
 }
 
 void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil) {
@@ -702,17 +778,27 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     if (right <= left || bottom <= top || x >= tw || y >= th) return;
     right = std::min(right, left + (tw - x));
     bottom = std::min(bottom, top + (th - y));
-    // A copy over the whole of a single-level texture replaces its pending clear; a source whose
-    // clear is pending hands it on, so the copy is that clear.
+    // A copy over the whole of a single-level texture replaces its pending clear; from a source
+    // known to hold one colour everywhere the copy is a clear to it.
     const bool whole = to != from && to->name_ && to->target_ == GL_TEXTURE_2D && td.MipLevels == 1 && x == 0 &&
                        y == 0 && left == 0 && top == 0 && right == tw && bottom == th;
-    if (whole) {
-        record_->pendingClears.erase(to);
-        if (const auto found = record_->pendingClears.find(from);
-            found != record_->pendingClears.end() && found->second.colour && !found->second.depthStencil) {
-            record_->pendingClears[to] = found->second;
-            return;
-        }
+    const auto held = record_->knownPixels.find(from);
+    const bool known = whole && sourceSubresource == 0 && held != record_->knownPixels.end();
+    if (known && Empty(held->second.changed)) {
+        const KnownPixels uniform = held->second;
+        AskClear(to, uniform.rgba);
+        return;
+    }
+    if (whole) record_->pendingClears.erase(to);
+    // The copy's pixels are known only when it takes them all from a source whose pixels are.
+    if (known) {
+        KnownPixels copied = held->second;
+        copied.changed = Intersect(copied.changed, {0, 0, int32_t(tw), int32_t(th)});
+        copied.width = tw;
+        copied.height = th;
+        record_->knownPixels[to] = copied;
+    } else {
+        record_->knownPixels.erase(to);
     }
     MakePendingClear(from);
     MakePendingClear(to);
@@ -744,6 +830,7 @@ void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* dest, UINT, ID3D11R
     if (fd.Width != td.Width || fd.Height != td.Height || td.SampleDesc.Count != 1) return;
     MakePendingClear(from);
     MakePendingClear(to);
+    record_->knownPixels.erase(to);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
     Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, 0);
@@ -762,13 +849,19 @@ void ID3D11DeviceContext::Flush() {
     if (Usable()) glFlush();
 }
 
-bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+bool DisplayDevice_KnownPixels(ID3D11DeviceContext* context, ID3D11Texture2D* texture, KnownPixels* known) {
     if (!context || !texture) return false;
-    const auto& pending = DeviceAccess::Record(context).pendingClears;
-    const auto found = pending.find(texture);
-    if (found == pending.end() || !found->second.colour) return false;
-    const float* rgba = found->second.rgba;
-    return rgba[0] == 0 && rgba[1] == 0 && rgba[2] == 0 && rgba[3] == 0;
+    const auto& pixels = DeviceAccess::Record(context).knownPixels;
+    const auto found = pixels.find(texture);
+    if (found == pixels.end()) return false;
+    *known = found->second;
+    return true;
+}
+
+bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+    KnownPixels known;
+    if (!DisplayDevice_KnownPixels(context, texture, &known) || !Empty(known.changed)) return false;
+    return known.rgba[0] == 0 && known.rgba[1] == 0 && known.rgba[2] == 0 && known.rgba[3] == 0;
 }
 
 const DeviceRecord& DeviceAccess::Record(ID3D11DeviceContext* context) { return *context->record_; }

@@ -202,7 +202,9 @@ ID3D11Texture2D::ID3D11Texture2D(std::shared_ptr<DeviceRecord> record, const D3D
 
 // Once the device is closed its textures may go on any thread; it has no pending clears then.
 ID3D11Texture2D::~ID3D11Texture2D() {
-    if (record_->alive) record_->pendingClears.erase(this);
+    if (!record_->alive) return;
+    record_->pendingClears.erase(this);
+    record_->knownPixels.erase(this);
 }
 
 // A deleted name may come back for a new object: the context forgets what its units hold.

@@ -99,6 +99,7 @@ void DeviceRecord::Close() {
     }
     alive = false;
     pendingClears.clear();
+    knownPixels.clear();
     for (DeviceObject* object : freed) delete object;
     if (s_state.current == this) {
         SDL_GL_MakeCurrent(GameWindow_Native(), nullptr);

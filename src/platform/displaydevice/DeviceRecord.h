@@ -15,9 +15,12 @@
 // device is lost, deletions queued from other threads and the linked programs.
 namespace platform {
 
-// A clear that was asked for and not made yet: what it writes into its whole texture.
+// A clear that was asked for and not made yet: what it writes into its whole texture, or with
+// `part` into `area` only (the rest holds that colour already).
 struct PendingClear {
     bool colour = false;
+    bool part = false;
+    D3D11_RECT area = {};
     float rgba[4] = {};
     UINT depthStencil = 0;  // D3D11_CLEAR_DEPTH and D3D11_CLEAR_STENCIL still to make
     float depth = 0;
@@ -43,6 +46,10 @@ struct DeviceRecord {
     // part of it; a copy over all of it or a later clear replaces them unmade. A frame whose target
     // is cleared and then covered whole, or whose depth is cleared and never tested, costs no pass.
     std::unordered_map<ID3D11Texture2D*, PendingClear> pendingClears;
+    // What is known of the pixels of textures whose whole clear was asked for: a clear to the colour
+    // they already hold only clears what was drawn since, and draws from them can be limited to
+    // what they hold. Forgotten when something writes them beyond what draws bound.
+    std::unordered_map<ID3D11Texture2D*, KnownPixels> knownPixels;
 
     std::mutex queueLock;
     std::vector<DeviceObject*> queued;  // released on other threads, freed on the owner's

@@ -21,6 +21,14 @@ namespace platform {
 struct DeviceRecord;
 class ID3D11Device;
 
+// What is known of a texture's pixels: every one holds `rgba` but perhaps those in `changed`
+// (right and bottom excluded; none when it is empty).
+struct KnownPixels {
+    float rgba[4] = {};
+    D3D11_RECT changed = {};
+    UINT width = 0, height = 0;
+};
+
 // What every device object shares: its reference count and the device it belongs to.
 class DeviceObject {
 public:
@@ -260,10 +268,16 @@ public:
     void ResolveSubresource(ID3D11Resource* dest, UINT destSubresource, ID3D11Resource* source,
                             UINT sourceSubresource, DXGI_FORMAT format);
     void Flush();
+    // The layer's own: the next Draw changes no pixel outside `area` (target pixels, right and
+    // bottom excluded). It is scissored to it, and what is known of its targets grows by no more.
+    void LimitNextDraw(const D3D11_RECT& area);
 
 private:
     explicit ID3D11DeviceContext(std::shared_ptr<DeviceRecord> record);
-    void ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4]);
+    // A clear of the whole texture to `colour`, made later or, when it holds that colour but
+    // where it was drawn since, only there.
+    void AskClear(ID3D11Texture2D* texture, const float colour[4]);
+    void ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4], const D3D11_RECT* area = nullptr);
     void ClearDepthStencilNow(ID3D11Texture2D* texture, UINT flags, float depth, uint8_t stencil);
     // Makes the clear pending on the texture, if any.
     void MakePendingClear(ID3D11Texture2D* texture);
@@ -385,8 +399,11 @@ struct DrawCounters {
 DrawCounters DisplayDevice_GetDrawCounters();
 // Presents that reached a swap chain since the process started.
 uint64_t DisplayDevice_GetPresentCount();
-// Whether every pixel of the texture is a clear to transparent black still waiting to be made.
+// Whether every pixel of the texture is known to be transparent black: a clear, made or still
+// waiting, that nothing has drawn over.
 bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
+// What is known of a texture's pixels; false when nothing is.
+bool DisplayDevice_KnownPixels(ID3D11DeviceContext* context, ID3D11Texture2D* texture, KnownPixels* known);
 
 // Test hooks. The next Present or ResizeBuffers fails with `code`; with DEVICE_REMOVED or
 // DEVICE_RESET the device is lost, its removed reason `reason`, until a new one is made.
@@ -400,8 +417,8 @@ void DisplayDevice_SetDebugChecks(bool on);
 
 // The back buffer's pixels as RGBA rows from the top; false when there is none.
 bool SwapChain_ReadBackBuffer(IDXGISwapChain* swapChain, std::vector<uint8_t>* rgba, UINT* width, UINT* height);
-// Writes the back buffer to a PNG file; false on failure. RUNNER_DUMP_FRAME=<n>:<file.png> in the
-// environment has the n-th Present (from 1) do this first.
+// Writes the back buffer to a PNG file as the window shows it, opaque; false on failure.
+// RUNNER_DUMP_FRAME=<n>:<file.png> in the environment has the n-th Present (from 1) do this first.
 bool SwapChain_WriteBackBufferPng(IDXGISwapChain* swapChain, const char* path);
 
 // Releases a device object and nulls the pointer.

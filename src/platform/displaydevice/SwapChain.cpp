@@ -267,7 +267,11 @@ bool SwapChain_ReadBackBuffer(IDXGISwapChain* chain, std::vector<uint8_t>* rgba,
 bool SwapChain_WriteBackBufferPng(IDXGISwapChain* chain, const char* path) {
     std::vector<uint8_t> rgba;
     UINT w = 0, h = 0;
-    return SwapChain_ReadBackBuffer(chain, &rgba, &w, &h) && Png_WriteRgbaFile(path, w, h, rgba.data());
+    if (!SwapChain_ReadBackBuffer(chain, &rgba, &w, &h)) return false;
+    // The window shows the back buffer's colours and never its alpha: a game that copies a
+    // transparent picture over part of the frame leaves alpha 0 there, which is no hole on screen.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 0xff;
+    return Png_WriteRgbaFile(path, w, h, rgba.data());
 }
 
 }  // namespace platform

@@ -145,6 +145,8 @@ TEST(OptionRows, AVolumeSliderStepsByItsKeysAndByTenWithItsArrows) {
     ASSERT_TRUE(saves.Watching()) << std::strerror(errno);
     ASSERT_EQ(p.Setting(kMasterVolume), 50) << "the default";
     const int row = p.Row(kSlider, "master_volume", RowY(0), "master_volume", {Num(100), Num(10)});
+    EXPECT_EQ(p.Get(p.Child(row, "Button_Left"), "object_index"), kArrowLeft);
+    EXPECT_EQ(p.Get(p.Child(row, "Button_Right"), "object_index"), kArrowRight);
     p.Enter("master_volume");
     EXPECT_EQ(p.Focus(), "master_volume");
     EXPECT_EQ(saves.Take(), 0) << "making a row stores nothing";

@@ -324,10 +324,12 @@ void DrawBlob(Image& image, uint32_t colour) {
     }
 }
 
+// The sides a menu arrow points to.
+constexpr const char* kArrowSides[] = {"left", "right"};
+
 // A menu button's plate: a dark rim, a face lighter above its middle than below, and for the
 // pointing shapes the end on that side cut to an arrow tip. The button's label is drawn over it.
 constexpr const char* kPlateShapes[] = {"plate", "right", "left"};
-constexpr const char* kArrowSides[] = {"left", "right"};
 
 void DrawPlate(Image& image, uint32_t colour, const std::string& shape) {
     const int32_t half = image.height / 2;

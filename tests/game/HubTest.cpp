@@ -68,10 +68,11 @@ struct Hub : NewSlotLevel {
         for (const std::string& name : {std::string("1.sav"), GlobalSaveName()}) Call("file_delete", {Text(name)});
         ASSERT_FALSE(FileExists("1.sav"));
     }
-    int Screen() {
+    int Element(const std::string& path) {
         const int root = game.instances("obj_menu_pausemenu").at(0);
-        return int(CallAs(root, "scr_GUI_get", {Text("|/Screen_Pause")}).Number());
+        return int(CallAs(root, "scr_GUI_get", {Text(path)}).Number());
     }
+    int Screen() { return Element("|/Screen_Pause"); }
     int Portal() { return game.instances(kPortal).at(0); }
     void StandInPortal() {
         Set(player, "x", Get(Portal(), "x"));
@@ -100,6 +101,8 @@ TEST(Hub, TheOpenPortalOpensItsWorldsLevelSelectAndHoldsThePlayer) {
     EXPECT_EQ(hub.Flag("freeze_player"), 1);
     EXPECT_EQ(hub.Flag("pause"), 0);
     EXPECT_EQ(hub.Get(hub.Screen(), "pause_menu_mode"), 1) << "the level select";
+    hub.game.run(1);
+    EXPECT_EQ(hub.Get(hub.Element("|/Screen_Pause/Super_Levelselect/Levelselect/Button_Level_1"), "active"), 1);
 }
 
 TEST(Hub, ThePortalsPromptGoesInTheFirstStepAfterThePlayerLeft) {

@@ -20,7 +20,10 @@ enum SlotField : int {
     kSlotCurrencySouls = 5,
     kSlotSecretKeys = 6,
     kSlotAchievements = 7,
+    kSlotHubDoorCosmetics = 8,
+    kSlotHubDoorSpeedrun = 9,
     kSlotTimeAnyPercent = 11,
+    kSlotHubDoorWorld5 = 12,
 };
 
 // The key of a level in the level map: the world, "-" and the level number or secret letter.

@@ -2,6 +2,7 @@
 // flow shares, and that every script reaches through the global `manager`.
 #include "common/GameCode.h"
 #include "effects/FrameSurfaces.h"
+#include "flow/ManagerDebugKeys.h"
 #include "flow/ManagerHud.h"
 
 #include <cmath>
@@ -232,6 +233,7 @@ void ManagerStep(const Code& code) {
     if (!Flag(code, Global<"pause">)) PlayTick(code);
     code.CallScript<"scr_reset_sound_globals">();
     SlideCounters(code);
+    if (Flag(code, Global<"cheating">)) ManagerDebugKeys_Step(code);
 }
 
 bool InSecretLevel(const Code& code) {

@@ -12,6 +12,7 @@
 #include "platform/window/KeyCodes.h"
 #include "runtime/diagnostics/Console.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -79,6 +80,11 @@ void IO_Init() {
     TouchContacts_ClearFrameCopy();
     IO_Clear();
     IO_ResetKeyMap();
+    // A game starts knowing nothing of the pointer, as in a fresh process: a game started after
+    // another in the same process must not aim at where the last one left it.
+    std::fill(std::begin(IO_State.mouse.x), std::end(IO_State.mouse.x), 0);
+    std::fill(std::begin(IO_State.mouse.y), std::end(IO_State.mouse.y), 0);
+    IO_State.pending.mouseX = IO_State.pending.mouseY = 0;
     IO_State.pending.seed = true;
     RecordFile_Close();
     const RunnerSettings& settings = g_RunnerSettings;

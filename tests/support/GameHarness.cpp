@@ -251,7 +251,7 @@ void GameHarness::goto_room(int room) {
     Builtin("room_goto", {Value::Of(room)});
 }
 
-Value GameHarness::Builtin(const char* name, std::initializer_list<Value> args, CInstance* self) const {
+Value GameHarness::Builtin(const char* name, const std::vector<Value>& args, CInstance* self) const {
     int32_t id = -1;
     RValue result;
     Value_InitUnset(&result);
@@ -322,6 +322,10 @@ Value GameHarness::call(const std::string& script, std::initializer_list<Value> 
 }
 
 Value GameHarness::call_as(int instance, const std::string& script, std::initializer_list<Value> args) {
+    return call_as(instance, script, std::vector<Value>(args));
+}
+
+Value GameHarness::call_as(int instance, const std::string& script, const std::vector<Value>& args) {
     const Value method = global(script);
     CInstance* self = Instance_FindById(instance);
     if (method.IsUndefined() && self) return Builtin(script.c_str(), args, self);

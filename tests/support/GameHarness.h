@@ -88,6 +88,8 @@ public:
     // self, as the game's own code calls it from that instance's events; or else a builtin of that
     // name as that instance (event_user, instance_destroy).
     Value call_as(int instance, const std::string& script, std::initializer_list<Value> args = {});
+    // The same with arguments counted only at run time.
+    Value call_as(int instance, const std::string& script, const std::vector<Value>& args);
     // A slot file of the save area: the compressed map text, read back through the game's own
     // buffer and map builtins; key to value.
     std::map<std::string, Value> save_map(const std::string& file);
@@ -105,7 +107,7 @@ public:
     const std::string& recordFile() const { return recordFile_; }
 
 private:
-    Value Builtin(const char* name, std::initializer_list<Value> args, CInstance* self = nullptr) const;
+    Value Builtin(const char* name, const std::vector<Value>& args, CInstance* self = nullptr) const;
     // Applies the script's pad lines of the frame about to run, then lets the window hear of
     // plugged and unplugged pads before the frame's poll.
     void ApplyPadLines();

@@ -28,7 +28,8 @@ constexpr KeyName kKeys[] = {
     {"VK_ALT", 18},      {"VK_ESCAPE", 27}, {"VK_SPACE", 32},   {"VK_PAGEUP", 33},  {"VK_PAGEDOWN", 34},
     {"VK_END", 35},      {"VK_HOME", 36},   {"VK_LEFT", 37},    {"VK_UP", 38},      {"VK_RIGHT", 39},
     {"VK_DOWN", 40},     {"VK_DELETE", 46}, {"VK_F1", 112},     {"VK_F2", 113},     {"VK_F3", 114},
-    {"VK_F4", 115},
+    {"VK_F4", 115},      {"VK_F5", 116},    {"VK_F6", 117},     {"VK_F7", 118},     {"VK_F8", 119},
+    {"VK_F9", 120},      {"VK_F10", 121},   {"VK_F11", 122},    {"VK_F12", 123},
 };
 
 // Longest script the harness accepts, in frames: a few minutes of play.

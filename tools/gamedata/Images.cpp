@@ -3,6 +3,7 @@
 #include "gamedata/PictureArt.h"
 #include "gamedata/SceneArt.h"
 #include "gamedata/Decorations.h"
+#include "gamedata/LevelSelectArt.h"
 
 #include <algorithm>
 #include <cctype>
@@ -326,6 +327,7 @@ void DrawBlob(Image& image, uint32_t colour) {
 // A menu button's plate: a dark rim, a face lighter above its middle than below, and for the
 // pointing shapes the end on that side cut to an arrow tip. The button's label is drawn over it.
 constexpr const char* kPlateShapes[] = {"plate", "right", "left"};
+constexpr const char* kArrowSides[] = {"left", "right"};
 
 void DrawPlate(Image& image, uint32_t colour, const std::string& shape) {
     const int32_t half = image.height / 2;
@@ -398,6 +400,8 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"uibutton", Recipe::UI_BUTTON},
         {"plate", Recipe::PLATE},
         {"decor", Recipe::DECOR},
+        {"levelselect", Recipe::LEVEL_SELECT},
+        {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -578,6 +582,8 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
         {Recipe::PLATE, kPlateShapes, std::size(kPlateShapes), "its shape: plate, right or left"},
         {Recipe::DECOR, kDecorations, std::size(kDecorations), "the decoration it shows, such as torch, lamp or sign"},
+        {Recipe::LEVEL_SELECT, kLevelSelectParts, std::size(kLevelSelectParts), "the level-select piece it shows, such as frame, lock or medal"},
+        {Recipe::ARROW, kArrowSides, std::size(kArrowSides), "its side: left or right"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -606,6 +612,21 @@ void DrawUiButton(Image& image, uint32_t colour, int32_t frame) {
     image.Fill(0, image.height - 1, image.width, 1, colour);
     image.Fill(0, 0, 1, image.height, colour);
     image.Fill(image.width - 1, 0, 1, image.height, colour);
+}
+
+// A menu arrow, a triangle pointing to its side across the whole image, in three looks: frame 0
+// dimmed (it can go no further), 1 in the colour, 2 white (it has the focus).
+void DrawArrow(Image& image, uint32_t colour, const std::string& side, int32_t frame) {
+    const uint32_t look = frame == 0 ? Darker(Darker(colour)) : frame == 1 ? colour : kWhite;
+    const double half = image.height / 2.0;
+    for (int32_t column = 0; column < image.width; ++column) {
+        // The triangle narrows towards its tip, at the far end of its side.
+        const int32_t fromTip = side == "left" ? column : image.width - 1 - column;
+        const double reach = half * (fromTip + 1) / image.width;
+        for (int32_t y = 0; y < image.height; ++y) {
+            if (std::fabs(y + 0.5 - half) < reach) image.Set(column, y, look);
+        }
+    }
 }
 
 }  // namespace
@@ -738,6 +759,16 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::DECOR:
             DrawDecoration(image, colour, text, frame, frames);
+            break;
+        case Recipe::LEVEL_SELECT:
+            DrawLevelSelectPart(image, colour, text);
+            break;
+        case Recipe::ARROW:
+            DrawArrow(image, colour, text, frame);
+            break;
+        case Recipe::RULE:
+            // A divider: a line along the bottom row, under whatever stands above it.
+            image.Fill(0, height - 1, width, 1, colour);
             break;
     }
     return image;

@@ -1,0 +1,8 @@
+// The key icon beside a world's tally of found keys, in the tint its creator gives.
+#include "screens/LevelSelectDress.h"
+
+namespace {
+
+GAME_OBJECT(obj_levelselect_keys_total, GAME_HANDLER(Create_0, game::level_select::TintedCreate));
+
+}  // namespace

@@ -13,6 +13,9 @@ using namespace game::gui;
 
 constexpr int kPauseContainer = 482;   // obj_scrollcontainer_pausemenu
 constexpr int kOutfitContainer = 30;   // obj_scrollcontainer_outfit
+constexpr int kOutfitHighlight = 144;  // obj_outfitmenu_highlight_box
+constexpr int kSkinPreview = 87;       // obj_skin_preview
+constexpr int kOutfitChooser = 77;     // obj_outfitmenu_choose
 constexpr int kTextContainer = 438;    // obj_scrollcontainer_texts
 constexpr int kAnchoredText = 241;
 constexpr int kContinue = 1022, kHub = 1023, kMainMenu = 1024;
@@ -59,10 +62,36 @@ void BuildPauseMenu(const Code& menu) {
     menu.CallScript<"scr_GUI_element_set_stoppers">("Button_Main_Menu", false, false, false, true);
 }
 
-// The outfit choosers and their preview come with the outfit objects; until then the panel holds
-// its back hint alone.
+// The outfit page's choosers: name, height, label key, get and set scripts and the unlocked list.
+struct OutfitChooser {
+    const char* name;
+    double y;
+    const char* label;
+    const GlobalName* get;
+    const GlobalName* set;
+    const GlobalName* entries;
+};
+const OutfitChooser kOutfitChoosers[] = {
+    {"Skin", 140, "customization.skins.skin", &Global<"scr_get_option_skin">, &Global<"scr_set_option_skin">,
+     &Global<"list_skin_sprites_unlocked">},
+    {"Potion_Color", 200, "customization.colors.potion_color", &Global<"scr_get_option_potion_color">,
+     &Global<"scr_set_option_potion_color">, &Global<"list_skin_colors_unlocked">},
+};
+
+// The outfit page: the preview of the skin worn, and the skin and potion colour choosers, each the
+// other's neighbour above and below, with the box that glides to the one that has the focus.
 void BuildOutfitMenu(const Code& outfit) {
     TextContainer(outfit, [](const Code& texts) { texts.Set(Var<"input_tooltip_back">, BackHintText(texts)); });
+    outfit.CallScript<"scr_GUI_create">(kOutfitHighlight, "highlight_box", 320, 140);
+    outfit.CallScript<"scr_GUI_create">(kSkinPreview, "Skin_Preview", 320, 100);
+    for (const OutfitChooser& chooser : kOutfitChoosers) {
+        outfit.CallScript<"scr_GUI_create">(kOutfitChooser, chooser.name, 320, chooser.y, outfit.CallScript<"str">(chooser.label),
+                                            outfit.Get(*chooser.get), outfit.Get(*chooser.set), outfit.Get(*chooser.entries));
+    }
+    outfit.CallScript<"scr_GUI_element_assign_neighbors">("Skin", kNoone, kNoone, "Potion_Color", "Potion_Color");
+    outfit.CallScript<"scr_GUI_element_assign_neighbors">("Potion_Color", kNoone, kNoone, "Skin", "Skin");
+    outfit.CallScript<"scr_GUI_element_set_stoppers">("Skin", false, false, true, false);
+    outfit.CallScript<"scr_GUI_element_set_stoppers">("Potion_Color", false, false, false, true);
     outfit.Set(Var<"start_state">, "Skin");
 }
 

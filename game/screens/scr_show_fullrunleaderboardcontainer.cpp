@@ -18,7 +18,6 @@ Value scr_show_fullrunleaderboardcontainer(const Script& s) {
         const double x = OpenBoardX(root);
         root.With(board, [x](const Code& on) { on.Set(BuiltinVar<"x">, x); });
         root.SetOn(board, Var<"target_x">, x);
-        root.SetOn(board, Var<"pos_x">, x);
         root.CallScript<"scr_GUI_schedule">(kPanelPaths[3]);
     });
     return Value();

@@ -1,5 +1,6 @@
 // The level-clear screen over a finished level's replay: the times it shows, where its keys lead,
 // and the level's board that the camera slides in.
+#include "game/ClearedLevel.h"
 #include "game/PlayerRoom.h"
 #include "game/CapturedQuads.h"
 #include "support/BatchCapture.h"
@@ -16,53 +17,14 @@ namespace {
 
 using harness::Value;
 
-constexpr int kLevelRoom = 18, kNextLevelRoom = 27, kSuperHub = 188, kCreditsRoom = 189, kClearMenu = 259, kClearScreen = 1021,
+constexpr int kLevelRoom = ClearedLevel::kLevelRoom, kNextLevelRoom = 27, kSuperHub = 188, kCreditsRoom = 189,
+              kClearMenu = ClearedLevel::kClearMenu, kClearScreen = 1021,
               kLeaderboardBox = 446;
 
 Value Num(double number) { return Value::Of(number); }
 Value Text(const std::string& text) { return Value::Of(text); }
 
-// The run that finishes level 1: D held, a potion thrown down and behind the player.
-constexpr const char* kRun = "frame 4 hold D 400\nframe 10 click 30 330\n";
-// The frame from which the keys of a test come, well inside the replay.
-constexpr int kKeysFrame = 400;
-
-// Level 1 finished on a new slot 1 and entered again as the replay of the run, with the keys of the
-// input script from frame kKeysFrame.
-struct ClearedLevel : PlayerRoom {
-    explicit ClearedLevel(const std::string& keys = "") : PlayerRoom(std::string(kRun) + keys) {}
-
-    bool EnterReplay() {
-        if (!game.boot()) return false;
-        FixSeed(game);
-        Call("variable_global_set", {Text("savefile_current"), Text("1")});
-        Call("scr_new_savefile");
-        SetGlobal("auto_skip_level_clear", 0);
-        Run(1);
-        game.goto_room(kLevelRoom);
-        Run(1);
-        for (int frame = 0; frame < 300 && game.global("replay").Number() == 0; ++frame) Run(1);
-        Run(1);
-        return game.room() == kLevelRoom && game.global("replay").Number() == 1;
-    }
-    void Run(int count) { frames += game.run(count); }
-    // Runs up to and including the frame.
-    void RunTo(int frame) { Run(frame - frames); }
-    int frames = 0;
-    int Root() { return game.instances(kClearMenu).at(0); }
-    int Element(const std::string& path) { return int(CallAs(Root(), "scr_GUI_get", {Text(path)}).Number()); }
-    std::string ElementText(const std::string& name) {
-        return game.var(Element("|/Screen_Levelclear/Container_Texts/" + name), "text").Text();
-    }
-    std::string Hint(const char* variable) {
-        const int texts = Element("|/Screen_Levelclear/Container_Texts");
-        return game.var(int(game.var(texts, variable).Number()), "text").Text();
-    }
-    bool Exists(const std::string& name) {
-        const int texts = Element("|/Screen_Levelclear/Container_Texts");
-        return Call("ds_map_exists", {game.var(texts, "child_map"), Text(name)}).Number() != 0;
-    }
-};
+constexpr int kKeysFrame = ClearedLevel::kKeysFrame;
 
 TEST(LevelClearTest, TheReplayCarriesOneActiveMenuWithTheRunsTimes) {
     ClearedLevel level;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,10 +24,9 @@ public:
         game.call("instance_destroy", {harness::Value::Of(kOpeningWipe)});
     }
 
-    explicit PlayerRoom(const std::string& input = {})
-        : game(harness::Options(GAME_DATA, input,
-                                {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"
-                                                  "[gameplay]\r\nsmart_controls=\"0\"\r\n"}})) {}
+    // More files of the save area may come with the room's settings.
+    explicit PlayerRoom(const std::string& input = {}, std::map<std::string, std::string> saves = {})
+        : game(harness::Options(GAME_DATA, input, WithSettings(std::move(saves)))) {}
 
     // Boots and enters the room, which starts at the end of frame 2. The game's seed, drawn from the
     // clock at boot, is fixed so that what the room start makes at random (the rain) repeats.
@@ -53,6 +53,11 @@ public:
         return game.call_as(instance, script, args);
     }
 
+    static std::map<std::string, std::string> WithSettings(std::map<std::string, std::string> saves) {
+        saves.emplace("settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"
+                                      "[gameplay]\r\nsmart_controls=\"0\"\r\n");
+        return saves;
+    }
     static void FixSeed(harness::GameHarness& game) {
         game.call("variable_global_set", {harness::Value::Of("seed"), harness::Value::Of(1)});
     }

@@ -141,25 +141,16 @@ void ControlDraw(const Code& code) {
     const Camera cam{code.Get(Global<"cam_x_corner">).Real(), code.Get(Global<"cam_y_corner">).Real(),
                      code.Get(Global<"draw_width">).Real(), code.Get(Global<"draw_height">).Real(), code.Get(Global<"scale">).Real()};
     const Value mask = WindowSurface(code, Var<"surf_mask">, width, height);
-    const Value list = code.Get(Var<"list_splashes">);
-    // Without a splash the final surface stays transparent and its draw changes no pixel: the
-    // surfaces are kept at the window's size, but the mask and the window-sized passes are not
-    // drawn, which a software rasteriser would pay for in full every frame.
-    const bool splashes = code.Call<"ds_list_size">(list).Real() > 0;
-    if (splashes) PaintMask(code, cam);
+    PaintMask(code, cam);
     code.Call<"surface_reset_target">();
 
     const Value splash = WindowSurface(code, Var<"surf_splash">, width, height);
+    const Value list = code.Get(Var<"list_splashes">);
     for (int i = 0; i < int(code.Call<"ds_list_size">(list).Real()); ++i) {
         code.With(code.Call<"ds_list_find_value">(list, i), [](const Code& each) { each.Call<"event_user">(8); });
     }
     code.Call<"surface_reset_target">();
 
-    if (!splashes) {
-        WindowSurface(code, Var<"surf_final">, width, height);
-        code.Call<"surface_reset_target">();
-        return;
-    }
     code.Call<"gpu_push_state">();
     const Value final = WindowSurface(code, Var<"surf_final">, width, height);
     code.CallScript<"gpu_blend">(1);

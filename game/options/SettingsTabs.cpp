@@ -3,7 +3,6 @@
 #include "gui/GuiTree.h"
 
 #include <span>
-#include <string>
 #include <vector>
 
 namespace game::options {

@@ -29,7 +29,8 @@ constexpr int kMenuBack = 8, kMenuConfirm = 9, kMenuTabLeft = 14, kMenuTabRight 
 constexpr double kPageX = 107, kPageY = 65, kHiddenPage = -1000;
 constexpr double kTabY = 25;
 constexpr int kWhite = 16777215, kTinyFont = 4, kBottomRight = 8;
-// How far the gameplay page's bar head reaches short of the controls page's.
+// A bar head's reach is measured from where the controls page ends: less the last 50 pixels for
+// both, and for the shorter gameplay page 616 more.
 constexpr double kScrollBarHeadMargin = 50, kGameplayHeadShortfall = 616;
 
 struct Tab {
@@ -64,8 +65,8 @@ Value Tooltip(const Code& texts, const char* name, double y) {
                                               kBottomRight, kWhite, texts.CallScript<"scr_get_font">(kTinyFont));
 }
 
-// A hidden holder of a scroll bar beside the page; the bar's head may scroll as far as the given
-// limit past the page's own size.
+// A hidden holder of a scroll bar beside the page; the bar's head reaches from the given page
+// length, less the page's window, plus its margin.
 Value CreateScrollBar(const Code& code, const char* name, const Value& page, double reach) {
     const Value holder = code.CallScript<"scr_GUI_create">(kGuiCustomContainer, name, 0, 0);
     code.With(holder, [&](const Code& container) {

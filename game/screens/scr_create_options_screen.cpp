@@ -1,17 +1,17 @@
-// Builds the options screen afresh beside the main screen, so it opens on its first entry.
+// Builds the options screen afresh under the main-menu root, so that every opening starts on its
+// first tab.
 #include "gui/GuiTree.h"
 
 namespace {
 
 using namespace game;
-using namespace game::gui;
 
+constexpr int kMainMenuRoot = 340;    // obj_menu_mainmenu
 constexpr int kScreenOptions = 1051;  // obj_screen_options
 
 Value scr_create_options_screen(const Script& s) {
-    s.With(Value(kGuiMenu), [&](const Code& root) {
-        const Value old = ChildNamed(root, root.Get(BuiltinVar<"id">), "Screen_Options");
-        if (!IsNoone(old)) root.Call<"instance_destroy">(old);
+    s.With(Value(kMainMenuRoot), [&](const Code& root) {
+        root.CallScript<"scr_GUI_destroy">("Screen_Options");
         root.CallScript<"scr_GUI_create">(kScreenOptions, "Screen_Options");
     });
     return Value();

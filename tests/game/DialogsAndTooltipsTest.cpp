@@ -3,6 +3,7 @@
 // it.
 #include "core/variables/RunnerGlobals.h"
 #include "game/CapturedQuads.h"
+#include "game/FatalInRoom.h"
 #include "game/PlayerRoom.h"
 #include "support/GameHarness.h"
 
@@ -159,18 +160,10 @@ TEST(DialogsDeathTest, OpeningAnythingButADialogOrFromOutsideTheMenusEndsTheGame
     };
     for (const auto& c : kCases) {
         EXPECT_EXIT(
-            {
-                harness::Options options(GAME_DATA);
-                options.arguments = {"-outputdebugstring"};
-                harness::GameHarness game(options);
-                if (!game.boot()) std::_Exit(3);
-                game.run(1);
-                game.goto_room(kMainMenuRoom);
-                game.run(2);
+            RunToFatalInRoom(kMainMenuRoom, 2, [&](harness::GameHarness& game) {
                 const int caller = c.fromManager ? game.instances(kManager).at(0) : game.instances("obj_GUI_menu").at(0);
                 game.call_as(caller, "scr_GUI_dialog", {Num(c.object), Text("Wrong")});
-                std::_Exit(5);
-            },
+            }),
             ::testing::ExitedWithCode(1), c.error);
     }
 }

@@ -2,6 +2,7 @@
 // with key repeat and stops, and with the mouse; and buttons, check boxes and radio buttons pressed
 // by the confirm action and by clicks. Each test builds a fixture screen under the main menu's
 // root, whose passes run every step, and plays scripted input at it.
+#include "game/FatalInRoom.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
@@ -266,19 +267,11 @@ TEST(GuiButtons, ARadioButtonKeepsTheOthersOfItsGroupUnchecked) {
 // A separate process: the fatal report ends it.
 TEST(GuiNavigationDeathTest, ANeighbourNameThatIsNoChildEndsTheGame) {
     EXPECT_EXIT(
-        {
-            harness::Options options(GAME_DATA);
-            options.arguments = {"-outputdebugstring"};
-            harness::GameHarness game(options);
-            if (!game.boot()) std::_Exit(3);
-            game.run(1);
-            game.goto_room(kLevelRoom);
-            game.run(1);
+        RunToFatalInRoom(kLevelRoom, 1, [](harness::GameHarness& game) {
             const int root = game.instances("obj_GUI_menu").at(0);
             game.call_as(root, "scr_GUI_element_assign_neighbors",
                          {Text("Nothing"), Num(kNoone), Num(kNoone), Num(kNoone), Num(kNoone)});
-            std::_Exit(5);
-        },
+        }),
         ::testing::ExitedWithCode(1), "Non existing GUI element referenced, check your names");
 }
 

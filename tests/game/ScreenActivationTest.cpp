@@ -4,6 +4,7 @@
 // through handlers that the test lends the plain element object for its User Events 0 and 1.
 #include "support/GameHarness.h"
 
+#include "game/FatalInRoom.h"
 #include "game/LentHandler.h"
 #include "runtime/instances/Instance.h"
 
@@ -297,19 +298,11 @@ TEST_F(ScreenActivationTest, TheScreenScriptsActThroughEveryRoot) {
 // A separate process: the fatal report ends it.
 TEST(ScreenActivationDeathTest, ActivatingFromAnElementEndsTheGame) {
     EXPECT_EXIT(
-        {
-            harness::Options options(GAME_DATA);
-            options.arguments = {"-outputdebugstring"};
-            harness::GameHarness game(options);
-            if (!game.boot()) std::_Exit(3);
-            game.run(1);
-            game.goto_room(kLevelRoom);
-            game.run(1);
+        RunToFatalInRoom(kLevelRoom, 1, [](harness::GameHarness& game) {
             const int root = game.instances("obj_menu_pausemenu").at(0);
             const int screen = int(game.call_as(root, "scr_GUI_create", {Num(kElementObject), Text("S")}).Number());
             game.call_as(screen, "_scr_GUI_activate", {Text("|"), Num(screen)});
-            std::_Exit(5);
-        },
+        }),
         ::testing::ExitedWithCode(1), "You are not allowed to call _scr_GUI_activate, use scr_GUI_schedule instead");
 }
 

@@ -1,8 +1,20 @@
 #include "screens/DebugWorldButtons.h"
 
 #include "gui/GuiTree.h"
+#include "gui/MenuButtons.h"
+
+#include <string>
 
 namespace game::screens::debug_world {
+
+namespace {
+
+constexpr int kAnchoredText = 241;  // obj_GUI_anchored_text
+constexpr int kRightMiddle = 5;
+// One font for every language: the shortcuts are the developers' own and are never translated.
+constexpr int kLabelFont = 7;  // fnt_small
+
+}  // namespace
 
 void Create(const Code& code, int world) {
     code.EventInherited();

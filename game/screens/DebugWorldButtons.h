@@ -3,18 +3,11 @@
 // The title's shortcuts to the first level of a later world: a title-screen button whose violet
 // label names the world and whose press goes straight to that world's first level room, with no
 // save slot loaded or made. Only the mouse reaches them: their screen gives them no neighbours.
-#include "gui/MenuButtons.h"
-
-#include <string>
+#include "common/GameCode.h"
 
 namespace game::screens {
 
 namespace debug_world {
-
-constexpr int kAnchoredText = 241;  // obj_GUI_anchored_text
-constexpr int kRightMiddle = 5;
-// One font for every language: the shortcuts are the developers' own and are never translated.
-constexpr int kLabelFont = 7;  // fnt_small
 
 void Create(const Code& code, int world);
 void Press(const Code& code, int world);

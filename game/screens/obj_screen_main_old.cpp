@@ -171,7 +171,8 @@ void BuildLevelButtons(const Code& panel) {
 }
 
 void BuildLevelSelect(const Code& code) {
-    const Value panel = code.CallScript<"scr_GUI_create">(kLevelSelect, "Level_Select_" + std::to_string(kWorld + 1), kOutOfView, kOutOfView);
+    const std::string name = "Level_Select_" + std::to_string(kWorld + 1);
+    const Value panel = code.CallScript<"scr_GUI_create">(kLevelSelect, name, kOutOfView, kOutOfView);
     code.With(panel, [](const Code& on) {
         BuildDecorations(on);
         BuildLevelButtons(on);
@@ -189,7 +190,8 @@ void OldMainPreCreate(const Code& code) {
 void OldMainCreate(const Code& code) {
     const Value version = code.Get(Global<"version">);
     code.EventInherited();
-    code.With(code.CallScript<"scr_GUI_create">(kMainMenuPanel, "Main_Menu", 0, 0), [&](const Code& menu) { BuildMainMenu(menu, version); });
+    const Value menu = code.CallScript<"scr_GUI_create">(kMainMenuPanel, "Main_Menu", 0, 0);
+    code.With(menu, [&](const Code& on) { BuildMainMenu(on, version); });
     BuildLevelSelect(code);
     const std::string hint = "Confirm: " + ActionName(code, kMenuConfirm) + " | Back: " + ActionName(code, kMenuBack);
     code.Set(Var<"input_tooltip">, Text(code, "Text_Confirm", 20, 335, Value(hint), kLeftMiddle));

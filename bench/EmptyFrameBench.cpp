@@ -8,7 +8,9 @@
 // like the last costs no pixels at all. Both sides of the comparison therefore clear to a colour
 // that changes every frame, as a frame that shows anything must: each clear writes every pixel.
 // The runner's frame of an unchanging room is timed as well, alone: it is the frame loop's own
-// work, with no pixel to write on either side.
+// work, with no pixel to write on either side. An offscreen window's present ends at the back
+// buffer; under a virtual X display (SDL_VIDEODRIVER=x11 through xvfb-run) both sides also copy the
+// frame to the window.
 #include "core/datafile/GameData.h"
 #include "core/frame/FrameLoop.h"
 #include "core/rooms/Room.h"

@@ -161,6 +161,53 @@ TEST_F(DeviceTest, KnownPixelsFollowClearsLimitedDrawsAndCopies) {
     copy->Release();
 }
 
+// Blending that takes nothing of the source leaves transparent black as it is: into a target
+// known to be transparent black but where it was drawn, such a draw reaches only there. Every
+// case's pixels are those of the same draw over the whole target.
+TEST_F(DeviceTest, AZeroSourceBlendReachesOnlyWhatTheTargetHolds) {
+    constexpr uint32_t kGrey = 0xff808080, kHalfRed = 0xff000080, kHalfWhite = 0xff808080;
+    constexpr D3D11_RECT kSquare = {4, 4, 12, 12}, kWhole = {0, 0, int32_t(kSize), int32_t(kSize)};
+    struct Case {
+        const char* name;
+        float clear[4];
+        D3D11_BLEND source, destination, sourceAlpha, destinationAlpha;
+        uint32_t inside, outside;  // the pixels in the square and around it
+        D3D11_RECT changed;        // what is known to have changed since the clear
+    };
+    const Case cases[] = {
+        {"multiply onto transparent black", {0, 0, 0, 0}, D3D11_BLEND_ZERO, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO,
+         D3D11_BLEND_ONE, kHalfWhite, 0, kSquare},
+        {"multiply onto red", {1, 0, 0, 1}, D3D11_BLEND_ZERO, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO, D3D11_BLEND_ONE,
+         kHalfWhite, kHalfRed, kWhole},
+        {"adding onto transparent black", {0, 0, 0, 0}, D3D11_BLEND_ONE, D3D11_BLEND_ONE, D3D11_BLEND_ONE,
+         D3D11_BLEND_ONE, kWhite, kGrey, kWhole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A white square drawn where the limit lets it, then a grey quad over everything.
+        SetBlend({0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO,
+                  D3D11_BLEND_OP_ADD, 0xF});
+        context_->ClearRenderTargetView(targetView_, c.clear);
+        SetViewport(0, 0, kSize, kSize);
+        UsePair(BuiltinShader::Untextured, With(PixelOrtho(kSize, kSize)));
+        context_->LimitNextDraw(kSquare);
+        DrawVertices(Quad2D(4, 4, 12, 12, 0.5f, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        SetBlend({1, c.source, c.destination, D3D11_BLEND_OP_ADD, c.sourceAlpha, c.destinationAlpha,
+                  D3D11_BLEND_OP_ADD, 0xF});
+        DrawVertices(Quad2D(0, 0, kSize, kSize, 0.5f, kGrey), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+
+        testimage::Image expected = Filled(kSize, kSize, c.outside);
+        for (int32_t y = kSquare.top; y < kSquare.bottom; ++y)
+            for (int32_t x = kSquare.left; x < kSquare.right; ++x)
+                std::memcpy(&expected.rgba[(size_t(y) * kSize + size_t(x)) * 4], &c.inside, 4);
+        EXPECT_TRUE(testimage::Matches(ReadBack(target_), expected, {}, "zero_source_blend"));
+        KnownPixels known;
+        ASSERT_TRUE(DisplayDevice_KnownPixels(context_, target_, &known));
+        EXPECT_EQ((std::array<int32_t, 4>{known.changed.left, known.changed.top, known.changed.right, known.changed.bottom}),
+                  (std::array<int32_t, 4>{c.changed.left, c.changed.top, c.changed.right, c.changed.bottom}));
+    }
+}
+
 // A depth clear may wait while draws leave depth untested, and is made before a draw tests it.
 TEST_F(DeviceTest, ADepthClearHoldsForTheFirstDrawThatTestsDepth) {
     UsePair(BuiltinShader::Untextured, With(Identity()));

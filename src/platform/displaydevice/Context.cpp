@@ -343,6 +343,29 @@ void ID3D11DeviceContext::LimitNextDraw(const D3D11_RECT& area) {
     state_->limit = area;
 }
 
+bool ID3D11DeviceContext::ZeroSourceReach(D3D11_RECT* area) const {
+    const State& s = *state_;
+    const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
+    if (!b.BlendEnable || b.SrcBlend != D3D11_BLEND_ZERO || b.SrcBlendAlpha != D3D11_BLEND_ZERO ||
+        b.BlendOp != D3D11_BLEND_OP_ADD || b.BlendOpAlpha != D3D11_BLEND_OP_ADD)
+        return false;
+    const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
+    const bool writesDepth = d.DepthEnable && d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL;
+    const bool writesStencil = d.StencilEnable && d.StencilWriteMask != 0;
+    if (s.depth && (writesDepth || writesStencil)) return false;
+    const ID3D11RenderTargetView* view = s.targets[0];
+    if (!view || view->mip_ != 0 || std::any_of(s.targets.begin() + 1, s.targets.end(), [](auto* t) { return t; }))
+        return false;
+    const DXGI_FORMAT format = view->texture_->desc_.Format;
+    if (format != DXGI_FORMAT_R8G8B8A8_UNORM && format != DXGI_FORMAT_B8G8R8A8_UNORM) return false;
+    const auto known = record_->knownPixels.find(view->texture_);
+    if (known == record_->knownPixels.end()) return false;
+    const KnownPixels& pixels = known->second;
+    if (pixels.rgba[0] != 0 || pixels.rgba[1] != 0 || pixels.rgba[2] != 0 || pixels.rgba[3] != 0) return false;
+    *area = pixels.changed;
+    return true;
+}
+
 void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     State& s = *state_;
     const bool limited = std::exchange(s.limited, false);
@@ -431,9 +454,12 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     D3D11_RECT bound = ViewportPixels(s.viewport);
     if (r.ScissorEnable) bound = Intersect(bound, s.scissor);
     // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
+    D3D11_RECT reach;
+    const bool narrowed = ZeroSourceReach(&reach);
     bool rasterised = true;
-    if (limited) {
-        bound = Intersect(bound, s.limit);
+    if (limited || narrowed) {
+        if (limited) bound = Intersect(bound, s.limit);
+        if (narrowed) bound = Intersect(bound, reach);
         rasterised = !Empty(bound);
         if (rasterised) glScissor(bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top);
         s.viewportDirty = true;  // the next draw sets its own scissor again

@@ -279,6 +279,11 @@ private:
     void AskClear(ID3D11Texture2D* texture, const float colour[4]);
     void ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4], const D3D11_RECT* area = nullptr);
     void ClearDepthStencilNow(ID3D11Texture2D* texture, UINT flags, float depth, uint8_t stencil);
+    // Blending that takes nothing of the source (both its factors zero, added) leaves a transparent
+    // black pixel of an 8-bit target as it is, whatever the shader writes: the fragment is clamped,
+    // so every factor is finite and 0 times it stays 0. A draw so blended into one target known to
+    // be transparent black but in `area`, writing no depth or stencil, changes no pixel outside it.
+    bool ZeroSourceReach(D3D11_RECT* area) const;
     // Makes the clear pending on the texture, if any.
     void MakePendingClear(ID3D11Texture2D* texture);
     // Makes the pending clears of what the next draw reads or writes.

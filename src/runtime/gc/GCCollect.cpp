@@ -208,11 +208,8 @@ void GC_Collect(int32_t generation) {
     if (!settings.automaticCollection && !settings.collectRequested) return;
     const bool finishedLastStep = g_GC.finishedThisStep;
     g_GC.finishedThisStep = false;
-    const bool completeRequested = settings.collectRequested || generation >= 0;
-    // The step after a long sweep promotes and compacts, and that is its share of the work.
-    if (GC_PromoteAfterSweep() && !completeRequested) return;
     bool complete = false;
-    if (completeRequested) {
+    if (settings.collectRequested || generation >= 0) {
         if (g_GC.inProgress) GC_EndCollection();
         complete = true;
         settings.collectRequested = false;

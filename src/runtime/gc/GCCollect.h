@@ -7,8 +7,7 @@ struct TVObjectBase;
 // One step of the collector, run once per frame with -1: it starts a collection of the generation
 // the policy chose, or continues the one in progress, marking for at most the target frame time;
 // once marking is done it runs dispose methods, sweeps, promotes and compacts, in the next step
-// when marking ended past the step's time; a sweep that ends past it leaves promotion and
-// compaction to the next step, which does nothing else. A sweep unlinks every dead object at once; on the main
+// when marking ended past the step's time. A sweep unlinks every dead object at once; on the main
 // thread, freeing them is left to the following steps, within their budget and after their
 // marking; a step that finishes a collection frees nothing unless the step before it finished one
 // too, and then frees first. With a generation of 0 to 4 it collects that generation completely at

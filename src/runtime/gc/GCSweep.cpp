@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <utility>
 
 namespace {
 
@@ -377,11 +376,6 @@ void PromoteAndCompact(int32_t g) {
     g_GCSlotTable.ClearFreeSlots();
 }
 
-// The generation whose collection has swept but not yet promoted and compacted, or -1. Meanwhile
-// the generations stay as the sweep left them: objects made in between join generation 0, whose
-// remembered set and slot range the promotion then moves up with the rest.
-int32_t s_promotionPending = -1;
-
 // The figures that the policy compares later collections of generation g with.
 void RecordStatistics(const GCStep& step, int32_t frame) {
     const int32_t g = step.generation;
@@ -448,22 +442,12 @@ void GC_FinishCollection(GCStep& step, int32_t frame) {
     if (threaded) GC_RequestBatch();
     if (complete) FreePending(0, true);
     if (g >= 2) {
-        s_promotionPending = g;
-        // Both read every live object of the collected slots: after a long sweep they wait for
-        // the next step rather than make this one twice as long.
-        if (complete || Timing_Now() < step.deadline) GC_PromoteAfterSweep();
+        PromoteRememberedSets(g);
+        PromoteAndCompact(g);
     }
     RecordStatistics(step, frame);
     GC_EndCollection();
     g_GC.finishedThisStep = true;
-}
-
-bool GC_PromoteAfterSweep() {
-    if (s_promotionPending < 0) return false;
-    const int32_t g = std::exchange(s_promotionPending, -1);
-    PromoteRememberedSets(g);
-    PromoteAndCompact(g);
-    return true;
 }
 
 void GC_FreeObject(TVObjectBase* object, bool keepSmallMap) {

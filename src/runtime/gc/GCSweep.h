@@ -19,12 +19,5 @@ bool GC_FreeLeftovers(const GCStep& step);
 
 // Ends a collection whose marking is done: dispose methods, the sweep, promotion, compaction and
 // the policy's figures. Returns early, leaving the collection in progress, while the collector
-// thread still frees the last sweep's garbage in a step that is not complete. A step that is not
-// complete and whose sweep ended past its deadline leaves promotion and compaction to
-// GC_PromoteAfterSweep.
+// thread still frees the last sweep's garbage in a step that is not complete.
 void GC_FinishCollection(GCStep& step, int32_t frame);
-
-// Promotes and compacts after the last collection's sweep when its step left that undone; answers
-// whether it had. Every step, and whatever resets the generations, calls it before anything else,
-// so that no collection starts on generations that wait for it.
-bool GC_PromoteAfterSweep();

@@ -3,7 +3,6 @@
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCGeneration.h"
 #include "runtime/gc/GCSlotTable.h"
-#include "runtime/gc/GCSweep.h"
 #include "runtime/gc/GCThread.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/containers/GrowByDoubling.h"
@@ -98,7 +97,6 @@ void GC_ForgetObject(TVObjectBase* object) {
 
 void GC_ResetGenerations() {
     GC_WaitForThread();
-    GC_PromoteAfterSweep();
     GC_EndCollection();
     g_GC.nextGeneration = 0;
     g_GC.frameCounter = 0;

@@ -141,43 +141,4 @@ TEST_P(SweepAndCompact, DeadObjectsLeaveEveryRememberedSet) {
     for (const auto& [object, lives] : young) EXPECT_EQ(RememberedAnywhere(object), lives);
 }
 
-// A sweep that ends past its step's time leaves promotion and compaction to the next step, which
-// does nothing else. What the game makes and stores in between moves up with the other young
-// objects, its remembered set with it, and leaves that set when it dies.
-TEST_P(SweepAndCompact, ALongSweepLeavesPromotionToTheNextStep) {
-    TVObjectBase* holder = NewStruct();
-    g_GlobalObject->AddObject("holder", holder, 0);
-    CollectVerified(2);
-    CollectVerified(3);
-    ASSERT_EQ(holder->generation, 2);
-    const std::vector<TVObjectBase*> young = HeldStructs(holder, "young", 100);
-    for (size_t i = 1; i < young.size(); i += 2) holder->AddReal(("young" + std::to_string(i)).c_str(), 0, 0);
-
-    g_GC.nextGeneration = 2;
-    StepWithoutTime();
-    g_GC.markBudget = 1e9;
-    CollectVerified();  // marks everything, past the step's time: the finishing waits
-    ASSERT_TRUE(g_GC.inProgress);
-    CollectVerified();  // sweeps, past the step's time: promotion and compaction wait
-    ASSERT_TRUE(g_GC.finishedThisStep);
-    EXPECT_EQ(young[0]->generation, 0);
-    const int32_t frame = g_GC.frameCounter;
-    TVObjectBase* between = NewStruct();
-    holder->AddObject("between", between, 0);
-
-    CollectVerified();
-    EXPECT_FALSE(g_GC.finishedThisStep);
-    EXPECT_FALSE(g_GC.inProgress);
-    EXPECT_EQ(g_GC.frameCounter, frame);
-    for (size_t i = 0; i < young.size(); i += 2) EXPECT_EQ(young[i]->generation, 1);
-    EXPECT_EQ(between->generation, 1);
-    ExpectRangesFitTheirObjects(2);
-    EXPECT_NE(GC_Generations()[1].rememberedSet->Find(between), nullptr);
-
-    holder->AddReal("between", 0, 0);
-    g_GC.settings.targetFrameTime = kUnlimited;
-    CollectVerified(3);
-    EXPECT_FALSE(RememberedAnywhere(between));
-}
-
 }  // namespace

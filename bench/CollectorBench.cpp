@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -243,21 +242,15 @@ double ThreadCpuMicroseconds() {
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
-// The rate at which the loop below runs its frames (the plain frame included), for the collector
-// thread's pacing.
-std::atomic<double> s_loopFrameRate{1000.0};
-
 void BM_CollectorStepPerFrame(benchmark::State& state) {
     GameHeap& heap = Heap();
     PlainHeap plain;
     const bool threaded = state.range(0) != 0;
     g_GC.settings.threadedFreeing = threaded;
     g_GC.settings.targetFrameTime = kBudgetMicroseconds;
-    // The frames of this loop follow each other without pause: the thread paces its sleep to the
-    // rate they come at, as it paces to a game's frame rate. A fixed fast rate woke it many times
-    // a frame for nothing, and that processor time counts in the frame's.
-    GC_SetFrameRateSource([] { return s_loopFrameRate.load(std::memory_order_relaxed); });
-    auto loopStart = std::chrono::steady_clock::now();
+    // The frames of this loop follow each other without pause; a fast frame clock keeps the
+    // thread's sleep short enough for it to keep up, as it does at a game's frame rate.
+    GC_SetFrameRateSource([] { return 10000.0; });
     if (threaded) GC_StartThread();
 
     // Steps that only mark, and steps that finish a collection (sweep, promotion, compaction).
@@ -285,11 +278,6 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         GC_Collect(-1);
         const auto end = std::chrono::steady_clock::now();
-        // Smoothed over a few frames, as a game's frame clock is.
-        const double loopMicroseconds = std::chrono::duration<double, std::micro>(end - loopStart).count();
-        loopStart = end;
-        const double rate = s_loopFrameRate.load(std::memory_order_relaxed);
-        s_loopFrameRate.store(rate + (1e6 / std::max(1.0, loopMicroseconds) - rate) * 0.1, std::memory_order_relaxed);
         frameCpu.push_back(ProcessCpuMicroseconds() - cpuStart);
         frameWall.push_back(std::chrono::duration<double, std::micro>(end - frameStart).count());
         const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();

@@ -1,15 +1,15 @@
 // The collector per frame on a heap shaped like a game's: tens of thousands of live entity
 // structs, each with an array and a link to a shared struct, of which a few are replaced every
 // frame, and short-lived structs and arrays made every frame. The whole frame is timed: its
-// allocations, the write barrier's work and the collector's step. Its processor time is the
-// process's, so that with freeing on the collector thread (1) that thread's work counts as well as
-// with freeing on the main thread (0); the mean, 99th percentile and worst frame are reported with
-// their wall times, and the live objects at the start and the end of the run. The step alone is
-// also reported against the marking budget of 100 microseconds: over all steps (budget_ratio) and
-// over the steps that only mark (marking_step_budget_ratio); a step that finishes a collection
-// also sweeps, promotes and compacts, and is reported apart. The frame's mean and 99th percentile
-// are also given as ratios to the same frame made of plain heap blocks, timed in the same run
-// frame by frame beside it.
+// allocations, the write barrier's work and the collector's step. Its processor time is that of
+// every thread of the process, so that with freeing on the collector thread (1) that thread's work
+// counts as well as with freeing on the main thread (0); the mean, 99th percentile and worst frame
+// are reported with their wall times, and the live objects at the start and the end of the run.
+// The step alone is also reported against the marking budget of 100 microseconds: over all steps
+// (budget_ratio) and over the steps that only mark (marking_step_budget_ratio); a step that
+// finishes a collection also sweeps, promotes and compacts, and is reported apart. The frame's
+// mean and 99th percentile are also given as ratios to the same frame made of plain heap blocks,
+// timed in the same run frame by frame beside it.
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
@@ -233,6 +233,7 @@ FrameTimes FrameTimeCounters(benchmark::State& state, const std::string& prefix,
     return times;
 }
 
+// The clock's reading in microseconds; 0 when it cannot be read (a thread that has ended).
 double Microseconds(clockid_t clock) {
     timespec now{};
     if (clock_gettime(clock, &now) != 0) return 0.0;

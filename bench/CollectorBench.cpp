@@ -1,15 +1,15 @@
 // The collector per frame on a heap shaped like a game's: tens of thousands of live entity
 // structs, each with an array and a link to a shared struct, of which a few are replaced every
 // frame, and short-lived structs and arrays made every frame. The whole frame is timed: its
-// allocations, the write barrier's work and the collector's step. Its processor time is the
-// process's, so that with freeing on the collector thread (1) that thread's work counts as well as
-// with freeing on the main thread (0); the mean, 99th percentile and worst frame are reported with
-// their wall times, and the live objects at the start and the end of the run. The step alone is
-// also reported against the marking budget of 100 microseconds: over all steps (budget_ratio) and
-// over the steps that only mark (marking_step_budget_ratio); a step that finishes a collection
-// also sweeps, promotes and compacts, and is reported apart. The frame's mean and 99th percentile
-// are also given as ratios to the same frame made of plain heap blocks, timed in the same run
-// frame by frame beside it.
+// allocations, the write barrier's work and the collector's step. Its processor time is that of
+// every thread of the process, so that with freeing on the collector thread (1) that thread's work
+// counts as well as with freeing on the main thread (0); the mean, 99th percentile and worst frame
+// are reported with their wall times, and the live objects at the start and the end of the run.
+// The step alone is also reported against the marking budget of 100 microseconds: over all steps
+// (budget_ratio) and over the steps that only mark (marking_step_budget_ratio); a step that
+// finishes a collection also sweeps, promotes and compacts, and is reported apart. The frame's
+// mean and 99th percentile are also given as ratios to the same frame made of plain heap blocks,
+// timed in the same run frame by frame beside it.
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,15 +233,43 @@ FrameTimes FrameTimeCounters(benchmark::State& state, const std::string& prefix,
     return times;
 }
 
-// The processor time of every thread of the process, in microseconds.
-double ProcessCpuMicroseconds() { return double(std::clock()) * (1e6 / double(CLOCKS_PER_SEC)); }
-
-// The processor time of the calling thread, in microseconds.
-double ThreadCpuMicroseconds() {
+// The clock's reading in microseconds; 0 when it cannot be read (a thread that has ended).
+double Microseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    if (clock_gettime(clock, &now) != 0) return 0.0;
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
+
+// The processor time of the calling thread, in microseconds.
+double ThreadCpuMicroseconds() { return Microseconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// The processor time of every thread of the process, in microseconds. The process's own clock
+// counts the time of a thread running elsewhere only at the scheduler's tick (every few
+// milliseconds), in lumps that fall on whichever frame reads it next; each thread's clock counts
+// its time up to the moment it is read. The threads are those running when the run starts (the
+// main thread, the page thread and, in mode 1, the collector thread).
+class ProcessCpu {
+public:
+    ProcessCpu() {
+        DIR* tasks = opendir("/proc/self/task");
+        if (!tasks) return;
+        while (const dirent* entry = readdir(tasks)) {
+            const long id = std::strtol(entry->d_name, nullptr, 10);
+            // A thread's processor clock, as the C library makes it for its thread functions.
+            if (id > 0) clocks_.push_back(clockid_t((~clockid_t(id)) << 3) | 6);
+        }
+        closedir(tasks);
+    }
+
+    double Microseconds() const {
+        double total = 0.0;
+        for (clockid_t clock : clocks_) total += ::Microseconds(clock);
+        return total;
+    }
+
+private:
+    std::vector<clockid_t> clocks_;
+};
 
 void BM_CollectorStepPerFrame(benchmark::State& state) {
     GameHeap& heap = Heap();
@@ -252,6 +281,7 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     // thread's sleep short enough for it to keep up, as it does at a game's frame rate.
     GC_SetFrameRateSource([] { return 10000.0; });
     if (threaded) GC_StartThread();
+    const ProcessCpu processCpu;
 
     // Steps that only mark, and steps that finish a collection (sweep, promotion, compaction).
     double marking = 0.0;
@@ -271,14 +301,14 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
         const double plainStart = ThreadCpuMicroseconds();
         plain.Frame();
         plainCpu.push_back(ThreadCpuMicroseconds() - plainStart);
-        const double cpuStart = ProcessCpuMicroseconds();
+        const double cpuStart = processCpu.Microseconds();
         const auto frameStart = std::chrono::steady_clock::now();
         heap.Frame();
         const int32_t visitedBefore = g_GC.inProgress ? g_GC.visited : 0;
         const auto start = std::chrono::steady_clock::now();
         GC_Collect(-1);
         const auto end = std::chrono::steady_clock::now();
-        frameCpu.push_back(ProcessCpuMicroseconds() - cpuStart);
+        frameCpu.push_back(processCpu.Microseconds() - cpuStart);
         frameWall.push_back(std::chrono::duration<double, std::micro>(end - frameStart).count());
         const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();
         state.SetIterationTime(frameWall.back() / 1e6);

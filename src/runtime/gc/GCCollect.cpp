@@ -79,14 +79,21 @@ void StartCollection(Step& step) {
     g_GC.visited = 0;
     g_GC.inProgress = true;
     step.started = true;
+    // A large set is mostly empty slots in no order: every slot's key is written as the next
+    // entry, which only an occupied slot keeps, so that the walk does not branch on each slot.
     GCWorkList& list = g_GC.workList;
-    generations[g].rememberedSet->ForEach([&](GCGeneration::ObjectSet::Element& element) {
-        GCMarkEntry entry;
-        entry.object = element.key;
-        entry.kind = GCMarkEntry::ROOT;
-        entry.forced = 1;
-        list.Push(entry);
-    });
+    const GCGeneration::ObjectSet& set = *generations[g].rememberedSet;
+    list.Reserve(set.count + 1);
+    GCMarkEntry entry;
+    entry.kind = GCMarkEntry::ROOT;
+    entry.forced = 1;
+    GCMarkEntry* next = list.entries + list.count;
+    for (int32_t i = 0; i < set.capacity; ++i) {
+        entry.object = set.elements[i].key;
+        *next = entry;
+        next += set.elements[i].hash != 0;
+    }
+    list.count = int32_t(next - list.entries);
 }
 
 // Marks one entry. False when it found its object marked already: roots are entered without the

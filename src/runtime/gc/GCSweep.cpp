@@ -257,26 +257,32 @@ void ForgetSweptObjects(int32_t g) {
 }
 
 // Gathers the unmarked slots of the collection range, skipping fully marked words, until every
-// object live at the step's start has been seen.
+// object live at the step's start has been seen. Live and dead objects lie mixed in no order, so
+// each slot of a word is written as the next candidate and kept only when it holds an unmarked
+// object, without a branch on either.
 void FindSweepCandidates(int32_t liveCount) {
     GrowingArray<int32_t>& candidates = s_candidates;
     candidates.count = 0;
     int32_t seen = 0;
     const int32_t start = g_GC.rangeStart;
     const int32_t end = g_GC.rangeEnd;
+    TVObjectBase* const* entries = g_GCSlotTable.entries;
     for (int32_t word = start >> 5; (word << 5) < end && seen < liveCount; ++word) {
         const uint32_t bits = g_GC.bitmap.words[word];
         if (bits == ~0u) {
             seen += 32;
             continue;
         }
+        while (candidates.capacity - candidates.count < 32) GrowByDoubling(candidates.items, candidates.capacity);
+        int32_t* next = candidates.items + candidates.count;
         const int32_t last = std::min(end, (word + 1) << 5);
         for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
-            if (!g_GCSlotTable.entries[slot]) continue;
-            ++seen;
-            if ((bits >> (slot & 31)) & 1u) continue;
-            candidates.Append(slot);
+            const int32_t occupied = entries[slot] != nullptr;
+            seen += occupied;
+            *next = slot;
+            next += occupied & ~(bits >> (slot & 31));
         }
+        candidates.count = int32_t(next - candidates.items);
     }
 }
 

@@ -31,6 +31,10 @@ void GCOwnerStack::Grow() { GrowByDoubling(items, capacity); }
 
 void GCWorkList::Grow() { GrowByDoubling(entries, capacity); }
 
+void GCWorkList::Reserve(int32_t more) {
+    while (capacity - count < more) Grow();
+}
+
 void GCMarkBitmap::Resize(int32_t slotCapacity, bool clearAll) {
     const int32_t oldCount = wordCount;
     const int32_t newCount = (slotCapacity + 31) / 32;

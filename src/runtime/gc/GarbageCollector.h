@@ -55,6 +55,8 @@ struct GCWorkList {
         entries[count++] = entry;
     }
     void Grow();
+    // Grows until `more` entries fit past the count.
+    void Reserve(int32_t more);
 };
 
 // One bit per slot of the slot table, set when the object of that slot was reached.

@@ -34,12 +34,11 @@ char* CBucketBase::FirstElement(char* page) const {
     return page + (aligned - reinterpret_cast<uintptr_t>(page));
 }
 
-char* CBucketBase::MakePage(bool madeAhead) {
+char* CBucketBase::MakePage() {
     const size_t total = size_t(m_pageSize) + m_elementSize + kPageHeaderSize;
     char* page = static_cast<char*>(MemoryManager_AllocPage(total));
     if (!page) return nullptr;
-    // Pages made ahead come from their thread's own heap arena, which no frame touches first.
-    const bool largePagesFirst = MemoryManager_PreferLargePagesAhead(page, total, madeAhead);
+    const bool largePagesFirst = MemoryManager_PreferLargePagesAhead(page, total);
 
     std::memset(page, 0, kPageHeaderSize);
     std::memset(page + kPageHeaderSize, kPageFill, total - kPageHeaderSize);
@@ -77,7 +76,7 @@ void CBucketBase::AdoptPageLocked(char* page) {
 
 bool CBucketBase::AddPageLocked() {
     char* page = PagePreparer_Take(this);
-    if (!page) page = MakePage(false);
+    if (!page) page = MakePage();
     if (!page) return false;
     AdoptPageLocked(page);
     return true;

@@ -49,9 +49,9 @@ public:
 
     // Makes a page without the pool's lock: allocated, filled, entered in the page table (flag 1)
     // and its elements chained in address order, not yet the pool's. Null when no page could be
-    // had. Large pages are asked for before the first touch when the page is `madeAhead` (on the
-    // thread that makes pages ahead) or while the game loads; otherwise once the page is touched.
-    char* MakePage(bool madeAhead);
+    // had. Large pages are asked for before the first touch while the game loads; otherwise once
+    // the page is touched, so that no thread stalls on a whole large page's fault.
+    char* MakePage();
 
     // Whether the pointer lies inside the element area of one of the pool's pages.
     bool Contains(const void* pointer) const;

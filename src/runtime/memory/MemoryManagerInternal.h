@@ -7,10 +7,11 @@
 // A heap block of the manager (header, counters) for a pool page. Never reports a failure: the
 // pool's caller does that once every lock is released.
 void* MemoryManager_AllocPage(size_t size);
-// Asks for large pages for an untouched page and the heap past it, while nothing is made ahead
-// (see MemoryManager_PreparePagesAhead) or always for a page of the thread that makes pages ahead
-// (`ownArena`, see HeapStats_PreferLargePagesAhead); false, and nothing asked, otherwise.
-bool MemoryManager_PreferLargePagesAhead(void* page, size_t size, bool ownArena);
+// Asks for large pages for an untouched page and the heap past it while nothing is made ahead
+// (see MemoryManager_PreparePagesAhead); false, and nothing asked, afterwards. A large page's
+// first touch faults all of it in at once, which took milliseconds on the thread that makes pages
+// ahead, all of it counted against the frames it ran beside.
+bool MemoryManager_PreferLargePagesAhead(void* page, size_t size);
 // Asks for large pages behind a page that is already touched, and nothing past it.
 void MemoryManager_PreferLargePages(void* page, size_t size);
 // Returns a page that could not be registered.

@@ -54,7 +54,7 @@ Entry* Find(Preparer& state, const CBucketBase* pool) {
         });
         CBucketBase* pool = next->pool;
         lock.unlock();
-        char* page = pool->MakePage(true);
+        char* page = pool->MakePage();
         lock.lock();
         // Entries are only ever added, so `next` still names this pool. A page that could not be
         // had is asked for again at the pool's next take.

@@ -5,8 +5,9 @@
 // A pool that runs out of elements in the middle of a frame would otherwise pay for a whole new
 // page there: the first touch of fresh memory, which faults every small page in (or a 2 MiB page
 // at once), and the fill. A pool taken in here finds its next page ready instead. The thread
-// touches a page at once, in large pages of its own heap arena, so that no frame meets their
-// cost. It starts on the next page as soon as a pool takes one: where frames come quickly a pool
+// touches a page at once, in small pages, and asks for large pages behind it afterwards: faulting
+// a whole large page in took milliseconds of its processor time, which counts against the frames
+// it ran beside. It starts on the next page as soon as a pool takes one: where frames come quickly a pool
 // uses a page up within a few milliseconds.
 
 class CBucketBase;

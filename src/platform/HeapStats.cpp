@@ -94,8 +94,7 @@ bool Record(AheadRanges& ranges, uintptr_t start, uintptr_t end) {
 }  // namespace
 #endif
 
-bool HeapStats_PreferLargePagesAhead([[maybe_unused]] const void* block, [[maybe_unused]] size_t size,
-                                     [[maybe_unused]] bool ownArena) {
+bool HeapStats_PreferLargePagesAhead([[maybe_unused]] const void* block, [[maybe_unused]] size_t size) {
 #ifdef RUNNER_SANITIZER_HEAP
     return false;
 #else
@@ -109,10 +108,6 @@ bool HeapStats_PreferLargePagesAhead([[maybe_unused]] const void* block, [[maybe
     const uintptr_t start = (address + SmallPage() - 1) & ~(SmallPage() - 1);
     const uintptr_t last = address + size - 1;
     const uintptr_t end = std::min(((last | (kLargePage - 1)) + 1) + kAhead, (last | (kArenaSpan - 1)) + 1);
-    if (ownArena) {
-        Advise(start, end, MADV_HUGEPAGE);
-        return true;
-    }
     AheadRanges& ranges = Ahead();
     std::lock_guard guard(ranges.lock);
     if (ranges.ended || !Record(ranges, start, end)) return false;

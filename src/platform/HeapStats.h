@@ -19,10 +19,8 @@ void HeapStats_RetainFreedMemory();
 // a walk over many of them (marking, freeing) otherwise misses the address-translation cache on
 // nearly every object. Memory touched after the advice faults a whole large page in at once, which
 // can cost milliseconds: fine while a game loads, not in a frame. False, and nothing advised, once
-// HeapStats_EndLargePagesAhead was called; except with `ownArena`: the block lies in the heap arena
-// of a thread of its own, which no frame allocates from (the main thread has the first arena), so
-// its first touches are that thread's, and the advice stays.
-bool HeapStats_PreferLargePagesAhead(const void* block, size_t size, bool ownArena);
+// HeapStats_EndLargePagesAhead was called.
+bool HeapStats_PreferLargePagesAhead(const void* block, size_t size);
 
 // Asks for large pages behind a block that is already touched, and nothing past it: the system's
 // own background work moves it to them later, away from any frame.

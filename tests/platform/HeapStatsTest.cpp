@@ -54,7 +54,7 @@ TEST(HeapStats, EndingLargePagesAheadLeavesNoUntouchedMemoryAdvised) {
     char* block = reinterpret_cast<char*>(aligned);
     char* past = block + 4 * kLargePage;  // untouched heap past the block
 
-    ASSERT_TRUE(platform::HeapStats_PreferLargePagesAhead(block, 64 * 1024, false));
+    ASSERT_TRUE(platform::HeapStats_PreferLargePagesAhead(block, 64 * 1024));
     EXPECT_TRUE(HasFlag(MappingFlags(block), "hg")) << MappingFlags(block);
     EXPECT_TRUE(HasFlag(MappingFlags(past), "hg")) << "the advice reaches past the block: " << MappingFlags(past);
 
@@ -63,12 +63,8 @@ TEST(HeapStats, EndingLargePagesAheadLeavesNoUntouchedMemoryAdvised) {
     EXPECT_TRUE(HasFlag(MappingFlags(past), "nh")) << MappingFlags(past);
 
     char* later = past + 4 * kLargePage;
-    EXPECT_FALSE(platform::HeapStats_PreferLargePagesAhead(later, 64 * 1024, false));
+    EXPECT_FALSE(platform::HeapStats_PreferLargePagesAhead(later, 64 * 1024));
     EXPECT_FALSE(HasFlag(MappingFlags(later + kLargePage), "hg")) << MappingFlags(later + kLargePage);
-    // The arena of a thread of its own is still advised ahead: no frame touches it first.
-    char* own = later + 4 * kLargePage;
-    EXPECT_TRUE(platform::HeapStats_PreferLargePagesAhead(own, 64 * 1024, true));
-    EXPECT_TRUE(HasFlag(MappingFlags(own + kLargePage), "hg")) << MappingFlags(own + kLargePage);
     // Touched memory is still advised behind, and only itself.
     platform::HeapStats_PreferLargePages(later, kLargePage);
     EXPECT_TRUE(HasFlag(MappingFlags(later), "hg")) << MappingFlags(later);

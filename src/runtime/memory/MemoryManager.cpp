@@ -386,7 +386,7 @@ bool BlockSize(void* pointer, size_t* size) {
 void* MemoryManager_AllocPage(size_t size) { return HeapAlloc(size, false); }
 
 bool MemoryManager_PreferLargePagesAhead(void* page, size_t size) {
-    return platform::HeapStats_PreferLargePagesAhead(page, size, false);
+    return platform::HeapStats_PreferLargePagesAhead(page, size);
 }
 
 void MemoryManager_PreferLargePages(void* page, size_t size) { platform::HeapStats_PreferLargePages(page, size); }

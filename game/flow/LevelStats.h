@@ -22,6 +22,7 @@ enum SlotField : int {
     kSlotAchievements = 7,
     kSlotHubDoorCosmetics = 8,
     kSlotHubDoorSpeedrun = 9,
+    kSlotCompleteAnyPercent = 10,
     kSlotTimeAnyPercent = 11,
     kSlotHubDoorWorld5 = 12,
 };

@@ -13,7 +13,7 @@ struct HubStandLook {
 
 // After the parent's Create: the light and the prompt.
 void HubStand_Create(const Code& code, const HubStandLook& look);
-// The stand's tick, after the parent's: the prompt goes once the player has left.
+// The stand's tick, after the parent's: the prompt goes in the tick the player leaves the stand.
 void HubStand_Tick(const Code& code);
 
 }  // namespace game

@@ -238,7 +238,7 @@ TEST(Tooltip, ItDrawsItsGlyphCentredAboveItInThePlayfieldViewOnly) {
 }
 
 // The bell's prompt stands 70 pixels above it; the player at the bell keeps it up, and leaving
-// takes it away.
+// takes it away in the tick the player moves off.
 TEST(Tooltip, TheBellsPromptShowsWhileThePlayerStaysAtTheBell) {
     Level level;
     ASSERT_TRUE(level.entered);
@@ -257,8 +257,12 @@ TEST(Tooltip, TheBellsPromptShowsWhileThePlayerStaysAtTheBell) {
     EXPECT_NE(room.Get(prompt, "tooltip_image"), -1);
     level.game.run(1);
     EXPECT_EQ(room.Get(prompt, "touching"), 1) << "the player is still at the bell";
-    level.Set(bell, "x", level.Get("x") + 200);
+    level.Hover(level.Get("x"), level.Get("y"), 16);
     level.game.run(1);
+    ASSERT_EQ(level.CallAs(bell, "place_meeting", {PlayerRoom::Num(room.Get(bell, "x")), PlayerRoom::Num(room.Get(bell, "y")),
+                                                   PlayerRoom::Num(PlayerRoom::kPlayer)})
+                  .Number(),
+              0);
     EXPECT_EQ(room.Get(prompt, "touching"), 0) << "the player has left it";
 }
 

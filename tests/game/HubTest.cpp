@@ -1,7 +1,7 @@
 // The super hub answering the player: the portal opens its world's level select, the mirror and the
 // stand their pages of the pause screen, the bell and the vending machine sell skins and potion
 // colours, and the doors light up while touched and stay away once opened.
-#include "game/NewSlotLevel.h"
+#include "game/SuperHub.h"
 
 #include <gtest/gtest.h>
 
@@ -12,56 +12,17 @@ namespace {
 
 using harness::Value;
 
-constexpr int kSuperHub = 188, kSuperHubWorld = 99;
+constexpr int kSuperHubWorld = 99;
 constexpr int kPortal = 74, kMirror = 364, kBell = 113, kMachine = 196, kStand = 50, kReaperCutscene = 40;
 constexpr int kWorldDoor = 21, kCosmeticsDoor = 34, kSpeedrunDoor = 403;
 constexpr int kGoldField = 4, kSoulsField = 5, kAchievementsField = 7;
 constexpr int kAllSkins = 13;
-constexpr int kKeySpace = 32, kClickSound = 3;
 
 Value Num(double number) { return Value::Of(number); }
 
-// A new slot 1 in the super hub, its player standing on the floor.
-struct Hub : NewSlotLevel {
-    Hub() : NewSlotLevel(kSuperHub) {
-        if (!entered) return;
-        // Settled on the floor, so that nothing but the tests moves it.
-        game.run(30);
-        player = Player();
-    }
-
-    // Space pressed: the key is seen from the step after it goes down, which is the last step run.
-    void Confirm() {
-        Call("keyboard_key_press", {Num(kKeySpace)});
-        game.run(1);
-        Call("keyboard_key_release", {Num(kKeySpace)});
-        game.run(1);
-    }
-    // Confirm, and the names of the sounds started in that step.
-    std::vector<std::string> ConfirmAndListen() {
-        const double first = NextVoice();
-        Confirm();
-        const double next = NextVoice();
-        std::vector<std::string> sounds;
-        // The voice may have ended already (the device plays in real time); its sound stays.
-        for (double voice = first; voice < next - 1; ++voice) sounds.push_back(Call("audio_get_name", {Num(voice)}).Text());
-        return sounds;
-    }
-    // The voice id that the next sound gets; the counting play is stopped at once.
-    double NextVoice() {
-        const double voice = Call("audio_play_sound", {Num(kClickSound), Num(0), Num(0)}).Number();
-        Call("audio_stop_sound", {Num(voice)});
-        return voice + 1;
-    }
-
-    // An object made on the player's position, on the room's middle layer.
-    int Beside(int object) { return Create(Get(player, "x"), Get(player, "y"), object, "Objects_Middle"); }
-    double Field(int field) { return Call("array_get", {game.global("savefile"), Num(field)}).Number(); }
-    void SetField(int field, double value) { Call("array_set", {game.global("savefile"), Num(field), Num(value)}); }
-    double Flag(const char* name) { return game.global(name).Number(); }
+// The super hub, with the pause screen's pages and the world-1 portal at hand.
+struct Hub : SuperHub {
     double OfManager(const char* name) { return game.var(game.instances("obj_manager").at(0), name).Number(); }
-    int Count(int object) { return int(game.instances(object).size()); }
-    bool FileExists(const std::string& name) { return Call("file_exists", {Text(name)}).Number() != 0; }
     std::string GlobalSaveName() { return game.global("savefile_global_filename").Text(); }
     // Both saves gone, so that a test sees which a purchase writes.
     void DeleteSaves() {
@@ -78,8 +39,6 @@ struct Hub : NewSlotLevel {
         Set(player, "x", Get(Portal(), "x"));
         game.run(1);
     }
-
-    int player = 0;
 };
 
 TEST(Hub, TheOpenPortalOpensItsWorldsLevelSelectAndHoldsThePlayer) {
@@ -252,8 +211,9 @@ TEST(Hub, TheMachineSellsTheFirstColourForOneGoldAndTheNextForTen) {
 
     hub.SetField(kGoldField, 1);
     hub.DeleteSaves();
-    EXPECT_EQ(hub.ConfirmAndListen(), std::vector<std::string>{}) << "a purchase is silent here";
+    hub.game.run(1);
     EXPECT_EQ(hub.Get(int(hub.Get(machine, "tooltip_object")), "touching"), 1);
+    EXPECT_EQ(hub.ConfirmAndListen(), std::vector<std::string>{}) << "a purchase is silent here";
     EXPECT_EQ(hub.Call("scr_get_last_potion_color_unlocked").Text(), "cyan");
     EXPECT_EQ(hub.Field(kGoldField), 0);
     EXPECT_EQ(hub.Call("scr_sale").Number(), 0) << "the sale has ended";
@@ -328,7 +288,9 @@ TEST(Hub, TheDoorsLightUpWhileThePlayerTouchesThem) {
 TEST(Hub, AnOpenedDoorIsRemovedAndTheOthersStay) {
     Hub hub;
     ASSERT_TRUE(hub.entered);
-    for (const int door : {kWorldDoor, kWorldDoor, kCosmeticsDoor, kSpeedrunDoor}) hub.Create(0, 0, door, "Objects_Middle");
+    hub.Create(0, 0, kWorldDoor, "Objects_Middle");
+    ASSERT_EQ(hub.Count(kCosmeticsDoor), 1) << "the room's own";
+    ASSERT_EQ(hub.Count(kSpeedrunDoor), 1);
     hub.Call("scr_check_hub_doors");
     EXPECT_EQ(hub.Count(kWorldDoor), 2) << "no door is open on a new slot";
     hub.SetField(12, 1);
@@ -359,6 +321,20 @@ TEST(Hub, EachDoorsUnlockSetsItsFieldAndWritesTheSlot) {
         ASSERT_TRUE(hub.FileExists("1.sav"));
         EXPECT_EQ(hub.game.save_map("1.sav").at(door.key).Number(), 1);
     }
+}
+
+// The second world's hub: six portals along its floor, each leading to the second world's level
+// select.
+TEST(Hub, TheSecondWorldsHubHoldsSixPortalsIntoTheThicket) {
+    NewSlotLevel hub(150);
+    ASSERT_TRUE(hub.entered);
+    const std::vector<int> portals = hub.game.instances(kPortal);
+    ASSERT_EQ(portals.size(), 6u);
+    for (const int portal : portals) EXPECT_EQ(hub.Get(portal, "world_index"), 1);
+    EXPECT_EQ(hub.game.var(hub.Only(47), "world").Number(), 1);
+    EXPECT_EQ(hub.game.var(hub.Only(47), "levelname").Text(), "Thornshade Thicket");
+    hub.game.run(30);
+    EXPECT_TRUE(MatchesScreen(hub.game, "game_room_150_world_2_hub"));
 }
 
 }  // namespace

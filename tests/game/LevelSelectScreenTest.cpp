@@ -19,7 +19,8 @@ namespace {
 using harness::Value;
 
 constexpr int kMainMenuRoom = 2, kFirstLevelRoom = 18, kSecondLevelRoom = 27, kSuperHub = 188;
-constexpr int kPanel = 294, kGem = 376, kPortal = 379, kEnterButton = 1172, kOldLevelSelect = 424, kElement = 468;
+constexpr int kPanel = 294, kGem = 376, kPortal = 379, kEnterButton = 1172, kLeaderboardsButton = 1472,
+              kOldLevelSelect = 424, kElement = 468;
 constexpr int kAnchoredText = 241;
 constexpr int kClickSound = 3;
 enum Stat { kCollectable = 3, kKey = 7 };
@@ -234,30 +235,39 @@ TEST(LevelSelectDecorationsTest, GemsBobWithGameTimeAPhaseApartAndPortalsTurnByT
     EXPECT_EQ(std::fmod(menu.Get(mirrored, "image_angle") + 360, 360), 345);
 }
 
-TEST(LevelSelectDecorationsTest, TheEnterButtonClicksOnFocusAndPressButNotWhenLeft) {
-    MainMenuFixture menu;
-    const int box = menu.Create(menu.root, kElement, "Box");
-    menu.Set(menu.root, "start_state", Text("Box"));
-    const int enter = menu.Create(box, kEnterButton, "Button_Enter", 100, 100);
-    menu.Create(box, kElement, "Other");
-    EXPECT_EQ(menu.Get(enter, "x"), 100 - menu.Get(enter, "sprite_width") / 2) << "centred on where it was made";
-    const int caption = int(menu.game.call("ds_map_find_value", {menu.game.var(enter, "child_map"), Text("Text")}).Number());
-    EXPECT_EQ(menu.game.var(caption, "text").Text(), "ENTER");
-    EXPECT_EQ(menu.Get(caption, "font"), 7);
+// ENTER and LEADERBOARDS are one button with two captions.
+TEST(LevelSelectDecorationsTest, TheLevelSelectButtonsClickOnFocusAndPressButNotWhenLeft) {
+    const struct {
+        int object;
+        const char* caption;
+    } kButtons[] = {{kEnterButton, "ENTER"}, {kLeaderboardsButton, "LEADERBOARDS"}};
+    for (const auto& button : kButtons) {
+        SCOPED_TRACE(button.caption);
+        MainMenuFixture menu;
+        const int box = menu.Create(menu.root, kElement, "Box");
+        menu.Set(menu.root, "start_state", Text("Box"));
+        const int enter = menu.Create(box, button.object, "Button", 100, 50);
+        menu.Create(box, kElement, "Other");
+        EXPECT_EQ(menu.Get(enter, "x"), 100 - menu.Get(enter, "sprite_width") / 2) << "centred on where it was made";
+        EXPECT_EQ(menu.Get(enter, "y"), 50 - menu.Get(enter, "sprite_height") / 2);
+        const int caption = int(menu.game.call("ds_map_find_value", {menu.game.var(enter, "child_map"), Text("Text")}).Number());
+        EXPECT_EQ(menu.game.var(caption, "text").Text(), button.caption);
+        EXPECT_EQ(menu.Get(caption, "font"), 7);
 
-    const double before = menu.NextVoice();
-    menu.Focus("|/Box/Button_Enter");
-    menu.game.run(1);
-    EXPECT_EQ(menu.Get(enter, "sprite_index"), 638);
-    const double focused = menu.NextVoice();
-    EXPECT_EQ(focused, before + 2) << "one click, and the probe's own voice";
-    menu.game.call_as(enter, "event_user", {Num(2)});
-    const double pressed = menu.NextVoice();
-    EXPECT_EQ(pressed, focused + 2);
-    menu.Focus("|/Box/Other");
-    menu.game.run(1);
-    EXPECT_EQ(menu.Get(enter, "sprite_index"), 621);
-    EXPECT_EQ(menu.NextVoice(), pressed + 1) << "silent";
+        const double before = menu.NextVoice();
+        menu.Focus("|/Box/Button");
+        menu.game.run(1);
+        EXPECT_EQ(menu.Get(enter, "sprite_index"), 638);
+        const double focused = menu.NextVoice();
+        EXPECT_EQ(focused, before + 2) << "one click, and the probe's own voice";
+        menu.game.call_as(enter, "event_user", {Num(2)});
+        const double pressed = menu.NextVoice();
+        EXPECT_EQ(pressed, focused + 2);
+        menu.Focus("|/Box/Other");
+        menu.game.run(1);
+        EXPECT_EQ(menu.Get(enter, "sprite_index"), 621);
+        EXPECT_EQ(menu.NextVoice(), pressed + 1) << "silent";
+    }
 }
 
 // The old main screen's shape: its main menu and level select side by side in a screen, which the

@@ -153,7 +153,7 @@ TEST(MainScreen, SpacePressesLeadFromTheTitleToTheSuperHub) {
     const double y = title.Number(players[0], "y");
     title.game.run(30);
     EXPECT_EQ(title.Number(players[0], "y"), y) << "the player rests on the floor";
-    EXPECT_LT(y, 320);
+    EXPECT_LT(y, 3552) << "above the hub's floor";
 }
 
 // Down held from Start: Options at once, Credits 16 steps later, Quit 8 after that, and there it

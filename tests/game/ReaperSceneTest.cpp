@@ -109,7 +109,7 @@ TEST(ReaperScene, WithThePlayerThereTheReaperSlashesItsSoulAndHandsOverTheSkin) 
     const std::vector<int> cutIns = level.game.instances(kSkinCutIn);
     ASSERT_EQ(cutIns.size(), 1u);
     EXPECT_EQ(room.Get(cutIns[0], "x"), level.Get("x"));
-    EXPECT_EQ(room.Get(cutIns[0], "y"), level.Get("y") - 10);
+    EXPECT_EQ(room.Get(cutIns[0], "y"), level.Get("y") - 20) << "made 10 above the player, it lifts itself to 20";
     EXPECT_EQ(room.Get(cutIns[0], "sprite_index"), level.Call("scr_get_skin_sprite_idle_last").Number());
     EXPECT_EQ(level.Call("layer_get_name", {Num(room.Get(cutIns[0], "layer"))}).Text(), "GUI");
     EXPECT_EQ(room.Get(scene.reaper, "sprite_index"), kWalk);

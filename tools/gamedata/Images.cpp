@@ -3,6 +3,7 @@
 #include "gamedata/PictureArt.h"
 #include "gamedata/SceneArt.h"
 #include "gamedata/Decorations.h"
+#include "gamedata/HubArt.h"
 #include "gamedata/LevelSelectArt.h"
 
 #include <algorithm>
@@ -152,10 +153,12 @@ void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t 
 
 namespace {
 
-// A potion flask, 8 x 10, in three layers drawn one over the other and tinted apart: the glass
-// outline, the liquid filling the lower body, and a gleam on the liquid. '#' marks the glass, 'o'
-// the liquid, '*' the gleam (which lies on the liquid).
-constexpr const char* kFlaskLayers[] = {"glass", "liquid", "highlight"};
+// A potion flask, 8 x 10, in layers drawn one over the other and tinted apart: the glass outline,
+// the liquid filling the lower body, and a gleam on the liquid. '#' marks the glass, 'o' the liquid,
+// '*' the gleam (which lies on the liquid). The rainbow layer is the liquid in its own colours, a
+// band of each row, for drawing untinted.
+constexpr const char* kFlaskLayers[] = {"glass", "liquid", "highlight", "rainbow"};
+constexpr uint32_t kRainbow[] = {0xffff4040, 0xfff0e040, 0xff40e060, 0xff40a0ff};
 constexpr const char* kFlask[] = {
     "..####..", "..#..#..", "..#..#..", ".##..##.", "#......#",
     "#oooooo#", "#o*oooo#", "#o*oooo#", "#oooooo#", ".######.",
@@ -163,12 +166,14 @@ constexpr const char* kFlask[] = {
 constexpr int32_t kFlaskWidth = 8, kFlaskHeight = 10;
 
 void DrawFlask(Image& image, uint32_t colour, const std::string& layer) {
-    const char mark = layer == "glass" ? '#' : layer == "liquid" ? 'o' : '*';
+    const bool rainbow = layer == "rainbow";
+    const char mark = layer == "glass" ? '#' : layer == "liquid" || rainbow ? 'o' : '*';
     const int32_t left = (image.width - kFlaskWidth) / 2, top = (image.height - kFlaskHeight) / 2;
     for (int32_t y = 0; y < kFlaskHeight; ++y) {
         for (int32_t x = 0; x < kFlaskWidth; ++x) {
             const char cell = kFlask[y][x];
-            if (cell == mark || (mark == 'o' && cell == '*')) image.Set(left + x, top + y, colour);
+            if (cell != mark && !(mark == 'o' && cell == '*')) continue;
+            image.Set(left + x, top + y, rainbow ? kRainbow[(y - 5) % std::size(kRainbow)] : colour);
         }
     }
 }
@@ -403,7 +408,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"plate", Recipe::PLATE},
         {"decor", Recipe::DECOR},
         {"levelselect", Recipe::LEVEL_SELECT},
-        {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},
+        {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},   {"hub", Recipe::HUB},
         {"scene", Recipe::SCENE},
     };
     for (const auto& [text, value] : kRecipes) {
@@ -574,7 +579,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         const char* fault;
     } kNamed[] = {
         {Recipe::FIGURE, kFigurePoses, std::size(kFigurePoses), "its pose: idle, walk, jump or fall"},
-        {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid or highlight"},
+        {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid, highlight or rainbow"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
         {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
         {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button, pressed, cauldron, clod or plant"},
@@ -588,6 +593,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::LEVEL_SELECT, kLevelSelectParts, std::size(kLevelSelectParts), "the level-select piece it shows, such as frame, lock or medal"},
         {Recipe::ARROW, kArrowSides, std::size(kArrowSides), "its side: left or right"},
         {Recipe::SCENE, kScenePieces, std::size(kScenePieces), "its piece: moon or tower"},
+        {Recipe::HUB, kHubPieces, std::size(kHubPieces), "the hub piece it shows, such as gate, lock or machine"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -776,6 +782,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::RULE:
             // A divider: a line along the bottom row, under whatever stands above it.
             image.Fill(0, height - 1, width, 1, colour);
+            break;
+        case Recipe::HUB:
+            DrawHubPiece(image, colour, text, frame, frames);
             break;
     }
     return image;

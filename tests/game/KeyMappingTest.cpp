@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -223,10 +222,8 @@ TEST(ControlsPage, RowsShowAtMostFourGlyphsOfTheirTypeRightAlignedAPixelApart) {
     o.OpenDirectly();
     const int row = o.Row("keyboard_potion");
     const auto assign = [&](std::vector<double> codes) {
-        std::vector<Value> values;
-        for (double code : codes) values.push_back(Num(code));
-        Value list = o.game.call("array_create", {Num(0)});
-        for (size_t i = 0; i < values.size(); ++i) o.game.call("array_set", {list, Num(double(i)), values[i]});
+        const Value list = o.game.call("array_create", {Num(0)});
+        for (double code : codes) o.game.call("array_push", {list, Num(code)});
         o.game.call("scr_assign_action", {Num(kPotion), list});
         o.game.call_as(row, "event_user", {Num(8)});
     };

@@ -1,5 +1,5 @@
 // The plain level button: lit while it has the focus, and a press enters its level's room at once,
-// without leaving a pause or looking at a lock. Nothing creates one with a level to go to.
+// without leaving a pause or looking at a lock. The old main screen's level select gives each its level.
 #include "gui/GuiTree.h"
 
 namespace {

@@ -404,6 +404,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"decor", Recipe::DECOR},
         {"levelselect", Recipe::LEVEL_SELECT},
         {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},     {"sign", Recipe::SIGN},
+        {"scene", Recipe::SCENE},
     };
     for (const auto& [text, value] : kRecipes) {
         if (name == text) {
@@ -586,6 +587,7 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::DECOR, kDecorations, std::size(kDecorations), "the decoration it shows, such as torch, lamp or sign"},
         {Recipe::LEVEL_SELECT, kLevelSelectParts, std::size(kLevelSelectParts), "the level-select piece it shows, such as frame, lock or medal"},
         {Recipe::ARROW, kArrowSides, std::size(kArrowSides), "its side: left or right"},
+        {Recipe::SCENE, kScenePieces, std::size(kScenePieces), "its piece: moon or tower"},
     };
     for (const auto& named : kNamed) {
         if (named.recipe != recipe) continue;
@@ -784,6 +786,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::SIGN:
             DrawSignButton(image, colour, text, frame);
+            break;
+        case Recipe::SCENE:
+            DrawScenePiece(image, colour, text);
             break;
         case Recipe::RULE:
             // A divider: a line along the bottom row, under whatever stands above it.

@@ -13,4 +13,10 @@ void DrawIntroScene(Image& image, int32_t frame);
 // in the pixel font at the largest scale that fits, over a dark shadow.
 void DrawLogo(Image& image, uint32_t colour, const std::string& name);
 
+// The title's night pieces, each filling its image: the moon, a disc in the colour with darker
+// craters and a lit rim; and the tower, courses of stone in the colour under a pointed roof, with
+// lit windows.
+inline constexpr const char* kScenePieces[] = {"moon", "tower"};
+void DrawScenePiece(Image& image, uint32_t colour, const std::string& piece);
+
 }  // namespace gamedata

@@ -1,0 +1,39 @@
+#include "screens/MainMenuButtons.h"
+
+#include "gui/GuiTree.h"
+
+namespace game::screens {
+
+namespace {
+
+constexpr int kListDelay = 30;
+constexpr int kAnchoredText = 241;  // obj_GUI_anchored_text
+constexpr int kRightMiddle = 5;
+constexpr int kBigFont = 1;
+
+}  // namespace
+
+void OpenSaveFileList(const Code& code) {
+    const Value list = Panel(code, "|/Savefiles");
+    if (gui::IsNoone(list)) return;
+    code.SetOn(Panel(code, "|/Main_Menu"), Var<"target_x">, 1000);
+    code.CallScript<"scr_GUI_deactivate">("|/Main_Menu");
+    code.SetOn(Panel(code, "|/Game_Info"), Var<"target_alpha">, 0);
+    code.CallScript<"scr_GUI_deactivate">("|/Game_Info");
+    code.SetOn(list, Var<"target_alpha">, 1);
+    code.SetOn(list, Var<"start_state">, "Save_File_1");
+    code.CallScript<"scr_GUI_schedule_delayed">("|/Savefiles", kListDelay);
+    code.CallScript<"scr_GUI_movable_sprite_set_target">("|/Art_FG", 0, 50);
+    code.SetOn(Panel(code, "|/Art_FG"), Var<"up">, false);
+}
+
+void OldMenuButtonCreate(const Code& code, const char* key) {
+    code.EventInherited();
+    const Value text = code.Call<"string_upper">(code.CallScript<"str">(key));
+    code.Set(Var<"text">, code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", -27,
+                                                            code.CallScript<"scr_get_font_y_offset">().Real() - 1, text, kRightMiddle,
+                                                            code.Call<"make_colour_rgb">(193, 75, 255),
+                                                            code.CallScript<"scr_get_font">(kBigFont)));
+}
+
+}  // namespace game::screens

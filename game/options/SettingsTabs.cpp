@@ -1,7 +1,5 @@
 #include "options/SettingsTabs.h"
 
-#include "gui/GuiTree.h"
-
 #include <span>
 #include <vector>
 
@@ -9,8 +7,6 @@ namespace game::options {
 namespace {
 
 enum Object : int {
-    kHighlightBox = 1282,
-    kLine = 1284,
     kChoose = 1286,
     kChooseShort = 1287,
     kWindowScale = 1288,
@@ -22,10 +18,6 @@ enum Object : int {
 enum class Choices { kKeys, kScales, kLanguages, kSlider };
 
 constexpr int kScales = 6, kLanguages = 10;
-constexpr double kSectionIndent = 17, kHeaderGap = 22, kRowGap = 20, kSectionGap = 31;
-constexpr double kPageLimitMargin = 10, kScrollMargin = 40;
-// Where the controls page leaves the cursor once all its rows exist.
-constexpr double kControlsPageEnd = 925;
 
 const char* const kOffOn[] = {"ui.settings.off", "ui.settings.on"};
 const char* const kDisplayModes[] = {"ui.settings.video.display_mode_windowed", "ui.settings.video.display_mode_borderless",
@@ -130,21 +122,19 @@ const Page& PageOf(SettingsTab tab) {
     return kGameplay;
 }
 
-Value Upper(const Code& code, const char* key) { return code.Call<"string_upper">(code.CallScript<"str">(key)); }
-
 // The arguments after the position: label, accessors, then the row kind's own.
 std::vector<Value> RowArguments(const Code& code, const RowSpec& row) {
     std::vector<Value> arguments{code.CallScript<"str">(row.label), code.Get(row.get), code.Get(row.set)};
     switch (row.choices) {
         case Choices::kKeys:
-            for (const char* key : row.keys) arguments.push_back(Upper(code, key));
+            for (const char* key : row.keys) arguments.push_back(UpperText(code, key));
             break;
         case Choices::kScales:
             for (int scale = 1; scale <= kScales; ++scale) arguments.emplace_back(scale);
             break;
         case Choices::kLanguages:
             // The row never shows another language than the current one: a change reloads the menu.
-            arguments.insert(arguments.end(), kLanguages, Upper(code, "language_name_for_language_select"));
+            arguments.insert(arguments.end(), kLanguages, UpperText(code, "language_name_for_language_select"));
             break;
         case Choices::kSlider:
             arguments.emplace_back(row.max);
@@ -154,54 +144,16 @@ std::vector<Value> RowArguments(const Code& code, const RowSpec& row) {
     return arguments;
 }
 
-void CreateAt(const Code& code, int object, const char* name, const LayoutCursor& at, std::vector<Value> extra) {
-    std::vector<Value> arguments{Value(object), Value(name), Value(at.x), Value(at.y)};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    code.CallScriptValue(code.Get(Global<"scr_GUI_create">), arguments);
-}
-
-void CreateHighlightBox(const Code& container, const LayoutCursor& cursor) {
-    const double x = cursor.x + kSectionIndent, y = cursor.y + kHeaderGap;
-    container.Set(Var<"highlight_x">, x);
-    container.Set(Var<"highlight_y">, y);
-    container.CallScript<"scr_GUI_create">(kHighlightBox, "highlight_box", x, y);
-}
-
 }  // namespace
 
 void FillSettingsTab(const Code& container, SettingsTab tab, LayoutCursor& cursor) {
     const Page& page = PageOf(tab);
-    cursor = {};
-    container.Set(Var<"start_state">, page.sections.front().rows.front().name);
-    CreateHighlightBox(container, cursor);
-    std::vector<const char*> chain;
+    std::vector<PageSection> sections;
     for (const Section& section : page.sections) {
-        CreateAt(container, kLine, section.name, cursor, {Upper(container, section.key)});
-        cursor.x += kSectionIndent;
-        cursor.y += kHeaderGap;
-        for (const RowSpec& row : section.rows) {
-            CreateAt(container, row.object, row.name, cursor, RowArguments(container, row));
-            chain.push_back(row.name);
-            cursor.y += kRowGap;
-        }
-        cursor.x -= kSectionIndent;
-        cursor.y += kSectionGap - kRowGap;
+        PageSection& laid = sections.emplace_back(PageSection{section.name, UpperText(container, section.key), {}});
+        for (const RowSpec& row : section.rows) laid.rows.push_back({row.name, row.object, RowArguments(container, row)});
     }
-    const auto neighbour = [&](size_t i) { return i < chain.size() ? Value(chain[i]) : Value(gui::kNoone); };
-    for (size_t i = 0; i < chain.size(); ++i) {
-        container.CallScript<"scr_GUI_element_assign_neighbors">(chain[i], gui::kNoone, gui::kNoone,
-                                                                 i == 0 ? Value(gui::kNoone) : neighbour(i - 1), neighbour(i + 1));
-    }
-    if (!page.scrolls) return;
-    container.Set(Var<"max_y">, cursor.y - container.Get(Var<"size_y">).Real() - kPageLimitMargin);
-    container.Set(Var<"scroll_margin">, kScrollMargin);
-}
-
-void FillControlsTab(const Code& container, LayoutCursor& cursor) {
-    cursor = {};
-    container.Set(Var<"start_state">, gui::kNoChild);
-    CreateHighlightBox(container, cursor);
-    cursor.y = kControlsPageEnd;
+    LayOutPage(container, sections, page.scrolls, cursor);
 }
 
 }  // namespace game::options

@@ -25,6 +25,7 @@ using harness::Value;
 // Action indices.
 constexpr int kUp = 0, kAimStick = 4, kPotion = 5, kMenuBack = 8, kConfirm = 9, kMenuUp = 10, kTabLeft = 14;
 constexpr int kRowObject = 611;  // obj_play_with_gamepad
+constexpr int kMainMenuRoom = 2;
 constexpr int kFallbackGlyph = 275, kNoSprite = -4;
 
 Value Num(double number) { return Value::Of(number); }
@@ -159,21 +160,30 @@ TEST_F(BindingsAndGlyphsTest, NonRemovableBindingsAreExactlyTheSixteenMenuPairs)
     }
 }
 
+// A rebind runs as the rebind window, which the options screen of the main menu holds; the row it
+// refreshes is a stand-in under the name of a row of the controls page, which the window returns to.
 TEST_F(BindingsAndGlyphsTest, RebindAddsOnceSavesAndRefreshesTheRowAndResetRestoresTheDefaults) {
     RowRefreshes refreshes;
+    game_->goto_room(kMainMenuRoom);
+    game_->run(2);
+    Call("scr_create_options_screen");
+    game_->call_as(game_->instances("obj_optionmenu_choose_keymapping").at(0), "scr_create_rebind_window");
+    const int window = game_->instances("obj_optionmenu_rebind_window").at(0);
+    const auto rebind = [&](std::initializer_list<Value> args) { game_->call_as(window, "scr_rebind", args); };
     const int row = int(Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(kRowObject)}).Number());
+    Call("variable_instance_set", {Num(row), Text("_name"), Text("gamepad_up")});
 
     // A removal is not saved by itself; a rebind with a code the action holds still saves it.
     Call("scr_unbind", {Num(kConfirm), Num(1), Num(row)});
     EXPECT_EQ(refreshes.Take(), std::vector<int>{row});
     EXPECT_EQ(Saved("menu_confirm"), "32,13,32769");
-    Call("scr_rebind", {Num(kConfirm), Num(32769), Num(row)});
+    rebind({Num(kConfirm), Num(32769), Num(row)});
     EXPECT_EQ(Bindings(kConfirm), "[ 32,32769 ]");
     EXPECT_EQ(Saved("menu_confirm"), "32,32769");
     EXPECT_EQ(refreshes.Take(), std::vector<int>{row});
 
     // W added to the potion stays bound to the moves up too.
-    Call("scr_rebind", {Num(kPotion), Num(87), Num(row)});
+    rebind({Num(kPotion), Num(87), Num(row)});
     EXPECT_EQ(Bindings(kPotion), "[ 1,32774,32773,32775,32776,87 ]");
     EXPECT_EQ(Bindings(kUp), "[ 87,38,32781,-32786 ]");
     EXPECT_EQ(Bindings(kMenuUp), "[ 87,38,32781,-32786 ]");
@@ -186,7 +196,7 @@ TEST_F(BindingsAndGlyphsTest, RebindAddsOnceSavesAndRefreshesTheRowAndResetResto
     EXPECT_EQ(Bindings(kPotion), "[ 1,32774,32773,32775,32776 ]");
     EXPECT_EQ(Saved("potion"), "1,32774,32773,32775,32776");
     EXPECT_EQ(Saved("menu_confirm"), "32,13,32769");
-    EXPECT_TRUE(refreshes.Take().empty()) << "no key-mapping row exists";
+    EXPECT_TRUE(refreshes.Take().empty()) << "only the key-mapping rows are refreshed";
 }
 
 TEST_F(BindingsAndGlyphsTest, NamesFollowTheEditsAndTheControllerType) {

@@ -80,8 +80,9 @@ void LoadSprites(GameSource& game) {
         }
         s.text = file.Text(row, "text", "", s.name);
         const bool capped = s.recipe == Recipe::KEY || s.recipe == Recipe::BUTTON;
-        if ((s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO || capped) && !HasGlyphs(s.text)) {
-            file.Fail(s.name, s.name + ": a glyph, label, logo, key or button sprite needs a \"text\" of letters, digits and key signs");
+        const bool lettered = s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO || s.recipe == Recipe::SIGN;
+        if ((lettered || capped) && !HasGlyphs(s.text)) {
+            file.Fail(s.name, s.name + ": a glyph, label, logo, sign, key or button sprite needs a \"text\" of letters, digits and key signs");
         }
         if (capped) {
             s.width = CapWidth(s.recipe, s.text);

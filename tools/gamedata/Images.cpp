@@ -409,6 +409,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"decor", Recipe::DECOR},
         {"levelselect", Recipe::LEVEL_SELECT},
         {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},   {"hub", Recipe::HUB},
+        {"sign", Recipe::SIGN},
         {"scene", Recipe::SCENE},
     };
     for (const auto& [text, value] : kRecipes) {
@@ -624,10 +625,15 @@ void DrawUiButton(Image& image, uint32_t colour, int32_t frame) {
     image.Fill(image.width - 1, 0, 1, image.height, colour);
 }
 
-// A menu arrow, a triangle pointing to its side across the whole image, in three looks: frame 0
-// dimmed (it can go no further), 1 in the colour, 2 white (it has the focus).
+// The three looks of a small menu control: frame 0 dimmed (it can do nothing now), 1 in the
+// colour, 2 white (it has the focus).
+uint32_t MenuControlLook(uint32_t colour, int32_t frame) {
+    return frame == 0 ? Darker(Darker(colour)) : frame == 1 ? colour : kWhite;
+}
+
+// A menu arrow, a triangle pointing to its side across the whole image, in a menu control's look.
 void DrawArrow(Image& image, uint32_t colour, const std::string& side, int32_t frame) {
-    const uint32_t look = frame == 0 ? Darker(Darker(colour)) : frame == 1 ? colour : kWhite;
+    const uint32_t look = MenuControlLook(colour, frame);
     const double half = image.height / 2.0;
     for (int32_t column = 0; column < image.width; ++column) {
         // The triangle narrows towards its tip, at the far end of its side.
@@ -637,6 +643,15 @@ void DrawArrow(Image& image, uint32_t colour, const std::string& side, int32_t f
             if (std::fabs(y + 0.5 - half) < reach) image.Set(column, y, look);
         }
     }
+}
+
+// A small square button with a sign in its middle on a dark face, framed, in a menu control's
+// look: the add and remove buttons of the options rows.
+void DrawSignButton(Image& image, uint32_t colour, const std::string& sign, int32_t frame) {
+    const uint32_t look = MenuControlLook(colour, frame);
+    image.Fill(0, 0, image.width, image.height, look);
+    image.Fill(1, 1, image.width - 2, image.height - 2, 0xff202028);
+    DrawTextCentred(image, sign, look);
 }
 
 }  // namespace
@@ -775,6 +790,9 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::ARROW:
             DrawArrow(image, colour, text, frame);
+            break;
+        case Recipe::SIGN:
+            DrawSignButton(image, colour, text, frame);
             break;
         case Recipe::SCENE:
             DrawScenePiece(image, colour, text);

@@ -58,9 +58,7 @@ public:
     }
     bool Exists(int instance) { return game.call("instance_exists", {Num(instance)}).Number() != 0; }
     void Press(int key) {
-        game.call("keyboard_key_press", {Num(key)});
-        game.run(1);
-        game.call("keyboard_key_release", {Num(key)});
+        game.press_key(key);
         game.run(1);
     }
     // Which of the elements had pass 14 in the next step: the root tells the mouse to each one it

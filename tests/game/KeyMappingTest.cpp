@@ -82,13 +82,9 @@ public:
     // Opens the window as the row's confirm does, between frames.
     void OpenWindow(const std::string& row) { game.call_as(Row(row), "scr_create_rebind_window"); }
 
-    void Down(int key) { game.call("keyboard_key_press", {Num(key)}); }
-    void Up(int key) { game.call("keyboard_key_release", {Num(key)}); }
-    void Press(int key) {
-        Down(key);
-        game.run(1);
-        Up(key);
-    }
+    void Down(int key) { game.key_down(key); }
+    void Up(int key) { game.key_up(key); }
+    void Press(int key) { game.press_key(key); }
     std::string Bindings(int action) {
         const Value record = game.call("array_get", {game.global("actions"), Num(action)});
         return game.call("scr_array_to_string", {game.call("array_get", {record, Num(3)})}).Text();

@@ -60,13 +60,9 @@ public:
     void Set(int instance, const char* name, double value) {
         game.call("variable_instance_set", {Num(instance), Text(name), Num(value)});
     }
-    void Down(int key) { game.call("keyboard_key_press", {Num(key)}); }
-    void Up(int key) { game.call("keyboard_key_release", {Num(key)}); }
-    void Press(int key) {
-        Down(key);
-        game.run(1);
-        Up(key);
-    }
+    void Down(int key) { game.key_down(key); }
+    void Up(int key) { game.key_up(key); }
+    void Press(int key) { game.press_key(key); }
     // Presses the key and waits for the element at the path to become active.
     bool PressTo(int key, const std::string& path, int most = 60) {
         Press(key);

@@ -64,12 +64,10 @@ public:
         const int menu = At("Main_Menu");
         return Number(menu, "active") != 0 ? Str(menu, "state") : "none";
     }
-    void Down(int key) { game.call("keyboard_key_press", {Num(key)}); }
-    void Up(int key) { game.call("keyboard_key_release", {Num(key)}); }
+    void Down(int key) { game.key_down(key); }
+    void Up(int key) { game.key_up(key); }
     void Press(int key) {
-        Down(key);
-        game.run(1);
-        Up(key);
+        game.press_key(key);
         game.run(1);
     }
     std::string Binding(int action) { return game.call("scr_get_action_to_string", {Num(action), Num(0)}).Text(); }

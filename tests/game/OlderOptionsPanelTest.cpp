@@ -42,9 +42,9 @@ public:
     }
     // Keys down together for one step, then up; the step after takes them in.
     void Press(std::initializer_list<int> keys) {
-        for (int key : keys) game.call("keyboard_key_press", {Num(key)});
+        for (int key : keys) game.key_down(key);
         game.run(1);
-        for (int key : keys) game.call("keyboard_key_release", {Num(key)});
+        for (int key : keys) game.key_up(key);
         game.run(1);
     }
     double Number(int instance, const char* name) { return game.var(instance, name).Number(); }

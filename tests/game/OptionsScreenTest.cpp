@@ -70,13 +70,9 @@ public:
         game.call("variable_instance_set", {Num(instance), Text(name), value});
     }
 
-    void Down(int key) { game.call("keyboard_key_press", {Num(key)}); }
-    void Up(int key) { game.call("keyboard_key_release", {Num(key)}); }
-    void Press(int key) {
-        Down(key);
-        game.run(1);
-        Up(key);
-    }
+    void Down(int key) { game.key_down(key); }
+    void Up(int key) { game.key_up(key); }
+    void Press(int key) { game.press_key(key); }
     bool PressTo(int key, const std::string& path, int most = 10) {
         Press(key);
         return game.run_until([&] { return Active(path); }, most);

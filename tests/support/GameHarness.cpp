@@ -251,6 +251,16 @@ void GameHarness::goto_room(int room) {
     Builtin("room_goto", {Value::Of(room)});
 }
 
+void GameHarness::key_down(int key) { Builtin("keyboard_key_press", {Value::Of(key)}); }
+
+void GameHarness::key_up(int key) { Builtin("keyboard_key_release", {Value::Of(key)}); }
+
+void GameHarness::press_key(int key) {
+    key_down(key);
+    run(1);
+    key_up(key);
+}
+
 Value GameHarness::Builtin(const char* name, const std::vector<Value>& args, CInstance* self) const {
     int32_t id = -1;
     RValue result;

@@ -74,6 +74,11 @@ public:
     bool run_until(const std::function<bool()>& predicate, int max);
     // Asks for the room change; the change happens at the end of the next frame.
     void goto_room(int room);
+    // A key goes down or up as the window's key hooks would report it; the next frame's step sees it.
+    void key_down(int key);
+    void key_up(int key);
+    // The key down for one frame, then up.
+    void press_key(int key);
 
     Value global(const std::string& name) const;
     // Ids of the instances of the object (its descendants included), by name or index.

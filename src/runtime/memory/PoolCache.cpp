@@ -88,6 +88,10 @@ void* PoolCache_Alloc(CBucketBase* pool, int slot) {
     }
     void* element = stack.items[--count];
     stack.count.store(count, std::memory_order_relaxed);
+    // The elements waiting here were mostly freed by a sweep long ago and have left the processor's
+    // caches; the next one is known without reading it, so its line is fetched now, for writing,
+    // and is there when the next allocation of this size fills it.
+    if (count > 0) __builtin_prefetch(stack.items[count - 1], 1);
     return element;
 }
 

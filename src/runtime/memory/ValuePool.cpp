@@ -44,6 +44,9 @@ RValue* ValuePool_Alloc() {
     if (RValue* cell = s_returnHead) {
         s_returnHead = static_cast<RValue*>(cell->ptr);
         AddReturned(-1);
+        // The next returned cell is known now and is usually cold: fetching its line here hides
+        // the miss of reading its link at the next allocation.
+        if (s_returnHead) __builtin_prefetch(s_returnHead, 1);
         return cell;
     }
     return static_cast<RValue*>(s_cells.Alloc(false));

@@ -16,8 +16,16 @@ TVObjectBase* s_freeLists[OBJECT_KIND_COUNT];
 TVObjectBase* PopFree(int32_t kind) {
     TVObjectBase* object = s_freeLists[kind];
     if (!object) return nullptr;
-    s_freeLists[kind] = object->poolNext;
-    if (object->poolNext) object->poolNext->poolPrevious = nullptr;
+    TVObjectBase* next = object->poolNext;
+    s_freeLists[kind] = next;
+    if (next) {
+        // The free objects were mostly freed by a sweep long ago and have left the processor's
+        // caches; the next one is renewed by the next allocation of this kind, so all of its
+        // lines are fetched now, for writing, rather than one miss after another then.
+        for (size_t line = 0; line < sizeof(TVObjectBase); line += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + line, 1);
+        next->poolPrevious = nullptr;
+    }
     return object;
 }
 

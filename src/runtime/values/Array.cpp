@@ -130,6 +130,11 @@ void StoreElement(RefDynamicArrayOfRValue* array, const RValue* value, TVObjectB
         // An element of this very array moved with the items.
         const uintptr_t at = reinterpret_cast<uintptr_t>(value);
         if (at >= oldItems && at < oldEnd) value = &array->items[(at - oldItems) / sizeof(RValue)];
+        // The new item is zero bytes, a real that holds nothing and is no property: the value is
+        // written without reading it back, which would wait on the stores that just cleared it.
+        GCOwnerScope owner(array);
+        Value_InitCopy(&array->items[index], value);
+        return;
     }
     GCOwnerScope owner(array);
     Value_SetWithAccessor(&array->items[index], value, self, index);

@@ -59,10 +59,13 @@ TEST_F(DisplayTest, ALostDeviceAtPresentIsRecreatedAndDrawsTheSameFrame) {
         Rectangle(8, 8, 40, 30, kBlue);
     });
     const testimage::Image before = BackBuffer();
+    // Held, so that the new device cannot be made at the old one's freed address.
     ID3D11Device* old = g_Display.device;
+    old->AddRef();
     DisplayDevice_InjectLoss(DXGI_ERROR_DEVICE_REMOVED, DXGI_ERROR_DEVICE_HUNG);
     Frame([&] {});
     EXPECT_NE(g_Display.device, old);
+    old->Release();
     EXPECT_TRUE(g_Display.deviceReady);
     EXPECT_EQ(g_DeviceState.dirty, 0xFFFFFFFFu);
     EXPECT_EQ(GR_VertexBuilder_Stats().ringEntries, 0);

@@ -12,7 +12,7 @@ constexpr int kWalkSprite = 1140, kStandSprite = 1141, kSlashSprite = 1142;
 constexpr int kSoul = 1142;       // obj_cutscene_soul
 constexpr int kPlayer = 290;
 constexpr int kSkinCutIn = 323;   // the cut-in that shows a newly bought skin
-constexpr int kUnlockSound = 14;
+constexpr int kUnlockSound = 5;
 constexpr double kFade = 0.05, kCutInAbovePlayer = 10;
 constexpr double kSoulLeft = 70, kSoulAbove = 20;
 

@@ -13,7 +13,7 @@ namespace {
 
 using harness::Value;
 
-constexpr int kReaper = 40, kSoul = 1142, kSkinCutIn = 323;
+constexpr int kReaper = 40, kSoul = 1142, kSkinCutIn = 323, kUnlockSound = 5;
 constexpr int kWalk = 1140, kStand = 1141, kSlash = 1142;
 constexpr double kStartX = 2928, kStartY = 3536;
 constexpr int kBurstType = 18, kBurstSystem = 2;
@@ -112,6 +112,7 @@ TEST(ReaperScene, WithThePlayerThereTheReaperSlashesItsSoulAndHandsOverTheSkin) 
     EXPECT_EQ(room.Get(cutIns[0], "y"), level.Get("y") - 20) << "made 10 above the player, it lifts itself to 20";
     EXPECT_EQ(room.Get(cutIns[0], "sprite_index"), level.Call("scr_get_skin_sprite_idle_last").Number());
     EXPECT_EQ(level.Call("layer_get_name", {Num(room.Get(cutIns[0], "layer"))}).Text(), "GUI");
+    EXPECT_NE(level.Call("audio_is_playing", {Num(kUnlockSound)}).Number(), 0) << "the unlock sound with the skin";
     EXPECT_EQ(room.Get(scene.reaper, "sprite_index"), kWalk);
     EXPECT_EQ(room.Get(scene.reaper, "image_xscale"), 1);
 

@@ -46,6 +46,13 @@ void TitleButtonCreate(const Code& code) {
     code.Set(Var<"shoot_out_distance">, 20);
 }
 
+Value TitleButtonLabel(const Code& code, const char* key, const Value& colour) {
+    constexpr int kRightMiddle = 5, kBigFont = 1;
+    const Value text = code.Call<"string_upper">(code.CallScript<"str">(key));
+    return code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", -27, code.CallScript<"scr_get_font_y_offset">().Real() - 1,
+                                             text, kRightMiddle, colour, code.CallScript<"scr_get_font">(kBigFont));
+}
+
 void TitleButtonPress(const Code& code) {
     const Value gain = code.Get(Global<"sound_volume">);
     code.EventInherited();

@@ -39,6 +39,9 @@ struct TitleButton {
     int highlight, idle, direction;
 };
 void TitleButtonCreate(const Code& code);
+// A slide-out button's label: the key's text in capitals and the language's big font, right-aligned
+// 27 pixels inside the button's right end, in the colour; the label's id.
+Value TitleButtonLabel(const Code& code, const char* key, const Value& colour);
 void TitleButtonPress(const Code& code);
 void TitleButtonStep(const Code& code, const TitleButton& button);
 

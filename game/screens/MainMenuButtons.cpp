@@ -7,9 +7,6 @@ namespace game::screens {
 namespace {
 
 constexpr int kListDelay = 30;
-constexpr int kAnchoredText = 241;  // obj_GUI_anchored_text
-constexpr int kRightMiddle = 5;
-constexpr int kBigFont = 1;
 
 }  // namespace
 
@@ -29,11 +26,7 @@ void OpenSaveFileList(const Code& code) {
 
 void OldMenuButtonCreate(const Code& code, const char* key) {
     code.EventInherited();
-    const Value text = code.Call<"string_upper">(code.CallScript<"str">(key));
-    code.Set(Var<"text">, code.CallScript<"scr_GUI_create">(kAnchoredText, "Text", -27,
-                                                            code.CallScript<"scr_get_font_y_offset">().Real() - 1, text, kRightMiddle,
-                                                            code.Call<"make_colour_rgb">(193, 75, 255),
-                                                            code.CallScript<"scr_get_font">(kBigFont)));
+    code.Set(Var<"text">, gui::TitleButtonLabel(code, key, code.Call<"make_colour_rgb">(193, 75, 255)));
 }
 
 }  // namespace game::screens

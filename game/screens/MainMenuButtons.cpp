@@ -24,6 +24,20 @@ void OpenSaveFileList(const Code& code) {
     code.SetOn(Panel(code, "|/Art_FG"), Var<"up">, false);
 }
 
+void StartPress(const Code& code) {
+    const Value gain = code.Get(Global<"sound_volume">);
+    code.EventInherited();
+    gui::PlayMenuClick(code, gain);
+    OpenSaveFileList(code);
+}
+
+void QuitPress(const Code& code) {
+    const Value gain = code.Get(Global<"sound_volume">);
+    code.EventInherited();
+    gui::PlayMenuClick(code, gain);
+    code.Call<"game_end">();
+}
+
 void OldMenuButtonCreate(const Code& code, const char* key) {
     code.EventInherited();
     code.Set(Var<"text">, gui::TitleButtonLabel(code, key, code.Call<"make_colour_rgb">(193, 75, 255)));

@@ -24,6 +24,11 @@ inline Value Panel(const Code& code, const char* path) { return code.CallScript<
 // told of the missing list: leaving the menu would strand the player with nothing to act on.
 void OpenSaveFileList(const Code& code);
 
+// Start's and Quit's presses, the same on the main menu and the old one: the parent's press, the
+// click at the volume before it, then the way on or the game's end.
+void StartPress(const Code& code);
+void QuitPress(const Code& code);
+
 // An old main-menu button's Create: the title-screen parent's, then its violet label in the
 // language's big font, right-aligned 27 pixels inside the button's right end; the label's id in
 // `text`.

@@ -10,13 +10,6 @@ using namespace game::screens;
 
 void PlayCreate(const Code& code) { OldMenuButtonCreate(code, "ui.menu.start"); }
 
-void PlayPress(const Code& code) {
-    const Value gain = code.Get(Global<"sound_volume">);
-    code.EventInherited();
-    gui::PlayMenuClick(code, gain);
-    OpenSaveFileList(code);
-}
-
-GAME_OBJECT(obj_button_main_play, GAME_HANDLER(Create_0, PlayCreate), GAME_HANDLER(Other_12, PlayPress));
+GAME_OBJECT(obj_button_main_play, GAME_HANDLER(Create_0, PlayCreate), GAME_HANDLER(Other_12, StartPress));
 
 }  // namespace

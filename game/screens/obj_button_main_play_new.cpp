@@ -9,13 +9,6 @@ using namespace game::screens;
 
 void PlayPreCreate(const Code& code) { gui::NameLabel(code, "ui.menu.start"); }
 
-void PlayPress(const Code& code) {
-    const Value gain = code.Get(Global<"sound_volume">);
-    code.EventInherited();
-    gui::PlayMenuClick(code, gain);
-    OpenSaveFileList(code);
-}
-
-GAME_OBJECT(obj_button_main_play_new, GAME_HANDLER(PreCreate_0, PlayPreCreate), GAME_HANDLER(Other_12, PlayPress));
+GAME_OBJECT(obj_button_main_play_new, GAME_HANDLER(PreCreate_0, PlayPreCreate), GAME_HANDLER(Other_12, StartPress));
 
 }  // namespace

@@ -9,13 +9,6 @@ using namespace game::screens;
 
 void QuitCreate(const Code& code) { OldMenuButtonCreate(code, "ui.menu.quit"); }
 
-void QuitPress(const Code& code) {
-    const Value gain = code.Get(Global<"sound_volume">);
-    code.EventInherited();
-    gui::PlayMenuClick(code, gain);
-    code.Call<"game_end">();
-}
-
 GAME_OBJECT(obj_button_main_quit, GAME_HANDLER(Create_0, QuitCreate), GAME_HANDLER(Other_12, QuitPress));
 
 }  // namespace

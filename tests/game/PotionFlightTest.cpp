@@ -223,6 +223,8 @@ TEST(PotionFlightTest, AThousandThrowsLeaveOnlyTheTypesOfRecentPotions) {
     for (int i = 0; i < kThrows; ++i) input += "frame " + std::to_string(4 + kEvery * i) + " click 56 100\n";
     Thrower level(input);
     ASSERT_TRUE(level.entered);
+    // Only particle types are counted: six thousand frames need not be drawn.
+    level.Call("draw_enable_drawevent", {PlayerRoom::Num(0)});
     const int catalogue = ParticleType_Count();
     std::set<int> flying, thrown;
     std::vector<int> ends;  // the frame in which each ended potion went

@@ -18,6 +18,7 @@
 #include "runtime/code/VariableNames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 
@@ -257,31 +258,30 @@ void ForgetSweptObjects(int32_t g) {
 }
 
 // Gathers the unmarked slots of the collection range, skipping fully marked words, until every
-// object live at the step's start has been seen. Live and dead objects lie mixed in no order, so
-// each slot of a word is written as the next candidate and kept only when it holds an unmarked
-// object, without a branch on either.
+// object live at the step's start has been seen. The slot table's occupied bits and the mark bits
+// give a word's candidates together: no entry of the range is read.
 void FindSweepCandidates(int32_t liveCount) {
     GrowingArray<int32_t>& candidates = s_candidates;
     candidates.count = 0;
     int32_t seen = 0;
     const int32_t start = g_GC.rangeStart;
     const int32_t end = g_GC.rangeEnd;
-    TVObjectBase* const* entries = g_GCSlotTable.entries;
+    const uint32_t* occupied = g_GCSlotTable.occupied;
     for (int32_t word = start >> 5; (word << 5) < end && seen < liveCount; ++word) {
         const uint32_t bits = g_GC.bitmap.words[word];
         if (bits == ~0u) {
             seen += 32;
             continue;
         }
+        // The word's slots that lie in the range, from bit `first` up to bit `last` - 1.
+        const int32_t first = std::max(start, word << 5) - (word << 5);
+        const int32_t last = std::min(end, (word + 1) << 5) - (word << 5);
+        const uint32_t inRange = (last == 32 ? ~0u : (1u << last) - 1u) & (~0u << first);
+        const uint32_t held = occupied[word] & inRange;
+        seen += std::popcount(held);
         while (candidates.capacity - candidates.count < 32) GrowByDoubling(candidates.items, candidates.capacity);
         int32_t* next = candidates.items + candidates.count;
-        const int32_t last = std::min(end, (word + 1) << 5);
-        for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
-            const int32_t occupied = entries[slot] != nullptr;
-            seen += occupied;
-            *next = slot;
-            next += occupied & ~(bits >> (slot & 31));
-        }
+        for (uint32_t dead = held & ~bits; dead != 0; dead &= dead - 1) *next++ = (word << 5) + std::countr_zero(dead);
         candidates.count = int32_t(next - candidates.items);
     }
 }

@@ -233,9 +233,23 @@ constexpr int32_t kSweepAhead = 32;
 
 // Dead objects that remembered sets may still hold, by generation: they leave the sets once the
 // sweep has found them all, set by set, so that many probes into a large set wait on memory
-// together rather than one after the other.
-GrowingArray<TVObjectBase*> s_forgotten[GC_GENERATION_COUNT];
+// together rather than one after the other. Most were only ever remembered in their own
+// generation's set, and are looked for in that one alone.
+struct ForgottenObjects {
+    GrowingArray<TVObjectBase*> inOwnSet;
+    GrowingArray<TVObjectBase*> inAnySet;  // remembered as containers as well
+};
+ForgottenObjects s_forgotten[GC_GENERATION_COUNT];
 constexpr int32_t kForgetAhead = 16;
+
+void DeleteFromSet(GCGeneration::ObjectSet& set, const GrowingArray<TVObjectBase*>& objects) {
+    TVObjectBase* const* items = objects.items;
+    const int32_t count = objects.count;
+    for (int32_t i = 0; i < count && set.count > 0; ++i) {
+        if (i + kForgetAhead < count) set.PrefetchHome(items[i + kForgetAhead]);
+        set.Delete(items[i]);
+    }
+}
 
 // Takes the dead objects of a collection of generation g out of the remembered sets that can hold
 // them (GCGeneration::MayHold), most of which hold only a few of them. Only keys are compared:
@@ -243,18 +257,14 @@ constexpr int32_t kForgetAhead = 16;
 void ForgetSweptObjects(int32_t g) {
     GCGeneration* generations = GC_Generations();
     for (int32_t h = 0; h <= g; ++h) {
-        GCGeneration::ObjectSet* set = generations[h].rememberedSet;
-        for (int32_t k = h; k <= g && set->count > 0; ++k) {
+        GCGeneration::ObjectSet& set = *generations[h].rememberedSet;
+        for (int32_t k = h; k <= g && set.count > 0; ++k) {
             if (!GCGeneration::MayHold(h, k)) continue;
-            TVObjectBase* const* items = s_forgotten[k].items;
-            const int32_t count = s_forgotten[k].count;
-            for (int32_t i = 0; i < count && set->count > 0; ++i) {
-                if (i + kForgetAhead < count) set->PrefetchHome(items[i + kForgetAhead]);
-                set->Delete(items[i]);
-            }
+            if (k == h) DeleteFromSet(set, s_forgotten[k].inOwnSet);
+            DeleteFromSet(set, s_forgotten[k].inAnySet);
         }
     }
-    for (int32_t k = 0; k <= g; ++k) s_forgotten[k].count = 0;
+    for (int32_t k = 0; k <= g; ++k) s_forgotten[k].inOwnSet.count = s_forgotten[k].inAnySet.count = 0;
 }
 
 // Gathers the unmarked slots of the collection range, skipping fully marked words, until every
@@ -301,7 +311,10 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         // Read again: unlinking an object may free another one of the range.
         TVObjectBase* object = g_GCSlotTable.entries[slots[i]];
         if (!object || object->generation > g) continue;
-        if (object->flags & OBJECT_FLAG_REMEMBERED) s_forgotten[object->generation].Append(object);
+        if (object->flags & OBJECT_FLAG_REMEMBERED) {
+            ForgottenObjects& forgotten = s_forgotten[object->generation];
+            (object->flags & OBJECT_FLAG_REMEMBERED_AS_CONTAINER ? forgotten.inAnySet : forgotten.inOwnSet).Append(object);
+        }
         SweepObject(object, slots[i], threaded);
         ++freed;
     }

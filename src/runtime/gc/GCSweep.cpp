@@ -458,12 +458,14 @@ void GC_FinishCollection(GCStep& step, int32_t frame) {
     }
     const bool threaded = FreeOnThread();
     GC_Generations()[g].freed = Sweep(g, step.liveCount, threaded);
-    if (threaded) GC_RequestBatch();
     if (complete) FreePending(0, true);
     if (g >= 2) {
         PromoteRememberedSets(g);
         PromoteAndCompact(g);
     }
+    // Only now: the thread's freeing of the batch would otherwise run beside promotion and
+    // compaction, adding its processor time and its memory traffic to this step's frame.
+    if (threaded) GC_RequestBatch();
     RecordStatistics(step, frame);
     GC_EndCollection();
     g_GC.finishedThisStep = true;

@@ -16,7 +16,7 @@ GCGeneration::~GCGeneration() {
 }
 
 void GCGeneration::Remember(TVObjectBase* object) {
-    object->flags |= OBJECT_FLAG_REMEMBERED;
+    object->flags |= OBJECT_FLAG_REMEMBERED | (object->generation != index ? OBJECT_FLAG_REMEMBERED_AS_CONTAINER : 0u);
     // The growth that Insert would make, through the table made ahead.
     if (rememberedSet->count > rememberedSet->threshold) GrowSet(rememberedSet->capacity * 2);
     rememberedSet->Insert(object, object);

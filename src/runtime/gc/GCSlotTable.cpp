@@ -24,6 +24,8 @@ void GCSlotTable::Grow(int32_t rangeSize) {
                              __FILE__, __LINE__);
     MemoryManager_ReallocPtr(reinterpret_cast<void**>(&freeSlots), sizeof(int32_t) * size_t(newCapacity), __FILE__,
                              __LINE__);
+    MemoryManager_ReallocPtr(reinterpret_cast<void**>(&occupied), sizeof(uint32_t) * size_t(WordCount(newCapacity)),
+                             __FILE__, __LINE__);
     // Highest first, so that the lowest new slot is on top.
     for (int32_t slot = newCapacity - 1; slot >= oldCapacity; --slot) freeSlots[freeSlotCount++] = slot;
     capacity = newCapacity;
@@ -69,6 +71,7 @@ int32_t GCSlotTable::Add(TVObjectBase* object) {
     if (slot < 0) slot = ScanForFreeSlot(rangeStart, rangeEnd);
     assert(slot >= 0);
     entries[slot] = object;
+    occupied[slot >> 5] |= 1u << (slot & 31);
     ++liveCount;
     lowestFreeHint = slot;
     return slot;

@@ -15,6 +15,9 @@ struct GCSlotTable {
     int32_t lowestFreeHint = 0;
     int32_t* freeSlots = nullptr;  // stack of free slots, popped from the top
     int32_t freeSlotCount = 0;
+    // One bit per slot, set where an object is entered: a sweep finds the occupied slots that
+    // marking did not reach from bit words alone, without reading the entries of the range.
+    uint32_t* occupied = nullptr;
 
     // Enters the object and returns its slot, which never lies in the range of the collection in
     // progress, so that collection cannot sweep an object made while it runs.
@@ -26,6 +29,7 @@ struct GCSlotTable {
         const int32_t slot = object->gcSlot;
         assert(slot >= 0 && slot < capacity && entries[slot] == object && freeSlotCount < capacity);
         entries[slot] = nullptr;
+        occupied[slot >> 5] &= ~(1u << (slot & 31));
         freeSlots[freeSlotCount++] = slot;
         if (slot < lowestFreeHint) lowestFreeHint = slot;
         --liveCount;
@@ -37,11 +41,14 @@ struct GCSlotTable {
         assert(Thread_IsMainThread());
         assert(slot >= 0 && slot < capacity && !entries[slot] && entries[object->gcSlot] == object);
         entries[object->gcSlot] = nullptr;
+        occupied[object->gcSlot >> 5] &= ~(1u << (object->gcSlot & 31));
         entries[slot] = object;
+        occupied[slot >> 5] |= 1u << (slot & 31);
         object->gcSlot = slot;
     }
     // Compaction leaves the stacked slots stale; free slots are then found by scanning.
     void ClearFreeSlots() { freeSlotCount = 0; }
+    static int32_t WordCount(int32_t slots) { return (slots + 31) >> 5; }
 
 private:
     void Grow(int32_t rangeSize);

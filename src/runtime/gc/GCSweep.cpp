@@ -18,6 +18,7 @@
 #include "runtime/code/VariableNames.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 
@@ -232,9 +233,23 @@ constexpr int32_t kSweepAhead = 32;
 
 // Dead objects that remembered sets may still hold, by generation: they leave the sets once the
 // sweep has found them all, set by set, so that many probes into a large set wait on memory
-// together rather than one after the other.
-GrowingArray<TVObjectBase*> s_forgotten[GC_GENERATION_COUNT];
+// together rather than one after the other. Most were only ever remembered in their own
+// generation's set, and are looked for in that one alone.
+struct ForgottenObjects {
+    GrowingArray<TVObjectBase*> inOwnSet;
+    GrowingArray<TVObjectBase*> inAnySet;  // remembered as containers as well
+};
+ForgottenObjects s_forgotten[GC_GENERATION_COUNT];
 constexpr int32_t kForgetAhead = 16;
+
+void DeleteFromSet(GCGeneration::ObjectSet& set, const GrowingArray<TVObjectBase*>& objects) {
+    TVObjectBase* const* items = objects.items;
+    const int32_t count = objects.count;
+    for (int32_t i = 0; i < count && set.count > 0; ++i) {
+        if (i + kForgetAhead < count) set.PrefetchHome(items[i + kForgetAhead]);
+        set.Delete(items[i]);
+    }
+}
 
 // Takes the dead objects of a collection of generation g out of the remembered sets that can hold
 // them (GCGeneration::MayHold), most of which hold only a few of them. Only keys are compared:
@@ -242,46 +257,41 @@ constexpr int32_t kForgetAhead = 16;
 void ForgetSweptObjects(int32_t g) {
     GCGeneration* generations = GC_Generations();
     for (int32_t h = 0; h <= g; ++h) {
-        GCGeneration::ObjectSet* set = generations[h].rememberedSet;
-        for (int32_t k = h; k <= g && set->count > 0; ++k) {
+        GCGeneration::ObjectSet& set = *generations[h].rememberedSet;
+        for (int32_t k = h; k <= g && set.count > 0; ++k) {
             if (!GCGeneration::MayHold(h, k)) continue;
-            TVObjectBase* const* items = s_forgotten[k].items;
-            const int32_t count = s_forgotten[k].count;
-            for (int32_t i = 0; i < count && set->count > 0; ++i) {
-                if (i + kForgetAhead < count) set->PrefetchHome(items[i + kForgetAhead]);
-                set->Delete(items[i]);
-            }
+            if (k == h) DeleteFromSet(set, s_forgotten[k].inOwnSet);
+            DeleteFromSet(set, s_forgotten[k].inAnySet);
         }
     }
-    for (int32_t k = 0; k <= g; ++k) s_forgotten[k].count = 0;
+    for (int32_t k = 0; k <= g; ++k) s_forgotten[k].inOwnSet.count = s_forgotten[k].inAnySet.count = 0;
 }
 
 // Gathers the unmarked slots of the collection range, skipping fully marked words, until every
-// object live at the step's start has been seen. Live and dead objects lie mixed in no order, so
-// each slot of a word is written as the next candidate and kept only when it holds an unmarked
-// object, without a branch on either.
+// object live at the step's start has been seen. The slot table's occupied bits and the mark bits
+// give a word's candidates together: no entry of the range is read.
 void FindSweepCandidates(int32_t liveCount) {
     GrowingArray<int32_t>& candidates = s_candidates;
     candidates.count = 0;
     int32_t seen = 0;
     const int32_t start = g_GC.rangeStart;
     const int32_t end = g_GC.rangeEnd;
-    TVObjectBase* const* entries = g_GCSlotTable.entries;
+    const uint32_t* occupied = g_GCSlotTable.occupied;
     for (int32_t word = start >> 5; (word << 5) < end && seen < liveCount; ++word) {
         const uint32_t bits = g_GC.bitmap.words[word];
         if (bits == ~0u) {
             seen += 32;
             continue;
         }
+        // The word's slots that lie in the range, from bit `first` up to bit `last` - 1.
+        const int32_t first = std::max(start, word << 5) - (word << 5);
+        const int32_t last = std::min(end, (word + 1) << 5) - (word << 5);
+        const uint32_t inRange = (last == 32 ? ~0u : (1u << last) - 1u) & (~0u << first);
+        const uint32_t held = occupied[word] & inRange;
+        seen += std::popcount(held);
         while (candidates.capacity - candidates.count < 32) GrowByDoubling(candidates.items, candidates.capacity);
         int32_t* next = candidates.items + candidates.count;
-        const int32_t last = std::min(end, (word + 1) << 5);
-        for (int32_t slot = std::max(start, word << 5); slot < last; ++slot) {
-            const int32_t occupied = entries[slot] != nullptr;
-            seen += occupied;
-            *next = slot;
-            next += occupied & ~(bits >> (slot & 31));
-        }
+        for (uint32_t dead = held & ~bits; dead != 0; dead &= dead - 1) *next++ = (word << 5) + std::countr_zero(dead);
         candidates.count = int32_t(next - candidates.items);
     }
 }
@@ -301,7 +311,10 @@ int32_t Sweep(int32_t g, int32_t liveCount, bool threaded) {
         // Read again: unlinking an object may free another one of the range.
         TVObjectBase* object = g_GCSlotTable.entries[slots[i]];
         if (!object || object->generation > g) continue;
-        if (object->flags & OBJECT_FLAG_REMEMBERED) s_forgotten[object->generation].Append(object);
+        if (object->flags & OBJECT_FLAG_REMEMBERED) {
+            ForgottenObjects& forgotten = s_forgotten[object->generation];
+            (object->flags & OBJECT_FLAG_REMEMBERED_AS_CONTAINER ? forgotten.inAnySet : forgotten.inOwnSet).Append(object);
+        }
         SweepObject(object, slots[i], threaded);
         ++freed;
     }
@@ -445,12 +458,14 @@ void GC_FinishCollection(GCStep& step, int32_t frame) {
     }
     const bool threaded = FreeOnThread();
     GC_Generations()[g].freed = Sweep(g, step.liveCount, threaded);
-    if (threaded) GC_RequestBatch();
     if (complete) FreePending(0, true);
     if (g >= 2) {
         PromoteRememberedSets(g);
         PromoteAndCompact(g);
     }
+    // Only now: the thread's freeing of the batch would otherwise run beside promotion and
+    // compaction, adding its processor time and its memory traffic to this step's frame.
+    if (threaded) GC_RequestBatch();
     RecordStatistics(step, frame);
     GC_EndCollection();
     g_GC.finishedThisStep = true;

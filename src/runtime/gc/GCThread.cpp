@@ -64,11 +64,22 @@ bool StopRequested(Thread* thread) {
     return thread->stopRequest != 0;
 }
 
+// Arrays whose header and own fields deleting asks for this many arrays ahead: they were freed
+// a batch ago and have left the cache since.
+constexpr int32_t kDeleteAhead = 16;
+
 // Deletes the arrays that an earlier batch handed over, whose values the main thread has
 // released by now.
 void DeleteHandedOverArrays(GCDeferredList& handOver) {
+    RefDynamicArrayOfRValue* const* arrays = handOver.arrays.items;
     for (int32_t i = 0; i < handOver.arrays.count; ++i) {
-        if (RefDynamicArrayOfRValue* array = handOver.arrays.items[i]) {
+        if (i + kDeleteAhead < handOver.arrays.count) {
+            if (const RefDynamicArrayOfRValue* ahead = arrays[i + kDeleteAhead]) {
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead->OwnFields(), 1);
+            }
+        }
+        if (RefDynamicArrayOfRValue* array = arrays[i]) {
             delete array;
         } else {
             g_ReleaseConsole->Output("NULL array found in free list\n");

@@ -115,7 +115,16 @@ protected:
         }
         MemoryManager_Free(table_.entries);
         MemoryManager_Free(table_.freeSlots);
+        MemoryManager_Free(table_.occupied);
         ObjectTest::TearDown();
+    }
+
+    // The occupied bits name exactly the slots that hold an object, over the whole capacity.
+    void ExpectOccupiedBitsMatchEntries() const {
+        for (int32_t slot = 0; slot < table_.capacity; ++slot) {
+            const bool occupied = (table_.occupied[slot >> 5] >> (slot & 31)) & 1u;
+            ASSERT_EQ(occupied, table_.entries[slot] != nullptr) << "slot " << slot;
+        }
     }
 
     TVObjectBase* Enter() {
@@ -141,6 +150,7 @@ TEST_F(SlotTable, HandsOutTheLowestSlotsFirstAndReusesReleasedOnes) {
     EXPECT_EQ(table_.entries[2], nullptr);
     EXPECT_EQ(table_.liveCount, 2);
     EXPECT_EQ(Enter()->gcSlot, 2);
+    ExpectOccupiedBitsMatchEntries();
 }
 
 TEST_F(SlotTable, ObjectsMadeDuringACollectionGetSlotsOutsideItsRange) {
@@ -158,6 +168,10 @@ TEST_F(SlotTable, ObjectsMadeDuringACollectionGetSlotsOutsideItsRange) {
     TVObjectBase* grown = Enter();
     EXPECT_GE(grown->gcSlot, 128);
     EXPECT_EQ(table_.capacity, (128 + 128) * 3 / 2);
+    ExpectOccupiedBitsMatchEntries();
+    // Compaction moves an object down into a free slot.
+    table_.Move(grown, 2);
+    ExpectOccupiedBitsMatchEntries();
 }
 
 TEST_F(SlotTable, FindsAFreeSlotBelowTheHintThatTheStackDropped) {

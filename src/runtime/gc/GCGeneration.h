@@ -7,11 +7,6 @@
 
 struct TVObjectBase;
 
-// A bit of an object's flags beside the remembered one: it was remembered in the set of a
-// generation younger than its own, as an older container of younger objects. Without it, a
-// remembered object is only ever in its own generation's set, which promotion moves along with it.
-inline constexpr uint32_t OBJECT_FLAG_REMEMBERED_AS_CONTAINER = 1u << 6;
-
 // One collector generation: the roots of a collection of it (its remembered set and the engine
 // roots pushed for it), the slot range its objects occupy and the figures the policy steers by.
 class GCGeneration {

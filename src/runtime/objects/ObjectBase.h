@@ -46,6 +46,10 @@ inline constexpr uint32_t OBJECT_FLAG_DISPOSED = 1u << 1;     // its dispose met
 inline constexpr uint32_t OBJECT_FLAG_CONSTRUCTOR = 1u << 2;  // a method that may be used with new
 inline constexpr uint32_t OBJECT_FLAG_QUEUED = 1u << 4;       // on the collector's mark work list
 inline constexpr uint32_t OBJECT_FLAG_REMEMBERED = 1u << 5;   // in some generation's remembered set
+// Remembered in the set of a generation other than its own, as an older container of younger
+// objects. Without it a remembered object is only ever in its own generation's set, which promotion
+// moves along with it.
+inline constexpr uint32_t OBJECT_FLAG_REMEMBERED_AS_CONTAINER = 1u << 6;
 
 // Changes whenever a member cell of a live object may go back to the pool (a removed member, a
 // freed frame object): a member cell remembered by pointer is only valid while it stands.

@@ -323,6 +323,25 @@ TEST(Hub, EachDoorsUnlockSetsItsFieldAndWritesTheSlot) {
     }
 }
 
+// A world's hub holds its own room as the manager's level, which no level name stands for: the
+// banner and the pause screen name the world instead. Room 138 is the hub of the first world.
+TEST(Hub, AWorldsHubIsNamedAfterItsWorld) {
+    const struct {
+        int room, world;
+        const char* name;
+    } kHubs[] = {{150, 1, "The Forest"}, {138, 0, "The Tower"}};
+    for (const auto& [room, world, name] : kHubs) {
+        SCOPED_TRACE(room);
+        NewSlotLevel hub(room);
+        ASSERT_TRUE(hub.entered);
+        const int manager = hub.game.instances("obj_manager").at(0);
+        const Value current = hub.game.var(manager, "current_level");
+        ASSERT_EQ(hub.game.var(manager, "current_world").Number(), world);
+        ASSERT_EQ(current.Number(), room);
+        EXPECT_EQ(hub.Call("scr_get_level_name", {Num(world), current}).Text(), name);
+    }
+}
+
 // The second world's hub: six portals along its floor, each leading to the second world's level
 // select.
 TEST(Hub, TheSecondWorldsHubHoldsSixPortalsIntoTheThicket) {

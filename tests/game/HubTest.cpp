@@ -117,6 +117,23 @@ TEST(Hub, TheStandOpensTheFullRunBoardPaused) {
     EXPECT_EQ(hub.OfManager("current_world"), kSuperHubWorld);
 }
 
+// The full-run board's page label shows the page its host turned to, as the level boards' do.
+TEST(Hub, TheFullRunBoardsPageLabelFollowsItsPage) {
+    Hub hub;
+    ASSERT_TRUE(hub.entered);
+    hub.Beside(kStand);
+    hub.Confirm();
+    ASSERT_EQ(hub.Get(hub.Screen(), "pause_menu_mode"), 3);
+    const int panel = int(hub.Get(hub.Screen(), "container_leaderboards"));
+    const int label = int(hub.Get(int(hub.Get(panel, "container_texts_leaderboards")), "leaderboards_page"));
+    const std::string page = hub.Call("string_upper", {hub.Call("str", {Value::Of("ui.menu.page")})}).Text();
+    hub.game.run(1);
+    EXPECT_EQ(hub.game.var(label, "text").Text(), page + " 1");
+    hub.Set(hub.Screen(), "leaderboards_page", 2);
+    hub.game.run(1);
+    EXPECT_EQ(hub.game.var(label, "text").Text(), page + " 2");
+}
+
 // The stands glow in their colours, their prompts above them on the GUI layer.
 TEST(Hub, TheStandsGlowAndHoldTheirPromptsAbove) {
     Hub hub;

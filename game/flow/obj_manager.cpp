@@ -301,11 +301,14 @@ void ManagerDrawBegin(const Code& code) {
 
 void ManagerDrawEnd(const Code& code) { ShowViewLayers(code, false); }
 
-// The high-resolution surface over everything, then the GUI back at the game's scale.
+// The high-resolution surface over everything, then the GUI back in picture units, laid over the
+// whole window as the views and the overlay are: in a window that is the game's scale, but a
+// fullscreen window on a display of another shape stretches the picture, and a GUI at the game's
+// scale would run past the display's edge.
 void ManagerDrawGuiEnd(const Code& code) {
     code.Call<"display_set_gui_size">(code.Get(Global<"high_res_width">), code.Get(Global<"high_res_height">));
     code.Call<"draw_surface">(code.Get(Var<"surf_high_res">), 0, 0);
-    code.Call<"display_set_gui_maximize">(code.Get(Global<"scale">), code.Get(Global<"scale">), 0, 0);
+    code.Call<"display_set_gui_size">(code.Get(Global<"draw_width">), code.Get(Global<"draw_height">));
 }
 
 

@@ -18,4 +18,12 @@ inline Value StoredEntries(const Code& code, int kind) {
     return code.Call<"ds_map_find_value">(map, kind);
 }
 
+// The panel's page label, which its host keeps current every step while the panel is open:
+// "PAGE" in the current language, upper-cased, and the host's page number.
+inline void ShowPage(const Code& code, const Value& panel, const Value& page) {
+    const Value label = code.GetOn(code.GetOn(panel, Var<"container_texts_leaderboards">), Var<"leaderboards_page">);
+    code.SetOn(label, Var<"text">,
+               code.Call<"string_upper">(code.CallScript<"str">("ui.menu.page")).Text() + " " + code.Call<"string">(page).Text());
+}
+
 }  // namespace game::leaderboard_panel

@@ -3,6 +3,7 @@
 // board in and back slides it out again.
 #include "common/VariableDefaults.h"
 #include "gui/GuiTree.h"
+#include "rewards/LeaderboardPanel.h"
 #include "screens/ActionHint.h"
 #include "screens/PauseScreen.h"
 
@@ -135,11 +136,7 @@ void LevelClearPass14(const Code& code) {
         for (const VariableName* hint : {&Var<"input_tooltip_replay">, &Var<"input_tooltip_next">, &Var<"input_tooltip_leaderboards">}) {
             SetHint(code, *hint, "");
         }
-        const Value board = code.Get(Var<"container_leaderboards">);
-        const Value page = code.GetOn(code.GetOn(board, Var<"container_texts_leaderboards">), Var<"leaderboards_page">);
-        code.SetOn(page, Var<"text">,
-                   code.Call<"string_upper">(code.CallScript<"str">("ui.menu.page")).Text() + " " +
-                       code.Call<"string">(code.Get(Var<"leaderboards_page">)).Text());
+        leaderboard_panel::ShowPage(code, code.Get(Var<"container_leaderboards">), code.Get(Var<"leaderboards_page">));
         return;
     }
     if (!code.Get(Var<"credits">).Truth()) {

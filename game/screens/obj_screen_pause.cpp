@@ -3,6 +3,7 @@
 // keys and keeps the panel's names and hints up to date.
 #include "common/VariableDefaults.h"
 #include "gui/GuiTree.h"
+#include "rewards/LeaderboardPanel.h"
 #include "screens/ActionHint.h"
 #include "screens/PauseScreen.h"
 
@@ -182,10 +183,8 @@ void LevelSelectStep(const Code& code) {
     if (Held(code, select, Var<"leaderboards_active">).Truth()) {
         SetText(code, back, ActionHint(code, "ui.menu.back", kMenuBack));
         SetText(code, boardHint, "");
-        const Value board = Held(code, select, Var<"container_leaderboards">);
-        const Value page = Held(code, Held(code, board, Var<"container_texts_leaderboards">), Var<"leaderboards_page">);
-        SetText(code, page, code.Call<"string_upper">(code.CallScript<"str">("ui.menu.page")).Text() + " " +
-                                code.Call<"string">(Held(code, select, Var<"leaderboards_page">)).Text());
+        leaderboard_panel::ShowPage(code, Held(code, select, Var<"container_leaderboards">),
+                                    Held(code, select, Var<"leaderboards_page">));
     } else {
         SetText(code, back, ActionHint(code, "ui.menu.back_to_hub", kMenuBack));
         SetText(code, boardHint, ActionHint(code, "ui.menu.leaderboards", kCamera));
@@ -207,6 +206,7 @@ void FullRunBoardStep(const Code& code) {
         return;
     }
     code.CallScript<"scr_step_leaderboards_container">("Any%", true);
+    leaderboard_panel::ShowPage(code, code.Get(Var<"container_leaderboards">), code.Get(Var<"leaderboards_page">));
     SetText(code, Held(code, code.Get(Var<"lb_container_texts">), Var<"input_tooltip_back">),
             ActionHint(code, "ui.menu.back", kMenuBack));
 }

@@ -35,12 +35,18 @@ constexpr int kMenuClick = 3, kOutlineShader = 12;
 Value Num(double number) { return Value::Of(number); }
 Value Text(const std::string& text) { return Value::Of(text); }
 
+// A window at twice the picture's size: window pixels are twice the GUI's.
+std::map<std::string, std::string> AtScaleTwo(std::map<std::string, std::string> saves) {
+    saves.try_emplace("settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"2\"\r\n");
+    return saves;
+}
+
 // A fixture screen "S" under the main menu's root, active from the first step, and the steps from
 // then on counted.
 class Panels {
 public:
     explicit Panels(const std::string& input = {}, std::map<std::string, std::string> saves = {})
-        : game(harness::Options(GAME_DATA, input, std::move(saves))) {
+        : game(harness::Options(GAME_DATA, input, AtScaleTwo(std::move(saves)))) {
         EXPECT_TRUE(game.boot());
         game.run(1);
         game.goto_room(kMainMenuRoom);

@@ -117,6 +117,23 @@ TEST(Hub, TheStandOpensTheFullRunBoardPaused) {
     EXPECT_EQ(hub.OfManager("current_world"), kSuperHubWorld);
 }
 
+// The full-run board's page label shows the page its host turned to, as the level boards' do.
+TEST(Hub, TheFullRunBoardsPageLabelFollowsItsPage) {
+    Hub hub;
+    ASSERT_TRUE(hub.entered);
+    hub.Beside(kStand);
+    hub.Confirm();
+    ASSERT_EQ(hub.Get(hub.Screen(), "pause_menu_mode"), 3);
+    const int panel = int(hub.Get(hub.Screen(), "container_leaderboards"));
+    const int label = int(hub.Get(int(hub.Get(panel, "container_texts_leaderboards")), "leaderboards_page"));
+    const std::string page = hub.Call("string_upper", {hub.Call("str", {Value::Of("ui.menu.page")})}).Text();
+    hub.game.run(1);
+    EXPECT_EQ(hub.game.var(label, "text").Text(), page + " 1");
+    hub.Set(hub.Screen(), "leaderboards_page", 2);
+    hub.game.run(1);
+    EXPECT_EQ(hub.game.var(label, "text").Text(), page + " 2");
+}
+
 // The stands glow in their colours, their prompts above them on the GUI layer.
 TEST(Hub, TheStandsGlowAndHoldTheirPromptsAbove) {
     Hub hub;
@@ -320,6 +337,25 @@ TEST(Hub, EachDoorsUnlockSetsItsFieldAndWritesTheSlot) {
         EXPECT_EQ(hub.Field(door.field), 1);
         ASSERT_TRUE(hub.FileExists("1.sav"));
         EXPECT_EQ(hub.game.save_map("1.sav").at(door.key).Number(), 1);
+    }
+}
+
+// A world's hub holds its own room as the manager's level, which no level name stands for: the
+// banner and the pause screen name the world instead. Room 138 is the hub of the first world.
+TEST(Hub, AWorldsHubIsNamedAfterItsWorld) {
+    const struct {
+        int room, world;
+        const char* name;
+    } kHubs[] = {{150, 1, "The Forest"}, {138, 0, "The Tower"}};
+    for (const auto& [room, world, name] : kHubs) {
+        SCOPED_TRACE(room);
+        NewSlotLevel hub(room);
+        ASSERT_TRUE(hub.entered);
+        const int manager = hub.game.instances("obj_manager").at(0);
+        const Value current = hub.game.var(manager, "current_level");
+        ASSERT_EQ(hub.game.var(manager, "current_world").Number(), world);
+        ASSERT_EQ(current.Number(), room);
+        EXPECT_EQ(hub.Call("scr_get_level_name", {Num(world), current}).Text(), name);
     }
 }
 

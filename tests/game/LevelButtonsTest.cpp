@@ -34,7 +34,9 @@ double Rgb(int red, int green, int blue) { return red + 256.0 * green + 65536.0 
 // of a world are built into it as into the level select's container.
 class LevelButtons {
 public:
-    LevelButtons() : game(harness::Options(GAME_DATA)) {
+    // A window at twice the picture's size, the GUI drawn at scale 2.
+    LevelButtons()
+        : game(harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"2\"\r\n"}})) {
         EXPECT_TRUE(game.boot());
         game.run(1);
         game.goto_room(kMainMenuRoom);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ const char* const kWindowed = "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"
 
 Value Num(double number) { return Value::Of(number); }
 Value Text(const std::string& text) { return Value::Of(text); }
+std::map<std::string, std::string> SettingsFile(const char* settings) {
+    if (!settings) return {};
+    return {{"settings.ini", settings}};
+}
 
 class MainScreen {
 public:
@@ -42,9 +47,9 @@ public:
         screen = game.instances("obj_screen_main").at(0);
     }
     // Booted and taken straight to the main-menu room, after the slots the preparation writes
-    // through the game's own save scripts.
-    explicit MainScreen(const std::function<void(MainScreen&)>& prepare)
-        : game(harness::Options(GAME_DATA, {}, {{"settings.ini", kWindowed}})) {
+    // through the game's own save scripts; without settings, as on the first start.
+    explicit MainScreen(const std::function<void(MainScreen&)>& prepare, const char* settings = kWindowed)
+        : game(harness::Options(GAME_DATA, {}, SettingsFile(settings))) {
         EXPECT_TRUE(game.boot());
         prepare(*this);
         game.goto_room(kMainMenuRoom);
@@ -367,6 +372,20 @@ TEST(MainScreen, ContinueLoadsTheSlotAndEntersTheSuperHub) {
 
 // The foreground art fades by 0.05 a pass toward its target; the floating title follows the game's
 // tick on a four-second wave.
+// The first start fills the offscreen driver's 1024 x 768 display, on which the views stretch the
+// picture. The GUI stretches with them, so the version in its bottom-right corner shows, under the
+// title logo's overlay, rather than running past the display's edge at the game's scale of 2.
+TEST(MainScreen, AFullscreenTitleOnAFourByThreeDisplayShowsTheWholePicture) {
+    MainScreen title([](MainScreen&) {}, nullptr);
+    title.game.run(60);
+    ASSERT_EQ(title.game.call("window_get_fullscreen").Number(), 1);
+    ASSERT_EQ(title.game.call("window_get_width").Number(), 1024);
+    ASSERT_EQ(title.game.global("scale").Number(), 2);
+    EXPECT_EQ(title.game.call("display_get_gui_width").Number(), 640);
+    EXPECT_EQ(title.game.call("display_get_gui_height").Number(), 360);
+    EXPECT_TRUE(title.Capture("game_main_fullscreen_4_3"));
+}
+
 TEST(MainScreen, TheArtFadesInTwentyPassesAndTheTitleFloats) {
     MainScreen title([](MainScreen&) {});
     const int art = title.At("|/Art_FG");

@@ -44,8 +44,11 @@ struct Point {
 };
 Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 
-// The harness's window is twice the GUI's size, so GUI point (x, y) is window pixel (2x, 2y).
-std::string At(Point gui) { return std::to_string(std::lround(2 * gui.x)) + " " + std::to_string(std::lround(2 * gui.y)); }
+// The first start fills the offscreen 1024 x 768 display, over which the 640 x 360 GUI is stretched:
+// GUI point (x, y) is window pixel (1.6 x, 2.13 y).
+std::string At(Point gui) {
+    return std::to_string(std::lround(gui.x * 1024 / 640)) + " " + std::to_string(std::lround(gui.y * 768 / 360));
+}
 
 // The page stands where the options screen puts its pages; rows start at (27, 22), 20 apart.
 constexpr Point kPage{107, 65};

@@ -35,13 +35,14 @@ struct Point {
 Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 
-// The harness's window is twice the GUI's size, so GUI point (x, y) is window pixel (2x, 2y).
+// The window is twice the picture's size, so GUI point (x, y) is window pixel (2x, 2y).
 std::string At(Point gui) { return std::to_string(int(2 * gui.x)) + " " + std::to_string(int(2 * gui.y)); }
 
 // A fixture screen "S" under the main menu's root, entered once its elements are made.
 class Fixture {
 public:
-    explicit Fixture(const std::string& input) : game(harness::Options(GAME_DATA, input)) {
+    explicit Fixture(const std::string& input)
+        : game(harness::Options(GAME_DATA, input, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"2\"\r\n"}})) {
         EXPECT_TRUE(game.boot());
         game.run(1);
         game.goto_room(kMainMenuRoom);

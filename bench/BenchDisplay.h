@@ -14,6 +14,7 @@ inline bool Bench_StartDisplay(int32_t width, int32_t height) {
     s_width = width;
     s_height = height;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
     using namespace platform;
     if (!Video_Start(true) || !GameWindow_Create({0, 0, width, height, false, WindowMode::Windowed})) return false;
     g_DisplayHost.clientSize = [](int32_t* w, int32_t* h) {

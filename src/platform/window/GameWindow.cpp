@@ -13,15 +13,10 @@
 #include <cstring>
 #include <string>
 #include <deque>
-#include <thread>
 
 namespace platform {
 
 namespace {
-
-// The software rasteriser's workers: past four, a frame of the game's title gains little pace and
-// costs more in wake-ups (eight: 51 frames a second for 3.9 cores, against 46 for 2.8).
-constexpr unsigned kRasteriserWorkers = 4;
 
 // The one window of the process and the messages translated from its events, oldest first.
 struct WindowLayer {
@@ -405,13 +400,10 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // Without a GPU, GL runs on the system's software rasteriser, which by default wakes one worker
-    // per core for every batch of drawing it rasterises. The game's frame is a chain of full-window
-    // passes, each waiting for the last, so its pace follows the workers one pass gets: at the title
-    // two make 29 frames a second, three 38, four 46, while an unchanging room costs the same with
-    // each. Four, or one per core on smaller machines, unless the user chose otherwise; hardware
-    // drivers ignore the setting.
-    if (const unsigned cores = std::thread::hardware_concurrency(); cores > 1)
-        setenv("LP_NUM_THREADS", std::to_string(std::min(cores, kRasteriserWorkers)).c_str(), 0);
+    // per core for every batch of drawing it rasterises: for a 2D frame that costs far more in
+    // wake-ups than in pixels (an empty room: 21% of a core against 6.5% with two workers). Two
+    // workers, unless the user chose otherwise; hardware drivers ignore the setting.
+    setenv("LP_NUM_THREADS", "2", 0);
     s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
     // A driver without GL still gives a window; the device then fails to start and says so.
     if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);

@@ -1,3 +1,5 @@
+#include "platform/displaydevice/ContentIds.h"
+#include "platform/displaydevice/ContextState.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
 
@@ -11,11 +13,8 @@ namespace platform {
 
 namespace {
 
-constexpr UINT kConstantSlots = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;
 // Pixel-stage constant buffer n sits at uniform binding 14 + n, after the vertex stage's 14.
 constexpr UINT kPixelBindingBase = kConstantSlots;
-constexpr UINT kTextureSlots = D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT;
-constexpr UINT kTargets = 4;
 constexpr UINT kAttributes = 16;
 constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
 
@@ -89,14 +88,6 @@ bool Topology(D3D11_PRIMITIVE_TOPOLOGY topology, GLenum* mode) {
     }
 }
 
-constexpr D3D11_BLEND_DESC kDefaultBlend = {
-    0, 0, {{0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}}};
-constexpr D3D11_DEPTH_STENCIL_DESC kDefaultDepthStencil = {
-    1, D3D11_DEPTH_WRITE_MASK_ALL, D3D11_COMPARISON_LESS, 0, 0xff, 0xff,
-    {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS},
-    {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS}};
-constexpr D3D11_RASTERIZER_DESC kDefaultRasterizer = {D3D11_FILL_SOLID, D3D11_CULL_BACK, 0, 0, 0, 0, 1, 0, 0, 0};
-
 GLuint TextureName(ID3D11Texture2D* texture) { return DeviceAccess::TextureName(texture); }
 
 bool Empty(const D3D11_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -131,54 +122,8 @@ void Attach(GLenum target, GLenum attachment, ID3D11Texture2D* texture, UINT mip
 
 }  // namespace
 
-// Everything bound to the context, each with one reference held, and which GL state is stale.
-struct ID3D11DeviceContext::State {
-    std::array<ID3D11RenderTargetView*, kTargets> targets{};
-    ID3D11DepthStencilView* depth = nullptr;
-    ID3D11BlendState* blend = nullptr;
-    std::array<float, 4> blendFactor{};
-    ID3D11DepthStencilState* depthStencil = nullptr;
-    UINT stencilRef = 0;
-    ID3D11RasterizerState* rasterizer = nullptr;
-    D3D11_VIEWPORT viewport{};
-    D3D11_RECT scissor{};
-    std::array<ID3D11ShaderResourceView*, kTextureSlots> textures{};
-    std::array<ID3D11SamplerState*, kTextureSlots> samplers{};
-    ID3D11VertexShader* vertexShader = nullptr;
-    ID3D11PixelShader* pixelShader = nullptr;
-    std::array<ID3D11Buffer*, kConstantSlots> vertexConstants{};
-    std::array<ID3D11Buffer*, kConstantSlots> pixelConstants{};
-    ID3D11InputLayout* layout = nullptr;
-    ID3D11Buffer* vertexBuffer = nullptr;
-    UINT stride = 0, offset = 0;
-    D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-
-    GLuint framebuffer = 0;
-    bool targetsDirty = true, blendDirty = true, depthDirty = true, rasterDirty = true, viewportDirty = true;
-    bool texturesDirty = true, constantsDirty = true, attributesDirty = true;
-    // The attribute set-up last made: layout, buffer, stride and the byte base of vertex 0.
-    const ID3D11InputLayout* attributeLayout = nullptr;
-    GLuint attributeBuffer = 0;
-    UINT attributeStride = 0, attributeBase = 0;
-    GLuint program = 0;
-    // What each texture unit holds in GL, so unchanged units are not bound again (GL drivers
-    // revalidate on every bind).
-    std::array<GLuint, kTextureSlots> unitTextures{}, unitSamplers{};
-    // The pixels outside which the next draw changes nothing, when it was told.
-    bool limited = false;
-    D3D11_RECT limit{};
-
-    void MarkAllDirty() {
-        targetsDirty = blendDirty = depthDirty = rasterDirty = viewportDirty = true;
-        texturesDirty = constantsDirty = attributesDirty = true;
-        attributeLayout = nullptr;
-        unitTextures.fill(~0u);
-        unitSamplers.fill(~0u);
-    }
-};
-
 ID3D11DeviceContext::ID3D11DeviceContext(std::shared_ptr<DeviceRecord> record)
-    : DeviceObject(std::move(record)), state_(std::make_unique<State>()) {
+    : DeviceObject(std::move(record)), state_(std::make_unique<State>()), recordings_(std::make_unique<Recordings>()) {
     glGenFramebuffers(1, &state_->framebuffer);
     state_->MarkAllDirty();
 }
@@ -188,21 +133,9 @@ void ID3D11DeviceContext::FreeGl() {
 }
 
 ID3D11DeviceContext::~ID3D11DeviceContext() {
-    State& s = *state_;
-    for (auto*& view : s.targets) SafeRelease(view);
-    SafeRelease(s.depth);
-    SafeRelease(s.blend);
-    SafeRelease(s.depthStencil);
-    SafeRelease(s.rasterizer);
-    for (auto*& view : s.textures) SafeRelease(view);
-    for (auto*& sampler : s.samplers) SafeRelease(sampler);
-    SafeRelease(s.vertexShader);
-    SafeRelease(s.pixelShader);
-    for (auto*& buffer : s.vertexConstants) SafeRelease(buffer);
-    for (auto*& buffer : s.pixelConstants) SafeRelease(buffer);
-    SafeRelease(s.layout);
-    SafeRelease(s.vertexBuffer);
     if (record_->immediate == this) record_->immediate = nullptr;
+    recordings_.reset();
+    state_->ForEachHeld([](auto*& object) { SafeRelease(object); });
 }
 
 void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
@@ -293,8 +226,9 @@ namespace {
 
 // Links (once) the program of a vertex and pixel shader pair: attributes at the vertex inputs'
 // locations, vertex constant buffer n at binding n, pixel one at 14 + n, texture n on unit n.
+// Linking makes the program current, which `current` (the program GL uses) then says.
 GLuint Program(DeviceRecord& record, GLuint vsName, uint64_t vsId, const std::vector<ShaderInput>& inputs,
-               GLuint psName, uint64_t psId) {
+               GLuint psName, uint64_t psId, GLuint& current) {
     const auto key = std::make_pair(vsId, psId);
     if (auto found = record.programs.find(key); found != record.programs.end()) return found->second;
     GLuint program = glCreateProgram();
@@ -321,6 +255,7 @@ GLuint Program(DeviceRecord& record, GLuint vsName, uint64_t vsId, const std::ve
             glUniformBlockBinding(program, GLuint(b), kPixelBindingBase + reg);
     }
     glUseProgram(program);
+    current = program;
     GLint uniforms = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
     for (GLint u = 0; u < uniforms; ++u) {
@@ -373,8 +308,44 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     DrawCounters& counters = DeviceRecord_Counters();
     GLenum mode = GL_POINTS;
     if (!s.vertexShader || !s.pixelShader || !Topology(s.topology, &mode) || count == 0) return;
-    if (!record_->pendingClears.empty()) MakeDrawClears();
+    if (!s.targets[0] && !s.depth) return;
+    if (!s.layout || !s.vertexBuffer || s.stride == 0) return;
+    if (!Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_, s.pixelShader->name_,
+                 s.pixelShader->id_, s.program))
+        return;
 
+    // The pixels the draw may change: its viewport's, within its scissor and its limit.
+    const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
+    D3D11_RECT bound = ViewportPixels(s.viewport);
+    if (r.ScissorEnable) bound = Intersect(bound, s.scissor);
+    D3D11_RECT reach;
+    const bool narrowed = ZeroSourceReach(&reach);
+    if (limited) bound = Intersect(bound, s.limit);
+    if (narrowed) bound = Intersect(bound, reach);
+    // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
+    const bool clipped = limited || narrowed;
+    const bool rasterised = !clipped || !Empty(bound);
+    ++counters.draws;
+    counters.topology = s.topology;
+    counters.vertexCount = count;
+    if (!Record(bound, clipped, rasterised, count, start)) {
+        if (!record_->pendingClears.empty()) MakeDrawClears();
+        for (ID3D11RenderTargetView* view : s.targets)
+            if (view) BeforeWrite(view->texture_);
+        if (s.depth) BeforeWrite(s.depth->texture_);
+        FollowContent(bound, rasterised, count, start);
+        DrawNow(count, start, bound, clipped, rasterised);
+    }
+    GrowKnownPixels(bound);
+}
+
+void ID3D11DeviceContext::DrawNow(UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised) {
+    State& s = *state_;
+    GLenum mode = GL_POINTS;
+    Topology(s.topology, &mode);
+    const GLuint program = Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_,
+                                   s.pixelShader->name_, s.pixelShader->id_, s.program);
+    const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
     if (s.targetsDirty) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
         GLenum buffers[kTargets];
@@ -390,7 +361,6 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         else glDrawBuffer(GL_NONE);
         s.targetsDirty = false;
     }
-    if (!s.targets[0] && !s.depth) return;
 
     if (s.blendDirty) {
         const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
@@ -422,7 +392,6 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         }
         s.depthDirty = false;
     }
-    const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
     if (s.rasterDirty) {
         glPolygonMode(GL_FRONT_AND_BACK, r.FillMode == D3D11_FILL_WIREFRAME ? GL_LINE : GL_FILL);
         if (r.CullMode == D3D11_CULL_FRONT || r.CullMode == D3D11_CULL_BACK) {
@@ -450,24 +419,10 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             glScissor(0, 0, 16384, 16384);
         s.viewportDirty = false;
     }
-    // The pixels the draw may change: its viewport's, within its scissor and its limit.
-    D3D11_RECT bound = ViewportPixels(s.viewport);
-    if (r.ScissorEnable) bound = Intersect(bound, s.scissor);
-    // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
-    D3D11_RECT reach;
-    const bool narrowed = ZeroSourceReach(&reach);
-    bool rasterised = true;
-    if (limited || narrowed) {
-        if (limited) bound = Intersect(bound, s.limit);
-        if (narrowed) bound = Intersect(bound, reach);
-        rasterised = !Empty(bound);
+    if (clipped) {
         if (rasterised) glScissor(bound.left, bound.top, bound.right - bound.left, bound.bottom - bound.top);
         s.viewportDirty = true;  // the next draw sets its own scissor again
     }
-
-    const GLuint program = Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_,
-                                   s.pixelShader->name_, s.pixelShader->id_);
-    if (!program) return;
     if (program != s.program) {
         glUseProgram(program);
         s.program = program;
@@ -502,7 +457,6 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     }
 
     ID3D11Buffer* buffer = s.vertexBuffer;
-    if (!s.layout || !buffer || s.stride == 0) return;
     // Offsets that are whole vertices become the first vertex, so the attribute set-up is reused
     // while a ring buffer is filled.
     const UINT base = s.offset % s.stride;
@@ -546,7 +500,11 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         }
     }
     if (rasterised) glDrawArrays(mode, GLint(first), GLsizei(count));
-    for (ID3D11RenderTargetView* view : s.targets) {
+}
+
+
+void ID3D11DeviceContext::GrowKnownPixels(const D3D11_RECT& bound) {
+    for (ID3D11RenderTargetView* view : state_->targets) {
         if (!view) continue;
         const auto known = record_->knownPixels.find(view->texture_);
         if (known == record_->knownPixels.end()) continue;
@@ -558,9 +516,6 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         const D3D11_RECT whole = {0, 0, int32_t(pixels.width), int32_t(pixels.height)};
         pixels.changed = Union(pixels.changed, Intersect(bound, whole));
     }
-    ++counters.draws;
-    counters.topology = s.topology;
-    counters.vertexCount = count;
 }
 
 HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP kind, UINT,
@@ -573,6 +528,7 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D
         if (texture->staging_.empty() || texture->mapped_) return E_INVALIDARG;
         const PixelFormat* f = PixelFormat_Find(texture->desc_.Format);
         texture->mapped_ = true;
+        texture->content_ = Content_Fresh();
         mapped->pData = texture->staging_.data();
         mapped->RowPitch = texture->desc_.Width * f->bytes;
         mapped->DepthPitch = mapped->RowPitch * texture->desc_.Height;
@@ -592,6 +548,7 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D
         mapped->pData = buffer->shadow_.data();
         return S_OK;
     }
+    buffer->content_ = Content_Fresh();
     glBindBuffer(buffer->target_, buffer->name_);
     GLbitfield access = GL_MAP_WRITE_BIT;
     // A discard orphans the store, so drawing still reading the old one is not waited for; a
@@ -629,6 +586,7 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
         const UINT to = box ? std::min(box->right, size) : size;
         if (to <= from) return;
         if (!buffer->shadow_.empty()) std::memcpy(buffer->shadow_.data() + from, data, to - from);
+        else buffer->content_ = Content_Fresh();
         glBindBuffer(buffer->target_, buffer->name_);
         // A whole new store lets a draw still reading the old one go on; writing into it would
         // wait for that draw.
@@ -647,7 +605,9 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
     const UINT right = box ? std::min(box->right, w) : w, bottom = box ? std::min(box->bottom, h) : h;
     if (right <= left || bottom <= top) return;
     MakePendingClear(texture);
+    BeforeWrite(texture);
     record_->knownPixels.erase(texture);
+    texture->content_ = Content_Fresh();
     const PixelFormat* f = PixelFormat_Find(d.Format);
     glActiveTexture(kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, texture->name_);
@@ -679,19 +639,10 @@ struct ScratchPass {
 
 }  // namespace
 
-namespace {
-
-// Only clears of a whole single-level 2D texture wait: one pending clear then stands for all of
-// the texture's pixels.
-bool Deferrable(ID3D11Texture2D* texture, UINT mip) {
-    return mip == 0 && DeviceAccess::TextureName(texture) && DeviceAccess::TextureTarget(texture) == GL_TEXTURE_2D &&
-           DeviceAccess::TextureDesc(texture).MipLevels == 1;
-}
-
-}  // namespace
 
 void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4],
                                           const D3D11_RECT* area) {
+    BeforeWrite(texture);
     ScratchPass pass(*record_);
     if (area) {
         glEnable(GL_SCISSOR_TEST);
@@ -708,6 +659,7 @@ void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, con
 }
 
 void ID3D11DeviceContext::ClearDepthStencilNow(ID3D11Texture2D* texture, UINT flags, float depth, uint8_t stencil) {
+    BeforeWrite(texture);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, record_->scratchFramebuffers[0]);
     Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, nullptr, 0);
@@ -727,6 +679,7 @@ void ID3D11DeviceContext::ClearDepthStencilNow(ID3D11Texture2D* texture, UINT fl
 }
 
 void ID3D11DeviceContext::MakePendingClear(ID3D11Texture2D* texture) {
+    Resolve(texture);
     const auto found = record_->pendingClears.find(texture);
     if (found == record_->pendingClears.end()) return;
     const PendingClear clear = found->second;
@@ -750,21 +703,29 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
     if (!view || !colour || !Usable() || record_->lost) return;
     if (!Deferrable(view->texture_, view->mip_)) {
         ClearColourNow(view->texture_, view->mip_, colour);
+        view->texture_->content_ = Content_Fresh();
         return;
     }
     AskClear(view->texture_, colour);
 }
 
 void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[4]) {
+    ForgetRecording(texture);
     const auto found = record_->knownPixels.find(texture);
     const bool holds = found != record_->knownPixels.end() && std::equal(colour, colour + 4, found->second.rgba);
     if (!holds || !Empty(found->second.changed)) {
         PendingClear& clear = record_->pendingClears[texture];
+        // A clear still waiting has not written what it covers: kept draws over it were let go,
+        // so a clear of part stays one of all that either covers.
+        const bool waiting = clear.colour;
+        if (!waiting) clear.held = texture->content_;
+        const bool part = holds && (!waiting || clear.part);
+        clear.area = part ? (waiting ? Union(clear.area, found->second.changed) : found->second.changed) : D3D11_RECT{};
+        clear.part = part;
         clear.colour = true;
-        clear.part = holds;
-        clear.area = holds ? found->second.changed : D3D11_RECT{};
         std::copy(colour, colour + 4, clear.rgba);
     }
+    texture->content_ = Content_OfClear(colour, texture->desc_);
     KnownPixels& known = record_->knownPixels[texture];
     std::copy(colour, colour + 4, known.rgba);
     known.changed = {};
@@ -775,6 +736,7 @@ void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[
 void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth, uint8_t stencil) {
     if (!view || !Usable() || record_->lost) return;
     flags &= D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL;
+    view->texture_->content_ = Content_Fresh();
     if (!Deferrable(view->texture_, 0)) {
         ClearDepthStencilNow(view->texture_, flags, depth, stencil);
         return;
@@ -815,7 +777,11 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
         AskClear(to, uniform.rgba);
         return;
     }
-    if (whole) record_->pendingClears.erase(to);
+    if (whole) {
+        ForgetRecording(to);
+        record_->pendingClears.erase(to);
+    }
+    to->content_ = Content_Fresh();
     // The copy's pixels are known only when it takes them all from a source whose pixels are.
     if (known) {
         KnownPixels copied = held->second;
@@ -828,6 +794,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     }
     MakePendingClear(from);
     MakePendingClear(to);
+    BeforeWrite(to);
     const PixelFormat* f = PixelFormat_Find(td.Format);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
@@ -856,7 +823,9 @@ void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* dest, UINT, ID3D11R
     if (fd.Width != td.Width || fd.Height != td.Height || td.SampleDesc.Count != 1) return;
     MakePendingClear(from);
     MakePendingClear(to);
+    BeforeWrite(to);
     record_->knownPixels.erase(to);
+    to->content_ = Content_Fresh();
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
     Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from, 0);
@@ -894,6 +863,10 @@ const DeviceRecord& DeviceAccess::Record(ID3D11DeviceContext* context) { return 
 
 void DeviceAccess::MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
     if (context && texture) context->MakePendingClear(texture);
+}
+
+void DeviceAccess::ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+    if (context) context->ForgetRecording(texture);
 }
 
 void DeviceAccess::MarkContextDirty(ID3D11DeviceContext* context) {

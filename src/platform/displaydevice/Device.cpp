@@ -1,3 +1,4 @@
+#include "platform/displaydevice/ContentIds.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
 
@@ -198,11 +199,12 @@ D3D_FEATURE_LEVEL ID3D11Device::GetFeatureLevel() const { return record_->featur
 HRESULT ID3D11Device::GetDeviceRemovedReason() { return record_->lost ? record_->removedReason : S_OK; }
 
 ID3D11Texture2D::ID3D11Texture2D(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc)
-    : ID3D11Resource(std::move(record)), desc_(desc) {}
+    : ID3D11Resource(std::move(record)), desc_(desc), content_(Content_Fresh()) {}
 
 // Once the device is closed its textures may go on any thread; it has no pending clears then.
 ID3D11Texture2D::~ID3D11Texture2D() {
     if (!record_->alive) return;
+    DeviceAccess::ForgetTexture(record_->immediate, this);
     record_->pendingClears.erase(this);
     record_->knownPixels.erase(this);
 }
@@ -343,7 +345,7 @@ HRESULT ID3D11Device::CreateDepthStencilView(ID3D11Resource* resource, const D3D
 }
 
 ID3D11Buffer::ID3D11Buffer(std::shared_ptr<DeviceRecord> record, const D3D11_BUFFER_DESC& desc)
-    : ID3D11Resource(std::move(record)), desc_(desc) {}
+    : ID3D11Resource(std::move(record)), desc_(desc), content_(Content_Fresh()) {}
 
 void ID3D11Buffer::FreeGl() {
     if (name_) glDeleteBuffers(1, &name_);

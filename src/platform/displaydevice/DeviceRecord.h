@@ -22,6 +22,7 @@ struct PendingClear {
     bool part = false;
     D3D11_RECT area = {};
     float rgba[4] = {};
+    uint64_t held = 0;  // the name of what the texture holds until the colour clear is made
     UINT depthStencil = 0;  // D3D11_CLEAR_DEPTH and D3D11_CLEAR_STENCIL still to make
     float depth = 0;
     uint8_t stencil = 0;
@@ -88,6 +89,8 @@ struct DeviceAccess {
     static void MarkContextDirty(ID3D11DeviceContext* context);
     // Makes the clear still pending on the texture, before GL reads it outside the context.
     static void MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
+    // Drops what the context keeps for a texture that goes.
+    static void ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
     static const DeviceRecord& Record(ID3D11DeviceContext* context);
 };
 

@@ -70,6 +70,8 @@ private:
     uint32_t target_ = 0;
     std::vector<uint8_t> staging_;
     bool mapped_ = false;
+    // The name of what the texture holds once every clear asked for is made (see ContentIds.h).
+    uint64_t content_;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend class IDXGISwapChain;
@@ -89,6 +91,8 @@ private:
     // Constant buffers and CPU-shadowed vertex buffers keep their bytes here.
     std::vector<uint8_t> shadow_;
     bool mapped_ = false;
+    // The name of what a buffer without a CPU copy holds; one with a copy is named by its bytes.
+    uint64_t content_;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
 };
@@ -114,6 +118,7 @@ class ID3D11ShaderResourceView : public ID3D11View {
 class ID3D11RenderTargetView : public ID3D11View {
     using ID3D11View::ID3D11View;
     friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
 };
 class ID3D11DepthStencilView : public ID3D11View {
     using ID3D11View::ID3D11View;
@@ -286,12 +291,35 @@ private:
     bool ZeroSourceReach(D3D11_RECT* area) const;
     // Makes the clear pending on the texture, if any.
     void MakePendingClear(ID3D11Texture2D* texture);
+    // The one target whose content a draw's result is named from (see ContentIds.h): a single
+    // colour target of one level, with no depth or stencil tested. Null for any other draw.
+    ID3D11Texture2D* FollowedTarget() const;
+    // Names what the draw about to be made leaves in its targets, from the pixels it may change
+    // (`bound`, rasterised or not) and everything it reads.
+    void FollowContent(const D3D11_RECT& bound, bool rasterised, UINT count, UINT start);
+    uint64_t DrawnContent(uint64_t before, const D3D11_RECT& bound, bool rasterised, UINT count, UINT start);
+    // A draw into a followed target whose whole clear still waits is kept, with copies of the
+    // bytes it reads, instead of made (true then). The kept draws are made, or left out with their
+    // clear when the target already holds what they would leave, once something needs the target.
+    bool Record(const D3D11_RECT& bound, bool clipped, bool rasterised, UINT count, UINT start);
+    void Resolve(ID3D11Texture2D* texture);
+    // Resolves the kept draws that read the texture, before its pixels change.
+    void BeforeWrite(ID3D11Texture2D* texture);
+    // Drops the kept draws of a texture whose pixels are replaced whole or that goes.
+    void ForgetRecording(ID3D11Texture2D* texture);
+    // Makes a draw with what is bound, `bound` being the pixels it may change (scissored to them
+    // when `clipped`); draws nothing but state when not `rasterised`.
+    void DrawNow(UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised);
+    // What is known of the targets' pixels grows by what a draw may have changed.
+    void GrowKnownPixels(const D3D11_RECT& bound);
     // Makes the pending clears of what the next draw reads or writes.
     void MakeDrawClears();
     ~ID3D11DeviceContext() override;
     void FreeGl() override;
     struct State;
     std::unique_ptr<State> state_;
+    struct Recordings;
+    std::unique_ptr<Recordings> recordings_;
     friend HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE, void*, UINT, const D3D_FEATURE_LEVEL*, UINT,
                                      UINT, ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
     friend struct DeviceAccess;
@@ -398,6 +426,8 @@ void DisplayDevice_SetVertexUpload(VertexUpload upload);
 // Draws made since the device was created, and the last one's topology and vertex count.
 struct DrawCounters {
     uint64_t draws;
+    // Of those, draws left unmade with the clear before them: their target already held their result.
+    uint64_t unchanged;
     D3D11_PRIMITIVE_TOPOLOGY topology;
     UINT vertexCount;
 };

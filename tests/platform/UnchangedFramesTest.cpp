@@ -1,0 +1,221 @@
+#include "DeviceFixture.h"
+
+#include <cstring>
+#include <functional>
+
+// A frame that repeats the last one's passes exactly leaves every texture as it was, so the device
+// may leave its clears and draws unmade. These tests draw a small chain of passes (one surface
+// drawn twice in a frame, as a blur's two surfaces are) and hold that what is read back is always
+// what making every draw would give.
+namespace devicetest {
+namespace {
+
+constexpr uint32_t kRed = 0xff0000ff, kWhite = 0xffffffff, kYellow = 0xff00ffff;
+
+std::array<float, 16> PixelOrtho(float w, float h) { return {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1}; }
+
+Constants With(const std::array<float, 16>& wvp) {
+    Constants c;
+    const auto identity = Identity();
+    std::copy(identity.begin(), identity.end(), c.matrices.begin());
+    std::copy(identity.begin(), identity.end(), c.matrices.begin() + 16);
+    std::copy(wvp.begin(), wvp.end(), c.matrices.begin() + 32);
+    return c;
+}
+
+// What one frame is drawn from; each field changes one thing a draw reads.
+struct FrameInputs {
+    float clearA[4] = {0.25f, 0, 0, 1};
+    uint32_t quad = kRed;
+    float ortho = 64;  // the first draw's pixel space: a constant buffer's bytes
+    uint32_t tint = kWhite;  // the vertices of the pass that reads a surface drawn this frame
+    float lastViewport = 64;  // the size of the last pass's viewport
+    bool blend = false;
+};
+
+class UnchangedFramesTest : public DeviceTest {
+protected:
+    struct Surface {
+        ID3D11Texture2D* texture = nullptr;
+        ID3D11RenderTargetView* target = nullptr;
+        ID3D11ShaderResourceView* view = nullptr;
+    };
+
+    void SetUp() override {
+        DeviceTest::SetUp();
+        a_ = MakeSurface();
+        b_ = MakeSurface();
+        final_ = {target_, targetView_, MakeView(target_)};
+    }
+    void TearDown() override {
+        for (Surface* s : {&a_, &b_}) {
+            SafeRelease(s->target);
+            SafeRelease(s->texture);
+        }
+        DeviceTest::TearDown();
+    }
+
+    Surface MakeSurface() {
+        Surface s;
+        s.texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr,
+                                D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
+        EXPECT_EQ(device_->CreateRenderTargetView(s.texture, nullptr, &s.target), S_OK);
+        s.view = MakeView(s.texture);
+        return s;
+    }
+    void Into(const Surface& s, const float colour[4]) {
+        context_->OMSetRenderTargets(1, &s.target, depthView_);
+        context_->ClearRenderTargetView(s.target, colour);
+    }
+    void Solid(float x0, float y0, float x1, float y1, uint32_t colour, float ortho = kSize) {
+        UsePair(BuiltinShader::Untextured, With(PixelOrtho(ortho, ortho)));
+        DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, colour), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    }
+    void Textured(const Surface& from, float x0, float y0, float x1, float y1, uint32_t tint) {
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        UseTexture(from.view);
+        DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, tint), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ID3D11ShaderResourceView* none = nullptr;
+        context_->PSSetShaderResources(0, 1, &none);
+    }
+    void Opaque() { SetBlend({0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}); }
+
+    // Of the frame's six draws, those into the surface drawn twice are made again.
+    static constexpr uint64_t kLeftOutPerFrame = 3;
+    // Surface a twice, b once between, then the fixture's target from a; reads the target back.
+    testimage::Image Frame(const FrameInputs& in) {
+        const float black[4] = {0, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+        Opaque();
+        Into(a_, in.clearA);
+        Solid(8, 8, 40, 40, in.quad, in.ortho);
+        Into(b_, black);
+        Textured(a_, 0, 0, kSize, kSize, kWhite);
+        Solid(48, 0, 64, 16, kYellow);
+        Into(a_, blue);
+        if (in.blend)
+            SetBlend({1, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE,
+                      D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf});
+        Textured(b_, 16, 16, kSize, kSize, in.tint);
+        Opaque();
+        Into(final_, black);
+        SetViewport(0, 0, in.lastViewport, in.lastViewport);
+        Textured(a_, 0, 0, kSize, kSize, kWhite);
+        SetViewport(0, 0, kSize, kSize);
+        return ReadBack(target_);
+    }
+    // The frame with every draw made as it comes: vertices sent through mapped buffers are not
+    // kept, so nothing is left out.
+    testimage::Image MadeFrame(const FrameInputs& in) {
+        DisplayDevice_SetVertexUpload(VertexUpload::MapBuffer);
+        ResetVertexBuffer();
+        testimage::Image image = Frame(in);
+        DisplayDevice_SetVertexUpload(VertexUpload::CpuShadow);
+        ResetVertexBuffer();
+        return image;
+    }
+    // Makes what every texture of the chain holds unknown, as an upload over it does.
+    void Scribble() {
+        const std::vector<uint32_t> noise(kSize * kSize, 0xff123456);
+        for (ID3D11Texture2D* texture : {a_.texture, b_.texture, target_})
+            context_->UpdateSubresource(texture, 0, nullptr, noise.data(), kSize * 4, 0);
+    }
+    static uint64_t Unchanged() { return DisplayDevice_GetDrawCounters().unchanged; }
+
+    Surface a_, b_, final_;
+};
+
+TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {
+    const FrameInputs in;
+    const testimage::Image first = MadeFrame(in);
+    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "first_kept_frame"));
+    uint64_t before = Unchanged();
+    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "second_frame"));
+    EXPECT_EQ(Unchanged() - before, kLeftOutPerFrame);
+    before = Unchanged();
+    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "third_frame"));
+    EXPECT_EQ(Unchanged() - before, kLeftOutPerFrame);
+
+    // Pixels written outside the frame's draws are drawn over again.
+    Scribble();
+    before = Unchanged();
+    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "after_an_upload"));
+    EXPECT_EQ(Unchanged() - before, 0u);
+}
+
+// Each change of what a draw reads gives the frame that making every draw from scratch gives.
+TEST_F(UnchangedFramesTest, EachChangeOfWhatADrawReadsIsDrawn) {
+    const std::pair<const char*, std::function<void(FrameInputs&)>> cases[] = {
+        {"clear_colour", [](FrameInputs& in) { in.clearA[1] = 0.5f; }},
+        {"vertex_colour", [](FrameInputs& in) { in.quad = kWhite; }},
+        {"constant_bytes", [](FrameInputs& in) { in.ortho = 48; }},
+        {"tint_of_a_pass_reading_this_frame", [](FrameInputs& in) { in.tint = 0xff808080; }},
+        {"viewport", [](FrameInputs& in) { in.lastViewport = 40; }},
+        {"blend_state", [](FrameInputs& in) {
+             in.blend = true;
+             in.tint = 0x80ffffff;
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        const FrameInputs base;
+        const testimage::Image before = Frame(base);
+        Frame(base);
+        FrameInputs changed = base;
+        change(changed);
+        const testimage::Image kept = Frame(changed);
+        EXPECT_TRUE(testimage::Matches(kept, MadeFrame(changed), {}, name));
+        EXPECT_FALSE(testimage::Matches(kept, before, {}, std::string(name) + "_unchanged"));
+    }
+}
+
+// A kept draw reads its textures as they were when it was asked for, whatever is done to them
+// before the draw's target is read.
+TEST_F(UnchangedFramesTest, AKeptDrawReadsWhatItsTexturesHeldWhenItWasAsked) {
+    const float black[4] = {0, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    const FrameInputs in;
+    Frame(in);
+    Frame(in);
+    Into(a_, green);  // a holds green, b is drawn from it and not read yet
+    Opaque();
+    Into(b_, black);
+    Textured(a_, 0, 0, kSize, kSize, kWhite);
+    const std::vector<uint32_t> whites(kSize * kSize, kWhite);
+    context_->UpdateSubresource(a_.texture, 0, nullptr, whites.data(), kSize * 4, 0);
+    testimage::Image greens{kSize, kSize, std::vector<uint8_t>(size_t(kSize) * kSize * 4)};
+    for (size_t i = 0; i < greens.rgba.size(); i += 4) std::memcpy(&greens.rgba[i], "\x00\xff\x00\xff", 4);
+    EXPECT_TRUE(testimage::Matches(ReadBack(b_.texture), greens, {}, "source_uploaded_after"));
+
+    Into(b_, black);
+    Textured(a_, 0, 0, kSize, kSize, kWhite);  // b from the white a
+    Into(a_, green);
+    Solid(0, 0, 8, 8, kRed);
+    testimage::Image white{kSize, kSize, std::vector<uint8_t>(size_t(kSize) * kSize * 4, 0xff)};
+    EXPECT_TRUE(testimage::Matches(ReadBack(b_.texture), white, {}, "redrawn_source"));
+}
+
+// Draws kept for a target are bounded; a target that goes with draws kept for it lets them go.
+TEST_F(UnchangedFramesTest, ManyDrawsAndATargetThatGoesAreHandled) {
+    const float black[4] = {0, 0, 0, 1};
+    Opaque();
+    Into(final_, black);
+    for (int i = 0; i < 5000; ++i) Solid(float(i % 64), 0, float(i % 64 + 1), 64, i % 2 ? kWhite : kRed);
+    const testimage::Image many = ReadBack(target_);
+    for (uint32_t x = 0; x < kSize; ++x) {
+        uint32_t pixel;  // the last draw over column x is odd when x is
+        std::memcpy(&pixel, &many.rgba[(size_t(32) * kSize + x) * 4], 4);
+        EXPECT_EQ(pixel, x % 2 ? kWhite : kRed) << "column " << x;
+    }
+
+    Surface gone;
+    gone.texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr, D3D11_BIND_RENDER_TARGET);
+    ASSERT_EQ(device_->CreateRenderTargetView(gone.texture, nullptr, &gone.target), S_OK);
+    Into(gone, black);
+    Solid(0, 0, 8, 8, kRed);
+    context_->OMSetRenderTargets(1, &targetView_, depthView_);
+    SafeRelease(gone.target);
+    SafeRelease(gone.texture);
+    EXPECT_TRUE(testimage::Matches(ReadBack(target_), many, {}, "untouched"));
+}
+
+}  // namespace
+}  // namespace devicetest

@@ -80,8 +80,7 @@ protected:
     }
     void Opaque() { SetBlend({0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}); }
 
-    // Of the frame's six draws, those into the surface drawn twice are made again.
-    static constexpr uint64_t kLeftOutPerFrame = 3;
+    static constexpr uint64_t kDrawsPerFrame = 5;
     // Surface a twice, b once between, then the fixture's target from a; reads the target back.
     testimage::Image Frame(const FrameInputs& in) {
         const float black[4] = {0, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
@@ -119,7 +118,7 @@ protected:
         for (ID3D11Texture2D* texture : {a_.texture, b_.texture, target_})
             context_->UpdateSubresource(texture, 0, nullptr, noise.data(), kSize * 4, 0);
     }
-    static uint64_t Unchanged() { return DisplayDevice_GetDrawCounters().unchanged; }
+    static uint64_t Made() { return DisplayDevice_GetDrawCounters().made; }
 
     Surface a_, b_, final_;
 };
@@ -128,18 +127,17 @@ TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {
     const FrameInputs in;
     const testimage::Image first = MadeFrame(in);
     EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "first_kept_frame"));
-    uint64_t before = Unchanged();
+    uint64_t before = Made();
     EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "second_frame"));
-    EXPECT_EQ(Unchanged() - before, kLeftOutPerFrame);
-    before = Unchanged();
+    EXPECT_EQ(Made() - before, 0u);
     EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "third_frame"));
-    EXPECT_EQ(Unchanged() - before, kLeftOutPerFrame);
+    EXPECT_EQ(Made() - before, 0u);
 
     // Pixels written outside the frame's draws are drawn over again.
     Scribble();
-    before = Unchanged();
+    before = Made();
     EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "after_an_upload"));
-    EXPECT_EQ(Unchanged() - before, 0u);
+    EXPECT_EQ(Made() - before, kDrawsPerFrame);
 }
 
 // Each change of what a draw reads gives the frame that making every draw from scratch gives.

@@ -500,6 +500,7 @@ void ID3D11DeviceContext::DrawNow(UINT count, UINT start, const D3D11_RECT& boun
         }
     }
     if (rasterised) glDrawArrays(mode, GLint(first), GLsizei(count));
+    ++DeviceRecord_Counters().made;
 }
 
 
@@ -719,8 +720,14 @@ void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[
         // so a clear of part stays one of all that either covers.
         const bool waiting = clear.colour;
         if (!waiting) clear.held = texture->content_;
-        const bool part = holds && (!waiting || clear.part);
+        bool part = holds && (!waiting || clear.part);
         clear.area = part ? (waiting ? Union(clear.area, found->second.changed) : found->second.changed) : D3D11_RECT{};
+        // A part that is all of the texture makes the clear one of the whole, which needs nothing
+        // the texture held.
+        const D3D11_RECT whole = {0, 0, int32_t(texture->desc_.Width), int32_t(texture->desc_.Height)};
+        const D3D11_RECT covered = Intersect(clear.area, whole);
+        if (part && covered.left == 0 && covered.top == 0 && covered.right == whole.right && covered.bottom == whole.bottom)
+            part = false;
         clear.part = part;
         clear.colour = true;
         std::copy(colour, colour + 4, clear.rgba);

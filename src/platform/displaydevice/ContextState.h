@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -133,32 +134,62 @@ private:
     ContextBindings bindings_;
 };
 
-// A draw kept instead of made: what was bound (its targets, vertex and constant buffers left out)
-// and copies of the bytes it read from those buffers.
+struct Recording;
+
+// What a texture held once its kept draws up to `draws` were made, named `content`.
+struct KeptVersion {
+    std::shared_ptr<Recording> recording;
+    size_t draws = 0;
+    uint64_t content = 0;
+};
+
+// A draw kept instead of made: what was bound (its targets, vertex and constant buffers left out),
+// copies of the bytes it read from those buffers, and the textures it samples that were themselves
+// kept draws then, by the version it saw.
 struct RecordedDraw {
     HeldBindings bindings;
     std::vector<uint8_t> vertices;
     std::array<std::vector<uint8_t>, 2 * kConstantSlots> constants;  // vertex stage's, then pixel stage's
+    std::vector<std::pair<UINT, KeptVersion>> versions;  // by texture slot
     UINT count = 0;
     D3D11_RECT bound{};
     bool clipped = false, rasterised = false;
 };
 
+// The draws kept for a texture since its clear. When the clear was of the whole texture they make
+// it from nothing, so what they made at any point can be made again elsewhere.
 struct Recording {
+    ID3D11Texture2D* texture = nullptr;  // held by every draw that samples a version of it
+    float rgba[4] = {};
+    bool whole = false;
     std::vector<RecordedDraw> draws;
-    std::vector<ID3D11Texture2D*> sampled;  // held through the draws' bindings
+    std::vector<ID3D11Texture2D*> sampled;  // whose pixels the draws read, through versions too
     size_t bytes = 0;
 };
 
-// The draws kept per target, and the buffers they are made from when they are made after all.
+// The draws kept per target, and what they are made with when they are made after all: buffers
+// for their bytes and textures for versions no texture holds any more.
 struct ID3D11DeviceContext::Recordings {
-    std::unordered_map<ID3D11Texture2D*, Recording> byTarget;
+    struct Scratch {
+        ID3D11Texture2D* texture = nullptr;
+        ID3D11RenderTargetView* target = nullptr;
+        ID3D11ShaderResourceView* view = nullptr;
+        bool busy = false;
+    };
+    std::unordered_map<ID3D11Texture2D*, std::shared_ptr<Recording>> byTarget;
     ID3D11Buffer* vertices = nullptr;
     std::array<ID3D11Buffer*, 2 * kConstantSlots> constants{};
-    ~Recordings() {
-        SafeRelease(vertices);
-        for (auto*& buffer : constants) SafeRelease(buffer);
-    }
+    std::vector<Scratch> scratch;
+    // Versions made for the kept draws being made, each view held; let go when those are done.
+    struct Made {
+        const Recording* recording = nullptr;
+        size_t draws = 0;
+        ID3D11ShaderResourceView* view = nullptr;
+    };
+    std::vector<Made> made;
+    int replaying = 0;  // nesting of resolves; what was made for them goes when it is back at 0
+    std::vector<ID3D11Texture2D*> filling;  // textures whose kept draws are being made: not whole yet
+    ~Recordings();
 };
 
 }  // namespace platform

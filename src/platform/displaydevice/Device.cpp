@@ -219,6 +219,11 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3
                                       ID3D11Texture2D** out) {
     if (out) *out = nullptr;
     if (const HRESULT hr = Check(); FAILED(hr)) return hr;
+    return DeviceAccess::CreateTexture(record_, desc, initial, out);
+}
+
+HRESULT DeviceAccess::CreateTexture(const std::shared_ptr<DeviceRecord>& record, const D3D11_TEXTURE2D_DESC* desc,
+                                    const D3D11_SUBRESOURCE_DATA* initial, ID3D11Texture2D** out) {
     if (!desc || !out) return E_INVALIDARG;
     const PixelFormat* format = PixelFormat_Find(desc->Format);
     const UINT samples = std::max(desc->SampleDesc.Count, 1u);
@@ -234,7 +239,7 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3
     D3D11_TEXTURE2D_DESC kept = *desc;
     kept.MipLevels = levels;
     kept.SampleDesc.Count = samples;
-    auto* texture = new ID3D11Texture2D(record_, kept);
+    auto* texture = new ID3D11Texture2D(record, kept);
     if (desc->Usage == D3D11_USAGE_STAGING) {
         if (levels != 1 || samples != 1) {
             texture->Release();

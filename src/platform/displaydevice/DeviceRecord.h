@@ -85,6 +85,9 @@ struct DeviceAccess {
     static ID3D11Texture2D* NewTexture(std::shared_ptr<DeviceRecord> record, const D3D11_TEXTURE2D_DESC& desc) {
         return new ID3D11Texture2D(std::move(record), desc);
     }
+    // Makes a texture on the device, as the device's CreateTexture2D does once it is usable.
+    static HRESULT CreateTexture(const std::shared_ptr<DeviceRecord>& record, const D3D11_TEXTURE2D_DESC* desc,
+                                 const D3D11_SUBRESOURCE_DATA* initial, ID3D11Texture2D** out);
     // Present and other work outside the context leave GL state the context must set again.
     static void MarkContextDirty(ID3D11DeviceContext* context);
     // Makes the clear still pending on the texture, before GL reads it outside the context.

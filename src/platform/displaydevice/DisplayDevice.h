@@ -114,6 +114,7 @@ protected:
 class ID3D11ShaderResourceView : public ID3D11View {
     using ID3D11View::ID3D11View;
     friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
 };
 class ID3D11RenderTargetView : public ID3D11View {
     using ID3D11View::ID3D11View;
@@ -200,6 +201,8 @@ class ID3D11InputLayout : public DeviceObject {
 
 class ID3D11ClassLinkage;
 class IDXGIDevice;
+struct Recording;
+struct KeptVersion;
 class IDXGIAdapter;
 class IDXGIFactory;
 class IDXGIOutput;
@@ -303,6 +306,14 @@ private:
     // clear when the target already holds what they would leave, once something needs the target.
     bool Record(const D3D11_RECT& bound, bool clipped, bool rasterised, UINT count, UINT start);
     void Resolve(ID3D11Texture2D* texture);
+    // Makes the versions the first `draws` kept draws of a recording sample, then those draws
+    // into the view.
+    void MakeVersions(const Recording& recording, size_t draws);
+    void Replay(const Recording& recording, size_t draws, ID3D11RenderTargetView* into);
+    // A view of what the version holds: its texture's own when that still holds it, else a spare
+    // texture made to hold it; made once per resolve, held until it ends (null if no texture could
+    // be made).
+    ID3D11ShaderResourceView* MakeVersion(const KeptVersion& version);
     // Resolves the kept draws that read the texture, before its pixels change.
     void BeforeWrite(ID3D11Texture2D* texture);
     // Drops the kept draws of a texture whose pixels are replaced whole or that goes.
@@ -426,8 +437,9 @@ void DisplayDevice_SetVertexUpload(VertexUpload upload);
 // Draws made since the device was created, and the last one's topology and vertex count.
 struct DrawCounters {
     uint64_t draws;
-    // Of those, draws left unmade with the clear before them: their target already held their result.
-    uint64_t unchanged;
+    // Draws made on GL, at once or later: fewer than `draws` when draws whose target already held
+    // their result were left out, more when a version of a texture had to be made again.
+    uint64_t made;
     D3D11_PRIMITIVE_TOPOLOGY topology;
     UINT vertexCount;
 };

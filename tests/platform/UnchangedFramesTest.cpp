@@ -46,12 +46,15 @@ protected:
         a_ = MakeSurface();
         b_ = MakeSurface();
         final_ = {target_, targetView_, MakeView(target_)};
+        // A window's buffer takes the frame by a copy, as the swap chain's does.
+        window_ = MakeTexture(kSize, kSize, DXGI_FORMAT_B8G8R8A8_UNORM, nullptr, D3D11_BIND_RENDER_TARGET);
     }
     void TearDown() override {
         for (Surface* s : {&a_, &b_}) {
             SafeRelease(s->target);
             SafeRelease(s->texture);
         }
+        SafeRelease(window_);
         DeviceTest::TearDown();
     }
 
@@ -81,7 +84,8 @@ protected:
     void Opaque() { SetBlend({0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}); }
 
     static constexpr uint64_t kDrawsPerFrame = 5;
-    // Surface a twice, b once between, then the fixture's target from a; reads the target back.
+    // Surface a twice, b once between, then the fixture's target from a, copied to the window's
+    // buffer; reads that back.
     testimage::Image Frame(const FrameInputs& in) {
         const float black[4] = {0, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
         Opaque();
@@ -100,7 +104,8 @@ protected:
         SetViewport(0, 0, in.lastViewport, in.lastViewport);
         Textured(a_, 0, 0, kSize, kSize, kWhite);
         SetViewport(0, 0, kSize, kSize);
-        return ReadBack(target_);
+        context_->CopySubresourceRegion(window_, 0, 0, 0, 0, target_, 0, nullptr);
+        return ReadBack(window_);
     }
     // The frame with every draw made as it comes: vertices sent through mapped buffers are not
     // kept, so nothing is left out.
@@ -115,12 +120,13 @@ protected:
     // Makes what every texture of the chain holds unknown, as an upload over it does.
     void Scribble() {
         const std::vector<uint32_t> noise(kSize * kSize, 0xff123456);
-        for (ID3D11Texture2D* texture : {a_.texture, b_.texture, target_})
+        for (ID3D11Texture2D* texture : {a_.texture, b_.texture, target_, window_})
             context_->UpdateSubresource(texture, 0, nullptr, noise.data(), kSize * 4, 0);
     }
     static uint64_t Made() { return DisplayDevice_GetDrawCounters().made; }
 
     Surface a_, b_, final_;
+    ID3D11Texture2D* window_ = nullptr;
 };
 
 TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {

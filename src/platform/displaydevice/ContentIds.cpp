@@ -19,6 +19,12 @@ uint64_t Content_OfClear(const float rgba[4], const D3D11_TEXTURE2D_DESC& desc) 
     return key.After(0);
 }
 
+uint64_t Content_OfCopy(uint64_t source, const D3D11_TEXTURE2D_DESC& desc) {
+    ContentKey key;
+    key.Add(desc.Width, desc.Height, desc.Format);
+    return key.After(source);
+}
+
 uint64_t ContentKey::After(uint64_t before) const { return XXH3_64bits_withSeed(bytes_.data(), bytes_.size(), before); }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ uint64_t Content_Fresh();
 uint64_t Content_OfBytes(const void* bytes, size_t size);
 // What a whole clear of a texture so described to `rgba` leaves.
 uint64_t Content_OfClear(const float rgba[4], const D3D11_TEXTURE2D_DESC& desc);
+// What a copy of all of a texture named `source` leaves in one so described.
+uint64_t Content_OfCopy(uint64_t source, const D3D11_TEXTURE2D_DESC& desc);
 
 // The inputs of one step, gathered as bytes; named with what was there before the step.
 class ContentKey {

@@ -784,11 +784,19 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
         AskClear(to, uniform.rgba);
         return;
     }
+    // A copy of all of a texture of its size is named after its source; when the pixels it holds,
+    // under what it waits for, are that copy already, nothing needs copying (nor making the source).
+    const bool all = whole && sourceSubresource == 0 && fw == tw && fh == th;
+    const uint64_t copied = all ? Content_OfCopy(from->content_, td) : Content_Fresh();
+    const auto waiting = record_->pendingClears.find(to);
+    const uint64_t pixels = waiting != record_->pendingClears.end() && waiting->second.colour ? waiting->second.held
+                                                                                             : to->content_;
+    const bool unchanged = all && pixels == copied;
     if (whole) {
         ForgetRecording(to);
         record_->pendingClears.erase(to);
     }
-    to->content_ = Content_Fresh();
+    to->content_ = copied;
     // The copy's pixels are known only when it takes them all from a source whose pixels are.
     if (known) {
         KnownPixels copied = held->second;
@@ -799,6 +807,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     } else {
         record_->knownPixels.erase(to);
     }
+    if (unchanged) return;
     MakePendingClear(from);
     MakePendingClear(to);
     BeforeWrite(to);

@@ -503,7 +503,6 @@ void ID3D11DeviceContext::DrawNow(UINT count, UINT start, const D3D11_RECT& boun
     ++DeviceRecord_Counters().made;
 }
 
-
 void ID3D11DeviceContext::GrowKnownPixels(const D3D11_RECT& bound) {
     for (ID3D11RenderTargetView* view : state_->targets) {
         if (!view) continue;
@@ -639,7 +638,6 @@ struct ScratchPass {
 };
 
 }  // namespace
-
 
 void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4],
                                           const D3D11_RECT* area) {
@@ -787,16 +785,16 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     // A copy of all of a texture of its size is named after its source; when the pixels it holds,
     // under what it waits for, are that copy already, nothing needs copying (nor making the source).
     const bool all = whole && sourceSubresource == 0 && fw == tw && fh == th;
-    const uint64_t copied = all ? Content_OfCopy(from->content_, td) : Content_Fresh();
+    const uint64_t result = all ? Content_OfCopy(from->content_, td) : Content_Fresh();
     const auto waiting = record_->pendingClears.find(to);
     const uint64_t pixels = waiting != record_->pendingClears.end() && waiting->second.colour ? waiting->second.held
                                                                                              : to->content_;
-    const bool unchanged = all && pixels == copied;
+    const bool unchanged = all && pixels == result;
     if (whole) {
         ForgetRecording(to);
         record_->pendingClears.erase(to);
     }
-    to->content_ = copied;
+    to->content_ = result;
     // The copy's pixels are known only when it takes them all from a source whose pixels are.
     if (known) {
         KnownPixels copied = held->second;

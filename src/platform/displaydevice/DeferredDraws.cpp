@@ -68,6 +68,13 @@ bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool ras
     for (const auto* stage : {&s.vertexConstants, &s.pixelConstants})
         for (const ID3D11Buffer* constants : *stage)
             if (constants && constants->shadow_.empty()) return false;
+    // Only draws that follow a clear still waiting are kept (asked again below: making what
+    // the draw samples may make the clear).
+    const auto waits = [this, target] {
+        const auto pending = record_->pendingClears.find(target);
+        return pending != record_->pendingClears.end() && pending->second.colour && !pending->second.depthStencil;
+    };
+    if (!waits()) return false;
     auto& byTarget = recordings_->byTarget;
     const auto kept = [&](ID3D11Texture2D* texture) -> std::shared_ptr<Recording> {
         const auto found = byTarget.find(texture);
@@ -89,9 +96,8 @@ bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool ras
             MakePendingClear(view->texture_);
     }
     for (auto& [slot, version] : versions) version.draws = version.recording->draws.size();
-    const auto pending = record_->pendingClears.find(target);
-    if (pending == record_->pendingClears.end() || !pending->second.colour || pending->second.depthStencil)
-        return false;
+    if (!waits()) return false;
+    const PendingClear& clear = record_->pendingClears.at(target);
 
     const size_t from = std::min((size_t(start) + s.offset / s.stride) * s.stride + s.offset % s.stride,
                                  s.vertexBuffer->shadow_.size());
@@ -103,8 +109,8 @@ bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool ras
     if (!recording) {
         recording = std::make_shared<Recording>();
         recording->texture = target;
-        std::copy(pending->second.rgba, pending->second.rgba + 4, recording->rgba);
-        recording->whole = !pending->second.part;
+        std::copy(clear.rgba, clear.rgba + 4, recording->rgba);
+        recording->whole = !clear.part;
     }
     if (recording->draws.size() >= kMaxRecordedDraws || recording->bytes + bytes > kMaxRecordedBytes) {
         Resolve(target);

@@ -3,7 +3,8 @@
 // made directly with the same sampler and blend (the ratio is what the device's bookkeeping adds;
 // it uses its default way of filling vertex buffers, the CPU copy); and the device's two ways of
 // filling dynamic vertex buffers against each other (argument 0 maps, 1 copies). Every frame ends reading one pixel back, so
-// the rasteriser's work is in the time.
+// the rasteriser's work is in the time; both sides clear to a shade that changes every frame, as
+// the device leaves out a frame that repeats the last.
 #include "platform/window/GameWindow.h"
 #include "platform/displaydevice/BuiltinShaders.h"
 #include "platform/displaydevice/DisplayDevice.h"
@@ -61,6 +62,7 @@ struct Scene {
     std::array<ID3D11Buffer*, 4> constants{};
     ID3D11Buffer* ring = nullptr;
     UINT used = 0;
+    int frame = 0;
 
     bool Start() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -133,7 +135,8 @@ struct Scene {
 
     // One frame through the device, as the vertex batch draws: map, write, unmap, draw.
     void LayerFrame() {
-        const float clear[4] = {0, 0, 0, 1};
+        const float shade = float(++frame % 200) / 255;
+        const float clear[4] = {shade, shade, shade, 1};
         context->ClearRenderTargetView(targetView, clear);
         context->OMSetRenderTargets(1, &targetView, nullptr);
         const D3D11_VIEWPORT viewport = {0, 0, float(kWidth), float(kHeight), 0, 1};
@@ -238,10 +241,12 @@ void BM_QuadsInDirectGl(benchmark::State& state) {
             glGenVertexArrays(1, &vao);
         }
     } direct;
+    int frame = 0;
     for (auto _ : state) {
         glBindFramebuffer(GL_FRAMEBUFFER, direct.framebuffer);
         glDisable(GL_SCISSOR_TEST);
-        const float clear[4] = {0, 0, 0, 1};
+        const float shade = float(++frame % 200) / 255;
+        const float clear[4] = {shade, shade, shade, 1};
         glClearBufferfv(GL_COLOR, 0, clear);
         glEnable(GL_SCISSOR_TEST);
         glViewport(0, 0, kWidth, kHeight);

@@ -124,6 +124,10 @@ protected:
             context_->UpdateSubresource(texture, 0, nullptr, noise.data(), kSize * 4, 0);
     }
     static uint64_t Made() { return DisplayDevice_GetDrawCounters().made; }
+    // Draws are kept only for textures whose runs of draws repeat: a few frames show it.
+    void Settle(const FrameInputs& in) {
+        for (int i = 0; i < 3; ++i) Frame(in);
+    }
 
     Surface a_, b_, final_;
     ID3D11Texture2D* window_ = nullptr;
@@ -133,6 +137,7 @@ TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {
     const FrameInputs in;
     const testimage::Image first = MadeFrame(in);
     EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "first_kept_frame"));
+    Settle(in);
     uint64_t before = Made();
     EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "second_frame"));
     EXPECT_EQ(Made() - before, 0u);
@@ -163,7 +168,7 @@ TEST_F(UnchangedFramesTest, EachChangeOfWhatADrawReadsIsDrawn) {
         SCOPED_TRACE(name);
         const FrameInputs base;
         const testimage::Image before = Frame(base);
-        Frame(base);
+        Settle(base);
         FrameInputs changed = base;
         change(changed);
         const testimage::Image kept = Frame(changed);
@@ -177,8 +182,7 @@ TEST_F(UnchangedFramesTest, EachChangeOfWhatADrawReadsIsDrawn) {
 TEST_F(UnchangedFramesTest, AKeptDrawReadsWhatItsTexturesHeldWhenItWasAsked) {
     const float black[4] = {0, 0, 0, 1}, green[4] = {0, 1, 0, 1};
     const FrameInputs in;
-    Frame(in);
-    Frame(in);
+    Settle(in);
     Into(a_, green);  // a holds green, b is drawn from it and not read yet
     Opaque();
     Into(b_, black);
@@ -200,10 +204,13 @@ TEST_F(UnchangedFramesTest, AKeptDrawReadsWhatItsTexturesHeldWhenItWasAsked) {
 // Draws kept for a target are bounded; a target that goes with draws kept for it lets them go.
 TEST_F(UnchangedFramesTest, ManyDrawsAndATargetThatGoesAreHandled) {
     const float black[4] = {0, 0, 0, 1};
+    Settle(FrameInputs{});
     Opaque();
     Into(final_, black);
+    const uint64_t before = Made();
     for (int i = 0; i < 5000; ++i) Solid(float(i % 64), 0, float(i % 64 + 1), 64, i % 2 ? kWhite : kRed);
     const testimage::Image many = ReadBack(target_);
+    EXPECT_EQ(Made() - before, 5000u);
     for (uint32_t x = 0; x < kSize; ++x) {
         uint32_t pixel;  // the last draw over column x is odd when x is
         std::memcpy(&pixel, &many.rgba[(size_t(32) * kSize + x) * 4], 4);
@@ -213,8 +220,10 @@ TEST_F(UnchangedFramesTest, ManyDrawsAndATargetThatGoesAreHandled) {
     Surface gone;
     gone.texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr, D3D11_BIND_RENDER_TARGET);
     ASSERT_EQ(device_->CreateRenderTargetView(gone.texture, nullptr, &gone.target), S_OK);
-    Into(gone, black);
-    Solid(0, 0, 8, 8, kRed);
+    for (int i = 0; i < 3; ++i) {  // the third run of draws repeats the second and is kept
+        Into(gone, black);
+        Solid(0, 0, 8, 8, kRed);
+    }
     context_->OMSetRenderTargets(1, &targetView_, depthView_);
     SafeRelease(gone.target);
     SafeRelease(gone.texture);

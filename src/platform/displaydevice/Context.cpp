@@ -710,6 +710,9 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
 
 void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[4]) {
     ForgetRecording(texture);
+    auto& ends = texture->ends_;
+    texture->repeats_ = std::find(ends.begin(), ends.end(), texture->content_) != ends.end();
+    ends[texture->endCount_++ % ends.size()] = texture->content_;
     const auto found = record_->knownPixels.find(texture);
     const bool holds = found != record_->knownPixels.end() && std::equal(colour, colour + 4, found->second.rgba);
     if (!holds || !Empty(found->second.changed)) {

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <unordered_map>
@@ -99,17 +100,23 @@ struct ID3D11DeviceContext::State : ContextBindings {
         unitTextures.fill(~0u);
         unitSamplers.fill(~0u);
     }
-    // Binds everything anew, holding the new objects and letting the old go; what GL already
-    // holds is still known.
+    // Binds everything anew, holding the new objects and letting the old go; GL state is sent
+    // again only for what changed.
     void Bind(const ContextBindings& bindings) {
         ContextBindings old = *this;
         static_cast<ContextBindings&>(*this) = bindings;
         ForEachHeld([](auto* object) {
             if (object) object->AddRef();
         });
+        targetsDirty |= targets != old.targets || depth != old.depth;
+        blendDirty |= blend != old.blend || blendFactor != old.blendFactor;
+        depthDirty |= depthStencil != old.depthStencil || stencilRef != old.stencilRef;
+        rasterDirty |= rasterizer != old.rasterizer;
+        viewportDirty |= rasterizer != old.rasterizer || std::memcmp(&viewport, &old.viewport, sizeof viewport) != 0 ||
+                         std::memcmp(&scissor, &old.scissor, sizeof scissor) != 0;
+        texturesDirty |= textures != old.textures || samplers != old.samplers;
+        constantsDirty |= vertexConstants != old.vertexConstants || pixelConstants != old.pixelConstants;
         old.ForEachHeld([](auto*& object) { SafeRelease(object); });
-        targetsDirty = blendDirty = depthDirty = rasterDirty = viewportDirty = true;
-        texturesDirty = constantsDirty = true;
     }
 };
 

@@ -64,7 +64,7 @@ ID3D11DeviceContext::Recordings::~Recordings() {
 bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool rasterised, UINT count, UINT start) {
     State& s = *state_;
     ID3D11Texture2D* target = FollowedTarget();
-    if (!target || s.vertexBuffer->shadow_.empty()) return false;
+    if (!target || !target->repeats_ || s.vertexBuffer->shadow_.empty()) return false;
     for (const auto* stage : {&s.vertexConstants, &s.pixelConstants})
         for (const ID3D11Buffer* constants : *stage)
             if (constants && constants->shadow_.empty()) return false;
@@ -192,7 +192,9 @@ void ID3D11DeviceContext::Replay(const Recording& recording, size_t draws, ID3D1
     // The draws are made from the context's own buffers with the bytes they read; what was bound
     // is bound again after.
     Recordings& r = *recordings_;
+    // Consecutive draws mostly read the same constants: those are sent once.
     const auto scratch = [this](ID3D11Buffer*& buffer, UINT bind, const std::vector<uint8_t>& bytes) {
+        if (buffer && bind == D3D11_BIND_CONSTANT_BUFFER && buffer->shadow_ == bytes) return buffer;
         if (!buffer) {
             D3D11_BUFFER_DESC desc{};
             desc.ByteWidth = UINT(bytes.size());
@@ -204,6 +206,7 @@ void ID3D11DeviceContext::Replay(const Recording& recording, size_t draws, ID3D1
         }
         glBindBuffer(buffer->target_, buffer->name_);
         glBufferData(buffer->target_, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
+        if (bind == D3D11_BIND_CONSTANT_BUFFER) buffer->shadow_ = bytes;  // what the buffer holds now
         return buffer;
     };
     const HeldBindings saved(*state_);

@@ -2,6 +2,7 @@
 
 #include "platform/displaydevice/DeviceTypes.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,12 @@ private:
     bool mapped_ = false;
     // The name of what the texture holds once every clear asked for is made (see ContentIds.h).
     uint64_t content_;
+    // What it held at the ends of its last few runs of draws (each ended by a whole clear), and
+    // whether the last such run ended in one of them: only then are its next draws kept, so that
+    // a texture drawn anew every frame pays nothing for keeping them.
+    std::array<uint64_t, 4> ends_{};
+    uint32_t endCount_ = 0;
+    bool repeats_ = false;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend class IDXGISwapChain;

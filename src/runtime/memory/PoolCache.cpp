@@ -10,6 +10,8 @@ namespace {
 // kMaxCachedElements elements: the large pools keep a few, the small ones many.
 constexpr uint32_t kCacheBytes = 256 * 1024;
 constexpr int32_t kMaxCachedElements = 64;
+// Bytes of the next element of a stack fetched ahead by an allocation.
+constexpr uint32_t kPrefetchedBytes = 256;
 
 // Trivial to make and to destroy, so that the fast path reaches it with no initialisation check;
 // `CacheOwner` gives it back when the thread ends.
@@ -89,9 +91,15 @@ void* PoolCache_Alloc(CBucketBase* pool, int slot) {
     void* element = stack.items[--count];
     stack.count.store(count, std::memory_order_relaxed);
     // The elements waiting here were mostly freed by a sweep long ago and have left the processor's
-    // caches; the next one is known without reading it, so its line is fetched now, for writing,
-    // and is there when the next allocation of this size fills it.
-    if (count > 0) __builtin_prefetch(stack.items[count - 1], 1);
+    // caches; the next one is known without reading it, so its lines are fetched now, for writing,
+    // and are there when the next allocation of this size fills it: a new array or member table
+    // writes most lines of its element. Larger blocks are fetched only up to a bound, the rest as
+    // it is written.
+    if (count > 0) {
+        const char* next = static_cast<const char*>(stack.items[count - 1]);
+        const uint32_t bytes = std::min(pool->ElementSize(), kPrefetchedBytes);
+        for (uint32_t line = 0; line < bytes; line += 64) __builtin_prefetch(next + line, 1);
+    }
     return element;
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/memory/MemoryManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 
@@ -40,6 +41,19 @@ int32_t GCSlotTable::PopFreeSlot(int32_t rangeStart, int32_t rangeEnd) {
     return -1;
 }
 
+int32_t GCSlotTable::FirstFreeSlot(int32_t from, int32_t to) const {
+    // Thirty-two slots a word: after a compaction the scan starts below tens of thousands of
+    // packed objects.
+    for (int32_t slot = from; slot < to; slot = (slot | 31) + 1) {
+        const uint32_t free = ~occupied[slot >> 5] & (~0u << (slot & 31));
+        if (free) {
+            const int32_t found = (slot & ~31) + std::countr_zero(free);
+            return found < to ? found : -1;
+        }
+    }
+    return -1;
+}
+
 int32_t GCSlotTable::ScanForFreeSlot(int32_t rangeStart, int32_t rangeEnd) const {
     const int32_t hint = lowestFreeHint;
     // From the hint up to the range, then above the range, then what lies below the hint on either
@@ -53,9 +67,8 @@ int32_t GCSlotTable::ScanForFreeSlot(int32_t rangeStart, int32_t rangeEnd) const
         {0, std::min(hint, rangeStart)},
     };
     for (const auto& span : spans) {
-        for (int32_t slot = span.from; slot < span.to; ++slot) {
-            if (!entries[slot]) return slot;
-        }
+        const int32_t slot = FirstFreeSlot(span.from, span.to);
+        if (slot >= 0) return slot;
     }
     return -1;
 }

@@ -54,6 +54,8 @@ private:
     void Grow(int32_t rangeSize);
     int32_t PopFreeSlot(int32_t rangeStart, int32_t rangeEnd);
     int32_t ScanForFreeSlot(int32_t rangeStart, int32_t rangeEnd) const;
+    // The lowest free slot in [from, to), found from the occupied bits; -1 when there is none.
+    int32_t FirstFreeSlot(int32_t from, int32_t to) const;
 };
 
 extern GCSlotTable g_GCSlotTable;

@@ -189,6 +189,32 @@ TEST_F(SlotTable, FindsAFreeSlotBelowTheHintThatTheStackDropped) {
     EXPECT_EQ(table_.capacity, 128);
 }
 
+// With the stack of free slots emptied, as compaction leaves it, free slots are found by the scan,
+// which reads the occupied bits a word at a time: across whole occupied words, and not past the
+// end of a span that stops inside a word.
+TEST_F(SlotTable, TheScanFindsFreeSlotsAcrossAndWithinOccupiedWords) {
+    std::vector<TVObjectBase*> objects;
+    for (int i = 0; i < 100; ++i) objects.push_back(Enter());
+    const auto scanFrom = [&](int32_t released, int32_t hint) {
+        if (released >= 0) table_.Release(objects[released]);
+        table_.ClearFreeSlots();
+        table_.lowestFreeHint = hint;
+        TVObjectBase* object = Enter();
+        if (released >= 0) objects[released] = object;
+        return object->gcSlot;
+    };
+    EXPECT_EQ(scanFrom(64, 0), 64);
+    EXPECT_EQ(scanFrom(31, 0), 31);
+    EXPECT_EQ(scanFrom(33, 33), 33);
+    // Slot 62 lies in the range, and the span below the range ends at 61, in the same word.
+    g_GC.rangeStart = 61;
+    g_GC.rangeEnd = 64;
+    EXPECT_EQ(scanFrom(62, 0), 100);
+    g_GC.rangeStart = g_GC.rangeEnd = 0;
+    EXPECT_EQ(scanFrom(-1, 40), 62);
+    ExpectOccupiedBitsMatchEntries();
+}
+
 TEST_F(ObjectTest, RegistrationGivesTheAllocationGenerationAndWidensItsRange) {
     g_GC.allocationGeneration = GC_LOAD_GENERATION;
     TVObjectBase* object = NewStruct();

@@ -379,6 +379,24 @@ bool BlockSize(void* pointer, size_t* size) {
     return false;
 }
 
+// Moves the block of the given size to a new one of `size` bytes, cleared past the old contents,
+// and frees it with freeBlock once that is made; frees it and answers null for a size of 0. A
+// failed allocation leaves it as it was and answers null; the caller reports it.
+template <typename FreeBlock>
+void* ResizeBlock(void* pointer, size_t oldSize, size_t size, FreeBlock&& freeBlock) {
+    if (size == oldSize) return pointer;
+    if (size == 0) {
+        freeBlock(pointer);
+        return nullptr;
+    }
+    void* result = AllocUnreported(size, true);
+    if (result) {
+        std::memcpy(result, pointer, std::min(oldSize, size));
+        freeBlock(pointer);
+    }
+    return result;
+}
+
 }  // namespace
 
 // ---- Services for the pools -------------------------------------------------------------------
@@ -470,7 +488,12 @@ void MemoryManager_Free(void* pointer) {
 void* MemoryManager_Realloc(void* pointer, size_t size, const char* file, int line) {
     if (!pointer) return MemoryManager_Alloc(size, file, line, true);
     void* result = nullptr;
-    {
+    // An element of the manager's own pools is moved without a lock, as it is freed without one:
+    // arrays grow through here, element by element.
+    if (const PagePool found = FindPagePool(pointer); found.slot >= 0) {
+        result = ResizeBlock(pointer, found.pool->ElementSize(), size,
+                             [found](void* block) { PoolCache_Free(found.pool, found.slot, block); });
+    } else {
         MutexLock lock(ReallocLockFor(pointer));
         size_t oldSize = 0;
         if (!BlockSize(pointer, &oldSize)) {
@@ -478,18 +501,9 @@ void* MemoryManager_Realloc(void* pointer, size_t size, const char* file, int li
             g_ReleaseConsole->Output("Why are we reallocing a block that we didn't alloc?!\n");
             MemoryManager_StopProcess();
         }
-        if (size == oldSize) return pointer;
-        if (size == 0) {
-            FreeLocked(pointer);
-            return nullptr;
-        }
-        result = AllocUnreported(size, true);
-        if (result) {
-            std::memcpy(result, pointer, std::min(oldSize, size));
-            FreeLocked(pointer);
-        }
+        result = ResizeBlock(pointer, oldSize, size, FreeLocked);
     }
-    if (!result) ReportAllocFailure(size);
+    if (!result && size != 0) ReportAllocFailure(size);
     return result;
 }
 

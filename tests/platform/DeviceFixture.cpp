@@ -2,6 +2,7 @@
 
 #include "platform/window/GameWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,17 @@ namespace devicetest {
 void SetFloat(int32_t* word, float value) { std::memcpy(word, &value, 4); }
 
 std::array<float, 16> Identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+std::array<float, 16> PixelOrtho(float w, float h) { return {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1}; }
+
+Constants With(const std::array<float, 16>& wvp) {
+    Constants c;
+    const auto identity = Identity();
+    std::copy(identity.begin(), identity.end(), c.matrices.begin());
+    std::copy(identity.begin(), identity.end(), c.matrices.begin() + 16);
+    std::copy(wvp.begin(), wvp.end(), c.matrices.begin() + 32);
+    return c;
+}
 
 void DeviceTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -36,6 +36,10 @@ struct Constants {
 };
 void SetFloat(int32_t* word, float value);
 std::array<float, 16> Identity();
+// Row-vector orthographic projection of a w x h pixel space with y down onto clip space.
+std::array<float, 16> PixelOrtho(float w, float h);
+// Identity world and world-view matrices with the given world-view-projection.
+Constants With(const std::array<float, 16>& wvp);
 
 // A 64 x 64 offscreen window with a device, its context and a 64 x 64 RGBA8 render target bound
 // with a viewport over all of it. GL errors stop the test process.

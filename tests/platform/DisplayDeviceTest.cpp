@@ -16,20 +16,6 @@ testimage::Image Filled(uint32_t width, uint32_t height, uint32_t colour) {
     return image;
 }
 
-// Row-vector orthographic projection of a w x h pixel space with y down onto clip space.
-std::array<float, 16> PixelOrtho(float w, float h) {
-    return {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
-}
-
-Constants With(const std::array<float, 16>& wvp) {
-    Constants c;
-    const auto identity = Identity();
-    std::copy(identity.begin(), identity.end(), c.matrices.begin());
-    std::copy(identity.begin(), identity.end(), c.matrices.begin() + 16);
-    std::copy(wvp.begin(), wvp.end(), c.matrices.begin() + 32);
-    return c;
-}
-
 TEST_F(DeviceTest, ClearsReadBackExactlyAndIgnoreScissorAndWriteMask) {
     const float colour[4] = {1.0f, 128 / 255.0f, 0.0f, 1.0f};
     context_->ClearRenderTargetView(targetView_, colour);

@@ -12,17 +12,6 @@ namespace {
 
 constexpr uint32_t kRed = 0xff0000ff, kWhite = 0xffffffff, kYellow = 0xff00ffff;
 
-std::array<float, 16> PixelOrtho(float w, float h) { return {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1}; }
-
-Constants With(const std::array<float, 16>& wvp) {
-    Constants c;
-    const auto identity = Identity();
-    std::copy(identity.begin(), identity.end(), c.matrices.begin());
-    std::copy(identity.begin(), identity.end(), c.matrices.begin() + 16);
-    std::copy(wvp.begin(), wvp.end(), c.matrices.begin() + 32);
-    return c;
-}
-
 // What one frame is drawn from; each field changes one thing a draw reads.
 struct FrameInputs {
     float clearA[4] = {0.25f, 0, 0, 1};

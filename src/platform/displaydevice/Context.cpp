@@ -486,7 +486,7 @@ void ID3D11DeviceContext::DrawNow(UINT count, UINT start, const D3D11_RECT& boun
     if (!buffer->shadow_.empty() && buffer->desc_.Usage == D3D11_USAGE_DYNAMIC) {
         // A CPU-copied buffer sends the bytes this draw reads: a no-overwrite map leaves what
         // was drawn before as it was, so nothing else can be stale.
-        const size_t from = size_t(first) * s.stride + base;
+        const size_t from = s.VertexByte(start);
         const size_t bytes = std::min(size_t(count) * s.stride, buffer->shadow_.size() - std::min(from, buffer->shadow_.size()));
         glBindBuffer(GL_ARRAY_BUFFER, buffer->name_);
         // An unsynchronised map of just these bytes: a plain sub-data write into a buffer that

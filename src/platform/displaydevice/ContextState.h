@@ -56,6 +56,8 @@ struct ContextBindings {
     UINT stride = 0, offset = 0;
     D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
 
+    // Where vertex `start` of a draw begins in the bound vertex buffer, in bytes.
+    size_t VertexByte(UINT start) const { return (size_t(start) + offset / stride) * stride + offset % stride; }
     // Calls `f` with a reference to every object pointer.
     template <class F>
     void ForEachHeld(F&& f) {

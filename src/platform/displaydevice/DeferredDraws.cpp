@@ -99,8 +99,7 @@ bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool ras
     if (!waits()) return false;
     const PendingClear& clear = record_->pendingClears.at(target);
 
-    const size_t from = std::min((size_t(start) + s.offset / s.stride) * s.stride + s.offset % s.stride,
-                                 s.vertexBuffer->shadow_.size());
+    const size_t from = std::min(s.VertexByte(start), s.vertexBuffer->shadow_.size());
     const size_t size = std::min(size_t(count) * s.stride, s.vertexBuffer->shadow_.size() - from);
     size_t bytes = size;
     for (const auto* stage : {&s.vertexConstants, &s.pixelConstants})

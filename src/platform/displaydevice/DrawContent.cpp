@@ -34,8 +34,7 @@ uint64_t ID3D11DeviceContext::DrawnContent(uint64_t before, const D3D11_RECT& bo
             s.viewport.MaxDepth);
     for (const auto& attribute : s.layout->attributes_) key.Add(attribute.location, attribute.format, attribute.offset);
     // The vertices read, wherever in the buffer they are: a batch appends each frame's further on.
-    const size_t from = (size_t(start) + s.offset / s.stride) * s.stride + s.offset % s.stride;
-    addBuffer(s.vertexBuffer, from, size_t(count) * s.stride);
+    addBuffer(s.vertexBuffer, s.VertexByte(start), size_t(count) * s.stride);
     for (const auto* stage : {&s.vertexConstants, &s.pixelConstants})
         for (const ID3D11Buffer* constants : *stage) addBuffer(constants, 0, constants ? constants->desc_.ByteWidth : 0);
     for (UINT i = 0; i < kTextureSlots; ++i) {

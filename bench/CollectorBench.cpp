@@ -9,7 +9,10 @@
 // (budget_ratio) and over the steps that only mark (marking_step_budget_ratio); a step that
 // finishes a collection also sweeps, promotes and compacts, and is reported apart. The frame's
 // mean and 99th percentile are also given as ratios to the same frame made of plain heap blocks,
-// timed in the same run frame by frame beside it.
+// timed in the same run frame by frame beside it. What bounds those two figures is reported too:
+// the share of frames whose step marked up to the budget's deadline, and the frames that finish a
+// collection of generation 2 or older (their share of the frames, their times, and what they add
+// to the mean).
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
@@ -34,6 +37,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -292,6 +296,13 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     // started, and a step that starts one begins from none.
     int64_t markedInMarkingSteps = 0;
     std::vector<double> frameCpu, frameWall, plainCpu;
+    // The frames that finish a collection of generation 2 or older: they sweep, promote and compact
+    // the whole heap's slots in one step, and once they are more than 1% of the frames the 99th
+    // percentile is one of them.
+    std::vector<double> oldFinishCpu;
+    // Steps of a collection still marking that ran to the budget's deadline rather than stopping
+    // when the work ran out.
+    int64_t markingToDeadline = 0;
     frameCpu.reserve(size_t(state.max_iterations));
     frameWall.reserve(size_t(state.max_iterations));
     plainCpu.reserve(size_t(state.max_iterations));
@@ -313,6 +324,8 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
         const double microseconds = std::chrono::duration<double, std::micro>(end - start).count();
         state.SetIterationTime(frameWall.back() / 1e6);
         (g_GC.finishedThisStep ? finishing : marking) += microseconds;
+        if (g_GC.finishedThisStep && g_GC.generationCollected >= 2) oldFinishCpu.push_back(frameCpu.back());
+        if (!g_GC.finishedThisStep && microseconds >= double(kBudgetMicroseconds)) ++markingToDeadline;
         if (!g_GC.finishedThisStep) markedInMarkingSteps += g_GC.visited - visitedBefore;
         finished += g_GC.finishedThisStep;
         worst = std::max(worst, microseconds);
@@ -331,6 +344,11 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     state.counters["step_worst_us"] = worst;
     state.counters["frames_per_collection"] = finished ? frames / double(finished) : frames;
     state.counters["live_objects_end"] = g_GCSlotTable.liveCount;
+    state.counters["marking_to_deadline_fraction"] = double(markingToDeadline) / frames;
+    state.counters["old_finish_fraction"] = double(oldFinishCpu.size()) / frames;
+    state.counters["old_finish_share_of_mean_us"] =
+        std::accumulate(oldFinishCpu.begin(), oldFinishCpu.end(), 0.0) / frames;
+    FrameTimeCounters(state, "old_finish_cpu", std::move(oldFinishCpu));
     const FrameTimes cpu = FrameTimeCounters(state, "frame_cpu", std::move(frameCpu));
     FrameTimeCounters(state, "frame_wall", std::move(frameWall));
     const FrameTimes baseline = FrameTimeCounters(state, "plain_frame_cpu", std::move(plainCpu));

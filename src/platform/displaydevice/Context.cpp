@@ -310,9 +310,8 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     if (!s.vertexShader || !s.pixelShader || !Topology(s.topology, &mode) || count == 0) return;
     if (!s.targets[0] && !s.depth) return;
     if (!s.layout || !s.vertexBuffer || s.stride == 0) return;
-    if (!Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_, s.pixelShader->name_,
-                 s.pixelShader->id_, s.program))
-        return;
+    const GLuint program = LinkedProgram();
+    if (!program) return;
 
     // The pixels the draw may change: its viewport's, within its scissor and its limit.
     const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
@@ -334,17 +333,22 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             if (view) BeforeWrite(view->texture_);
         if (s.depth) BeforeWrite(s.depth->texture_);
         FollowContent(bound, rasterised, count, start);
-        DrawNow(count, start, bound, clipped, rasterised);
+        DrawNow(program, count, start, bound, clipped, rasterised);
     }
     GrowKnownPixels(bound);
 }
 
-void ID3D11DeviceContext::DrawNow(UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised) {
+GLuint ID3D11DeviceContext::LinkedProgram() {
+    State& s = *state_;
+    return Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_, s.pixelShader->name_,
+                   s.pixelShader->id_, s.program);
+}
+
+void ID3D11DeviceContext::DrawNow(GLuint program, UINT count, UINT start, const D3D11_RECT& bound, bool clipped,
+                                  bool rasterised) {
     State& s = *state_;
     GLenum mode = GL_POINTS;
     Topology(s.topology, &mode);
-    const GLuint program = Program(*record_, s.vertexShader->name_, s.vertexShader->id_, s.vertexShader->inputs_,
-                                   s.pixelShader->name_, s.pixelShader->id_, s.program);
     const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
     if (s.targetsDirty) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);

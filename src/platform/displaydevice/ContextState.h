@@ -184,6 +184,12 @@ struct ID3D11DeviceContext::Recordings {
         ID3D11RenderTargetView* target = nullptr;
         ID3D11ShaderResourceView* view = nullptr;
         bool busy = false;
+
+        void Release() {
+            SafeRelease(view);
+            SafeRelease(target);
+            SafeRelease(texture);
+        }
     };
     std::unordered_map<ID3D11Texture2D*, std::shared_ptr<Recording>> byTarget;
     ID3D11Buffer* vertices = nullptr;

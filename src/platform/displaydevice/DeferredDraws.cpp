@@ -54,11 +54,7 @@ void AddSampled(std::vector<ID3D11Texture2D*>& sampled, ID3D11Texture2D* texture
 ID3D11DeviceContext::Recordings::~Recordings() {
     SafeRelease(vertices);
     for (auto*& buffer : constants) SafeRelease(buffer);
-    for (Scratch& spare : scratch) {
-        SafeRelease(spare.view);
-        SafeRelease(spare.target);
-        SafeRelease(spare.texture);
-    }
+    for (Scratch& spare : scratch) spare.Release();
 }
 
 bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool rasterised, UINT count, UINT start) {
@@ -174,10 +170,7 @@ void ID3D11DeviceContext::Resolve(ID3D11Texture2D* texture) {
     r.made.clear();
     for (Recordings::Scratch& spare : r.scratch) spare.busy = false;
     while (r.scratch.size() > kKeptScratch) {
-        Recordings::Scratch& spare = r.scratch.back();
-        SafeRelease(spare.view);
-        SafeRelease(spare.target);
-        SafeRelease(spare.texture);
+        r.scratch.back().Release();
         r.scratch.pop_back();
     }
 }
@@ -221,7 +214,8 @@ void ID3D11DeviceContext::Replay(const Recording& recording, size_t draws, ID3D1
             (i < kConstantSlots ? bindings.vertexConstants[i] : bindings.pixelConstants[i - kConstantSlots]) = constants;
         }
         state_->Bind(bindings);
-        DrawNow(draw.count, 0, draw.bound, draw.clipped, draw.rasterised);
+        // Linked when the draw was kept.
+        DrawNow(LinkedProgram(), draw.count, 0, draw.bound, draw.clipped, draw.rasterised);
     }
     state_->Bind(saved.get());
 }

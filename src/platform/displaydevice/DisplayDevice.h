@@ -325,9 +325,11 @@ private:
     void BeforeWrite(ID3D11Texture2D* texture);
     // Drops the kept draws of a texture whose pixels are replaced whole or that goes.
     void ForgetRecording(ID3D11Texture2D* texture);
-    // Makes a draw with what is bound, `bound` being the pixels it may change (scissored to them
-    // when `clipped`); draws nothing but state when not `rasterised`.
-    void DrawNow(UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised);
+    // The program of the bound shader pair, linked on its first use; 0 when the pair does not link.
+    uint32_t LinkedProgram();
+    // Makes a draw with what is bound and its program, `bound` being the pixels it may change
+    // (scissored to them when `clipped`); draws nothing but state when not `rasterised`.
+    void DrawNow(uint32_t program, UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised);
     // What is known of the targets' pixels grows by what a draw may have changed.
     void GrowKnownPixels(const D3D11_RECT& bound);
     // Makes the pending clears of what the next draw reads or writes.

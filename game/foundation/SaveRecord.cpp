@@ -118,19 +118,23 @@ void StoreFieldMap(const Code& code, const SaveRecord& record, const Value& fiel
     code.Call<"ds_map_destroy">(map);
 }
 
+void SetAside(const Code& code, const Value& source) {
+    const std::string name = SourceName(source);
+    if (source.IsString() && code.Call<"file_exists">(source).Truth()) {
+        const std::string bad = name + ".bad";
+        code.Call<"file_delete">(bad);
+        code.Call<"file_rename">(source, bad);
+        Log("Save file \"%s\" cannot be read; kept as \"%s\" and treated as missing", name.c_str(), bad.c_str());
+    } else {
+        Log("Save file \"%s\" cannot be read; treated as missing", name.c_str());
+    }
+}
+
 LoadOutcome LoadRecord(const Code& code, const SaveRecord& record, const Value& source) {
     LoadOutcome outcome;
     const Value loaded = ReadSaveMap(code, source);
     if (!code.Call<"ds_exists">(loaded, DS_TYPE_MAP).Truth()) {
-        const std::string name = SourceName(source);
-        if (source.IsString() && code.Call<"file_exists">(source).Truth()) {
-            const std::string bad = name + ".bad";
-            code.Call<"file_delete">(bad);
-            code.Call<"file_rename">(source, bad);
-            Log("Save file \"%s\" cannot be read; kept as \"%s\" and treated as missing", name.c_str(), bad.c_str());
-        } else {
-            Log("Save file \"%s\" cannot be read; treated as missing", name.c_str());
-        }
+        SetAside(code, source);
         return outcome;
     }
     outcome.loaded = true;

@@ -35,6 +35,10 @@ Value ReadFieldMap(const Code& code, const SaveRecord& record, const Value& fiel
 // Stores the map's text in the field and destroys the map.
 void StoreFieldMap(const Code& code, const SaveRecord& record, const Value& field, const Value& map);
 
+// Renames a save file that cannot be read to "<name>.bad" (replacing an older one) and logs it; a
+// buffer is only logged.
+void SetAside(const Code& code, const Value& source);
+
 // What a load found in the file.
 struct LoadOutcome {
     bool loaded = false;

@@ -1,7 +1,7 @@
 // Fills the slot record from a slot's file, or from a buffer of a slot file's bytes. Every load
 // starts from a new slot's values, so that nothing of a slot loaded before leaks into this one; a
-// slot file that cannot be read leaves the record as a new slot, and the save-file screen then
-// shows the slot as empty.
+// slot file that cannot be read (also one whose level map is damaged) is set aside and leaves the
+// record as a new slot, and the save-file screen then shows the slot as empty.
 #include "foundation/SaveRecord.h"
 
 #include <string>
@@ -18,14 +18,24 @@ bool IsStatEntry(const Code& code, const Value& entry) {
     return code.Call<"is_array">(entry).Truth() && code.Call<"array_length">(entry).Real() == kStatEntrySize;
 }
 
+enum class Levels { Sound, Repaired, Damaged };
+
 // Replaces every level stat entry that is not an array of eight by the new slot's entry for that
-// level (or a fresh one). Whether any was replaced.
-bool RepairLevelEntries(const Code& code, const Value& defaultLevels) {
+// level (or a fresh one). Levels are keyed by text: a key of another kind marks the map as damaged,
+// and so does a walk that does not end after one step per entry, which such a key can cause (the
+// map finds the key it steps from by comparing values, and a number equals the text it parses as).
+Levels RepairLevelEntries(const Code& code, const Value& defaultLevels) {
     const Value levels = ReadFieldMap(code, SlotRecord(), kLevelsField);
+    const int size = int(code.Call<"ds_map_size">(levels).Real());
     std::vector<Value> keys;
-    for (Value key = code.Call<"ds_map_find_first">(levels); !key.IsUndefined();
-         key = code.Call<"ds_map_find_next">(levels, key)) {
-        keys.push_back(key);
+    Value next = code.Call<"ds_map_find_first">(levels);
+    for (; !next.IsUndefined() && next.IsString() && int(keys.size()) < size;
+         next = code.Call<"ds_map_find_next">(levels, next)) {
+        keys.push_back(next);
+    }
+    if (!next.IsUndefined()) {
+        code.Call<"ds_map_destroy">(levels);
+        return Levels::Damaged;
     }
     const Value defaults = code.Call<"ds_map_create">();
     code.Call<"ds_map_read">(defaults, defaultLevels);
@@ -43,7 +53,7 @@ bool RepairLevelEntries(const Code& code, const Value& defaultLevels) {
     } else {
         code.Call<"ds_map_destroy">(levels);
     }
-    return repaired;
+    return repaired ? Levels::Repaired : Levels::Sound;
 }
 
 Value scr_load_savefile(const Script& s) {
@@ -53,7 +63,13 @@ Value scr_load_savefile(const Script& s) {
     const Value defaultLevels = s.Get(Global<"savefile">).At(kLevelsField);
     LoadOutcome outcome = LoadRecord(s, SlotRecord(), source);
     if (!outcome.loaded) return Value();
-    if (RepairLevelEntries(s, defaultLevels)) outcome.repaired.push_back("levels");
+    const Levels levels = RepairLevelEntries(s, defaultLevels);
+    if (levels == Levels::Damaged) {
+        SetAside(s, source);
+        s.CallScript<"scr_new_savefile">();
+        return Value();
+    }
+    if (levels == Levels::Repaired) outcome.repaired.push_back("levels");
     ReportRepairs(s, source, outcome.repaired);
     return Value();
 }

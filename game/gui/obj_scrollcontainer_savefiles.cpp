@@ -1,6 +1,7 @@
 // The list of save slots: the slot buttons and a summary panel of each slot's time, deaths and
-// progress, refreshed whenever the list takes the focus. "menu_back" returns to the main menu, or
-// in copy mode to the file menu; the summaries fade exactly with the list.
+// progress, refreshed whenever the list takes the focus; a slot whose file could not be read is
+// named in a message over the list. "menu_back" returns to the main menu, or in copy mode to the
+// file menu; the summaries fade exactly with the list.
 #include "gui/GuiTree.h"
 #include "gui/SaveFilePanels.h"
 
@@ -14,6 +15,7 @@ using namespace game::gui;
 constexpr int kSlots = 3;
 constexpr int kTotalTime = 2, kTotalDeaths = 3;
 constexpr int kDelayToMainMenu = 30;
+constexpr int kDialogMessage = 1141;  // obj_GUI_dialog_message
 
 void SavefilesCreate(const Code& code) {
     SaveFilePanelCreate(code);
@@ -23,13 +25,16 @@ void SavefilesCreate(const Code& code) {
 }
 
 // A slot whose file the loader set aside as damaged shows as empty, like a slot without a file.
-void ShowSummary(const Code& button, const std::string& n) {
+// Whether this load set it aside.
+bool ShowSummary(const Code& button, const std::string& n) {
     const char* const kTexts[] = {"/Text_Stats_1", "/Text_Stats_2", "/Text_Stats_3"};
     const std::string file = n + ".sav";
     Value texts[] = {"", "", ""};
+    bool setAside = false;
     if (button.Call<"file_exists">(file).Truth()) {
         button.CallScript<"scr_load_savefile">(n);
-        if (button.Call<"file_exists">(file).Truth()) {
+        setAside = !button.Call<"file_exists">(file).Truth();
+        if (!setAside) {
             const Value save = button.Get(Global<"savefile">);
             texts[0] = button.CallScript<"str">("ui.menu.time", Value()).Text() + ": " +
                        button.CallScript<"scr_ticks_to_timer">(save.At(kTotalTime)).Text();
@@ -39,14 +44,30 @@ void ShowSummary(const Code& button, const std::string& n) {
         }
     }
     for (int k = 0; k < 3; ++k) SetOnFound(button, ("Container_Texts_" + n + kTexts[k]).c_str(), Var<"text">, texts[k]);
+    return setAside;
+}
+
+// The player learns once, over the list, which slots lost their files: the file is gone from then
+// on, so the next visit shows the slots as plainly empty.
+void TellSetAside(const Code& code, const std::string& slots, int count) {
+    const Value arguments = code.Call<"@@NewObject@@">("slots", slots, "count", count);
+    const Value text = code.CallScript<"str">("ui.menu.save_unreadable", arguments);
+    code.CallScript<"scr_GUI_dialog">(kDialogMessage, "Dialog_Save_Unreadable", text);
 }
 
 void SavefilesGained(const Code& code) {
     code.EventInherited();
     const Value list = code.Get(Var<"list_savefiles">);
+    std::string setAside;
+    int count = 0;
     for (int i = 0; Less(i, code.Call<"ds_list_size">(list).Real()); ++i) {
-        code.With(code.Call<"ds_list_find_value">(list, i), [&](const Code& button) { ShowSummary(button, std::to_string(i + 1)); });
+        const std::string n = std::to_string(i + 1);
+        code.With(code.Call<"ds_list_find_value">(list, i), [&](const Code& button) {
+            if (!ShowSummary(button, n)) return;
+            setAside += (count++ == 0 ? "" : ", ") + n;
+        });
     }
+    if (count > 0) TellSetAside(code, setAside, count);
 }
 
 void BackToMainMenu(const Code& code) {

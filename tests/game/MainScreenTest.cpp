@@ -234,6 +234,49 @@ TEST(MainScreen, QuitEndsTheGame) {
     EXPECT_FALSE(quitting.game.running());
 }
 
+// A slot file that the list's load sets aside as damaged (here: number keys beside the level keys)
+// is named in a message over the list, once: the slot then shows as empty, and confirm closes the
+// message and gives the list back.
+TEST(MainScreen, ASlotThatCannotBeReadIsNamedOverTheList) {
+    MainScreen title([](MainScreen& prepared) {
+        prepared.WriteSlot("1", 12);
+        prepared.WriteSlot("2", 7);
+        harness::GameHarness& game = prepared.game;
+        const Value levels = game.call("ds_map_create");
+        game.call("ds_map_read", {levels, game.call("array_get", {game.global("savefile"), Num(1)})});
+        for (int k = 0; k < 5; ++k) game.call("ds_map_set", {levels, Num(k), game.call("array_create", {Num(8), Num(0)})});
+        game.call("array_set", {game.global("savefile"), Num(1), game.call("ds_map_write", {levels})});
+        game.call("ds_map_destroy", {levels});
+        game.call("scr_save_savefile");
+    });
+    title.Press(kKeySpace);
+    ASSERT_TRUE(title.game.run_until([&] { return !title.game.instances("obj_GUI_dialog_message").empty(); }, 60));
+    const int message = title.game.instances("obj_GUI_dialog_message").at(0);
+    EXPECT_EQ(title.Str(title.ChildId(message, "Text"), "text"),
+              "Save file 2 could not be read.\nIt has been set aside, and the slot is empty now.");
+    EXPECT_FALSE(title.Exists("2.sav"));
+    EXPECT_TRUE(title.Exists("2.sav.bad"));
+    const int list = title.At("|/Savefiles");
+    const auto stats = [&](int slot) {
+        const int panel = title.ChildId(list, "Container_Texts_" + std::to_string(slot));
+        return title.Str(title.ChildId(panel, "Text_Stats_2"), "text");
+    };
+    EXPECT_EQ(stats(1), "Deaths: 12");
+    EXPECT_EQ(stats(2), "");
+    title.game.run(30);
+    EXPECT_TRUE(title.Capture("game_main_save_set_aside"));
+
+    title.Press(kKeySpace);
+    ASSERT_TRUE(title.game.run_until([&] { return title.game.instances("obj_GUI_dialog_message").empty(); }, 10));
+    EXPECT_TRUE(title.Active("|/Savefiles/Save_File_1"));
+    EXPECT_EQ(title.game.global("savefile_current").Text(), "2") << "the last slot written, not one pressed";
+    title.Press(kKeyEscape);
+    title.game.run(40);
+    title.Press(kKeySpace);
+    title.game.run(40);
+    EXPECT_TRUE(title.game.instances("obj_GUI_dialog_message").empty()) << "told once";
+}
+
 // Copy from slot 1 to slot 3: the file menu's copy puts the list into copy mode, and the slot then
 // pressed receives slot 1's save; the list is back at rest on that slot.
 TEST(MainScreen, CopyWritesTheFirstSlotsSaveIntoTheThird) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -290,27 +292,39 @@ TEST_F(SaveFilesTest, DamagedFilesAreSetAsideAndTheGameGoesOn) {
         bool readable;
         double deaths;  // field 3 of the slot record after the load
     };
-    // The four unreadable files, then the two readable ones of the record at hand.
-    const auto cases = [&](const std::string& good, const std::string& wrongKinds, const char* lastName,
-                           const std::string& last) {
-        return std::vector<Case>{
+    // The four unreadable files, then those of the record at hand.
+    const auto cases = [&](const std::string& good, const std::string& wrongKinds, std::vector<Case> own) {
+        std::vector<Case> all = {
             {"empty", "", "", false, 0},
             {"truncated", good.substr(0, good.size() / 2), "", false, 0},
             {"not zlib", "this is no zlib stream", "", false, 0},
             {"zlib of no map text", "", "no map text at all", false, 0},
             {"wrong field kinds", "", wrongKinds, true, 0},
-            {lastName, "", last, true, 9},
         };
+        all.insert(all.end(), own.begin(), own.end());
+        return all;
     };
 
-    // The slot: a text where a number belongs, and a stat entry that is no array of eight.
-    const Value levels = game_->call("ds_map_create");
-    game_->call("ds_map_read", {levels, Field("savefile", 1)});
-    game_->call("ds_map_set", {levels, Value::Of("0-3"), game_->call("Array", {Value::Of(1), Value::Of(2)})});
-    const Value badLevels = game_->call("ds_map_write", {levels});
-    game_->call("ds_map_destroy", {levels});
-    for (const Case& c : cases(goodSlot, Edited("1.sav", "__total_deaths", text), "short stat entry",
-                               Edited("1.sav", "__levels", badLevels))) {
+    // The slot: a text where a number belongs, a stat entry that is no array of eight, and number
+    // keys beside the levels' text keys, which a walk of the keys by find-next cannot pass (a
+    // number equals the text that parses as it).
+    const auto levelsWith = [&](const std::vector<std::pair<Value, Value>>& entries) {
+        const Value levels = game_->call("ds_map_create");
+        game_->call("ds_map_read", {levels, Field("savefile", 1)});
+        for (const auto& [key, entry] : entries) game_->call("ds_map_set", {levels, key, entry});
+        const Value written = game_->call("ds_map_write", {levels});
+        game_->call("ds_map_destroy", {levels});
+        return Edited("1.sav", "__levels", written);
+    };
+    std::vector<std::pair<Value, Value>> numberKeys;
+    for (int k = 0; k < 5; ++k) {
+        numberKeys.emplace_back(Value::Of(k), game_->call("array_create", {Value::Of(8), Value::Of(0)}));
+    }
+    for (const Case& c : cases(goodSlot, Edited("1.sav", "__total_deaths", text),
+                               {{"number keys beside the level keys", "", levelsWith(numberKeys), false, 0},
+                                {"short stat entry", "",
+                                 levelsWith({{Value::Of("0-3"), game_->call("Array", {Value::Of(1), Value::Of(2)})}}),
+                                 true, 9}})) {
         SCOPED_TRACE(std::string("slot: ") + c.name);
         WriteBytes("1.sav.bad", "older");
         if (c.mapText.empty()) {
@@ -335,8 +349,8 @@ TEST_F(SaveFilesTest, DamagedFilesAreSetAsideAndTheGameGoesOn) {
     }
 
     // The global save: a text that is no map where a map belongs, and a skin past the catalogue.
-    for (const Case& c : cases(goodGlobal, Edited(kGlobalFile, "__skin_unlocks", text), "skin 40",
-                               Edited(kGlobalFile, "__skin", Value::Of(40)))) {
+    for (const Case& c : cases(goodGlobal, Edited(kGlobalFile, "__skin_unlocks", text),
+                               {{"skin 40", "", Edited(kGlobalFile, "__skin", Value::Of(40)), true, 9}})) {
         SCOPED_TRACE(std::string("global: ") + c.name);
         WriteBytes(std::string(kGlobalFile) + ".bad", "older");
         if (c.mapText.empty()) {
@@ -355,6 +369,40 @@ TEST_F(SaveFilesTest, DamagedFilesAreSetAsideAndTheGameGoesOn) {
         EXPECT_EQ(Check("scr_check_skin_unlocked_global", "default").Number(), 1);
         EXPECT_EQ(game_->call("scr_count_skins").Number(), 1);
     }
+}
+
+// A run that ended between writing a save's temporary file and renaming it left that file; the next
+// start removes such files, and only them.
+TEST_F(SaveFilesTest, TemporariesOfEndedWritersAreRemovedAtStart) {
+    // No process has a pid past the kernel's largest (at most 2^22), so these writers have ended.
+    const std::string ended = "2147483647", live = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"1.sav.tmp-" + ended + "-0", false},
+        {"sub/folder/2.sav.tmp-" + ended + "-41", false},
+        {"settings.ini.tmp-2147483646-7", false},
+        {"1.sav.tmp-" + live + "-0", true},  // its writer may still rename it
+        {"1.sav", true},
+        {".tmp-" + ended + "-0", true},  // no name before the mark
+        {"1.sav.tmp-" + ended, true},
+        {"1.sav.tmp-" + ended + "-0x", true},
+        {"1.sav.tmp-" + ended + "-", true},
+        {"1.sav.tmp--0", true},
+        {"1.sav.tmp-0-0", true},
+        {"1.sav.tmp-2147483648-0", true},  // past the range of pids
+        {"1.sav.tmp-x" + ended + "-0", true},
+        {"notes.txt", true},
+    };
+    std::map<std::string, std::string> files;
+    for (const Case& c : cases) files[c.name] = "bytes of " + c.name;
+    files["3.sav.tmp-" + ended + "-0/inside"] = "a folder of that name is no temporary";
+    Start(files);
+    for (const Case& c : cases) EXPECT_EQ(Exists(c.name), c.kept) << c.name;
+    EXPECT_EQ(Bytes("notes.txt"), "bytes of notes.txt");
+    EXPECT_TRUE(Exists("3.sav.tmp-" + ended + "-0/inside"));
 }
 
 TEST_F(SaveFilesTest, ALoadStartsFromANewSlotAndLeavesNothingBehind) {

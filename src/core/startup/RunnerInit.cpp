@@ -23,6 +23,7 @@
 #include "input/ViewPorts.h"
 #include "layers/sequences/SequenceSpriteFacts.h"
 #include "platform/SystemInfo.h"
+#include "platform/files/FileSystem.h"
 #include "sprites/SpriteInfoBuiltins.h"
 #include "sprites/SpriteTable.h"
 #include "core/instances/InstanceSprite.h"
@@ -68,7 +69,13 @@ void StartJobManager() {
 // header pass it is not set yet.
 void SetSaveArea() {
     SavePaths_SetSavePrefix("");
-    Run_GetSavePrefix();
+    // A run that ended while it replaced a file left the new bytes under a temporary name, which
+    // nothing would ever take or remove again.
+    const std::string& area = Run_GetSavePrefix();
+    if (!area.empty()) {
+        const int removed = platform::FileSystem_RemoveStaleTemporaries(area.c_str());
+        if (removed > 0) StartupLog->Output("Removed %d unfinished save files of ended runs\n", removed);
+    }
     // A crash report of a run without -minidumpdir goes to the save area from now on.
     Win32_PrepareMinidump();
     HighScore_Load();

@@ -8,10 +8,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -109,13 +111,16 @@ bool RemoveContents(int folder) {
     return true;
 }
 
+// The part of a temporary's name after the target's: ".tmp-<pid>-<n>".
+constexpr char kTemporaryMark[] = ".tmp-";
+
 // Opens a fresh file beside the target under a name no other writer uses; the mode is the one a
 // plain create would give, so a replaced save keeps the permissions the user expects.
 int OpenTemporaryBeside(const std::string& path, std::string* temporaryPath) {
     static std::atomic<unsigned> s_counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
-        std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%u", long(getpid()), s_counter.fetch_add(1));
+        std::snprintf(suffix, sizeof suffix, "%s%ld-%u", kTemporaryMark, long(getpid()), s_counter.fetch_add(1));
         *temporaryPath = path + suffix;
         int fd = open(temporaryPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -137,7 +142,68 @@ bool WriteAll(int fd, const void* bytes, size_t size) {
     return true;
 }
 
+// A run of decimal digits at the start of the text, read as a number no larger than the limit;
+// false for no digits or a larger number. The text moves past the digits.
+bool TakeNumber(std::string_view* text, unsigned long limit, unsigned long* number) {
+    size_t digits = 0;
+    *number = 0;
+    while (digits < text->size() && (*text)[digits] >= '0' && (*text)[digits] <= '9') {
+        *number = *number * 10 + unsigned((*text)[digits] - '0');
+        if (*number > limit) return false;
+        ++digits;
+    }
+    text->remove_prefix(digits);
+    return digits > 0;
+}
+
+// The pid of a temporary's name, "<name>.tmp-<pid>-<n>" with a name that is not empty and both
+// numbers in the range the writer prints them in; 0 for any other name.
+pid_t TemporaryWriter(std::string_view name) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view rest = name.substr(mark + std::strlen(kTemporaryMark));
+    unsigned long pid = 0, counter = 0;
+    if (!TakeNumber(&rest, INT_MAX, &pid) || pid == 0 || rest.empty() || rest.front() != '-') return 0;
+    rest.remove_prefix(1);
+    if (!TakeNumber(&rest, UINT_MAX, &counter) || !rest.empty()) return 0;
+    return pid_t(pid);
+}
+
+bool IsRunning(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Deep enough for any save area; the bound keeps a pathological tree from using up descriptors.
+constexpr int kMostTemporaryDepth = 32;
+
+int RemoveStaleTemporaries(int folder, int depth) {
+    std::vector<std::string> names;
+    if (!FolderNames(folder, &names)) return 0;
+    int removed = 0;
+    for (const std::string& name : names) {
+        struct stat info;
+        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode) && depth < kMostTemporaryDepth) {
+            int child = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) continue;
+            removed += RemoveStaleTemporaries(child, depth + 1);
+            close(child);
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) continue;
+        const pid_t writer = TemporaryWriter(name);
+        if (writer != 0 && !IsRunning(writer) && unlinkat(folder, name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
+}
+
 }  // namespace
+
+int FileSystem_RemoveStaleTemporaries(const char* folder) {
+    int descriptor = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    const int removed = RemoveStaleTemporaries(descriptor, 0);
+    close(descriptor);
+    return removed;
+}
 
 bool FileSystem_WriteFileReplacing(const char* path, const void* bytes, size_t size) {
     std::string temporaryPath;

@@ -55,4 +55,10 @@ bool FileSystem_RemoveTree(const char* path);
 // followed.
 bool FileSystem_WriteFileReplacing(const char* path, const void* bytes, size_t size);
 
+// Removes what replacing writes left behind in the folder and the folders inside it when their
+// process ended between making the temporary file and renaming it: plain files named
+// "<name>.tmp-<pid>-<n>" whose pid names no running process. Nothing else is touched, links are
+// not followed, and files of a writer still running stay. How many were removed.
+int FileSystem_RemoveStaleTemporaries(const char* folder);
+
 }  // namespace platform

@@ -1,8 +1,9 @@
 // Sets every setting from "settings.ini", or to its default when the file has no key for it,
 // through the change pipeline, so each is validated and applied in table order. Numbers read from
 // the file are kept to the ranges the options screen offers, so that a hand-edited file cannot ask
-// for a hundredfold particle count or a gain beyond full volume.
-#include "common/GameCode.h"
+// for a hundredfold particle count or a gain beyond full volume. A damaged file is set aside and
+// written anew.
+#include "foundation/IniFiles.h"
 
 namespace {
 
@@ -34,17 +35,18 @@ Value FromFile(const Script& s, int setting, const Value& record, const Value& t
 }
 
 Value scr_load_settings(const Script& s) {
-    s.Call<"ini_open">("settings.ini");
-    for (int i = 0; Less(i, s.Call<"array_length">(s.Get(Global<"settings">)).Real()); ++i) {
-        const Value record = s.Get(Global<"settings">).At(i);
-        if (s.Call<"ini_key_exists">(record.At(0), record.At(1)).Truth()) {
-            const Value text = s.Call<"ini_read_string">(record.At(0), record.At(1), "");
-            s.CallScript<"scr_change_setting">(i, FromFile(s, i, record, text));
-        } else {
-            s.CallScript<"scr_change_setting">(i, record.At(2));
+    const auto read = [&] {
+        for (int i = 0; Less(i, s.Call<"array_length">(s.Get(Global<"settings">)).Real()); ++i) {
+            const Value record = s.Get(Global<"settings">).At(i);
+            if (s.Call<"ini_key_exists">(record.At(0), record.At(1)).Truth()) {
+                const Value text = s.Call<"ini_read_string">(record.At(0), record.At(1), "");
+                s.CallScript<"scr_change_setting">(i, FromFile(s, i, record, text));
+            } else {
+                s.CallScript<"scr_change_setting">(i, record.At(2));
+            }
         }
-    }
-    s.Call<"ini_close">();
+    };
+    ReadIniFile(s, "settings.ini", read, [&] { s.CallScript<"scr_save_settings">(); });
     return Value();
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +56,10 @@ protected:
             game_->call("ini_read_string", {Value::Of(section), Value::Of(key), Value::Of("")}).Text();
         game_->call("ini_close");
         return exists ? text : "(none)";
+    }
+    std::string Bytes(const std::string& file) {
+        std::ifstream in(game_->saveArea() + file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string Bindings(int action) {
         const Value record = game_->call("array_get", {game_->global("actions"), Value::Of(action)});
@@ -242,6 +249,62 @@ TEST_F(SettingsAndControlsTest, HostileFilesLoadWithinTheOfferedRanges) {
     EXPECT_TRUE(Held(kConfirm)) << "the pad's A is down";
     EXPECT_FALSE(Held(kReset)) << "99999 names no control";
     EXPECT_TRUE(game_->running());
+}
+
+// A file holding what the game never writes (bytes that are no text, a line that is neither a
+// header, a key, a comment nor blank) is kept as ".bad" and written anew, keeping what its sound
+// keys held; one that only lacks keys, or that a person edited with comments, is no damage.
+TEST_F(SettingsAndControlsTest, DamagedFilesAreSetAsideAndWrittenAnew) {
+    const std::string head = "[audio]\r\nmaster_volume=\"40\"\r\n";
+    const std::string tail = "music_volume=\"30\"\r\n";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"random bytes between the keys", "settings.ini", head + "\x93\x01\xfe\xff\x7f" + "\r\n" + tail, true},
+        {"a line that is no key", "settings.ini", head + "loud please\r\n" + tail, true},
+        {"a zero byte", "settings.ini", head + std::string(1, '\0') + "\r\n" + tail, true},
+        {"a value that is no UTF-8", "settings.ini", head + "sound_volume=\"\xc3\x28\"\r\n" + tail, true},
+        {"a header without its end", "settings.ini", head + "[gameplay\r\n" + tail, true},
+        {"control bytes in a key", "controls.ini", "[controls]\r\nle\x02ft=\"66\"\r\nright=\"67\"\r\n", true},
+        {"missing keys", "settings.ini", head + tail, false},
+        {"comments, blank lines and a byte-order mark", "settings.ini",
+         "\xEF\xBB\xBF; réglages\n\n" + head + "  # \xe2\x80\x94 quieter\n" + tail, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({{c.file, c.text}});
+        BootSteps();
+        const std::string bad = std::string(c.file) + ".bad";
+        EXPECT_EQ(game_->call("file_exists", {Value::Of(bad)}).Number() != 0, c.damaged);
+        int lines = 0;
+        for (const std::string& line : game_->console()) lines += line.find(" is damaged; kept as ") != std::string::npos;
+        EXPECT_EQ(lines, c.damaged ? 1 : 0);
+        if (c.damaged) {
+            EXPECT_EQ(Bytes(bad), c.text);
+            // Only what the game writes: headers and quoted values of known keys.
+            std::string text = Bytes(c.file);
+            for (size_t end; (end = text.find("\r\n")) != std::string::npos; text.erase(0, end + 2)) {
+                const std::string line = text.substr(0, end);
+                EXPECT_TRUE((line.starts_with("[") && line.ends_with("]")) ||
+                            (line.find("=\"") != std::string::npos && line.ends_with("\"")))
+                    << line;
+                EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char b) { return b >= 0x20 && b < 0x7f; })) << line;
+                EXPECT_EQ(line.find("loud"), std::string::npos) << line;
+            }
+            EXPECT_EQ(text, "");
+        }
+        if (std::string(c.file) == "settings.ini") {
+            EXPECT_EQ(Setting(7).Number(), 40) << "a sound key keeps its value";
+            EXPECT_EQ(Ini("settings.ini", "audio", "master_volume"), "40");
+        } else {
+            EXPECT_EQ(Bindings(kRight), "67");
+            EXPECT_EQ(Ini("controls.ini", "controls", "left"), "65,37,32783,-32785");
+        }
+    }
 }
 
 TEST_F(SettingsAndControlsTest, KeysArePressedOnTheFrameTheyGoDownAndHeldWhileDown) {

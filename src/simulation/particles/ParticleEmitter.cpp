@@ -131,6 +131,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
     CParticleEmitter* record = ExistingEmitter(system, emitter);
     if (!record) return;
     if (number < 0) number = Random_IntBelow(number) == 0 ? 1 : 0;
+    number = ParticleSystem_Room(system, number);
     ParticleList& particles = record->particles;
     for (int32_t i = 0; i < number; ++i) {
         float u = 0, v = 0;

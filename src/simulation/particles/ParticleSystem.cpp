@@ -8,9 +8,15 @@
 #include "simulation/particles/ParticleSystemRecord.h"
 #include "simulation/particles/ParticleType.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+// The most particles one system holds. Particles that spawn their own kind (a type whose death
+// makes more of itself, or two types that make each other) multiply every generation and would
+// take all memory within seconds; no drawn effect comes near this.
+constexpr int64_t kMostParticles = int64_t(1) << 20;
 
 // The one owner of the particle systems; an empty slot is a null entry.
 std::vector<std::unique_ptr<CParticleSystem>> s_systems;
@@ -37,10 +43,12 @@ CParticleEmitter& FirstEmitter(int32_t index, CParticleSystem& system) {
     return first;
 }
 
-// Adds particles to the first emitter; returns the index of the first one added.
+// Adds particles to the first emitter, as many as the system has room for; returns the index of
+// the first one added.
 size_t AddParticles(int32_t index, float x, float y, int32_t type, int32_t number) {
     CParticleEmitter& emitter = FirstEmitter(index, *ParticleSystem_Get(index));
     const size_t first = emitter.particles.size();
+    number = ParticleSystem_Room(index, number);
     for (int32_t i = 0; i < number; ++i) Particle_Init(&emitter.particles.emplace_back(), x, y, type);
     return first;
 }
@@ -99,6 +107,19 @@ float ParticleSystem_GetDepth(int32_t index) {
 int32_t ParticleSystem_GetElement(int32_t index) {
     const CParticleSystem* system = ParticleSystem_Get(index);
     return system ? system->element : -1;
+}
+
+int32_t ParticleSystem_Room(int32_t index, int32_t wanted) {
+    CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system || wanted <= 0) return wanted;
+    const int64_t room = kMostParticles - ParticleSystem_CountParticles(index);
+    if (wanted <= room) return wanted;
+    if (!system->fullReported) {
+        system->fullReported = true;
+        g_DebugConsole->Output("Particle system %d holds %lld particles, the most it may: no more are made in it\n", index,
+                               static_cast<long long>(kMostParticles));
+    }
+    return int32_t(std::max<int64_t>(room, 0));
 }
 
 void ParticleSystem_ClearParticles(int32_t index) {

@@ -22,7 +22,13 @@ struct CParticleSystem {
     // The layer it left at the last room end, to be found by name in the next room.
     std::string layerName;
     bool depthQueued = false;
+    // Whether the console has been told that the system is full.
+    bool fullReported = false;
 };
+
+// How many of the wanted particles the system may still take (all of them for a count of 0 or
+// less); the first refusal is told on the console.
+int32_t ParticleSystem_Room(int32_t index, int32_t wanted);
 
 CParticleSystem* ParticleSystem_Get(int32_t index);
 // The lowest empty slot (or a new one), holding a record with the defaults.

@@ -5,6 +5,7 @@
 #include "runtime/ReportCapture.h"
 #include "simulation/particles/ParticleList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -224,6 +225,66 @@ TEST_F(ParticleTypeTest, DeathNumbers) {
         }
         ParticleSystem_Destroy(system);
     }
+}
+
+// A death type may be the particle's own type, but particles that make more of their own kind
+// multiply every generation: a system stops taking particles at its limit, and says so once.
+TEST_F(ParticleTypeTest, ParticlesThatMultiplyStopAtTheSystemsLimit) {
+    constexpr int32_t kMost = 1 << 20;
+    struct Case {
+        const char* name;
+        int32_t life;
+        int32_t deathNumber;
+        bool deathOfTheOther;  // two types, each dying into the other
+        int32_t stream;  // particles an emitter makes each step
+        int steps;
+    };
+    const Case cases[] = {
+        // Twice as many each generation: past the limit at the 22nd step.
+        {"its own type, two at each death", 2, 2, false, 0, 23},
+        {"two types making each other", 2, 2, true, 0, 23},
+        // The particles made die in the pass that makes them, which would never end.
+        {"its own type, one at each death of a one-step life", 1, 1, false, 0, 1},
+        {"a stream of two billion a step", 1000, 0, false, 0x7fffffff, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t type = ParticleType_Create();
+        const int32_t other = c.deathOfTheOther ? ParticleType_Create() : type;
+        for (const int32_t t : {type, other}) {
+            ParticleType_SetLife(t, c.life, c.life);
+            ParticleType_SetDeath(t, c.deathNumber, t == type ? other : type);
+        }
+        const int32_t system = LooseSystem();
+        ReportCapture capture;
+        if (c.stream > 0) {
+            ParticleEmitter_SetStream(system, ParticleEmitter_Create(system), type, c.stream);
+        } else {
+            One(system, type);
+        }
+        int32_t most = 0;
+        for (int step = 0; step < c.steps; ++step) {
+            ParticleSystem_Update(system);
+            most = std::max(most, ParticleSystem_CountParticles(system));
+        }
+        EXPECT_LE(most, kMost);
+        int reports = 0;
+        for (const std::string& line : capture.Lines()) {
+            reports += line == "Particle system " + std::to_string(system) +
+                                   " holds 1048576 particles, the most it may: no more are made in it\n";
+        }
+        EXPECT_EQ(reports, 1) << "once, however often it refuses";
+        ParticleSystem_Destroy(system);
+    }
+
+    // One at each death of its own type renews the particle for ever, as before.
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetLife(type, 3, 3);
+    ParticleType_SetDeath(type, 1, type);
+    const int32_t system = LooseSystem();
+    One(system, type);
+    for (int step = 0; step < 10; ++step) ParticleSystem_Update(system);
+    EXPECT_EQ(ParticleSystem_CountParticles(system), 1);
 }
 
 TEST_F(ParticleTypeTest, ColourModes) {

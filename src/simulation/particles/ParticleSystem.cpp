@@ -16,7 +16,7 @@ namespace {
 // The most particles one system holds. Particles that spawn their own kind (a type whose death
 // makes more of itself, or two types that make each other) multiply every generation and would
 // take all memory within seconds; no drawn effect comes near this.
-constexpr int64_t kMostParticles = int64_t(1) << 20;
+constexpr int64_t kMostParticles = int64_t(1) << 18;
 
 // The one owner of the particle systems; an empty slot is a null entry.
 std::vector<std::unique_ptr<CParticleSystem>> s_systems;

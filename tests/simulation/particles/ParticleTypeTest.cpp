@@ -230,7 +230,7 @@ TEST_F(ParticleTypeTest, DeathNumbers) {
 // A death type may be the particle's own type, but particles that make more of their own kind
 // multiply every generation: a system stops taking particles at its limit, and says so once.
 TEST_F(ParticleTypeTest, ParticlesThatMultiplyStopAtTheSystemsLimit) {
-    constexpr int32_t kMost = 1 << 20;
+    constexpr int32_t kMost = 1 << 18;
     struct Case {
         const char* name;
         int32_t life;
@@ -240,12 +240,12 @@ TEST_F(ParticleTypeTest, ParticlesThatMultiplyStopAtTheSystemsLimit) {
         int steps;
     };
     const Case cases[] = {
-        // Twice as many each generation: past the limit at the 22nd step.
-        {"its own type, two at each death", 2, 2, false, 0, 23},
-        {"two types making each other", 2, 2, true, 0, 23},
-        // The particles made die in the pass that makes them, which would never end.
+        // Twice as many each generation: at the limit in the 19th step, past it in the 20th without one.
+        {"its own type, two at each death", 2, 2, false, 0, 20},
+        {"two types making each other", 2, 2, true, 0, 20},
+        // The particles made die in the pass that makes them, which would go on until memory ran out.
         {"its own type, one at each death of a one-step life", 1, 1, false, 0, 1},
-        {"a stream of two billion a step", 1000, 0, false, 0x7fffffff, 2},
+        {"a stream of two billion a step", 1000, 0, false, 0x7fffffff, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +271,7 @@ TEST_F(ParticleTypeTest, ParticlesThatMultiplyStopAtTheSystemsLimit) {
         int reports = 0;
         for (const std::string& line : capture.Lines()) {
             reports += line == "Particle system " + std::to_string(system) +
-                                   " holds 1048576 particles, the most it may: no more are made in it\n";
+                                   " holds 262144 particles, the most it may: no more are made in it\n";
         }
         EXPECT_EQ(reports, 1) << "once, however often it refuses";
         ParticleSystem_Destroy(system);

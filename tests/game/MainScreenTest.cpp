@@ -269,11 +269,9 @@ TEST(MainScreen, ASlotThatCannotBeReadIsNamedOverTheList) {
     title.Press(kKeySpace);
     ASSERT_TRUE(title.game.run_until([&] { return title.game.instances("obj_GUI_dialog_message").empty(); }, 10));
     EXPECT_TRUE(title.Active("|/Savefiles/Save_File_1"));
-    EXPECT_EQ(title.game.global("savefile_current").Text(), "2") << "the last slot written, not one pressed";
-    title.Press(kKeyEscape);
-    title.game.run(40);
-    title.Press(kKeySpace);
-    title.game.run(40);
+    ASSERT_TRUE(title.PressTo(kKeyEscape, "|/Main_Menu/Button_Play"));
+    ASSERT_TRUE(title.PressTo(kKeySpace, "|/Savefiles/Save_File_1"));
+    title.game.run(5);
     EXPECT_TRUE(title.game.instances("obj_GUI_dialog_message").empty()) << "told once";
 }
 

@@ -269,7 +269,7 @@ TEST_F(SettingsAndControlsTest, DamagedFilesAreSetAsideAndWrittenAnew) {
         {"a zero byte", "settings.ini", head + std::string(1, '\0') + "\r\n" + tail, true},
         {"a value that is no UTF-8", "settings.ini", head + "sound_volume=\"\xc3\x28\"\r\n" + tail, true},
         {"a header without its end", "settings.ini", head + "[gameplay\r\n" + tail, true},
-        {"control bytes in a key", "controls.ini", "[controls]\r\nle\x02ft=\"66\"\r\nright=\"67\"\r\n", true},
+        {"control bytes in a key", "controls.ini", "[controls]\r\nle\x02" "ft=\"66\"\r\nright=\"67\"\r\n", true},
         {"missing keys", "settings.ini", head + tail, false},
         {"comments, blank lines and a byte-order mark", "settings.ini",
          "\xEF\xBB\xBF; réglages\n\n" + head + "  # \xe2\x80\x94 quieter\n" + tail, false},

@@ -109,7 +109,9 @@ RoomSkeleton MakeRoomSkeleton(const GameSource& game, const std::string& name) {
     RoomSkeleton skeleton{fileName + room.name + ".room", ""};
     std::string& text = skeleton.text;
     text = "# A skeleton to build the level on: walls, a floor, the spawn, the goal and an instance for\n"
-           "# each creation-code routine, in routine order.\n";
+           "# each creation-code routine, in routine order. Each marked instance has the first object\n"
+           "# that declares its routine's variables; another object that declares them may take its\n"
+           "# place (obj_gateblock or obj_switch for a gate routine, the world's own turret).\n";
     text += "room " + std::to_string(room.index) + " " + room.name + "\n";
     text += "size " + std::to_string(room.width) + " " + std::to_string(room.height) + "\n";
     if (room.speed != RoomSource().speed) text += "speed " + std::to_string(room.speed) + "\n";

@@ -15,14 +15,14 @@ namespace {
 constexpr int kLevel = 18;
 constexpr int kKeyD = 'D', kLeftButton = 1;
 
-struct Run {
+struct GoalRun {
     int frames = 0;  // from boot to the goal
     double ticks = -1;
 };
 
 // Runs single frames until the goal is raised, at most `most`; the frames and the level's time.
-Run RunToGoal(harness::GameHarness& game, int framesSoFar, int most) {
-    Run run;
+GoalRun RunToGoal(harness::GameHarness& game, int framesSoFar, int most) {
+    GoalRun run;
     for (int frame = 1; frame <= most; ++frame) {
         game.run(1);
         if (game.global("goal").Number() != 0 && game.global("death").Number() == 0) {
@@ -37,7 +37,7 @@ Run RunToGoal(harness::GameHarness& game, int framesSoFar, int most) {
 TEST(RecordedRun, ARecordingOfTheFirstLevelConvertsToAScriptThatReachesTheGoal) {
     const std::string record =
         (std::filesystem::temp_directory_path() / "RecordedRun_first_level.rec").string();
-    Run live;
+    GoalRun live;
     {
         // The level entered from a new slot as NewSlotLevel enters it, with the window's input hooks
         // fed as a player's keys and mouse would feed them, and the runner recording every frame.
@@ -54,12 +54,12 @@ TEST(RecordedRun, ARecordingOfTheFirstLevelConvertsToAScriptThatReachesTheGoal) 
         ASSERT_EQ(game.room(), kLevel);
         // D from frame 4; a potion thrown down and behind the player on frame 10.
         IO_OnKeyDown(kKeyD, false);
-        game.run(5);
+        game.run(6);
         IO_OnMouseMove(30, 330);
         IO_OnMouseDown(kLeftButton, 30, 330);
         game.run(1);
         IO_OnMouseUp(kLeftButton, 30, 330);
-        live = RunToGoal(game, 9, 300);
+        live = RunToGoal(game, 10, 300);
         ASSERT_GT(live.ticks, 0) << "the live run reached no goal";
     }
     std::string script, fault;
@@ -70,7 +70,7 @@ TEST(RecordedRun, ARecordingOfTheFirstLevelConvertsToAScriptThatReachesTheGoal) 
 
     NewSlotLevel replay(kLevel, script);
     ASSERT_TRUE(replay.entered);
-    const Run played = RunToGoal(replay.game, 3, 300);
+    const GoalRun played = RunToGoal(replay.game, 3, 300);
     EXPECT_EQ(played.frames, live.frames);
     EXPECT_EQ(played.ticks, live.ticks);
     std::filesystem::remove(record);

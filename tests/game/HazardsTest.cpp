@@ -557,6 +557,39 @@ TEST(HazardsLevelTest, AnUpwardSpikeSparesOnlyAPlayerLeavingIt) {
     }
 }
 
+// What the player meets by its own mask: a lava ball is deadly like the lava it comes from, a bubble
+// holds the player weightless, and wood stands as a wall until it burns.
+TEST(HazardsLevelTest, ALavaBallTouchingThePlayerKillsIt) {
+    Level level;
+    ASSERT_TRUE(level.entered);
+    level.Hover(300, 150);
+    level.Create(300, 150, kLavaBall, "Objects_Middle");
+    level.game.run(1);
+    EXPECT_NE(level.game.global("death").Number(), 0);
+}
+
+TEST(HazardsLevelTest, ABubbleTouchedByThePlayerHoldsIt) {
+    constexpr int kBubble = 292;
+    Level level;
+    ASSERT_TRUE(level.entered);
+    level.Hover(300, 150);
+    level.Create(300, 150, kBubble, "Main");
+    level.game.run(1);
+    EXPECT_EQ(level.Get("bubbling"), 1);
+}
+
+TEST(HazardsLevelTest, ThePlayerStopsAtWood) {
+    Level level;
+    ASSERT_TRUE(level.entered);
+    level.Hover(300, 150, 6);
+    const double right = level.Get("bbox_right");
+    const int wood = level.Create(right + 4, 140, kWood, "Objects_Middle");
+    level.game.run(1);
+    EXPECT_EQ(level.Get("bbox_right") + 1, level.PlayerRoom::Get(wood, "bbox_left"));
+    EXPECT_EQ(level.Get("hsp"), 0);
+    EXPECT_EQ(level.game.global("death").Number(), 0);
+}
+
 // Walking left from the spawn runs into the spikes behind it.
 TEST(HazardsLevelTest, InRoom8RunningIntoTheSpikesCountsOneDeath) {
     NewSlotLevel level(8, "frame 5 hold A 120\n");

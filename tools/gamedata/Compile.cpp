@@ -1,7 +1,7 @@
 #include "gamedata/Compile.h"
 
 #include "gamedata/BuiltinVariables.h"
-
+#include "gamedata/RoomRoutines.h"
 #include "gamedata/Shaders.h"
 #include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
@@ -199,35 +199,6 @@ const TemplateSource* FindTemplate(const GameSource& game, const RoomSource& roo
     return &found->second;
 }
 
-// A room without a file: a meta room holds its template's layers; a level room is walled, with a
-// floor, the player's spawn, a goal and one instance for each of its creation-code routines.
-// The object a stub gives to a creation-code routine: the first that declares all its variables.
-// A routine that sets only the runner's own variables, which every object has, gets the fallback
-// marker rather than some object whose code would then run in the room.
-std::string ObjectFor(const GameSource& game, const RoomCodeSource* code, const std::string& fallback) {
-    if (code == nullptr || std::all_of(code->assignments.begin(), code->assignments.end(), [](const RoomCodeAssignment& a) {
-            return IsBuiltinInstanceVariable(a.variable);
-        })) {
-        return fallback;
-    }
-    for (const ObjectSource& o : game.objects) {
-        if (std::all_of(code->assignments.begin(), code->assignments.end(), [&](const RoomCodeAssignment& a) {
-                return IsBuiltinInstanceVariable(a.variable) ||
-                       std::find(o.variables.begin(), o.variables.end(), a.variable) != o.variables.end();
-            })) {
-            return o.name;
-        }
-    }
-    return fallback;
-}
-
-const RoomCodeSource* FindRoomCode(const GameSource& game, const std::string& room, int32_t number) {
-    for (const RoomCodeSource& code : game.roomCode) {
-        if (code.room == room && code.number == number) return &code;
-    }
-    return nullptr;
-}
-
 // Whether the Create routine of the room's coded instance number assigns the variable.
 bool CreateSets(const GameSource& game, const std::string& room, int32_t number, const std::string& variable) {
     return std::any_of(game.roomCode.begin(), game.roomCode.end(), [&](const RoomCodeSource& code) {
@@ -242,6 +213,9 @@ void AddRequired(RoomSource& room, const TemplateSource& t, int32_t at) {
     for (const std::string& object : t.requiredObjects) room.instances.push_back({object, at, at, false, -1, 0});
 }
 
+// A room without a file: a meta room holds its template's layers; a level room gets them with
+// empty tile grids and one marked instance per creation-code routine. A template that names a
+// wall, player and goal also walls the room and places them on a floor.
 RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const TemplateSource* t, int32_t routines) {
     RoomSource room = listed;
     if (t == nullptr) return room;
@@ -252,9 +226,10 @@ RoomSource StubRoom(const GameSource& game, const RoomSource& listed, const Temp
     }
     // One marked instance per routine, in routine order, for the routines to be bound to.
     const auto addMarked = [&] {
+        const std::vector<std::string> objects = RoutineObjects(game, room.name, routines, t->creationCodeObject);
         for (int32_t k = 0; k < routines; ++k) {
-            room.instances.push_back({ObjectFor(game, FindRoomCode(game, room.name, k), t->creationCodeObject),
-                                      4 * kCell + (k % 8) * 4 * kCell, 4 * kCell + (k / 8) * 4 * kCell, true, -1, 0});
+            room.instances.push_back({objects[size_t(k)], 4 * kCell + (k % 8) * 4 * kCell, 4 * kCell + (k / 8) * 4 * kCell,
+                                      true, -1, 0});
         }
     };
     if (t->wall.empty()) {

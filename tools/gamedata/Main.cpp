@@ -1,13 +1,16 @@
 // The game-data tool. "gamedata build SOURCES LISTING OUTPUT" compiles the text sources of a game
 // into OUTPUT/data.win and OUTPUT/i18n/; "gamedata dump FILE" prints a data file; "gamedata roomcode
 // ROOMCC OUTPUT" writes the C++ source of each room's creation code into OUTPUT/<room>.cpp;
-// "gamedata image RECIPE WIDTH HEIGHT COLOUR TEXT OUTPUT" writes frame 0 of a recipe as a PNG file.
+// "gamedata image RECIPE WIDTH HEIGHT COLOUR TEXT OUTPUT" writes frame 0 of a recipe as a PNG file;
+// "gamedata skeleton SOURCES LISTING ROOM" writes SOURCES/rooms/NNN-Name.room to start a level room
+// that has no file yet (ROOM is its name or index).
 #include "gamedata/Compile.h"
 #include "gamedata/Dump.h"
 #include "gamedata/GameSource.h"
 #include "gamedata/Images.h"
 #include "gamedata/Locales.h"
 #include "gamedata/RoomCode.h"
+#include "gamedata/RoomSkeleton.h"
 #include "gamedata/SourceError.h"
 #include "platform/images/PngEncoder.h"
 
@@ -30,7 +33,8 @@ int Usage() {
     std::fprintf(stderr, "usage: gamedata build <sources> <script listing> <output folder>\n"
                          "       gamedata dump <data file>\n"
                          "       gamedata roomcode <room creation code file> <output folder>\n"
-                         "       gamedata image <recipe> <width> <height> <#RRGGBB> <text> <output png>\n");
+                         "       gamedata image <recipe> <width> <height> <#RRGGBB> <text> <output png>\n"
+                         "       gamedata skeleton <sources> <script listing> <room name or index>\n");
     return 2;
 }
 
@@ -78,6 +82,35 @@ int GenerateRoomCode(const std::string& roomCode, const std::filesystem::path& o
                 return 1;
             }
         }
+        return 0;
+    } catch (const gamedata::SourceError& fault) {
+        std::fprintf(stderr, "%s\n", fault.what());
+        return 1;
+    }
+}
+
+// A room file is never overwritten: the skeleton goes only where no room file is yet.
+int WriteRoomSkeleton(const std::string& sources, const std::string& listing, const std::string& room) {
+    try {
+        const gamedata::RoomSkeleton skeleton = gamedata::MakeRoomSkeleton(gamedata::LoadGameSource(sources, listing), room);
+        const std::filesystem::path path = std::filesystem::path(sources) / "rooms" / skeleton.fileName;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
+            return 1;
+        }
+        size_t written = 0;
+        while (written < skeleton.text.size()) {
+            const ssize_t n = write(fd, skeleton.text.data() + written, skeleton.text.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += size_t(n);
+        }
+        if (close(fd) != 0 || written != skeleton.text.size()) {
+            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
         return 0;
     } catch (const gamedata::SourceError& fault) {
         std::fprintf(stderr, "%s\n", fault.what());
@@ -165,5 +198,6 @@ int main(int argc, char** argv) {
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "roomcode" && argc == 4) return GenerateRoomCode(argv[2], argv[3]);
     if (command == "image" && argc == 8) return WriteRecipeImage(argv);
+    if (command == "skeleton" && argc == 5) return WriteRoomSkeleton(argv[2], argv[3], argv[4]);
     return Usage();
 }

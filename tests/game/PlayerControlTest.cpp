@@ -193,7 +193,9 @@ TEST(PlayerControlTest, SmartAimingFollowsTheRecordedDisplayCursor) {
     const double radius = player.Get("mouse_radius");
     ASSERT_GT(radius, 50);
     player.RunTo(3);
-    EXPECT_DOUBLE_EQ(player.Get("throw_angle"), player.Call("point_direction", {Num(cx), Num(cy), Num(inX), Num(inY)}).Number());
+    const auto direction = player.Call("point_direction", {PlayerRoom::Num(cx), PlayerRoom::Num(cy), PlayerRoom::Num(inX),
+                                                           PlayerRoom::Num(inY)});
+    EXPECT_DOUBLE_EQ(player.Get("throw_angle"), direction.Number());
     EXPECT_EQ(player.Call("display_mouse_get_x").Number(), inX) << "left where it was";
     player.RunTo(4);
     EXPECT_DOUBLE_EQ(player.Get("throw_angle"), 0);

@@ -235,7 +235,7 @@ TEST(Road, FromTheLogosThroughTwoLevelsTheHubAndTheOptionsToQuit) {
     ASSERT_TRUE(road.game.run_until([&] { return road.game.room() == kSuperHub && road.Player() != 0; }, 600));
     EXPECT_EQ(road.Flag("pause"), 0);
     EXPECT_EQ(road.OfManager("current_world"), 99);
-    EXPECT_EQ(road.SavedPosition(), "99_188");
+    EXPECT_EQ(road.SavedPosition(), "0_1") << "saved on the way out of the level";
     EXPECT_EQ(road.Stat("0-1", kUnlocked), 1);
 
     // Paused again in the hub, Up wraps round to Main menu, and Space leads out to the title.
@@ -285,7 +285,8 @@ TEST(Road, FromTheLogosThroughTwoLevelsTheHubAndTheOptionsToQuit) {
     road.Press(kKeyDown);
     ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Quit"); }, 5));
     road.Press(kKeySpace);
-    EXPECT_TRUE(road.game.run_until([&] { return !road.game.running(); }, 30));
+    road.game.run(2);
+    EXPECT_FALSE(road.game.running());
     EXPECT_NE(road.File("settings.ini").find("master_volume"), std::string::npos);
     EXPECT_NE(road.File("controls.ini").find("82,32777,84"), std::string::npos);
     EXPECT_TRUE(std::ifstream(road.game.saveArea() + "1.sav").good());

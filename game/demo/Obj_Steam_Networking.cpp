@@ -12,7 +12,9 @@ using namespace game;
 constexpr int kPublicLobby = 2, kMembers = 2;
 constexpr int kLobbyRoom = 142;
 constexpr int kListSlot = 408;
-constexpr int kFirstRowX = 600, kFirstRowY = 200, kRowStep = 90;
+// The rows stand right of the screen's buttons, as wide as the room left there, four of them on the
+// 640 x 360 screen.
+constexpr int kFirstRowX = 420, kFirstRowY = 100, kRowStep = 60;
 
 void NetworkingCreate(const Code& code) {
     code.EventInherited();

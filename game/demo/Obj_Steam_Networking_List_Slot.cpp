@@ -6,7 +6,7 @@ namespace {
 using namespace game;
 
 constexpr int kTextFont = 17;
-constexpr int kRowWidth = 4;  // the button sprite, four times as wide
+constexpr int kRowWidth = 4;  // the row's sprite, four times as wide: 416 pixels
 constexpr int kNone = -4;
 
 void SlotCreate(const Code& code) {

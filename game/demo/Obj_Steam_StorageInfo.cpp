@@ -1,5 +1,7 @@
 // The cloud files screen's panel: every frame, whether the cloud is on, the quota, the cloud file's
-// size and state while it exists, and after a gap the list of the user's cloud files.
+// size and state while it exists, and after a gap the list of the user's cloud files. The lines
+// stand 20 pixels apart with a one-line gap, so that the list begins inside the 640 x 360 screen
+// and shows at least five files.
 #include "demo/CloudFile.h"
 #include "demo/DemoButton.h"
 #include "demo/ReadOut.h"
@@ -8,7 +10,7 @@ namespace {
 
 using namespace game;
 
-constexpr int kGapLines = 5;
+constexpr int kGapLines = 1, kLineHeight = 20;
 
 const demo::ReadOutLine kCloudLines[] = {
     {"steam_is_cloud_enabled_for_app: ", &Function<"steam_is_cloud_enabled_for_app">},
@@ -23,7 +25,7 @@ const demo::ReadOutLine kFileLines[] = {
 
 void StorageInfoDraw(const Code& code) {
     demo::SetTextAlignment(code);
-    demo::ReadOut readOut(code);
+    demo::ReadOut readOut(code, kLineHeight);
     for (const demo::ReadOutLine& row : kCloudLines) readOut.Query(row);
     if (code.Call<"steam_file_exists">(demo::kCloudFile).Truth()) {
         for (const demo::ReadOutLine& row : kFileLines) readOut.Query(row);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The demo screens' read-outs: one line per query of the online service, its label followed by the
-// answer's text, left and top aligned at x 50 from y 100, 30 pixels apart. Each query is made just
-// before its line is drawn, every frame: nothing is kept.
+// answer's text, left and top aligned at x 50 from y 100, 30 pixels apart unless a screen needs its
+// lines closer. Each query is made just before its line is drawn, every frame: nothing is kept.
 #include "common/GameCode.h"
 
 #include <span>
@@ -19,11 +19,11 @@ struct ReadOutLine {
 // The lines of one read-out, counted from the top.
 class ReadOut {
 public:
-    explicit ReadOut(const Code& code) : code_(code) {}
+    explicit ReadOut(const Code& code, int lineHeight = 30) : code_(code), lineHeight_(lineHeight) {}
 
     void Line(const std::string& text) {
-        constexpr int kLeft = 50, kTop = 100, kLineHeight = 30;
-        code_.Call<"draw_text">(kLeft, kTop + kLineHeight * line_, text);
+        constexpr int kLeft = 50, kTop = 100;
+        code_.Call<"draw_text">(kLeft, kTop + lineHeight_ * line_, text);
         ++line_;
     }
     // The label and the text of the query's answer.
@@ -36,6 +36,7 @@ public:
 
 private:
     const Code& code_;
+    int lineHeight_;
     int line_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // the camera that views 0-6 share.
 #include "common/GameCode.h"
 #include "common/LevelSettings.h"
+#include "flow/SharedHub.h"
 
 #include <vector>
 
@@ -93,9 +94,12 @@ void SetUpViews(const Script& s) {
 Value scr_room_init(const Script& s) {
     const Value manager = s.Get(Global<"manager">);
     s.Set(Global<"is_hub">, Equal(s.Get(BuiltinVar<"room">), s.GetOn(manager, Var<"room_super_hub">)));
-    // The world first: the secret layers take their tile set from it.
+    // The world first: the secret layers take their tile set from it. A shared hub keeps the world
+    // the player entered it from.
     const Value world = LevelSetting(s, Var<"world">);
-    if (!world.IsUndefined()) s.SetOn(manager, Var<"current_world">, world);
+    if (!world.IsUndefined() && !IsHubOfCurrentWorld(s, s.Get(BuiltinVar<"room">))) {
+        s.SetOn(manager, Var<"current_world">, world);
+    }
     FindTilemaps(s);
     s.CallScript<"scr_generate_all_tiles">(s.CallScript<"scr_get_deco_seed">());
     CreateSplashLayers(s);

@@ -2,6 +2,7 @@
 // the intro video, the screen object and the menus, the current world and level, the entry
 // transition and the world's background pictures.
 #include "common/GameCode.h"
+#include "flow/SharedHub.h"
 
 #include <initializer_list>
 #include <vector>
@@ -91,6 +92,11 @@ void FindInCatalogue(const Script& s, const Value& room) {
         s.SetOn(manager, Var<"current_section">, -1);
         s.SetOn(manager, Var<"current_level">, room);
         s.CallScript<"scr_check_hub_doors">();
+        return;
+    }
+    if (IsHubOfCurrentWorld(s, room)) {
+        s.SetOn(manager, Var<"current_level">, room);
+        s.Set(Global<"is_hub">, true);
         return;
     }
     const double worlds = s.CallScript<"scr_get_worldcount">().Real();

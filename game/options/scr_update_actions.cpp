@@ -1,6 +1,10 @@
 // Once a step: keeps the last step's held flags and finds each action's flag anew, trying its
 // live bindings in order and stopping at the first held one. The device of that binding becomes
 // the controller type (0 pad, 1 keyboard and mouse); with nothing held the type stays.
+//
+// A key or button that went down and up again between two steps counts as held for the step that
+// sees it: without a GPU a frame can take longer than a quick tap (the first frames of a blurred
+// pause or a new page most of all), and such a tap would otherwise be lost.
 #include "common/GameCode.h"
 
 #include <cmath>
@@ -32,11 +36,11 @@ bool PadHolds(const Script& s, double code, const std::vector<bool>& connected) 
 bool Holds(const Script& s, double code, const std::vector<bool>& connected, int* type) {
     if (s.CallScript<"is_between">(code, 1, 5).Truth()) {
         *type = 1;
-        return s.Call<"mouse_check_button">(code).Truth();
+        return s.Call<"mouse_check_button">(code).Truth() || s.Call<"mouse_check_button_pressed">(code).Truth();
     }
     if (s.CallScript<"scr_check_if_input_is_type_keyboard">(code).Truth()) {
         *type = 1;
-        return s.Call<"keyboard_check">(code).Truth();
+        return s.Call<"keyboard_check">(code).Truth() || s.Call<"keyboard_check_pressed">(code).Truth();
     }
     *type = 0;
     return PadHolds(s, code, connected);

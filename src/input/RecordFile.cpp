@@ -109,6 +109,20 @@ void RecordFile_ReadFrame() {
     RecordFile_Decode(block);
 }
 
+bool RecordFile_DisplayCursor(int32_t* x, int32_t* y) {
+    if (!s_file.playback && !s_file.record) return false;
+    *x = IO_State.mouse.cursorX;
+    *y = IO_State.mouse.cursorY;
+    return true;
+}
+
+bool RecordFile_MoveDisplayCursor(int32_t x, int32_t y) {
+    if (!s_file.playback && !s_file.record) return false;
+    IO_State.mouse.cursorX = x;
+    IO_State.mouse.cursorY = y;
+    return true;
+}
+
 void RecordFile_WriteFrame() {
     if (!s_file.file) return;
     uint8_t block[RECORD_FILE_BLOCK_SIZE];

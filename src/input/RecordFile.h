@@ -20,6 +20,12 @@ void RecordFile_ReadFrame();
 // Appends the frame's state as one block and flushes it.
 void RecordFile_WriteFrame();
 
+// Under -record and -playback the game reads the display cursor of its frame, not the live one,
+// so that a replay reads what the recording read; a move the game makes shows in the rest of the
+// frame. False, and nothing read or kept, when the file is not in use.
+bool RecordFile_DisplayCursor(int32_t* x, int32_t* y);
+bool RecordFile_MoveDisplayCursor(int32_t x, int32_t y);
+
 // The block of the frame's state, and the frame's state from a block; tables read back as truth
 // values and the typed text is always terminated.
 void RecordFile_Encode(uint8_t* block);

@@ -359,6 +359,32 @@ TEST(Hub, AWorldsHubIsNamedAfterItsWorld) {
     }
 }
 
+// Worlds 1, 3, 4 and 5 share one hub room: sent back to it from a world, the player is in that
+// world there, by name and by music, and the slot records that world.
+TEST(Hub, TheSharedHubFollowsTheWorldThePlayerCameFrom) {
+    const struct {
+        int world;
+        const char* name;
+        double music;
+    } kWorlds[] = {{2, "The Volcano", 27}, {3, "The Moon", 21}, {4, "The End", 31}, {0, "The Tower", 13}};
+    NewSlotLevel hub(SuperHub::kRoom);
+    ASSERT_TRUE(hub.entered);
+    const int manager = hub.game.instances("obj_manager").at(0);
+    for (const auto& [world, name, music] : kWorlds) {
+        SCOPED_TRACE(world);
+        hub.Call("scr_enter_hub", {Num(world)});
+        ASSERT_TRUE(hub.game.run_until([&] { return hub.game.room() == 138 && hub.Player() != 0; }, 5));
+        EXPECT_EQ(hub.game.var(manager, "current_world").Number(), world);
+        EXPECT_EQ(hub.game.var(manager, "current_level").Number(), 138);
+        EXPECT_EQ(hub.Flag("is_hub"), 1);
+        EXPECT_EQ(hub.Call("scr_get_level_name", {Num(world), Num(138)}).Text(), name);
+        EXPECT_EQ(hub.Call("audio_get_name", {hub.game.global("music_index")}).Text(),
+                  hub.Call("audio_get_name", {Num(music)}).Text());
+        hub.Call("scr_set_current_level");
+        EXPECT_EQ(hub.Call("array_get", {hub.game.global("savefile"), Num(0)}).Text(), std::to_string(world) + "_138");
+    }
+}
+
 // The second world's hub: six portals along its floor, each leading to the second world's level
 // select.
 TEST(Hub, TheSecondWorldsHubHoldsSixPortalsIntoTheThicket) {

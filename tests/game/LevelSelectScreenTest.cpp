@@ -5,6 +5,8 @@
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
+#include "input/InputHooks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -335,6 +337,36 @@ TEST(LevelSelectScreenTest, TheKeysMoveTheChoiceTheSelectorFollowsAndBackLeaves)
     EXPECT_EQ(hub.Manager("current_level"), 0);
     EXPECT_EQ(hub.Global("menu_active"), 0);
     EXPECT_EQ(hub.Global("freeze_player"), 0);
+}
+
+// The level buttons answer the pointer as the other buttons do: over a locked level nothing
+// happens, over an open one the focus comes to it, and a click on it enters that level.
+TEST(LevelSelectScreenTest, ThePointerChoosesAnOpenLevelAndAClickEntersIt) {
+    Hub hub;
+    hub.Unlock(0, 1, 1);
+    hub.Open(0);
+    hub.game.run(2);
+    ASSERT_EQ(hub.Get(kGridPath + "/Button_Level_1", "active"), 1);
+    // The middle of a button in window pixels, which are GUI pixels here.
+    const auto middle = [&](const char* button) {
+        const Value at = hub.game.call_as(hub.Element(kGridPath + "/" + button), "scr_GUI_positiontoglobal", {Num(19), Num(19)});
+        return std::pair{int(hub.game.call("array_get", {at, Num(0)}).Number()),
+                         int(hub.game.call("array_get", {at, Num(1)}).Number())};
+    };
+    const auto [lockedX, lockedY] = middle("Button_Level_3");
+    IO_OnMouseMove(lockedX, lockedY);
+    hub.game.run(3);
+    EXPECT_EQ(hub.Str(kGridPath, "state"), "Button_Level_1") << "a locked level takes no focus";
+
+    const auto [x, y] = middle("Button_Level_2");
+    IO_OnMouseMove(x, y);
+    ASSERT_TRUE(hub.game.run_until([&] { return hub.Str(kGridPath, "state") == "Button_Level_2"; }, 3));
+    EXPECT_EQ(hub.Manager("current_level"), 1);
+    IO_OnMouseDown(1, x, y);
+    hub.game.run(1);
+    IO_OnMouseUp(1, x, y);
+    ASSERT_TRUE(hub.game.run_until([&] { return hub.game.room() == kSecondLevelRoom; }, 10));
+    EXPECT_EQ(hub.Global("pause"), 0);
 }
 
 TEST(LevelSelectGoldenTest, WorldZeroWithItsSeventhLevelChosen) {

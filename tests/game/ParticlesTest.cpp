@@ -361,6 +361,27 @@ TEST_F(ParticlesTest, ALavaStripStreamsByItsWidthAndFillsTheAirAboveIt) {
     ClearAll();
 }
 
+// The volcano world's lava gives off motes: over each pool, and under the rising lava, a strip lies
+// along the lava's top edge as wide as the lava, and the air above it is full of motes at once.
+TEST(LavaMotesTest, EveryVolcanoLevelWithLavaHasAStripAlongItsTop) {
+    constexpr int kLava = 100;  // the rising lava derives from it
+    for (const int room : {63, 66, 84}) {
+        SCOPED_TRACE(room);
+        Level level("", room);
+        ASSERT_TRUE(level.entered);
+        const std::vector<int> strips = level.game.instances(kLavaEmitter), pools = level.game.instances(kLava);
+        ASSERT_EQ(strips.size(), 1u);
+        ASSERT_EQ(pools.size(), 1u);
+        const auto strip = [&](const char* name) { return level.game.var(strips[0], name).Number(); };
+        const auto lava = [&](const char* name) { return level.game.var(pools[0], name).Number(); };
+        EXPECT_EQ(strip("x"), lava("xstart"));
+        EXPECT_EQ(strip("y"), lava("ystart"));
+        EXPECT_EQ(strip("sprite_width"), lava("sprite_width"));
+        EXPECT_GT(strip("amount_pre"), 0);
+        EXPECT_GE(ParticleSystem_CountParticles(0), strip("amount_pre"));
+    }
+}
+
 TEST_F(ParticlesTest, InnerParticlesAreDistinctRecordsThatStartWhereTheyAre) {
     const int owner = Entity(0, 0);
     const Value list = Call("ds_list_create");

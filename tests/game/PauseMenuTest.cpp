@@ -81,6 +81,26 @@ TEST(PauseMenuTest, EscapeOpensTheMenuOnContinueWithTheLevelsNamesAndTheMusicDuc
     level.ExpectAudioAtFull();
 }
 
+// A key that goes down and up again between two frames, as a quick tap does while frames are slow,
+// still counts once: Escape opens the menu, Down moves to Hub, Escape closes it.
+TEST(PauseMenuTest, TapsBetweenTwoFramesAreTakenOnce) {
+    PausedLevel level("");
+    ASSERT_TRUE(level.EnterAndRunTo(5));
+    const auto tap = [&](int key) {
+        level.game.key_down(key);
+        level.game.key_up(key);
+    };
+    tap(27);
+    ASSERT_TRUE(level.game.run_until([&] { return level.Global("pause") == 1; }, 2));
+    level.game.run(3);
+    tap(40);
+    ASSERT_TRUE(level.game.run_until([&] { return level.State("|/Screen_Pause/Pausemenu") == "Button_Hub"; }, 2));
+    level.game.run(20);
+    EXPECT_EQ(level.State("|/Screen_Pause/Pausemenu"), "Button_Hub") << "once, not held";
+    tap(27);
+    ASSERT_TRUE(level.game.run_until([&] { return level.Global("pause") == 0; }, 2));
+}
+
 TEST(PauseMenuTest, InAHubTheLevelLabelIsEmpty) {
     PausedLevel hub("");
     ASSERT_TRUE(hub.Enter(kSuperHub));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -170,6 +171,36 @@ TEST(PlayerControlTest, TheMouseAimsFromThePlayer) {
     EXPECT_EQ(player.Get("mx"), 100);
     EXPECT_EQ(player.Get("my"), 200);
     EXPECT_DOUBLE_EQ(player.Get("throw_angle"), 90);
+}
+
+// Smart aiming under -playback reads the recorded cursor on the display, never the live one: a
+// cursor within the circle is aimed at from the display's centre, one beyond it is put back on the
+// circle, and the rest of the frame reads it there.
+TEST(PlayerControlTest, SmartAimingFollowsTheRecordedDisplayCursor) {
+    double cx = 0, cy = 0;
+    {
+        Player probe;
+        ASSERT_TRUE(probe.entered);
+        cx = probe.Call("display_get_width").Number() / 2;
+        cy = probe.Call("display_get_height").Number() / 2;
+    }
+    const int inX = int(cx) + 30, inY = int(cy) - 40;
+    Player player("frame 3 display " + std::to_string(inX) + " " + std::to_string(inY) + "\nframe 4 display " +
+                  std::to_string(int(cx) + 1000) + " " + std::to_string(int(cy)) + "\n");
+    ASSERT_TRUE(player.entered);
+    player.SetGlobal("controller_type", 1);
+    player.SetGlobal("smart_controls", 1);
+    const double radius = player.Get("mouse_radius");
+    ASSERT_GT(radius, 50);
+    player.RunTo(3);
+    const auto direction = player.Call("point_direction", {PlayerRoom::Num(cx), PlayerRoom::Num(cy), PlayerRoom::Num(inX),
+                                                           PlayerRoom::Num(inY)});
+    EXPECT_DOUBLE_EQ(player.Get("throw_angle"), direction.Number());
+    EXPECT_EQ(player.Call("display_mouse_get_x").Number(), inX) << "left where it was";
+    player.RunTo(4);
+    EXPECT_DOUBLE_EQ(player.Get("throw_angle"), 0);
+    EXPECT_EQ(player.Call("display_mouse_get_x").Number(), std::floor(cx + radius)) << "back on the circle";
+    EXPECT_EQ(player.Call("display_mouse_get_y").Number(), int(cy));
 }
 
 TEST(PlayerControlTest, APadStickAimsPastItsDeadZone) {

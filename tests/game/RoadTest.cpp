@@ -1,7 +1,10 @@
 // The whole road as a player meets it, from an empty save area and by keys and the pointer alone:
 // past the logos and the intro to the title, a new game in slot 1, along the super hub into the
-// world-1 portal, through its level select into the first level, a death in its lava, a throw
-// over the gap to its goal, the level-clear screen over the replay, and on to the second level.
+// world-1 portal, through its level select by the pointer into the first level, a death in its
+// lava, a throw over the gap to its goal, the level-clear screen over the replay, on to the second
+// level, the pause and back to the super hub, the pause again and out to the title, the options
+// (a slider and a new key), and Quit. Each step checks the room, the player's progress and the
+// files in the save area.
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
 
@@ -9,14 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
 using harness::Value;
 
 constexpr int kTitleRoom = 2, kSuperHub = 188, kFirstLevel = 18, kSecondLevel = 27;
-constexpr int kKeySpace = 32, kKeyRight = 39;
+constexpr int kStudioLogoRoom = 190, kPublisherLogoRoom = 191;
+constexpr int kKeySpace = 32, kKeyEscape = 27, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyE = 69, kKeyT = 84;
+constexpr int kResetAction = 7;
 constexpr int kPlayer = 290, kPortal = 74, kClearMenu = 259;
 constexpr int kTotalDeaths = 3, kUnlocked = 4;
 
@@ -62,6 +71,21 @@ public:
     int Player() { return game.instances(kPlayer).empty() ? 0 : game.instances(kPlayer).at(0); }
     bool Exists(const std::string& file) { return game.call("file_exists", {Text(file)}).Number() != 0; }
     double SlotField(int field) { return game.call("array_get", {game.global("savefile"), Num(field)}).Number(); }
+    // A file of the save area as it stands on the disk.
+    std::string File(const std::string& name) {
+        std::ifstream in(game.saveArea() + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Ini(const char* file, const char* section, const char* key) {
+        game.call("ini_open", {Text(file)});
+        const std::string text = game.call("ini_read_string", {Text(section), Text(key), Text("")}).Text();
+        game.call("ini_close");
+        return text;
+    }
+    // The slot file's record of where the player is, "world_level".
+    std::string SavedPosition() { return game.save_map("1.sav").at("__current_level").Text(); }
     // An element of a level's stats in the slot file.
     double Stat(const char* level, int stat) {
         const Value levels = game.call("ds_map_create");
@@ -70,14 +94,33 @@ public:
         game.call("ds_map_destroy", {levels});
         return value;
     }
-    // A left click at the room pixel given, the drawing's 640 x 360 stretched over the window.
-    void Throw(int x, int y) {
-        const int width = int(game.call("window_get_width").Number()), height = int(game.call("window_get_height").Number());
-        const int wx = x * width / 640, wy = y * height / 360;
+    // The window pixel of a pixel of the drawing, whose 640 x 360 stretch over the window.
+    std::pair<int, int> Window(double x, double y) {
+        const double width = game.call("window_get_width").Number(), height = game.call("window_get_height").Number();
+        return {int(x * width / 640), int(y * height / 360)};
+    }
+    void Point(double x, double y) {
+        const auto [wx, wy] = Window(x, y);
+        IO_OnMouseMove(wx, wy);
+    }
+    // A left click at the pixel given.
+    void Click(double x, double y) {
+        const auto [wx, wy] = Window(x, y);
         IO_OnMouseMove(wx, wy);
         IO_OnMouseDown(1, wx, wy);
         game.run(1);
         IO_OnMouseUp(1, wx, wy);
+    }
+    void Throw(int x, int y) { Click(x, y); }
+    // An action's live bindings, joined by ",".
+    std::string Bindings(int action) {
+        const Value record = game.call("array_get", {game.global("actions"), Num(action)});
+        return game.call("scr_array_to_string", {game.call("array_get", {record, Num(3)})}).Text();
+    }
+    // The screen pixel of a point local to a menu element.
+    std::pair<double, double> OnScreen(const std::string& path, double x, double y) {
+        const Value at = game.call_as(At(path), "scr_GUI_positiontoglobal", {Num(x), Num(y)});
+        return {game.call("array_get", {at, Num(0)}).Number(), game.call("array_get", {at, Num(1)}).Number()};
     }
 
     ::testing::AssertionResult Capture(const char* golden, testimage::Tolerance tolerance = {}) {
@@ -91,16 +134,20 @@ public:
     harness::GameHarness game;
 };
 
-TEST(Road, FromTheTitleThroughTheHubAndTheFirstLevelToTheSecond) {
+TEST(Road, FromTheLogosThroughTwoLevelsTheHubAndTheOptionsToQuit) {
     Road road;
     ASSERT_TRUE(road.game.boot());
 
     // Space on each opening screen, a half second apart, until the title shows.
+    std::set<int> opening;
     for (int press = 0; press < 20 && road.game.room() != kTitleRoom; ++press) {
+        opening.insert(road.game.room());
         road.Press(kKeySpace);
         road.game.run(28);
     }
     ASSERT_EQ(road.game.room(), kTitleRoom);
+    EXPECT_TRUE(opening.count(kStudioLogoRoom) && opening.count(kPublisherLogoRoom)) << "both logos shown";
+    EXPECT_FALSE(road.Exists("1.sav"));
     ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Play"); }, 120));
     road.game.run(60);
     EXPECT_TRUE(road.Capture("game_road_title"));
@@ -129,9 +176,21 @@ TEST(Road, FromTheTitleThroughTheHubAndTheFirstLevelToTheSecond) {
     road.game.run(60);
     EXPECT_TRUE(road.Capture("game_road_level_select"));
 
-    // Into the first level; straight on into its lava, and the room starts again.
-    road.Press(kKeySpace);
+    // Into the first level by the pointer: over the locked second level nothing moves, over the
+    // first it stays chosen, and a click on it enters it.
+    const auto [lockedX, lockedY] = road.OnScreen(levels + "Button_Level_2", 19, 19);
+    road.Point(lockedX, lockedY);
+    road.game.run(3);
+    EXPECT_TRUE(road.Active(levels + "Button_Level_1"));
+    const auto [firstX, firstY] = road.OnScreen(levels + "Button_Level_1", 19, 19);
+    road.Point(firstX, firstY);
+    road.game.run(3);
+    EXPECT_TRUE(road.Active(levels + "Button_Level_1"));
+    road.Click(firstX, firstY);
     ASSERT_TRUE(road.game.run_until([&] { return road.game.room() == kFirstLevel && road.Player() != 0; }, 600));
+    EXPECT_EQ(road.SavedPosition(), "0_0");
+
+    // Straight on into its lava, and the room starts again.
     const int first = road.Player();
     ASSERT_TRUE(road.HoldUntil(kKeyRight, [&] { return road.Flag("death") != 0; }, 600));
     EXPECT_EQ(road.SlotField(kTotalDeaths), 1);
@@ -162,6 +221,75 @@ TEST(Road, FromTheTitleThroughTheHubAndTheFirstLevelToTheSecond) {
     EXPECT_EQ(road.Number(road.Player(), "x"), 72);
     EXPECT_EQ(road.Number(road.Player(), "y"), 308);
     EXPECT_EQ(road.Stat("0-1", kUnlocked), 1);
+    EXPECT_EQ(road.SavedPosition(), "0_1");
+
+    // Esc pauses the second level; Down and Space lead back to the super hub.
+    road.game.run(30);
+    const std::string pause = "|/Screen_Pause/Pausemenu/";
+    road.Press(kKeyEscape);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(pause + "Button_Continue"); }, 10));
+    EXPECT_EQ(road.Flag("pause"), 1);
+    road.Press(kKeyDown);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(pause + "Button_Hub"); }, 5));
+    road.Press(kKeySpace);
+    ASSERT_TRUE(road.game.run_until([&] { return road.game.room() == kSuperHub && road.Player() != 0; }, 600));
+    EXPECT_EQ(road.Flag("pause"), 0);
+    EXPECT_EQ(road.OfManager("current_world"), 99);
+    EXPECT_EQ(road.SavedPosition(), "0_1") << "saved on the way out of the level";
+    EXPECT_EQ(road.Stat("0-1", kUnlocked), 1);
+
+    // Paused again in the hub, Up wraps round to Main menu, and Space leads out to the title.
+    road.game.run(30);
+    road.Press(kKeyEscape);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(pause + "Button_Continue"); }, 10));
+    road.Press(kKeyUp);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(pause + "Button_Main_Menu"); }, 5));
+    road.Press(kKeySpace);
+    ASSERT_TRUE(road.game.run_until([&] { return road.game.room() == kTitleRoom; }, 600));
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Play"); }, 120));
+    EXPECT_EQ(road.Stat("0-1", kUnlocked), 1) << "the slot keeps the progress";
+
+    // The options: the master volume's slider one step up, and T bound to the reset as well.
+    road.Press(kKeyDown);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Options"); }, 5));
+    road.Press(kKeySpace);
+    const std::string options = "|/Screen_Options/";
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(options + "container_video/display_mode"); }, 10));
+    road.Press(kKeyE);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(options + "container_audio/master_volume"); }, 5));
+    const std::string volume = road.Ini("settings.ini", "audio", "master_volume");
+    road.Press(kKeyRight);
+    road.game.run(1);
+    EXPECT_EQ(road.Ini("settings.ini", "audio", "master_volume"), std::to_string(std::stoi(volume) + 10));
+    road.Press(kKeyE);
+    road.game.run(1);
+    road.Press(kKeyE);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active(options + "container_controls/gamepad_up"); }, 5));
+    ASSERT_TRUE(road.HoldUntil(kKeyDown, [&] { return road.Active(options + "container_controls/keyboard_reset"); }, 600));
+    road.game.run(2);
+    road.Press(kKeySpace);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Flag("rebind_screen") != 0; }, 5));
+    road.game.run(3);
+    EXPECT_EQ(road.Bindings(kResetAction), "82,32777");
+    ASSERT_TRUE(road.HoldUntil(kKeyT, [&] { return road.Bindings(kResetAction) != "82,32777"; }, 5));
+    EXPECT_EQ(road.Bindings(kResetAction), "82,32777,84");
+    ASSERT_TRUE(road.game.run_until([&] { return road.Flag("rebind_screen") == 0; }, 5));
+    EXPECT_EQ(road.Ini("controls.ini", "controls", "reset"), "82,32777,84");
+
+    // Esc back to the main menu, down to Quit, and Space ends the game.
+    road.game.run(5);
+    road.Press(kKeyEscape);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Options"); }, 30));
+    road.Press(kKeyDown);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Credits"); }, 5));
+    road.Press(kKeyDown);
+    ASSERT_TRUE(road.game.run_until([&] { return road.Active("|/Main_Menu/Button_Quit"); }, 5));
+    road.Press(kKeySpace);
+    road.game.run(2);
+    EXPECT_FALSE(road.game.running());
+    EXPECT_NE(road.File("settings.ini").find("master_volume"), std::string::npos);
+    EXPECT_NE(road.File("controls.ini").find("82,32777,84"), std::string::npos);
+    EXPECT_TRUE(std::ifstream(road.game.saveArea() + "1.sav").good());
 }
 
 }  // namespace

@@ -108,12 +108,13 @@ TEST_F(SteamCloudTest, ThePanelsLinesMoveUpByTwoWithoutTheDemoFile) {
     Perform(Only("Obj_Steam_File_Write"), 7);
     Run(1);
     const int panel = Only("Obj_Steam_StorageInfo");
-    ExpectLines(Drawn(panel), {100, 130, 160, 190, 220, 250, 430, 460, 490, 520});
+    // 20 pixels apart and a line's gap before the list, all inside the 640 x 360 screen.
+    ExpectLines(Drawn(panel), {100, 120, 140, 160, 180, 200, 240, 260, 280, 300});
     EXPECT_TRUE(MatchesScreen("game_steam_storage"));
 
     Perform(Only("Obj_Steam_File_Delete"), 7);
     const size_t mark = Calls().size();
-    ExpectLines(Drawn(panel), {100, 130, 160, 190, 370, 400, 430});
+    ExpectLines(Drawn(panel), {100, 120, 140, 160, 200, 220, 240});
     EXPECT_EQ(FileCallsSince(mark), (std::vector<std::string>{"steam_file_exists", "steam_file_get_list"}));
     // Read member by member: a struct's members come out in an order the process's history decides.
     const Value list = game_->call("steam_file_get_list");

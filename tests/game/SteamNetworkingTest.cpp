@@ -67,7 +67,7 @@ TEST_F(SteamNetworkingTest, RefreshListsTheDemosLobbiesInRowsAndDropsTheOldRows)
         double x, y;
         const char* id;
         const char* creator;
-    } kRows[] = {{600, 200, "1234", "Ann"}, {600, 290, "5678", "Bob"}};
+    } kRows[] = {{420, 100, "1234", "Ann"}, {420, 160, "5678", "Bob"}};
     ASSERT_EQ(rows().size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const int row = rows()[size_t(i)];
@@ -92,8 +92,8 @@ TEST_F(SteamNetworkingTest, RefreshListsTheDemosLobbiesInRowsAndDropsTheOldRows)
 TEST_F(SteamNetworkingTest, AnEmptyListLeavesNoRow) {
     Boot();
     ToMatchmaking();
-    for (const int y : {200, 290}) {
-        game_->call("instance_create_depth", {Value::Of(600), Value::Of(y), Value::Of(0), Value::Of(kListSlot)});
+    for (const int y : {100, 160}) {
+        game_->call("instance_create_depth", {Value::Of(420), Value::Of(y), Value::Of(0), Value::Of(kListSlot)});
     }
     Perform(Only("Obj_Steam_Networking_List"), 7);
     Run(3);

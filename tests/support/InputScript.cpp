@@ -48,8 +48,8 @@ int32_t KeyCode(const std::string& name) {
 // What the script makes of one frame.
 struct Frame {
     std::vector<int32_t> down, up;
-    bool buttonDown = false, buttonUp = false, moves = false;
-    int32_t x = 0, y = 0;
+    bool buttonDown = false, buttonUp = false, moves = false, cursorMoves = false;
+    int32_t x = 0, y = 0, cursorX = 0, cursorY = 0;
 };
 
 bool ReadNumber(std::istringstream& words, int32_t low, int32_t high, int32_t* number) {
@@ -157,6 +157,12 @@ std::string InputScript_Write(const std::string& script, const std::string& path
                 f.buttonDown = true;
                 at(frame + length).buttonUp = true;
             }
+        } else if (action == "display") {
+            Frame& f = at(frame);
+            if (!ReadNumber(words, -100000, 100000, &f.cursorX) || !ReadNumber(words, -100000, 100000, &f.cursorY)) {
+                return where + "expected a position X Y";
+            }
+            f.cursorMoves = true;
         } else {
             return where + "unknown action " + action;
         }
@@ -199,6 +205,10 @@ std::string InputScript_Write(const std::string& script, const std::string& path
         if (frames[f].moves) {
             mouse.x[0] = frames[f].x;
             mouse.y[0] = frames[f].y;
+        }
+        if (frames[f].cursorMoves) {
+            mouse.cursorX = frames[f].cursorX;
+            mouse.cursorY = frames[f].cursorY;
         }
         if (frames[f].buttonUp) {
             mouse.released[0][0] = mouse.held[0][0];

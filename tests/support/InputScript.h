@@ -13,6 +13,7 @@
 //   frame F mouse X Y     the mouse moves to window pixel (X, Y) on frame F and stays there
 //   frame F click X Y     the mouse moves there; the left button goes down on F and up on F + 1
 //   frame F drag X Y N    the same, with the left button up on F + N; "mouse" lines move it meanwhile
+//   frame F display X Y   the cursor on the desktop moves to display pixel (X, Y) on F and stays there
 //
 //   frame F pad P attach xbox|generic   virtual controller P (0-15) is plugged in on frame F
 //   frame F pad P detach                 and unplugged

@@ -8,6 +8,7 @@
 #include "graphics/device/Display.h"
 #include "input/Gamepads.h"
 #include "input/InputState.h"
+#include "input/RecordFile.h"
 #include "input/ViewPorts.h"
 #include "platform/window/Display.h"
 #include "platform/window/GameWindow.h"
@@ -206,18 +207,21 @@ void Window_SetMousePosition(int32_t x, int32_t y) {
 
 int32_t Window_GetDisplayMouseX() {
     int32_t x, y;
-    platform::Mouse_GetScreenPosition(&x, &y);
+    if (!RecordFile_DisplayCursor(&x, &y)) platform::Mouse_GetScreenPosition(&x, &y);
     return x;
 }
 
 int32_t Window_GetDisplayMouseY() {
     int32_t x, y;
-    platform::Mouse_GetScreenPosition(&x, &y);
+    if (!RecordFile_DisplayCursor(&x, &y)) platform::Mouse_GetScreenPosition(&x, &y);
     return y;
 }
 
+// A played-back session leaves the user's pointer alone: the next recorded frame says where the
+// cursor went.
 void Window_SetDisplayMousePosition(int32_t x, int32_t y) {
-    if (Window_State.focus) platform::Mouse_WarpToScreen(x, y);
+    RecordFile_MoveDisplayCursor(x, y);
+    if (!RecordFile_IsPlayback() && Window_State.focus) platform::Mouse_WarpToScreen(x, y);
 }
 
 void Window_SetCaption(const char* text) {

@@ -39,7 +39,7 @@ void Send(MessageType type, const void* body, uint32_t size) {
 
 // A small silent picture of 64 x 48 that can seek.
 void Describe() {
-    const DescriptionBody description{64, 48, 128, 0, 1, 0, 10000000, 0, 0};
+    const DescriptionBody description{64, 48, 128, 0, 1, 0, 10000000, 44100, 2};
     Send(MessageType::Description, &description, sizeof description);
 }
 

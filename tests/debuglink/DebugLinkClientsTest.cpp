@@ -18,17 +18,19 @@ using debugger::TestClient;
 // A status request whose reply echoes the number (the profiler and the frame pacing stay off).
 std::vector<uint8_t> StatusRequest(uint32_t echo) { return PayloadWriter().U32(echo).S32(2).bytes(); }
 
-// What a connection takes in before its client reads: small, so that a client that stops
-// reading soon leaves the runner's replies waiting.
-constexpr int kSmallReceiveBuffer = 4096;
+// Game data requests whose replies pass what a connection's buffers hold for a client that does
+// not read (a few megabytes on the loopback address), and the runner's bound of the test below.
+constexpr int kFloodRequests = 300;
 
 // Clients that try to hold the link shut or to stall the game. Each plays its part on the
-// debugger's thread while frames run and names the connection that the runner is to drop; the
-// game then runs on and the real debugger still logs in and is answered.
+// debugger's thread while frames run and names the connection that the runner is to drop, with
+// the console line that says why; the real debugger then still logs in and is answered, and the
+// game runs on.
 struct HostileClient {
     const char* name;
     DebugServerLimits limits;
     std::function<TestClient*(std::vector<std::unique_ptr<TestClient>>& held, uint16_t port)> play;
+    const char* logged;  // null: the real debugger's arrival drops it
 };
 
 TEST_F(DebugLinkTest, HostileClientsNeitherHoldTheLinkShutNorStallTheGame) {
@@ -40,26 +42,27 @@ TEST_F(DebugLinkTest, HostileClientsNeitherHoldTheLinkShutNorStallTheGame) {
                  held.push_back(std::make_unique<TestClient>());
                  if (!held.back()->Connect(port)) return nullptr;
              }
-             // The real debugger comes next: the oldest of them makes room for it.
              return held.front().get();
-         }},
+         },
+         nullptr},
         {"a connection that does not log in in time",
          {.loginWait = 1000},
          [](std::vector<std::unique_ptr<TestClient>>& held, uint16_t port) -> TestClient* {
              held.push_back(std::make_unique<TestClient>());
              return held.back()->Connect(port) ? held.back().get() : nullptr;
-         }},
+         },
+         "Debugger connection dropped: no login in time"},
         {"a debugger that asks and never reads",
          {.replyQueue = 64 << 10},
          [](std::vector<std::unique_ptr<TestClient>>& held, uint16_t port) -> TestClient* {
              held.push_back(std::make_unique<TestClient>());
              TestClient* client = held.back().get();
              if (!client->ConnectAndLogIn(port)) return nullptr;
-             client->LimitReceiveBuffer(kSmallReceiveBuffer);
              // Game data replies, far more than the runner keeps for a reader.
-             for (int i = 0; i < 4000; ++i) client->Send(2);
+             for (int i = 0; i < kFloodRequests; ++i) client->Send(2);
              return client;
-         }},
+         },
+         "Debugger connection dropped: more than 65536 bytes wait for it to read"},
     };
     const uint16_t port = Port();
     for (const HostileClient& hostile : cases) {
@@ -69,16 +72,20 @@ TEST_F(DebugLinkTest, HostileClientsNeitherHoldTheLinkShutNorStallTheGame) {
         TestClient* dropped = nullptr;
         RunFrameWhile([&] { dropped = hostile.play(held, port); });
         ASSERT_NE(dropped, nullptr) << "the hostile client could not play its part";
-        // Replies the runner sent before it gave up on the connection, then its end.
-        std::optional<std::string> rest;
-        RunFrameWhile([&] { rest = dropped->ReadToEnd(); });
-        EXPECT_TRUE(rest) << "the runner drops the connection";
+        game_.run(2);
+        if (hostile.logged) {
+            EXPECT_TRUE(Logged(hostile.logged));
+        }
         Debug_State().server->SetLimits({});
 
         auto debuggerClient = LogIn();
         const auto status = Exchange(*debuggerClient, 1, StatusRequest(7));
         ASSERT_TRUE(status);
         EXPECT_EQ(PayloadReader(status->payload).U32(), 0u) << "the game is not paused";
+        // Whatever the runner sent before it dropped the connection, then its end.
+        std::optional<std::string> rest;
+        RunFrameWhile([&] { rest = dropped->ReadToEnd(); });
+        EXPECT_TRUE(rest) << "the runner drops the connection";
         const double before = Counter();
         game_.run(3);
         EXPECT_EQ(Counter(), before + 3) << "the game runs on";
@@ -92,9 +99,8 @@ TEST_F(DebugLinkTest, HostileClientsNeitherHoldTheLinkShutNorStallTheGame) {
 // while the connection cannot take them, and its frames never wait on the connection.
 TEST_F(DebugLinkTest, ADebuggerThatReadsLateGetsEveryReply) {
     auto client = LogIn();
-    client->LimitReceiveBuffer(kSmallReceiveBuffer);
     // Game data replies far beyond what the connection's buffers hold, then a status request.
-    constexpr int kRequests = 2000;
+    constexpr int kRequests = kFloodRequests;
     RunFrameWhile([&] {
         for (int i = 0; i < kRequests; ++i) client->Send(2);
         client->Send(1, StatusRequest(99));

@@ -1,7 +1,6 @@
 #include "support/DebuggerClient.h"
 
 #include <poll.h>
-#include <sys/socket.h>
 
 namespace debugger {
 
@@ -95,9 +94,5 @@ std::optional<std::string> TestClient::ReadToEnd() {
 }
 
 bool TestClient::Closed() { return ReadToEnd().has_value(); }
-
-void TestClient::LimitReceiveBuffer(int bytes) {
-    setsockopt(socket_.Descriptor(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-}
 
 }  // namespace debugger

@@ -109,9 +109,6 @@ public:
     // Whether the runner has closed the connection (read gives its end within the wait).
     bool Closed();
     void Close() { socket_.Close(); }
-    // Holds what the connection takes in before the client reads it to about the bytes: a client
-    // that stops reading then leaves its replies waiting at the runner.
-    void LimitReceiveBuffer(int bytes);
 
 private:
     platform::NetSocket socket_;

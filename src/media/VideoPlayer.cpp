@@ -1,13 +1,10 @@
 #include "media/VideoPlayer.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "data/structures/DSMapServices.h"
@@ -24,8 +21,11 @@ namespace {
 
 // The async event subtype of "video_start" and "video_end".
 constexpr int32_t kVideoEventSubtype = 70;
-// Source resolution is synchronous: the open waits this long for the decoder's description.
-constexpr int kDescriptionWait = 5000;
+// How long the decoder may take to describe the file, to answer a command, to send the next
+// message while it plays or to leave once closed, and to finish a message it began; a decoder that
+// takes longer is killed and the video fails. Source resolution is synchronous: the open waits
+// for the description.
+constexpr int kDecoderWait = 5000;
 // While a frame waits for its time the reader wakes this often to read a stepped clock.
 constexpr auto kClockPoll = std::chrono::milliseconds(2);
 // Failure codes of an open, as the session's would be.
@@ -35,6 +35,7 @@ constexpr uint32_t kSampleRate = 44100;
 constexpr uint32_t kChannels = 2;
 
 VideoClockSource g_ClockSource = Timing_Now;
+int g_DecoderWait = kDecoderWait;
 VideoPlayer* g_Player = nullptr;
 // "VIDEOMutex": the frame hand-over between the reader thread and the main thread.
 Mutex g_FrameLock;
@@ -45,6 +46,12 @@ Mutex* FrameLock() {
 }
 
 int64_t ClockNow() { return g_ClockSource() * 10; }
+
+// The decoder's deadlines run on the real clock whatever the presentation clock does.
+int64_t SteadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Maps are made on the main thread only (making one stores through the collector's owner stack),
 // so the reader thread marks a start and the next update posts it.
@@ -59,6 +66,8 @@ void PostVideoEvent(const char* type) {
 
 void Video_SetClockSource(VideoClockSource source) { g_ClockSource = source != nullptr ? source : Timing_Now; }
 
+void Video_SetDecoderWait(int milliseconds) { g_DecoderWait = milliseconds > 0 ? milliseconds : kDecoderWait; }
+
 VideoPlayer::VideoPlayer() = default;
 
 VideoPlayer::~VideoPlayer() { Shutdown(); }
@@ -72,8 +81,7 @@ int32_t VideoPlayer::Open(const std::string& path) {
     if (error != 0) return kOpenFailed;
     MessageHeader header{};
     std::vector<uint8_t> body;
-    if (!Channel_WaitReadable(m_decoder.socket, kDescriptionWait) ||
-        Channel_Read(m_decoder.socket, nullptr, &header, &body) != ReadResult::Message ||
+    if (Channel_Read(m_decoder.socket, nullptr, &header, &body, g_DecoderWait) != ReadResult::Message ||
         header.type != MessageType::Description) {
         Shutdown();
         return kOpenFailed;
@@ -89,6 +97,7 @@ int32_t VideoPlayer::Open(const std::string& path) {
     stride = m_description.stride;
     capabilities = m_description.seekable != 0 ? VIDEO_CAPABILITY_SEEK : 0;
     m_closing = false;
+    m_leaving = false;
     m_commands = 0;
     {
         std::lock_guard<std::mutex> hold(m_clockLock);
@@ -109,7 +118,7 @@ bool VideoPlayer::Start(int64_t position, bool fromCurrent) {
     if (!fromCurrent) m_seekPending = true;
     m_clockChanged.notify_all();
     StartBody start{position, fromCurrent ? 1u : 0u};
-    return Channel_Send(m_decoder.socket, MessageType::Start, &start, sizeof start);
+    return Channel_Send(m_decoder.socket, MessageType::Start, &start, sizeof start) && AwaitAnswer();
 }
 
 bool VideoPlayer::Pause() {
@@ -117,18 +126,30 @@ bool VideoPlayer::Pause() {
     if (m_decoder.socket < 0) return false;
     ++m_commands;
     m_clockChanged.notify_all();
-    return Channel_Send(m_decoder.socket, MessageType::Pause, nullptr, 0);
+    return Channel_Send(m_decoder.socket, MessageType::Pause, nullptr, 0) && AwaitAnswer();
+}
+
+bool VideoPlayer::AwaitAnswer() {
+    m_commandAt = SteadyMilliseconds();
+    DecoderProcess_Wake(&m_decoder);
+    return true;
 }
 
 void VideoPlayer::CloseSession() {
     m_closing = true;
     m_clockChanged.notify_all();
     // The decoder reads the end of its commands and leaves; the reader then sees the socket close.
-    if (m_decoder.socket >= 0) shutdown(m_decoder.socket, SHUT_WR);
+    // From now on it owes the runner its leaving.
+    DecoderProcess_EndCommands(&m_decoder);
+    AwaitAnswer();
 }
 
 void VideoPlayer::Shutdown() {
     CloseSession();
+    // The reader stops at once, also in the middle of a message, and kills the decoder: nothing
+    // here waits for the decoder to leave on its own.
+    m_leaving = true;
+    DecoderProcess_Interrupt(&m_decoder);
     if (m_reader.joinable()) m_reader.join();
     DecoderProcess_Finish(&m_decoder);
     m_sound.Destroy();
@@ -184,22 +205,34 @@ bool VideoPlayer::Advance(int32_t next) {
     return false;
 }
 
+int VideoPlayer::AnswerWait(uint64_t acknowledged, bool streaming, int64_t heardAt) const {
+    if (!m_closing && !streaming && acknowledged == m_commands) return -1;
+    const int64_t since = std::max(heardAt, m_commandAt.load());
+    return int(std::clamp<int64_t>(since + g_DecoderWait - SteadyMilliseconds(), 0, g_DecoderWait));
+}
+
 void VideoPlayer::ReadLoop() {
     MessageHeader header{};
     std::vector<uint8_t> body;
     uint64_t acknowledged = 0;
+    // Between a start and the end, a pause or a stop the decoder sends without being asked.
+    bool streaming = false;
+    int64_t heardAt = SteadyMilliseconds();
     for (;;) {
-        ReadResult result = Channel_Read(m_decoder.socket, &m_description, &header, &body);
-        if (result != ReadResult::Message) {
-            // The decoder has gone (closed) or broke the protocol (an error, then closed).
-            if (result == ReadResult::Invalid && !m_closing) Invoke(VideoEvent::Error);
-            if (m_decoder.process > 0) {
-                int status = 0;
-                kill(pid_t(m_decoder.process), SIGKILL);
-                while (waitpid(pid_t(m_decoder.process), &status, 0) < 0 && errno == EINTR) {
-                }
-                m_decoder.process = -1;
-            }
+        ReadResult result = ReadResult::Closed;
+        if (!m_leaving) {
+            DecoderWait wait = DecoderProcess_Wait(&m_decoder, AnswerWait(acknowledged, streaming, heardAt));
+            // A command or a close was sent: the wait is measured again.
+            if (wait == DecoderWait::Woken) continue;
+            result = wait == DecoderWait::Late
+                         ? ReadResult::Late
+                         : Channel_Read(m_decoder.socket, &m_description, &header, &body, g_DecoderWait);
+        }
+        if (result != ReadResult::Message || m_leaving) {
+            // The decoder has gone, broke the protocol or kept the runner waiting too long. Unless
+            // the runner closed the session itself, the video fails.
+            if (!m_closing) Invoke(VideoEvent::Error);
+            DecoderProcess_Kill(&m_decoder);
             Invoke(VideoEvent::Closed);
             return;
         }
@@ -216,6 +249,7 @@ void VideoPlayer::ReadLoop() {
                 }
                 if (m_seekPending.exchange(false)) m_sound.Flush();
                 m_sound.Play();
+                streaming = true;
                 // Only the start that answers the latest command counts as the session's start.
                 if (acknowledged == m_commands) Invoke(VideoEvent::Started);
                 break;
@@ -227,6 +261,7 @@ void VideoPlayer::ReadLoop() {
                     m_running = false;
                 }
                 ++acknowledged;
+                streaming = false;
                 m_sound.Pause();
                 Invoke(VideoEvent::Paused);
                 break;
@@ -237,10 +272,12 @@ void VideoPlayer::ReadLoop() {
                     m_running = false;
                     m_frozenAt = 0;
                 }
+                streaming = false;
                 Invoke(VideoEvent::Stopped);
                 break;
             }
             case MessageType::Ended:
+                streaming = false;
                 if (acknowledged == m_commands && !m_closing) Invoke(VideoEvent::EndOfPresentation);
                 break;
             case MessageType::Frame: {
@@ -259,6 +296,7 @@ void VideoPlayer::ReadLoop() {
                 CloseSession();
                 break;
         }
+        heardAt = SteadyMilliseconds();
     }
 }
 

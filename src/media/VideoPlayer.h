@@ -37,6 +37,9 @@ constexpr int32_t VIDEO_CAPABILITY_SEEK = 1 << 1;
 // The presentation clock's source of time, in microseconds; tests step their own.
 using VideoClockSource = int64_t (*)();
 void Video_SetClockSource(VideoClockSource source);
+// How long the decoder may keep the runner waiting, in milliseconds (tests shorten it; 0 or less
+// gives back the usual wait).
+void Video_SetDecoderWait(int milliseconds);
 
 class VideoPlayer {
 public:
@@ -89,6 +92,12 @@ private:
     // Sleeps until the presentation clock reaches the time; false when a command sent after the
     // acknowledged ones, or a close, made the frame stale.
     bool WaitForTime(int64_t time, uint64_t acknowledged);
+    // Notes that the decoder owes an answer from now on and wakes the reader to time it; true.
+    bool AwaitAnswer();
+    // How long the reader may wait for the decoder's next message: without a limit while the
+    // decoder owes nothing, else what is left of the wait since it was last heard from or last
+    // given a command.
+    int AnswerWait(uint64_t acknowledged, bool streaming, int64_t heardAt) const;
 
     platform::video::DecoderProcess m_decoder;
     platform::video::DescriptionBody m_description{};
@@ -112,6 +121,10 @@ private:
     // Start and pause commands come from the main thread and, for a loop, the reader.
     std::mutex m_sendLock;
     std::atomic<bool> m_closing{false};
+    // Set by Shutdown: the reader leaves without reading on.
+    std::atomic<bool> m_leaving{false};
+    // When the last command or close was sent, on the steady clock in milliseconds.
+    std::atomic<int64_t> m_commandAt{0};
 };
 
 // The player (null before the first open and after a failed one), owned by the video module.

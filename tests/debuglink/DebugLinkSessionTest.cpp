@@ -224,13 +224,17 @@ TEST_F(DebugLinkTest, RestartStartsTheGameAgainAndResumes) {
     game_.run(5);
     client->Send(3);
     ASSERT_TRUE(Exchange(*client, 1, StatusRequest(0)));
-    const double before = Counter();
+    // The frames that run until the reply is read are as many as the machine's load makes them:
+    // the count starts far above any number of them, so only a new instance can bring it below.
+    constexpr double kFarAbove = 1e9;
+    game_.call("variable_instance_set", {harness::Value::Of(100001), harness::Value::Of(std::string("counter")),
+                                         harness::Value::Of(kFarAbove)});
     client->Send(14);
     const auto status = Exchange(*client, 1, StatusRequest(0));
     ASSERT_TRUE(status);
     EXPECT_EQ(ParseStatus(status->payload).paused, 0u) << "a restart while paused resumes";
     game_.run(1);
-    EXPECT_LT(Counter(), before) << "the instance was made again";
+    EXPECT_LT(Counter(), kFarAbove) << "the instance was made again";
     EXPECT_FALSE(VM_BreakpointsSuspended) << "the room change put the breakpoints back";
 }
 

@@ -31,11 +31,11 @@ Stop ParseFrameInfo(const debugger::Reply& reply) {
     return stop;
 }
 
-// Plays the debugger while the game runs: resumes the paused game, asks for frame information
-// until the game stands in code, then sends the packets given (while the game still stands) and
-// lets it go on.
+// Plays the debugger while the game runs: asks for frame information until the game stands in
+// code, then sends the packets given (while the game still stands) and lets it go on. The game
+// must be running already (resumed, or set going by a step): a resume sent now could reach the
+// game only once it stands and let it go on unseen.
 Stop WaitForStop(debugger::TestClient& client, const std::vector<uint8_t>& beforeResume = {}) {
-    client.Send(4);
     // Requests answered before the interpreter stops find the game running; a few thousand frames
     // give it every chance.
     constexpr int kAttempts = 2000;
@@ -87,6 +87,7 @@ TEST_F(DebugLinkStepTest, StepIntoStopsAtTheFirstInstructionOfTheNextFunction) {
     ASSERT_TRUE(Exchange(*client_, 1, PayloadWriter().U32(0).S32(2).bytes()));
     Stop stop;
     RunFrameWhile([&] {
+        // The step sets the paused game going itself.
         client_->Send(6, PayloadWriter().S32(0).bytes());
         stop = WaitForStop(*client_);
     });
@@ -100,7 +101,10 @@ TEST_F(DebugLinkStepTest, BreakpointStopsAtItsInstruction) {
     SetBreakpoint(stepCode_ + 8, {});
     ASSERT_EQ(VM_BreakpointCount(), 1);
     Stop stop;
-    RunFrameWhile([&] { stop = WaitForStop(*client_, BreakpointPacket(stepCode_ + 8, {}, 0)); });
+    RunFrameWhile([&] {
+        client_->Send(4);
+        stop = WaitForStop(*client_, BreakpointPacket(stepCode_ + 8, {}, 0));
+    });
     EXPECT_EQ(stop.address, stepCode_);
     EXPECT_EQ(stop.position, 8u);
     EXPECT_EQ(VM_BreakpointCount(), 0);
@@ -126,7 +130,10 @@ TEST_F(DebugLinkStepTest, ConditionDecidesWhetherABreakpointStops) {
 
     SetBreakpoint(stepCode_, Expression({0xC0020000u, 1, 0x07520000u}));
     Stop stop;
-    RunFrameWhile([&] { stop = WaitForStop(*client_, BreakpointPacket(stepCode_, {}, 0)); });
+    RunFrameWhile([&] {
+        client_->Send(4);
+        stop = WaitForStop(*client_, BreakpointPacket(stepCode_, {}, 0));
+    });
     EXPECT_EQ(stop.address, stepCode_);
     EXPECT_EQ(stop.position, 0u);
 }

@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <sys/wait.h>
+
 #include "media/VideoPlayer.h"
 
 namespace {
@@ -51,7 +54,19 @@ protected:
     void TearDown() override {
         Video_Shutdown();
         Video_SetClockSource(nullptr);
+        Video_SetDecoderWait(0);
+        unsetenv("FAKE_VIDEO_DECODER_MODE");
     }
+
+    // The fake decoder in the mode for the next open.
+    static void UseFakeDecoder(const char* mode) {
+        setenv("RUNNER_VIDEO_DECODER", FAKE_VIDEO_DECODER_PATH, 1);
+        setenv("FAKE_VIDEO_DECODER_MODE", mode, 1);
+    }
+
+    // Whether every decoder this process started has been reaped: no child is left, not even a
+    // zombie.
+    static bool NoDecoderLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
     // Steps the frame updates until the player reaches the state.
     static bool UpdateUntil(int32_t state) {
@@ -168,6 +183,56 @@ TEST_F(VideoPlayerTest, AFailedOpenFreesThePlayerAndALaterOpenWorks) {
     Video_Open(Fixture("tone.mp4"));
     ASSERT_NE(Video_Player(), nullptr);
     EXPECT_TRUE(Eventually([] { return Video_Player()->state == VIDEO_PLAYING; }));
+}
+
+// Decoders that break the link: each costs the video (a failed open frees the player; a failure
+// while playing ends the video with its error through the usual close) and the decoder is killed
+// and reaped. None holds the runner: a decoder that goes quiet is given up after the wait.
+TEST_F(VideoPlayerTest, AMisbehavingDecoderFailsTheVideoAndIsEnded) {
+    struct Case {
+        const char* mode;
+        bool describes;  // the open succeeds and the failure comes while playing
+    };
+    const Case cases[] = {
+        {"exits", false},
+        {"silent", false},
+        {"cut-description", false},
+        {"oversized-description", false},
+        {"garbage", false},
+        {"never-answers", true},
+        {"stalls-playing", true},
+        {"cut-frame", true},
+        {"oversized-frame", true},
+        {"exits-playing", true},
+    };
+    Video_SetDecoderWait(200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        UseFakeDecoder(c.mode);
+        Video_Open(Fixture("silent.mp4"));
+        if (!c.describes) {
+            EXPECT_EQ(Video_Player(), nullptr);
+        } else {
+            ASSERT_NE(Video_Player(), nullptr);
+            EXPECT_TRUE(UpdateUntil(VIDEO_RELEASED));
+            EXPECT_EQ(Video_Player()->lastStatus, int32_t(0x80004005u));
+            EXPECT_FALSE(Video_Player()->HasSession());
+        }
+        EXPECT_TRUE(NoDecoderLeft());
+        Video_Shutdown();
+    }
+}
+
+// Shutdown does not wait for a decoder that neither sends nor leaves when its commands end, and
+// does not lean on the wait either: that is set far beyond the test's run.
+TEST_F(VideoPlayerTest, ShutdownKillsADecoderThatIgnoresTheClose) {
+    Video_SetDecoderWait(3600 * 1000);
+    UseFakeDecoder("stalls-playing");
+    Video_Open(Fixture("silent.mp4"));
+    ASSERT_NE(Video_Player(), nullptr);
+    ASSERT_TRUE(Eventually([] { return Video_Player()->state == VIDEO_PLAYING; }));
+    Video_Shutdown();
+    EXPECT_TRUE(NoDecoderLeft());
 }
 
 }  // namespace

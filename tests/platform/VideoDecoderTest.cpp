@@ -34,9 +34,8 @@ public:
     ~Decoder() { DecoderProcess_Finish(&process); }
 
     ReadResult Next(Received* message) {
-        if (!Channel_WaitReadable(process.socket, kAnswerWait)) return ReadResult::Invalid;
         return Channel_Read(process.socket, haveDescription ? &description : nullptr, &message->header,
-                            &message->body);
+                            &message->body, kAnswerWait);
     }
 
     bool Describe() {
@@ -175,7 +174,8 @@ TEST(VideoDecoder, RefusesWhatItCannotDecode) {
     EXPECT_EQ(missing.process.socket, -1);
 }
 
-// Sizes a hostile or broken peer might send: each is refused before its body is read.
+// Sizes a hostile or broken peer might send: each is refused before its body is read. A peer that
+// stops within a message and stays makes the read late, never endless.
 TEST(VideoChannel, ChecksEverySizeAgainstItsBound) {
     DescriptionBody d{64, 48, 128, 0, 1, 1, 10000000, 44100, 2};
     ASSERT_TRUE(Protocol_DescriptionValid(d));
@@ -183,34 +183,45 @@ TEST(VideoChannel, ChecksEverySizeAgainstItsBound) {
         const char* name;
         MessageType type;
         uint32_t size;
-        uint32_t sent;  // body bytes actually written
+        uint32_t headerSent;  // header bytes actually written
+        uint32_t sent;        // body bytes actually written
+        bool peerStays;       // the writer keeps its end open afterwards
         ReadResult expected;
     };
     const uint32_t frame = sizeof(FrameBody) + 128 * 48;
+    const uint32_t header = sizeof(MessageHeader);
     const Case cases[] = {
-        {"whole frame", MessageType::Frame, frame, frame, ReadResult::Message},
-        {"frame of another size", MessageType::Frame, frame + 2, frame + 2, ReadResult::Invalid},
-        {"frame cut short", MessageType::Frame, frame, 100, ReadResult::Invalid},
-        {"sound too large", MessageType::Sound, sizeof(SoundBody) + kMaxSoundBytes + 1, 0, ReadResult::Invalid},
-        {"sound without its time", MessageType::Sound, 4, 4, ReadResult::Invalid},
-        {"failure text too long", MessageType::Failure, kMaxFailureBytes + 1, 0, ReadResult::Invalid},
-        {"paused with a body", MessageType::Paused, 4, 4, ReadResult::Invalid},
-        {"unknown type", MessageType(99), 0, 0, ReadResult::Invalid},
+        {"whole frame", MessageType::Frame, frame, header, frame, false, ReadResult::Message},
+        {"frame of another size", MessageType::Frame, frame + 2, header, frame + 2, false, ReadResult::Invalid},
+        {"frame cut short", MessageType::Frame, frame, header, 100, false, ReadResult::Invalid},
+        {"frame cut short, peer stays", MessageType::Frame, frame, header, 100, true, ReadResult::Late},
+        {"half a header, peer stays", MessageType::Frame, frame, header / 2, 0, true, ReadResult::Late},
+        {"nothing, peer stays", MessageType::Frame, frame, 0, 0, true, ReadResult::Late},
+        {"sound too large", MessageType::Sound, sizeof(SoundBody) + kMaxSoundBytes + 1, header, 0, false, ReadResult::Invalid},
+        {"sound without its time", MessageType::Sound, 4, header, 4, false, ReadResult::Invalid},
+        {"failure text too long", MessageType::Failure, kMaxFailureBytes + 1, header, 0, false, ReadResult::Invalid},
+        {"paused with a body", MessageType::Paused, 4, header, 4, false, ReadResult::Invalid},
+        {"unknown type", MessageType(99), 0, header, 0, false, ReadResult::Invalid},
     };
+    // Every byte a case sends is written before the read: the limit only matters to a late peer.
+    constexpr int kLimit = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int pair[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-        MessageHeader header{c.type, c.size};
+        MessageHeader sentHeader{c.type, c.size};
         std::vector<uint8_t> body(c.sent);
-        ASSERT_EQ(write(pair[1], &header, sizeof header), ssize_t(sizeof header));
+        if (c.headerSent > 0) {
+            ASSERT_EQ(write(pair[1], &sentHeader, c.headerSent), ssize_t(c.headerSent));
+        }
         if (c.sent > 0) {
             ASSERT_EQ(write(pair[1], body.data(), c.sent), ssize_t(c.sent));
         }
-        close(pair[1]);
+        if (!c.peerStays) close(pair[1]);
         MessageHeader read{};
         std::vector<uint8_t> got;
-        EXPECT_EQ(Channel_Read(pair[0], &d, &read, &got), c.expected);
+        EXPECT_EQ(Channel_Read(pair[0], &d, &read, &got, kLimit), c.expected);
+        if (c.peerStays) close(pair[1]);
         close(pair[0]);
     }
     DescriptionBody huge = d;

@@ -13,6 +13,7 @@
 #include "graphics/state/GpuStateBuiltins.h"
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
+#include "platform/TerminationSignals.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/interpreter/Breakpoints.h"
@@ -193,7 +194,10 @@ void Debug_StartupWait() {
     link.paused = true;
     WaitingForDebugger = 1;
     g_ReleaseConsole->Output("Waiting for debugger to connect...\n");
-    while (link.server && (link.waitForDebugger || !link.breakpointsReceived)) {
+    // A termination signal ends the wait as well: the runner then ends in order before its first
+    // frame.
+    while (link.server && (link.waitForDebugger || !link.breakpointsReceived) &&
+           !platform::TerminationSignals_Requested()) {
         Debug_Update();
         Run_PumpMessages();
         Thread_Sleep(kServiceMilliseconds);

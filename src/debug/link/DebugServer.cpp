@@ -4,6 +4,7 @@
 #include "network/SocketHandshake.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Mutex.h"
+#include "runtime/threads/Timing.h"
 
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace {
 constexpr size_t kReadChunk = 65536;
 // Connections held at once, the debugger's and those still to log in.
 constexpr size_t kClientLimit = 8;
+constexpr char kLoginFailed[] = "ERROR: login failed\n";
 
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t word;
@@ -30,9 +32,49 @@ Mutex* SocketMutex() {
     return &mutex;
 }
 
-bool DebugClient_SendReply(DebugClient* client) {
-    return platform::Net_Send(client->socket, client->reply.data(), client->reply.size()) == int64_t(client->reply.size());
+namespace {
+
+// Sends what waits as far as the connection takes it now; false when the connection failed.
+bool Flush(DebugClient* client) {
+    if (client->failed) return false;
+    std::vector<uint8_t>& outgoing = client->outgoing;
+    if (client->outgoingSent == outgoing.size()) return true;
+    const int64_t sent = platform::Net_SendAvailable(client->socket, outgoing.data() + client->outgoingSent,
+                                                     outgoing.size() - client->outgoingSent);
+    if (sent < 0) {
+        client->failed = true;
+        return false;
+    }
+    client->outgoingSent += size_t(sent);
+    if (client->outgoingSent == outgoing.size()) {
+        outgoing.clear();
+        client->outgoingSent = 0;
+    } else if (client->outgoingSent > outgoing.size() / 2) {
+        // What went is dropped once it is the larger part, so that a queue is copied rarely.
+        outgoing.erase(outgoing.begin(), outgoing.begin() + ptrdiff_t(client->outgoingSent));
+        client->outgoingSent = 0;
+    }
+    return true;
 }
+
+// Queues the bytes behind what waits and sends what the connection takes; false when the
+// connection failed or the peer left more than the bound waiting.
+bool Queue(DebugClient* client, const void* bytes, size_t size) {
+    if (client->failed) return false;
+    if (client->outgoing.size() - client->outgoingSent > client->queueLimit) {
+        g_DebugConsole->Output("Debugger connection dropped: more than %zu bytes wait for it to read\n",
+                               client->queueLimit);
+        client->failed = true;
+        return false;
+    }
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    client->outgoing.insert(client->outgoing.end(), at, at + size);
+    return Flush(client);
+}
+
+}  // namespace
+
+bool DebugClient_SendReply(DebugClient* client) { return Queue(client, client->reply.data(), client->reply.size()); }
 
 std::unique_ptr<DebugServer> DebugServer::Listen(const char* address, uint16_t port, const DebugLoginWords& words) {
     platform::NetSocket listener = platform::Net_Listen(address, port);
@@ -46,20 +88,26 @@ bool DebugServer::LocalAddress(std::string* address, uint16_t* port) const {
 
 void DebugServer::Process() {
     MutexLock lock(SocketMutex());
+    const int64_t now = Timing_Now();
     for (platform::NetSocket accepted = platform::Net_Accept(listener_); accepted.Valid();
          accepted = platform::Net_Accept(listener_)) {
-        // Connections that have not logged in are few; more are turned away at once.
-        if (clients_.size() >= kClientLimit) continue;
+        // Connections that do not log in cannot hold the table: the oldest of them goes.
+        if (clients_.size() >= kClientLimit) Evict();
         auto client = std::make_unique<DebugClient>();
         client->socket = std::move(accepted);
-        if (platform::Net_Send(client->socket, kSocketGreeting, kSocketGreetingSize) == kSocketGreetingSize)
-            clients_.push_back(std::move(client));
+        client->acceptedAt = now;
+        client->queueLimit = limits_.replyQueue;
+        if (Queue(client.get(), kSocketGreeting, kSocketGreetingSize)) clients_.push_back(std::move(client));
     }
     for (size_t i = 0; i < clients_.size();) {
         DebugClient* client = clients_[i].get();
         const bool wasLoggedIn = client->loggedIn;
-        bool keep = Receive(client);
+        bool keep = Flush(client) && Receive(client);
         if (keep && !client->loggedIn) keep = TakeLogin(client);
+        if (keep && !client->loggedIn && now - client->acceptedAt > limits_.loginWait) {
+            g_DebugConsole->Output("Debugger connection dropped: no login in time\n");
+            keep = false;
+        }
         if (keep && client->loggedIn && !wasLoggedIn) {
             // One debugger at a time: the earlier one goes before this one counts as connected.
             for (size_t j = 0; j < clients_.size(); ++j) {
@@ -100,13 +148,12 @@ bool DebugServer::TakeLogin(DebugClient* client) {
                        WordAt(client->received, 8) == kSocketLoginSize;
     client->received.erase(client->received.begin(), client->received.begin() + kSocketLoginSize);
     if (!valid) {
-        static constexpr char kFailed[] = "ERROR: login failed\n";
-        g_DebugConsole->Output("%s", kFailed);
-        platform::Net_Send(client->socket, kFailed, sizeof kFailed - 1);
+        g_DebugConsole->Output("%s", kLoginFailed);
+        Queue(client, kLoginFailed, sizeof kLoginFailed - 1);
         return false;
     }
     const uint32_t confirmation[3] = {words_.confirmation[0], words_.confirmation[1], kSocketConfirmationSize};
-    if (platform::Net_Send(client->socket, confirmation, sizeof confirmation) != int64_t(sizeof confirmation)) return false;
+    if (!Queue(client, confirmation, sizeof confirmation)) return false;
     client->loggedIn = true;
     return true;
 }
@@ -133,6 +180,15 @@ bool DebugServer::TakePackets(DebugClient* client) {
     }
     received.erase(received.begin(), received.begin() + ptrdiff_t(at));
     return keep;
+}
+
+void DebugServer::Evict() {
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        if (!clients_[i]->loggedIn) {
+            Close(i);
+            return;
+        }
+    }
 }
 
 void DebugServer::Close(size_t index) {

@@ -12,7 +12,8 @@ struct Mutex;
 
 // The listening end of the debugger link: accepts connections, greets them, checks their login,
 // gathers their bytes into whole packets and hands those to the link. One debugger at a time: a
-// new login drops the one before. Every call runs under the socket table lock.
+// new login drops the one before. Nothing here waits for a peer: what a connection does not take
+// at once waits in its queue. Every call runs under the socket table lock.
 
 // The two words a debugger logs in with and the two the runner confirms with.
 struct DebugLoginWords {
@@ -20,13 +21,27 @@ struct DebugLoginWords {
     uint32_t confirmation[2];
 };
 
-// One accepted connection: its socket, the bytes received and not yet handled, and the reply
-// being built.
+// One accepted connection: its socket, when it was accepted, the bytes received and not yet
+// handled, the reply being built, and the bytes queued for the peer that it has not taken yet
+// (those of `outgoing` from `outgoingSent` on).
 struct DebugClient {
     platform::NetSocket socket;
     bool loggedIn = false;
+    int64_t acceptedAt = 0;
     std::vector<uint8_t> received;
     std::vector<uint8_t> reply;
+    std::vector<uint8_t> outgoing;
+    size_t outgoingSent = 0;
+    // Set when the queue passed its bound or a send failed: the connection goes.
+    bool failed = false;
+    size_t queueLimit = 0;
+};
+
+// What the server puts up with: how long a connection may take to log in, in microseconds, and
+// how many bytes may wait for a debugger that does not read its replies.
+struct DebugServerLimits {
+    int64_t loginWait = 10'000'000;
+    size_t replyQueue = 32u << 20;
 };
 
 // Packets above this size drop the connection: no request needs more, and the gathering buffer
@@ -40,9 +55,12 @@ public:
     // Null when the address is no IPv4 address or the port cannot be bound.
     static std::unique_ptr<DebugServer> Listen(const char* address, uint16_t port, const DebugLoginWords& words);
 
-    // Accepts, logs in, hands whole packets on and closes what the peer or a refusal ended.
+    // Accepts, logs in, hands whole packets on, sends what waits and closes what the peer, a
+    // refusal or a limit ended.
     void Process();
     bool LocalAddress(std::string* address, uint16_t* port) const;
+    // Tests shorten the limits.
+    void SetLimits(const DebugServerLimits& limits) { limits_ = limits; }
 
 private:
     DebugServer(platform::NetSocket listener, const DebugLoginWords& words) : listener_(std::move(listener)), words_(words) {}
@@ -50,15 +68,19 @@ private:
     bool Receive(DebugClient* client);
     bool TakeLogin(DebugClient* client);
     bool TakePackets(DebugClient* client);
+    // Makes room for a new connection in a full table: the oldest that has not logged in goes.
+    void Evict();
     void Close(size_t index);
 
     platform::NetSocket listener_;
     DebugLoginWords words_;
+    DebugServerLimits limits_;
     std::vector<std::unique_ptr<DebugClient>> clients_;
 };
 
 // The socket table lock ("SocketMutex"), made on first use.
 Mutex* SocketMutex();
 
-// Sends the reply that the client's buffer holds; false when the connection failed.
+// Queues the reply that the client's buffer holds and sends what the connection takes now; false
+// when the connection failed or the debugger has left more waiting than the bound allows.
 bool DebugClient_SendReply(DebugClient* client);

@@ -158,6 +158,20 @@ int64_t Net_Send(const NetSocket& socket, const void* bytes, size_t size) {
     return int64_t(size);
 }
 
+int64_t Net_SendAvailable(const NetSocket& socket, const void* bytes, size_t size) {
+    if (!socket.Valid()) return -EBADF;
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    size_t sent = 0;
+    while (sent < size) {
+        const ssize_t got = ::send(socket.Descriptor(), at + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (got <= 0) return got < 0 ? -int64_t(errno) : -int64_t(EPIPE);
+        sent += size_t(got);
+    }
+    return int64_t(sent);
+}
+
 NetSocket Net_OpenDatagram() { return NetSocket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)); }
 
 int64_t Net_SendDatagram(const NetSocket& socket, const char* host, uint16_t port, const void* bytes, size_t size) {

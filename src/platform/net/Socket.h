@@ -53,6 +53,9 @@ inline constexpr int64_t kNetError = -2;
 int64_t Net_Receive(const NetSocket& socket, void* bytes, size_t size);
 // Sends every byte; the count sent (all of them), else the negative error number.
 int64_t Net_Send(const NetSocket& socket, const void* bytes, size_t size);
+// Sends what the connection takes now without waiting: the count (0 when it takes nothing now),
+// else the negative error number.
+int64_t Net_SendAvailable(const NetSocket& socket, const void* bytes, size_t size);
 
 // A socket for datagrams, and one datagram to a host name or address and port: the bytes sent,
 // else the negative error number.

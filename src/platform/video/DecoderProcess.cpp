@@ -4,7 +4,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +19,6 @@ extern char** environ;
 namespace platform::video {
 
 namespace {
-
-// How long a decoder that does not leave after its socket closed gets before it is killed.
-constexpr int kLeaveChecks = 200;
-constexpr useconds_t kLeaveCheckInterval = 10000;
 
 std::string ExecutableFolder() {
     std::vector<char> path(4096);
@@ -70,24 +68,55 @@ int DecoderProcess_Start(const std::string& program, int inputFile, uint32_t sam
         return error;
     }
     decoder->socket = pair[0];
-    return 0;
+    decoder->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (decoder->wake < 0) {
+        error = errno;
+        DecoderProcess_Finish(decoder);
+    }
+    return error;
+}
+
+DecoderWait DecoderProcess_Wait(DecoderProcess* decoder, int milliseconds) {
+    pollfd entries[2] = {{decoder->socket, POLLIN, 0}, {decoder->wake, POLLIN, 0}};
+    int ready = poll(entries, 2, milliseconds);
+    while (ready < 0 && errno == EINTR) ready = poll(entries, 2, milliseconds);
+    if (entries[1].revents != 0) {
+        eventfd_t count = 0;
+        eventfd_read(decoder->wake, &count);
+        return DecoderWait::Woken;
+    }
+    // A failed poll counts as something to read: the read that follows finds out what.
+    return ready == 0 ? DecoderWait::Late : DecoderWait::Readable;
+}
+
+void DecoderProcess_Wake(DecoderProcess* decoder) {
+    if (decoder->wake >= 0) eventfd_write(decoder->wake, 1);
+}
+
+void DecoderProcess_EndCommands(DecoderProcess* decoder) {
+    if (decoder->socket >= 0) shutdown(decoder->socket, SHUT_WR);
+}
+
+void DecoderProcess_Interrupt(DecoderProcess* decoder) {
+    if (decoder->socket >= 0) shutdown(decoder->socket, SHUT_RDWR);
+}
+
+void DecoderProcess_Kill(DecoderProcess* decoder) {
+    if (decoder->process <= 0) return;
+    pid_t process = pid_t(decoder->process);
+    decoder->process = -1;
+    kill(process, SIGKILL);
+    int status = 0;
+    while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void DecoderProcess_Finish(DecoderProcess* decoder) {
     if (decoder->socket >= 0) close(decoder->socket);
+    if (decoder->wake >= 0) close(decoder->wake);
     decoder->socket = -1;
-    if (decoder->process <= 0) return;
-    pid_t process = pid_t(decoder->process);
-    decoder->process = -1;
-    int status = 0;
-    for (int check = 0; check < kLeaveChecks; ++check) {
-        pid_t answered = waitpid(process, &status, WNOHANG);
-        if (answered == process || (answered < 0 && errno != EINTR)) return;
-        usleep(kLeaveCheckInterval);
-    }
-    kill(process, SIGKILL);
-    while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
-    }
+    decoder->wake = -1;
+    DecoderProcess_Kill(decoder);
 }
 
 }  // namespace platform::video

@@ -1,6 +1,7 @@
 #include "platform/video/MessageChannel.h"
 
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,11 +25,41 @@ bool SendAll(int socket, const void* data, size_t size) {
     return true;
 }
 
-// Answers the bytes read: fewer than asked only at the end of the stream or on an error.
-size_t ReadAll(int socket, void* data, size_t size) {
+// The moment a read must be done by; none for a read without a limit.
+class Deadline {
+public:
+    explicit Deadline(int milliseconds)
+        : limited_(milliseconds >= 0), at_(Clock::now() + std::chrono::milliseconds(milliseconds)) {}
+    // Milliseconds left for poll: -1 without a limit, 0 once passed (rounded up, so that a wait
+    // never ends just before the moment and spins).
+    int Left() const {
+        if (!limited_) return -1;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - Clock::now()).count();
+        return left > 0 ? int(left) : 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool limited_;
+    Clock::time_point at_;
+};
+
+// Answers the bytes read: fewer than asked at the end of the stream, on an error, or when the
+// deadline passed first (*late).
+size_t ReadAll(int socket, void* data, size_t size, const Deadline& deadline, bool* late) {
     auto* bytes = static_cast<uint8_t*>(data);
     size_t done = 0;
     while (done < size) {
+        pollfd entry{socket, POLLIN, 0};
+        int ready = poll(&entry, 1, deadline.Left());
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ready == 0) {
+            *late = true;
+            break;
+        }
         ssize_t got = read(socket, bytes + done, size - done);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -54,8 +85,11 @@ bool Channel_Send(int socket, MessageType type, const void* body, uint32_t size)
 }
 
 ReadResult Channel_Read(int socket, const DescriptionBody* description, MessageHeader* header,
-                        std::vector<uint8_t>* body) {
-    size_t got = ReadAll(socket, header, sizeof *header);
+                        std::vector<uint8_t>* body, int milliseconds) {
+    const Deadline deadline(milliseconds);
+    bool late = false;
+    size_t got = ReadAll(socket, header, sizeof *header, deadline, &late);
+    if (late) return ReadResult::Late;
     if (got == 0) return ReadResult::Closed;
     if (got != sizeof *header) return ReadResult::Invalid;
     if (!Protocol_KnownType(header->type)) return ReadResult::Invalid;
@@ -64,17 +98,9 @@ ReadResult Channel_Read(int socket, const DescriptionBody* description, MessageH
     if (header->size > bound || (fixedSize && header->size != bound)) return ReadResult::Invalid;
     if (header->type == MessageType::Sound && header->size < sizeof(SoundBody)) return ReadResult::Invalid;
     body->resize(header->size);
-    if (ReadAll(socket, body->data(), header->size) != header->size) return ReadResult::Invalid;
-    return ReadResult::Message;
-}
-
-bool Channel_WaitReadable(int socket, int milliseconds) {
-    pollfd entry{socket, POLLIN, 0};
-    for (;;) {
-        int ready = poll(&entry, 1, milliseconds);
-        if (ready < 0 && errno == EINTR) continue;
-        return ready > 0;
-    }
+    got = ReadAll(socket, body->data(), header->size, deadline, &late);
+    if (late) return ReadResult::Late;
+    return got == header->size ? ReadResult::Message : ReadResult::Invalid;
 }
 
 }  // namespace platform::video

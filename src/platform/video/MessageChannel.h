@@ -6,7 +6,8 @@
 #include "platform/video/VideoProtocol.h"
 
 // Whole messages over a stream socket: a write sends all of a message or fails, a read takes a
-// header, checks its size against the bound the caller gives and only then takes the body.
+// header, checks its size against the bound the caller gives and only then takes the body, within
+// the time the caller gives.
 
 namespace platform::video {
 
@@ -17,14 +18,13 @@ bool Channel_Send(int socket, MessageType type, const void* body, uint32_t size)
 bool Channel_SendParts(int socket, MessageType type, const void* head, uint32_t headSize, const void* tail,
                        uint32_t tailSize);
 
-enum class ReadResult { Message, Closed, Invalid };
+enum class ReadResult { Message, Closed, Invalid, Late };
 
-// Reads one message. Closed when the other end has gone before a header; Invalid for a type or
-// size the bound refuses, or a message cut short.
+// Reads one message, which must have come whole within the milliseconds (negative: no limit).
+// Closed when the other end has gone before a header; Invalid for a type or size the bound
+// refuses, or a message cut short; Late when the time ran out first, also in the middle of a
+// message.
 ReadResult Channel_Read(int socket, const DescriptionBody* description, MessageHeader* header,
-                        std::vector<uint8_t>* body);
-
-// Waits at most the milliseconds for bytes to read (or the end); false when none came.
-bool Channel_WaitReadable(int socket, int milliseconds);
+                        std::vector<uint8_t>* body, int milliseconds);
 
 }  // namespace platform::video

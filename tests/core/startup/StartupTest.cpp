@@ -195,44 +195,95 @@ TEST_F(StartupTest, HeadlessHoldsForEveryChainedGame) {
     EXPECT_EQ(run.output.find("probe: step"), std::string::npos) << "the chained game ran frames:\n" << run.output;
 }
 
+// Starts the probe runner with the arguments and the extra environment variables, its output
+// going to the log file. Everything the child needs is made before the fork: it only redirects and
+// runs the runner.
+pid_t StartRunner(const std::vector<std::string>& runnerArguments, const std::string& log,
+                  const std::vector<std::string>& extraEnvironment = {}) {
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
+    if (!std::getenv("SDL_VIDEODRIVER")) environment.push_back("SDL_VIDEODRIVER=offscreen");
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = {probe::ProbeRunnerPath()};
+    arguments.insert(arguments.end(), runnerArguments.begin(), runnerArguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits until the running child has written the text into its log; false when it ended first.
+bool WaitForLine(pid_t child, const std::string& log, const std::string& text) {
+    while (probe::ReadText(log).find(text) == std::string::npos) {
+        if (waitpid(child, nullptr, WNOHANG) != 0) return false;
+        usleep(10000);
+    }
+    return true;
+}
+
+// Reaps the child that was sent a termination signal. One that has not ended long after any real
+// shutdown gets a second signal, which ends it by the signal's default action: a runner that
+// ignored the first fails the test instead of holding it.
+int ReapAfterSignal(pid_t child, int signal) {
+    int status = 0;
+    for (int check = 0; check < 6000; ++check) {
+        if (waitpid(child, &status, WNOHANG) == child) return status;
+        usleep(10000);
+    }
+    kill(child, signal);
+    waitpid(child, &status, 0);
+    return status;
+}
+
 // A termination signal ends the whole runner: the game in its loop ends in order, and the game that
 // -exit chains after it never starts.
 TEST_F(StartupTest, ATerminationSignalEndsTheWholeChain) {
     const std::string looping = Write("looping.win", probe::BuildProbeData());
     const std::string chained = Write("chained.win", probe::BuildProbeData(WithClock()));
-    // Everything the child needs is made before the fork: it only redirects and runs the runner.
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
-    if (!std::getenv("SDL_VIDEODRIVER")) environment.push_back("SDL_VIDEODRIVER=offscreen");
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments = {probe::ProbeRunnerPath(), "-game", looping, "-exit", chained};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
     for (const int signal : {SIGTERM, SIGINT}) {
         const std::string log = folder_ + "/output" + std::to_string(signal) + ".txt";
-        const pid_t child = fork();
+        const pid_t child = StartRunner({"-game", looping, "-exit", chained}, log);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, 1);
-            dup2(out, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
         // The first game is in its loop once it has started its room.
-        while (probe::ReadText(log).find("Run_Start\n") == std::string::npos) {
-            ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << probe::ReadText(log);
-            usleep(10000);
-        }
+        ASSERT_TRUE(WaitForLine(child, log, "Run_Start\n")) << probe::ReadText(log);
         kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = ReapAfterSignal(child, signal);
         const std::string output = probe::ReadText(log);
         EXPECT_TRUE(WIFEXITED(status)) << "ends in order, not by the signal's default action:\n" << output;
         EXPECT_EQ(Count(output, "Run_Start\n"), 1u) << output;
+        EXPECT_EQ(output.find("probe: step"), std::string::npos) << output;
+    }
+}
+
+// While start-up waits for a debugger, the first termination signal ends the wait and the runner
+// ends in order without a frame.
+TEST_F(StartupTest, ATerminationSignalEndsTheWaitForADebugger) {
+    probe::FixtureChanges changes;
+    changes.edit = [](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>&,
+                      std::vector<datafile::RoomDef>&) { header.debuggerPort = 0; };
+    const std::string game = Write("data.win", probe::BuildProbeData(changes));
+    for (const int signal : {SIGTERM, SIGINT}) {
+        const std::string log = folder_ + "/output" + std::to_string(signal) + ".txt";
+        const pid_t child = StartRunner({"-game", game}, log,
+                                        {"RUNNER_DEBUGGER_TOKEN=0123abcd4567ef0189abcdef76543210",
+                                         "RUNNER_DEBUGGER_WAIT=1"});
+        ASSERT_GE(child, 0);
+        ASSERT_TRUE(WaitForLine(child, log, "Waiting for debugger to connect...\n")) << probe::ReadText(log);
+        kill(child, signal);
+        const int status = ReapAfterSignal(child, signal);
+        const std::string output = probe::ReadText(log);
+        EXPECT_TRUE(WIFEXITED(status)) << "ends in order, not by the signal's default action:\n" << output;
         EXPECT_EQ(output.find("probe: step"), std::string::npos) << output;
     }
 }

@@ -265,7 +265,8 @@ void MediaDecoder::SeekTo(int64_t position) {
 bool MediaDecoder::HandleCommand(bool* keepGoing) {
     MessageHeader header{};
     std::vector<uint8_t> body;
-    if (Channel_Read(kSocket, nullptr, &header, &body) != ReadResult::Message) {
+    // The runner is this program's parent: its commands are read without a time limit.
+    if (Channel_Read(kSocket, nullptr, &header, &body, -1) != ReadResult::Message) {
         *keepGoing = false;
         return true;
     }

@@ -143,7 +143,9 @@ TEST_F(RecordFileRunTest, AFileThatCannotBeUsedIsNamedAndLeftAsItIs) {
         const probe::RunResult run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
-        if (c.arguments[0] == "-playback") EXPECT_EQ(run.output.find("key press space"), std::string::npos) << "nor live input";
+        if (c.arguments[0] == "-playback") {
+            EXPECT_EQ(run.output.find("key press space"), std::string::npos) << "nor live input";
+        }
     }
     EXPECT_EQ(probe::ReadText(game_), data);
 }

@@ -177,7 +177,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-uint32_t ModifierBits(SDL_Keymod mods) {
+uint32_t ModifiersOf(SDL_Keymod mods) {
     uint32_t bits = 0;
     if (mods & KMOD_SHIFT) bits |= MODIFIER_SHIFT;
     if (mods & KMOD_ALT) bits |= MODIFIER_ALT;
@@ -193,7 +193,7 @@ void TranslateKey(const SDL_KeyboardEvent& event) {
     const bool down = event.type == SDL_KEYDOWN;
     // As with Alt held, but Ctrl+Alt is the second shift level of many layouts. The modifiers are
     // those of the key's own moment: by the time the queue is read Alt may be up again.
-    const uint32_t mods = ModifierBits(SDL_Keymod(event.keysym.mod));
+    const uint32_t mods = ModifiersOf(SDL_Keymod(event.keysym.mod));
     const bool system = key == KEY_ALT || ((mods & MODIFIER_ALT) && !(mods & MODIFIER_CONTROL));
     int64_t lParam = Keys().extended[scancode] ? int64_t(LPARAM_EXTENDED_KEY) : 0;
     if (event.repeat) lParam |= LPARAM_REPEAT;
@@ -522,7 +522,7 @@ bool GameWindow_PollMessage(WindowMessageRecord* record) {
     return true;
 }
 
-uint32_t Keyboard_GetModifiers() { return ModifierBits(SDL_GetModState()); }
+uint32_t Keyboard_GetModifiers() { return ModifiersOf(SDL_GetModState()); }
 
 bool Keyboard_ShiftSideHeld(bool right) { return SDL_GetModState() & (right ? KMOD_RSHIFT : KMOD_LSHIFT); }
 

@@ -17,9 +17,9 @@ Lobby* SteamLobbies::Current() {
 std::vector<int64_t> SteamLobbies::Matching() const {
     std::vector<int64_t> ids;
     for (const auto& [id, lobby] : lobbies) {
-        const bool all = std::all_of(filters.begin(), filters.end(), [&](const auto& filter) {
-            const auto value = lobby.data.find(filter.first);
-            return value != lobby.data.end() && value->second == filter.second;
+        const bool all = std::all_of(filters.begin(), filters.end(), [&data = lobby.data](const auto& filter) {
+            const auto value = data.find(filter.first);
+            return value != data.end() && value->second == filter.second;
         });
         if (all) ids.push_back(id);
     }

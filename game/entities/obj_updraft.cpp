@@ -12,8 +12,6 @@ using namespace game;
 constexpr int kDeathRealm = 4, kDeathRealmSprite = 342, kSprite = 553;
 constexpr int kStreamSystem = 0;
 constexpr double kParticleSpeed = 3, kLifeSpread = 5;
-// The width over which a stream makes one particle a tick.
-constexpr double kWidthPerParticle = 320;
 
 void MakeParticleType(const Code& code, const VariableName& field, double size) {
     const Value type = code.Call<"part_type_create">();

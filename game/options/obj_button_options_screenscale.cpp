@@ -18,7 +18,8 @@ void ScreenScaleActiveStep(const Code& code) {
     code.EventInherited();
     for (const auto& [action, towards] : {std::pair{kActionLeft, kLeastScale}, {kActionRight, kMostScale}}) {
         if (!code.CallScript<"scr_action_check_pressed">(action).Truth()) continue;
-        WithLink(code, Var<"stext2">, [towards](const Code& picture) {
+        // Copied by name: clang 14 cannot capture a structured binding itself.
+        WithLink(code, Var<"stext2">, [towards = towards](const Code& picture) {
             StepScale(picture, towards);
             gui::PlayMenuClick(picture);
         });

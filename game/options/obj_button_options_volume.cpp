@@ -20,7 +20,8 @@ void VolumeActiveStep(const Code& code) {
     code.EventInherited();
     for (const auto& [action, towards] : {std::pair{kActionLeft, 0.0}, {kActionRight, 1.0}}) {
         if (!code.CallScript<"scr_action_check_pressed">(action).Truth()) continue;
-        WithLink(code, Var<"sbar">, [towards](const Code& bar) {
+        // Copied by name: clang 14 cannot capture a structured binding itself.
+        WithLink(code, Var<"sbar">, [towards = towards](const Code& bar) {
             WithLink(bar, Var<"slider">, [towards](const Code& slider) {
                 slider.Set(Var<"value">, slider.CallScript<"Approach">(slider.Get(Var<"value">), towards, kStep));
                 slider.Call<"event_user">(2);

@@ -103,13 +103,14 @@ double TimeOfYear(double dateTime) {
 
 // Spans are the distance between the two date-times in the unit: days divided into the longer
 // units, multiplied into the shorter ones.
-template <double DaysPerUnit>
+// The days per unit are a fraction, Days / Parts: every such length is exact in a double.
+template <int32_t Days, int32_t Parts>
 double SpanOf(double first, double second) {
-    return std::fabs(first - second) / DaysPerUnit;
+    return std::fabs(first - second) / (double(Days) / double(Parts));
 }
-template <double UnitsPerDay>
+template <int32_t UnitsPerDay>
 double SpanIn(double first, double second) {
-    return std::fabs(first - second) * UnitsPerDay;
+    return std::fabs(first - second) * double(UnitsPerDay);
 }
 
 int32_t Sign(double first, double second) {
@@ -210,13 +211,13 @@ const BuiltinFunctionRecord kBuiltins[] = {
     {"date_get_hour_of_year", TextBuiltin<TimeOfYear<3600>>, 1},
     {"date_get_minute_of_year", TextBuiltin<TimeOfYear<60>>, 1},
     {"date_get_second_of_year", TextBuiltin<TimeOfYear<1>>, 1},
-    {"date_year_span", TextBuiltin<SpanOf<365.25>>, 2},
-    {"date_month_span", TextBuiltin<SpanOf<30.4375>>, 2},
-    {"date_week_span", TextBuiltin<SpanOf<7.0>>, 2},
-    {"date_day_span", TextBuiltin<SpanIn<1.0>>, 2},
-    {"date_hour_span", TextBuiltin<SpanIn<24.0>>, 2},
-    {"date_minute_span", TextBuiltin<SpanIn<1440.0>>, 2},
-    {"date_second_span", TextBuiltin<SpanIn<86400.0>>, 2},
+    {"date_year_span", TextBuiltin<SpanOf<1461, 4>>, 2},
+    {"date_month_span", TextBuiltin<SpanOf<487, 16>>, 2},
+    {"date_week_span", TextBuiltin<SpanOf<7, 1>>, 2},
+    {"date_day_span", TextBuiltin<SpanIn<1>>, 2},
+    {"date_hour_span", TextBuiltin<SpanIn<24>>, 2},
+    {"date_minute_span", TextBuiltin<SpanIn<1440>>, 2},
+    {"date_second_span", TextBuiltin<SpanIn<86400>>, 2},
     {"date_compare_datetime", TextBuiltin<CompareDateTime>, 2},
     {"date_compare_date", TextBuiltin<CompareFields<DateKey>>, 2},
     {"date_compare_time", TextBuiltin<CompareFields<TimeKey>>, 2},

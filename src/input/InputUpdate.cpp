@@ -91,11 +91,27 @@ void IO_Init() {
     // The run goes on without the file, as the request stays on; the line says why nothing plays
     // back or nothing is recorded.
     if (settings.playback) {
-        if (!RecordFile_Open(settings.playbackFile.c_str(), true))
-            g_ReleaseConsole->Output("-playback: cannot read %s; the game gets no input\n", settings.playbackFile.c_str());
+        const char* file = settings.playbackFile.c_str();
+        switch (RecordFile_Open(file, true)) {
+        case RecordFileOpen::Opened: break;
+        case RecordFileOpen::NotAFile:
+            g_ReleaseConsole->Output("-playback: %s is not a file; the game gets no input\n", file);
+            break;
+        default:
+            g_ReleaseConsole->Output("-playback: cannot read %s; the game gets no input\n", file);
+            break;
+        }
     } else if (settings.record) {
-        if (!RecordFile_Open(settings.recordFile.c_str(), false))
-            g_ReleaseConsole->Output("-record: cannot write %s; nothing is recorded\n", settings.recordFile.c_str());
+        const char* file = settings.recordFile.c_str();
+        switch (RecordFile_Open(file, false)) {
+        case RecordFileOpen::Opened: break;
+        case RecordFileOpen::NotARecordFile:
+            g_ReleaseConsole->Output("-record: %s is not a recording and is left as it is; nothing is recorded\n", file);
+            break;
+        default:
+            g_ReleaseConsole->Output("-record: cannot write %s; nothing is recorded\n", file);
+            break;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/files/LoadSave.h"
 #include "input/InputState.h"
+#include "platform/files/FileSystem.h"
 
 #include <bit>
 #include <cstdio>
@@ -81,14 +82,40 @@ void RecordFile_Decode(const uint8_t* block) {
     std::memcpy(&IO_State.mouse.y[0], block + kMouseYOffset, 4);
 }
 
-bool RecordFile_Open(const char* path, bool playback) {
+bool RecordFile_IsRecordFile(const char* path) {
+    if (platform::FileSystem_CheckPlainFile(path) != platform::FileProblem::None) return false;
+    FILE* file = LoadSave_OpenFile(path, "rb");
+    if (!file) return false;
+    uint8_t block[RECORD_FILE_BLOCK_SIZE];
+    bool whole = true;
+    size_t read;
+    while (whole && (read = std::fread(block, 1, sizeof block, file)) != 0) {
+        whole = read == sizeof block;
+        for (const BlockField& field : kFields) {
+            if (!field.flags) continue;
+            for (int32_t i = 0; whole && i < field.size; ++i) whole = block[field.offset + i] <= 1;
+        }
+    }
+    whole = whole && !std::ferror(file);
+    std::fclose(file);
+    return whole;
+}
+
+RecordFileOpen RecordFile_Open(const char* path, bool playback) {
     RecordFile_Close();
     s_file.playback = playback;
     s_file.record = !playback;
     s_file.ended = false;
+    const platform::FileProblem problem = platform::FileSystem_CheckPlainFile(path);
+    if (playback && problem == platform::FileProblem::NotAFile) return RecordFileOpen::NotAFile;
+    if (!playback && problem != platform::FileProblem::Missing && problem != platform::FileProblem::NotAFile &&
+        !RecordFile_IsRecordFile(path)) {
+        return RecordFileOpen::NotARecordFile;
+    }
     s_file.file = LoadSave_OpenFile(path, playback ? "rb" : "w+b");
-    if (s_file.file) std::setvbuf(s_file.file, nullptr, _IONBF, 0);
-    return s_file.file != nullptr;
+    if (!s_file.file) return RecordFileOpen::NotOpened;
+    std::setvbuf(s_file.file, nullptr, _IONBF, 0);
+    return RecordFileOpen::Opened;
 }
 
 void RecordFile_Close() {

@@ -8,9 +8,20 @@
 
 inline constexpr int32_t RECORD_FILE_BLOCK_SIZE = 5146;
 
-// Opens the file: for playback to read, else to write (created or truncated). The request stays
-// on when the file cannot be opened, so a failed playback still keeps live input out; false then.
-bool RecordFile_Open(const char* path, bool playback);
+// What opening the file came to.
+enum class RecordFileOpen {
+    Opened,
+    NotOpened,       // missing, unreadable or unwritable
+    NotAFile,        // playback of a folder or anything else that is not a plain file
+    NotARecordFile,  // recording would overwrite a file that holds something else
+};
+// Opens the file: for playback to read, else to write (created or truncated). A file that is there
+// already is only ever overwritten when it is a record file itself (whole blocks whose flag tables
+// hold truth values), so that a slip of the command line costs no other file. The request stays on
+// when the file is not opened, so a failed playback still keeps live input out.
+RecordFileOpen RecordFile_Open(const char* path, bool playback);
+// Whether the file holds nothing but record blocks; an empty file does.
+bool RecordFile_IsRecordFile(const char* path);
 void RecordFile_Close();
 bool RecordFile_IsPlayback();
 bool RecordFile_IsRecording();

@@ -224,7 +224,7 @@ TEST_F(SaveFilesTest, AFixedRecordGivesTheExpectedMapText) {
     Global("savefile", record);
     game_->call("scr_save_savefile", {Value::Of("fixed")});
 
-    std::ifstream golden(GAME_TESTS_DIR "/SaveFilesTest_fixed_record.txt");
+    std::ifstream golden(std::string(GAME_TESTS_DIR) + "/SaveFilesTest_fixed_record.txt");
     ASSERT_TRUE(golden.good());
     std::stringstream expected;
     expected << golden.rdbuf();

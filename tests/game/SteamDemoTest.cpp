@@ -50,7 +50,7 @@ struct Assignment {
 // The demo rooms' creation code, by room name, in each room's order of coded instances.
 std::map<std::string, std::vector<std::vector<Assignment>>> DemoRoomCode() {
     std::map<std::string, std::vector<std::vector<Assignment>>> rooms;
-    std::ifstream table(GAME_TESTS_DIR "/../../game/levels/roomcc.txt");
+    std::ifstream table(std::string(GAME_TESTS_DIR) + "/../../game/levels/roomcc.txt");
     for (std::string line; std::getline(table, line);) {
         if (!line.starts_with("Room_Steam_")) continue;
         const std::string room = line.substr(0, line.find(' '));

@@ -1,5 +1,6 @@
 // The README's run recipes, run as written from a folder that stands for the repository's root:
 // its "build" is this build's folder.
+#include "core/startup/CommandLine.h"
 #include "support/RunnerProcess.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,11 +101,26 @@ TEST(ReadmeRecipes, EveryRecipeRunsAsWritten) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << recipe << "\n" << output;
             if (recipe.find("shot.png") != std::string::npos) {
                 EXPECT_TRUE(std::filesystem::exists(root + "/shot.png")) << recipe << "\n" << output;
+                // The virtual display outlives the runner, which ends its game in order.
+                EXPECT_NE(output.find("Script_Free called"), std::string::npos) << recipe << "\n" << output;
             }
             continue;
         }
         EXPECT_TRUE(WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == SIGTERM) << recipe;
         EXPECT_NE(output.find("Script_Free called"), std::string::npos) << recipe << " did not end in order:\n" << output;
+    }
+}
+
+// Every option that --help lists is in the README's table of options.
+TEST(ReadmeOptions, EveryOptionOfTheUsageIsListed) {
+    const std::string readme = probe::ReadText(README_FILE);
+    std::istringstream usage(CommandLine_Usage());
+    std::string line;
+    std::getline(usage, line);
+    std::getline(usage, line);
+    while (std::getline(usage, line)) {
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        EXPECT_NE(readme.find("| `" + option), std::string::npos) << option;
     }
 }
 

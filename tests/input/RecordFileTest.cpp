@@ -109,6 +109,8 @@ TEST_F(RecordFileRunTest, ALiveRunRecordedPlaysBackTheSameAndPlaybackWinsOverRec
     const std::string file = folder_ + "/live.rec";
     ExpectLines(Run({"-record", file}), lines);
     ASSERT_EQ(std::filesystem::file_size(file), 10u * RECORD_FILE_BLOCK_SIZE) << "one block per frame";
+    // A recording is a record file, which a new one may replace.
+    ExpectLines(Run({"-record", file}), lines);
 
     ExpectLines(Run({"-playback", file}), lines);
 
@@ -122,18 +124,30 @@ TEST_F(RecordFileRunTest, ALiveRunRecordedPlaysBackTheSameAndPlaybackWinsOverRec
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
-// A record file that cannot be opened is named; the run goes on without it.
-TEST_F(RecordFileRunTest, AFileThatCannotBeOpenedIsNamed) {
+// A record file that cannot be used is named, and the run goes on without it. Recording never
+// writes over a file that is not a recording, such as the game's own data file.
+TEST_F(RecordFileRunTest, AFileThatCannotBeUsedIsNamedAndLeftAsItIs) {
     const std::string missing = folder_ + "/none.rec", unwritable = folder_ + "/no/such/folder.rec";
-    const probe::RunResult playback = Run({"-playback", missing});
-    EXPECT_EQ(playback.exitCode, 0) << playback.output;
-    EXPECT_NE(playback.output.find("-playback: cannot read " + missing + "; the game gets no input\n"), std::string::npos)
-        << playback.output;
-    EXPECT_EQ(playback.output.find("key press space"), std::string::npos) << "nor live input";
-    const probe::RunResult record = Run({"-record", unwritable});
-    EXPECT_EQ(record.exitCode, 0) << record.output;
-    EXPECT_NE(record.output.find("-record: cannot write " + unwritable + "; nothing is recorded\n"), std::string::npos)
-        << record.output;
+    const std::string data = probe::ReadText(game_);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"-playback", missing}, "-playback: cannot read " + missing + "; the game gets no input\n"},
+        {{"-playback", folder_}, "-playback: " + folder_ + " is not a file; the game gets no input\n"},
+        {{"-record", unwritable}, "-record: cannot write " + unwritable + "; nothing is recorded\n"},
+        {{"-record", game_}, "-record: " + game_ + " is not a recording and is left as it is; nothing is recorded\n"},
+    };
+    for (const Case& c : cases) {
+        const probe::RunResult run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+        if (c.arguments[0] == "-playback") {
+            EXPECT_EQ(run.output.find("key press space"), std::string::npos) << "nor live input";
+        }
+    }
+    EXPECT_EQ(probe::ReadText(game_), data);
 }
 
 }  // namespace

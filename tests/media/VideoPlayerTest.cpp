@@ -165,16 +165,16 @@ TEST_F(VideoPlayerTest, AFailedOpenFreesThePlayerAndALaterOpenWorks) {
     struct Case {
         const char* name;
         std::string path;
-        const char* decoder;
+        std::string decoder;
     };
     const Case cases[] = {
         {"refused or missing name", "", VIDEO_DECODER_PATH},
         {"not a video", path, VIDEO_DECODER_PATH},
-        {"missing decoder", Fixture("tone.mp4"), VIDEO_FIXTURE_DIR "/no_such_decoder"},
+        {"missing decoder", Fixture("tone.mp4"), std::string(VIDEO_FIXTURE_DIR) + "/no_such_decoder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setenv("RUNNER_VIDEO_DECODER", c.decoder, 1);
+        setenv("RUNNER_VIDEO_DECODER", c.decoder.c_str(), 1);
         Video_Open(c.path);
         EXPECT_EQ(Video_Player(), nullptr);
     }

@@ -7,8 +7,12 @@
 
 #include "core/frame/Window.h"
 #include "graphics/device/Display.h"
+#include "input/InputState.h"
+#include "platform/window/GameWindowNative.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <memory>
@@ -19,6 +23,7 @@ namespace {
 using harness::Value;
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 720;
+constexpr int kVkEnter = 13, kVkAlt = 18;
 
 class WindowXvfbTest : public ::testing::Test {
 protected:
@@ -27,7 +32,10 @@ protected:
         if (!display || !*display) GTEST_SKIP() << "no X display; run through xvfb-run";
         const std::string folder =
             probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_TRUE(probe::WriteBytes(folder + "/data.win", probe::BuildProbeData()));
+        // The game lets Alt+Enter toggle fullscreen.
+        probe::FixtureChanges changes;
+        changes.optionBits |= datafile::OPTION_ALT_ENTER_FULLSCREEN;
+        ASSERT_TRUE(probe::WriteBytes(folder + "/data.win", probe::BuildProbeData(changes)));
         harness::Options options(folder + "/data.win");
         options.videoDriver = "x11";
         game_ = std::make_unique<harness::GameHarness>(options);
@@ -43,8 +51,43 @@ protected:
         Run_PumpMessages();
     }
 
+    // A key as the window system reports it, with the modifiers held at its moment.
+    static void PushKey(SDL_Scancode scancode, bool down, Uint16 modifiers) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.windowID = SDL_GetWindowID(platform::GameWindow_Native());
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.key.keysym.mod = modifiers;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+
     std::unique_ptr<harness::GameHarness> game_;
 };
+
+// A quick Alt+Enter as the window system hands it over: all its keys queued before the frame reads
+// the queue, Alt up again by then. The toggle switches fullscreen both ways, and its Enter never
+// reaches the game as a confirm.
+TEST_F(WindowXvfbTest, AltEnterTogglesFullscreenBothWaysAndItsEnterNeverReachesTheGame) {
+    game_->run(2);
+    const double windowedWidth = Call("window_get_width");
+    for (const bool fullscreen : {true, false}) {
+        PushKey(SDL_SCANCODE_LALT, true, KMOD_LALT);
+        PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+        PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+        PushKey(SDL_SCANCODE_LALT, false, KMOD_NONE);
+        // The keys are read at the end of the first frame and reach the game in the second.
+        game_->run(2);
+        EXPECT_EQ(Call("window_get_fullscreen"), fullscreen ? 1 : 0);
+        EXPECT_EQ(Call("keyboard_check_pressed", {Value::Of(kVkAlt)}), 1);
+        EXPECT_EQ(Call("keyboard_check_pressed", {Value::Of(kVkEnter)}), 0);
+        EXPECT_EQ(Call("keyboard_check_released", {Value::Of(kVkEnter)}), 0);
+        EXPECT_NE(IO_State.keyboard.lastChar, kVkEnter) << "nor is it typed";
+        game_->run(10);
+        EXPECT_EQ(Call("window_get_width"), fullscreen ? kScreenWidth : windowedWidth);
+    }
+}
 
 TEST_F(WindowXvfbTest, TheDisplayIsTheScreenAndFullscreenCoversItAndGivesTheWindowBack) {
     EXPECT_EQ(Call("display_get_height"), kScreenHeight);

@@ -101,6 +101,14 @@ void Window_Create(int32_t width, int32_t height) {
         g_ReleaseConsole->Output("Failed to create mainwindow\n");
         return;
     }
+    // The display a live wallpaper covers: a number that names none is said, and the main one used.
+    const RunnerSettings& settings = g_RunnerSettings;
+    const int32_t displays = int32_t(platform::Display_GetAll().size());
+    if (settings.monitorMode == RunnerSettings::MONITOR_INDEX &&
+        (settings.monitorIndex < 0 || settings.monitorIndex >= displays)) {
+        g_ReleaseConsole->Output("-monitor: there is no display %d (this machine has %d, from 0); the main display is "
+                                 "used\n", int(settings.monitorIndex), int(displays));
+    }
     platform::ScreenRect screen{0, 0, width, height};
     platform::Display_GetPrimaryBounds(&screen);
     // The window manager draws the decoration outside the client area and does not tell its size

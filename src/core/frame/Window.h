@@ -36,6 +36,8 @@ struct WindowState {
     int32_t cursorKind = 0;     // the last kind set
     int32_t currentCursor = 0;  // index into the cursor table
     bool quitPosted = false;
+    // The Enter of an Alt+Enter that toggled fullscreen: its release is not the game's either.
+    bool enterTakenByToggle = false;
 };
 
 // Owned by the window module; other code reads it and changes it through the functions below.

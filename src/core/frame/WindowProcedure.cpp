@@ -140,10 +140,21 @@ int64_t Window_Procedure(WindowMessage message, uint64_t wParam, int64_t lParam)
     case WindowMessage::KeyDown:
     case WindowMessage::SysKeyDown:
         if (message == WindowMessage::SysKeyDown && (wParam & 0xff) == platform::KEY_F4) break;
+        // With the option on, Alt+Enter belongs to the fullscreen toggle (the system command that
+        // follows the key): the game never sees that Enter as a confirm.
+        if (message == WindowMessage::SysKeyDown && (wParam & 0xff) == platform::KEY_ENTER &&
+            g_GameOptions.altEnterFullscreen) {
+            w.enterTakenByToggle = true;
+            return 0;
+        }
         ModifierAwareKey(wParam, lParam, true);
         return 0;
     case WindowMessage::KeyUp:
     case WindowMessage::SysKeyUp:
+        if ((wParam & 0xff) == platform::KEY_ENTER && w.enterTakenByToggle) {
+            w.enterTakenByToggle = false;
+            return 0;
+        }
         ModifierAwareKey(wParam, lParam, false);
         return 0;
     case WindowMessage::Char:

@@ -7,6 +7,7 @@
 #include "data/files/Parameters.h"
 #include "runtime/diagnostics/Console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -51,64 +52,77 @@ void SetMonitor(const std::string& value) {
 struct CommandLineOption {
     const char* name;
     const char* arguments;  // as the usage shows them; empty for none
+    const char* meaning;    // one line of the usage
     void (*apply)(Args args);
 };
 
 RunnerSettings& S() { return g_RunnerSettings; }  // keeps the option table one row per option
 
+// Options that other runners take and this one has no use for are still accepted, so that launchers
+// that pass them start the game; the usage says they do nothing.
 const CommandLineOption kOptions[] = {
     // Only a runner started without any game file may be put into debug mode from here.
-    {"-debug", "", [](Args) { if (g_GameFilePath.empty()) TurnDebugOn(); }},
-    {"-trace", "", [](Args) { S().trace = true; }},
-    {"-vmtrace", "", [](Args) { S().vmTrace = true; }},
-    {"-ext", "", [](Args) { S().extensionsDisabled = true; }},
-    {"-noerrors", "", [](Args) { S().showErrors = false; }},
-    {"-oldexec", "", [](Args) { S().newExecutionPath = false; }},
-    {"-noaudio", "", [](Args) { S().noAudio = true; }},
-    {"-inawindow", "", [](Args) { S().inAWindow = true; }},
-    {"-minidump", "", [](Args) { S().minidump = true; S().fullMinidump = false; }},
-    {"-fullminidump", "", [](Args) { S().minidump = true; S().fullMinidump = true; }},
-    {"-outputdebugstring", "", [](Args) { S().outputDebugString = true; }},
-    {"-minidumpdir", "<folder>", [](Args a) { S().minidumpFolder = a[0]; }},
-    {"-game", "<data file>", [](Args a) { g_GameFilePath = a[0]; }},
-    {"-exit", "<data file>", [](Args a) { S().exitGameFile = a[0]; }},
-    {"-dir", "<folder>", [](Args a) { S().workingFolderOption = a[0]; }},
-    {"-tvdebugpath", "<path>", [](Args a) { S().debugSymbolPathOption = a[0]; }},
-    {"-record", "<file>", [](Args a) { S().record = true; S().recordFile = a[0]; }},
-    {"-steam", "", [](Args) { S().safeExternals = true; }},
-    {"-software", "", [](Args) { S().software = true; }},
-    {"-intel", "", [](Args) { S().intelA = true; S().intelB = true; }},
-    {"-audiodebug", "", [](Args) { S().debugOverlayFlags |= RunnerSettings::DEBUG_OVERLAY_AUDIO; }},
-    {"-networkdebug", "", [](Args) { S().networkDebug = true; }},
-    {"-vanillaGFX", "", [](Args) { S().vanillaGraphics = true; }},
-    {"-playback", "<file>", [](Args a) { S().playback = true; S().playbackFile = a[0]; }},
-    {"-output", "<file>", [](Args a) { S().output = true; S().outputFile = a[0]; }},
-    {"-debugoutput", "<file>", [](Args a) { S().debugOutput = true; S().debugOutputFile = a[0]; }},
-    {"-headless", "",
+    {"-debug", "", "debug mode and its overlay, when no game file is known yet (no data.win beside the runner, no -game before it)",
+     [](Args) { if (g_GameFilePath.empty()) TurnDebugOn(); }},
+    {"-trace", "", "name every script and code entry as it runs, on the debug console", [](Args) { S().trace = true; }},
+    {"-vmtrace", "", "accepted; does nothing here", [](Args) { S().vmTrace = true; }},
+    {"-ext", "", "extension functions are not called", [](Args) { S().extensionsDisabled = true; }},
+    {"-noerrors", "", "script errors go to the console only, never to the error dialog", [](Args) { S().showErrors = false; }},
+    {"-oldexec", "", "accepted; does nothing here", [](Args) { S().newExecutionPath = false; }},
+    {"-noaudio", "", "no sound device and no sound", [](Args) { S().noAudio = true; }},
+    {"-inawindow", "", "start in a window even when the game asks for fullscreen", [](Args) { S().inAWindow = true; }},
+    {"-minidump", "", "a fault prints the script call stack and writes a crash report",
+     [](Args) { S().minidump = true; S().fullMinidump = false; }},
+    {"-fullminidump", "", "as -minidump, and the report holds the process's memory map",
+     [](Args) { S().minidump = true; S().fullMinidump = true; }},
+    {"-outputdebugstring", "", "every console line also goes to standard error", [](Args) { S().outputDebugString = true; }},
+    {"-minidumpdir", "<folder>", "the folder of the crash reports", [](Args a) { S().minidumpFolder = a[0]; }},
+    {"-game", "<data file>", "the game's data file", [](Args a) { g_GameFilePath = a[0]; }},
+    {"-exit", "<data file>", "after this game ends, run that one in the same process", [](Args a) { S().exitGameFile = a[0]; }},
+    {"-dir", "<folder>", "accepted; does nothing here", [](Args a) { S().workingFolderOption = a[0]; }},
+    {"-tvdebugpath", "<path>", "accepted; does nothing here (the debug-symbol file lies beside the data file)",
+     [](Args a) { S().debugSymbolPathOption = a[0]; }},
+    {"-record", "<file>", "write every frame's keyboard and mouse state to the file (never over another kind of file)",
+     [](Args a) { S().record = true; S().recordFile = a[0]; }},
+    {"-steam", "", "accepted; does nothing here", [](Args) { S().safeExternals = true; }},
+    {"-software", "", "accepted; does nothing here", [](Args) { S().software = true; }},
+    {"-intel", "", "accepted; does nothing here", [](Args) { S().intelA = true; S().intelB = true; }},
+    {"-audiodebug", "", "open the debug overlay's audio window",
+     [](Args) { S().debugOverlayFlags |= RunnerSettings::DEBUG_OVERLAY_AUDIO; }},
+    {"-networkdebug", "", "accepted; does nothing here", [](Args) { S().networkDebug = true; }},
+    {"-vanillaGFX", "", "accepted; does nothing here", [](Args) { S().vanillaGraphics = true; }},
+    {"-playback", "<file>", "a file written by -record drives the input instead of the keyboard and mouse; wins over -record",
+     [](Args a) { S().playback = true; S().playbackFile = a[0]; }},
+    {"-output", "<file>", "the release console's lines also go to the file", [](Args a) { S().output = true; S().outputFile = a[0]; }},
+    {"-debugoutput", "<file>", "the start-up log and the debug console, also to the file",
+     [](Args a) { S().debugOutput = true; S().debugOutputFile = a[0]; }},
+    {"-headless", "", "start up, run the game's global scripts and return without a frame; no dialogs",
      [](Args) {
          S().headless = true;
          S().minidump = true;
          S().fullMinidump = false;
          S().garbageCollectorEnabled = false;
      }},
-    {"-profiledump", "<file> <number>",
+    {"-profiledump", "<file> <number>", "write the profiler's dump to the file, every <number> seconds",
      [](Args a) {
          S().profileDumpFile = a[0];
          S().profileDumpNumber = ReadNumber("-profiledump", a[1], "a whole number");
      }},
-    {"-sleepmargin", "<ms>",
+    {"-sleepmargin", "<ms>", "the last milliseconds before a frame is due, slept in short slices that keep the window answering",
      [](Args a) {
          S().sleepMargin = ReadNumber("-sleepmargin", a[0], "a whole number of milliseconds");
          S().sleepMarginGiven = true;
      }},
-    {"-multivb", "", [](Args) { S().vertexBufferMethodGiven = true; S().singleVertexBuffer = false; }},
-    {"-novb", "", [](Args) { S().vertexBufferMethodGiven = true; S().noVertexBuffer = true; }},
-    {"-compresstextures", "", [](Args) { S().compressTextures = true; }},
-    {"-manualvsync", "", [](Args) { S().manualVsync = true; }},
-    {"-nodirectinput", "", [](Args) { S().noDirectInput = true; }},
-    {"-runTest", "", [](Args) { S().runTest = true; }},
-    {"-wallpaper", "", [](Args) { S().wallpaper = true; }},
-    {"-monitor", "<span|main|n>", [](Args a) { SetMonitor(a[0]); }},
+    {"-multivb", "", "accepted; does nothing here", [](Args) { S().vertexBufferMethodGiven = true; S().singleVertexBuffer = false; }},
+    {"-novb", "", "accepted; does nothing here", [](Args) { S().vertexBufferMethodGiven = true; S().noVertexBuffer = true; }},
+    {"-compresstextures", "", "accepted; does nothing here", [](Args) { S().compressTextures = true; }},
+    {"-manualvsync", "", "accepted; does nothing here", [](Args) { S().manualVsync = true; }},
+    {"-nodirectinput", "", "read no controllers but the four fixed pads", [](Args) { S().noDirectInput = true; }},
+    {"-runTest", "", "accepted; does nothing here", [](Args) { S().runTest = true; }},
+    {"-wallpaper", "", "run as a live wallpaper, talking to its settings companion on this machine",
+     [](Args) { S().wallpaper = true; }},
+    {"-monitor", "<span|main|n>", "the display a live wallpaper covers: all, the main one or display n (from 0)",
+     [](Args a) { SetMonitor(a[0]); }},
 };
 
 // The number of values an option takes: one per word of its usage text.
@@ -119,6 +133,10 @@ int ArgumentCount(const CommandLineOption& option) {
 }
 
 constexpr int kMostArguments = 2;
+
+std::string Synopsis(const CommandLineOption& option) {
+    return std::string(option.name) + (*option.arguments ? " " : "") + option.arguments;
+}
 
 const CommandLineOption* FindOption(const std::string& token) {
     for (const CommandLineOption& option : kOptions) {
@@ -223,8 +241,12 @@ void Runner_ParseArguments(const std::vector<std::string>& tokens) {
 std::string CommandLine_Usage() {
     std::string text = "Usage: runner [-game <data file>] [options]\n"
                        "Without -game the runner reads \"data.win\" beside the executable. Options:\n";
+    // The meanings line up in one column after the longest option and its values.
+    size_t width = 0;
+    for (const CommandLineOption& option : kOptions) width = std::max(width, Synopsis(option).size());
     for (const CommandLineOption& option : kOptions) {
-        text += std::string("  ") + option.name + (*option.arguments ? " " : "") + option.arguments + "\n";
+        const std::string synopsis = Synopsis(option);
+        text += "  " + synopsis + std::string(width + 2 - synopsis.size(), ' ') + option.meaning + "\n";
     }
     return text;
 }

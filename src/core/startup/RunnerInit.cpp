@@ -24,6 +24,7 @@
 #include "layers/sequences/SequenceSpriteFacts.h"
 #include "platform/SystemInfo.h"
 #include "platform/files/FileSystem.h"
+#include "platform/window/GameWindow.h"
 #include "sprites/SpriteInfoBuiltins.h"
 #include "sprites/SpriteTable.h"
 #include "core/instances/InstanceSprite.h"
@@ -157,6 +158,11 @@ void Runner_Init() {
     Window_Create(g_GameData.windowWidth, g_GameData.windowHeight);
     StartupLog->Output("Init Graphics\n");
     if (!Runner_InitGraphics()) {
+        // Nothing can be drawn into the window of a video driver without OpenGL, also when headless.
+        if (const char* driver = platform::GameWindow_DriverWithoutGl()) {
+            g_ReleaseConsole->Output("The video driver \"%s\" has no OpenGL, which the runner draws with (also "
+                                     "with -headless). Without a display use SDL_VIDEODRIVER=offscreen\n", driver);
+        }
         FailStartup();
         return;
     }

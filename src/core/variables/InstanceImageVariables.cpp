@@ -96,11 +96,11 @@ bool SetMaskIndex(CInstance* self, int32_t, const RValue* value) {
 
 // Path and timeline rows read their defaults while the instance has no path state; the setters
 // make it.
-template <auto kField, double kDefault>
+template <auto kField, int32_t kDefault>
 bool GetPathField(CInstance* self, int32_t, RValue* result) {
     CInstance* instance = Variable_Instance(self);
     if (!instance) return false;
-    return Result(result, instance->GetPathState() ? double(instance->GetPathState()->*kField) : kDefault);
+    return Result(result, instance->GetPathState() ? double(instance->GetPathState()->*kField) : double(kDefault));
 }
 
 template <void (CInstance::*kSetter)(int32_t)>
@@ -138,17 +138,17 @@ const BuiltinVariableRow kImageRows[] = {
     {"image_blend", GetImageBlend, SetImageBlend},
     {"image_speed", Variable_GetField<&CInstance::imageSpeed>, Variable_StoreFloat<&CInstance::imageSpeed>},
     {"mask_index", Variable_GetField<&CInstance::maskIndex>, SetMaskIndex},
-    {"path_index", GetPathField<&S::pathIndex, -1.0>, nullptr},
-    {"path_position", GetPathField<&S::pathPosition, 0.0>, Variable_SetThrough<&CInstance::SetPathPosition>},
-    {"path_positionprevious", GetPathField<&S::pathPositionPrevious, 0.0>,
+    {"path_index", GetPathField<&S::pathIndex, -1>, nullptr},
+    {"path_position", GetPathField<&S::pathPosition, 0>, Variable_SetThrough<&CInstance::SetPathPosition>},
+    {"path_positionprevious", GetPathField<&S::pathPositionPrevious, 0>,
      Variable_SetThrough<&CInstance::SetPathPositionPrevious>},
-    {"path_speed", GetPathField<&S::pathSpeed, 0.0>, Variable_SetThrough<&CInstance::SetPathSpeed>},
-    {"path_scale", GetPathField<&S::pathScale, 1.0>, Variable_SetThrough<&CInstance::SetPathScale>},
-    {"path_orientation", GetPathField<&S::pathOrientation, 0.0>, Variable_SetThrough<&CInstance::SetPathOrientation>},
-    {"path_endaction", GetPathField<&S::pathEndAction, 0.0>, SetRoundedThrough<&CInstance::SetPathEndAction>},
-    {"timeline_index", GetPathField<&S::timelineIndex, -1.0>, SetRoundedThrough<&CInstance::SetTimelineIndex>},
-    {"timeline_position", GetPathField<&S::timelinePosition, -1.0>, Variable_SetThrough<&CInstance::SetTimelinePosition>},
-    {"timeline_speed", GetPathField<&S::timelineSpeed, -1.0>, Variable_SetThrough<&CInstance::SetTimelineSpeed>},
+    {"path_speed", GetPathField<&S::pathSpeed, 0>, Variable_SetThrough<&CInstance::SetPathSpeed>},
+    {"path_scale", GetPathField<&S::pathScale, 1>, Variable_SetThrough<&CInstance::SetPathScale>},
+    {"path_orientation", GetPathField<&S::pathOrientation, 0>, Variable_SetThrough<&CInstance::SetPathOrientation>},
+    {"path_endaction", GetPathField<&S::pathEndAction, 0>, SetRoundedThrough<&CInstance::SetPathEndAction>},
+    {"timeline_index", GetPathField<&S::timelineIndex, -1>, SetRoundedThrough<&CInstance::SetTimelineIndex>},
+    {"timeline_position", GetPathField<&S::timelinePosition, -1>, Variable_SetThrough<&CInstance::SetTimelinePosition>},
+    {"timeline_speed", GetPathField<&S::timelineSpeed, -1>, Variable_SetThrough<&CInstance::SetTimelineSpeed>},
     {"timeline_running", Variable_GetFlag<INSTANCE_FLAG_TIMELINE_RUNNING>, SetTimelineFlag<INSTANCE_FLAG_TIMELINE_RUNNING>},
     {"timeline_loop", Variable_GetFlag<INSTANCE_FLAG_TIMELINE_LOOP>, SetTimelineFlag<INSTANCE_FLAG_TIMELINE_LOOP>},
 };

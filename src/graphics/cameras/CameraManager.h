@@ -3,7 +3,7 @@
 #include <cstdint>
 
 struct CCamera;
-struct CInstance;
+class CInstance;
 class IBuffer;
 
 inline constexpr int32_t CAMERA_VIEW_SLOTS = 9;  // the default camera, then the room's 8 views

@@ -177,22 +177,33 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+uint32_t ModifiersOf(SDL_Keymod mods) {
+    uint32_t bits = 0;
+    if (mods & KMOD_SHIFT) bits |= MODIFIER_SHIFT;
+    if (mods & KMOD_ALT) bits |= MODIFIER_ALT;
+    if (mods & KMOD_CTRL) bits |= MODIFIER_CONTROL;
+    return bits;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
     if (unsigned(scancode) >= SDL_NUM_SCANCODES) return;
     const uint8_t key = Keys().key[scancode];
     if (key == KEY_NONE) return;
     const bool down = event.type == SDL_KEYDOWN;
-    // As with Alt held, but Ctrl+Alt is the second shift level of many layouts.
-    const uint32_t mods = Keyboard_GetModifiers();
+    // As with Alt held, but Ctrl+Alt is the second shift level of many layouts. The modifiers are
+    // those of the key's own moment: by the time the queue is read Alt may be up again.
+    const uint32_t mods = ModifiersOf(SDL_Keymod(event.keysym.mod));
     const bool system = key == KEY_ALT || ((mods & MODIFIER_ALT) && !(mods & MODIFIER_CONTROL));
     int64_t lParam = Keys().extended[scancode] ? int64_t(LPARAM_EXTENDED_KEY) : 0;
     if (event.repeat) lParam |= LPARAM_REPEAT;
     const WindowMessage message = system ? (down ? WindowMessage::SysKeyDown : WindowMessage::SysKeyUp)
                                          : (down ? WindowMessage::KeyDown : WindowMessage::KeyUp);
     Push(message, key, lParam);
-    if (down && system && key == KEY_ENTER && !event.repeat) Push(WindowMessage::SysCommand, SYS_COMMAND_KEY_MENU, 13);
-    if (down && IsControlCharacterKey(key)) Push(WindowMessage::Char, key);
+    // Alt+Enter is the system's fullscreen command, and types no character.
+    const bool altEnter = down && system && key == KEY_ENTER;
+    if (altEnter && !event.repeat) Push(WindowMessage::SysCommand, SYS_COMMAND_KEY_MENU, 13);
+    if (down && IsControlCharacterKey(key) && !altEnter) Push(WindowMessage::Char, key);
 }
 
 // One Char message per code point of the UTF-8 text; malformed bytes are dropped.
@@ -343,6 +354,12 @@ bool Video_Start(bool headless) {
 bool GameWindow_HasScreen() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return !(driver && std::strcmp(driver, "offscreen") == 0);
+}
+
+const char* GameWindow_DriverWithoutGl() {
+    if (!s_layer.window || (SDL_GetWindowFlags(s_layer.window) & SDL_WINDOW_OPENGL)) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
 }
 
 void Video_Stop() {
@@ -505,14 +522,7 @@ bool GameWindow_PollMessage(WindowMessageRecord* record) {
     return true;
 }
 
-uint32_t Keyboard_GetModifiers() {
-    const SDL_Keymod mods = SDL_GetModState();
-    uint32_t bits = 0;
-    if (mods & KMOD_SHIFT) bits |= MODIFIER_SHIFT;
-    if (mods & KMOD_ALT) bits |= MODIFIER_ALT;
-    if (mods & KMOD_CTRL) bits |= MODIFIER_CONTROL;
-    return bits;
-}
+uint32_t Keyboard_GetModifiers() { return ModifiersOf(SDL_GetModState()); }
 
 bool Keyboard_ShiftSideHeld(bool right) { return SDL_GetModState() & (right ? KMOD_RSHIFT : KMOD_LSHIFT); }
 

@@ -45,6 +45,9 @@ struct WindowCreateInfo {
 // Whether the window's pixels can reach a screen: false on a video driver that has none (offscreen),
 // where presenting them would only cost time.
 bool GameWindow_HasScreen();
+// The video driver's name when the game window it gave cannot draw with OpenGL (a driver without
+// it, such as SDL's "dummy"); null when the window can, or when there is none.
+const char* GameWindow_DriverWithoutGl();
 // Creates the window, hidden behind no other; false when the system refuses.
 bool GameWindow_Create(const WindowCreateInfo& info);
 void GameWindow_Destroy();

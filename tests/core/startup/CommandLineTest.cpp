@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace {
 
 IniFileOwner Ini(const char* text) {
@@ -204,10 +207,24 @@ TEST_F(CommandLineTest, HelpAsksForTheUsageWhichListsEveryOption) {
         EXPECT_TRUE(capture.Lines().empty()) << help;
     }
     const std::string usage = CommandLine_Usage();
-    for (const char* option : {"  -game <data file>\n", "  -profiledump <file> <number>\n", "  -headless\n",
-                               "  -monitor <span|main|n>\n"}) {
+    for (const char* option : {"  -game <data file>  ", "  -profiledump <file> <number>  ", "  -headless  ",
+                               "  -monitor <span|main|n>  "}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+    // Every option's line says what it does, in one column after the option and its values.
+    std::istringstream lines(usage);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    size_t column = 0, options = 0;
+    while (std::getline(lines, line)) {
+        ++options;
+        const size_t meaning = line.find_first_not_of(' ', line.find("  ", 2));
+        ASSERT_TRUE(line.starts_with("  -") && meaning != std::string::npos) << line;
+        if (column == 0) column = meaning;
+        EXPECT_EQ(meaning, column) << line;
+    }
+    EXPECT_GT(options, 30u);
 }
 
 // -record and -playback each keep their own file, whichever comes last.

@@ -306,6 +306,24 @@ TEST_F(StartupTest, HelpAndAMissingDisplayEndTheRunnerBeforeAnyGame) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// A display number that names no display of this machine is said, and the game runs on; a video
+// driver that cannot draw is named with what to use instead, and ends the runner.
+TEST_F(StartupTest, ADisplayOrVideoDriverThatCannotServeIsNamed) {
+    const std::string game = Write("data.win", probe::BuildProbeData());
+    const probe::RunResult monitor = RunRunner({"-game", game, "-headless", "-monitor", "99"});
+    EXPECT_EQ(monitor.exitCode, 0) << monitor.output;
+    EXPECT_NE(monitor.output.find("-monitor: there is no display 99 (this machine has "), std::string::npos)
+        << monitor.output;
+
+    const probe::RunResult dummy =
+        probe::RunProgram("env", {"SDL_VIDEODRIVER=dummy", probe::ProbeRunnerPath(), "-game", game, "-headless"});
+    EXPECT_EQ(dummy.exitCode, 1) << dummy.output;
+    EXPECT_NE(dummy.output.find("The video driver \"dummy\" has no OpenGL, which the runner draws with (also with "
+                                "-headless). Without a display use SDL_VIDEODRIVER=offscreen\n"),
+              std::string::npos)
+        << dummy.output;
+}
+
 // A frame-dump request that cannot be met is named at start; the game runs on.
 TEST_F(StartupTest, AFaultyFrameDumpRequestIsNamed) {
     const std::string game = Write("data.win", probe::BuildProbeData());

@@ -104,7 +104,11 @@ TEST_F(ConsoleRouting, NullFormatWritesNothing) {
     Console_SetOutputCallback(RecordLine);
     const char* noFormat = nullptr;
     ::testing::internal::CaptureStdout();
+    // A null format is what this test is about; no literal can stand for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     EXPECT_EQ(g_DebugConsole->Output(noFormat), 0);
+#pragma GCC diagnostic pop
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(s_callbackText, "");
     EXPECT_EQ(ReadFile(debugFile), "");

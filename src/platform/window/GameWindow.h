@@ -45,6 +45,9 @@ struct WindowCreateInfo {
 // Whether the window's pixels can reach a screen: false on a video driver that has none (offscreen),
 // where presenting them would only cost time.
 bool GameWindow_HasScreen();
+// How many times the system may have dropped the pixels the window showed (shown again, exposed,
+// resized, restored): a frame like the one shown needs showing again only after a change of it.
+uint64_t GameWindow_ShownLostCount();
 // Creates the window, hidden behind no other; false when the system refuses.
 bool GameWindow_Create(const WindowCreateInfo& info);
 void GameWindow_Destroy();

@@ -422,6 +422,15 @@ private:
     ID3D11Texture2D* backBuffer_ = nullptr;
     uint32_t readFramebuffer_ = 0;
     int swapInterval_ = -1;  // the interval last given to the window's context; -1 before the first present
+    // What the window was last given: the back buffer's content, the window's size and its count
+    // of lost pixels then. None before the first present.
+    struct Shown {
+        uint64_t content = 0;
+        int width = 0, height = 0;
+        uint64_t lost = ~uint64_t(0);
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown_;
     friend class IDXGIFactory;
     friend bool SwapChain_ReadBackBuffer(IDXGISwapChain*, std::vector<uint8_t>*, UINT*, UINT*);
     friend struct DeviceAccess;

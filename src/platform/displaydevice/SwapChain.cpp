@@ -217,6 +217,11 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (!GameWindow_HasScreen()) return S_OK;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
+    // A window that shows the back buffer's pixels already keeps them: without a GPU the copy to
+    // the window and the swap cost more than many a frame's drawing.
+    const Shown shown{backBuffer_->content_, w, h, GameWindow_ShownLostCount()};
+    if (shown == shown_) return S_OK;
+    shown_ = shown;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,

@@ -27,6 +27,8 @@ struct WindowLayer {
     SDL_FingerID primaryFinger = 0;
     bool hasPrimary = false;
     int32_t fingersDown = 0;
+    // Counts the times the system may have dropped what the window showed.
+    uint64_t shownLost = 0;
 };
 WindowLayer s_layer;
 
@@ -150,7 +152,14 @@ int64_t MousePosition() {
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        ++s_layer.shownLost;
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        ++s_layer.shownLost;
         const bool maximised = s_layer.window && (SDL_GetWindowFlags(s_layer.window) & SDL_WINDOW_MAXIMIZED);
         Push(WindowMessage::Size, uint64_t(maximised ? SIZE_KIND_MAXIMISED : SIZE_KIND_RESTORED),
              int64_t(uint32_t(event.data1) & 0xffff) | (int64_t(uint32_t(event.data2) & 0xffff) << 16));
@@ -350,6 +359,8 @@ bool Video_Start(bool headless) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
+
+uint64_t GameWindow_ShownLostCount() { return s_layer.shownLost; }
 
 bool GameWindow_HasScreen() {
     const char* driver = SDL_GetCurrentVideoDriver();

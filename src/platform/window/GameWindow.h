@@ -48,6 +48,9 @@ bool GameWindow_HasScreen();
 // The video driver's name when the game window it gave cannot draw with OpenGL (a driver without
 // it, such as SDL's "dummy"); null when the window can, or when there is none.
 const char* GameWindow_DriverWithoutGl();
+// How many times the system may have dropped the pixels the window showed (shown again, exposed,
+// resized, restored): a frame like the one shown needs showing again only after a change of it.
+uint64_t GameWindow_ShownLostCount();
 // Creates the window, hidden behind no other; false when the system refuses.
 bool GameWindow_Create(const WindowCreateInfo& info);
 void GameWindow_Destroy();

@@ -142,10 +142,13 @@ TEST(MainScreen, SpacePressesLeadFromTheTitleToTheSuperHub) {
     EXPECT_TRUE(std::none_of(title.game.console().begin(), title.game.console().end(),
                              [](const std::string& line) { return line.find("Room was not in level list!") != std::string::npos; }));
     EXPECT_NE(title.game.global("is_hub").Number(), 0);
+    // A portal per world, in world order; a new slot opens only the first world's.
     const auto goals = title.game.instances("obj_goal_section");
-    ASSERT_EQ(goals.size(), 1u);
-    EXPECT_EQ(title.Number(goals[0], "world_index"), 0);
-    EXPECT_NE(title.Number(goals[0], "portal_active"), 0);
+    ASSERT_EQ(goals.size(), 5u);
+    for (size_t world = 0; world < goals.size(); ++world) {
+        EXPECT_EQ(title.Number(goals[world], "world_index"), double(world));
+        EXPECT_EQ(title.Number(goals[world], "portal_active") != 0, world == 0) << world;
+    }
     const auto settings = title.game.instances("obj_level_settings");
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(title.Number(settings[0], "world"), kSuperHubWorld);

@@ -143,7 +143,10 @@ TEST_F(RoomCodeTest, HubSectionsAndTheSuperHubCarryTheirWorlds) {
     EXPECT_EQ(game_.var(tower, "world_index").Number(), 0);
     Enter(188);
     EXPECT_EQ(game_.var(One("obj_level_settings"), "world").Number(), 99);
-    EXPECT_EQ(game_.var(One("obj_goal_section"), "world_index").Number(), 0);
+    // The coded section comes first; the other worlds' sections carry their own.
+    const std::vector<int> portals = game_.instances("obj_goal_section");
+    ASSERT_EQ(portals.size(), 5u);
+    for (size_t world = 0; world < portals.size(); ++world) EXPECT_EQ(game_.var(portals[world], "world_index").Number(), double(world));
     EXPECT_EQ(game_.var(int(game_.global("manager").Number()), "current_world").Number(), 99);
 }
 

@@ -359,9 +359,10 @@ TEST_F(PhysicsWorldTest, DebugDrawingIsInRoomPixels) {
     a_->physicsObject->DrawDebug(1 / 0.1f);
     std::vector<VertexColour> lines = Drawn(capture);
     ASSERT_EQ(lines.size(), 8u) << "four sides";
-    for (auto [x, y] : {std::pair{90.0f, 90.0f}, {110, 90}, {110, 110}, {90, 110}})
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const VertexColour& v) { return Near(v, x, y); }), 2)
-            << x << ", " << y;
+    for (auto [x, y] : {std::pair{90.0f, 90.0f}, {110, 90}, {110, 110}, {90, 110}}) {
+        const auto near = [x = x, y = y](const VertexColour& v) { return Near(v, x, y); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), near), 2) << x << ", " << y;
+    }
 
     capture.Clear();
     world_->DrawDebug(1);

@@ -18,9 +18,10 @@ using debugger::TestClient;
 // A status request whose reply echoes the number (the profiler and the frame pacing stay off).
 std::vector<uint8_t> StatusRequest(uint32_t echo) { return PayloadWriter().U32(echo).S32(2).bytes(); }
 
-// Game data requests whose replies pass what a connection's buffers hold for a client that does
-// not read (a few megabytes on the loopback address), and the runner's bound of the test below.
-constexpr int kFloodRequests = 300;
+// Game data requests (each reply about 125 KB here) whose replies pass what a connection's buffers
+// hold for a client that does not read (a few megabytes on the loopback address) and the bound of
+// the hostile reader below, but stay within the runner's usual bound.
+constexpr int kFloodRequests = 100;
 
 // Clients that try to hold the link shut or to stall the game. Each plays its part on the
 // debugger's thread while frames run and names the connection that the runner is to drop, with
@@ -72,8 +73,11 @@ TEST_F(DebugLinkTest, HostileClientsNeitherHoldTheLinkShutNorStallTheGame) {
         TestClient* dropped = nullptr;
         RunFrameWhile([&] { dropped = hostile.play(held, port); });
         ASSERT_NE(dropped, nullptr) << "the hostile client could not play its part";
-        game_.run(2);
+        // Whatever the runner sent before it dropped the connection, then its end.
+        std::optional<std::string> rest;
+        const auto readToEnd = [&] { RunFrameWhile([&] { rest = dropped->ReadToEnd(); }); };
         if (hostile.logged) {
+            readToEnd();
             EXPECT_TRUE(Logged(hostile.logged));
         }
         Debug_State().server->SetLimits({});
@@ -82,9 +86,7 @@ TEST_F(DebugLinkTest, HostileClientsNeitherHoldTheLinkShutNorStallTheGame) {
         const auto status = Exchange(*debuggerClient, 1, StatusRequest(7));
         ASSERT_TRUE(status);
         EXPECT_EQ(PayloadReader(status->payload).U32(), 0u) << "the game is not paused";
-        // Whatever the runner sent before it dropped the connection, then its end.
-        std::optional<std::string> rest;
-        RunFrameWhile([&] { rest = dropped->ReadToEnd(); });
+        if (!hostile.logged) readToEnd();
         EXPECT_TRUE(rest) << "the runner drops the connection";
         const double before = Counter();
         game_.run(3);

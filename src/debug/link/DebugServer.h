@@ -34,6 +34,7 @@ struct DebugClient {
     size_t outgoingSent = 0;
     // Set when the queue passed its bound or a send failed: the connection goes.
     bool failed = false;
+    // The server's bound of the queue, in bytes.
     size_t queueLimit = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +20,7 @@ constexpr bool kSanitizerHeap = false;
 #endif
 
 constexpr size_t kLargePage = 2 * 1024 * 1024;
+constexpr size_t kArenaSpan = 64 * 1024 * 1024;
 
 // The "VmFlags" line of the mapping that holds the address, from /proc/self/smaps; empty when no
 // mapping holds it.
@@ -41,16 +44,14 @@ std::string MappingFlags(const void* address) {
 
 bool HasFlag(const std::string& flags, const char* flag) { return flags.find(std::string(" ") + flag + " ") != std::string::npos; }
 
-// Memory advised for large pages ahead of its first touch faults a whole large page in when
-// touched: fine while a game loads, milliseconds in a frame. Once frames run, what was advised
-// ahead and is still untouched must take small pages, and no new advice reaches ahead.
-TEST(HeapStats, EndingLargePagesAheadLeavesNoUntouchedMemoryAdvised) {
-    if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's heap is left to its own page choices";
-    // Fresh memory with room for a block and the advice past it.
-    const size_t span = 24 * kLargePage;
+void CheckEndingLargePagesAhead() {
+    // Fresh memory with room for a block and the advice past it. The advice never crosses into the
+    // next 64 MiB (the span of a heap arena), so the block starts one: wherever the system places
+    // the mapping, everything checked below lies inside the block's arena span.
+    const size_t span = kArenaSpan + 24 * kLargePage;
     char* region = static_cast<char*>(mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(region, MAP_FAILED);
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(region) + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(region) + kArenaSpan - 1) & ~uintptr_t(kArenaSpan - 1);
     char* block = reinterpret_cast<char*>(aligned);
     char* past = block + 4 * kLargePage;  // untouched heap past the block
 
@@ -70,6 +71,22 @@ TEST(HeapStats, EndingLargePagesAheadLeavesNoUntouchedMemoryAdvised) {
     EXPECT_TRUE(HasFlag(MappingFlags(later), "hg")) << MappingFlags(later);
     EXPECT_FALSE(HasFlag(MappingFlags(later + kLargePage), "hg")) << MappingFlags(later + kLargePage);
     munmap(region, span);
+}
+
+// Memory advised for large pages ahead of its first touch faults a whole large page in when
+// touched: fine while a game loads, milliseconds in a frame. Once frames run, what was advised
+// ahead and is still untouched must take small pages, and no new advice reaches ahead. That end
+// comes once in a process, so every run of the test checks it in a fresh process of its own.
+TEST(HeapStats, EndingLargePagesAheadLeavesNoUntouchedMemoryAdvised) {
+    if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's heap is left to its own page choices";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CheckEndingLargePagesAhead();
+            std::fflush(stdout);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

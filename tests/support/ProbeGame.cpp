@@ -681,17 +681,21 @@ void KeeperStep(TVObjectBase* self, TVObjectBase*) {
     }
 }
 
+int32_t s_soundVoice = -1;
+bool s_soundEnded = false;
+
 void SoundCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_sound_Create_0");
     SPlaySoundParams params;
     params.InitPlain(0, 1.0f, false);
-    g_DebugConsole->Output("probe: sound voice %d\n", SPlaySoundParams::Play(params));
+    s_soundVoice = SPlaySoundParams::Play(params);
+    g_DebugConsole->Output("probe: sound voice %d\n", s_soundVoice);
 }
 
 void SoundStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_sound_Step_0");
     static int step = 0;
-    if (++step == probe::SOUND_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
+    if (s_soundVoice < 0 || s_soundEnded || ++step == probe::SOUND_LAST_STEP) NewRoom = NEW_ROOM_GAME_END;
 }
 
 void SoundOther80(TVObjectBase* self, TVObjectBase*) {
@@ -708,6 +712,7 @@ void SoundOther80(TVObjectBase* self, TVObjectBase*) {
         });
     }
     g_DebugConsole->Output("probe: playback ended voice %g sound %g stopped %g\n", values[0], values[1], values[2]);
+    s_soundEnded = true;
 }
 
 // Calls a builtin by name with numbers and texts, as compiled code would; the result is a number.

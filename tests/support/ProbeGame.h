@@ -84,8 +84,9 @@ enum CodeIndex : int {
     // does, one thing a step, printing what each did: it deactivates the region (0, 0, 100, 100)
     // at step 1, activates it again at step 2, destroys every target at step 3 and ends the game.
     KEEPER_STEP = 41,
-    // obj_sound: its Create plays sound 0 and prints the voice id; its Step ends the game at
-    // SOUND_LAST_STEP; its Other 80 handler prints the end of playback it was told of.
+    // obj_sound: its Create plays sound 0 and prints the voice id; its Other 80 handler prints the
+    // end of playback it was told of. Its Step ends the game once that end has arrived, or at once
+    // when no voice plays; SOUND_LAST_STEP only bounds a run that never hears of the end.
     SOUND_CREATE = 42,
     SOUND_STEP = 43,
     SOUND_OTHER_80 = 44,
@@ -265,7 +266,9 @@ inline constexpr float FOLLOWER_SPEED = 10;
 inline constexpr int BUMPER_LAST_STEP = 15;
 inline constexpr int PAINTER_LAST_STEP = 5;
 inline constexpr int KEEPER_TARGET_OBJECT = 1;
-inline constexpr int SOUND_LAST_STEP = 20;
+// Half a minute at the sound room's speed: the output device plays in real time, and on a busy
+// machine its thread may start the sound late, so the game waits for the end it hears of instead.
+inline constexpr int SOUND_LAST_STEP = 900;
 inline constexpr int COUNTER_LAST_FRAME = 30;
 inline constexpr int GROUP_LAST_STEP = 20;
 inline constexpr int SPRITES_LAST_STEP = 31;

@@ -24,8 +24,9 @@ constexpr int32_t kVideoEventSubtype = 70;
 // How long the decoder may take to describe the file, to answer a command, to send the next
 // message while it plays or to leave once closed, and to finish a message it began; a decoder that
 // takes longer is killed and the video fails. Source resolution is synchronous: the open waits
-// for the description.
-constexpr int kDecoderWait = 5000;
+// for the description. Starting the decoder and probing the file can take seconds on a loaded
+// machine, so the limit is generous: it only has to end a decoder that will never answer.
+constexpr int kDecoderWait = 15000;
 // While a frame waits for its time the reader wakes this often to read a stepped clock.
 constexpr auto kClockPoll = std::chrono::milliseconds(2);
 // Failure codes of an open, as the session's would be.

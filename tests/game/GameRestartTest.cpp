@@ -1,8 +1,11 @@
 #include "runtime/code/VariableNames.h"
+#include "runtime/memory/MemoryManager.h"
 #include "runtime/objects/ObjectBase.h"
 #include "support/GameHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -43,6 +46,36 @@ TEST(GameRestartTest, ASecondGameInTheProcessRunsAndCollectsLikeTheFirst) {
         PlayAndCollect();
         if (HasFatalFailure()) return;
     }
+}
+
+// The bytes the process's heap holds for live blocks, after a full collection.
+int64_t LiveBytes(harness::GameHarness& game) {
+    game.call("gc_collect");
+    int64_t used = 0;
+    MemoryManager_GetMemoryInfo(&used, nullptr, nullptr);
+    return used;
+}
+
+// A restart ends the game and starts it again from its first room in the same process: whatever
+// the first run made goes with it, so ten restarts leave the heap where one left it.
+TEST(GameRestartTest, RestartsHoldNoMoreMemoryThanTheFirst) {
+    harness::GameHarness game{harness::Options(GAME_DATA)};
+    ASSERT_TRUE(game.boot());
+    // Into the main menu, where a restart from the keyboard or the debugger finds the game.
+    constexpr int kFramesPerRun = 60;
+    auto restart = [&] {
+        game.call("game_restart");
+        EXPECT_EQ(game.run(kFramesPerRun), kFramesPerRun);
+    };
+    EXPECT_EQ(game.run(kFramesPerRun), kFramesPerRun);
+    restart();
+    const int64_t first = LiveBytes(game);
+    for (int pass = 0; pass < 10; ++pass) restart();
+    const int64_t last = LiveBytes(game);
+    // A run's surfaces alone are some 18 MB. The game's own particle types and lists still grow by
+    // under a megabyte a restart.
+    constexpr int64_t kSlackPerRestart = 2 << 20;
+    EXPECT_LT(last - first, 10 * kSlackPerRestart) << "after the first restart: " << first << " bytes, after ten more: " << last;
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ void GR_D3D_Evict_Texture(DeviceTexture* texture) {
         if (g_TextureDebugLevel > 0) Texture_DebugFlushed(texture);
         GR_Texture_Notify_Status(texture->textureId);
     }
+    if (objects->targetView) DisplayDevice_MakeWaitingDraws(g_Display.context, objects->texture);
     SafeRelease(objects->targetView);
     SafeRelease(objects->shaderView);
     SafeRelease(objects->texture);

@@ -880,6 +880,10 @@ bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Textur
     return known.rgba[0] == 0 && known.rgba[1] == 0 && known.rgba[2] == 0 && known.rgba[3] == 0;
 }
 
+void DisplayDevice_MakeWaitingDraws(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+    DeviceAccess::MakePendingClear(context, texture);
+}
+
 const DeviceRecord& DeviceAccess::Record(ID3D11DeviceContext* context) { return *context->record_; }
 
 void DeviceAccess::MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {

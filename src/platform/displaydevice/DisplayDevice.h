@@ -469,6 +469,10 @@ uint64_t DisplayDevice_GetPresentCount();
 bool DisplayDevice_IsTransparentClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
 // What is known of a texture's pixels; false when nothing is.
 bool DisplayDevice_KnownPixels(ID3D11DeviceContext* context, ID3D11Texture2D* texture, KnownPixels* known);
+// Makes the clear and kept draws that still wait for the texture, as a read of it would. An owner
+// that lets a target go calls it first: kept draws of two targets that sample each other hold
+// both, and would keep them for ever once nothing draws into either again.
+void DisplayDevice_MakeWaitingDraws(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
 
 // Test hooks. The next Present or ResizeBuffers fails with `code`; with DEVICE_REMOVED or
 // DEVICE_RESET the device is lost, its removed reason `reason`, until a new one is made.

@@ -16,6 +16,11 @@ extern int32_t SwapInterval;
 extern uint8_t TimingMethod;
 // Set by the debugger link while it holds the game paused: the game work is skipped.
 extern uint8_t WaitingForDebugger;
+// Set by a test harness that steps only the game's logic, many frames fast: each frame runs its
+// input, step, room changes and collector as always, but no Draw event runs, nothing is drawn and
+// nothing is presented. The views are still brought up to date, because the mouse's room position
+// is read through them. Game code that reads what its Draw events computed sees it stale.
+extern uint8_t Run_LogicOnly;
 
 // The frame loop's clocks and counters.
 struct FrameClockState {

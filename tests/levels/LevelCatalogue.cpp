@@ -53,6 +53,8 @@ std::string PlaceName(const Place& place) {
     return world + "_Level" + (place.slot < 9 ? "0" : "") + std::to_string(place.slot + 1);
 }
 
+void PrintTo(const Place& place, std::ostream* out) { *out << PlaceName(place); }
+
 std::vector<Level> ReadCatalogue(harness::GameHarness& game) {
     std::vector<Level> catalogue;
     for (const Place& place : AllPlaces()) {

@@ -4,6 +4,7 @@
 // built data file holds for each level room.
 #include "support/GameHarness.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Place {
 std::vector<Place> AllPlaces();
 // "World1_Level05", "World1_SecretA".
 std::string PlaceName(const Place& place);
+// How a test names the place in its output.
+void PrintTo(const Place& place, std::ostream* out);
 
 struct Level {
     Place place;

@@ -117,6 +117,7 @@ struct Outcome {
     size_t players = 0;  // after the room's first tick
     int frames = 0;      // the frames played, the room's first tick being frame 1
     bool goal = false, died = false;
+    bool cauldron = false;  // the goal raised was a cauldron's, the way into a secret level
     double ticks = 0;  // the level timer at the end
     // The player's position after every frame while there is one player.
     std::vector<std::pair<double, double>> path;
@@ -156,6 +157,7 @@ Outcome Play(const Level& level, bool drawing, const std::function<void(harness:
         }
         outcome.goal = run.Global("goal") != 0;
         outcome.died = run.Global("death") != 0;
+        outcome.cauldron = run.Global("entered_through_cauldron") != 0;
         if (outcome.goal || outcome.died || outcome.frames >= most) break;
         run.game.run(1);
     }
@@ -190,8 +192,9 @@ bool GroundBelow(harness::GameHarness& game, const levels::RoomFacts& room, int 
 }
 
 void CheckLayout(harness::GameHarness& game, const Level& level, const levels::RoomFacts& room) {
-    EXPECT_EQ(room.width % kCell, 0) << "width " << room.width;
-    EXPECT_EQ(room.height % kCell, 0) << "height " << room.height;
+    // Whole cells, or exactly the view, whose 360 rows end half a cell into the wall grid.
+    EXPECT_TRUE(room.width % kCell == 0 || room.width == kMinWidth) << "width " << room.width;
+    EXPECT_TRUE(room.height % kCell == 0 || room.height == kMinHeight) << "height " << room.height;
     EXPECT_GE(room.width, kMinWidth);
     EXPECT_GE(room.height, kMinHeight);
 
@@ -213,12 +216,18 @@ void CheckLayout(harness::GameHarness& game, const Level& level, const levels::R
     const std::vector<size_t> goals = positions(goal);
     EXPECT_FALSE(goals.empty()) << "no " << goal;
     for (const char* other : kGoals) {
-        if (other != goal) EXPECT_TRUE(positions(other).empty()) << "a goal of another world: " << other;
+        if (other != goal) {
+            EXPECT_TRUE(positions(other).empty()) << "a goal of another world: " << other;
+        }
     }
-    if (level.place.secret) EXPECT_EQ(positions("obj_secret_key").size(), 1u) << "secret keys";
+    if (level.place.secret) {
+        EXPECT_EQ(positions("obj_secret_key").size(), 1u) << "secret keys";
+    }
     // A goal counts the keys that exist when it is made: a key after it leaves it unlocked.
     for (size_t key : positions("obj_key")) {
-        for (size_t g : goals) EXPECT_LT(key, g) << "the key at " << room.placed[key].x << "," << room.placed[key].y << " comes after its goal";
+        for (size_t g : goals) {
+            EXPECT_LT(key, g) << "the key at " << room.placed[key].x << "," << room.placed[key].y << " comes after its goal";
+        }
     }
 }
 
@@ -243,6 +252,7 @@ TEST_P(LevelCheck, HoldsALevelAndItsSolutionReachesTheGoalWithinGold) {
     ASSERT_EQ(run.players, 1u) << "players after the room's first tick";
     ASSERT_FALSE(run.died) << "the player died on frame " << run.frames << "; path" << PathText(run);
     ASSERT_TRUE(run.goal) << "no goal within " << run.frames << " frames; path" << PathText(run);
+    ASSERT_FALSE(run.cauldron) << "the run went into a cauldron on frame " << run.frames;
     const double ticks = run.ticks;
     EXPECT_LE(ticks, level.gold) << "the run took " << ticks << " ticks";
     std::printf("%s: goal in %g ticks (gold %g, developer %g: %s)\n", Describe(level).c_str(), ticks, level.gold,

@@ -143,9 +143,11 @@ TEST(GameHarnessTest, TheInputOfARunIsWrittenBackAsTheScriptThatDroveIt) {
         EXPECT_EQ(game.script(), std::string(script).replace(script.rfind('5'), 1, "2"));
         game.start_script();
         EXPECT_EQ(game.run(2), 2);
-        EXPECT_EQ(game.script(), "frame 1 hold VK_RIGHT 2\n") << "counted again from the start";
+        // A new script starts with the mouse where the run left it.
+        EXPECT_EQ(game.script(), "frame 1 mouse 55 65\nframe 1 hold VK_RIGHT 2\n") << "counted again from the start";
     }
-    EXPECT_EQ(probe::ReadText(options.writeScript), "frame 1 hold VK_RIGHT 2\n") << "written as the harness ends";
+    EXPECT_EQ(probe::ReadText(options.writeScript), "frame 1 mouse 55 65\nframe 1 hold VK_RIGHT 2\n")
+        << "written as the harness ends";
 
     std::string fault;
     EXPECT_EQ(harness::InputScript_Shift("# entry\nframe 1 hold D 3\n\nframe 5 click 1 2\n", 2, &fault),

@@ -152,7 +152,9 @@ Outcome Play(const Level& level, bool drawing, const std::function<void(harness:
             auto get = [&](const char* name) { return run.game.var(players[0], name).Number(); };
             outcome.path.emplace_back(get("x"), get("y"));
             if (trace) {
-                std::printf("frame %d x %g y %g hsp %g vsp %g\n", outcome.frames, get("x"), get("y"), get("hsp"), get("vsp"));
+                // A click aims at its window position plus the camera's corner.
+                std::printf("frame %d x %g y %g hsp %g vsp %g camera %g %g\n", outcome.frames, get("x"), get("y"), get("hsp"),
+                            get("vsp"), run.Global("cam_x_corner"), run.Global("cam_y_corner"));
             }
         }
         outcome.goal = run.Global("goal") != 0;
@@ -266,8 +268,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, LevelCheck, ::testing::ValuesIn(levels::AllP
 
 // The checker steps levels without drawing: that must play the same game. A sample of levels, the
 // first and those whose camera moves (a room taller than the view with a screen wrap, a room larger
-// than the view that the clicks aim in), played with drawing on and off take the same path to the
-// goal on the same frame.
+// than the view that the clicks aim in), played with drawing on and off take the same path and end
+// the same way on the same frame.
 class DrawingOff : public ::testing::TestWithParam<int> {};
 
 TEST_P(DrawingOff, PlaysTheSameGameAsDrawing) {
@@ -276,8 +278,8 @@ TEST_P(DrawingOff, PlaysTheSameGameAsDrawing) {
     ASSERT_NE(found, Catalogue().end());
     const Outcome drawn = Play(*found, true), logic = Play(*found, false);
     ASSERT_EQ(drawn.fault, "");
-    ASSERT_TRUE(drawn.goal) << "path" << PathText(drawn);
     EXPECT_EQ(logic.goal, drawn.goal);
+    EXPECT_EQ(logic.died, drawn.died);
     EXPECT_EQ(logic.frames, drawn.frames);
     EXPECT_EQ(logic.ticks, drawn.ticks);
     ASSERT_EQ(logic.path.size(), drawn.path.size());

@@ -325,11 +325,9 @@ int32_t Run_Frame() {
     const bool ended = Exception_GuardEntry([] {
         if (WaitingForDebugger) return false;
         WindowSizeCountdown();
-        if (!Run_LogicOnly) {
-            GR_D3D_Start_Frame();
-            DebugOverlay_BeginFrame();
-            g_RenderStates.ApplyAll();
-        }
+        GR_D3D_Start_Frame();
+        DebugOverlay_BeginFrame();
+        g_RenderStates.ApplyAll();
         if (ProfilerActive) {
             Profiler::BeginStep();
             Run_GameWork();
@@ -340,10 +338,8 @@ int32_t Run_Frame() {
         if (NewRoom == NEW_ROOM_NONE) {
             if (NetworkManager* wallpaper = NetworkManager_Get()) wallpaper->Process();
         }
-        if (!Run_LogicOnly) {
-            DebugOverlay_EndFrame();
-            GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
-        }
+        DebugOverlay_EndFrame();
+        GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled && !Run_LogicOnly);
         return Run_HandleRoomChange();
     });
     Profiler::EndFrame();
@@ -394,6 +390,8 @@ void Run_Draw() {
         DebugTimingScope timed(kDrawColour, "Draw");
         if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
         if (Run_LogicOnly) {
+            Draw_PreDrawEvent();
+            Run_ApplyDeferredChanges();
             View_UpdateAll();
         } else if (g_GameState.drawEventsEnabled) {
             Draw_Screen();

@@ -1,8 +1,11 @@
 // The level checker: every level of the catalogue, as the game's own tables list it, holds what a
 // level needs in the built data file, and its solution script, played from a new slot, reaches
 // the goal alive within the level's gold time. Levels still built from the template (stubs) are
-// skipped and listed at the end. The solutions are tests/game/levels/NNN-Name.txt, frames counted
-// from the room's first tick.
+// skipped and listed at the end. The solutions are tests/game/levels/NNN-Name.txt, input scripts
+// (support/InputScript.h) whose frames count from the room's first tick; a click is a window
+// position, the room position less the camera's corner. With LEVEL_TRACE set the checker prints
+// the player and the camera every frame, for an author working a solution out; a run played in the
+// harness can be written back as a script (harness::Options::writeScript).
 #include "game/PlayerRoom.h"
 #include "levels/LevelCatalogue.h"
 #include "support/GameHarness.h"
@@ -16,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>

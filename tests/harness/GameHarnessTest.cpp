@@ -122,6 +122,41 @@ TEST(GameHarnessTest, AScriptedKeyPressArrivesOnItsFrameInProcessAndThroughPlayb
     EXPECT_EQ(run.output.find("key press right"), run.output.rfind("key press right")) << "pressed once";
 }
 
+// A run's input written back as a script is the script that drove it: keys held, a click, a drag
+// with the mouse moving under it, a key still down at the end, and a key without a script name.
+TEST(GameHarnessTest, TheInputOfARunIsWrittenBackAsTheScriptThatDroveIt) {
+    const std::string script =
+        "frame 2 hold D 3\n"
+        "frame 3 mouse 10 20\n"
+        "frame 4 hold VK_SPACE 1\n"
+        "frame 4 click 30 40\n"
+        "frame 6 drag 50 60 4\n"
+        "frame 8 mouse 55 65\n"
+        "frame 11 hold VK_RIGHT 5\n";
+    harness::Options options(WriteCounterGame(), script);
+    options.writeScript = probe::MakeTestFolder("written-script") + "/run.txt";
+    {
+        harness::GameHarness game(options);
+        ASSERT_TRUE(game.boot());
+        EXPECT_EQ(game.run(12), 12);
+        // The right arrow is still down after frame 12: it is held to the last frame.
+        EXPECT_EQ(game.script(), std::string(script).replace(script.rfind('5'), 1, "2"));
+        game.start_script();
+        EXPECT_EQ(game.run(2), 2);
+        // A new script starts with the mouse where the run left it.
+        EXPECT_EQ(game.script(), "frame 1 mouse 55 65\nframe 1 hold VK_RIGHT 2\n") << "counted again from the start";
+    }
+    EXPECT_EQ(probe::ReadText(options.writeScript), "frame 1 mouse 55 65\nframe 1 hold VK_RIGHT 2\n")
+        << "written as the harness ends";
+
+    std::string fault;
+    EXPECT_EQ(harness::InputScript_Shift("# entry\nframe 1 hold D 3\n\nframe 5 click 1 2\n", 2, &fault),
+              "# entry\nframe 3 hold D 3\n\nframe 7 click 1 2\n");
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(harness::InputScript_Shift("frame 1 hold D 3\n", -1, &fault), "");
+    EXPECT_EQ(fault, "line 1: expected \"frame F ...\" with F + -1 at least 1");
+}
+
 TEST(GameHarnessTest, EachHarnessHasAFreshSaveAreaSeededByTheTest) {
     {
         harness::GameHarness game{harness::Options(WriteCounterGame(), "", {{"seeded.txt", "hello"}})};

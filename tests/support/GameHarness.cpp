@@ -112,6 +112,11 @@ GameHarness::GameHarness(Options options) : options_(std::move(options)) {
 }
 
 GameHarness::~GameHarness() {
+    if (recorder_ && !options_.writeScript.empty()) {
+        std::ofstream file(options_.writeScript, std::ios::trunc);
+        file << recorder_->Text();
+        EXPECT_TRUE(file.good()) << "cannot write " << options_.writeScript;
+    }
     if (booted_) {
         if (g_Runner.running == 0) Exception_GuardEntry(Run_GameEnd);
         Exception_GuardEntry(Runner_EndCapture);
@@ -119,6 +124,7 @@ GameHarness::~GameHarness() {
         Runner_ResetGameGlobals();
         Runner_StopJobManager();
     }
+    Run_LogicOnly = 0;
     platform::VirtualPad_DetachAll();
     Console_SetOutputCallback(nullptr);
     s_console = nullptr;
@@ -165,6 +171,8 @@ bool GameHarness::boot() {
     if (g_Runner.exitCode != 0 || g_Runner.running != 1) return false;
     // Frames run back to back: the test decides how many, not the clock.
     Run_FrameClock.waitEnabled = false;
+    Run_LogicOnly = options_.drawing ? 0 : 1;
+    if (!options_.writeScript.empty()) start_script();
     Builtin("random_set_seed", {Value::Of(1)});
     return true;
 }
@@ -177,6 +185,7 @@ int GameHarness::run(int frames) {
         ++frame_;
         ApplyPadLines();
         Run_Frame();
+        if (recorder_) recorder_->AddFrame();
         MixOneFrame();
         if (Thread_IsMainThread()) Run_PumpMessages();
     }
@@ -246,6 +255,10 @@ bool GameHarness::run_until(const std::function<bool()>& predicate, int max) {
     }
     return false;
 }
+
+void GameHarness::start_script() { recorder_ = std::make_unique<InputScriptRecorder>(); }
+
+std::string GameHarness::script() const { return recorder_ ? recorder_->Text() : std::string(); }
 
 void GameHarness::goto_room(int room) {
     Builtin("room_goto", {Value::Of(room)});

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,12 @@ struct Options {
     std::vector<std::string> arguments;
     // SDL's video driver: the offscreen one, or "x11" for a virtual X display.
     std::string videoDriver = "offscreen";
+    // False steps the game's logic alone: no Draw event runs and nothing is drawn or presented,
+    // which makes a frame several times cheaper. For tests that read only the game's state.
+    bool drawing = true;
+    // A file the input of the run is written to as a script when the harness ends (see
+    // start_script); none when empty.
+    std::string writeScript;
 };
 
 class GameHarness {
@@ -98,6 +105,11 @@ public:
     // A slot file of the save area: the compressed map text, read back through the game's own
     // buffer and map builtins; key to value.
     std::map<std::string, Value> save_map(const std::string& file);
+    // The input script of the run recorded from here on: the next frame is the script's frame 1.
+    // Recording runs from boot when the options name a file to write.
+    void start_script();
+    // The input the frames read since recording started, as a script (see InputScriptRecorder).
+    std::string script() const;
     // The console lines printed since boot.
     const std::vector<std::string>& console() const { return console_; }
 
@@ -128,6 +140,7 @@ private:
     int frame_ = 0;  // frames run since boot
     std::map<int32_t, int32_t> padIds_;  // script pad to virtual controller
     std::vector<uint8_t> mixBlock_;
+    std::unique_ptr<InputScriptRecorder> recorder_;
 };
 
 }  // namespace harness

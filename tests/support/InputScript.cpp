@@ -45,6 +45,15 @@ int32_t KeyCode(const std::string& name) {
     return -1;
 }
 
+// The name a script gives the key; empty for a key without one.
+std::string NameOfKey(int32_t code) {
+    for (const KeyName& key : kKeys) {
+        if (key.code == code) return key.name;
+    }
+    if (code < 128 && std::isalnum(code) && !std::islower(code)) return std::string(1, char(code));
+    return std::string();
+}
+
 // What the script makes of one frame.
 struct Frame {
     std::vector<int32_t> down, up;
@@ -227,6 +236,89 @@ std::string InputScript_Write(const std::string& script, const std::string& path
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return file ? std::string() : "cannot write " + path;
+}
+
+std::string InputScript_Shift(const std::string& script, int32_t offset, std::string* fault) {
+    std::istringstream lines(script);
+    std::string shifted;
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string word;
+        int32_t frame = 0;
+        if (!(words >> word) || word[0] == '#') {
+            shifted += line + "\n";
+            continue;
+        }
+        if (word != "frame" || !ReadNumber(words, 1, kMaxFrames, &frame) || frame + offset < 1) {
+            *fault = "line " + std::to_string(lineNumber) + ": expected \"frame F ...\" with F + " + std::to_string(offset) +
+                     " at least 1";
+            return std::string();
+        }
+        std::string rest;
+        std::getline(words, rest);
+        shifted += "frame " + std::to_string(frame + offset) + rest + "\n";
+    }
+    fault->clear();
+    return shifted;
+}
+
+void InputScriptRecorder::AddFrame() {
+    ++frame_;
+    const KeyboardState& keyboard = IO_State.keyboard;
+    const MouseDeviceState& mouse = IO_State.mouse;
+    for (int32_t key = 0; key < IO_KEY_COUNT; ++key) {
+        const auto down = keysDown_.find(key);
+        if (keyboard.held[key] && down == keysDown_.end()) {
+            if (NameOfKey(key).empty()) {
+                unnamed_["key " + std::to_string(key)] = true;
+            } else {
+                keysDown_[key] = frame_;
+            }
+        } else if (!keyboard.held[key] && down != keysDown_.end()) {
+            lines_.push_back({down->second, "hold " + NameOfKey(key) + " " + std::to_string(frame_ - down->second)});
+            keysDown_.erase(down);
+        }
+    }
+    for (int32_t button = 1; button < IO_BUTTON_COUNT; ++button) {
+        if (mouse.held[0][button]) unnamed_["mouse button " + std::to_string(button + 1)] = true;
+    }
+    const int32_t x = mouse.x[0], y = mouse.y[0];
+    const bool held = mouse.held[0][0] != 0;
+    if (held && buttonDown_ == 0) {
+        // The click or drag line moves the mouse there.
+        buttonDown_ = frame_;
+        buttonX_ = mouseX_ = x;
+        buttonY_ = mouseY_ = y;
+        return;
+    }
+    if (!held && buttonDown_ != 0) {
+        const int32_t length = frame_ - buttonDown_;
+        const std::string at = std::to_string(buttonX_) + " " + std::to_string(buttonY_);
+        lines_.push_back({buttonDown_, length == 1 ? "click " + at : "drag " + at + " " + std::to_string(length)});
+        buttonDown_ = 0;
+    }
+    if (x != mouseX_ || y != mouseY_) {
+        lines_.push_back({frame_, "mouse " + std::to_string(x) + " " + std::to_string(y)});
+        mouseX_ = x;
+        mouseY_ = y;
+    }
+}
+
+std::string InputScriptRecorder::Text() const {
+    std::vector<Line> lines = lines_;
+    // What is still down stays down through the last frame.
+    for (const auto& [key, down] : keysDown_) lines.push_back({down, "hold " + NameOfKey(key) + " " + std::to_string(frame_ + 1 - down)});
+    if (buttonDown_ != 0) {
+        lines.push_back({buttonDown_, "drag " + std::to_string(buttonX_) + " " + std::to_string(buttonY_) + " " +
+                                          std::to_string(frame_ + 1 - buttonDown_)});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.frame < b.frame; });
+    std::string text;
+    for (const auto& [what, noted] : unnamed_) text += "# left out: " + what + "\n";
+    for (const Line& line : lines) text += "frame " + std::to_string(line.frame) + " " + line.text + "\n";
+    return text;
 }
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,38 @@ struct PadAction {
 // back in frame order. Returns an empty text on success, else the first fault as "line L: what".
 // No file is written for a script of pad lines only.
 std::string InputScript_Write(const std::string& script, const std::string& path, std::vector<PadAction>* pads = nullptr);
+
+// The script with every frame number moved by the offset: a script whose frames count from some
+// moment (a room's entry) made into one that counts from start-up. Comments and blank lines stay.
+// Returns an empty text with the fault as "line L: what" when a line does not start "frame F" or
+// a frame would fall below 1.
+std::string InputScript_Shift(const std::string& script, int32_t offset, std::string* fault);
+
+// Writes the input of a run back as a script, frame by frame from the input state the frame read:
+// the keys that have a name in scripts as hold lines, the left mouse button as click and drag
+// lines, and every move of the mouse as a mouse line. Played back, the script gives each frame the
+// same named keys, left button and mouse position. Keys without a name and the other buttons are
+// left out, each noted once in a comment.
+class InputScriptRecorder {
+public:
+    // Reads the state of the frame that just ran; the first call is frame 1.
+    void AddFrame();
+    // The lines so far in frame order, keys and button still down held to the last frame.
+    std::string Text() const;
+
+private:
+    struct Line {
+        int32_t frame;
+        std::string text;
+    };
+    int32_t frame_ = 0;
+    std::map<int32_t, int32_t> keysDown_;  // key to the frame it went down
+    int32_t buttonDown_ = 0;               // the frame the left button went down, 0 when up
+    int32_t buttonX_ = 0, buttonY_ = 0;
+    bool moved_ = false;                   // the mouse has a position in the lines
+    int32_t mouseX_ = 0, mouseY_ = 0;
+    std::vector<Line> lines_;
+    std::map<std::string, bool> unnamed_;  // what the lines leave out
+};
 
 }  // namespace harness

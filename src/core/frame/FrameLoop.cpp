@@ -15,6 +15,7 @@
 #include "core/startup/Runner.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/rooms/RoomViews.h"
 #include "core/variables/RunnerGlobals.h"
 #include "core/frame/TimingSleep.h"
 #include "core/frame/Window.h"
@@ -64,6 +65,7 @@ int32_t FrameTargetRate = 60;
 int32_t SwapInterval = 0;
 uint8_t TimingMethod = 1;
 uint8_t WaitingForDebugger = 0;
+uint8_t Run_LogicOnly = 0;
 FrameClockState Run_FrameClock;
 
 namespace {
@@ -337,7 +339,7 @@ int32_t Run_Frame() {
             if (NetworkManager* wallpaper = NetworkManager_Get()) wallpaper->Process();
         }
         DebugOverlay_EndFrame();
-        GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled);
+        GR_D3D_Finish_Frame(NewRoom < 0 && g_GameState.drawEventsEnabled && !Run_LogicOnly);
         return Run_HandleRoomChange();
     });
     Profiler::EndFrame();
@@ -367,7 +369,7 @@ void Run_GameWork() {
     Run_Update();
     if (NewRoom != NEW_ROOM_NONE) return;
     Run_Draw();
-    VirtualKey_Draw();
+    if (!Run_LogicOnly) VirtualKey_Draw();
     Video_Update();
     if (NewRoom == NEW_ROOM_NONE) Run_CollectGarbage();
 }
@@ -387,7 +389,11 @@ void Run_Draw() {
     {
         DebugTimingScope timed(kDrawColour, "Draw");
         if (Run_Room) Run_Room->RemoveDestroyedInstances(false);
-        if (g_GameState.drawEventsEnabled) {
+        if (Run_LogicOnly) {
+            Draw_PreDrawEvent();
+            Run_ApplyDeferredChanges();
+            View_UpdateAll();
+        } else if (g_GameState.drawEventsEnabled) {
             Draw_Screen();
             Run_ApplyDeferredChanges();
         }

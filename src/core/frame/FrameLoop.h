@@ -16,6 +16,12 @@ extern int32_t SwapInterval;
 extern uint8_t TimingMethod;
 // Set by the debugger link while it holds the game paused: the game work is skipped.
 extern uint8_t WaitingForDebugger;
+// Set by a test harness that steps only the game's logic, many frames fast: each frame runs its
+// input, step, room changes and collector as always, but nothing is drawn or presented and of the
+// Draw events only the pre-draw event runs: games place their cameras there, and the step reads the
+// mouse's room position through the views. Game code that reads what its other Draw events
+// computed sees it stale.
+extern uint8_t Run_LogicOnly;
 
 // The frame loop's clocks and counters.
 struct FrameClockState {

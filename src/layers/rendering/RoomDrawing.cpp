@@ -218,6 +218,11 @@ void Draw_View(const VisibleBounds& view) {
     Run_ApplyDeferredChanges();
 }
 
+void Draw_PreDrawEvent() {
+    WholeWindow(GR_Window_Get_Width(), GR_Window_Get_Height());
+    Draw_EventByLayer(g_VisibleBounds, kDrawEvent, kPreDraw);
+}
+
 void Draw_Screen() {
     ProfilerScope profiled(PROFILER_INTERNAL, PROFILE_DRAW_ROOM);
     const int32_t windowWidth = GR_Window_Get_Width(), windowHeight = GR_Window_Get_Height();

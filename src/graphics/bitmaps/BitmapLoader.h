@@ -30,5 +30,4 @@ private:
     uint8_t* block_ = nullptr;
     int32_t size_ = 0;
     int32_t frameCount_ = 0;
-    int32_t flag_ = 1;
 };

@@ -47,7 +47,7 @@ std::optional<Asset> ReadAsset(const RValue* args, int argc, int kindPosition, c
         return Asset{index, kind};
     }
     if (argc <= kindPosition) {
-        Error_Report(builtin.missingKind);
+        Error_ReportText(builtin.missingKind);
         return std::nullopt;
     }
     return Asset{Value_GetArgInt32(args, 0), Value_GetArgInt32(args, kindPosition)};
@@ -92,7 +92,7 @@ template <const TagBuiltin& kBuiltin, TagOperation kOperation>
 void AssetTags(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     SetTruth(result, false);
     if (argc != 2 && argc != 3) {
-        Error_Report(kBuiltin.wrongCount);
+        Error_ReportText(kBuiltin.wrongCount);
         return;
     }
     const std::optional<Asset> asset = ReadAsset(args, argc, 2, kBuiltin);
@@ -104,7 +104,7 @@ void AssetTags(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* a
 void asset_clear_tags(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     SetTruth(result, false);
     if (argc != 1 && argc != 2) {
-        Error_Report(kClear.wrongCount);
+        Error_ReportText(kClear.wrongCount);
         return;
     }
     if (const std::optional<Asset> asset = ReadAsset(args, argc, 1, kClear))
@@ -120,7 +120,7 @@ void SetTexts(RValue& result, const std::vector<const char*>& texts) {
 void asset_get_tags(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
     Result_NewArray(result, 0);
     if (argc != 1 && argc != 2) {
-        Error_Report(kGet.wrongCount);
+        Error_ReportText(kGet.wrongCount);
         return;
     }
     if (const std::optional<Asset> asset = ReadAsset(args, argc, 1, kGet))

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 class CInstance;
-class TVObjectBase;
+struct TVObjectBase;
 
 // instance_number: the live instances that the target names: -3 the running room's, an instance
 // id its instance, an object its own and its descendants' (an instance whose change into another

@@ -498,9 +498,9 @@ TEST(HazardsLevelTest, TheVolcanoTurretsFireAsTheirRoomsSetThem) {
     EXPECT_EQ(volleys, (std::vector<std::pair<int, size_t>>{{1, 6}, {76, 6}, {151, 6}}));
 }
 
-// Reviewed by eye: the lava risen from below the floor and its turrets under it, and balls on the
-// ledge, turned back by the wall of wood: each reaches it one pixel short of where it would set it
-// alight, and bounces.
+// Reviewed by eye: the lava risen from below the floor and its turrets under it, its motes rising,
+// the world's goal, and the wall of wood burnt down by the ledge turret's balls but for its last
+// burning cells.
 TEST(HazardsLevelTest, Room84sLavaClimbsAfterItsDelay) {
     Level level("", 84);
     ASSERT_TRUE(level.entered);

@@ -2,6 +2,7 @@
 
 #include "input/InputState.h"
 #include "input/RecordFile.h"
+#include "leveltools/ScriptFormat.h"
 #include "platform/gamepad/VirtualPads.h"
 
 #include <cctype>
@@ -17,41 +18,17 @@ namespace harness {
 
 namespace {
 
-struct KeyName {
-    const char* name;
-    int32_t code;
-};
-
-// The virtual-key names that scripts use; letters and digits stand for themselves.
-constexpr KeyName kKeys[] = {
-    {"VK_BACKSPACE", 8}, {"VK_TAB", 9},    {"VK_ENTER", 13},    {"VK_SHIFT", 16},   {"VK_CONTROL", 17},
-    {"VK_ALT", 18},      {"VK_ESCAPE", 27}, {"VK_SPACE", 32},   {"VK_PAGEUP", 33},  {"VK_PAGEDOWN", 34},
-    {"VK_END", 35},      {"VK_HOME", 36},   {"VK_LEFT", 37},    {"VK_UP", 38},      {"VK_RIGHT", 39},
-    {"VK_DOWN", 40},     {"VK_DELETE", 46}, {"VK_F1", 112},     {"VK_F2", 113},     {"VK_F3", 114},
-    {"VK_F4", 115},      {"VK_F5", 116},    {"VK_F6", 117},     {"VK_F7", 118},     {"VK_F8", 119},
-    {"VK_F9", 120},      {"VK_F10", 121},   {"VK_F11", 122},    {"VK_F12", 123},
-};
-
-// Longest script the harness accepts, in frames: a few minutes of play.
-constexpr int32_t kMaxFrames = 60 * 60 * 10;
+// Longest script the harness accepts, in frames.
+constexpr int32_t kMaxFrames = leveltools::kScriptMaxFrames;
 
 int32_t KeyCode(const std::string& name) {
-    for (const KeyName& key : kKeys) {
+    for (const auto& key : leveltools::kScriptKeyNames) {
         if (name == key.name) return key.code;
     }
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
         return std::toupper(static_cast<unsigned char>(name[0]));
     }
     return -1;
-}
-
-// The name a script gives the key; empty for a key without one.
-std::string NameOfKey(int32_t code) {
-    for (const KeyName& key : kKeys) {
-        if (key.code == code) return key.name;
-    }
-    if (code < 128 && std::isalnum(code) && !std::islower(code)) return std::string(1, char(code));
-    return std::string();
 }
 
 // What the script makes of one frame.
@@ -271,13 +248,13 @@ void InputScriptRecorder::AddFrame() {
     for (int32_t key = 0; key < IO_KEY_COUNT; ++key) {
         const auto down = keysDown_.find(key);
         if (keyboard.held[key] && down == keysDown_.end()) {
-            if (NameOfKey(key).empty()) {
+            if (leveltools::ScriptKeyName(key).empty()) {
                 unnamed_["key " + std::to_string(key)] = true;
             } else {
                 keysDown_[key] = frame_;
             }
         } else if (!keyboard.held[key] && down != keysDown_.end()) {
-            lines_.push_back({down->second, "hold " + NameOfKey(key) + " " + std::to_string(frame_ - down->second)});
+            lines_.push_back({down->second, "hold " + leveltools::ScriptKeyName(key) + " " + std::to_string(frame_ - down->second)});
             keysDown_.erase(down);
         }
     }
@@ -309,7 +286,7 @@ void InputScriptRecorder::AddFrame() {
 std::string InputScriptRecorder::Text() const {
     std::vector<Line> lines = lines_;
     // What is still down stays down through the last frame.
-    for (const auto& [key, down] : keysDown_) lines.push_back({down, "hold " + NameOfKey(key) + " " + std::to_string(frame_ + 1 - down)});
+    for (const auto& [key, down] : keysDown_) lines.push_back({down, "hold " + leveltools::ScriptKeyName(key) + " " + std::to_string(frame_ + 1 - down)});
     if (buttonDown_ != 0) {
         lines.push_back({buttonDown_, "drag " + std::to_string(buttonX_) + " " + std::to_string(buttonY_) + " " +
                                           std::to_string(frame_ + 1 - buttonDown_)});

@@ -4,8 +4,10 @@
 // skipped and listed at the end. The solutions are tests/game/levels/NNN-Name.txt, input scripts
 // (support/InputScript.h) whose frames count from the room's first tick; a click is a window
 // position, the room position less the camera's corner. With LEVEL_TRACE set the checker prints
-// the player and the camera every frame, for an author working a solution out; a run played in the
-// harness can be written back as a script (harness::Options::writeScript).
+// the player and the camera every frame, for an author working a solution out; with LEVEL_SHOTS set
+// to a folder it draws the levels and saves each room's frame as the fade-in ends there as NNN-Name.png, for the
+// author to look at. A run played in the harness can be written back as a script
+// (harness::Options::writeScript).
 #include "game/PlayerRoom.h"
 #include "levels/LevelCatalogue.h"
 #include "support/GameHarness.h"
@@ -70,6 +72,10 @@ const Level* Find(const Place& place) {
 std::string Describe(const Level& level) {
     return levels::PlaceName(level.place) + " (room " + std::to_string(level.room) + " " + level.roomName + ")";
 }
+
+// The frame LEVEL_SHOTS saves (or the last, in a shorter run): the room's fade-in is over, the
+// player has barely moved.
+constexpr int kShotFrame = 40;
 
 // The stubs met in this process, listed once its tests have run.
 std::vector<std::string>& Stubs() {
@@ -162,7 +168,17 @@ Outcome Play(const Level& level, bool drawing, const std::function<void(harness:
         outcome.goal = run.Global("goal") != 0;
         outcome.died = run.Global("death") != 0;
         outcome.cauldron = run.Global("entered_through_cauldron") != 0;
-        if (outcome.goal || outcome.died || outcome.frames >= most) break;
+        const bool ended = outcome.goal || outcome.died || outcome.frames >= most;
+        if (const char* shots = std::getenv("LEVEL_SHOTS"); shots != nullptr && drawing && (outcome.frames == kShotFrame || (outcome.frames < kShotFrame && ended))) {
+            // The game saves into its own save area, from where the shot is copied out.
+            const std::string shot = std::filesystem::path(file).stem().string() + ".png";
+            run.game.call("screen_save", {Value::Of(shot)});
+            std::error_code error;
+            std::filesystem::copy_file(run.game.saveArea() + shot, std::filesystem::path(shots) / shot,
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error) std::printf("LEVEL_SHOTS: %s not saved: %s\n", shot.c_str(), error.message().c_str());
+        }
+        if (ended) break;
         run.game.run(1);
     }
     outcome.ticks = run.Global("speedrun_timer_level");
@@ -251,7 +267,7 @@ TEST_P(LevelCheck, HoldsALevelAndItsSolutionReachesTheGoalWithinGold) {
     }
     ASSERT_GT(level.gold, 0) << "no gold time";
 
-    const Outcome run = Play(level, false, [&](harness::GameHarness& game) { CheckLayout(game, level, levels::ReadRoom(game, level.room)); });
+    const Outcome run = Play(level, std::getenv("LEVEL_SHOTS") != nullptr, [&](harness::GameHarness& game) { CheckLayout(game, level, levels::ReadRoom(game, level.room)); });
     ASSERT_EQ(run.fault, "");
     ASSERT_EQ(run.players, 1u) << "players after the room's first tick";
     ASSERT_FALSE(run.died) << "the player died on frame " << run.frames << "; path" << PathText(run);

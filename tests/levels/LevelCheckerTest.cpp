@@ -103,15 +103,24 @@ std::string SolutionPath(const Level& level) {
 struct LevelRun {
     LevelRun(const std::string& input, bool drawing) : game(GameOptions(input, drawing)) {}
 
-    bool Enter(int room) {
+    // With the level-clear screen skipped, a goal leads into the next level.
+    bool Enter(int room, bool skipLevelClear = false) {
         if (!game.boot()) return false;
         PlayerRoom::FixSeed(game);
         game.call("variable_global_set", {Value::Of("savefile_current"), Value::Of("1")});
         game.call("scr_new_savefile");
+        game.call("variable_global_set", {Value::Of("auto_skip_level_clear"), Value::Of(skipLevelClear)});
         game.run(1);
         game.goto_room(room);
         game.run(kEntryFrames - 1);
         return game.room() == room;
+    }
+    // A level plays the same however its room was entered when its first frame starts from one
+    // random state and one game tick (the screen's shake follows the tick, and moves where a click
+    // aims): those of a room entered from a new slot.
+    void StartRoom(double tick) {
+        game.call("random_set_seed", {Value::Of(1)});
+        game.call("variable_global_set", {Value::Of("game_tick"), Value::Of(tick)});
     }
     std::vector<int> Players() const { return game.instances("obj_player"); }
     double Global(const char* name) const { return game.global(name).Number(); }
@@ -127,6 +136,7 @@ struct Outcome {
     bool goal = false, died = false;
     bool cauldron = false;  // the goal raised was a cauldron's, the way into a secret level
     double ticks = 0;  // the level timer at the end
+    double startTick = 0;  // the game's tick when the room's first frame began
     // The player's position after every frame while there is one player.
     std::vector<std::pair<double, double>> path;
 };
@@ -151,6 +161,8 @@ Outcome Play(const Level& level, bool drawing, const std::function<void(harness:
     }
     if (entered) entered(run.game);
     if (!outcome.fault.empty()) return outcome;
+    outcome.startTick = run.Global("game_tick");
+    run.StartRoom(outcome.startTick);
     run.game.run(1);
     outcome.players = run.Players().size();
     const bool trace = std::getenv("LEVEL_TRACE") != nullptr;
@@ -316,17 +328,24 @@ constexpr int kCauldronWorlds = 4;
 
 class WorldCheck : public ::testing::TestWithParam<int> {};
 
+// A world's normal levels in play order, and how many of the world's levels are still stubs.
+std::vector<const Level*> NormalLevels(int world, int* stubs) {
+    std::vector<const Level*> normal;
+    *stubs = 0;
+    for (const Level& level : Catalogue()) {
+        if (level.place.world != world) continue;
+        *stubs += level.stub;
+        if (!level.place.secret) normal.push_back(&level);
+    }
+    return normal;
+}
+
 // Souls and cauldrons are spread over a world's levels: only a world whose every level has its
 // layout can be held to them.
 TEST_P(WorldCheck, HoldsEightSoulsAndOneCauldronPerSecretLevel) {
     const int world = GetParam();
-    std::vector<const Level*> normal;
     int stubs = 0;
-    for (const Level& level : Catalogue()) {
-        if (level.place.world != world) continue;
-        stubs += level.stub;
-        if (!level.place.secret) normal.push_back(&level);
-    }
+    const std::vector<const Level*> normal = NormalLevels(world, &stubs);
     ASSERT_EQ(normal.size(), size_t(levels::kLevelsPerWorld));
     if (stubs > 0) GTEST_SKIP() << "world " << world + 1 << " has " << stubs << " stub rooms, no layout yet";
 
@@ -349,6 +368,62 @@ TEST_P(WorldCheck, HoldsEightSoulsAndOneCauldronPerSecretLevel) {
     const std::multiset<std::string> expected =
         world < kCauldronWorlds ? std::multiset<std::string>{"A", "B", "C", "D"} : std::multiset<std::string>{};
     EXPECT_EQ(letters, expected) << "the cauldrons' letters";
+}
+
+// The frames from the one on which a goal is reached to the end of the room: with the level-clear
+// screen skipped, the next level starts on the frame after.
+constexpr int kGoalFrames = 75;
+// Where play goes after a world's last level.
+constexpr int kSuperHub = 188;
+
+// A new slot plays the world from its first level to its last, each solution in turn in one run of
+// the game, the goal of each level unlocking and entering the next.
+TEST_P(WorldCheck, PlaysFromANewSlotThroughEveryLevelInTurn) {
+    const int world = GetParam();
+    int stubs = 0;
+    const std::vector<const Level*> normal = NormalLevels(world, &stubs);
+    ASSERT_EQ(normal.size(), size_t(levels::kLevelsPerWorld));
+    if (stubs > 0) GTEST_SKIP() << "world " << world + 1 << " has " << stubs << " stub rooms, no layout yet";
+
+    // Each solution alone tells on which of its room's frames the goal falls; the world's script
+    // follows them one after another, each from its room's first frame.
+    std::string script;
+    std::vector<int> goals;  // the harness frame of each level's goal
+    std::vector<double> startTicks;
+    for (int start = kEntryFrames + 1; const Level* level : normal) {
+        SCOPED_TRACE(Describe(*level));
+        const Outcome alone = Play(*level, false);
+        ASSERT_EQ(alone.fault, "");
+        ASSERT_TRUE(alone.goal && !alone.died) << "the solution alone does not reach the goal";
+        std::string fault;
+        script += harness::InputScript_Shift(probe::ReadText(SolutionPath(*level)), start - 1, &fault);
+        ASSERT_EQ(fault, "");
+        goals.push_back(start + alone.frames - 1);
+        startTicks.push_back(alone.startTick);
+        start = goals.back() + kGoalFrames + 1;
+    }
+
+    LevelRun run(script, false);
+    ASSERT_TRUE(run.Enter(normal[0]->room, true));
+    run.StartRoom(startTicks[0]);
+    auto lastUnlocked = [&](int w) { return run.game.call("scr_get_last_unlocked_normal_level", {Value::Of(w)}).Number(); };
+    ASSERT_EQ(lastUnlocked(world), 0) << "a new slot opens the world's first level only";
+    for (int frame = kEntryFrames, n = 0; n < int(normal.size()); ++n) {
+        SCOPED_TRACE(Describe(*normal[n]));
+        run.game.run(goals[n] - frame);
+        ASSERT_EQ(run.game.room(), normal[n]->room);
+        ASSERT_EQ(run.Global("death"), 0) << "the player died";
+        ASSERT_EQ(run.Global("goal"), 1) << "no goal on the level's frame " << goals[n] - (n ? goals[n - 1] + kGoalFrames : kEntryFrames);
+        run.game.run(kGoalFrames);
+        frame = goals[n] + kGoalFrames;
+        const bool last = n + 1 == int(normal.size());
+        if (!last) run.StartRoom(startTicks[n + 1]);
+        EXPECT_EQ(lastUnlocked(world), last ? n : n + 1);
+        if (last && world + 1 < levels::kWorlds) {
+            EXPECT_EQ(lastUnlocked(world + 1), 0) << "the next world's first level";
+        }
+        ASSERT_EQ(run.game.room(), last ? kSuperHub : normal[n + 1]->room);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, WorldCheck, ::testing::Range(0, levels::kWorlds),

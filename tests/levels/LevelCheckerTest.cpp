@@ -132,6 +132,7 @@ struct LevelRun {
 struct Outcome {
     std::string fault;  // why the run could not be played; empty when it was
     size_t players = 0;  // after the room's first tick
+    bool inWall = false;  // the player then overlaps a wall: its spawn marker stands too low
     int frames = 0;      // the frames played, the room's first tick being frame 1
     bool goal = false, died = false;
     bool cauldron = false;  // the goal raised was a cauldron's, the way into a secret level
@@ -165,6 +166,10 @@ Outcome Play(const Level& level, bool drawing, const std::function<void(harness:
     run.StartRoom(outcome.startTick);
     run.game.run(1);
     outcome.players = run.Players().size();
+    if (const std::vector<int> players = run.Players(); players.size() == 1) {
+        const Value x = run.game.var(players[0], "x"), y = run.game.var(players[0], "y");
+        outcome.inWall = run.game.call_as(players[0], "scr_has_collision", {x, y}).Number() != 0;
+    }
     const bool trace = std::getenv("LEVEL_TRACE") != nullptr;
     const int most = int(level.gold) + kOvertime;
     for (outcome.frames = 1;; ++outcome.frames) {
@@ -282,6 +287,7 @@ TEST_P(LevelCheck, HoldsALevelAndItsSolutionReachesTheGoalWithinGold) {
     const Outcome run = Play(level, std::getenv("LEVEL_SHOTS") != nullptr, [&](harness::GameHarness& game) { CheckLayout(game, level, levels::ReadRoom(game, level.room)); });
     ASSERT_EQ(run.fault, "");
     ASSERT_EQ(run.players, 1u) << "players after the room's first tick";
+    ASSERT_FALSE(run.inWall) << "the player starts inside a wall: the spawn marker stands less than the player's height above ground";
     ASSERT_FALSE(run.died) << "the player died on frame " << run.frames << "; path" << PathText(run);
     ASSERT_TRUE(run.goal) << "no goal within " << run.frames << " frames; path" << PathText(run);
     ASSERT_FALSE(run.cauldron) << "the run went into a cauldron on frame " << run.frames;

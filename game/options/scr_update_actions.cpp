@@ -1,10 +1,6 @@
 // Once a step: keeps the last step's held flags and finds each action's flag anew, trying its
 // live bindings in order and stopping at the first held one. The device of that binding becomes
 // the controller type (0 pad, 1 keyboard and mouse); with nothing held the type stays.
-//
-// A key or button that went down and up again between two steps counts as held for the step that
-// sees it: without a GPU a frame can take longer than a quick tap (the first frames of a blurred
-// pause or a new page most of all), and such a tap would otherwise be lost.
 #include "common/GameCode.h"
 
 #include <cmath>
@@ -17,13 +13,23 @@ using namespace game;
 constexpr double kAxisLow = 32785, kAxisHigh = 32788;
 constexpr double kTilt = 0.5;
 
+// Whether a key or button holds for this step: held now, or gone down since the last step. A
+// binding counts as held for the step that sees it go down even when it came up again before
+// that step: without a GPU a frame can take longer than a quick tap (the first frames of a
+// blurred pause or a new page most of all), and such a tap would otherwise be lost.
+template <FixedName Held, FixedName Pressed, class... Args>
+bool HeldOrPressed(const Script& s, const Args&... args) {
+    return s.Call<Held>(args...).Truth() || s.Call<Pressed>(args...).Truth();
+}
+
 // Whether a pad code holds on any slot: an axis direction by the tilt past half its travel on
 // any slot, a button only on a connected slot.
 bool PadHolds(const Script& s, double code, const std::vector<bool>& connected) {
     const bool axis = s.CallScript<"is_between">(std::fabs(code), kAxisLow, kAxisHigh).Truth();
     for (size_t k = 0; k < connected.size(); ++k) {
         if (!axis) {
-            if (connected[k] && s.Call<"gamepad_button_check">(int(k), code).Truth()) return true;
+            if (connected[k] && HeldOrPressed<"gamepad_button_check", "gamepad_button_check_pressed">(s, int(k), code))
+                return true;
             continue;
         }
         const double tilt = s.Call<"gamepad_axis_value">(int(k), std::fabs(code)).Real();
@@ -36,11 +42,11 @@ bool PadHolds(const Script& s, double code, const std::vector<bool>& connected) 
 bool Holds(const Script& s, double code, const std::vector<bool>& connected, int* type) {
     if (s.CallScript<"is_between">(code, 1, 5).Truth()) {
         *type = 1;
-        return s.Call<"mouse_check_button">(code).Truth() || s.Call<"mouse_check_button_pressed">(code).Truth();
+        return HeldOrPressed<"mouse_check_button", "mouse_check_button_pressed">(s, code);
     }
     if (s.CallScript<"scr_check_if_input_is_type_keyboard">(code).Truth()) {
         *type = 1;
-        return s.Call<"keyboard_check">(code).Truth() || s.Call<"keyboard_check_pressed">(code).Truth();
+        return HeldOrPressed<"keyboard_check", "keyboard_check_pressed">(s, code);
     }
     *type = 0;
     return PadHolds(s, code, connected);

@@ -17,6 +17,18 @@
 
 namespace {
 
+// The line that names a record file that is not used and says what the run does without it.
+const char* RecordFileRefusal(RecordFileOpen opened, bool playback) {
+    switch (opened) {
+    case RecordFileOpen::NotAFile: return "-playback: %s is not a file; the game gets no input\n";
+    case RecordFileOpen::NotARecordFile:
+        return "-record: %s is not a recording and is left as it is; nothing is recorded\n";
+    default:
+        return playback ? "-playback: cannot read %s; the game gets no input\n"
+                        : "-record: cannot write %s; nothing is recorded\n";
+    }
+}
+
 // The pending side takes the current state: the state a run starts from, or that a playback left.
 void SeedPending() {
     const KeyboardState& k = IO_State.keyboard;
@@ -88,31 +100,13 @@ void IO_Init() {
     IO_State.pending.seed = true;
     RecordFile_Close();
     const RunnerSettings& settings = g_RunnerSettings;
-    // The run goes on without the file, as the request stays on; the line says why nothing plays
-    // back or nothing is recorded.
-    if (settings.playback) {
-        const char* file = settings.playbackFile.c_str();
-        switch (RecordFile_Open(file, true)) {
-        case RecordFileOpen::Opened: break;
-        case RecordFileOpen::NotAFile:
-            g_ReleaseConsole->Output("-playback: %s is not a file; the game gets no input\n", file);
-            break;
-        default:
-            g_ReleaseConsole->Output("-playback: cannot read %s; the game gets no input\n", file);
-            break;
-        }
-    } else if (settings.record) {
-        const char* file = settings.recordFile.c_str();
-        switch (RecordFile_Open(file, false)) {
-        case RecordFileOpen::Opened: break;
-        case RecordFileOpen::NotARecordFile:
-            g_ReleaseConsole->Output("-record: %s is not a recording and is left as it is; nothing is recorded\n", file);
-            break;
-        default:
-            g_ReleaseConsole->Output("-record: cannot write %s; nothing is recorded\n", file);
-            break;
-        }
-    }
+    if (!settings.playback && !settings.record) return;
+    // Playback wins over recording. The run goes on without the file, as the request stays on; the
+    // line says why nothing plays back or nothing is recorded.
+    const bool playback = settings.playback;
+    const char* file = (playback ? settings.playbackFile : settings.recordFile).c_str();
+    const RecordFileOpen opened = RecordFile_Open(file, playback);
+    if (opened != RecordFileOpen::Opened) g_ReleaseConsole->Output(RecordFileRefusal(opened, playback), file);
 }
 
 void IO_Update() {

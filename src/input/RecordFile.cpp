@@ -13,7 +13,8 @@ static_assert(std::endian::native == std::endian::little, "the record file is li
 namespace {
 
 struct RecordFileState {
-    FILE* file = nullptr;
+    FILE* file = nullptr;  // the recording written
+    RecordFileReader reader;  // the recording played back
     bool playback = false;
     bool record = false;
     bool ended = false;  // playback met the end of the file
@@ -38,35 +39,34 @@ void* MouseField() {
     return &(IO_State.mouse.*Member);
 }
 
+using namespace record_block;
 const BlockField kFields[] = {
-    {0, 4, KeyboardField<&KeyboardState::lastChar>, false},
-    {4, 4100, KeyboardField<&KeyboardState::text>, false},
-    {4104, 4, KeyboardField<&KeyboardState::lastKey>, false},
-    {4108, 4, KeyboardField<&KeyboardState::key>, false},
-    {4112, 256, KeyboardField<&KeyboardState::held>, true},
-    {4368, 256, KeyboardField<&KeyboardState::released>, true},
-    {4624, 256, KeyboardField<&KeyboardState::pressed>, true},
-    {4880, 40, MouseField<&MouseDeviceState::lastButton>, false},
-    {4920, 40, MouseField<&MouseDeviceState::button>, false},
-    {4960, 50, MouseField<&MouseDeviceState::held>, true},
-    {5010, 50, MouseField<&MouseDeviceState::released>, true},
-    {5060, 50, MouseField<&MouseDeviceState::pressed>, true},
-    {5110, 10, MouseField<&MouseDeviceState::wheelUp>, true},
-    {5120, 10, MouseField<&MouseDeviceState::wheelDown>, true},
-    {5130, 4, MouseField<&MouseDeviceState::cursorX>, false},
-    {5134, 4, MouseField<&MouseDeviceState::cursorY>, false},
+    {kLastChar, 4, KeyboardField<&KeyboardState::lastChar>, false},
+    {kText, 4100, KeyboardField<&KeyboardState::text>, false},
+    {kLastKey, 4, KeyboardField<&KeyboardState::lastKey>, false},
+    {kKey, 4, KeyboardField<&KeyboardState::key>, false},
+    {kKeyHeld, 256, KeyboardField<&KeyboardState::held>, true},
+    {kKeyReleased, 256, KeyboardField<&KeyboardState::released>, true},
+    {kKeyPressed, 256, KeyboardField<&KeyboardState::pressed>, true},
+    {kLastButton, 40, MouseField<&MouseDeviceState::lastButton>, false},
+    {kButton, 40, MouseField<&MouseDeviceState::button>, false},
+    {kButtonHeld, 50, MouseField<&MouseDeviceState::held>, true},
+    {kButtonReleased, 50, MouseField<&MouseDeviceState::released>, true},
+    {kButtonPressed, 50, MouseField<&MouseDeviceState::pressed>, true},
+    {kWheelUp, 10, MouseField<&MouseDeviceState::wheelUp>, true},
+    {kWheelDown, 10, MouseField<&MouseDeviceState::wheelDown>, true},
+    {kCursorX, 4, MouseField<&MouseDeviceState::cursorX>, false},
+    {kCursorY, 4, MouseField<&MouseDeviceState::cursorY>, false},
 };
 static_assert(sizeof(KeyboardState::text) == 4100 && sizeof(MouseDeviceState::held) == 50 &&
               sizeof(MouseDeviceState::lastButton) == 40, "the state's tables have the block's sizes");
-// Device 0's window position closes the block.
-constexpr int32_t kMouseXOffset = 5138, kMouseYOffset = 5142;
 
 }  // namespace
 
 void RecordFile_Encode(uint8_t* block) {
     for (const BlockField& field : kFields) std::memcpy(block + field.offset, field.state(), size_t(field.size));
-    std::memcpy(block + kMouseXOffset, &IO_State.mouse.x[0], 4);
-    std::memcpy(block + kMouseYOffset, &IO_State.mouse.y[0], 4);
+    std::memcpy(block + kMouseX, &IO_State.mouse.x[0], 4);
+    std::memcpy(block + kMouseY, &IO_State.mouse.y[0], 4);
 }
 
 void RecordFile_Decode(const uint8_t* block) {
@@ -78,27 +78,23 @@ void RecordFile_Decode(const uint8_t* block) {
         }
     }
     IO_State.keyboard.text[IO_TEXT_MAX] = 0;
-    std::memcpy(&IO_State.mouse.x[0], block + kMouseXOffset, 4);
-    std::memcpy(&IO_State.mouse.y[0], block + kMouseYOffset, 4);
+    std::memcpy(&IO_State.mouse.x[0], block + kMouseX, 4);
+    std::memcpy(&IO_State.mouse.y[0], block + kMouseY, 4);
 }
 
 bool RecordFile_IsRecordFile(const char* path) {
-    if (platform::FileSystem_CheckPlainFile(path) != platform::FileProblem::None) return false;
-    FILE* file = LoadSave_OpenFile(path, "rb");
-    if (!file) return false;
+    RecordFileReader reader;
+    if (reader.OpenFile(path) != RecordFileReader::Open::Opened || reader.rest() != 0) return false;
     uint8_t block[RECORD_FILE_BLOCK_SIZE];
-    bool whole = true;
-    size_t read;
-    while (whole && (read = std::fread(block, 1, sizeof block, file)) != 0) {
-        whole = read == sizeof block;
+    for (int64_t b = 0; b < reader.blocks(); ++b) {
+        if (!reader.Next(block)) return false;
         for (const BlockField& field : kFields) {
             if (!field.flags) continue;
-            for (int32_t i = 0; whole && i < field.size; ++i) whole = block[field.offset + i] <= 1;
+            for (int32_t i = 0; i < field.size; ++i)
+                if (block[field.offset + i] > 1) return false;
         }
     }
-    whole = whole && !std::ferror(file);
-    std::fclose(file);
-    return whole;
+    return true;
 }
 
 RecordFileOpen RecordFile_Open(const char* path, bool playback) {
@@ -106,13 +102,19 @@ RecordFileOpen RecordFile_Open(const char* path, bool playback) {
     s_file.playback = playback;
     s_file.record = !playback;
     s_file.ended = false;
+    if (playback) {
+        switch (s_file.reader.OpenFile(path)) {
+        case RecordFileReader::Open::Opened: return RecordFileOpen::Opened;
+        case RecordFileReader::Open::NotAFile: return RecordFileOpen::NotAFile;
+        default: return RecordFileOpen::NotOpened;
+        }
+    }
     const platform::FileProblem problem = platform::FileSystem_CheckPlainFile(path);
-    if (playback && problem == platform::FileProblem::NotAFile) return RecordFileOpen::NotAFile;
-    if (!playback && problem != platform::FileProblem::Missing && problem != platform::FileProblem::NotAFile &&
+    if (problem != platform::FileProblem::Missing && problem != platform::FileProblem::NotAFile &&
         !RecordFile_IsRecordFile(path)) {
         return RecordFileOpen::NotARecordFile;
     }
-    s_file.file = LoadSave_OpenFile(path, playback ? "rb" : "w+b");
+    s_file.file = LoadSave_OpenFile(path, "w+b");
     if (!s_file.file) return RecordFileOpen::NotOpened;
     std::setvbuf(s_file.file, nullptr, _IONBF, 0);
     return RecordFileOpen::Opened;
@@ -120,16 +122,18 @@ RecordFileOpen RecordFile_Open(const char* path, bool playback) {
 
 void RecordFile_Close() {
     if (s_file.file) std::fclose(s_file.file);
-    s_file = RecordFileState();
+    s_file.file = nullptr;
+    s_file.reader.Close();
+    s_file.playback = s_file.record = s_file.ended = false;
 }
 
 bool RecordFile_IsPlayback() { return s_file.playback; }
 bool RecordFile_IsRecording() { return s_file.record; }
 
 void RecordFile_ReadFrame() {
-    if (!s_file.file || s_file.ended) return;
+    if (!s_file.reader.IsOpen() || s_file.ended) return;
     uint8_t block[RECORD_FILE_BLOCK_SIZE];
-    if (std::fread(block, 1, sizeof block, s_file.file) != sizeof block) {
+    if (!s_file.reader.Next(block)) {
         s_file.ended = true;
         return;
     }

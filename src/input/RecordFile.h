@@ -1,12 +1,11 @@
 #pragma once
 
+#include "input/RecordFormat.h"
+
 #include <cstdint>
 
-// The record file of -record and -playback: the raw keyboard and mouse state of every frame as
-// one fixed-size block, native little-endian, no header. IO_Update reads or writes one block per
-// frame for the whole run.
-
-inline constexpr int32_t RECORD_FILE_BLOCK_SIZE = 5146;
+// The record file of -record and -playback in use (its format is in RecordFormat.h): IO_Update
+// reads or writes one block per frame for the whole run.
 
 // What opening the file came to.
 enum class RecordFileOpen {

@@ -1,9 +1,8 @@
 // The dialog windows on a real X display, as `xvfb-run` starts one: a test thread plays the player,
 // typing and clicking into the dialog window by its id while the game's thread waits in the dialog.
 // Without an X display every test is skipped.
-#include "support/GameHarness.h"
-#include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
+#include "xvfb/XvfbGameTest.h"
 
 #include "core/services/Dialogs.h"
 #include "network/AsyncRequest.h"
@@ -87,17 +86,11 @@ void PushClick(uint32_t window, int32_t x, int32_t y) {
     }
 }
 
-class DialogXvfbTest : public ::testing::Test {
+class DialogXvfbTest : public XvfbGameTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display; run through xvfb-run";
-        folder_ = probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_TRUE(probe::WriteBytes(folder_ + "/data.win", probe::BuildProbeData()));
-        harness::Options options(folder_ + "/data.win");
-        options.videoDriver = "x11";
-        game_ = std::make_unique<harness::GameHarness>(options);
-        ASSERT_TRUE(game_->boot());
+        BootOnX11();
+        if (!game_) return;
         game_->call("window_set_caption", {Value::Of(kCaption)});
         game_->run(2);
         platform::WindowMessageRecord record;
@@ -109,9 +102,6 @@ protected:
         Dialog_Service = Dialog_DefaultService;
         game_.reset();
     }
-
-    std::string folder_;
-    std::unique_ptr<harness::GameHarness> game_;
 };
 
 TEST_F(DialogXvfbTest, AModalInputTakesTheTypedTextAndTheGameWindowHearsNoKeyNorDeactivation) {

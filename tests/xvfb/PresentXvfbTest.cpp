@@ -1,8 +1,7 @@
 // What a real window shows after each present: the back buffer's pixels, whether the present copied
 // them or found the window showing them already. Without an X display every test is skipped.
-#include "support/GameHarness.h"
-#include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
+#include "xvfb/XvfbGameTest.h"
 
 #include "core/frame/Window.h"
 #include "graphics/device/Display.h"
@@ -25,18 +24,11 @@ namespace {
 
 using namespace platform;
 
-class PresentXvfbTest : public ::testing::Test {
+class PresentXvfbTest : public XvfbGameTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display; run through xvfb-run";
-        const std::string folder =
-            probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        ASSERT_TRUE(probe::WriteBytes(folder + "/data.win", probe::BuildProbeData()));
-        harness::Options options(folder + "/data.win");
-        options.videoDriver = "x11";
-        game_ = std::make_unique<harness::GameHarness>(options);
-        ASSERT_TRUE(game_->boot());
+        BootOnX11();
+        if (!game_) return;
         game_->run(2);
         ASSERT_NE(g_Display.swapChain, nullptr);
     }
@@ -72,8 +64,6 @@ protected:
         const float colour[4] = {r, g, b, 1};
         g_Display.context->ClearRenderTargetView(g_Display.backBufferView, colour);
     }
-
-    std::unique_ptr<harness::GameHarness> game_;
 };
 
 TEST_F(PresentXvfbTest, TheWindowShowsTheBackBufferAfterEveryPresent) {

@@ -1,9 +1,8 @@
 // The window and display builtins on a real X display: a virtual one of 1280 x 720 without a
 // window manager, as `xvfb-run -a -s '-screen 0 1280x720x24'` starts it. There the window has
 // the focus and warps move the pointer. Without an X display every test is skipped.
-#include "support/GameHarness.h"
-#include "support/ProbeFixture.h"
 #include "support/RunnerProcess.h"
+#include "xvfb/XvfbGameTest.h"
 
 #include "core/frame/Window.h"
 #include "graphics/device/Display.h"
@@ -25,21 +24,14 @@ using harness::Value;
 constexpr int kScreenWidth = 1280, kScreenHeight = 720;
 constexpr int kVkEnter = 13, kVkAlt = 18;
 
-class WindowXvfbTest : public ::testing::Test {
+class WindowXvfbTest : public XvfbGameTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display; run through xvfb-run";
-        const std::string folder =
-            probe::MakeTestFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         // The game lets Alt+Enter toggle fullscreen.
         probe::FixtureChanges changes;
         changes.optionBits |= datafile::OPTION_ALT_ENTER_FULLSCREEN;
-        ASSERT_TRUE(probe::WriteBytes(folder + "/data.win", probe::BuildProbeData(changes)));
-        harness::Options options(folder + "/data.win");
-        options.videoDriver = "x11";
-        game_ = std::make_unique<harness::GameHarness>(options);
-        ASSERT_TRUE(game_->boot());
+        BootOnX11(changes);
+        if (!game_) return;
         ASSERT_EQ(Call("display_get_width"), kScreenWidth) << "the screen xvfb-run is to be given";
     }
 
@@ -62,8 +54,6 @@ protected:
         event.key.keysym.mod = modifiers;
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
-
-    std::unique_ptr<harness::GameHarness> game_;
 };
 
 // A quick Alt+Enter as the window system hands it over: all its keys queued before the frame reads

@@ -1,30 +1,19 @@
 #include "leveltools/RecordScript.h"
 
 #include "input/InputState.h"
-#include "input/RecordFile.h"
+#include "input/RecordFormat.h"
 #include "leveltools/ScriptFormat.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace leveltools {
 
 namespace {
 
-// Where a block holds what the script needs, as the runner's record file lays it out: flags are
-// bytes, the mouse tables are device-major, and device 0 (the system mouse) comes first.
-constexpr int32_t kKeyHeld = 4112, kKeyPressed = 4624;
-constexpr int32_t kButtonHeld = 4960, kButtonPressed = 5060;
-constexpr int32_t kWheelUp = 5110, kWheelDown = 5120;
-constexpr int32_t kMouseX = 5138, kMouseY = 5142;
-static_assert(kButtonPressed + IO_DEVICE_COUNT * IO_BUTTON_COUNT == kWheelUp && kMouseY + 4 == RECORD_FILE_BLOCK_SIZE,
-              "the block's layout");
+using namespace record_block;
+static_assert(kButtonPressed + IO_DEVICE_COUNT * IO_BUTTON_COUNT == kWheelUp, "a flag per device and button");
 static_assert(IO_KEY_COUNT == 256, "a flag per key code");
 
 // A frame's mouse line comes after its key lines.
@@ -142,48 +131,35 @@ std::vector<std::string> RecordScript::Notes() const {
 
 bool RecordScript_ConvertFile(const std::string& path, std::string* script, std::vector<std::string>* notes,
                               std::string* fault) {
-    // A folder, a device or a FIFO is refused before anything is read; opening does not wait for a
-    // FIFO's writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *fault = std::strerror(errno);
+    RecordFileReader reader;
+    switch (reader.OpenFile(path.c_str())) {
+    case RecordFileReader::Open::Opened: break;
+    case RecordFileReader::Open::NotAFile: *fault = "is not a plain file"; return false;
+    case RecordFileReader::Open::CannotOpen: *fault = reader.error(); return false;
+    }
+    const int64_t blocks = reader.blocks();
+    if (blocks == 0) {
+        *fault = "holds no whole frame (a frame is " + std::to_string(RECORD_FILE_BLOCK_SIZE) + " bytes)";
         return false;
     }
-    struct stat info = {};
-    const int64_t blockSize = RECORD_FILE_BLOCK_SIZE;
-    int64_t blocks = 0, rest = 0;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *fault = "is not a plain file";
-    } else {
-        blocks = int64_t(info.st_size) / blockSize;
-        rest = int64_t(info.st_size) % blockSize;
-        if (blocks == 0) *fault = "holds no whole frame (a frame is " + std::to_string(blockSize) + " bytes)";
-        if (blocks > kScriptMaxFrames) {
-            *fault = "holds " + std::to_string(blocks) + " frames, more than a script runs (" + std::to_string(kScriptMaxFrames) + ")";
-        }
+    if (blocks > kScriptMaxFrames) {
+        *fault = "holds " + std::to_string(blocks) + " frames, more than a script runs (" + std::to_string(kScriptMaxFrames) + ")";
+        return false;
     }
     RecordScript converter;
     uint8_t block[RECORD_FILE_BLOCK_SIZE];
-    for (int64_t b = 0; fault->empty() && b < blocks; ++b) {
-        size_t got = 0;
-        while (got < sizeof block) {
-            const ssize_t n = read(fd, block + got, sizeof block - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += size_t(n);
-        }
-        if (got != sizeof block) {
+    for (int64_t b = 0; b < blocks; ++b) {
+        if (!reader.Next(block)) {
             *fault = "was cut short while it was read";
-        } else {
-            converter.AddFrame(block, fault);
+            return false;
         }
+        if (!converter.AddFrame(block, fault)) return false;
     }
-    close(fd);
-    if (!fault->empty()) return false;
     *script = converter.Finish();
     *notes = converter.Notes();
-    if (rest != 0) {
-        notes->push_back("the last " + std::to_string(rest) + " bytes are less than a frame: playback stops before them, and so does the script");
+    if (reader.rest() != 0) {
+        notes->push_back("the last " + std::to_string(reader.rest()) +
+                         " bytes are less than a frame: playback stops before them, and so does the script");
     }
     return true;
 }

@@ -92,6 +92,7 @@ void ParticleEmitter_Destroy(int32_t system, int32_t emitter) {
 void ParticleSystem_RemoveEmitters(CParticleSystem& system) {
     for (const auto& emitter : system.emitters) s_existingEmitters -= emitter->exists ? 1 : 0;
     system.emitters.clear();
+    system.particleCount = 0;
 }
 
 void ParticleEmitter_DestroyAll(int32_t system) {
@@ -131,7 +132,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
     CParticleEmitter* record = ExistingEmitter(system, emitter);
     if (!record) return;
     if (number < 0) number = Random_IntBelow(number) == 0 ? 1 : 0;
-    number = ParticleSystem_Room(system, number);
+    number = ParticleSystem_TakeRoom(system, number);
     ParticleList& particles = record->particles;
     for (int32_t i = 0; i < number; ++i) {
         float u = 0, v = 0;

@@ -123,7 +123,7 @@ int32_t SpriteFrame(const CParticle& p, const CParticleType& type, int32_t frame
 
 }  // namespace
 
-void ParticleList_StepLife(int32_t system, ParticleList& list) {
+size_t ParticleList_StepLife(int32_t system, ParticleList& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         CParticle& p = list[i];
         p.age += 1;
@@ -144,7 +144,7 @@ void ParticleList_StepLife(int32_t system, ParticleList& list) {
         const int32_t count = SpawnCount(type->stepNumber);
         if (count > 0) ParticleSystem_CreateParticles(system, p.x, p.y, type->stepType, count);
     }
-    std::erase_if(list, [](const CParticle& p) { return !p.alive; });
+    return std::erase_if(list, [](const CParticle& p) { return !p.alive; });
 }
 
 void ParticleList_StepMotion(ParticleList& list) {

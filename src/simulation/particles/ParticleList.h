@@ -2,6 +2,7 @@
 
 #include "simulation/particles/Particle.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The passes a particle system runs over one emitter's list each step, in this order, and its
@@ -10,7 +11,8 @@
 // Ages every particle; the dead ones spawn their death type, the living ones their step type
 // (both into the system's first emitter, which may be this list: particles added during the pass
 // are aged in it too), and the dead are removed at the end, the survivors keeping their order.
-void ParticleList_StepLife(int32_t system, ParticleList& list);
+// Returns how many it removed.
+size_t ParticleList_StepLife(int32_t system, ParticleList& list);
 // Speed, direction, orientation and gravity, then the move with the wiggles.
 void ParticleList_StepMotion(ParticleList& list);
 // Size, colour and alpha for the new age.

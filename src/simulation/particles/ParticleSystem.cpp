@@ -16,7 +16,7 @@ namespace {
 // The most particles one system holds. Particles that spawn their own kind (a type whose death
 // makes more of itself, or two types that make each other) multiply every generation and would
 // take all memory within seconds; no drawn effect comes near this.
-constexpr int64_t kMostParticles = int64_t(1) << 18;
+constexpr int32_t kMostParticles = int32_t(1) << 18;
 
 // The one owner of the particle systems; an empty slot is a null entry.
 std::vector<std::unique_ptr<CParticleSystem>> s_systems;
@@ -48,7 +48,7 @@ CParticleEmitter& FirstEmitter(int32_t index, CParticleSystem& system) {
 size_t AddParticles(int32_t index, float x, float y, int32_t type, int32_t number) {
     CParticleEmitter& emitter = FirstEmitter(index, *ParticleSystem_Get(index));
     const size_t first = emitter.particles.size();
-    number = ParticleSystem_Room(index, number);
+    number = ParticleSystem_TakeRoom(index, number);
     for (int32_t i = 0; i < number; ++i) Particle_Init(&emitter.particles.emplace_back(), x, y, type);
     return first;
 }
@@ -109,30 +109,30 @@ int32_t ParticleSystem_GetElement(int32_t index) {
     return system ? system->element : -1;
 }
 
-int32_t ParticleSystem_Room(int32_t index, int32_t wanted) {
+int32_t ParticleSystem_TakeRoom(int32_t index, int32_t wanted) {
     CParticleSystem* system = ParticleSystem_Get(index);
     if (!system || wanted <= 0) return wanted;
-    const int64_t room = kMostParticles - ParticleSystem_CountParticles(index);
-    if (wanted <= room) return wanted;
-    if (!system->fullReported) {
+    const int32_t room = kMostParticles - system->particleCount;
+    if (wanted > room && !system->fullReported) {
         system->fullReported = true;
-        g_DebugConsole->Output("Particle system %d holds %lld particles, the most it may: no more are made in it\n", index,
-                               static_cast<long long>(kMostParticles));
+        g_DebugConsole->Output("Particle system %d holds %d particles, the most it may: no more are made in it\n", index,
+                               kMostParticles);
     }
-    return int32_t(std::max<int64_t>(room, 0));
+    const int32_t taken = std::min(wanted, room);
+    system->particleCount += taken;
+    return taken;
 }
 
 void ParticleSystem_ClearParticles(int32_t index) {
-    if (CParticleSystem* system = ParticleSystem_Get(index))
-        for (auto& emitter : system->emitters) emitter->particles.clear();
+    CParticleSystem* system = ParticleSystem_Get(index);
+    if (!system) return;
+    for (auto& emitter : system->emitters) emitter->particles.clear();
+    system->particleCount = 0;
 }
 
 int32_t ParticleSystem_CountParticles(int32_t index) {
     const CParticleSystem* system = ParticleSystem_Get(index);
-    if (!system) return 0;
-    size_t count = 0;
-    for (const auto& emitter : system->emitters) count += emitter->particles.size();
-    return int32_t(count);
+    return system ? system->particleCount : 0;
 }
 
 void ParticleSystem_CreateParticles(int32_t index, float x, float y, int32_t type, int32_t number) {
@@ -154,7 +154,7 @@ void ParticleSystem_Update(int32_t index) {
     for (size_t slot = 0; slot < system->emitters.size(); ++slot) {
         CParticleEmitter& emitter = *system->emitters[slot];
         if (!emitter.enabled || !(emitter.exists || emitter.dying)) continue;
-        ParticleList_StepLife(index, emitter.particles);
+        system->particleCount -= int32_t(ParticleList_StepLife(index, emitter.particles));
         ParticleList_StepMotion(emitter.particles);
         ParticleList_StepLooks(emitter.particles);
         if (emitter.exists && emitter.mode != 1 && emitter.number != 0)

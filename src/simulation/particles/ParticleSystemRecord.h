@@ -22,13 +22,17 @@ struct CParticleSystem {
     // The layer it left at the last room end, to be found by name in the next room.
     std::string layerName;
     bool depthQueued = false;
+    // The particles of all its emitters, kept where particles are added and removed, so that the
+    // limit on them costs nothing per add.
+    int32_t particleCount = 0;
     // Whether the console has been told that the system is full.
     bool fullReported = false;
 };
 
-// How many of the wanted particles the system may still take (all of them for a count of 0 or
-// less); the first refusal is told on the console.
-int32_t ParticleSystem_Room(int32_t index, int32_t wanted);
+// Takes room in the system for as many of the wanted particles as it may still hold (all of them
+// for a count of 0 or less) and returns that number: the caller adds exactly that many to its
+// emitters. The first refusal is told on the console.
+int32_t ParticleSystem_TakeRoom(int32_t index, int32_t wanted);
 
 CParticleSystem* ParticleSystem_Get(int32_t index);
 // The lowest empty slot (or a new one), holding a record with the defaults.

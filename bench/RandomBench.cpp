@@ -60,7 +60,7 @@ BENCHMARK(BM_RandomIRandom)->UseManualTime();
 // About 64 KiB of mostly ASCII text with 2-, 3- and 4-byte characters mixed in.
 const std::string& MixedText() {
     static const std::string text = [] {
-        const char* parts[] = {"The quick brown fox ", "caf\xC3\xA9 ", "\xE2\x82\xAC" "12 ", "jumps ",
+        const char* parts[] = {"The quick brown fox ", "caf\xC3\xA9 ", "12\xE2\x82\xAC ", "jumps ",
                                 "\xF0\x9F\x98\x80 ", "over the lazy dog. ", "\xE6\x97\xA5\xE6\x9C\xAC "};
         std::string s;
         for (size_t i = 0; s.size() < 65536; ++i) s += parts[(i * 3) % 7];

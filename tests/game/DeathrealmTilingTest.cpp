@@ -190,7 +190,8 @@ TEST_F(DeathrealmTilingTest, AVariantBeyondTheTileSetIsNotWritten) {
     const auto refused = std::count(console.begin() + long(before), console.end(),
                                     std::string("tilemap_set() - tile index outside tile set size"));
     int kept = 0;
-    for (const int tile : Cells(tilemap)[0]) {
+    const Grid cells = Cells(tilemap);
+    for (const int tile : cells[0]) {
         EXPECT_TRUE(tile == 44 || tile == 84) << tile;
         kept += tile == 44;
     }

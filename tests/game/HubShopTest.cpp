@@ -20,7 +20,7 @@ namespace {
 
 using harness::Value;
 
-constexpr int kMachine = 196, kSign = 1470, kPriceTooltip = 1471, kStand = 50, kBell = 113, kReaper = 40;
+constexpr int kMachine = 196, kPriceTooltip = 1471, kStand = 50, kBell = 113, kReaper = 40;
 constexpr int kPotionCutIn = 233, kSkinCutIn = 323, kDroplet = 265;
 constexpr int kLiquid = 332, kRainbowLiquid = 59, kHighlight = 145;
 constexpr int kGoldField = 4, kSoulsField = 5;

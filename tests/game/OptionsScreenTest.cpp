@@ -23,7 +23,6 @@ constexpr int kLanguageSetting = 19, kScaleSetting = 1;
 const char* const kWindowed = "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n";
 
 const char* const kContainers[] = {"container_video", "container_audio", "container_gameplay", "container_controls"};
-const char* const kTabButtons[] = {"Button_Video", "Button_Audio", "Button_Gameplay", "Button_Controls"};
 constexpr double kTabX[] = {102, 211, 320, 429};
 
 Value Num(double number) { return Value::Of(number); }

@@ -12,7 +12,7 @@ namespace {
 
 using harness::Value;
 
-constexpr int kLevelRoom = 18, kSuperHub = 188, kMainMenuRoom = 2, kEscapeFrame = 10, kClickSound = 3;
+constexpr int kSuperHub = 188, kMainMenuRoom = 2, kEscapeFrame = 10, kClickSound = 3;
 constexpr int kLeaderboardBox = 446;
 
 Value Num(double number) { return Value::Of(number); }

@@ -13,7 +13,7 @@ namespace {
 
 using harness::Value;
 
-constexpr int kReaper = 40, kSoul = 1142, kSkinCutIn = 323, kUnlockSound = 5;
+constexpr int kReaper = 40, kSkinCutIn = 323, kUnlockSound = 5;
 constexpr int kWalk = 1140, kStand = 1141, kSlash = 1142;
 constexpr double kStartX = 2928, kStartY = 3536;
 constexpr int kBurstType = 18, kBurstSystem = 2;

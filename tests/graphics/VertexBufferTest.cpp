@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBlack = 0xFF000000u;
 
 // A ribbon shader of the trails' kind: a position and a texture coordinate, no colour. The texture
 // coordinate becomes the colour so that the drawing shows both.

@@ -18,8 +18,8 @@ using datafile::GeneralHeader;
 using datafile::ObjectDef;
 using datafile::RoomDef;
 
-constexpr int32_t kSpace = 32;
-constexpr size_t kHeldOffset = 4112, kPressedOffset = 4624, kReleasedOffset = 4368;
+constexpr int32_t kSpace = 32, kKeyA = 'A';
+constexpr size_t kHeldOffset = 4112, kPressedOffset = 4624;
 
 TEST(RecordFileBlockTest, ABlockCarriesTheFrameAndReadsBackAsTruthValuesWithTheTextEnded) {
     IO_State = InputState();
@@ -35,10 +35,10 @@ TEST(RecordFileBlockTest, ABlockCarriesTheFrameAndReadsBackAsTruthValuesWithTheT
     EXPECT_EQ(block[4960 + 3 * 5 + 4], 1) << "device-major button tables";
 
     IO_State = InputState();
-    block[kHeldOffset + 'A'] = 0xff;
+    block[kHeldOffset + kKeyA] = 0xff;
     std::memset(block.data() + 4, 0x41, 4100);  // a text with no terminator
     RecordFile_Decode(block.data());
-    EXPECT_EQ(IO_State.keyboard.held['A'], 1);
+    EXPECT_EQ(IO_State.keyboard.held[kKeyA], 1);
     EXPECT_EQ(IO_State.keyboard.text[IO_TEXT_MAX], 0u);
     EXPECT_EQ(IO_State.mouse.held[3][4], 1);
     EXPECT_EQ(IO_State.mouse.x[0], -7);

@@ -51,8 +51,7 @@ BytecodeGame MalformedGame() {
     for (const Malformed& m : kMalformed) game.scripts.push_back({m.name, m.source, 0, 0, m.startOffset});
     // A script whose size is no whole number of words.
     game.scripts.push_back({"odd_size", "push.i 1\nconv.i.v\n"});
-    const uint32_t oddSize = uint32_t(std::size(kMalformed));
-    game.damage = [oddSize](std::vector<uint8_t>& bytes) { SetU32(bytes, CodeRecordOffset(bytes, oddSize) + 4, 6); };
+    game.damage = [oddSize = uint32_t(std::size(kMalformed))](std::vector<uint8_t>& bytes) { SetU32(bytes, CodeRecordOffset(bytes, oddSize) + 4, 6); };
     return game;
 }
 

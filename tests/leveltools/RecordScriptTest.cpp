@@ -15,6 +15,9 @@
 
 namespace {
 
+// A letter's key code is its capital's character code.
+constexpr int kKeyA = 'A', kKeyD = 'D';
+
 std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() /
             (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name))
@@ -109,7 +112,7 @@ TEST(RecordScript, InputNoScriptCanSayIsNotedAndLeftOut) {
     first.keyboard.held[160] = first.keyboard.pressed[160] = 1;
     first.mouse.pressed[0][1] = first.mouse.held[0][1] = 1;
     first.mouse.wheelUp[0] = 1;
-    first.keyboard.pressed['A'] = first.keyboard.released['A'] = 1;
+    first.keyboard.pressed[kKeyA] = first.keyboard.released[kKeyA] = 1;
     blocks.Keep();
     blocks.Next();
     blocks.Keep();
@@ -159,8 +162,8 @@ TEST(RecordScript, KeysStillDownAtTheEndAreLetGoAfterTheLastFrame) {
     Blocks blocks;
     for (int frame = 1; frame <= 3; ++frame) {
         InputState& state = blocks.Next();
-        state.keyboard.held['D'] = 1;
-        state.keyboard.pressed['D'] = frame == 1;
+        state.keyboard.held[kKeyD] = 1;
+        state.keyboard.pressed[kKeyD] = frame == 1;
         state.mouse.held[0][0] = frame >= 2;
         state.mouse.pressed[0][0] = frame == 2;
         state.mouse.x[0] = 7;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int64_t kSecond = 1000000;
-
 // One call of the test callback: when it ran (microseconds of the stepped clock) and its arguments.
 struct Firing {
     int64_t at;

@@ -500,7 +500,7 @@ TEST_F(MemoryManagerTest, GlobalOperatorsUseTheManager) {
 
     auto* raw = static_cast<unsigned char*>(::operator new(300));
     EXPECT_TRUE(AllBytesAre(raw, 300, 0)) << "new gives cleared memory";
-    ::operator delete(raw, 300);
+    ::operator delete(raw);
 
     char* empty = new char[0];
     EXPECT_NE(empty, nullptr) << "new of 0 bytes still gives a distinct pointer";

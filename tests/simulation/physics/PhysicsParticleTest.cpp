@@ -486,7 +486,7 @@ int64_t LiveBlocks() {
 }
 
 TEST_F(PhysicsParticleTest, DeletedGroupsAndTornDownWorldsLeaveNothing) {
-    auto pour = [this] {
+    auto pour = [] {
         auto world = std::make_unique<CPhysicsWorld>(kScale, 60);
         world->SetParticleRadius(4);
         world->BeginParticleGroup(0, PHYSICS_GROUP_RIGID, 100, 100, 0, 0, 0, 0, 0, 1, 1, 0);

@@ -155,6 +155,12 @@ TEST(GameHarnessTest, TheInputOfARunIsWrittenBackAsTheScriptThatDroveIt) {
     EXPECT_EQ(fault, "");
     EXPECT_EQ(harness::InputScript_Shift("frame 1 hold D 3\n", -1, &fault), "");
     EXPECT_EQ(fault, "line 1: expected \"frame F ...\" with F + -1 at least 1");
+
+    // Cut off after frame 10: holds and drags end by frame 11, later lines go.
+    EXPECT_EQ(harness::InputScript_Until("# run\nframe 2 hold D 30\nframe 4 drag 1 2 5\nframe 9 pad 0 hold a 8\n"
+                                         "frame 10 click 3 4\nframe 11 press A\n",
+                                         10),
+              "# run\nframe 2 hold D 9\nframe 4 drag 1 2 5\nframe 9 pad 0 hold a 2\nframe 10 click 3 4\n");
 }
 
 TEST(GameHarnessTest, EachHarnessHasAFreshSaveAreaSeededByTheTest) {

@@ -334,14 +334,15 @@ constexpr int kCauldronWorlds = 4;
 
 class WorldCheck : public ::testing::TestWithParam<int> {};
 
-// A world's normal levels in play order, and how many of the world's levels are still stubs.
+// A world's normal levels in play order, and how many of them are still stubs (its secret levels,
+// entered through cauldrons, are not on the way through it).
 std::vector<const Level*> NormalLevels(int world, int* stubs) {
     std::vector<const Level*> normal;
     *stubs = 0;
     for (const Level& level : Catalogue()) {
-        if (level.place.world != world) continue;
+        if (level.place.world != world || level.place.secret) continue;
         *stubs += level.stub;
-        if (!level.place.secret) normal.push_back(&level);
+        normal.push_back(&level);
     }
     return normal;
 }
@@ -359,12 +360,15 @@ TEST_P(WorldCheck, HoldsEightSoulsAndOneCauldronPerSecretLevel) {
     ASSERT_TRUE(run.Enter(normal[0]->room));
     size_t souls = 0;
     std::multiset<std::string> letters;
+    const double cauldronObject = run.game.call("asset_get_index", {Value::Of("obj_cauldron")}).Number();
     for (const Level* level : normal) {
         run.game.goto_room(level->room);
         run.game.run(2);
         ASSERT_EQ(run.game.room(), level->room);
         souls += run.game.instances("obj_collectable").size();
         for (int cauldron : run.game.instances("obj_cauldron")) {
+            // A cauldron's front piece is a child of the cauldron: count each cauldron once.
+            if (run.game.var(cauldron, "object_index").Number() != cauldronObject) continue;
             std::string letter = run.game.var(cauldron, "secret_level").Text();
             for (char& c : letter) c = char(std::toupper(static_cast<unsigned char>(c)));
             letters.insert(letter);
@@ -402,9 +406,11 @@ TEST_P(WorldCheck, PlaysFromANewSlotThroughEveryLevelInTurn) {
         ASSERT_EQ(alone.fault, "");
         ASSERT_TRUE(alone.goal && !alone.died) << "the solution alone does not reach the goal";
         std::string fault;
-        script += harness::InputScript_Shift(probe::ReadText(SolutionPath(*level)), start - 1, &fault);
+        const std::string shifted = harness::InputScript_Shift(probe::ReadText(SolutionPath(*level)), start - 1, &fault);
         ASSERT_EQ(fault, "");
         goals.push_back(start + alone.frames - 1);
+        // What the solution holds past its goal would reach into the next level.
+        script += harness::InputScript_Until(shifted, goals.back());
         startTicks.push_back(alone.startTick);
         start = goals.back() + kGoalFrames + 1;
     }

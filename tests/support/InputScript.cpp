@@ -5,6 +5,7 @@
 #include "leveltools/ScriptFormat.h"
 #include "platform/gamepad/VirtualPads.h"
 
+#include <charconv>
 #include <cctype>
 #include <cstdint>
 #include <algorithm>
@@ -239,6 +240,33 @@ std::string InputScript_Shift(const std::string& script, int32_t offset, std::st
     }
     fault->clear();
     return shifted;
+}
+
+std::string InputScript_Until(const std::string& script, int32_t last) {
+    std::istringstream lines(script);
+    std::string cut;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;) tokens.push_back(word);
+        int32_t frame = 0;
+        if (tokens.size() < 3 || tokens[0] != "frame" || std::from_chars(tokens[1].data(), tokens[1].data() + tokens[1].size(), frame).ec != std::errc()) {
+            cut += line + "\n";
+            continue;
+        }
+        if (frame > last) continue;
+        // Holds, drags and pad holds end with their length.
+        const bool lasts = tokens[2] == "hold" || tokens[2] == "drag" || (tokens[2] == "pad" && tokens.size() > 4 && tokens[4] == "hold");
+        int32_t length = 0;
+        if (lasts && std::from_chars(tokens.back().data(), tokens.back().data() + tokens.back().size(), length).ec == std::errc() &&
+            frame + length > last + 1) {
+            tokens.back() = std::to_string(last + 1 - frame);
+            line.clear();
+            for (const std::string& token : tokens) line += (line.empty() ? "" : " ") + token;
+        }
+        cut += line + "\n";
+    }
+    return cut;
 }
 
 void InputScriptRecorder::AddFrame() {

@@ -52,6 +52,11 @@ std::string InputScript_Write(const std::string& script, const std::string& path
 // a frame would fall below 1.
 std::string InputScript_Shift(const std::string& script, int32_t offset, std::string* fault);
 
+// The script cut off after frame `last`, for scripts played one after another: its lines after that
+// frame are dropped, and a key, button or drag held past it goes up on the frame after, so that it
+// neither cuts short nor outlasts what the next script holds. Lines that do not start "frame F" stay.
+std::string InputScript_Until(const std::string& script, int32_t last);
+
 // Writes the input of a run back as a script, frame by frame from the input state the frame read:
 // the keys that have a name in scripts as hold lines, the left mouse button as click and drag
 // lines, and every move of the mouse as a mouse line. Played back, the script gives each frame the

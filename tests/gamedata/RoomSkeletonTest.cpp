@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,17 +36,20 @@ TEST(RoomSkeleton, SkeletonsOfEachWorldAndTheOddRoutineOrdersCompileWithTheGame)
         const char* file;
         int world;
     } kRooms[] = {
+        // Rooms that have a file have it taken away first.
         {"35", "035-World1LevelE.room", 0},             // spawn, then settings
         {"World1LevelK", "023-World1LevelK.room", 0},   // settings only: the spawn is not marked
         {"134", "134-World1LevelY135.room", 0},         // a hidden instance first, no spawn routine
         {"41", "041-World2LevelE.room", 1},             // turrets
         {"72", "072-World3LevelJ.room", 2},
         {"91", "091-World4Level1.room", 3},
-        {"110", "110-World5LevelD.room", 4},            // 44 routines; its own file is taken away first
+        {"110", "110-World5LevelD.room", 4},            // 44 routines
         {"133", "133-World5LevelY.room", 4},            // gates, turrets and portals mixed
         {"187", "187-World4Level4Goo.room", 3},         // a secret level of 30 gate routines
     };
-    const std::string sources = CopyGame("room-skeletons", {"110-World5LevelD.room"});
+    std::vector<std::string> files;
+    for (const auto& r : kRooms) files.push_back(r.file);
+    const std::string sources = CopyGame("room-skeletons", files);
     gamedata::GameSource game = gamedata::LoadGameSource(sources, GAME_LISTING);
     const char* kGoals[] = {"obj_goal", "obj_goal_forest", "obj_goal_volcano", "obj_goal_moon", "obj_goal_deathrealm"};
     for (const auto& r : kRooms) {
@@ -100,7 +104,7 @@ TEST(RoomSkeleton, OnlyALevelRoomWithoutAFileGetsOne) {
 }
 
 TEST(RoomSkeleton, TheProgramWritesTheFileOnceAndNeverOverAnother) {
-    const std::string sources = CopyGame("room-skeleton-program", {});
+    const std::string sources = CopyGame("room-skeleton-program", {"035-World1LevelE.room"});
     const std::string path = sources + "/rooms/035-World1LevelE.room";
     const probe::RunResult first = probe::RunProgram(GAMEDATA_TOOL, {"skeleton", sources, GAME_LISTING, "World1LevelE"});
     EXPECT_EQ(first.exitCode, 0) << first.output;

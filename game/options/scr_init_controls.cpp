@@ -1,6 +1,7 @@
 // Builds the 19 input actions with their default bindings, the held flags of this and the last
 // step, all false, and gives the connected pads the axis deadzone. The controller type starts as
-// the pad.
+// the pad when one is connected, else as the keyboard and mouse: with no pad, those are all the
+// player has, and a prompt naming a pad button would name nothing they can press.
 #include "common/GameCode.h"
 
 #include <vector>
@@ -52,12 +53,14 @@ Value scr_init_controls(const Script& s) {
     s.Set(Global<"actions_last">, s.Call<"array_create">(count, false));
 
     const double slots = s.Call<"gamepad_get_device_count">().Real();
+    bool padConnected = false;
     for (int k = 0; Less(k, slots); ++k) {
         if (s.Call<"gamepad_is_connected">(k).Truth()) {
             s.Call<"gamepad_set_axis_deadzone">(k, s.Get(Global<"deadzone">));
+            padConnected = true;
         }
     }
-    s.Set(Global<"controller_type">, 0);
+    s.Set(Global<"controller_type">, padConnected ? 0 : 1);
     return Value();
 }
 

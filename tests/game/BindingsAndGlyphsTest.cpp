@@ -190,9 +190,9 @@ TEST_F(BindingsAndGlyphsTest, RebindAddsOnceSavesAndRefreshesTheRowAndResetResto
     EXPECT_EQ(Saved("potion"), "1,32774,32773,32775,32776,87");
     EXPECT_EQ(refreshes.Take(), std::vector<int>{row});
 
-    SetControllerType(1);
+    SetControllerType(0);
     Call("scr_reset_bindings");
-    EXPECT_EQ(game_->global("controller_type").Number(), 0);
+    EXPECT_EQ(game_->global("controller_type").Number(), 1) << "with no pad connected, the keyboard and mouse";
     EXPECT_EQ(Bindings(kPotion), "[ 1,32774,32773,32775,32776 ]");
     EXPECT_EQ(Saved("potion"), "1,32774,32773,32775,32776");
     EXPECT_EQ(Saved("menu_confirm"), "32,13,32769");

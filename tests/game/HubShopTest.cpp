@@ -253,10 +253,11 @@ TEST(HubShop, AStandsPromptShowsTheConfirmButtonOfTheControllerInUse) {
     const int prompt = int(hub.Get(stand, "tooltip_object"));
     hub.StandAt(stand);
     const double keyboard = hub.Get(prompt, "tooltip_image");
-    EXPECT_EQ(keyboard, hub.Call("scr_get_action_to_firstimage", {SuperHub::Num(9), hub.game.global("controller_type")}).Number());
-    hub.Call("variable_global_set", {SuperHub::Text("controller_type"), SuperHub::Num(1)});
+    EXPECT_EQ(keyboard, hub.Call("scr_get_action_to_firstimage", {SuperHub::Num(9), SuperHub::Num(1)}).Number())
+        << "no pad is connected";
+    hub.Call("variable_global_set", {SuperHub::Text("controller_type"), SuperHub::Num(0)});
     hub.game.run(1);
-    EXPECT_EQ(hub.Get(prompt, "tooltip_image"), hub.Call("scr_get_action_to_firstimage", {SuperHub::Num(9), SuperHub::Num(1)}).Number());
+    EXPECT_EQ(hub.Get(prompt, "tooltip_image"), hub.Call("scr_get_action_to_firstimage", {SuperHub::Num(9), SuperHub::Num(0)}).Number());
     EXPECT_NE(hub.Get(prompt, "tooltip_image"), keyboard);
 }
 

@@ -163,6 +163,32 @@ TEST(MainScreen, SpacePressesLeadFromTheTitleToTheSuperHub) {
 // Down held from Start: Options at once, Credits 16 steps later, Quit 8 after that, and there it
 // stops; a fresh press on Quit goes round to Start. Up held from Quit stops at Start. A move shows
 // in the focus one step after the input that made it.
+// With no pad, the keyboard and mouse are the controller from the start: the title's prompt names
+// the key. A pad plugged in later takes over once one of its buttons is pressed.
+TEST(MainScreen, TheConfirmPromptNamesTheKeyUntilAPadIsUsed) {
+    harness::GameHarness game{harness::Options(GAME_DATA, "frame 10 pad 0 attach xbox\nframe 20 pad 0 hold y 2\n",
+                                               {{"settings.ini", kWindowed}})};
+    ASSERT_TRUE(game.boot());
+    game.goto_room(kMainMenuRoom);
+    game.run(3);
+    ASSERT_EQ(game.room(), kMainMenuRoom);
+    const int screen = game.instances("obj_screen_main").at(0);
+    const auto prompt = [&] {
+        const Value texts = game.call("ds_map_find_value", {game.var(screen, "child_map"), Text("Container_Texts")});
+        const Value line = game.call("ds_map_find_value", {game.var(int(texts.Number()), "child_map"), Text("Text_Back")});
+        return game.var(int(line.Number()), "text").Text();
+    };
+    EXPECT_EQ(game.global("controller_type").Number(), 1);
+    EXPECT_EQ(prompt(), "CONFIRM: SPACE");
+
+    game.run(12);  // the pad is plugged in and not used yet
+    EXPECT_EQ(prompt(), "CONFIRM: SPACE");
+    game.run(6);  // its Y button, which does nothing on the title, is pressed
+    EXPECT_EQ(game.global("controller_type").Number(), 0);
+    EXPECT_EQ(prompt(), "CONFIRM: A");
+    EXPECT_TRUE(game.instances("obj_screen_main").size() == 1 && game.room() == kMainMenuRoom);
+}
+
 TEST(MainScreen, AHeldDownStopsAtQuitAndAFreshPressWraps) {
     MainScreen title([](MainScreen&) {});
     const std::vector<std::string> buttons = {"Button_Play", "Button_Options", "Button_Credits", "Button_Quit"};

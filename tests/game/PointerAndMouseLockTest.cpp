@@ -97,9 +97,11 @@ TEST(PointerTest, TheManagerHidesThePointerAfterRoomZeroAndShowsItInTheMainMenu)
     EXPECT_TRUE(Capture(game, "game_main_menu_pointer"));
 }
 
-// Smart controls off, in a level: a key shows the pointer, a pad button hides it again.
+// Smart controls off, in a level: the pad in use hides the pointer, a key shows it, a pad button
+// hides it again.
 TEST(PointerTest, WithSmartControlsOffTheDeviceInUseShowsOrHidesThePointer) {
-    harness::GameHarness game{harness::Options(GAME_DATA, "frame 1 pad 0 attach xbox\nframe 12 pad 0 hold a 2\n",
+    harness::GameHarness game{harness::Options(GAME_DATA,
+                                               "frame 1 pad 0 attach xbox\nframe 2 pad 0 hold a 1\nframe 12 pad 0 hold a 2\n",
                                                {{"settings.ini", "[gameplay]\r\nsmart_controls=\"0\"\r\n"}})};
     ASSERT_TRUE(game.boot());
     game.goto_room(kLevelRoom);

@@ -199,7 +199,7 @@ TEST_F(SettingsAndControlsTest, TheFirstStartWritesEveryDefault) {
     };
     for (const auto& [key, codes] : controls) EXPECT_EQ(Ini("controls.ini", "controls", key), codes) << key;
     EXPECT_EQ(game_->global("actions_num").Number(), kActions);
-    EXPECT_EQ(ControllerType(), 0) << "the pad, with no pad connected";
+    EXPECT_EQ(ControllerType(), 1) << "the keyboard and mouse, with no pad connected";
 }
 
 TEST_F(SettingsAndControlsTest, SavedFilesKeepWhatTheyHeldAndGainWhatTheyLacked) {

@@ -290,6 +290,29 @@ TEST_F(DeviceTest, AReleaseOnAnotherThreadWaitsForTheDeviceThread) {
     EXPECT_EQ(ReadBack(target_).At(0, 0), kBlue);
 }
 
+// A sampler description asked for again is the same object, as long as anything holds one and
+// after: the graphics layer makes its samplers anew whenever their settings change.
+TEST_F(DeviceTest, ASamplerDescriptionGivesOneObject) {
+    D3D11_SAMPLER_DESC desc = {};
+    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    desc.MaxLOD = 1000;
+    ID3D11SamplerState *first = nullptr, *again = nullptr, *other = nullptr, *later = nullptr;
+    ASSERT_EQ(device_->CreateSamplerState(&desc, &first), S_OK);
+    ASSERT_EQ(device_->CreateSamplerState(&desc, &again), S_OK);
+    EXPECT_EQ(first, again);
+    D3D11_SAMPLER_DESC linear = desc;
+    linear.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    ASSERT_EQ(device_->CreateSamplerState(&linear, &other), S_OK);
+    EXPECT_NE(other, first);
+    first->Release();
+    again->Release();
+    ASSERT_EQ(device_->CreateSamplerState(&desc, &later), S_OK);
+    EXPECT_EQ(later, first) << "kept by the device once its callers let it go";
+    later->Release();
+    other->Release();
+}
+
 struct PairCase {
     const char* name;
     BuiltinShader pair;

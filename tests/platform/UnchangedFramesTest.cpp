@@ -20,6 +20,7 @@ struct FrameInputs {
     uint32_t tint = kWhite;  // the vertices of the pass that reads a surface drawn this frame
     float lastViewport = 64;  // the size of the last pass's viewport
     bool blend = false;
+    D3D11_FILTER filter = D3D11_FILTER_MIN_MAG_MIP_POINT;  // the sampler of the pass that shrinks b
 };
 
 class UnchangedFramesTest : public DeviceTest {
@@ -63,9 +64,10 @@ protected:
         UsePair(BuiltinShader::Untextured, With(PixelOrtho(ortho, ortho)));
         DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, colour), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     }
-    void Textured(const Surface& from, float x0, float y0, float x1, float y1, uint32_t tint) {
+    void Textured(const Surface& from, float x0, float y0, float x1, float y1, uint32_t tint,
+                  D3D11_FILTER filter = D3D11_FILTER_MIN_MAG_MIP_POINT) {
         UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
-        UseTexture(from.view);
+        UseTexture(from.view, filter);
         DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, tint), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         ID3D11ShaderResourceView* none = nullptr;
         context_->PSSetShaderResources(0, 1, &none);
@@ -87,7 +89,7 @@ protected:
         if (in.blend)
             SetBlend({1, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE,
                       D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf});
-        Textured(b_, 16, 16, kSize, kSize, in.tint);
+        Textured(b_, 13, 13, kSize, kSize, in.tint, in.filter);  // shrunk unevenly: filters differ
         Opaque();
         Into(final_, black);
         SetViewport(0, 0, in.lastViewport, in.lastViewport);
@@ -148,6 +150,7 @@ TEST_F(UnchangedFramesTest, EachChangeOfWhatADrawReadsIsDrawn) {
         {"constant_bytes", [](FrameInputs& in) { in.ortho = 48; }},
         {"tint_of_a_pass_reading_this_frame", [](FrameInputs& in) { in.tint = 0xff808080; }},
         {"viewport", [](FrameInputs& in) { in.lastViewport = 40; }},
+        {"sampler_filter", [](FrameInputs& in) { in.filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR; }},
         {"blend_state", [](FrameInputs& in) {
              in.blend = true;
              in.tint = 0x80ffffff;

@@ -27,6 +27,7 @@ CreationHooks s_hooks;
 
 // Largest texture side the device accepts, as at the highest feature level.
 constexpr UINT kMaxTextureSide = 16384;
+constexpr size_t kKeptSamplerStates = 4096;
 // Texture unit that creation and uploads bind to, so the context's units are left as bound.
 constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
 
@@ -185,6 +186,7 @@ HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE driver, void*, UINT, co
 }
 
 ID3D11Device::~ID3D11Device() {
+    for (auto& [bytes, sampler] : samplers_) sampler->Release();
     record_->Close();
     if (DeviceRecord_Live() == record_) DeviceRecord_Live().reset();
 }
@@ -437,7 +439,20 @@ HRESULT ID3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11S
     if (out) *out = nullptr;
     if (const HRESULT hr = Check(); FAILED(hr)) return hr;
     if (!desc || !out) return E_INVALIDARG;
+    std::array<uint8_t, sizeof *desc> bytes;
+    std::memcpy(bytes.data(), desc, sizeof *desc);
+    if (const auto kept = samplers_.find(bytes); kept != samplers_.end()) {
+        kept->second->AddRef();
+        *out = kept->second;
+        return S_OK;
+    }
     auto* sampler = new ID3D11SamplerState(record_, *desc);
+    // Games use a handful of descriptions; the bound stops one that makes endless distinct ones
+    // from growing the map without end (past it each is made anew and goes with its last release).
+    if (samplers_.size() < kKeptSamplerStates) {
+        samplers_.emplace(bytes, sampler);
+        sampler->AddRef();
+    }
     glGenSamplers(1, &sampler->name_);
     const GLuint s = sampler->name_;
     // The filter is a bit set: mip linear 0x1, magnification linear 0x4, minification linear 0x10;

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,10 @@ private:
     using DeviceObject::DeviceObject;
     ~ID3D11Device() override;
     HRESULT Check() const;
+    // Sampler states by the bytes of their description, one reference held on each: a description
+    // asked for again gets the same object, so a graphics layer that makes its samplers anew
+    // whenever their settings change makes and deletes no GL sampler for a frame that repeats.
+    std::map<std::array<uint8_t, sizeof(D3D11_SAMPLER_DESC)>, ID3D11SamplerState*> samplers_;
     friend HRESULT D3D11CreateDevice(IDXGIAdapter*, D3D_DRIVER_TYPE, void*, UINT, const D3D_FEATURE_LEVEL*, UINT,
                                      UINT, ID3D11Device**, D3D_FEATURE_LEVEL*, ID3D11DeviceContext**);
 };

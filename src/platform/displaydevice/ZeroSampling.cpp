@@ -270,7 +270,7 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
         const uint8_t* at = vertices.data() + first + attribute->offset;
         for (UINT v = 1; v < count; ++v)
             if (std::memcmp(at, at + size_t(v) * s.stride, size) != 0) return false;
-        key.Add(Content_OfBytes(at, size));
+        key.Add(attribute->format, Content_OfBytes(at, size));
     }
     for (const auto* stage : {&s.vertexConstants, &s.pixelConstants})
         for (const ID3D11Buffer* constants : *stage) {

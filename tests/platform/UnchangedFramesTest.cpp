@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 
 // A frame that repeats the last one's passes exactly leaves every texture as it was, so the device
 // may leave its clears and draws unmade. These tests draw a small chain of passes (one surface
@@ -40,6 +42,7 @@ protected:
         window_ = MakeTexture(kSize, kSize, DXGI_FORMAT_B8G8R8A8_UNORM, nullptr, D3D11_BIND_RENDER_TARGET);
     }
     void TearDown() override {
+        for (auto& [empty, shader] : outlines_) SafeRelease(shader);
         for (Surface* s : {&a_, &b_}) {
             SafeRelease(s->target);
             SafeRelease(s->texture);
@@ -120,8 +123,58 @@ protected:
         for (int i = 0; i < 3; ++i) Frame(in);
     }
 
+    // How surface b is drawn over the final target: through a shader that looks at each texel's
+    // neighbours, as an outline does, which writes `empty` where it sees nothing; blended or not.
+    struct Outline {
+        const char* empty;
+        bool blend;
+    };
+    // The final target with a red square, then surface b drawn over all of it as `outline` says,
+    // `layer` having made b first. Read back.
+    testimage::Image OutlinedFrame(const Outline& outline, const std::function<void()>& layer) {
+        const float black[4] = {0, 0, 0, 1};
+        Opaque();
+        Into(final_, black);
+        Solid(8, 8, 56, 56, kRed);
+        layer();
+        context_->OMSetRenderTargets(1, &final_.target, depthView_);
+        if (outline.blend)
+            SetBlend({1, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_SRC_ALPHA,
+                      D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        ID3D11PixelShader*& shader = outlines_[outline.empty];
+        if (!shader) {
+            const std::string source = std::string(
+                "#version 330 core\n"
+                "uniform sampler2D PSTexture0;\n"
+                "in vec4 vColour;\n"
+                "in vec2 vUv;\n"
+                "out vec4 outColour;\n"
+                "void main() {\n"
+                "    vec4 base = texture(PSTexture0, vUv);\n"
+                "    float near = 0.0;\n"
+                "    for (int dx = -1; dx <= 1; ++dx)\n"
+                "        for (int dy = -1; dy <= 1; ++dy)\n"
+                "            near = max(near, texture(PSTexture0, vUv + vec2(dx, dy) / 64.0).a);\n"
+                "    vec4 outline = ") + outline.empty + ";\n"
+                "    outColour = mix(outline, base, base.a) * vColour;\n"
+                "}\n";
+            EXPECT_EQ(device_->CreatePixelShader(source.data(), source.size(), nullptr, &shader), S_OK);
+        }
+        context_->PSSetShader(shader, nullptr, 0);
+        UseTexture(b_.view, D3D11_FILTER_MIN_MAG_MIP_LINEAR);
+        std::vector<Vertex2D> quad = Quad2D(0, 0, kSize, kSize, 0.5f, kWhite);
+        if (!outline.blend) quad[3].colour = kYellow;  // colours that differ between the corners
+        DrawVertices(quad, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ID3D11ShaderResourceView* none = nullptr;
+        context_->PSSetShaderResources(0, 1, &none);
+        Opaque();
+        return ReadBack(target_);
+    }
+
     Surface a_, b_, final_;
     ID3D11Texture2D* window_ = nullptr;
+    std::map<std::string, ID3D11PixelShader*> outlines_;
 };
 
 TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {
@@ -166,6 +219,66 @@ TEST_F(UnchangedFramesTest, EachChangeOfWhatADrawReadsIsDrawn) {
         const testimage::Image kept = Frame(changed);
         EXPECT_TRUE(testimage::Matches(kept, MadeFrame(changed), {}, name));
         EXPECT_FALSE(testimage::Matches(kept, before, {}, std::string(name) + "_unchanged"));
+    }
+}
+
+// A draw that samples only surfaces known to hold transparent black everywhere runs its shader
+// with the samples made constant: each frame gives what sampling the surface gives.
+TEST_F(UnchangedFramesTest, ADrawFromASurfaceKnownTransparentGivesWhatSamplingItGives) {
+    const float clear[4] = {0, 0, 0, 0}, grey[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    const auto into = [this](const float colour[4]) {
+        Opaque();
+        Into(b_, colour);
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"cleared_not_drawn", [&] { into(clear); }},
+        {"drawn_after_a_clear", [&] {
+             into(clear);
+             Solid(20, 20, 30, 30, kYellow);
+         }},
+        {"cleared_twice", [&] {
+             into(clear);
+             Solid(20, 20, 30, 30, kYellow);
+             into(clear);
+         }},
+        {"partly_drawn", [&] {
+             into(clear);
+             context_->LimitNextDraw({0, 0, 32, 64});
+             Solid(20, 20, 44, 44, kYellow);
+         }},
+        {"drawn_wholly_outside", [&] {
+             into(clear);
+             context_->LimitNextDraw({-20, -20, -4, -4});  // as a batch draw bounds one off the target
+             Solid(-20, -20, -4, -4, kYellow);
+         }},
+        {"read_back", [&] {
+             into(clear);
+             ReadBack(b_.texture);
+         }},
+        {"cleared_to_a_colour", [&] { into(grey); }},
+        {"uploaded_after_a_clear", [&] {
+             into(clear);
+             const std::vector<uint32_t> none(kSize * kSize, 0);
+             context_->UpdateSubresource(b_.texture, 0, nullptr, none.data(), kSize * 4, 0);
+         }},
+    };
+    // Seeing nothing, the first outline writes a colour the blend shows; the second one of alpha
+    // 0, which blending keeps out of the target and which drawn unblended replaces it.
+    const std::pair<const char*, Outline> outlines[] = {
+        {"shown", {"vec4(0.25, 0.5, 0.75, 0.25 + 0.5 * near)", true}},
+        {"clear", {"vec4(0.05, 0.05, 0.08, near)", true}},
+        {"clear_unblended", {"vec4(0.05, 0.05, 0.08, near)", false}},
+    };
+    for (const auto& [kind, outline] : outlines) {
+        for (const auto& [name, layer] : cases) {
+            const std::string label = std::string(kind) + "_" + name;
+            SCOPED_TRACE(label);
+            DisplayDevice_SetZeroSampling(false);
+            const testimage::Image sampled = OutlinedFrame(outline, layer);
+            DisplayDevice_SetZeroSampling(true);
+            EXPECT_TRUE(testimage::Matches(OutlinedFrame(outline, layer), sampled, {}, "outlined_" + label));
+            EXPECT_TRUE(testimage::Matches(OutlinedFrame(outline, layer), sampled, {}, "outlined_again_" + label));
+        }
     }
 }
 

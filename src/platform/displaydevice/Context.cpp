@@ -135,6 +135,8 @@ void ID3D11DeviceContext::FreeGl() {
 ID3D11DeviceContext::~ID3D11DeviceContext() {
     if (record_->immediate == this) record_->immediate = nullptr;
     recordings_.reset();
+    SafeRelease(state_->probeView);
+    SafeRelease(state_->probe);
     state_->ForEachHeld([](auto*& object) { SafeRelease(object); });
 }
 
@@ -310,8 +312,20 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     if (!s.vertexShader || !s.pixelShader || !Topology(s.topology, &mode) || count == 0) return;
     if (!s.targets[0] && !s.depth) return;
     if (!s.layout || !s.vertexBuffer || s.stride == 0) return;
-    const GLuint program = LinkedProgram();
+    GLuint program = LinkedProgram();
     if (!program) return;
+    // A shader whose every texture is transparent black runs its form that samples none; the
+    // shader bound is put back after the draw (its reference meanwhile held here).
+    ID3D11PixelShader* const asked = s.pixelShader;
+    if (ID3D11PixelShader* zero = ZeroSampledShader(program)) {
+        s.pixelShader = zero;
+        if (const GLuint linked = LinkedProgram()) {
+            zero->AddRef();
+            program = linked;
+        } else {
+            s.pixelShader = asked;
+        }
+    }
 
     // The pixels the draw may change: its viewport's, within its scissor and its limit.
     const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
@@ -327,6 +341,13 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     ++counters.draws;
     counters.topology = s.topology;
     counters.vertexCount = count;
+    // A zero-sampled form that writes alpha 0 everywhere under a blend that keeps the target
+    // changes no pixel: nothing is made.
+    if (s.pixelShader != asked && rasterised && ZeroSampledLeavesTarget(program, bound, count, start)) {
+        s.pixelShader->Release();
+        s.pixelShader = asked;
+        return;
+    }
     if (!Record(bound, clipped, rasterised, count, start)) {
         if (!record_->pendingClears.empty()) MakeDrawClears();
         for (ID3D11RenderTargetView* view : s.targets)
@@ -336,6 +357,10 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         DrawNow(program, count, start, bound, clipped, rasterised);
     }
     GrowKnownPixels(bound);
+    if (s.pixelShader != asked) {
+        s.pixelShader->Release();
+        s.pixelShader = asked;
+    }
 }
 
 GLuint ID3D11DeviceContext::LinkedProgram() {

@@ -94,6 +94,11 @@ struct ID3D11DeviceContext::State : ContextBindings {
     bool limited = false;
     D3D11_RECT limit{};
     ContentKey drawKey;  // kept so that naming a draw's result allocates nothing
+    // What zero-sampled draws were found to leave unchanged, by what they read; and the one-pixel
+    // float target that finds it.
+    std::unordered_map<uint64_t, bool> zeroSampledLeaves;
+    ID3D11Texture2D* probe = nullptr;
+    ID3D11RenderTargetView* probeView = nullptr;
 
     void MarkAllDirty() {
         targetsDirty = blendDirty = depthDirty = rasterDirty = viewportDirty = true;

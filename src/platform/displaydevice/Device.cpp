@@ -1,6 +1,7 @@
 #include "platform/displaydevice/ContentIds.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
+#include "platform/displaydevice/ZeroSampling.h"
 
 #include "platform/window/GameWindowNative.h"
 #include "platform/SharedLibraries.h"
@@ -480,6 +481,13 @@ HRESULT ID3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11S
     return S_OK;
 }
 
+ID3D11PixelShader::~ID3D11PixelShader() { SafeRelease(zeroSampled_); }
+
+ID3D11PixelShader* DeviceAccess::NewPixelShader(const std::shared_ptr<DeviceRecord>& record, const std::string& text) {
+    const GLuint name = Compile(GL_FRAGMENT_SHADER, text);
+    return name ? new ID3D11PixelShader(record, name, record->nextShaderId++, text) : nullptr;
+}
+
 void ID3D11DeviceChildShader::FreeGl() {
     record_->ForgetShader(id_);
     if (name_) glDeleteShader(name_);
@@ -496,6 +504,7 @@ HRESULT ID3D11Device::CreateVertexShader(const void* bytecode, size_t length, ID
     const GLuint name = Compile(GL_VERTEX_SHADER, text);
     if (!name) return E_INVALIDARG;
     auto* shader = new ID3D11VertexShader(record_, name, record_->nextShaderId++);
+    shader->passed_ = ZeroSampling_PassedInputs(ShaderText(bytecode, length), inputs);
     shader->inputs_ = std::move(inputs);
     *out = shader;
     return S_OK;
@@ -509,7 +518,7 @@ HRESULT ID3D11Device::CreatePixelShader(const void* bytecode, size_t length, ID3
     if (text.empty() || !out) return E_INVALIDARG;
     const GLuint name = Compile(GL_FRAGMENT_SHADER, text);
     if (!name) return E_INVALIDARG;
-    *out = new ID3D11PixelShader(record_, name, record_->nextShaderId++);
+    *out = new ID3D11PixelShader(record_, name, record_->nextShaderId++, text);
     return S_OK;
 }
 

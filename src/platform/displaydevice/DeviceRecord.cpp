@@ -77,6 +77,7 @@ void DeviceRecord::ForgetShader(uint64_t id) {
     for (auto it = programs.begin(); it != programs.end();) {
         if (it->first.first == id || it->first.second == id) {
             if (it->second) glDeleteProgram(it->second);
+            sampledUnits.erase(it->first);
             it = programs.erase(it);
         } else {
             ++it;

@@ -42,6 +42,10 @@ struct DeviceRecord {
     uint64_t nextShaderId = 1;
     // Programs by (vertex shader id, pixel shader id); 0 when the pair failed to link.
     std::map<std::pair<uint64_t, uint64_t>, GLuint> programs;
+    // The texture units each linked program samples, one bit each, or kUnknownUnits when it
+    // samples through anything but single 2D samplers; forgotten with the program.
+    static constexpr uint32_t kUnknownUnits = ~0u;
+    std::map<std::pair<uint64_t, uint64_t>, uint32_t> sampledUnits;
     ID3D11DeviceContext* immediate = nullptr;  // not a reference: the context's owner holds it
     // Clears of whole single-level textures wait here until something reads the texture or writes
     // part of it; a copy over all of it or a later clear replaces them unmade. A frame whose target
@@ -95,6 +99,8 @@ struct DeviceAccess {
     // Drops what the context keeps for a texture that goes.
     static void ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
     static const DeviceRecord& Record(ID3D11DeviceContext* context);
+    // Compiles a pixel shader on the device; null when it does not compile.
+    static ID3D11PixelShader* NewPixelShader(const std::shared_ptr<DeviceRecord>& record, const std::string& text);
 };
 
 }  // namespace platform

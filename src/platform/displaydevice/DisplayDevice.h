@@ -186,12 +186,27 @@ protected:
 class ID3D11VertexShader : public ID3D11DeviceChildShader {
     using ID3D11DeviceChildShader::ID3D11DeviceChildShader;
     std::vector<ShaderInput> inputs_;
+    // Outputs that are an input as it is, by name: (output, input).
+    std::vector<std::pair<std::string, std::string>> passed_;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
 };
 class ID3D11PixelShader : public ID3D11DeviceChildShader {
-    using ID3D11DeviceChildShader::ID3D11DeviceChildShader;
+    ID3D11PixelShader(std::shared_ptr<DeviceRecord> record, uint32_t name, uint64_t id, std::string text)
+        : ID3D11DeviceChildShader(std::move(record), name, id), text_(std::move(text)) {}
+    ~ID3D11PixelShader() override;
+    std::string text_;
+    // The shader with every texture it samples read as transparent black (see ZeroSampling.cpp),
+    // made on its first use; null when it could not be made.
+    ID3D11PixelShader* zeroSampled_ = nullptr;
+    bool zeroSampledTried_ = false;
+    // The inputs that form reads, and whether its result depends on nothing else that differs
+    // between its pixels (their position, say); only then can one pixel stand for all.
+    std::vector<std::string> zeroReads_;
+    bool zeroPlaceFree_ = false;
     friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+    friend struct DeviceAccess;
 };
 
 class ID3D11InputLayout : public DeviceObject {
@@ -339,6 +354,15 @@ private:
     void GrowKnownPixels(const D3D11_RECT& bound);
     // Makes the pending clears of what the next draw reads or writes.
     void MakeDrawClears();
+    // The bound pixel shader with its samples made constant, when every texture the linked
+    // `program` samples is known to be transparent black everywhere; null otherwise.
+    ID3D11PixelShader* ZeroSampledShader(uint32_t program);
+    bool HoldsTransparentBlack(UINT slot) const;
+    // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of
+    // its target as it is: its blend keeps the destination where the source's alpha is 0, and the
+    // form writes one colour of alpha 0 everywhere (worked out once per shader, constants and
+    // vertex values on one pixel of a scratch target).
+    bool ZeroSampledLeavesTarget(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start);
     ~ID3D11DeviceContext() override;
     void FreeGl() override;
     struct State;
@@ -456,6 +480,10 @@ void DisplayDevice_SetRefreshClock(RefreshClock* clock);
 // Buffers keep the way they were made with.
 enum class VertexUpload : uint8_t { MapBuffer, CpuShadow };
 void DisplayDevice_SetVertexUpload(VertexUpload upload);
+
+// Whether a draw whose pixel shader samples only textures known to be transparent black runs the
+// shader with those samples made constant (on unless a test turns it off to compare pixels).
+void DisplayDevice_SetZeroSampling(bool on);
 
 // Draws made since the device was created, and the last one's topology and vertex count.
 struct DrawCounters {

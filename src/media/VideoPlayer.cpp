@@ -38,12 +38,15 @@ constexpr uint32_t kChannels = 2;
 VideoClockSource g_ClockSource = Timing_Now;
 int g_DecoderWait = kDecoderWait;
 VideoPlayer* g_Player = nullptr;
-// "VIDEOMutex": the frame hand-over between the reader thread and the main thread.
-Mutex g_FrameLock;
-
+// "VIDEOMutex": the frame hand-over between the reader thread and the main thread. Both threads
+// can ask for it first, so it is made once under the language's static-initialisation guard.
 Mutex* FrameLock() {
-    if (g_FrameLock.section == nullptr) Mutex_Create(&g_FrameLock, "VIDEOMutex");
-    return &g_FrameLock;
+    static Mutex* lock = [] {
+        static Mutex made;
+        Mutex_Create(&made, "VIDEOMutex");
+        return &made;
+    }();
+    return lock;
 }
 
 int64_t ClockNow() { return g_ClockSource() * 10; }

@@ -4,6 +4,7 @@
 #include "support/ImageCompare.h"
 
 #include "graphics/cameras/CameraManager.h"
+#include "media/VideoPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -261,13 +262,20 @@ TEST(RoomFlowDrawTest, TheStudioLogoAndTheIntrosLastFrame) {
 }
 
 // The publisher's screen draws the intro video that ships beside the game's data, through the
-// project's decoder. Which frame shows depends on the real time the decoder took, so the frame is
-// checked by eye once (written to the save area) and here only for the video's corner not being
-// the curtain's black.
+// project's decoder. The video's clock stands at its start, so that however slowly the game steps
+// here the video neither moves on nor ends: its first frame is drawn once the decoder delivers it.
+// The frame is checked by eye once (written to the save area) and here only for the video's corner
+// not being the curtain's black.
 TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
     struct Decoder {
-        Decoder() { setenv("RUNNER_VIDEO_DECODER", VIDEO_DECODER_PATH, 1); }
-        ~Decoder() { unsetenv("RUNNER_VIDEO_DECODER"); }
+        Decoder() {
+            setenv("RUNNER_VIDEO_DECODER", VIDEO_DECODER_PATH, 1);
+            Video_SetClockSource([]() -> int64_t { return 0; });
+        }
+        ~Decoder() {
+            Video_SetClockSource(nullptr);
+            unsetenv("RUNNER_VIDEO_DECODER");
+        }
     } decoder;
     harness::GameHarness game{
         harness::Options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"1\"\r\n"}})};
@@ -287,15 +295,22 @@ TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
     game.call("screen_save", {Value::Of("publisher_before.png")});
     testimage::Image before;
     ASSERT_TRUE(testimage::ReadPng(game.saveArea() + "publisher_before.png", &before));
+    // A frame has come once the video's centre is no longer the empty frame's black.
+    const auto delivered = [&] {
+        const Value frame = game.call("video_draw");
+        if (game.call("array_get", {frame, Value::Of(0)}).Number() != 0) return false;
+        const Value surface = game.call("array_get", {frame, Value::Of(1)});
+        return (int64_t(game.call("surface_getpixel", {surface, Value::Of(160), Value::Of(120)}).Number()) &
+                0xFFFFFF) != 0;
+    };
     bool shown = false;
     for (int tries = 0; tries < 1000 && !shown; ++tries) {
         hold();
         game.run(1);
-        const Value frame = game.call("video_draw");
-        shown = game.call("array_get", {frame, Value::Of(0)}).Number() == 0;
+        shown = delivered();
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(shown) << "no video frame within 10 s";
+    ASSERT_TRUE(shown) << "no video frame after 1,000 frames";
     hold();
     game.run(1);
     game.call("screen_save", {Value::Of("publisher_video.png")});

@@ -5,6 +5,8 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/variables/RunnerGlobals.h"
+#include "graphics/cameras/Camera.h"
+#include "graphics/cameras/CameraManager.h"
 #include "input/InputState.h"
 #include "runtime/values/Double.h"
 
@@ -79,6 +81,13 @@ bool AnyCandidate() {
     return false;
 }
 
+// A camera-model port's camera with its matrices up to date; null when it has none.
+CCamera* PortCamera(const ViewPortEntry& p) {
+    CCamera* camera = g_CameraManager.GetCamera(p.cameraId);
+    if (camera && camera->dirty) camera->Rebuild();
+    return camera;
+}
+
 void ThroughPort(const DisplayMetrics& d, int32_t entry, int32_t wx, int32_t wy, int32_t* rx, int32_t* ry) {
     const ViewPortEntry& p = s_ports.entries[entry];
     if (!p.inUse || p.portWidth == 0 || p.portHeight == 0) return;
@@ -89,10 +98,18 @@ void ThroughPort(const DisplayMetrics& d, int32_t entry, int32_t wx, int32_t wy,
                                            (Scale(d.surfaceHeight, d.clientHeight, d.offsetY) / d.portScaleY)) -
                        Double_TruncToInt32(p.portY);
     if (g_GameData.version2) {
-        // Ports of the camera model convert through their camera; without one the surface point
-        // stands.
-        *rx = ax;
-        *ry = ay;
+        // Ports of the camera model convert through their camera's inverse view-projection; without
+        // a camera the surface point stands.
+        CCamera* camera = PortCamera(p);
+        if (!camera) {
+            *rx = ax;
+            *ry = ay;
+            return;
+        }
+        const float* m = camera->inverseViewProjection;
+        const double nx = double(ax) / p.portWidth * 2 - 1, ny = double(ay) / p.portHeight * 2 - 1;
+        *rx = Double_TruncToInt32(m[4] * ny + m[0] * nx + m[12] + 0.5);
+        *ry = Double_TruncToInt32(m[5] * ny + m[1] * nx + m[13] + 0.5);
         return;
     }
     const double vw = p.viewWidth, vh = p.viewHeight, pw = p.portWidth, ph = p.portHeight;
@@ -173,8 +190,17 @@ void IO_RoomToWindowThroughPort(int32_t entry, float roomX, float roomY, int32_t
     *windowY = Round(roomY);
     if (!IsEntry(entry)) return;
     const ViewPortEntry& p = s_ports.entries[entry];
-    // Ports of the camera model convert through their camera, which must exist.
-    if (!p.inUse || p.viewWidth == 0 || p.viewHeight == 0 || g_GameData.version2) return;
+    if (!p.inUse || p.viewWidth == 0 || p.viewHeight == 0) return;
+    if (g_GameData.version2) {
+        // Ports of the camera model convert through their camera, which must exist.
+        CCamera* camera = PortCamera(p);
+        if (!camera) return;
+        const float* v = camera->viewProjection;
+        const double w = v[3] * roomX + v[7] * roomY + v[15];
+        *windowX = Double_TruncToInt32(((v[0] * roomX + v[4] * roomY + v[12]) / w * 0.5 + 0.5) * p.portWidth + p.portX);
+        *windowY = Double_TruncToInt32(((v[1] * roomX + v[5] * roomY + v[13]) / w * 0.5 + 0.5) * p.portHeight + p.portY);
+        return;
+    }
     const double fx = (roomX - p.viewX) * p.portWidth / p.viewWidth;
     const double fy = (roomY - p.viewY) * p.portHeight / p.viewHeight;
     if (std::fabs(p.angle) < 0.01) {

@@ -3,6 +3,8 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "core/variables/RunnerGlobals.h"
+#include "graphics/cameras/Camera.h"
+#include "graphics/cameras/CameraManager.h"
 #include "input/InputHooks.h"
 #include "input/InputState.h"
 #include "input/InputUpdate.h"
@@ -119,6 +121,35 @@ TEST_F(ViewPortsTest, RotatedViewsConvertBothWays) {
     EXPECT_EQ(Point(rx, ry), Point(7, 7)) << "an unused or missing port writes nothing";
     IO_RoomToWindowThroughPort(5, 2.5f, 3.5f, &wx, &wy);
     EXPECT_EQ(Point(wx, wy), Point(2, 4)) << "the input rounded half to even";
+}
+
+// With the camera model a port converts through its camera: the room point under the window point
+// moves with the camera, both ways; a port whose camera is gone gives the surface point.
+TEST_F(ViewPortsTest, CameraModelPortsConvertThroughTheirCamera) {
+    g_GameData.version2 = true;
+    CCamera* camera = g_CameraManager.CreateCamera();
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = camera->id;
+    camera->x = 100;
+    camera->y = 50;
+    camera->width = 400;
+    camera->height = 300;
+    camera->dirty = true;  // rebuilt when the conversion first reads it
+    room_.views[0].visible = true;
+    IO_ViewPortSet(0, 0, 0, 800, 600, 0, 0, 400, 300, 0, -1, id);
+    EXPECT_EQ(ToRoom(200, 300), Point(200, 200)) << "half scale, from the camera's corner";
+    int32_t wx = -1, wy = -1;
+    IO_RoomToWindowThroughPort(0, 200, 200, &wx, &wy);
+    EXPECT_EQ(Point(wx, wy), Point(200, 300));
+
+    camera->x = 300;
+    camera->dirty = true;
+    EXPECT_EQ(ToRoom(200, 300), Point(400, 200)) << "the camera moved right";
+
+    g_CameraManager.DestroyCamera(id);
+    EXPECT_EQ(ToRoom(200, 300), Point(200, 300)) << "no camera: the surface point";
+    IO_RoomToWindowThroughPort(0, 200.4f, 7.6f, &wx, &wy);
+    EXPECT_EQ(Point(wx, wy), Point(200, 8)) << "no camera: the rounded input";
 }
 
 TEST_F(ViewPortsTest, ZeroSizedWindowsAndHugeViewsStayDefined) {

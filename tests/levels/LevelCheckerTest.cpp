@@ -391,10 +391,6 @@ constexpr int kSuperHub = 188;
 // first level opened, as finishing the world before it does).
 TEST_P(WorldCheck, PlaysFromANewSlotThroughEveryLevelInTurn) {
     const int world = GetParam();
-    // The forest's level 11 plays otherwise within its world than alone: a click on the room's
-    // first frame throws to the right alone and up and to the left in the world's run. Until that
-    // is found, the forest is played level by level only.
-    if (world == 1) GTEST_SKIP() << "the forest's level 11 plays otherwise within its world than alone";
     int stubs = 0;
     const std::vector<const Level*> normal = NormalLevels(world, &stubs);
     ASSERT_EQ(normal.size(), size_t(levels::kLevelsPerWorld));

@@ -391,10 +391,6 @@ constexpr int kSuperHub = 188;
 // first level opened, as finishing the world before it does).
 TEST_P(WorldCheck, PlaysFromANewSlotThroughEveryLevelInTurn) {
     const int world = GetParam();
-    // The volcano's level 11 plays otherwise within its world than alone: its wooden door burns
-    // open 15 ticks sooner in the world's run (its start matches tick for tick; the fire's spread
-    // differs later). Until that is found, the volcano is played level by level only.
-    if (world == 2) GTEST_SKIP() << "the volcano's level 11 plays otherwise within its world than alone";
     int stubs = 0;
     const std::vector<const Level*> normal = NormalLevels(world, &stubs);
     ASSERT_EQ(normal.size(), size_t(levels::kLevelsPerWorld));

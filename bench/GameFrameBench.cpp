@@ -2,8 +2,9 @@
 // the game harness (offscreen window, 1024 x 768 on the offscreen driver; dummy sound): the title, a
 // new game, the super hub at the world-1 portal, its level select, the first level standing and
 // then running and throwing, and the level-clear screen over its replay. Each screen is a
-// benchmark of its own, run in that order on the one game; a frame is timed from its start until the device has finished its
-// pixels, unpaced, so frames_per_second is what the screen could present.
+// benchmark of its own, run in that order on the one game; a frame is timed from its start until
+// the device has finished its pixels, unpaced, so frames_per_second is what the screen could
+// present.
 //
 // The processor time of a frame is counted apart for the main thread and for the software
 // rasteriser's workers (the threads it names llvmpipe-N), and each figure is also given as a ratio

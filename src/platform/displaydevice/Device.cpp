@@ -516,9 +516,9 @@ HRESULT ID3D11Device::CreatePixelShader(const void* bytecode, size_t length, ID3
     if (const HRESULT hr = Check(); FAILED(hr)) return hr;
     const std::string text = ShaderText(bytecode, length);
     if (text.empty() || !out) return E_INVALIDARG;
-    const GLuint name = Compile(GL_FRAGMENT_SHADER, text);
-    if (!name) return E_INVALIDARG;
-    *out = new ID3D11PixelShader(record_, name, record_->nextShaderId++, text);
+    ID3D11PixelShader* shader = DeviceAccess::NewPixelShader(record_, text);
+    if (!shader) return E_INVALIDARG;
+    *out = shader;
     return S_OK;
 }
 

@@ -43,6 +43,10 @@ protected:
     }
     void TearDown() override {
         for (auto& [empty, shader] : outlines_) SafeRelease(shader);
+        for (auto& [reach, shader] : reached_.outlines) SafeRelease(shader);
+        SafeRelease(reached_.vs);
+        SafeRelease(reached_.layout);
+        SafeRelease(reached_.constants);
         for (Surface* s : {&a_, &b_}) {
             SafeRelease(s->target);
             SafeRelease(s->texture);
@@ -172,9 +176,114 @@ protected:
         return ReadBack(target_);
     }
 
+    // How a layer holding a yellow square is drawn over the final target through an outline that
+    // looks `reach` steps of `step` texels each way, its step a float of its constant buffer and
+    // its vertices placed by a matrix, as the game's outline pass is.
+    struct Reached {
+        D3D11_RECT content;  // the square in the layer
+        float x0, y0, x1, y1;  // where the layer lands on the target
+        bool flipped;  // the layer's coordinates run right to left
+        float step;
+        int reach;
+        D3D11_TEXTURE_ADDRESS_MODE address;
+        D3D11_PRIMITIVE_TOPOLOGY topology;
+    };
+    // The final target after the pass, with the pixels the device took the pass to change.
+    testimage::Image ReachedFrame(const Reached& r, D3D11_RECT* changed) {
+        const float clear[4] = {0, 0, 0, 0}, backdrop[4] = {0.2f, 0.3f, 0.4f, 1};
+        Opaque();
+        Into(b_, clear);
+        context_->LimitNextDraw(r.content);  // as a batch bounds its draws
+        Solid(float(r.content.left), float(r.content.top), float(r.content.right), float(r.content.bottom), kYellow);
+        Into(final_, backdrop);
+        SetBlend({1, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_SRC_ALPHA,
+                  D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        if (!reached_.vs) {
+            static const char vs[] =
+                "#version 330 core\n"
+                "layout(std140) uniform VSConstants0 { mat4 ov_Matrices[3]; };\n"
+                "in vec2 TEXCOORD0;\n"
+                "in vec4 COLOR0;\n"
+                "in vec3 POSITION0;\n"
+                "out vec4 vColour;\n"
+                "out vec2 vUv;\n"
+                "void main() {\n"
+                "    gl_Position = ov_Matrices[2] * vec4(POSITION0, 1.0);\n"
+                "    vColour = COLOR0;\n"
+                "    vUv = TEXCOORD0;\n"
+                "}\n";
+            static const D3D11_INPUT_ELEMENT_DESC layout[] = {
+                {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
+                {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 8, 0, 0},
+                {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
+            };
+            EXPECT_EQ(device_->CreateVertexShader(vs, sizeof vs - 1, nullptr, &reached_.vs), S_OK);
+            EXPECT_EQ(device_->CreateInputLayout(layout, 3, vs, sizeof vs - 1, &reached_.layout), S_OK);
+            const D3D11_BUFFER_DESC desc = {16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+            EXPECT_EQ(device_->CreateBuffer(&desc, nullptr, &reached_.constants), S_OK);
+        }
+        ID3D11PixelShader*& shader = reached_.outlines[r.reach];
+        if (!shader) {
+            const std::string reach = std::to_string(r.reach);
+            const std::string source =
+                "#version 330 core\n"
+                "#define ov_BaseTexture PSTexture0\n"
+                "layout(std140) uniform PSConstants0 { float pixelW; float pixelH; };\n"
+                "uniform sampler2D ov_BaseTexture;\n"
+                "in vec4 vColour;\n"
+                "in vec2 vUv;\n"
+                "out vec4 outColour;\n"
+                "void main() {\n"
+                "    vec4 base = texture(ov_BaseTexture, vUv);\n"
+                "    float near = 0.0;\n"
+                "    for (int dx = -" + reach + "; dx <= " + reach + "; ++dx) {\n"
+                "        for (int dy = -" + reach + "; dy < " + std::to_string(r.reach + 1) + "; dy++) {\n"
+                "            near = max(near, texture(ov_BaseTexture, vUv + vec2(float(dx) * pixelW, float(dy) * pixelH)).a);\n"
+                "        }\n"
+                "    }\n"
+                "    outColour = mix(vec4(0.05, 0.05, 0.08, near), base, base.a) * vColour;\n"
+                "}\n";
+            EXPECT_EQ(device_->CreatePixelShader(source.data(), source.size(), nullptr, &shader), S_OK);
+        }
+        const float steps[4] = {r.step / kSize, r.step / kSize, 0, 0};
+        context_->UpdateSubresource(reached_.constants, 0, nullptr, steps, 0, 0);
+        context_->VSSetShader(reached_.vs, nullptr, 0);
+        context_->IASetInputLayout(reached_.layout);
+        context_->PSSetShader(shader, nullptr, 0);
+        context_->PSSetConstantBuffers(0, 1, &reached_.constants);
+        D3D11_SAMPLER_DESC desc = {};
+        desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+        desc.AddressU = desc.AddressV = desc.AddressW = r.address;
+        desc.MaxLOD = 1000;
+        ID3D11SamplerState* sampler = nullptr;
+        EXPECT_EQ(device_->CreateSamplerState(&desc, &sampler), S_OK);
+        context_->PSSetShaderResources(0, 1, &b_.view);
+        context_->PSSetSamplers(0, 1, &sampler);
+        SafeRelease(sampler);
+        std::vector<Vertex2D> quad = Quad2D(r.x0, r.y0, r.x1, r.y1, 0.5f, kWhite);
+        if (r.flipped)
+            for (Vertex2D& v : quad) v.u = 1 - v.u;
+        if (r.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST) quad = {quad[0], quad[1], quad[2], quad[2], quad[1], quad[3]};
+        DrawVertices(quad, r.topology);
+        ID3D11ShaderResourceView* none = nullptr;
+        context_->PSSetShaderResources(0, 1, &none);
+        Opaque();
+        KnownPixels known{};
+        EXPECT_TRUE(DisplayDevice_KnownPixels(context_, target_, &known));
+        *changed = known.changed;
+        return ReadBack(target_);
+    }
+
     Surface a_, b_, final_;
     ID3D11Texture2D* window_ = nullptr;
     std::map<std::string, ID3D11PixelShader*> outlines_;
+    struct {
+        ID3D11VertexShader* vs = nullptr;
+        ID3D11InputLayout* layout = nullptr;
+        ID3D11Buffer* constants = nullptr;
+        std::map<int, ID3D11PixelShader*> outlines;
+    } reached_;
 };
 
 TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {
@@ -279,6 +388,43 @@ TEST_F(UnchangedFramesTest, ADrawFromASurfaceKnownTransparentGivesWhatSamplingIt
             EXPECT_TRUE(testimage::Matches(OutlinedFrame(outline, layer), sampled, {}, "outlined_" + label));
             EXPECT_TRUE(testimage::Matches(OutlinedFrame(outline, layer), sampled, {}, "outlined_again_" + label));
         }
+    }
+}
+
+// A pass over a layer that holds something in one place changes only the pixels whose samples
+// can reach it, and those exactly as drawing all of it does.
+TEST_F(UnchangedFramesTest, APassOverALayerHeldInOnePlaceGivesWhatSamplingItAllGives) {
+    constexpr auto kStrip = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, kList = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    constexpr auto kClamp = D3D11_TEXTURE_ADDRESS_CLAMP;
+    const float n = kSize;
+    struct Case {
+        const char* name;
+        Reached pass;
+        bool bounded;
+    };
+    const Case cases[] = {
+        {"middle", {{20, 20, 30, 30}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
+        {"three_texels_twice", {{20, 20, 30, 30}, 0, 0, n, n, false, 3, 2, kClamp, kStrip}, true},
+        {"at_the_first_corner", {{0, 0, 6, 6}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
+        {"at_the_last_corner", {{58, 58, 64, 64}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
+        {"shrunk_and_moved", {{20, 20, 30, 30}, 10, 30, 42, 62, false, 1, 1, kClamp, kStrip}, true},
+        {"mirrored", {{4, 20, 14, 30}, 0, 0, n, n, true, 1, 1, kClamp, kStrip}, true},
+        {"larger_than_the_target", {{20, 20, 30, 30}, -32, -16, 96, 80, false, 1, 1, kClamp, kStrip}, true},
+        {"triangle_list", {{46, 40, 56, 50}, 0, 0, n, n, false, 1, 1, kClamp, kList}, true},  // in the second triangle
+        // Repeating brings the far edge's content next to the near edge: drawn whole.
+        {"repeating", {{0, 20, 6, 30}, 0, 0, n, n, false, 1, 1, D3D11_TEXTURE_ADDRESS_WRAP, kStrip}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3D11_RECT all{}, changed{};
+        DisplayDevice_SetZeroSampling(false);
+        const testimage::Image whole = ReachedFrame(c.pass, &all);
+        DisplayDevice_SetZeroSampling(true);
+        EXPECT_TRUE(testimage::Matches(ReachedFrame(c.pass, &changed), whole, {}, std::string("reached_") + c.name));
+        const auto area = [](const D3D11_RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
+        EXPECT_EQ(area(all), int(kSize * kSize));
+        if (c.bounded) EXPECT_LT(area(changed), area(all) / 2) << changed.left << "," << changed.top << " " << changed.right << "," << changed.bottom;
+        else EXPECT_EQ(area(changed), area(all));
     }
 }
 

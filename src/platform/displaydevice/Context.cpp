@@ -1,4 +1,5 @@
 #include "platform/displaydevice/ContentIds.h"
+#include "platform/displaydevice/PixelRects.h"
 #include "platform/displaydevice/ContextState.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
@@ -89,18 +90,6 @@ bool Topology(D3D11_PRIMITIVE_TOPOLOGY topology, GLenum* mode) {
 }
 
 GLuint TextureName(ID3D11Texture2D* texture) { return DeviceAccess::TextureName(texture); }
-
-bool Empty(const D3D11_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-D3D11_RECT Intersect(const D3D11_RECT& a, const D3D11_RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-D3D11_RECT Union(const D3D11_RECT& a, const D3D11_RECT& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
 
 // The whole pixels a viewport touches, within the largest target GL draws into.
 D3D11_RECT ViewportPixels(const D3D11_VIEWPORT& v) {
@@ -335,8 +324,13 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     const bool narrowed = ZeroSourceReach(&reach);
     if (limited) bound = Intersect(bound, s.limit);
     if (narrowed) bound = Intersect(bound, reach);
+    // A draw that samples textures holding something in one corner changes pixels only where its
+    // samples can reach that corner.
+    D3D11_RECT sampled;
+    const bool reached = s.pixelShader == asked && !Empty(bound) && ZeroOutsideReach(program, bound, count, start, &sampled);
+    if (reached) bound = Intersect(bound, sampled);
     // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
-    const bool clipped = limited || narrowed;
+    const bool clipped = limited || narrowed || reached;
     const bool rasterised = !clipped || !Empty(bound);
     ++counters.draws;
     counters.topology = s.topology;

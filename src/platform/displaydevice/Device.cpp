@@ -505,6 +505,7 @@ HRESULT ID3D11Device::CreateVertexShader(const void* bytecode, size_t length, ID
     if (!name) return E_INVALIDARG;
     auto* shader = new ID3D11VertexShader(record_, name, record_->nextShaderId++);
     shader->passed_ = ZeroSampling_PassedInputs(ShaderText(bytecode, length), inputs);
+    shader->placement_ = VertexPlacement_Read(ShaderText(bytecode, length));
     shader->inputs_ = std::move(inputs);
     *out = shader;
     return S_OK;

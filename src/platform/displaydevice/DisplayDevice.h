@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/displaydevice/DeviceTypes.h"
+#include "platform/displaydevice/SamplingReach.h"
 
 #include <array>
 #include <atomic>
@@ -188,6 +189,7 @@ class ID3D11VertexShader : public ID3D11DeviceChildShader {
     std::vector<ShaderInput> inputs_;
     // Outputs that are an input as it is, by name: (output, input).
     std::vector<std::pair<std::string, std::string>> passed_;
+    VertexPlacement placement_;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
 };
@@ -204,6 +206,9 @@ class ID3D11PixelShader : public ID3D11DeviceChildShader {
     // between its pixels (their position, say); only then can one pixel stand for all.
     std::vector<std::string> zeroReads_;
     bool zeroPlaceFree_ = false;
+    // How far from its coordinate the shader samples, read on the first draw that could use it.
+    SamplingReach reach_;
+    bool reachRead_ = false;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend struct DeviceAccess;
@@ -357,7 +362,20 @@ private:
     // The bound pixel shader with its samples made constant, when every texture the linked
     // `program` samples is known to be transparent black everywhere; null otherwise.
     ID3D11PixelShader* ZeroSampledShader(uint32_t program);
+    // The shader's zero-sampled form, made on its first use; null when it cannot be made.
+    ID3D11PixelShader* ZeroSampledForm(ID3D11PixelShader* shader);
+    // The texture units the linked `program` samples, one bit each; 0 when not known.
+    uint32_t UnitsSampled(uint32_t program);
+    // Whether the texture on `slot` is known to hold transparent black outside `content` (empty
+    // when everywhere), and its sampler reads no further from a coordinate than its neighbours.
+    bool HoldsTransparentBlackOutside(UINT slot, D3D11_RECT* content) const;
     bool HoldsTransparentBlack(UINT slot) const;
+    // The pixels outside which a draw changes nothing: there every sample its pixel shader takes
+    // reads transparent black, and the zero-sampled form leaves the target as it is. False when
+    // that cannot be shown (see SamplingReach.cpp).
+    bool ZeroOutsideReach(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start, D3D11_RECT* area);
+    // The clip-space corners and texture coordinates of the draw's triangles, three each.
+    bool ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const;
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of
     // its target as it is: its blend keeps the destination where the source's alpha is 0, and the
     // form writes one colour of alpha 0 everywhere (worked out once per shader, constants and

@@ -3,11 +3,15 @@
 #include "platform/displaydevice/ContentIds.h"
 #include "platform/displaydevice/ContextState.h"
 #include "platform/displaydevice/PixelFormats.h"
+#include "platform/displaydevice/PixelRects.h"
+#include "platform/displaydevice/SamplingReach.h"
+#include "platform/displaydevice/ShaderTokens.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 // A pass that draws a surface holding nothing this frame (a layer of text and icons that are all
@@ -54,36 +58,15 @@ uint32_t SampledUnits(GLuint program) {
     return units;
 }
 
-bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The source without its comments, each replaced by a space (line breaks kept).
-std::string WithoutComments(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 2, "//") == 0) {
-            i = std::min(text.find('\n', i), text.size());
-            out += ' ';
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? text.size() : end + 2;
-            out += ' ';
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
-
 // The source with every call of `texture` replaced by transparent black; empty when it has none
 // or a call is not closed.
 std::string ZeroSampling_Source(const std::string& text) {
-    const std::string source = WithoutComments(text);
+    const std::string source = ShaderTokens_WithoutComments(text);
     std::string out;
     size_t copied = 0, calls = 0;
     for (size_t at = source.find("texture"); at != std::string::npos; at = source.find("texture", at + 1)) {
         const size_t after = at + 7;
-        if ((at > 0 && IdentifierChar(source[at - 1])) || (after < source.size() && IdentifierChar(source[after])))
+        if ((at > 0 && ShaderTokens_IdentifierChar(source[at - 1])) || (after < source.size() && ShaderTokens_IdentifierChar(source[after])))
             continue;
         size_t open = after;
         while (open < source.size() && std::isspace(static_cast<unsigned char>(source[open]))) ++open;
@@ -105,34 +88,12 @@ std::string ZeroSampling_Source(const std::string& text) {
     return out;
 }
 
-// The source's words and marks, comments left out: names and numbers whole, any other mark alone.
-std::vector<std::string> Tokens(const std::string& text) {
-    const std::string source = WithoutComments(text);
-    std::vector<std::string> tokens;
-    for (size_t i = 0; i < source.size();) {
-        if (std::isspace(static_cast<unsigned char>(source[i]))) {
-            ++i;
-            continue;
-        }
-        size_t end = i + 1;
-        if (IdentifierChar(source[i]))
-            while (end < source.size() && (IdentifierChar(source[end]) || source[end] == '.')) ++end;
-        tokens.push_back(source.substr(i, end - i));
-        i = end;
-    }
-    return tokens;
-}
-
-bool IsName(const std::string& token) {
-    return !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_');
-}
-
 // The declarations `<qualifier> <type> <name> ;` of a source, by name; false when the qualifier
 // declares anything in another shape (several names, a block, a function parameter).
 bool Declared(const std::vector<std::string>& tokens, const char* qualifier, std::vector<std::string>* names) {
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i] != qualifier) continue;
-        if (i + 3 >= tokens.size() || !IsName(tokens[i + 1]) || !IsName(tokens[i + 2]) || tokens[i + 3] != ";")
+        if (i + 3 >= tokens.size() || !ShaderTokens_IsName(tokens[i + 1]) || !ShaderTokens_IsName(tokens[i + 2]) || tokens[i + 3] != ";")
             return false;
         names->push_back(tokens[i + 2]);
     }
@@ -146,7 +107,7 @@ size_t Count(const std::vector<std::string>& tokens, const std::string& name) {
 // The inputs a pixel shader reads, and whether nothing else that differs between pixels reaches
 // its result: no built-in input (the pixel's position, say), no pasted names that could hide one.
 bool PlaceFree(const std::string& text, std::vector<std::string>* reads) {
-    const std::vector<std::string> tokens = Tokens(text);
+    const std::vector<std::string> tokens = ShaderTokens_Of(text);
     std::vector<std::string> inputs;
     if (text.find("##") != std::string::npos || !Declared(tokens, "in", &inputs) ||
         std::any_of(tokens.begin(), tokens.end(), [](const std::string& t) { return t.rfind("gl_", 0) == 0; }))
@@ -160,7 +121,7 @@ bool PlaceFree(const std::string& text, std::vector<std::string>* reads) {
 
 std::vector<std::pair<std::string, std::string>> ZeroSampling_PassedInputs(const std::string& text,
                                                                           const std::vector<ShaderInput>& inputs) {
-    const std::vector<std::string> tokens = Tokens(text);
+    const std::vector<std::string> tokens = ShaderTokens_Of(text);
     std::vector<std::string> outputs;
     std::vector<std::pair<std::string, std::string>> passed;
     if (text.find("##") != std::string::npos || !Declared(tokens, "out", &outputs)) return passed;
@@ -176,7 +137,7 @@ std::vector<std::pair<std::string, std::string>> ZeroSampling_PassedInputs(const
     return passed;
 }
 
-bool ID3D11DeviceContext::HoldsTransparentBlack(UINT slot) const {
+bool ID3D11DeviceContext::HoldsTransparentBlackOutside(UINT slot, D3D11_RECT* content) const {
     const State& s = *state_;
     const ID3D11ShaderResourceView* view = s.textures[slot];
     if (!view) return false;
@@ -191,29 +152,39 @@ bool ID3D11DeviceContext::HoldsTransparentBlack(UINT slot) const {
     const auto known = record_->knownPixels.find(texture);
     if (known == record_->knownPixels.end()) return false;
     const KnownPixels& pixels = known->second;
-    const D3D11_RECT& changed = pixels.changed;
-    if (changed.right > changed.left && changed.bottom > changed.top) return false;
     if (std::any_of(pixels.rgba, pixels.rgba + 4, [](float c) { return c != 0; })) return false;
+    *content = Empty(pixels.changed) ? D3D11_RECT{} : pixels.changed;
+    // Without a sampler of its own the texture's repeat mode is not known.
+    const ID3D11SamplerState* sampler = s.samplers[slot];
+    if (!sampler) return Empty(*content);
     // Sampling outside the texture with a border returns the border's colour.
-    if (const ID3D11SamplerState* sampler = s.samplers[slot]) {
-        const D3D11_SAMPLER_DESC& d = sampler->desc_;
-        const bool border = d.AddressU == D3D11_TEXTURE_ADDRESS_BORDER || d.AddressV == D3D11_TEXTURE_ADDRESS_BORDER ||
-                            d.AddressW == D3D11_TEXTURE_ADDRESS_BORDER;
-        if (border && std::any_of(d.BorderColor, d.BorderColor + 4, [](float c) { return c != 0; })) return false;
-    }
-    return true;
+    const D3D11_SAMPLER_DESC& d = sampler->desc_;
+    const bool border = d.AddressU == D3D11_TEXTURE_ADDRESS_BORDER || d.AddressV == D3D11_TEXTURE_ADDRESS_BORDER ||
+                        d.AddressW == D3D11_TEXTURE_ADDRESS_BORDER;
+    if (border && std::any_of(d.BorderColor, d.BorderColor + 4, [](float c) { return c != 0; })) return false;
+    if (Empty(*content)) return true;
+    // Content is only near where it lies when coordinates past an edge stay at that edge, and a
+    // sample reads no further than a texel's neighbours.
+    const auto stays = [](D3D11_TEXTURE_ADDRESS_MODE m) {
+        return m == D3D11_TEXTURE_ADDRESS_CLAMP || m == D3D11_TEXTURE_ADDRESS_BORDER;
+    };
+    return stays(d.AddressU) && stays(d.AddressV) && d.Filter != D3D11_FILTER_ANISOTROPIC;
 }
 
-ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledShader(GLuint program) {
-    State& s = *state_;
-    ID3D11PixelShader* shader = s.pixelShader;
-    if (!s_zeroSampling || (shader->zeroSampledTried_ && !shader->zeroSampled_)) return nullptr;
-    const auto key = std::make_pair(s.vertexShader->id_, shader->id_);
+bool ID3D11DeviceContext::HoldsTransparentBlack(UINT slot) const {
+    D3D11_RECT content;
+    return HoldsTransparentBlackOutside(slot, &content) && Empty(content);
+}
+
+uint32_t ID3D11DeviceContext::UnitsSampled(GLuint program) {
+    const State& s = *state_;
+    const auto key = std::make_pair(s.vertexShader->id_, s.pixelShader->id_);
     auto units = record_->sampledUnits.find(key);
     if (units == record_->sampledUnits.end()) units = record_->sampledUnits.emplace(key, SampledUnits(program)).first;
-    if (units->second == 0 || units->second == DeviceRecord::kUnknownUnits) return nullptr;
-    for (UINT slot = 0; slot < kTextureSlots; ++slot)
-        if ((units->second >> slot & 1) && !HoldsTransparentBlack(slot)) return nullptr;
+    return units->second == DeviceRecord::kUnknownUnits ? 0 : units->second;
+}
+
+ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledForm(ID3D11PixelShader* shader) {
     if (!shader->zeroSampledTried_) {
         shader->zeroSampledTried_ = true;
         const std::string source = ZeroSampling_Source(shader->text_);
@@ -221,6 +192,128 @@ ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledShader(GLuint program) {
         if (ID3D11PixelShader* form = shader->zeroSampled_) form->zeroPlaceFree_ = PlaceFree(source, &form->zeroReads_);
     }
     return shader->zeroSampled_;
+}
+
+ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledShader(GLuint program) {
+    State& s = *state_;
+    ID3D11PixelShader* shader = s.pixelShader;
+    if (!s_zeroSampling || (shader->zeroSampledTried_ && !shader->zeroSampled_)) return nullptr;
+    const uint32_t units = UnitsSampled(program);
+    if (units == 0) return nullptr;
+    for (UINT slot = 0; slot < kTextureSlots; ++slot)
+        if ((units >> slot & 1) && !HoldsTransparentBlack(slot)) return nullptr;
+    return ZeroSampledForm(shader);
+}
+
+bool ID3D11DeviceContext::ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const {
+    const State& s = *state_;
+    const ID3D11VertexShader& vs = *s.vertexShader;
+    const VertexPlacement& placement = vs.placement_;
+    const std::string& coordinate = s.pixelShader->reach_.coordinate;
+    const ID3D11Buffer* constants = s.vertexConstants[placement.slot];
+    float matrix[16];
+    if (!constants || constants->shadow_.size() < size_t(placement.byte) + sizeof matrix) return false;
+    std::memcpy(matrix, constants->shadow_.data() + placement.byte, sizeof matrix);
+    // The byte offset and float count of the attribute behind a vertex input.
+    const auto attribute = [&](const std::string& input, size_t* offset, int* components) {
+        const auto in = std::find_if(vs.inputs_.begin(), vs.inputs_.end(), [&](const ShaderInput& i) { return i.name == input; });
+        if (in == vs.inputs_.end()) return false;
+        const auto& attributes = s.layout->attributes_;
+        const auto a = std::find_if(attributes.begin(), attributes.end(), [&](const auto& at) { return at.location == in->location; });
+        AttributeFormat f;
+        if (a == attributes.end() || !AttributeFormat_Find(a->format, &f) || f.type != GL_FLOAT || f.integer ||
+            f.components < 2 || a->offset + size_t(f.components) * 4 > s.stride)
+            return false;
+        *offset = a->offset;
+        *components = f.components;
+        return true;
+    };
+    const auto passed = std::find_if(vs.passed_.begin(), vs.passed_.end(), [&](const auto& p) { return p.first == coordinate; });
+    size_t position = 0, uv = 0;
+    int positionFloats = 0, uvFloats = 0;
+    if (passed == vs.passed_.end() || !attribute(placement.position, &position, &positionFloats) ||
+        !attribute(passed->second, &uv, &uvFloats))
+        return false;
+    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
+    const size_t first = s.VertexByte(start);
+    if (vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
+    const auto corner = [&](UINT v) {
+        const uint8_t* at = vertices.data() + first + size_t(v) * s.stride;
+        float p[4] = {0, 0, 0, 1}, t[2];
+        std::memcpy(p, at + position, size_t(std::min(positionFloats, 3)) * 4);
+        std::memcpy(t, at + uv, sizeof t);
+        ClipCorner c{};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) c.clip[row] += double(matrix[column * 4 + row]) * p[column];
+        c.uv[0] = t[0];
+        c.uv[1] = t[1];
+        return c;
+    };
+    corners->clear();
+    if (s.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST) {
+        for (UINT v = 0; v < count / 3 * 3; ++v) corners->push_back(corner(v));
+    } else if (s.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP) {
+        for (UINT v = 0; v + 3 <= count; ++v)
+            for (UINT k = v; k < v + 3; ++k) corners->push_back(corner(k));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bound, UINT count, UINT start,
+                                           D3D11_RECT* area) {
+    State& s = *state_;
+    ID3D11PixelShader* const shader = s.pixelShader;
+    // Large draws (a batch of sprites) gain little against what working out their corners costs.
+    constexpr UINT kMaxVertices = 96;
+    if (!s_zeroSampling || count > kMaxVertices || s.vertexShader->placement_.position.empty()) return false;
+    if (!shader->reachRead_) {
+        shader->reachRead_ = true;
+        shader->reach_ = SamplingReach_Read(shader->text_);
+    }
+    if (shader->reach_.coordinate.empty()) return false;
+    const uint32_t units = UnitsSampled(program);
+    if (units == 0) return false;
+    Interval du, dv;
+    const auto constants = [&](unsigned slot) -> const std::vector<uint8_t>* {
+        const ID3D11Buffer* buffer = slot < kConstantSlots ? s.pixelConstants[slot] : nullptr;
+        return buffer && !buffer->shadow_.empty() ? &buffer->shadow_ : nullptr;
+    };
+    std::vector<ClipCorner> corners;
+    if (!SamplingReach_Offsets(shader->reach_, constants, &du, &dv) || !ReachCorners(count, start, &corners)) return false;
+    // Texels a filter and the shader's rounding may reach past the content, on every side.
+    constexpr int kSpare = 2;
+    constexpr double kEdge = std::numeric_limits<double>::infinity();
+    D3D11_RECT covered{};
+    for (UINT slot = 0; slot < kTextureSlots; ++slot) {
+        D3D11_RECT content;
+        if (!(units >> slot & 1)) continue;
+        if (!HoldsTransparentBlackOutside(slot, &content)) return false;
+        if (Empty(content)) continue;
+        const D3D11_TEXTURE2D_DESC& d = s.textures[slot]->texture_->desc_;
+        const double w = d.Width, h = d.Height;
+        const Interval u{content.left - kSpare <= 0 ? -kEdge : (content.left - kSpare) / w - du.high,
+                         content.right + kSpare >= w ? kEdge : (content.right + kSpare) / w - du.low};
+        const Interval v{content.top - kSpare <= 0 ? -kEdge : (content.top - kSpare) / h - dv.high,
+                         content.bottom + kSpare >= h ? kEdge : (content.bottom + kSpare) / h - dv.low};
+        D3D11_RECT part;
+        if (!SamplingReach_Covered(corners, u, v, s.viewport, &part)) return false;
+        covered = Union(covered, part);
+    }
+    // Elsewhere every sample reads transparent black, so each pixel is what the zero-sampled form
+    // makes of it, and that must leave the target as it is.
+    ID3D11PixelShader* form = ZeroSampledForm(shader);
+    if (!form) return false;
+    form->AddRef();
+    s.pixelShader = form;
+    const GLuint linked = LinkedProgram();
+    const bool leaves = linked && ZeroSampledLeavesTarget(linked, bound, count, start);
+    s.pixelShader = shader;
+    form->Release();
+    if (!leaves) return false;
+    *area = covered;
+    return true;
 }
 
 bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RECT& bound, UINT count, UINT start) {

@@ -385,6 +385,8 @@ TEST_P(WorldCheck, HoldsEightSoulsAndOneCauldronPerSecretLevel) {
 constexpr int kGoalFrames = 75;
 // Where play goes after a world's last level.
 constexpr int kSuperHub = 188;
+// The world whose last level ends the any% run: the credits follow its level-clear screen.
+constexpr int kAnyPercentWorld = 3;
 
 // A new slot plays the world from its first level to its last, each solution in turn in one run of
 // the game, the goal of each level unlocking and entering the next (a world after the first has its
@@ -436,6 +438,9 @@ TEST_P(WorldCheck, PlaysFromANewSlotThroughEveryLevelInTurn) {
         EXPECT_EQ(lastUnlocked(world), last ? n : n + 1);
         if (last && world + 1 < levels::kWorlds) {
             EXPECT_EQ(lastUnlocked(world + 1), 0) << "the next world's first level";
+        }
+        if (last) {
+            EXPECT_EQ(run.Global("credits"), world == kAnyPercentWorld) << "the credits are called for";
         }
         ASSERT_EQ(run.game.room(), last ? kSuperHub : normal[n + 1]->room);
     }

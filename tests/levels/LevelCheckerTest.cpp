@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -444,6 +445,117 @@ TEST_P(WorldCheck, PlaysFromANewSlotThroughEveryLevelInTurn) {
         }
         ASSERT_EQ(run.game.room(), last ? kSuperHub : normal[n + 1]->room);
     }
+}
+
+// Frames of the secret levels' run: a cauldron's level settling after it is entered; from touching
+// the cauldron to its secret level, and from a secret key back to the super hub, with time to spare.
+constexpr int kSettleFrames = 10, kCauldronFrames = 300, kReturnFrames = 200;
+// The super hub's gate before the way to the fifth world, and the slot's fields it reads and sets.
+constexpr int kWorldGate = 21, kSlotSecretKeys = 6, kSlotWorldDoor = 12;
+
+void SetVar(harness::GameHarness& game, int instance, const char* name, const Value& value) {
+    game.call("variable_instance_set", {Value::Of(instance), Value::Of(name), value});
+}
+
+// A new slot touches every cauldron of worlds 1-4, is taken into the secret level of its letter,
+// plays that level's solution to its key and is brought back to the super hub; with the sixteen
+// keys the gate to the fifth world opens. One run of the game: each secret level is started again
+// once it is reached, so that its solution plays from its first frame as it does alone.
+TEST(SecretLevels, EveryCauldronLeadsToItsLevelWhoseKeysOpenTheFifthWorld) {
+    std::vector<const Level*> secrets;
+    for (const Level& level : Catalogue()) {
+        if (!level.place.secret) continue;
+        if (level.stub) GTEST_SKIP() << Describe(level) << " is a stub room, no layout yet";
+        secrets.push_back(&level);
+    }
+    ASSERT_EQ(secrets.size(), size_t(kCauldronWorlds * 4));
+
+    // Where each cauldron stands, by world and letter.
+    struct Cauldron {
+        int room = -1;
+        double x = 0, y = 0;
+    };
+    std::map<std::pair<int, std::string>, Cauldron> cauldrons;
+    {
+        LevelRun look("", false);
+        ASSERT_TRUE(look.Enter(kSuperHub));
+        const double cauldronObject = look.game.call("asset_get_index", {Value::Of("obj_cauldron")}).Number();
+        for (const Level& level : Catalogue()) {
+            if (level.place.secret || level.place.world >= kCauldronWorlds) continue;
+            look.game.goto_room(level.room);
+            look.game.run(2);
+            for (int cauldron : look.game.instances("obj_cauldron")) {
+                if (look.game.var(cauldron, "object_index").Number() != cauldronObject) continue;
+                std::string letter = look.game.var(cauldron, "secret_level").Text();
+                for (char& c : letter) c = char(std::toupper(static_cast<unsigned char>(c)));
+                const auto middle = [&](const char* low, const char* high) {
+                    return (look.game.var(cauldron, low).Number() + look.game.var(cauldron, high).Number()) / 2;
+                };
+                cauldrons[{level.place.world, letter}] = {level.room, middle("bbox_left", "bbox_right"),
+                                                          middle("bbox_top", "bbox_bottom")};
+            }
+        }
+    }
+
+    // The frames of the run, worked out before it from each solution alone, and its input.
+    std::string script;
+    std::vector<int> starts, goals;  // the harness frame before each secret level's first frame; its key's
+    std::vector<double> startTicks;
+    for (int frame = kEntryFrames; const Level* level : secrets) {
+        SCOPED_TRACE(Describe(*level));
+        const Outcome alone = Play(*level, false);
+        ASSERT_EQ(alone.fault, "");
+        ASSERT_TRUE(alone.goal && !alone.died) << "the solution alone does not reach the key";
+        frame += kSettleFrames + kCauldronFrames + kEntryFrames - 1;
+        std::string fault;
+        const std::string shifted = harness::InputScript_Shift(probe::ReadText(SolutionPath(*level)), frame, &fault);
+        ASSERT_EQ(fault, "");
+        starts.push_back(frame);
+        goals.push_back(frame + alone.frames);
+        script += harness::InputScript_Until(shifted, goals.back());
+        startTicks.push_back(alone.startTick);
+        frame = goals.back() + kReturnFrames;
+    }
+
+    LevelRun run(script, false);
+    ASSERT_TRUE(run.Enter(kSuperHub, true));
+    const auto slot = [&](int field) {
+        return run.game.call("array_get", {run.game.global("savefile"), Value::Of(field)}).Number();
+    };
+    for (size_t n = 0; n < secrets.size(); ++n) {
+        const Level& level = *secrets[n];
+        SCOPED_TRACE(Describe(level));
+        const auto found = cauldrons.find({level.place.world, std::string(1, char('A' + level.place.slot))});
+        ASSERT_NE(found, cauldrons.end()) << "no cauldron leads here";
+        const Cauldron& cauldron = found->second;
+        run.game.goto_room(cauldron.room);
+        run.game.run(kSettleFrames);
+        const std::vector<int> players = run.Players();
+        ASSERT_EQ(players.size(), 1u) << "in room " << cauldron.room;
+        SetVar(run.game, players[0], "x", Value::Of(cauldron.x));
+        SetVar(run.game, players[0], "y", Value::Of(cauldron.y));
+        run.game.run(kCauldronFrames);
+        ASSERT_EQ(run.game.room(), level.room) << "the cauldron in room " << cauldron.room << " leads elsewhere";
+        run.game.goto_room(level.room);
+        run.game.run(kEntryFrames - 1);
+        run.StartRoom(startTicks[n]);
+        run.game.run(goals[n] - starts[n]);
+        ASSERT_EQ(run.Global("death"), 0) << "the player died";
+        ASSERT_EQ(run.Global("goal"), 1) << "no key on the level's frame " << goals[n] - starts[n];
+        run.game.run(kReturnFrames);
+        ASSERT_EQ(run.game.room(), kSuperHub) << "the key does not lead back to the super hub";
+        EXPECT_EQ(slot(kSlotSecretKeys), double(n + 1));
+    }
+
+    // On the gate with every key: its locks light one after another and it opens for good.
+    const std::vector<int> gates = run.game.instances(kWorldGate);
+    const std::vector<int> players = run.Players();
+    ASSERT_EQ(gates.size(), 1u);
+    ASSERT_EQ(players.size(), 1u);
+    SetVar(run.game, players[0], "x", Value::Of(run.game.var(gates[0], "x").Number() + run.game.var(gates[0], "sprite_width").Number() / 2));
+    SetVar(run.game, players[0], "y", Value::Of(run.game.var(gates[0], "y").Number() - 16));
+    run.game.run(240);
+    EXPECT_EQ(slot(kSlotWorldDoor), 1) << "the gate to the fifth world stays shut";
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, WorldCheck, ::testing::Range(0, levels::kWorlds),

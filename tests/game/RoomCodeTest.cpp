@@ -98,7 +98,9 @@ TEST_F(RoomCodeTest, TheDecorationSeedAndTheTurretDelaysKeepTheirValues) {
         EXPECT_EQ(game_.call("typeof", {game_.var(settings, variable)}).Text(), kind) << variable;
     }
     Enter(131);
-    const std::vector<int> turrets = game_.instances("obj_lavaturret");
+    // The room's death turrets, in creation order: its routines' order.
+    std::vector<int> turrets = game_.instances("obj_forestturret_parent");
+    std::sort(turrets.begin(), turrets.end());
     const std::vector<double> delays = {252, 252, 162, 190, 225, 105, 75, 135, 50, 50, 50};
     ASSERT_EQ(turrets.size(), delays.size());
     for (size_t i = 0; i < turrets.size(); ++i) {

@@ -137,6 +137,7 @@ struct Outcome {
     int frames = 0;      // the frames played, the room's first tick being frame 1
     bool goal = false, died = false;
     bool cauldron = false;  // the goal raised was a cauldron's, the way into a secret level
+    bool key = false;  // the goal raised was a secret key's
     double ticks = 0;  // the level timer at the end
     double startTick = 0;  // the game's tick when the room's first frame began
     // The player's position after every frame while there is one player.
@@ -186,6 +187,9 @@ Outcome Play(const Level& level, bool drawing, const std::function<void(harness:
         outcome.goal = run.Global("goal") != 0;
         outcome.died = run.Global("death") != 0;
         outcome.cauldron = run.Global("entered_through_cauldron") != 0;
+        if (const std::vector<int> players = run.Players(); players.size() == 1) {
+            outcome.key = run.game.var(players[0], "key_found").Number() != 0;
+        }
         const bool ended = outcome.goal || outcome.died || outcome.frames >= most;
         if (const char* shots = std::getenv("LEVEL_SHOTS"); shots != nullptr && drawing && (outcome.frames == kShotFrame || (outcome.frames < kShotFrame && ended))) {
             // The game saves into its own save area, from where the shot is copied out.
@@ -292,6 +296,8 @@ TEST_P(LevelCheck, HoldsALevelAndItsSolutionReachesTheGoalWithinGold) {
     ASSERT_FALSE(run.died) << "the player died on frame " << run.frames << "; path" << PathText(run);
     ASSERT_TRUE(run.goal) << "no goal within " << run.frames << " frames; path" << PathText(run);
     ASSERT_FALSE(run.cauldron) << "the run went into a cauldron on frame " << run.frames;
+    // A secret level is played for its key; its goal is the way out without it.
+    EXPECT_EQ(run.key, level.place.secret) << (level.place.secret ? "the run ends at the goal, not the key" : "a secret key");
     const double ticks = run.ticks;
     EXPECT_LE(ticks, level.gold) << "the run took " << ticks << " ticks";
     std::printf("%s: goal in %g ticks (gold %g, developer %g: %s)\n", Describe(level).c_str(), ticks, level.gold,
@@ -505,7 +511,7 @@ TEST(SecretLevels, EveryCauldronLeadsToItsLevelWhoseKeysOpenTheFifthWorld) {
         SCOPED_TRACE(Describe(*level));
         const Outcome alone = Play(*level, false);
         ASSERT_EQ(alone.fault, "");
-        ASSERT_TRUE(alone.goal && !alone.died) << "the solution alone does not reach the key";
+        ASSERT_TRUE(alone.goal && alone.key && !alone.died) << "the solution alone does not reach the key";
         frame += kSettleFrames + kCauldronFrames + kEntryFrames - 1;
         std::string fault;
         const std::string shifted = harness::InputScript_Shift(probe::ReadText(SolutionPath(*level)), frame, &fault);

@@ -1,8 +1,8 @@
 #include "platform/displaydevice/ContentIds.h"
-#include "platform/displaydevice/PixelRects.h"
 #include "platform/displaydevice/ContextState.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
+#include "platform/displaydevice/PixelRects.h"
 
 #include <algorithm>
 #include <array>

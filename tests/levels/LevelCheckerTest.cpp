@@ -339,6 +339,20 @@ INSTANTIATE_TEST_SUITE_P(Sample, DrawingOff, ::testing::Values(18, 12, 34),
 constexpr size_t kSoulsPerWorld = 8;
 constexpr int kCauldronWorlds = 4;
 
+// The cauldrons of the room the game is in, each once (a cauldron's front piece is a child of the
+// cauldron), with the letter of the secret level each leads to, as the game reads it.
+std::vector<std::pair<int, std::string>> CauldronsHere(harness::GameHarness& game) {
+    const double cauldronObject = game.call("asset_get_index", {Value::Of("obj_cauldron")}).Number();
+    std::vector<std::pair<int, std::string>> cauldrons;
+    for (int cauldron : game.instances("obj_cauldron")) {
+        if (game.var(cauldron, "object_index").Number() != cauldronObject) continue;
+        std::string letter = game.var(cauldron, "secret_level").Text();
+        for (char& c : letter) c = char(std::toupper(static_cast<unsigned char>(c)));
+        cauldrons.emplace_back(cauldron, letter);
+    }
+    return cauldrons;
+}
+
 class WorldCheck : public ::testing::TestWithParam<int> {};
 
 // A world's normal levels in play order, and how many of them are still stubs (its secret levels,
@@ -367,19 +381,12 @@ TEST_P(WorldCheck, HoldsEightSoulsAndOneCauldronPerSecretLevel) {
     ASSERT_TRUE(run.Enter(normal[0]->room));
     size_t souls = 0;
     std::multiset<std::string> letters;
-    const double cauldronObject = run.game.call("asset_get_index", {Value::Of("obj_cauldron")}).Number();
     for (const Level* level : normal) {
         run.game.goto_room(level->room);
         run.game.run(2);
         ASSERT_EQ(run.game.room(), level->room);
         souls += run.game.instances("obj_collectable").size();
-        for (int cauldron : run.game.instances("obj_cauldron")) {
-            // A cauldron's front piece is a child of the cauldron: count each cauldron once.
-            if (run.game.var(cauldron, "object_index").Number() != cauldronObject) continue;
-            std::string letter = run.game.var(cauldron, "secret_level").Text();
-            for (char& c : letter) c = char(std::toupper(static_cast<unsigned char>(c)));
-            letters.insert(letter);
-        }
+        for (const auto& [cauldron, letter] : CauldronsHere(run.game)) letters.insert(letter);
     }
     EXPECT_EQ(souls, kSoulsPerWorld);
     const std::multiset<std::string> expected =
@@ -485,15 +492,11 @@ TEST(SecretLevels, EveryCauldronLeadsToItsLevelWhoseKeysOpenTheFifthWorld) {
     {
         LevelRun look("", false);
         ASSERT_TRUE(look.Enter(kSuperHub));
-        const double cauldronObject = look.game.call("asset_get_index", {Value::Of("obj_cauldron")}).Number();
         for (const Level& level : Catalogue()) {
             if (level.place.secret || level.place.world >= kCauldronWorlds) continue;
             look.game.goto_room(level.room);
             look.game.run(2);
-            for (int cauldron : look.game.instances("obj_cauldron")) {
-                if (look.game.var(cauldron, "object_index").Number() != cauldronObject) continue;
-                std::string letter = look.game.var(cauldron, "secret_level").Text();
-                for (char& c : letter) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (const auto& [cauldron, letter] : CauldronsHere(look.game)) {
                 const auto middle = [&](const char* low, const char* high) {
                     return (look.game.var(cauldron, low).Number() + look.game.var(cauldron, high).Number()) / 2;
                 };

@@ -8,6 +8,7 @@
 #include "platform/displaydevice/ShaderTokens.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -275,6 +276,11 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     if (shader->reach_.coordinate.empty()) return false;
     const uint32_t units = UnitsSampled(program);
     if (units == 0) return false;
+    // What each sampled texture holds is looked up first: most draws read a texture that is not
+    // known, and need no more work.
+    std::array<D3D11_RECT, kTextureSlots> contents{};
+    for (UINT slot = 0; slot < kTextureSlots; ++slot)
+        if ((units >> slot & 1) && !HoldsTransparentBlackOutside(slot, &contents[slot])) return false;
     Interval du, dv;
     const auto constants = [&](unsigned slot) -> const std::vector<uint8_t>* {
         const ID3D11Buffer* buffer = slot < kConstantSlots ? s.pixelConstants[slot] : nullptr;
@@ -287,10 +293,8 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     constexpr double kEdge = std::numeric_limits<double>::infinity();
     D3D11_RECT covered{};
     for (UINT slot = 0; slot < kTextureSlots; ++slot) {
-        D3D11_RECT content;
-        if (!(units >> slot & 1)) continue;
-        if (!HoldsTransparentBlackOutside(slot, &content)) return false;
-        if (Empty(content)) continue;
+        const D3D11_RECT& content = contents[slot];
+        if (!(units >> slot & 1) || Empty(content)) continue;
         const D3D11_TEXTURE2D_DESC& d = s.textures[slot]->texture_->desc_;
         const double w = d.Width, h = d.Height;
         const Interval u{content.left - kSpare <= 0 ? -kEdge : (content.left - kSpare) / w - du.high,

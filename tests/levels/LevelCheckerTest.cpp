@@ -497,8 +497,8 @@ TEST(SecretLevels, EveryCauldronLeadsToItsLevelWhoseKeysOpenTheFifthWorld) {
             look.game.goto_room(level.room);
             look.game.run(2);
             for (const auto& [cauldron, letter] : CauldronsHere(look.game)) {
-                const auto middle = [&](const char* low, const char* high) {
-                    return (look.game.var(cauldron, low).Number() + look.game.var(cauldron, high).Number()) / 2;
+                const auto middle = [&look, id = cauldron](const char* low, const char* high) {
+                    return (look.game.var(id, low).Number() + look.game.var(id, high).Number()) / 2;
                 };
                 cauldrons[{level.place.world, letter}] = {level.room, middle("bbox_left", "bbox_right"),
                                                           middle("bbox_top", "bbox_bottom")};

@@ -23,6 +23,8 @@ enum Script {
     DUPLICATE,
     STATICS,
     READ_THROUGH_UNDEFINED,
+    STORE_MEMBER,
+    DELETE_MEMBER,
 };
 
 BytecodeGame EdgeGame() {
@@ -67,6 +69,9 @@ BytecodeGame EdgeGame() {
             pop.v.v global.after
         )"},
         {"read_through_undefined", "push.v arg.argument5\npush.v stacktop.hp\n"},
+        // A keyed store puts a member, a keyed delete takes it away again.
+        {"store_member", "push.s \"stored\"\npush.v arg.argument1\npush.v arg.argument0\npop.v.s keyed.x\n"},
+        {"delete_member", "push.v arg.argument1\npush.v arg.argument0\npop.v.~ keyed.x\nconv.i.v\n"},
     };
     return game;
 }
@@ -121,6 +126,19 @@ TEST_F(StackInstructions, IsstaticokAnswersWhetherSetstaticRan) {
     Run(STATICS);
     EXPECT_EQ(game_.global("before").Number(), 0);
     EXPECT_EQ(game_.global("after").Number(), 1);
+}
+
+TEST_F(StackInstructions, DeletingAStructsMemberRemovesItThroughItsHook) {
+    const Value object = game_.call("json_parse", {Value::Of(R"({"b": 2})")});
+    Run(STORE_MEMBER, {object, Value::Of("a")});
+    EXPECT_EQ(game_.call("variable_struct_get", {object, Value::Of("a")}).Text(), "stored");
+    EXPECT_EQ(Run(DELETE_MEMBER, {object, Value::Of("a")}).Number(), 1);
+    EXPECT_TRUE(game_.call("variable_struct_get", {object, Value::Of("a")}).IsUndefined());
+    EXPECT_EQ(game_.call("variable_struct_get", {object, Value::Of("b")}).Number(), 2);
+    // A member it never had is deleted too; an array container deletes nothing.
+    EXPECT_EQ(Run(DELETE_MEMBER, {object, Value::Of("never")}).Number(), 1);
+    const Value array = game_.call("array_create", {Value::Of(2)});
+    EXPECT_EQ(Run(DELETE_MEMBER, {array, Value::Of(0)}).Number(), 0);
 }
 
 TEST_F(StackInstructions, IgnoredBadReferencesReadUndefinedQuietly) {

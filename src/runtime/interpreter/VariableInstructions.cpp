@@ -431,7 +431,25 @@ bool WriteVariable(VMExecFrame* frame, VariableAccess& access, const RValue* val
 }
 
 // The bool that a delete pushes for a local: whether the member is undefined.
+// The answer of a delete: a local reads as deleted once undefined; a struct's member is removed
+// by the struct's own delete hook, whose answer is kept.
 int32_t DeleteResult(const VMExecFrame* frame, const VariableAccess& access) {
+    if (access.scope == kScopeStackTop || access.scope == kScopeKeyed) {
+        if (Value_Kind(&access.target) == VALUE_UNSET) JS_ThrowReferenceError("Cannot find variable to delete");
+        if (access.scope != kScopeKeyed || Value_Kind(&access.target) != VALUE_OBJECT || !access.target.object) return 0;
+        RValue name, answer;
+        Value_InitUnset(&name);
+        Value_InitUnset(&answer);
+        if (JS_ToString(&name, &access.key) != JS_DONE || Value_Kind(&name) != VALUE_STRING) {
+            Value_Free(&name);
+            return 0;
+        }
+        JS_DeleteThroughChain(access.target.object, &answer, name.str && name.str->text ? name.str->text : "", false);
+        Value_Free(&name);
+        const int32_t truth = Value_ToBool(&answer);
+        Value_Free(&answer);
+        return truth;
+    }
     if (access.scope != kScopeLocal || !frame->locals) return 0;
     const RValue* member = frame->locals->FindMember(access.id);
     return member && Value_Kind(member) == VALUE_UNDEFINED;

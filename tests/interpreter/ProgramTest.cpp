@@ -184,6 +184,7 @@ BytecodeGame ProgramGame(int instances) {
             set.i.v 1
             bt loop
         )"},
+        {"first_argument", "push.v arg.argument0\nret.v\n"},
     };
     return game;
 }
@@ -207,6 +208,7 @@ enum Script {
     CALLSTACK_MIDDLE,
     CALLSTACK_OUTER,
     TEN_THOUSAND_BRANCHES,
+    FIRST_ARGUMENT,
 };
 
 Value RunProgram(Script script, std::initializer_list<Value> args = {}) {
@@ -309,6 +311,21 @@ TEST_F(BytecodeFlow, ValueCallsRunMethodsWithTheirSelfAndDeclaredArguments) {
     EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 1);
     made.object->AddInt("length", 3, 0);
     EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {Value(&made)}).Number(), 3);
+}
+
+// A method bound to a struct places the values of its "[[BoundArgs]]" before the call's own.
+TEST_F(BytecodeFlow, AMethodsBoundArgumentsComeBeforeTheCallsOwn) {
+    const Value self = game_.call("json_parse", {Value::Of("{}")});
+    const Value bound = game_.call("json_parse", {Value::Of(R"({"length": 2, "0": "first", "1": 7})")});
+    const auto boundMethod = [&](Script script) {
+        RValue made = VM_Undefined();
+        RValue selfAndIndex[2] = {*self.Raw(), VM_Real(100000 + script)};
+        Method_Builtin(made, nullptr, nullptr, 2, selfAndIndex);
+        Value_InitCopy(made.object->GetOrAddMemberByName("[[BoundArgs]]"), bound.Raw());
+        return Value(&made);
+    };
+    EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {boundMethod(ARGUMENT_COUNT)}).Number(), 3);
+    EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {boundMethod(FIRST_ARGUMENT)}).Text(), "first");
 }
 
 TEST_F(BytecodeFlow, TheCallstackListsTheBuiltinsInterpretedCodeRuns) {

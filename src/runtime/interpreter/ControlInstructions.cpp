@@ -16,11 +16,13 @@
 #include "runtime/diagnostics/ErrorServices.h"
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/InstanceLists.h"
+#include "runtime/objects/JSElements.h"
 #include "runtime/objects/JSErrors.h"
 #include "runtime/objects/Method.h"
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Conversions.h"
 
+#include <string>
 #include <vector>
 
 uint32_t VM_BranchCount = 0;
@@ -139,6 +141,45 @@ TVObjectBase* CallSelf(const CScriptRef* method, const RValue& given, VMExecFram
     return frame->self;
 }
 
+// A member of an object value read by name (undefined when it has none); a plain copy.
+RValue NamedMember(const RValue* object, const std::string& name) {
+    RValue key, out = VM_Undefined();
+    Value_InitUnset(&key);
+    Value_SetString(&key, name.c_str());
+    if (!JSObject_GetValue(object, &key, &out)) out = VM_Undefined();
+    Value_Free(&key);
+    return out;
+}
+
+// A method bound to an object may carry arguments of its own in an array-like struct member
+// "[[BoundArgs]]": copies of them go before the call's arguments, first in the room of the function
+// and self slots, then below. Answers where the arguments now start (n grows by their number), or
+// null when the stack cannot grow (after VM_Error).
+uint8_t* PlaceBoundArguments(const CScriptRef* method, uint8_t* args, int32_t* n, VMExecFrame* frame) {
+    if (Value_Kind(&method->boundSelf) != VALUE_OBJECT || !method->boundSelf.object || !method->members) return args;
+    const int32_t boundId = Variable_Find("[[BoundArgs]]");
+    const RValue* bound = boundId >= 0 ? method->FindMember(boundId) : nullptr;
+    if (!bound || Value_Kind(bound) != VALUE_OBJECT || !bound->object) return args;
+    const RValue length = NamedMember(bound, "length");
+    const double count = Value_IsNumericKind(Value_Kind(&length)) ? Value_ToReal(&length) : 0;
+    // A call carries at most 0xffff arguments: a longer list (a broken length) places none.
+    if (!(count >= 1) || count > double(0xffff - *n)) return args;
+    const int32_t k = int32_t(count);
+    const size_t bytes = size_t(k) * sizeof(RValue), slots = 2 * sizeof(RValue);
+    const ptrdiff_t fromBase = frame->base - args;
+    VM_EnsureStack(frame, args - slots, uint32_t(bytes > slots ? bytes - slots : 0));
+    if (frame->stopped) return nullptr;
+    uint8_t* first = frame->base - fromBase - bytes;
+    for (int32_t i = 0; i < k; ++i) {
+        const RValue element = NamedMember(bound, std::to_string(i));
+        RValue copy;
+        Value_InitCopy(&copy, &element);
+        VM_StoreValue(first + size_t(i) * sizeof(RValue), copy);
+    }
+    *n += k;
+    return first;
+}
+
 uint8_t* CallValue(int32_t n, uint8_t* sp, VMExecFrame* frame) {
     if (!VM_CanPop(frame, sp, 2 * sizeof(RValue) + uint64_t(n) * sizeof(RValue))) return sp;
     RValue function = VM_LoadValue(sp);
@@ -165,6 +206,8 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMExecFrame* frame) {
     auto* method = static_cast<CScriptRef*>(function.object);
     if (method->script && method->script->code && method->script->code->bytecode) {
         const CCode* code = method->script->code;
+        args = PlaceBoundArguments(method, args, &n, frame);
+        if (!args) return sp;
         TVObjectBase* locals = nullptr;
         if (!(code->codeFlags & CODE_FLAG_NO_LOCALS)) {
             locals = VM_NewLocals(Variable_MaxLocalCount());
@@ -179,6 +222,8 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMExecFrame* frame) {
     }
     if (method->nativeFunction) {
         TVObjectBase* self = CallSelf(method, selfValue, frame, true);
+        args = PlaceBoundArguments(method, args, &n, frame);
+        if (!args) return sp;
         RValue result = VM_Undefined();
         {
             NativeCall call(frame, "method");

@@ -3,6 +3,7 @@
 #include "interpreter/InterpreterTestSupport.h"
 #include "support/GameHarness.h"
 
+#include "debug/profiling/Profiler.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/ExtensionFunctions.h"
@@ -326,6 +327,27 @@ TEST_F(BytecodeFlow, AMethodsBoundArgumentsComeBeforeTheCallsOwn) {
     };
     EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {boundMethod(ARGUMENT_COUNT)}).Number(), 3);
     EXPECT_EQ(RunProgram(CALL_ARGUMENT0, {boundMethod(FIRST_ARGUMENT)}).Text(), "first");
+}
+
+// While profiling, each interpreted call is a marker under its caller's: fib(4) calls itself
+// three deep, nine calls in all.
+TEST_F(BytecodeFlow, ProfiledScriptCallsNestUnderTheirCallers) {
+    Profiler::Start(nullptr, 0, "game.win", true);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    EXPECT_EQ(RunProgram(FIB, {Value::Of(4)}).Number(), 3);
+    Profiler::EndFrame();
+    const uint32_t key = (PROFILER_CODE << 28) | uint32_t(Script_GetByIndex(FIB)->code->index);
+    int entries = 0;
+    uint64_t calls = 0;
+    for (const ProfilerEntry& entry : Profiler::Entries()) {
+        if (entry.key != key) continue;
+        ++entries;
+        calls += entry.calls;
+    }
+    Profiler::Shutdown();
+    EXPECT_EQ(entries, 4);
+    EXPECT_EQ(calls, 9u);
 }
 
 TEST_F(BytecodeFlow, TheCallstackListsTheBuiltinsInterpretedCodeRuns) {

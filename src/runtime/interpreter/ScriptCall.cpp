@@ -3,6 +3,7 @@
 #include "runtime/interpreter/TryRecords.h"
 #include "runtime/interpreter/VMInternal.h"
 
+#include "debug/profiling/Profiler.h"
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CodeFrame.h"
@@ -79,6 +80,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     record.callerName = frame->name;
     record.callerLocals = frame->locals;
     record.savedPrototype = frame->self ? frame->self->prototype : nullptr;
+    record.profiled = ProfilerActive;
     uint8_t* base = sp - sizeof(VMCallRecord);
     Bytecode_Store(base, record);
 
@@ -103,6 +105,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         frame->localsNotOwned = 0;
     }
     ++frame->callDepth;
+    if (record.profiled) Profiler_BeginMarker(PROFILER_CODE, uint32_t(code->index));
     Code_CurrentSelf = frame->self;
     if (VM_PrepareThreadedCode(frame, code->bytecode)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
     return base;
@@ -111,6 +114,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
 uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
     const VMCallRecord record = Bytecode_Load<VMCallRecord>(frame->base);
     VM_CheckGuard(record);
+    if (record.profiled) Profiler_EndMarker();
     --frame->callDepth;
     if (!record.callerBuffer) return frame->base + sizeof(VMCallRecord);
 

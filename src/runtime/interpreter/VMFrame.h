@@ -72,6 +72,7 @@ struct VMCallRecord {
     TryRecord* tryRecord;  // the innermost try block of the function, or null
     TVObjectBase* callerLocals;
     TVObjectBase* savedPrototype;
+    bool profiled;  // a profiler marker was begun for the call: its return ends it
 };
 
 // The innermost run of the interpreter; null outside it.

@@ -54,7 +54,7 @@ void TakeCaption(char** caption, const std::string& text) {
 }
 
 struct SavedRunnerState {
-    int32_t roomIndex, pendingRoom, transitionKind;
+    int32_t gameId, roomIndex, pendingRoom, transitionKind;
     int32_t score, lives, cursorSprite, frameCounter;
     double health;
     bool showScore, showScoreChanged, showLives, showHealth, drawEvents;
@@ -85,7 +85,7 @@ struct SavedGame {
 
 bool ReadRunnerState(SaveReader& in, SavedRunnerState* out) {
     if (in.S32() != kSaveMagic) return false;
-    in.S32();  // the game id: the game's own, never taken from a save
+    out->gameId = in.S32();
     out->roomIndex = in.S32();
     out->pendingRoom = in.S32();
     out->transitionKind = in.S32();
@@ -112,6 +112,7 @@ bool ReadRunnerState(SaveReader& in, SavedRunnerState* out) {
 
 void InstallRunnerState(const SavedRunnerState& saved) {
     GameStateGlobals& state = g_GameState;
+    g_GameData.gameId = saved.gameId;
     NewRoom = saved.pendingRoom;
     state.transitionKind = saved.transitionKind;
     state.score = saved.score;

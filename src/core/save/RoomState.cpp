@@ -114,7 +114,8 @@ bool ReadInstances(SaveReader& in, InstanceLinkList& list, uint32_t extraFlags) 
 }  // namespace
 
 void CRoom::WriteState(IBuffer* buffer) {
-    if (physicsWorld) Error_Report("ERROR: game_save unavailable for rooms using physics");
+    // A room uses physics when its data gives it a world or once a script made one in it.
+    if (physicsWorld || world) Error_Report("ERROR: game_save unavailable for rooms using physics");
     SaveWrite::String(buffer, caption);
     for (int32_t field : {width, height, speed}) SaveWrite::S32(buffer, field);
     SaveWrite::Bool(buffer, persistent);

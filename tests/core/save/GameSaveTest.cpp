@@ -28,10 +28,12 @@
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/memory/MemoryManager.h"
+#include "simulation/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,15 +289,26 @@ TEST_F(GameSaveTest, LoadsQueueOnceAndHoldTheCallersBuffer) {
     EXPECT_EQ(Buffer_Get(index), nullptr);
 }
 
+// A room uses physics when its data says so, or once a script made it a world.
 TEST_F(GameSaveTest, APhysicsRoomStopsGameSaveWithAScriptErrorAndWritesNothing) {
     StartGame();
-    Run_Room->physicsWorld = true;
-    const int32_t buffers = BufferCount();
-    EXPECT_EQ(ThrownMessage([] { Game_SaveToFile("physics.sav"); }),
-              "ERROR: game_save unavailable for rooms using physics");
-    EXPECT_FALSE(fs::exists(SavePath("physics.sav")));
-    EXPECT_EQ(BufferCount(), buffers);
-    Run_Room->physicsWorld = false;
+    const std::function<void(bool)> makePhysical[] = {
+        [](bool on) { Run_Room->physicsWorld = on; },
+        [this](bool on) {
+            if (on) return void(Call("physics_world_create", {0.1}));
+            delete Run_Room->world;
+            Run_Room->world = nullptr;
+        },
+    };
+    for (const auto& make : makePhysical) {
+        make(true);
+        const int32_t buffers = BufferCount();
+        EXPECT_EQ(ThrownMessage([] { Game_SaveToFile("physics.sav"); }),
+                  "ERROR: game_save unavailable for rooms using physics");
+        EXPECT_FALSE(fs::exists(SavePath("physics.sav")));
+        EXPECT_EQ(BufferCount(), buffers);
+        make(false);
+    }
 }
 
 TEST_F(GameSaveTest, TheDebuggerHearsOfSavesAndQueuedLoads) {

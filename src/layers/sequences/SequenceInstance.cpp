@@ -4,6 +4,7 @@
 #include "audio/Emitter.h"
 #include "audio/Voice.h"
 #include "core/instances/InstanceCommands.h"
+#include "layers/sequences/KeyframeKeys.h"
 #include "layers/sequences/Sequence.h"
 #include "layers/sequences/SequenceManager.h"
 #include "layers/sequences/SequencePathStack.h"
@@ -121,13 +122,14 @@ void WalkTracks(CSequenceBaseTrack* first, TrackType kind, VisitKeys& visitKeys)
     }
 }
 
-// Calls visit(key, hash) with each key of the track's own store whose asset is set, the keyframe
-// and the key pushed.
+// Calls visit(key, hash) with each key whose asset is set, the keyframe and the key pushed. The
+// keys are those the track's evaluation walks: a linked track's come from the end of its link, so
+// that the paths of the records are the paths the evaluation looks up.
 template <typename K, typename Visit>
 void ForEachPathKey(CSequenceBaseTrack* track, int32_t K::* asset, Visit&& visit) {
-    auto* store = static_cast<CKeyFrameStore<K>*>(track->GetKeyframeStore());
+    const IKeyframeStore* store = Track_GetKeyframeStore(track);
     for (int32_t i = 0; store && i < store->count; ++i) {
-        Keyframe<K>* keyframe = store->At(i);
+        Keyframe<K>* keyframe = KeyframeAt<K>(store, i);
         if (!keyframe) continue;
         SequencePathStack_Push(nullptr, keyframe);
         for (K* key : KeysWith(keyframe, asset)) {

@@ -114,6 +114,20 @@ TEST_F(TrackSounds, AKeyStartsItsVoiceWhenTheHeadReachesItAtTheHeadsTimeInsideIt
     }
 }
 
+// A track linked to another plays the keys at the end of its link, as it would its own.
+TEST_F(TrackSounds, ALinkedTrackPlaysTheKeysOfItsLink) {
+    CSequenceAudioTrack* keyed = AudioKey(PerSecond(60, SEQUENCE_LOOP, 60), 0, 60, 0);
+    CSequence* sequence = PerSecond(60, SEQUENCE_LOOP, 60);
+    auto* linked = static_cast<CSequenceAudioTrack*>(Track_Create(TRACK_AUDIO));
+    linked->AddTag(new TagLink(keyed->id));
+    AddTrack(sequence, linked);
+    CLayerSequenceElement* element = PlayFrom(sequence, 5);
+    SequenceSoundRecord* record = RecordOf(element);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(Audio_IsPlaying(record->voiceId));
+    EXPECT_EQ(InstanceOf(element)->activeTracks->soundIndex, record->voiceId);
+}
+
 TEST_F(TrackSounds, ALoopThatWrapsRestartsTheVoiceAtTheNewHead) {
     // Two frames a step: the head goes 57, 59, then wraps to 1.
     CSequence* sequence = PerSecond(60, SEQUENCE_LOOP, 120);

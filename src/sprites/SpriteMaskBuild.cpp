@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -216,15 +218,28 @@ void CSprite::ComputeBBox() {
         bboxLeft = bounds[0], bboxRight = bounds[1], bboxTop = bounds[2], bboxBottom = bounds[3];
         return;
     }
-    if (bboxMode != SPRITE_BBOX_AUTOMATIC || bitmaps.empty() || type != SPRITE_TYPE_BITMAP) return;
+    if (bboxMode != SPRITE_BBOX_AUTOMATIC || type != SPRITE_TYPE_BITMAP) return;
+    // A sprite that keeps no bitmaps (the data file's) reads its frames back for the box, up to the
+    // first that cannot be read, and lets them go again.
+    std::vector<std::unique_ptr<CBitmap32>> readBack;
+    if (bitmaps.empty()) {
+        for (int32_t frame = 0; frame < frameCount; ++frame) {
+            CBitmap32* bitmap = GenerateBitmapDataForFrame(frame);
+            if (!bitmap) break;
+            readBack.emplace_back(bitmap);
+        }
+        if (readBack.empty()) return;
+    }
     float box[4] = {float(width - 1), float(height - 1), 0, 0};
-    for (const CBitmap32* bitmap : bitmaps) {
-        if (!bitmap) continue;
+    const auto widen = [&box](const CBitmap32* bitmap) {
+        if (!bitmap) return;
         float* bounds = bitmap->GetOpaqueBounds();
         box[0] = std::min(box[0], bounds[0]), box[1] = std::min(box[1], bounds[1]);
         box[2] = std::max(box[2], bounds[2]), box[3] = std::max(box[3], bounds[3]);
         MemoryManager_Free(bounds);
-    }
+    };
+    for (const CBitmap32* bitmap : bitmaps) widen(bitmap);
+    for (const auto& bitmap : readBack) widen(bitmap.get());
     bboxLeft = box[0], bboxTop = box[1], bboxRight = box[2], bboxBottom = box[3];
 }
 

@@ -147,6 +147,19 @@ TEST_F(SpriteCopyDisplayTest, ACopyOfPageFramesReadsThemBackUntrimmedOrSharesAPa
     EXPECT_EQ(shared.pageEntries, floats->pageEntries) << "the copy draws from the source's page";
 }
 
+// A data-file sprite keeps no bitmaps: its automatic box reads its frames back from their page,
+// and keeps none of them.
+TEST_F(SpriteCopyDisplayTest, AnAutomaticBoxOfPageFramesComesFromTheirPixels) {
+    const std::unique_ptr<CSprite> sprite = PageSprite(SURFACE_RGBA8);
+    sprite->bboxMode = SPRITE_BBOX_FULL;
+    sprite->SetBBoxMode(SPRITE_BBOX_AUTOMATIC);
+    EXPECT_EQ(sprite->bboxLeft, 1);
+    EXPECT_EQ(sprite->bboxTop, 3);
+    EXPECT_EQ(sprite->bboxRight, 3);
+    EXPECT_EQ(sprite->bboxBottom, 4);
+    EXPECT_TRUE(sprite->bitmaps.empty());
+}
+
 // The 64 x 64 source is green on its left half and blue on its right.
 uint32_t Halves(int32_t x, int32_t) { return x < 32 ? kGreen : kBlue; }
 

@@ -5,12 +5,14 @@
 #include "core/objects/EventData.h"
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
+#include "core/services/Skeletons.h"
 #include "data/files/SavePaths.h"
 #include "data/structures/CDSMap.h"
 #include "data/structures/DSHandleTables.h"
 #include "graphics/textures/TextureLoadManager.h"
 #include "network/AsyncRequest.h"
 #include "platform/images/PngEncoder.h"
+#include "runtime/ReportCapture.h"
 #include "runtime/ValueBuilders.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/threads/JobManager.h"
@@ -177,6 +179,25 @@ TEST_F(SkeletonSpriteLoadTest, DataFileFilesAndRequestsPoseTheSameSkeleton) {
     }
     EXPECT_EQ(loadedStatus, (std::vector<double>{0, 0}));
     EXPECT_EQ(PosedBones(now), PosedBones(0));
+}
+
+// A skeleton sprite's atlas pages are made resident and evicted as a sprite's frames are; the
+// answer stays a refusal.
+TEST_F(SkeletonSpriteLoadTest, ResidencyReachesTheAtlasPagesOfASkeleton) {
+    const double sprite = AddSprite("sprite_add", "skel.json", {1, 0, 0, 0, 0}).real;
+    ASSERT_GE(sprite, 0);
+    const CSkeletonSprite* skeleton = Sprite_Get(int32_t(sprite))->skeleton.get();
+    std::vector<int32_t> pages;
+    ASSERT_TRUE(Skeleton_GetAtlasPageTextures(Sprite_Get(int32_t(sprite)), &pages));
+    ASSERT_EQ(int32_t(pages.size()), skeleton->GetAtlasPageCount());
+    for (size_t page = 0; page < pages.size(); ++page) {
+        EXPECT_GE(pages[page], 0);
+        EXPECT_EQ(pages[page], skeleton->GetAtlasPageTexture(int32_t(page)));
+    }
+    ReportCapture capture;
+    EXPECT_EQ(Real("sprite_flush", {sprite}), -1);
+    EXPECT_EQ(Real("sprite_prefetch", {sprite}), -1);
+    EXPECT_TRUE(capture.Lines().empty()) << "no page is missing its texture";
 }
 
 TEST_F(SkeletonSpriteLoadTest, ASkeletonWithoutItsAtlasEndsItsRequest) {

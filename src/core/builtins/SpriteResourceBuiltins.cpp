@@ -11,6 +11,8 @@
 #include "graphics/surfaces/SurfacePixels.h"
 #include "graphics/textures/TextureGroups.h"
 #include "graphics/textures/TextureResidency.h"
+#include "layers/sequences/Sequence.h"
+#include "layers/sequences/SpriteSequence.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -50,12 +52,22 @@ void sprite_get_name(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* 
 
 // The playback queries log a missing sprite. A sprite keeps its own speed: sequences that drive a
 // sprite's frames are not read from the data file yet.
-template <typename Field, Field CSprite::*kField>
+// The sequence that drives the sprite's frames, when one does: its speed is the sprite's.
+CSequence* DrivingSequence(const CSprite* sprite) {
+    CSequence* sequence = nullptr;
+    return SpriteSequence_FramesTrack(sprite, &sequence) ? sequence : nullptr;
+}
+
+template <typename T, T CSprite::* kSpriteField, T CSequence::* kSequenceField>
 void GetPlayback(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     const int32_t index = Value_GetArgInt32(args, 0);
     const CSprite* sprite = Sprite_Get(index);
-    if (!sprite) g_DebugConsole->Output("Sprite id %d not found\n", index);
-    Value_SetReal(&result, sprite ? double(sprite->*kField) : -1);
+    if (!sprite) {
+        g_DebugConsole->Output("Sprite id %d not found\n", index);
+        return Value_SetReal(&result, -1);
+    }
+    const CSequence* driving = DrivingSequence(sprite);
+    Value_SetReal(&result, driving ? double(driving->*kSequenceField) : double(sprite->*kSpriteField));
 }
 
 void sprite_set_speed(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
@@ -63,6 +75,10 @@ void sprite_set_speed(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) 
     if (!sprite) return;
     sprite->playbackSpeed = Value_GetArgFloat(args, 1);
     sprite->playbackSpeedType = Value_GetArgInt32(args, 2);
+    if (CSequence* driving = DrivingSequence(sprite)) {
+        driving->playbackSpeed = sprite->playbackSpeed;
+        driving->playbackSpeedType = sprite->playbackSpeedType;
+    }
 }
 
 // Box and origin: each change reaches the instances that show the sprite.
@@ -520,8 +536,8 @@ constexpr BuiltinFunctionRecord kSpriteBuiltins[] = {
 
 constexpr BuiltinFunctionRecord kSpriteSpeedBuiltins[] = {
     {"sprite_set_speed", sprite_set_speed, 3},
-    {"sprite_get_speed_type", GetPlayback<int32_t, &CSprite::playbackSpeedType>, 1},
-    {"sprite_get_speed", GetPlayback<float, &CSprite::playbackSpeed>, 1},
+    {"sprite_get_speed_type", GetPlayback<int32_t, &CSprite::playbackSpeedType, &CSequence::playbackSpeedType>, 1},
+    {"sprite_get_speed", GetPlayback<float, &CSprite::playbackSpeed, &CSequence::playbackSpeed>, 1},
 };
 
 }  // namespace

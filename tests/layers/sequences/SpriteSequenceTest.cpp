@@ -2,14 +2,18 @@
 // sequence's sprite-frames track.
 #include "SequencePlaybackSupport.h"
 
+#include "core/builtins/ResourceBuiltins.h"
 #include "core/instances/InstanceCommands.h"
 #include "core/instances/InstanceSprite.h"
 #include "layers/sequences/SpriteSequence.h"
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/interpreter/StackItems.h"
 #include "sprites/Sprite.h"
 #include "sprites/SpriteTable.h"
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,6 +59,30 @@ TEST_F(SpriteSequence, AnInstanceShowsTheFramesOfTheTrack) {
     instance->AdvanceImage();
     EXPECT_EQ(instance->sequencePosition, 2.0f) << "the head moves to the third keyframe";
     EXPECT_EQ(instance->imageIndex, 2.0f);
+}
+
+// The speed builtins read and write the speed of the sequence that drives the sprite.
+TEST_F(SpriteSequence, TheSpeedBuiltinsReachTheDrivingSequence) {
+    const auto call = [](const char* name, std::vector<double> reals) {
+        for (const BuiltinFunctionRecord& record : Resource_SpriteSpeedBuiltins) {
+            if (std::string_view(record.name) != name) continue;
+            std::vector<RValue> args(reals.size());
+            for (size_t i = 0; i < reals.size(); ++i) Value_InitReal(&args[i], reals[i]);
+            RValue result = VM_Undefined();
+            record.function(result, nullptr, nullptr, int(args.size()), args.data());
+            return result.real;
+        }
+        ADD_FAILURE() << name;
+        return 0.0;
+    };
+    auto* sequence = static_cast<CSequence*>(Sprite_Get(sprite_)->sequence);
+    sequence->playbackSpeed = 24;
+    EXPECT_EQ(call("sprite_get_speed", {double(sprite_)}), 24) << "the sequence's, not the sprite's 1";
+    EXPECT_EQ(call("sprite_get_speed_type", {double(sprite_)}), 1);
+    call("sprite_set_speed", {double(sprite_), 12, 0});
+    EXPECT_EQ(sequence->playbackSpeed, 12);
+    EXPECT_EQ(sequence->playbackSpeedType, 0);
+    EXPECT_EQ(Sprite_Get(sprite_)->playbackSpeed, 12);
 }
 
 TEST_F(SpriteSequence, ChangingTheSpriteStartsAtTheFirstKeyframe) {

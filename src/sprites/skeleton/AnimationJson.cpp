@@ -300,8 +300,8 @@ bool Reader::ReadDrawOrder(json_object* map, const SkeletonData& data, Animation
         std::vector<std::pair<int32_t, int32_t>> offsets;
         json_object* list = Member(key, "offsets", json_type_array);
         if (Failed()) return false;
-        Scope offsetsAt(*this, ".offsets");
         for (size_t i = 0, count = list ? json_object_array_length(list) : 0; i < count; ++i) {
+            Scope offsetsAt(*this, ".offsets");
             json_object* offset = ObjectAt(list, i, "an offset");
             if (!offset) return false;
             Scope entry(*this, i);

@@ -390,6 +390,10 @@ bool Reader::ReadVertices(json_object* map, Attachment* attachment, size_t verte
         return true;
     }
     Scope at(*this, ".vertices");
+    // A weighted vertex takes five values at least: fewer is a list that fits no reading.
+    if (values.size() < vertexCount * 5)
+        return Fail("holds " + std::to_string(values.size()) + " values, not the " + std::to_string(vertexCount * 2) +
+                    " of " + std::to_string(vertexCount) + " vertices nor weighted runs for them");
     size_t i = 0;
     for (size_t vertex = 0; vertex < vertexCount; ++vertex) {
         Scope entry(*this, i);
@@ -654,13 +658,14 @@ std::unique_ptr<SkeletonData> SkeletonJson::ReadSkeletonData(const char* text, s
     // A text that stops short of a whole value, or goes on after it, is not a skeleton.
     const json_tokener_error parseError = json_tokener_get_error(tokener);
     size_t end = json_tokener_get_parse_end(tokener);
-    while (end < length && std::strchr(" \t\r\n", text[end])) ++end;
+    while (end < length && text[end] != 0 && std::strchr(" \t\r\n", text[end])) ++end;
     json_tokener_free(tokener);
     if (!root || parseError != json_tokener_success || end != length) {
         json_object_put(root);
         error_ = where + "Invalid JSON at byte " + std::to_string(end) + ": " +
-                 (parseError == json_tokener_success ? "unexpected text after the skeleton"
-                                                     : json_tokener_error_desc(parseError));
+                 (parseError == json_tokener_success    ? "unexpected text after the skeleton"
+                  : parseError == json_tokener_continue ? "the text ends before the skeleton does"
+                                                        : json_tokener_error_desc(parseError));
         return nullptr;
     }
     auto data = std::make_unique<SkeletonData>();

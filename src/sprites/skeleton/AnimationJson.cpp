@@ -126,7 +126,7 @@ bool Reader::ReadBoneTimelines(json_object* map, const SkeletonData& data, Anima
     Scope at(*this, ".bones");
     json_object_object_foreach(bones, boneName, timelines) {
         Scope boneAt(*this, std::string(".") + boneName);
-        const BoneData* bone = data.FindBone(boneName);
+        const BoneData* bone = FindBone(data, boneName);
         if (!bone) return Fail(std::string("animation target not found: ") + boneName);
         if (!json_object_is_type(timelines, json_type_object)) return Fail("the timelines are not an object");
         json_object_object_foreach(timelines, propertyName, keys) {
@@ -152,7 +152,7 @@ bool Reader::ReadSlotTimelines(json_object* map, const SkeletonData& data, Anima
     Scope at(*this, ".slots");
     json_object_object_foreach(slots, slotName, timelines) {
         Scope slotAt(*this, std::string(".") + slotName);
-        const SlotData* slot = data.FindSlot(slotName);
+        const SlotData* slot = FindSlot(data, slotName);
         if (!slot) return Fail(std::string("animation target not found: ") + slotName);
         if (!json_object_is_type(timelines, json_type_object)) return Fail("the timelines are not an object");
         json_object_object_foreach(timelines, propertyName, keys) {
@@ -258,7 +258,7 @@ bool Reader::ReadDeformTimelines(json_object* map, const SkeletonData& data, Ani
         if (!json_object_is_type(slots, json_type_object)) return Fail("the slots are not an object");
         json_object_object_foreach(slots, slotName, attachments) {
             Scope slotAt(*this, std::string(".") + slotName);
-            const SlotData* slot = data.FindSlot(slotName);
+            const SlotData* slot = FindSlot(data, slotName);
             if (!slot) return Fail(std::string("slot not found: ") + slotName);
             if (!json_object_is_type(attachments, json_type_object)) return Fail("the attachments are not an object");
             json_object_object_foreach(attachments, attachmentName, keys) {
@@ -306,13 +306,13 @@ bool Reader::ReadDrawOrder(json_object* map, const SkeletonData& data, Animation
             if (!offset) return false;
             Scope entry(*this, i);
             const std::string slotName = Text(offset, "slot", "");
-            const SlotData* slot = data.FindSlot(slotName);
+            const SlotData* slot = FindSlot(data, slotName);
             if (!slot) return Failed() ? false : FailAt("slot", "slot not found: " + slotName);
             const int64_t most = int64_t(data.slots.size());
             offsets.emplace_back(slot->index, Integer(offset, "offset", 0, -most, most));
             if (Failed()) return false;
         }
-        if (!DrawOrderFromOffsets(offsets, data.slots.size(), &order))
+        if (!offsets.empty() && !DrawOrderFromOffsets(offsets, data.slots.size(), &order))
             return Fail("the offsets are not in slot order, move a slot off the list or put two in one place");
         timeline.drawOrders.push_back(std::move(offsets));
         return true;

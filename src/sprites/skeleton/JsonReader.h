@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace skeleton {
@@ -65,6 +66,9 @@ public:
     bool ReadNumbers(json_object* object, const char* key, std::vector<float>* out);
     // Each entry of a list, which must be an object; null with a failure otherwise.
     json_object* ObjectAt(json_object* list, size_t i, const char* what);
+    // Bones and slots by name, through an index kept as they are read (a file refers to them often).
+    const BoneData* FindBone(const SkeletonData& data, const std::string& name) const;
+    const SlotData* FindSlot(const SkeletonData& data, const std::string& name) const;
 
 private:
     bool ReadBones(json_object* root, SkeletonData& data);
@@ -93,6 +97,7 @@ private:
 
     AtlasAttachmentLoader& loader_;
     std::vector<std::string> path_;
+    std::unordered_map<std::string, int32_t> bones_, slots_;
 };
 
 }  // namespace json_reader

@@ -189,6 +189,16 @@ json_object* Reader::ObjectAt(json_object* list, size_t i, const char* what) {
     return nullptr;
 }
 
+const BoneData* Reader::FindBone(const SkeletonData& data, const std::string& name) const {
+    const auto found = bones_.find(name);
+    return found == bones_.end() ? nullptr : &data.bones[size_t(found->second)];
+}
+
+const SlotData* Reader::FindSlot(const SkeletonData& data, const std::string& name) const {
+    const auto found = slots_.find(name);
+    return found == slots_.end() ? nullptr : &data.slots[size_t(found->second)];
+}
+
 bool Reader::ReadBones(json_object* root, SkeletonData& data) {
     json_object* list = Member(root, "bones", json_type_array);
     if (!list) return !Failed();
@@ -239,6 +249,7 @@ bool Reader::ReadBones(json_object* root, SkeletonData& data) {
         bone.transformMode = TransformMode(Named(map, "transform", kTransformModes, std::size(kTransformModes), 0));
         bone.skinRequired = Flag(map, "skin", false);
         if (Failed()) return false;
+        bones_.emplace(bone.name, bone.index);
         data.bones.push_back(std::move(bone));
     }
     return true;
@@ -258,9 +269,9 @@ bool Reader::ReadSlots(json_object* root, SkeletonData& data) {
         slot.name = Text(map, "name", "");
         slot.index = int32_t(i);
         if (slot.name.empty()) return Failed() ? false : Fail("a slot has no name");
-        if (data.FindSlot(slot.name)) return FailAt("name", "another slot has the name \"" + slot.name + "\"");
+        if (FindSlot(data, slot.name)) return FailAt("name", "another slot has the name \"" + slot.name + "\"");
         const std::string boneName = Text(map, "bone", "");
-        const BoneData* bone = data.FindBone(boneName);
+        const BoneData* bone = FindBone(data, boneName);
         if (!bone) return Failed() ? false : FailAt("bone", "slot bone not found: " + boneName);
         slot.bone = bone->index;
         slot.colour = ReadColour(map, "color", slot.colour, true);
@@ -269,6 +280,7 @@ bool Reader::ReadSlots(json_object* root, SkeletonData& data) {
         slot.attachmentName = Text(map, "attachment", "");
         slot.blendMode = BlendMode(Named(map, "blend", kBlendModes, std::size(kBlendModes), 0));
         if (Failed()) return false;
+        slots_.emplace(slot.name, slot.index);
         data.slots.push_back(std::move(slot));
     }
     return true;
@@ -287,7 +299,7 @@ bool Reader::ReadConstraintBase(json_object* map, const SkeletonData& data, Cons
         json_object* name = json_object_array_get_idx(bones, i);
         Scope entry(*this, i);
         if (!json_object_is_type(name, json_type_string)) return Fail("a bone name is not text");
-        const BoneData* bone = data.FindBone(json_object_get_string(name));
+        const BoneData* bone = FindBone(data, json_object_get_string(name));
         if (!bone) return Fail(std::string("constraint bone not found: ") + json_object_get_string(name));
         if (std::find(constraint->bones.begin(), constraint->bones.end(), bone->index) != constraint->bones.end())
             return Fail("the bone is listed twice");
@@ -300,7 +312,7 @@ bool Reader::ReadConstraints(json_object* root, SkeletonData& data) {
     // A bone target: found, and not one of the bones it moves.
     const auto boneTarget = [&](json_object* map, const ConstraintData& constraint, int32_t* target) {
         const std::string name = Text(map, "target", "");
-        const BoneData* bone = data.FindBone(name);
+        const BoneData* bone = FindBone(data, name);
         if (!bone) return Failed() ? false : FailAt("target", "target bone not found: " + name);
         if (std::find(constraint.bones.begin(), constraint.bones.end(), bone->index) != constraint.bones.end())
             return FailAt("target", "the target is one of the bones it moves");
@@ -361,7 +373,7 @@ bool Reader::ReadConstraints(json_object* root, SkeletonData& data) {
         if (!ReadConstraintBase(map, data, &constraint)) return false;
         if (IndexByName(data.pathConstraints, constraint.name) >= 0) return FailAt("name", "the name is taken");
         const std::string target = Text(map, "target", "");
-        const SlotData* slot = data.FindSlot(target);
+        const SlotData* slot = FindSlot(data, target);
         if (!slot) return Failed() ? false : FailAt("target", "target slot not found: " + target);
         constraint.target = slot->index;
         constraint.positionMode =
@@ -487,7 +499,7 @@ AttachmentRef Reader::ReadAttachment(json_object* map, Skin* skin, const std::st
     if (type == ATTACHMENT_CLIPPING) {
         const std::string end = Text(map, "end", "");
         if (!end.empty()) {
-            const SlotData* slot = data.FindSlot(end);
+            const SlotData* slot = FindSlot(data, end);
             if (!slot) {
                 FailAt("end", "clipping end slot not found: " + end);
                 return nullptr;
@@ -567,7 +579,7 @@ bool Reader::ReadSkins(json_object* root, SkeletonData& data) {
         Scope attachmentsAt(*this, ".attachments");
         json_object_object_foreach(slots, slotName, attachments) {
             Scope slotAt(*this, std::string(".") + slotName);
-            const SlotData* slot = data.FindSlot(slotName);
+            const SlotData* slot = FindSlot(data, slotName);
             if (!slot) return Fail(std::string("skin slot not found: ") + slotName);
             if (!json_object_is_type(attachments, json_type_object)) return Fail("the slot's attachments are not an object");
             json_object_object_foreach(attachments, attachmentName, attachmentMap) {

@@ -375,4 +375,23 @@ TEST_F(SkeletonFormatTest, SkinsTurnTheirBonesAndConstraintsOn) {
     EXPECT_NEAR(pose.FindBone("arm")->WorldRotationX(), 90, 1e-3);
 }
 
+// A long chain of bones (a file can hold one) whose first link a constraint moves toward its last:
+// ordering the update walks the whole chain both ways.
+TEST_F(SkeletonFormatTest, ADeepChainOfBonesIsOrderedWithoutDeepCalls) {
+    constexpr int kBones = 100000;
+    std::string text = R"({"bones": [{"name": "b0"})";
+    for (int i = 1; i <= kBones; ++i)
+        text += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) + R"(", "x": 1})";
+    text += R"(], "transform": [{"name": "pull", "bones": ["b1"], "target": "b)" + std::to_string(kBones) +
+            R"(", "rotateMix": 0, "translateMix": 0.5, "scaleMix": 0, "shearMix": 0}]})";
+    std::unique_ptr<SkeletonData> data = Load(text);
+    ASSERT_NE(data, nullptr);
+    Skeleton pose(*data);
+    pose.UpdateWorldTransform();
+    // b1 goes half way to where the chain ended before the move, and the chain follows it.
+    const float moved = 1 + (kBones - 1) * 0.5f;
+    EXPECT_FLOAT_EQ(pose.bones[1].worldX, moved);
+    EXPECT_FLOAT_EQ(pose.bones[kBones].worldX, moved + kBones - 1);
+}
+
 }  // namespace

@@ -148,6 +148,9 @@ Skeleton::Skeleton(const SkeletonData& skeletonData) : data(skeletonData) {
     bones.reserve(data.bones.size());
     for (const BoneData& bone : data.bones)
         bones.emplace_back(bone, bone.parent >= 0 ? &bones[size_t(bone.parent)] : nullptr);
+    children_.resize(bones.size());
+    for (const BoneData& bone : data.bones)
+        if (bone.parent >= 0) children_[size_t(bone.parent)].push_back(bone.index);
     slots.resize(data.slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         slots[i].data = &data.slots[i];
@@ -235,20 +238,31 @@ bool Lists(const Skin* skin, const std::vector<int32_t> Skin::*list, int32_t ind
 
 }  // namespace
 
+// The bone after its ancestors that are not yet in the cache. Deep chains come from files: the
+// walk is a loop, not a recursion.
 void Skeleton::SortBone(Bone* bone, std::vector<uint8_t>& sorted) {
-    const auto index = size_t(bone->data->index);
-    if (sorted[index] || !bone->active) return;
-    if (bone->parent) SortBone(bone->parent, sorted);
-    updateCache_.push_back({0, int32_t(index)});
-    sorted[index] = 1;
+    sortChain_.clear();
+    for (Bone* each = bone; each && !sorted[size_t(each->data->index)]; each = each->parent) {
+        if (!each->active) return;
+        sortChain_.push_back(each);
+    }
+    for (auto it = sortChain_.rbegin(); it != sortChain_.rend(); ++it) {
+        updateCache_.push_back({0, (*it)->data->index});
+        sorted[size_t((*it)->data->index)] = 1;
+    }
 }
 
 // The bones below `parent` are to be posed again: they come after the constraint that moved it.
 void Skeleton::SortReset(int32_t parent, std::vector<uint8_t>& sorted) {
-    for (const Bone& bone : bones) {
-        if (bone.data->parent != parent || !sorted[size_t(bone.data->index)]) continue;
-        sorted[size_t(bone.data->index)] = 0;
-        SortReset(bone.data->index, sorted);
+    std::vector<int32_t> pending{parent};
+    while (!pending.empty()) {
+        const auto bone = size_t(pending.back());
+        pending.pop_back();
+        for (const int32_t child : children_[bone]) {
+            if (!sorted[size_t(child)]) continue;
+            sorted[size_t(child)] = 0;
+            pending.push_back(child);
+        }
     }
 }
 
@@ -310,13 +324,15 @@ void Skeleton::UpdateCache() {
             const int32_t slot = constraint.target->data->index;
             read.push_back(constraint.target->bone);
             // A weighted path follows the bones it is weighted to, whichever skin shows it.
-            for (const auto& owner : data.skins)
-                for (const Skin::Entry& entry : owner->Entries())
-                    if (entry.slot == slot && entry.attachment->type == ATTACHMENT_PATH)
-                        for (size_t v = 0; v < entry.attachment->bones.size();) {
-                            const auto n = size_t(entry.attachment->bones[v++]);
-                            for (size_t k = 0; k < n; ++k) read.push_back(&bones[size_t(entry.attachment->bones[v++])]);
-                        }
+            for (const auto& owner : data.skins) {
+                owner->EachAttachmentOf(slot, [&](const Attachment& attachment) {
+                    if (attachment.type != ATTACHMENT_PATH) return;
+                    for (size_t v = 0; v < attachment.bones.size();) {
+                        const auto n = size_t(attachment.bones[v++]);
+                        for (size_t k = 0; k < n; ++k) read.push_back(&bones[size_t(attachment.bones[v++])]);
+                    }
+                });
+            }
             moved = &constraint.bones;
         }
         for (Bone* bone : read) SortBone(bone, sorted);

@@ -118,6 +118,8 @@ private:
     void SortReset(int32_t parent, std::vector<uint8_t>& sorted);
 
     std::vector<Step> updateCache_;
+    std::vector<std::vector<int32_t>> children_;  // per bone, the bones whose parent it is
+    std::vector<Bone*> sortChain_;                // SortBone's scratch
     const Skin* cachedSkin_ = nullptr;
     bool cacheValid_ = false;
 };

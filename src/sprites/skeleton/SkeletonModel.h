@@ -118,6 +118,13 @@ public:
     };
     // Entries in (slot, name) order.
     std::vector<Entry> Entries() const;
+    // Calls visit(attachment) for each attachment of one slot, in name order.
+    template <typename Visit>
+    void EachAttachmentOf(int32_t slot, Visit visit) const {
+        for (auto it = attachments_.lower_bound({slot, std::string()}); it != attachments_.end() && it->first.first == slot;
+             ++it)
+            visit(*it->second);
+    }
 
     // The skin-required bones and constraints this skin turns on (indices into the data's lists).
     std::vector<int32_t> bones, ikConstraints, transformConstraints, pathConstraints;

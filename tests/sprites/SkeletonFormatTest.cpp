@@ -347,6 +347,41 @@ TEST_F(SkeletonFormatTest, TransformConstraintsMixTowardTheirTarget) {
     }
 }
 
+// A constraint sets world transforms directly; the local values read back from one must give the
+// same world transform again, whatever the turn, scale, flip and shear of the bone and its parent.
+TEST_F(SkeletonFormatTest, LocalValuesReadBackFromAWorldTransformRebuildIt) {
+    const struct {
+        const char* name;
+        float rotation, scaleX, scaleY, shearY;
+        bool yDown;
+    } cases[] = {
+        {"turned", 30, 1, 1, 0, false},
+        {"scaled unevenly", -120, 2, 0.5f, 0, false},
+        {"flipped", 75, 1.5f, -0.5f, 0, false},
+        {"sheared", 10, 1, 2, 20, false},
+        {"on a y-down screen", 200, 0.75f, 1.25f, -15, true},
+    };
+    std::unique_ptr<SkeletonData> data = Load(R"({"bones": [{"name": "root", "rotation": 40, "scaleX": 1.5},
+        {"name": "bone", "parent": "root", "x": 3, "y": -2}]})");
+    ASSERT_NE(data, nullptr);
+    for (const auto& c : cases) {
+        Bone::SetYDown(c.yDown);
+        Skeleton pose(*data);
+        Bone& bone = *pose.FindBone("bone");
+        bone.rotation = c.rotation, bone.scaleX = c.scaleX, bone.scaleY = c.scaleY, bone.shearY = c.shearY;
+        pose.UpdateWorldTransform();
+        const float world[6] = {bone.a, bone.b, bone.c, bone.d, bone.worldX, bone.worldY};
+        bone.appliedValid = false;
+        bone.UpdateAppliedTransform(pose);
+        bone.UpdateWorldTransformWith(pose, bone.ax, bone.ay, bone.arotation, bone.ascaleX, bone.ascaleY, bone.ashearX,
+                                      bone.ashearY);
+        const float again[6] = {bone.a, bone.b, bone.c, bone.d, bone.worldX, bone.worldY};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(again[i], world[i], 1e-4) << c.name << " " << i;
+        EXPECT_NEAR(bone.ax, 3, 1e-4) << c.name;
+        EXPECT_NEAR(bone.ay, -2, 1e-4) << c.name;
+    }
+}
+
 // A bone and an IK constraint that only the skin "armed" turns on.
 TEST_F(SkeletonFormatTest, SkinsTurnTheirBonesAndConstraintsOn) {
     std::unique_ptr<SkeletonData> data = Load(R"({

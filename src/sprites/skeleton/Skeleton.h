@@ -14,7 +14,10 @@ namespace skeleton {
 
 class Bone {
 public:
-    Bone(const BoneData& boneData, Bone* parentBone) : data(&boneData), parent(parentBone) { SetToSetupPose(); }
+    Bone(const BoneData& boneData, Bone* parentBone) : data(&boneData), parent(parentBone) {
+        SetToSetupPose();
+        ax = x, ay = y, arotation = rotation, ascaleX = scaleX, ascaleY = scaleY, ashearX = shearX, ashearY = shearY;
+    }
 
     // Whether the y axis points down the screen; the host turns it on before posing and drawing.
     static void SetYDown(bool yDown);

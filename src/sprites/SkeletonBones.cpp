@@ -76,6 +76,9 @@ bool CSkeletonInstance::GetBoneState(const std::string& name, int32_t mapIndex) 
     CDS_Map* map = nullptr;
     if (!BoneAndMap(skeleton.get(), name, mapIndex, &bone, &map)) return false;
     map->Clear();
+    // The applied rotation is the one the pose ended with, constraints included: read back from
+    // the world transform where a constraint set that directly.
+    if (!bone->appliedValid) bone->UpdateAppliedTransform(*skeleton);
     const std::pair<const char*, float> numbers[] = {
         {"x", bone->x},
         {"y", bone->y},
@@ -88,8 +91,7 @@ bool CSkeletonInstance::GetBoneState(const std::string& name, int32_t mapIndex) 
         {"worldAngleY", bone->WorldRotationY()},
         {"worldScaleX", bone->WorldScaleX()},
         {"worldScaleY", bone->WorldScaleY()},
-        // No constraint changes a pose after it is applied, so the applied rotation is the local one.
-        {"appliedAngle", bone->rotation},
+        {"appliedAngle", bone->arotation},
     };
     for (const auto& [key, value] : numbers) map->AddKeyValue(key, value, nullptr);
     if (bone->parent) map->AddKeyValue("parent", 0, bone->parent->data->name.c_str());

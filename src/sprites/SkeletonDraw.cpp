@@ -183,7 +183,8 @@ void CSkeletonSprite::DrawSkeleton(const skeleton::Skeleton& skel, int32_t colou
     const float c = float(std::cos(a)), s = float(std::sin(a));
     const float z = GR_Depth;
     for (const skeleton::Slot* slot : skel.drawOrder) {
-        const skeleton::Attachment* attachment = slot->attachment;
+        // A slot whose bone needs a skin that is not set shows nothing.
+        const skeleton::Attachment* attachment = slot->bone->active ? slot->attachment : nullptr;
         if (!attachment) {
             if (clipper) clipper->ClipEnd(*slot);
             continue;

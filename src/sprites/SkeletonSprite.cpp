@@ -225,7 +225,7 @@ void CSkeletonSprite::LoadFilesNow(const std::string& folder, const std::string&
                 g_DebugConsole->Output("First page name: %s, size: %d, %d\n", page.name.c_str(), page.width, page.height);
             }
             json = std::make_unique<skeleton::SkeletonJson>(atlas.get());
-            data = json->ReadSkeletonData(jsonText, size_t(jsonSize));
+            data = json->ReadSkeletonData(jsonText, size_t(jsonSize), folder + base + ".json");
             if (!data)
                 g_DebugConsole->Output("Error: %s\n", json->Error().c_str());
             else if (data->defaultSkin)

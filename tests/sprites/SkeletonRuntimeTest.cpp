@@ -76,51 +76,114 @@ TEST_F(SkeletonRuntimeTest, ADamagedAtlasIsRefused) {
     EXPECT_NE(ParseAtlas(""), nullptr) << "an empty atlas has no pages";
 }
 
-TEST_F(SkeletonRuntimeTest, EveryReferenceAndIndexOfTheDataIsChecked) {
+// A damaged file is refused whole, its error naming the file, the JSON path of the fault and
+// what is wrong with it.
+TEST_F(SkeletonRuntimeTest, AMalformedFileIsRefusedWithItsPathAndFault) {
     const std::string regions = "page: p.png\nsize: 8,8\nregion: r\nxy: 0,0\nsize: 8,8\n";
+    // A bone "a" with a slot "s" on it, then whatever the case adds.
+    const auto withSlot = [](const std::string& more) {
+        return R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}])" + more + "}";
+    };
+    const auto withMesh = [&](const std::string& mesh, const std::string& more = "") {
+        return withSlot(R"(, "skins": [{"name": "default", "attachments": {"s": {"r": {"type": "mesh", )" + mesh +
+                        "}}}}]" + more);
+    };
+    const std::string triangle = R"("uvs": [0, 0, 1, 0, 1, 1], "vertices": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2])";
+    const auto rotateKey = [](const std::string& key) {
+        return R"({"bones": [{"name": "a"}], "animations": [{"name": "n", "bones": {"a": {"rotate": [)" + key + "]}}}]}";
+    };
     const struct {
         const char* name;
         std::string json;
-        const char* error;  // part of the reader's error
+        const char* error;  // the reader's error after the file name
     } cases[] = {
-        {"not JSON", "{\"bones\": [", "Invalid JSON"},
-        {"text after the skeleton", "{} {}", "after the skeleton"},
+        {"cut short", R"({"bones": [{"name": "a")", "Invalid JSON at byte 23: the text ends before the skeleton does"},
+        {"text after the skeleton", "{} {}", "Invalid JSON at byte 3: unexpected text after the skeleton"},
+        {"not an object", "[]", "$: the skeleton is not an object"},
+        {"bones that are no list", R"({"bones": {"name": "a"}})", "$.bones: has the wrong type: a list expected"},
+        {"a bone that is no object", R"({"bones": [3]})", "$.bones[0]: a bone is not an object"},
+        {"a name that is a number", R"({"bones": [{"name": 3}]})", "$.bones[0].name: has the wrong type: text expected"},
+        {"a number that is text", R"({"bones": [{"name": "a", "x": "1"}]})", "$.bones[0].x: is not a number"},
+        {"a number beyond a float", R"({"bones": [{"name": "a", "x": 1e39}]})", "$.bones[0].x: is out of range"},
+        {"a flag that is a number", R"({"bones": [{"name": "a", "skin": 1}]})",
+         "$.bones[0].skin: has the wrong type: a flag expected"},
+        {"two bones of one name", R"({"bones": [{"name": "a"}, {"name": "a"}]})",
+         "$.bones[1].name: another bone has the name \"a\""},
+        {"a missing parent", R"({"bones": [{"name": "a", "parent": "x"}]})", "$.bones[0].parent: parent bone not found: x"},
         {"a parent listed after its child", R"({"bones": [{"name": "a", "parent": "b"}, {"name": "b"}]})",
-         "parent bone not found: b"},
+         "$.bones[0].parent: parent bone b is listed after its child"},
+        {"a bone its own parent", R"({"bones": [{"name": "a", "parent": "a"}]})",
+         "$.bones[0].parent: the bone is its own ancestor (a cycle through a)"},
+        {"a cycle of bones", R"({"bones": [{"name": "a", "parent": "c"}, {"name": "b", "parent": "a"}, {"name": "c", "parent": "b"}]})",
+         "$.bones[0].parent: the bone is its own ancestor (a cycle through c)"},
         {"a slot on no bone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "x"}]})",
-         "slot bone not found: x"},
+         "$.slots[0].bone: slot bone not found: x"},
+        {"a bad colour", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "ff00"}]})", "$.slots[0].color: bad colour \"ff00\""},
+        {"a constraint naming a missing bone", withSlot(R"(, "ik": [{"name": "k", "bones": ["x"], "target": "a"}])"),
+         "$.ik[0].bones[0]: constraint bone not found: x"},
+        {"a constraint with a missing target", withSlot(R"(, "transform": [{"name": "k", "bones": ["a"], "target": "y"}])"),
+         "$.transform[0].target: target bone not found: y"},
+        {"a constraint targeting its own bone", withSlot(R"(, "ik": [{"name": "k", "bones": ["a"], "target": "a"}])"),
+         "$.ik[0].target: the target is one of the bones it moves"},
+        {"an IK pair that is not parent and child",
+         R"({"bones": [{"name": "a"}, {"name": "b"}, {"name": "t"}], "ik": [{"name": "k", "bones": ["a", "b"], "target": "t"}]})",
+         "$.ik[0].bones: the second bone is not a child of the first"},
+        {"a path on a missing slot", withSlot(R"(, "path": [{"name": "k", "bones": ["a"], "target": "x"}])"),
+         "$.path[0].target: target slot not found: x"},
+        {"an unknown rotate mode", withSlot(R"(, "path": [{"name": "k", "bones": ["a"], "target": "s", "rotateMode": "spin"}])"),
+         "$.path[0].rotateMode: unknown value \"spin\""},
         {"a skin entry for no slot", R"({"skins": [{"name": "k", "attachments": {"s": {"r": {}}}}]})",
-         "skin slot not found: s"},
-        {"a region missing from the atlas",
-         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
-             "skins": [{"name": "k", "attachments": {"s": {"q": {}}}}]})",
-         "Region not found in atlas: q"},
-        {"a triangle beyond the vertices",
-         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
-             "skins": [{"name": "k", "attachments": {"s": {"r": {"type": "mesh", "vertices": [0, 0, 1, 0, 1, 1],
-             "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 3]}}}}]})",
-         "triangle index outside"},
-        {"uvs that do not pair with the vertices",
-         R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}],
-             "skins": [{"name": "k", "attachments": {"s": {"r": {"type": "mesh", "vertices": [0, 0, 1, 0, 1, 1],
-             "uvs": [0, 0], "triangles": [0, 1, 2]}}}}]})",
-         "one uv pair per vertex"},
+         "$.skins[0].attachments.s: skin slot not found: s"},
+        {"a skin turning on a missing constraint", withSlot(R"(, "skins": [{"name": "k", "ik": ["nope"]}])"),
+         "$.skins[0].ik[0]: not found: nope"},
+        {"a region missing from the atlas", withSlot(R"(, "skins": [{"name": "k", "attachments": {"s": {"q": {}}}}])"),
+         "$.skins[0].attachments.s.q: Region not found in atlas: q (region attachment: q)"},
+        {"a triangle beyond the vertices", withMesh(R"("uvs": [0, 0, 1, 0, 1, 1], "vertices": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 3])"),
+         "$.skins[0].attachments.s.r.triangles[2]: a triangle index outside the mesh's 3 vertices"},
+        {"vertices that do not pair with the uvs", withMesh(R"("uvs": [0, 0, 1, 0, 1, 1], "vertices": [0, 0], "triangles": [0, 1, 2])"),
+         "$.skins[0].attachments.s.r.vertices: holds 2 values, not the 6 of 3 vertices nor weighted runs for them"},
+        {"a weight on a missing bone", withMesh(R"("uvs": [0, 0], "vertices": [1, 7, 0, 0, 1], "triangles": [])"),
+         "$.skins[0].attachments.s.r.vertices[0]: a weighted vertex names no bone"},
+        {"weights for more bones than listed", withMesh(R"("uvs": [0, 0], "vertices": [2, 0, 0, 0, 1], "triangles": [])"),
+         "$.skins[0].attachments.s.r.vertices[0]: a vertex's bone count is not a whole number of bones the list holds"},
+        {"weighted values left over", withMesh(R"("uvs": [0, 0], "vertices": [1, 0, 0, 0, 1, 5], "triangles": [])"),
+         "$.skins[0].attachments.s.r.vertices: more vertex values than the attachment's vertices take"},
+        {"a path too short", withSlot(R"(, "skins": [{"name": "k", "attachments": {"s": {"p": {"type": "path", "vertices": [0, 0, 1, 1, 2, 2], "lengths": [1]}}}}])"),
+         "$.skins[0].attachments.s.p.vertexCount: a path's vertices are in, point and out handles of two points or more"},
         {"a timeline on no bone", R"({"animations": [{"name": "n", "bones": {"x": {"rotate": []}}}]})",
-         "animation target not found: x"},
+         "$.animations[0].bones.x: animation target not found: x"},
         {"a timeline on no slot", R"({"animations": [{"name": "n", "slots": {"x": {"color": []}}}]})",
-         "animation target not found: x"},
+         "$.animations[0].slots.x: animation target not found: x"},
+        {"an unknown timeline", R"({"bones": [{"name": "a"}], "animations": [{"name": "n", "bones": {"a": {"spin": []}}}]})",
+         "$.animations[0].bones.a.spin: unknown timeline: spin"},
+        {"a timeline of a missing constraint", R"({"animations": [{"name": "n", "ik": {"nope": []}}]})",
+         "$.animations[0].ik.nope: constraint not found: nope"},
         {"an event that was never declared", R"({"animations": [{"name": "n", "events": [{"time": 0, "name": "e"}]}]})",
-         "event not found: e"},
-        {"key times that go back",
-         R"({"bones": [{"name": "a"}], "animations": [{"name": "n", "bones": {"a": {"rotate": [{"time": 1}, {"time": 0}]}}}]})",
-         "key times go back"},
-        {"a number that is text", R"({"bones": [{"name": "a", "x": "1"}]})", "not a number"},
+         "$.animations[0].events[0].name: event not found: e"},
+        {"key times that go back", rotateKey(R"({"time": 1}, {"time": 0})"),
+         "$.animations[0].bones.a.rotate[1].time: key times go back"},
+        {"a curve of the wrong type", rotateKey(R"({"time": 0, "curve": true})"),
+         "$.animations[0].bones.a.rotate[0].curve: is not a number"},
+        {"an unknown curve", rotateKey(R"({"time": 0, "curve": "bouncy"})"),
+         "$.animations[0].bones.a.rotate[0].curve: unknown curve \"bouncy\""},
+        {"a curve running back in time", rotateKey(R"({"time": 0, "curve": [2, 0, 0.5, 1]})"),
+         "$.animations[0].bones.a.rotate[0].curve: a Bezier curve's x controls lie within 0 to 1"},
+        {"a curve list of three", rotateKey(R"({"time": 0, "curve": [0, 0, 1]})"),
+         "$.animations[0].bones.a.rotate[0].curve: a Bezier curve is four numbers"},
+        {"a deform past the vertices", withMesh(triangle, R"(, "animations": [{"name": "n", "deform": {"default": {"s": {"r": [{"time": 0, "offset": 4, "vertices": [1, 2, 3]}]}}}}])"),
+         "$.animations[0].deform.default.s.r[0].vertices: more than the attachment's 6 values"},
+        {"a deform of an attachment the skin lacks", withMesh(triangle, R"(, "animations": [{"name": "n", "deform": {"default": {"s": {"q": []}}}}])"),
+         "$.animations[0].deform.default.s.q: the skin has no attachment q there"},
+        {"a draw-order move off the list", withSlot(R"(, "animations": [{"name": "n", "drawOrder": [{"time": 0, "offsets": [{"slot": "s", "offset": 1}]}]}])"),
+         "$.animations[0].drawOrder[0]: the offsets are not in slot order, move a slot off the list or put two in one place"},
+        {"a draw-order offset that is no whole number", withSlot(R"(, "animations": [{"name": "n", "drawOrder": [{"time": 0, "offsets": [{"slot": "s", "offset": 0.5}]}]}])"),
+         "$.animations[0].drawOrder[0].offsets[0].offset: is not a whole number from -1 to 1"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<Atlas> pages = ParseAtlas(regions);
         SkeletonJson json(pages.get());
-        EXPECT_EQ(json.ReadSkeletonData(c.json.data(), c.json.size()), nullptr) << c.name;
-        EXPECT_NE(json.Error().find(c.error), std::string::npos) << c.name << ": " << json.Error();
+        EXPECT_EQ(json.ReadSkeletonData(c.json.data(), c.json.size(), "hero.json"), nullptr) << c.name;
+        EXPECT_EQ(json.Error(), std::string("hero.json: ") + c.error) << c.name;
     }
 }
 

@@ -10,7 +10,7 @@ namespace skeleton {
 void SkeletonBounds::Update(const Skeleton& skeleton, bool updateBox) {
     polygons.clear();
     for (const Slot* slot : skeleton.drawOrder) {
-        if (!slot->attachment || slot->attachment->type != ATTACHMENT_BOUNDING_BOX) continue;
+        if (!slot->attachment || slot->attachment->type != ATTACHMENT_BOUNDING_BOX || !slot->bone->active) continue;
         polygons.push_back({slot->attachment, {}});
         Skeleton::ComputeWorldVertices(*slot, *slot->attachment, &polygons.back().vertices);
     }

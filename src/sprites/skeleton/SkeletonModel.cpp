@@ -2,6 +2,7 @@
 
 #include "sprites/skeleton/Atlas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace skeleton {
@@ -72,6 +73,14 @@ Attachment* Skin::GetAttachment(int32_t slot, const std::string& name) const {
 
 void Skin::AddSkin(const Skin& other) {
     for (const auto& [key, attachment] : other.attachments_) attachments_[key] = attachment;
+    const auto merge = [](std::vector<int32_t>& into, const std::vector<int32_t>& from) {
+        for (const int32_t index : from)
+            if (std::find(into.begin(), into.end(), index) == into.end()) into.push_back(index);
+    };
+    merge(bones, other.bones);
+    merge(ikConstraints, other.ikConstraints);
+    merge(transformConstraints, other.transformConstraints);
+    merge(pathConstraints, other.pathConstraints);
 }
 
 std::vector<Skin::Entry> Skin::Entries() const {
@@ -83,12 +92,70 @@ std::vector<Skin::Entry> Skin::Entries() const {
 
 int32_t Timeline::ValuesPerKey() const {
     switch (kind) {
-    case TimelineKind::Rotate: return 1;
+    case TimelineKind::Rotate:
+    case TimelineKind::PathPosition:
+    case TimelineKind::PathSpacing: return 1;
     case TimelineKind::Translate:
-    case TimelineKind::Scale: return 2;
-    case TimelineKind::Colour: return 4;
+    case TimelineKind::Scale:
+    case TimelineKind::Shear:
+    case TimelineKind::IkConstraint:  // mix, softness
+    case TimelineKind::PathMix: return 2;
+    case TimelineKind::Colour:
+    case TimelineKind::TransformConstraint: return 4;
+    case TimelineKind::TwoColour: return 7;  // light r, g, b, a, dark r, g, b
     default: return 0;
     }
+}
+
+namespace {
+
+float Cubic(float t, float p1, float p2) {
+    const float u = 1 - t;
+    return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
+}
+
+}  // namespace
+
+float Timeline::CurvePercent(size_t key, float f) const {
+    switch (key < curves.size() ? curves[key] : CurveType::Linear) {
+    case CurveType::Linear: return f;
+    case CurveType::Stepped: return 0;
+    case CurveType::Bezier: break;
+    }
+    const float* c = &controls[key * 4];
+    // The reader keeps both x controls within [0, 1], so x grows with t and halving finds the t
+    // whose x is f; 24 halvings are below a float's precision on [0, 1].
+    float low = 0, high = 1;
+    for (int i = 0; i < 24; ++i) {
+        const float middle = (low + high) / 2;
+        (Cubic(middle, c[0], c[2]) < f ? low : high) = middle;
+    }
+    return Cubic((low + high) / 2, c[1], c[3]);
+}
+
+bool DrawOrderFromOffsets(const std::vector<std::pair<int32_t, int32_t>>& offsets, size_t slotCount,
+                          std::vector<int32_t>* order) {
+    order->assign(slotCount, -1);
+    std::vector<int32_t> unchanged;
+    unchanged.reserve(slotCount);
+    int64_t next = 0;  // the next slot of the setup order not yet placed
+    for (const auto& [slot, offset] : offsets) {
+        if (slot < next || size_t(slot) >= slotCount) return false;
+        while (next < slot) unchanged.push_back(int32_t(next++));
+        const int64_t place = int64_t(slot) + offset;
+        if (place < 0 || place >= int64_t(slotCount) || (*order)[size_t(place)] != -1) return false;
+        (*order)[size_t(place)] = slot;
+        ++next;
+    }
+    while (next < int64_t(slotCount)) unchanged.push_back(int32_t(next++));
+    // The slots that did not move fill the places left, in their order, from the back.
+    for (size_t i = slotCount; i-- > 0;) {
+        if ((*order)[i] != -1) continue;
+        if (unchanged.empty()) return false;
+        (*order)[i] = unchanged.back();
+        unchanged.pop_back();
+    }
+    return true;
 }
 
 const BoneData* SkeletonData::FindBone(const std::string& name) const {

@@ -32,6 +32,7 @@ struct BoneData {
     float x = 0, y = 0, rotation = 0;
     float scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
     TransformMode transformMode = TransformMode::Normal;
+    bool skinRequired = false;  // posed only while the skin lists it
 };
 
 enum class BlendMode : int32_t { Normal, Additive, Multiply, Screen };
@@ -56,6 +57,7 @@ enum AttachmentType : int32_t {
     ATTACHMENT_REGION = 0,
     ATTACHMENT_BOUNDING_BOX = 1,
     ATTACHMENT_MESH = 2,
+    ATTACHMENT_PATH = 4,
     ATTACHMENT_CLIPPING = 6,
 };
 
@@ -73,14 +75,22 @@ struct Attachment {
     float uvs[8] = {};
     const AtlasRegion* region = nullptr;
     void* rendererObject = nullptr;
-    // Mesh, bounding box and clipping: vertex pairs in the bone's space; the mesh also has a uv pair
-    // per vertex within its region and triangles as vertex indices.
+    // Mesh, bounding box, path and clipping: without `bones`, vertex pairs in the slot bone's space.
+    // Weighted, each vertex is a run in `bones` (its bone count, then those bone indices) with an
+    // (x, y, weight) triple in `vertices` per bone, x and y in that bone's space. The mesh also has
+    // a uv pair per vertex within its region and triangles as vertex indices.
+    std::vector<int32_t> bones;
     std::vector<float> vertices;
+    int32_t worldVerticesLength = 0;  // floats of world vertices: twice the vertex count
     std::vector<float> regionUVs;
     std::vector<float> meshUVs;  // regionUVs mapped into the page (UpdateUVs)
     std::vector<uint16_t> triangles;
     int32_t hullLength = 0;
     int32_t endSlot = -1;  // clipping: the last slot it clips; -1 to the end
+    // Path: a chain of cubic curves through every third vertex (two control points between), closed
+    // back to the first when `closed`; `lengths` holds the length up to the end of each curve.
+    bool closed = false, constantSpeed = true;
+    std::vector<float> lengths;
 
     // Recomputes the region corners after size, position, scale or rotation changed.
     void UpdateOffset();
@@ -98,7 +108,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetAttachment(int32_t slot, const std::string& name, AttachmentRef attachment);
     Attachment* GetAttachment(int32_t slot, const std::string& name) const;
-    // Copies every entry of another skin into this one (the attachments are shared).
+    // Copies every entry, bone and constraint of another skin into this one (attachments are shared).
     void AddSkin(const Skin& other);
 
     struct Entry {
@@ -108,10 +118,56 @@ public:
     };
     // Entries in (slot, name) order.
     std::vector<Entry> Entries() const;
+    // Calls visit(attachment) for each attachment of one slot, in name order.
+    template <typename Visit>
+    void EachAttachmentOf(int32_t slot, Visit visit) const {
+        for (auto it = attachments_.lower_bound({slot, std::string()}); it != attachments_.end() && it->first.first == slot;
+             ++it)
+            visit(*it->second);
+    }
+
+    // The skin-required bones and constraints this skin turns on (indices into the data's lists).
+    std::vector<int32_t> bones, ikConstraints, transformConstraints, pathConstraints;
 
 private:
     std::string name_;
     std::map<std::pair<int32_t, std::string>, AttachmentRef> attachments_;
+};
+
+// Constraints change bone world transforms after the bones have been posed, in `order`.
+struct ConstraintData {
+    std::string name;
+    int32_t order = 0;
+    bool skinRequired = false;
+    std::vector<int32_t> bones;  // the constrained bones
+};
+
+// Turns one bone, or a parent and child, so that the chain's tip reaches the target bone.
+struct IkConstraintData : ConstraintData {
+    int32_t target = 0;
+    float mix = 1, softness = 0;
+    bool bendPositive = true, compress = false, stretch = false, uniform = false;
+};
+
+// Moves the bones toward the target bone's transform (plus the offsets) by the mixes.
+struct TransformConstraintData : ConstraintData {
+    int32_t target = 0;
+    float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    bool local = false, relative = false;
+};
+
+enum class PositionMode : int32_t { Fixed, Percent };
+enum class SpacingMode : int32_t { Length, Fixed, Percent };
+enum class RotateMode : int32_t { Tangent, Chain, ChainScale };
+
+// Lays the bones along the path attachment the target slot shows.
+struct PathConstraintData : ConstraintData {
+    int32_t target = 0;  // a slot
+    PositionMode positionMode = PositionMode::Percent;
+    SpacingMode spacingMode = SpacingMode::Length;
+    RotateMode rotateMode = RotateMode::Tangent;
+    float offsetRotation = 0, position = 0, spacing = 0, rotateMix = 1, translateMix = 1;
 };
 
 struct EventData {
@@ -132,20 +188,55 @@ struct Event {
     bool hasString = false;
 };
 
-enum class TimelineKind : int32_t { Rotate, Translate, Scale, Colour, Attachment, Event };
+enum class TimelineKind : int32_t {
+    Rotate,
+    Translate,
+    Scale,
+    Shear,
+    Colour,
+    TwoColour,
+    Attachment,
+    Deform,
+    DrawOrder,
+    Event,
+    IkConstraint,
+    TransformConstraint,
+    PathPosition,
+    PathSpacing,
+    PathMix,
+};
 
-// Keys of one property of one bone or slot, in time order. A stepped key holds its value until the
-// next key; a linear one moves toward it.
+// How a key moves toward the next: in a straight line, not at all (held until the next key), or
+// along a cubic Bezier from (0, 0) to (1, 1) through its two control points (x in time, y in value).
+enum class CurveType : uint8_t { Linear, Stepped, Bezier };
+
+// A deform key: offsets of the vertices from `offset` on; the vertices outside keep their setup.
+struct DeformKey {
+    int32_t offset = 0;
+    std::vector<float> values;
+};
+
+// Keys of one property of one bone, slot or constraint, in time order.
 struct Timeline {
     TimelineKind kind = TimelineKind::Rotate;
-    int32_t target = 0;  // bone index (rotate, translate, scale) or slot index (colour, attachment)
+    // Bone index (rotate, translate, scale, shear), slot index (colours, attachment, deform) or
+    // constraint index (the constraint kinds).
+    int32_t target = 0;
     std::vector<float> times;
-    std::vector<float> values;  // per key: 1 (angle), 2 (x, y) or 4 (r, g, b, a) values
-    std::vector<uint8_t> stepped;
-    std::vector<std::string> names;  // attachment keys; empty text for none
-    std::vector<Event> events;       // event keys
+    std::vector<float> values;  // per key: ValuesPerKey of them
+    std::vector<CurveType> curves;
+    std::vector<float> controls;       // per key: the curve's x1, y1, x2, y2 (Bezier only)
+    std::vector<std::string> names;    // attachment keys; empty text for none
+    std::vector<Event> events;         // event keys
+    std::vector<uint8_t> flags;        // IK keys: bit 0 bend positive, 1 compress, 2 stretch
+    const Attachment* attachment = nullptr;  // deform: the attachment it deforms
+    std::vector<DeformKey> deforms;
+    // Draw-order keys: (slot, places it moves) pairs; an empty key is the setup order.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> drawOrders;
 
     int32_t ValuesPerKey() const;
+    // How far the value has gone from key `key` toward the next at fraction f of the time between.
+    float CurvePercent(size_t key, float f) const;
 };
 
 struct Animation {
@@ -159,6 +250,12 @@ struct Animation {
                float alpha) const;
 };
 
+// The draw order a draw-order key gives: `order` (slot indices in drawing order) from the setup
+// order with each listed slot moved by its offset and the others keeping their sequence. False
+// when the slots are not listed in rising order, a place is outside the list or two slots meet.
+bool DrawOrderFromOffsets(const std::vector<std::pair<int32_t, int32_t>>& offsets, size_t slotCount,
+                          std::vector<int32_t>* order);
+
 class SkeletonData {
 public:
     std::vector<BoneData> bones;
@@ -167,6 +264,9 @@ public:
     Skin* defaultSkin = nullptr;  // the skin named "default", when there is one
     std::vector<std::unique_ptr<EventData>> events;
     std::vector<std::unique_ptr<Animation>> animations;
+    std::vector<IkConstraintData> ikConstraints;
+    std::vector<TransformConstraintData> transformConstraints;
+    std::vector<PathConstraintData> pathConstraints;
 
     const BoneData* FindBone(const std::string& name) const;
     const SlotData* FindSlot(const std::string& name) const;

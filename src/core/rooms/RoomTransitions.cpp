@@ -26,6 +26,7 @@
 #include "input/VirtualKeys.h"
 #include "simulation/FrameClock.h"
 #include "layers/Layers.h"
+#include "layers/rendering/RoomDrawing.h"
 #include "runtime/code/Code.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/EventContext.h"
@@ -242,6 +243,7 @@ void Run_RoomStart(int32_t roomIndex, bool gameStart) {
     BringInPersistentInstances(room);
     Layer_PrepareRoom(room);
     ParticleSystem_RoomStart();
+    Draw_ResizeApplicationSurface();
     if (newRoom) CreatePlacedInstances(room);
     ApplyAndSweep(room, false);
     if (gameStart) {
@@ -354,6 +356,7 @@ void Run_InstallSavedRooms(std::vector<CRoom*>& rooms, int32_t currentIndex) {
     InstanceListChangeMarks[0] = InstanceListChangeMarks[1] = 1;
     Run_RoomIndex = currentIndex;
     Run_Room = s_runningRooms[size_t(currentIndex)];
+    Draw_ResizeApplicationSurface();
     TakeBackStoredRoom(Run_Room);
     Layer_PrepareRoom(Run_Room);
     g_CameraManager.UpdateViewSlots();

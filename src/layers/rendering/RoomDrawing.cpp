@@ -40,6 +40,8 @@ constexpr int32_t kGuiPasses[] = {74, 64, 75};  // draw GUI begin, draw GUI, dra
 
 constexpr uint32_t kClearColour = 1;
 constexpr uint32_t kClearDepthStencil = 2;
+// The smallest extent the views give the application surface, either way.
+constexpr int32_t kSmallestViewExtent = 8;
 
 // True while the GUI events draw; the surface stack reads it through the view host.
 bool s_guiDrawing = false;
@@ -95,6 +97,37 @@ bool KeepApplicationSurface(int32_t windowWidth, int32_t windowHeight) {
     }
     return GR_Surface_Exists(app.id);
 }
+
+}  // namespace
+
+void Draw_ResizeApplicationSurface() {
+    const CRoom* room = Run_Room;
+    if (!room) return;
+    int32_t width = room->width, height = room->height;
+    if (room->enableViews) {
+        width = height = kSmallestViewExtent;
+        for (const RoomView& view : room->views) {
+            if (!view.visible) continue;
+            width = std::max(width, view.portX + view.portW);
+            height = std::max(height, view.portY + view.portH);
+        }
+    }
+    width = std::clamp(width, 1, SURFACE_MAX_SIDE);
+    height = std::clamp(height, 1, SURFACE_MAX_SIDE);
+    ApplicationSurfaceState& app = g_ApplicationSurface;
+    if (width == app.width && height == app.height) return;
+    GR_Set_Screen_Size(width, height);
+    app.width = width;
+    app.height = height;
+    // A surface already made takes the size at the next frame's drawing, as a resize asks.
+    if (GR_Surface_Exists(app.id)) {
+        app.pendingWidth = width;
+        app.pendingHeight = height;
+        app.resizePending = true;
+    }
+}
+
+namespace {
 
 // A visible view: into its own surface, or into its port on the current target; through its camera
 // with the camera's scripts around it, or through its view rectangle in older-format games.

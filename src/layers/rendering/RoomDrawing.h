@@ -15,5 +15,9 @@ void Draw_PreDrawEvent();
 // The room once for a view whose viewport, camera and target are set: the clear, draw begin, the
 // layers and draw end. The rectangle becomes the visible bounds.
 void Draw_View(const VisibleBounds& view);
+// Sizes the application surface for the running room, at room start and after a load: the extent
+// of its visible views' ports (at least 8 x 8) when it has views on, else the room's size; the
+// drawing size follows when the size changes.
+void Draw_ResizeApplicationSurface();
 // True while the GUI events draw.
 const bool* Draw_GuiDrawingFlag();

@@ -239,7 +239,7 @@ TEST(OptionsScreen, LabelsKeepTheirCaseHeadersAndChoicesAreUpperAndTheScaleRowSh
     const int video = o.Page(0);
     const int mode = o.Child(video, "display_mode");
     EXPECT_EQ(o.Str(o.Child(mode, "Text_Description"), "text"), "Display mode");
-    EXPECT_EQ(o.Str(o.Child(mode, "Text_Option"), "text"), "DISPLAY MODE WINDOWED");
+    EXPECT_EQ(o.Str(o.Child(mode, "Text_Option"), "text"), "WINDOWED");
     EXPECT_EQ(o.Str(o.Child(o.Child(video, "display"), "Text"), "text"), "DISPLAY");
     const int scale = o.Child(video, "window_scale");
     const Value options = o.game.var(scale, "list_options");

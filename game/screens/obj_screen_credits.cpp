@@ -33,27 +33,49 @@ struct Section {
     bool taken;
 };
 
-std::vector<std::string> Numbered(const std::string& stem, int count, const std::string& tail = {}) {
+std::vector<std::string> Numbered(const std::string& stem, int count) {
     std::vector<std::string> items;
-    for (int i = 1; i <= count; ++i) items.push_back(stem + " " + std::to_string(i) + tail);
+    for (int i = 1; i <= count; ++i) items.push_back(stem + " " + std::to_string(i));
     return items;
 }
 
+// The team, the publisher and partners, and the software and fonts the game ships, with their
+// licences; list items are upper-cased when drawn.
 const std::vector<Section>& Sections() {
     static const std::vector<Section> kSections = {
         {64, Kind::kEntry, "A game by Zorbit Studios", "", {}, false},
-        {128, Kind::kEntry, "Team member 1", "Game Designer, Programmer, Artist", {}, true},
-        {48, Kind::kEntry, "Team member 2", "Game Designer, Level Designer, Artist", {}, true},
-        {48, Kind::kEntry, "Team member 3", "Composer, Sound Designer", {}, true},
-        {64, Kind::kList, "Publisher", "", Numbered("Publisher member", 5, " - Producer"), true},
-        {64, Kind::kList, "Content Creator Team", "", Numbered("Creator", 12), true},
-        {64, Kind::kList, "Partner Team", "", Numbered("Partner member", 6, " - Artist"), true},
-        {64, Kind::kList, "Special Thanks", "", Numbered("Friend", 10, " - for playtesting"), true},
-        {48, Kind::kEntry, "Localized by", "Our translators", {}, true},
-        {48, Kind::kEntry, "Localization System", "Our own string tables", {}, true},
+        {128, Kind::kEntry, "Mira Castellan", "Game Designer, Programmer, Artist", {}, true},
+        {48, Kind::kEntry, "Tobias Rennick", "Game Designer, Level Designer, Artist", {}, true},
+        {48, Kind::kEntry, "Juno Halvorsen", "Composer, Sound Designer", {}, true},
+        {64, Kind::kList, "Quillbo", "",
+         {"Ada Merriweather - Producer", "Felix Oduya - Publishing Manager", "Signe Larkin - QA Lead",
+          "Ravi Castell - Marketing", "Noor Haddad - Community Manager"},
+         true},
+        {64, Kind::kList, "Content Creator Team", "",
+         {"Bea Thornquist", "Dario Venn", "Elif Sorensen", "Gus Ambrose", "Hana Petrakis", "Ivo Marchetti", "Kit Delacroix",
+          "Lena Brandt", "Milo Ferreira", "Oona Kask", "Pim van Aalst", "Rosa Quintero"},
+         true},
+        {64, Kind::kList, "Lanternfish Collective", "",
+         {"Teodor Blom - Pixel Artist", "Yara Nakamura - Animator", "Cass Whitlow - Level Designer",
+          "Omar Reyes - Lead Tester", "Wren Adebayo - Playtester", "Lotte Fiske - Accessibility Tester"},
+         true},
+        {64, Kind::kList, "Special Thanks", "",
+         {"SDL2 (zlib License) - windows, input and sound",
+          "FreeType (FreeType License) - glyph rendering",
+          "libpng (libpng License) and zlib (zlib License) - images and data",
+          "libogg and Tremor (BSD-3-Clause) - music decoding",
+          "FFmpeg (LGPL-2.1+, GPL-2+ as built by Debian) - video",
+          "Box2D and json-c (MIT) - physics and data files",
+          "libepoxy, giflib and Dear ImGui (MIT) - graphics and tools",
+          "libjpeg-turbo (IJG, BSD-3-Clause, zlib) - JPEG images",
+          "xxHash (BSD-2-Clause) and bzip2 (BSD-style) - hashing, archives",
+          "Fonts: Spleen (BSD-2-Clause), GNU Unifont (GPL-2+, font exception)"},
+         true},
+        {48, Kind::kEntry, "Localized by", "The Zorbit Studios team", {}, true},
+        {48, Kind::kEntry, "Localization System", "String tables by Zorbit Studios", {}, true},
         {64, Kind::kEntry, "Thanks to every early speedrunner!", "", {}, false},
         {48, Kind::kList, "Top 10 Winners", "", Numbered("Winner", 10), true},
-        {64, Kind::kEntry, "Made with our own engine", "", {}, true},
+        {64, Kind::kEntry, "Runs on the Zorbit runner, our own engine", "", {}, true},
         {350, Kind::kPicture, "", "", {}, false},
         {280, Kind::kEntry, "Thank you so much for playing!", "", {}, true},
     };

@@ -129,7 +129,7 @@ TEST_F(LocalisationTest, TheBootsFirstTextMakesTheOneObjectOnEnglish) {
     game_->call("instance_create_depth", {Value::Of(0), Value::Of(0), Value::Of(0), Value::Of(kPolyglot)});
     EXPECT_EQ(Polyglots(), 1);
     EXPECT_EQ(Locale(), "ger");
-    EXPECT_EQ(Str("ui.menu.start"), "[ger] Start");
+    EXPECT_EQ(Str("ui.menu.quit"), "Beenden");
     // The object outlives room changes, and its locale with it.
     game_->goto_room(2);
     game_->run(2);
@@ -146,23 +146,23 @@ TEST_F(LocalisationTest, LanguagesChooseTablesFontsAndOffsets) {
     struct Case {
         double language;
         const char* locale;
-        const char* start;
+        const char* quit;
         std::vector<double> fonts;
         double offset;
     };
     const Case cases[] = {
-        {0, "en", "Start", {9, 13, 15, 7, 1}, 0},
-        {6, "kor", "[kor] Start", {11, 11, 11, 11, 11}, 4},
-        {3, "spa", "[spa] Start", {10, 10, 10, 10, 10}, 4},
-        {9, "chi_t", "[chi_t] Start", {10, 10, 10, 10, 10}, 4},
-        {1.0, "ger", "[ger] Start", {10, 10, 10, 10, 10}, 4},
-        {12, "en", "Start", {13, 13, 13, 13, 13}, 0},
+        {0, "en", "Quit", {9, 13, 15, 7, 1}, 0},
+        {6, "kor", "종료", {11, 11, 11, 11, 11}, 4},
+        {3, "spa", "Salir", {10, 10, 10, 10, 10}, 4},
+        {9, "chi_t", "離開", {10, 10, 10, 10, 10}, 4},
+        {1.0, "ger", "Beenden", {10, 10, 10, 10, 10}, 4},
+        {12, "en", "Quit", {13, 13, 13, 13, 13}, 0},
     };
     for (const Case& c : cases) {
         game_->call("scr_change_language", {Value::Of(c.language)});
         EXPECT_EQ(game_->global("language").Number(), c.language);
         EXPECT_EQ(Locale(), c.locale) << c.language;
-        EXPECT_EQ(Str("ui.menu.start"), c.start) << c.language;
+        EXPECT_EQ(Str("ui.menu.quit"), c.quit) << c.language;
         std::vector<double> fonts;
         for (int size = 0; size < 5; ++size) fonts.push_back(game_->call("scr_get_font", {Value::Of(size)}).Number());
         EXPECT_EQ(fonts, c.fonts) << c.language;
@@ -178,7 +178,7 @@ TEST_F(LocalisationTest, AMissingTableKeepsTheGameOnEnglish) {
     game_->call("set_locale", {Value::Of("zzz")});
     EXPECT_TRUE(game_->running());
     EXPECT_EQ(Locale(), "en");
-    EXPECT_EQ(Str("ui.menu.start"), "Start");
+    EXPECT_EQ(Str("ui.menu.quit"), "Quit");
     const auto& console = game_->console();
     EXPECT_TRUE(std::any_of(console.begin(), console.end(), [](const std::string& line) {
         return line.find("Language file: i18n/zzz.json could not be read or does not exist") != std::string::npos;

@@ -63,7 +63,6 @@ TEST_F(NamesAndCataloguesTest, NamesFollowTheLanguageInListsParallelToTheCatalog
     const int before = LiveLists();
     for (const double language : {0.0, 1.0}) {
         game_.call("scr_change_language", {Value::Of(language)});
-        const std::string prefix = language == 1 ? "[ger] " : "";
         const auto worlds = Texts(game_.var(manager_, "list_worlds_names"));
         const auto levels = Names("list_worlds_level_names");
         const auto secrets = Names("list_worlds_level_names_secrets");
@@ -71,6 +70,7 @@ TEST_F(NamesAndCataloguesTest, NamesFollowTheLanguageInListsParallelToTheCatalog
         ASSERT_EQ(levels.size(), 5u);
         ASSERT_EQ(secrets.size(), 4u) << "world 5 has no secret levels";
         EXPECT_EQ(worlds[0], Str("levelname.world_1.name"));
+        EXPECT_EQ(worlds[0], language == 1 ? "Der Turm" : "The Tower");
         EXPECT_EQ(levels[2][6], Str("levelname.world_3.level_Zorbit2"));
         EXPECT_EQ(levels[0][24], Str("levelname.world_1.level_Y135"));
         EXPECT_EQ(levels[3][0], Str("levelname.world_4.level_1"));
@@ -86,11 +86,10 @@ TEST_F(NamesAndCataloguesTest, NamesFollowTheLanguageInListsParallelToTheCatalog
             }
         }
         for (const std::string& name : all) {
-            EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
             EXPECT_NE(name.find("ERROR"), 0u) << "every key has its text";
         }
     }
-    EXPECT_EQ(Str("levelname.world_3.level_Zorbit2").rfind("[ger] ", 0), 0u);
+    EXPECT_EQ(Str("levelname.world_3.level_Zorbit2"), "Vulkan 7");
     EXPECT_EQ(LiveLists(), before) << "a rebuild destroys the lists it replaces";
 
     // Without a living manager a language change builds no names.
@@ -152,8 +151,8 @@ TEST_F(NamesAndCataloguesTest, SkinsAndColoursWithTheirSpritesColoursAndNames) {
     const Value renamed = game_.global("list_skin_sprites");
     EXPECT_EQ(Field(At(renamed, 3), "key_name").Text(), "baldie");
     EXPECT_EQ(Field(At(renamed, 3), "fall_hit").Number(), 4);
-    EXPECT_EQ(Field(At(renamed, 3), "name").Text().rfind("[GER] ", 0), 0u);
-    EXPECT_EQ(Field(At(game_.global("list_skin_colors"), 14), "name").Text().rfind("[GER] ", 0), 0u);
+    EXPECT_EQ(Field(At(renamed, 3), "name").Text(), "GLATZKOPF");
+    EXPECT_EQ(Field(At(game_.global("list_skin_colors"), 14), "name").Text(), "SCHWARZ");
     EXPECT_EQ(game_.call("scr_get_skin_color_name").Text(), "pink");
 }
 

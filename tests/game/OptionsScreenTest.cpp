@@ -239,7 +239,7 @@ TEST(OptionsScreen, LabelsKeepTheirCaseHeadersAndChoicesAreUpperAndTheScaleRowSh
     const int video = o.Page(0);
     const int mode = o.Child(video, "display_mode");
     EXPECT_EQ(o.Str(o.Child(mode, "Text_Description"), "text"), "Display mode");
-    EXPECT_EQ(o.Str(o.Child(mode, "Text_Option"), "text"), "DISPLAY MODE WINDOWED");
+    EXPECT_EQ(o.Str(o.Child(mode, "Text_Option"), "text"), "WINDOWED");
     EXPECT_EQ(o.Str(o.Child(o.Child(video, "display"), "Text"), "text"), "DISPLAY");
     const int scale = o.Child(video, "window_scale");
     const Value options = o.game.var(scale, "list_options");
@@ -429,6 +429,31 @@ TEST(OptionsScreen, AnotherLanguageReloadsTheMenuAndReopensOnTheGameplayTab) {
     EXPECT_EQ(o.Str(o.Child(o.Child(o.screen, "Button_Gameplay"), "Text"), "text"), o.Upper("ui.settings.gameplay.gameplay"));
     EXPECT_NE(o.Upper("ui.settings.gameplay.gameplay"), "GAMEPLAY");
     EXPECT_EQ(o.Str(o.Child(o.Child(o.Page(2), "language"), "Text_Option"), "text"), o.Upper("language_name_for_language_select"));
+}
+
+// Each language's own table labels the menu: after a change of language a new options screen
+// names the language in its own words and its tabs in that language.
+TEST(OptionsScreen, EveryLanguageShowsItsOwnTexts) {
+    OptionsScreen o;
+    struct Case {
+        int language;
+        const char* name;
+        const char* gameplayTab;
+    };
+    const Case cases[] = {
+        {0, "ENGLISH", "GAMEPLAY"}, {1, "DEUTSCH", "SPIEL"},   {2, "FRANÇAIS", "JEU"},   {3, "ESPAÑOL (ESPAÑA)", "JUEGO"},
+        {4, "ESPAÑOL (MÉXICO)", "JUEGO"}, {5, "PORTUGUÊS", "JOGO"}, {6, "한국어", "게임"},    {7, "日本語", "ゲーム"},
+        {8, "简体中文", "游戏"},   {9, "繁體中文", "遊戲"},
+    };
+    for (const Case& c : cases) {
+        o.game.call("scr_change_language", {Num(c.language)});
+        o.game.goto_room(kMainMenuRoom);
+        o.game.run(2);
+        o.root = o.game.instances("obj_menu_mainmenu").at(0);
+        o.OpenDirectly();
+        EXPECT_EQ(o.Str(o.Child(o.Child(o.Page(2), "language"), "Text_Option"), "text"), c.name) << c.language;
+        EXPECT_EQ(o.Str(o.Child(o.Child(o.screen, "Button_Gameplay"), "Text"), "text"), c.gameplayTab) << c.language;
+    }
 }
 
 // The three settings pages, each after its box and descriptions have come to rest.

@@ -84,6 +84,15 @@ out vec4 outColour;
 void main() { outColour = texture(ov_BaseTexture, vUv) * vec4(u_tint * u_amount, 1.0); }
 )"},
     {"i18n/en.json", R"({"menu": {"play": "Play", "list": ["a", 2]}})"},
+    {"i18n/ger.json", R"({"menu": {"play": "Spielen", "list": ["a", 2]}})"},
+    {"i18n/fre.json", R"({"menu": {"play": "Jouer", "list": ["a", 2]}})"},
+    {"i18n/spa.json", R"({"menu": {"play": "Jugar", "list": ["a", 2]}})"},
+    {"i18n/mex.json", R"({"menu": {"list": ["a", 2], "play": "Jugar"}})"},
+    {"i18n/por.json", R"({"menu": {"play": "Jogar", "list": ["a", 2]}})"},
+    {"i18n/kor.json", R"({"menu": {"play": "시작", "list": ["a", 2]}})"},
+    {"i18n/jap.json", R"({"menu": {"play": "スタート", "list": ["a", 2]}})"},
+    {"i18n/chi.json", R"({"menu": {"play": "开始", "list": ["a", 2]}})"},
+    {"i18n/chi_t.json", R"({"menu": {"play": "開始", "list": ["a", 2]}})"},
     {"../levels/roomcc.txt", "# room number kind assignments\nrm_start 1 Create target=2\nrm_stub 0 Create pace=3\n"},
     {"script_table.txt", R"(ovl_GlobalScript_zeta
 ovl_Object_obj_door_big_Step_2

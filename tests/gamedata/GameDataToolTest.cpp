@@ -380,16 +380,44 @@ TEST(GameDataTool, TwoRunsOnTheGameAreByteIdentical) {
     }
 }
 
-TEST(GameDataTool, LocaleCopiesPrefixEveryText) {
+// Every language's table is copied as written, in the order of the language table, once it holds
+// exactly the keys of en.json (in any order): a table that lacks one or has one more fails the
+// build with the file and the key.
+TEST(GameDataTool, LocaleTablesAreCopiedWhenTheyHoldTheKeysOfEnglish) {
     const std::string folder = WriteSources("locales");
     const auto files = gamedata::BuildLocaleFiles(folder);
     ASSERT_EQ(files.size(), 10u);
     EXPECT_EQ(files[0].first, "en.json");
-    EXPECT_EQ(files[0].second, kFixture.at("i18n/en.json"));  // copied as written
+    EXPECT_EQ(files[0].second, kFixture.at("i18n/en.json"));
+    EXPECT_EQ(files[4].first, "mex.json");
+    EXPECT_EQ(files[4].second, kFixture.at("i18n/mex.json"));
     EXPECT_EQ(files[9].first, "chi_t.json");
-    EXPECT_NE(files[9].second.find(R"("play": "[chi_t] Play")"), std::string::npos) << files[9].second;
-    EXPECT_NE(files[9].second.find(R"("[chi_t] a")"), std::string::npos) << files[9].second;
-    EXPECT_NE(files[9].second.find("2"), std::string::npos) << "numbers stay as they are";
+    EXPECT_EQ(files[9].second, kFixture.at("i18n/chi_t.json"));
+
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"missing", "ger.json", R"("play": "Spielen", )", "", R"(lacks the key "menu.play" that en.json has)"},
+        {"extra", "chi_t.json", R"("list")", R"("more": {"deep": "x"}, "list")", R"(has the key "menu.more.deep" that en.json lacks)"},
+        // A group where English has a text is no text: its key is missing, and its member extra.
+        {"group", "kor.json", R"("시작")", R"({"now": "시작"})", R"(lacks the key "menu.play" that en.json has)"},
+        {"not an object", "jap.json", R"({"menu": {"play": "スタート", "list": ["a", 2]}})", R"(["menu"])",
+         "a string table holds one object"},
+    };
+    for (const Case& c : cases) {
+        const std::string edited = WriteSources(std::string("locales-") + c.name, {{std::string("i18n/") + c.file, c.from, c.to}});
+        try {
+            gamedata::BuildLocaleFiles(edited);
+            ADD_FAILURE() << c.name << ": no fault";
+        } catch (const gamedata::SourceError& fault) {
+            EXPECT_EQ(fault.what(), edited + "/i18n/" + c.file + ":1: " + c.fault) << c.name;
+        }
+    }
 }
 
 TEST(GameDataTool, GameRunnerLoadsTheGamesDataFile) {

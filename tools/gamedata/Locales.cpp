@@ -3,53 +3,73 @@
 #include "gamedata/Json.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace gamedata {
 
 namespace {
 
-// The locales the game offers besides "en", in the order of its language table.
-constexpr const char* kOtherLocales[] = {"ger", "fre", "spa", "mex", "por", "kor", "jap", "chi", "chi_t"};
+// The locales of the game, in the order of its language table; English is the reference.
+constexpr const char* kLocales[] = {"en", "ger", "fre", "spa", "mex", "por", "kor", "jap", "chi", "chi_t"};
 
-// A copy of the value with every string inside it prefixed.
-json_object* Prefixed(json_object* value, const std::string& prefix) {
-    switch (json_object_get_type(value)) {
-    case json_type_string:
-        return json_object_new_string((prefix + json_object_get_string(value)).c_str());
-    case json_type_array: {
-        json_object* copy = json_object_new_array();
-        for (size_t i = 0; i < json_object_array_length(value); ++i) {
-            json_object_array_add(copy, Prefixed(json_object_array_get_idx(value, i), prefix));
+// A key of a table: its dotted path and the name of its last member, to find its line.
+struct Key {
+    std::string path;
+    std::string member;
+};
+
+// The keys of a group in the order they are written: every member that is not a group itself.
+void CollectKeys(json_object* group, const std::string& prefix, std::vector<Key>& keys) {
+    json_object_object_foreach(group, member, value) {
+        const std::string path = prefix + member;
+        if (json_object_is_type(value, json_type_object)) {
+            CollectKeys(value, path + ".", keys);
+        } else {
+            keys.push_back({path, member});
         }
-        return copy;
     }
-    case json_type_object: {
-        json_object* copy = json_object_new_object();
-        json_object_object_foreach(value, key, member) json_object_object_add(copy, key, Prefixed(member, prefix));
-        return copy;
-    }
-    default:
-        return json_object_get(value);
-    }
+}
+
+std::vector<Key> KeysOf(const JsonFile& table) {
+    if (!json_object_is_type(table.Root(), json_type_object)) table.Fail("", "a string table holds one object");
+    std::vector<Key> keys;
+    CollectKeys(table.Root(), "", keys);
+    return keys;
+}
+
+std::set<std::string> PathsOf(const std::vector<Key>& keys) {
+    std::set<std::string> paths;
+    for (const Key& key : keys) paths.insert(key.path);
+    return paths;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> BuildLocaleFiles(const std::string& sourceDirectory) {
     const JsonFile english(sourceDirectory + "/i18n/en.json");
-    if (!json_object_is_type(english.Root(), json_type_object)) english.Fail("", "en.json holds an object");
-    std::ifstream in(english.Path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<std::pair<std::string, std::string>> files = {{"en.json", text.str()}};
-    for (const char* code : kOtherLocales) {
-        json_object* copy = Prefixed(english.Root(), "[" + std::string(code) + "] ");
-        files.emplace_back(std::string(code) + ".json",
-                           std::string(json_object_to_json_string_ext(
-                               copy, JSON_C_TO_STRING_PRETTY | JSON_C_TO_STRING_SPACED | JSON_C_TO_STRING_NOSLASHESCAPE)) +
-                               "\n");
-        json_object_put(copy);
+    const std::vector<Key> reference = KeysOf(english);
+    const std::set<std::string> referencePaths = PathsOf(reference);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* code : kLocales) {
+        const std::string name = std::string(code) + ".json";
+        const JsonFile table(sourceDirectory + "/i18n/" + name);
+        const std::vector<Key> keys = KeysOf(table);
+        const std::set<std::string> paths = PathsOf(keys);
+        for (const Key& key : reference) {
+            if (!paths.contains(key.path)) table.Fail("", "lacks the key \"" + key.path + "\" that en.json has");
+        }
+        for (const Key& key : keys) {
+            if (!referencePaths.contains(key.path)) table.Fail(key.member, "has the key \"" + key.path + "\" that en.json lacks");
+        }
+        files.emplace_back(name, FileText(table.Path()));
     }
     return files;
 }

@@ -155,24 +155,38 @@ private:
         return step;
     }
 
+    // An entry of the song: patterns played together ("A+3,drums"), each with its own transposition.
     void AddToSong(const TextLine& line, const std::string& entry) {
-        const size_t sign = entry.find_first_of("+-");
-        const std::string name = entry.substr(0, sign);
-        const int transpose = sign == std::string::npos ? 0 : int(Number(entry.substr(sign), -24, 24, file_, line.number));
-        const auto found = patterns_.find(name);
-        if (found == patterns_.end()) Fail(line, "no pattern " + name);
-        const Pattern& pattern = found->second;
-        if (song_.steps + pattern.steps > size_t(1) << 20) Fail(line, "the song is too long");
+        std::vector<std::pair<const Pattern*, int>> parts;
+        for (size_t from = 0; from <= entry.size();) {
+            const size_t comma = std::min(entry.find(',', from), entry.size());
+            const std::string part = entry.substr(from, comma - from);
+            from = comma + 1;
+            const size_t sign = part.find_first_of("+-");
+            const auto found = patterns_.find(part.substr(0, sign));
+            if (found == patterns_.end()) Fail(line, "no pattern " + part.substr(0, sign));
+            const int transpose = sign == std::string::npos ? 0 : int(Number(part.substr(sign), -24, 24, file_, line.number));
+            if (!parts.empty() && found->second.steps != parts[0].first->steps) Fail(line, "patterns played together have equally many steps");
+            parts.push_back({&found->second, transpose});
+        }
+        const size_t length = parts[0].first->steps;
+        if (song_.steps + length > size_t(1) << 20) Fail(line, "the song is too long");
         channelSteps_.resize(channels_.size());
         for (size_t c = 0; c < channels_.size(); ++c) {
-            const auto steps = pattern.lines.find(c);
-            for (size_t s = 0; s < pattern.steps; ++s) {
-                channelSteps_[c].push_back(steps == pattern.lines.end()
-                                               ? Step{}
-                                               : ReadStep({pattern.line, {}}, c, steps->second[s], channels_[c].instrument ? transpose : 0));
+            const std::vector<std::string>* steps = nullptr;
+            int transpose = 0;
+            for (const auto& [pattern, shift] : parts) {
+                const auto found = pattern->lines.find(c);
+                if (found == pattern->lines.end()) continue;
+                if (steps) Fail(line, "channel " + channels_[c].name + " plays in two patterns at once");
+                steps = &found->second;
+                transpose = channels_[c].instrument ? shift : 0;
+            }
+            for (size_t s = 0; s < length; ++s) {
+                channelSteps_[c].push_back(steps ? ReadStep(line, c, (*steps)[s], transpose) : Step{});
             }
         }
-        song_.steps += pattern.steps;
+        song_.steps += length;
     }
 
     // Each note lasts until its channel's next step that does not hold it, round the loop's end.

@@ -2,6 +2,7 @@
 
 #include "gamedata/SourceError.h"
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -69,7 +70,13 @@ std::vector<TextLine> ReadLines(const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
-        raw = raw.substr(0, raw.find('#'));
+        // A comment starts with a word that starts with "#"; inside a word it is a sharp ("C#4").
+        for (size_t at = raw.find('#'); at != std::string::npos; at = raw.find('#', at + 1)) {
+            if (at == 0 || std::isspace(static_cast<unsigned char>(raw[at - 1]))) {
+                raw.resize(at);
+                break;
+            }
+        }
         std::istringstream words(raw);
         TextLine line{number, {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()}};
         if (!line.words.empty()) lines.push_back(std::move(line));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The text of the synthesiser's sources: lines of words, "#" starting a comment; a voice is set by
+// The text of the synthesiser's sources: lines of words, a word starting with "#" starting a comment; a voice is set by
 // "key value..." pairs, times in milliseconds:
 //   wave square|triangle|saw|sine|noise   duty D   pitch HZ [TO_HZ]   slide_time MS
 //   vibrato SEMITONES HZ [DELAY_MS]   arpeggio STEP_MS SEMITONES...

@@ -120,7 +120,9 @@ void AddVoice(const Voice& v, std::vector<float>& samples, size_t at) {
             highIn = x;
             x = highOut;
         }
-        samples[start + i] += float(x * v.envelope.Level(t) * v.volume);
+        // The last sample is the envelope's end, where a sum of rounded times could leave a trace.
+        const double level = i + 1 < count ? v.envelope.Level(t) : 0;
+        samples[start + i] += float(x * level * v.volume);
     }
 }
 

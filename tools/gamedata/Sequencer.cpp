@@ -15,6 +15,10 @@ namespace {
 // The longest loop a song may make: long enough for any piece of the game, short enough that a slip
 // in a song cannot claim gigabytes.
 constexpr double kMaxLoopSeconds = 180;
+// Far more than the fastest song fits in that time (400 beats a minute, 16 steps a beat); with the
+// channel cap it bounds what a song's steps claim while it is read, before its tempo is known.
+constexpr size_t kMaxSteps = size_t(1) << 16;
+constexpr size_t kMaxChannels = 16;
 
 struct Step {
     enum Kind { HOLD, REST, NOTE } kind = REST;
@@ -80,6 +84,7 @@ public:
                 drums_[w[1][0]] = Instrument(line, w[2]);
             } else if (key == "channel" && w.size() == 3) {
                 if (song_.steps > 0) Fail(line, "channels come before the song");
+                if (channels_.size() == kMaxChannels) Fail(line, "a song has 16 channels at most");
                 if (Find(channels_, w[1], [](const Channel& c) { return c.name; })) Fail(line, "channel " + w[1] + " is defined twice");
                 channels_.push_back({w[1], w[2] == "kit" ? std::nullopt : std::optional<size_t>(Instrument(line, w[2]))});
             } else if (key == "song") {
@@ -170,7 +175,7 @@ private:
             parts.push_back({&found->second, transpose});
         }
         const size_t length = parts[0].first->steps;
-        if (song_.steps + length > size_t(1) << 20) Fail(line, "the song is too long");
+        if (song_.steps + length > kMaxSteps) Fail(line, "the song is too long");
         channelSteps_.resize(channels_.size());
         for (size_t c = 0; c < channels_.size(); ++c) {
             const std::vector<std::string>* steps = nullptr;
@@ -199,13 +204,12 @@ private:
                 while (length < n && steps[(s + length) % n].kind == Step::HOLD) ++length;
                 SongNote note;
                 note.start = double(s) * song_.stepSeconds;
-                note.length = double(length) * song_.stepSeconds;
                 note.voice = instruments_[steps[s].instrument];
                 Voice& v = note.voice;
                 if (v.slideTo > 0) v.slideTo *= steps[s].frequency / v.frequency;
                 v.frequency = steps[s].frequency;
                 v.volume *= steps[s].volume;
-                v.envelope.hold = std::max(0.0, note.length - v.envelope.attack - v.envelope.decay);
+                v.envelope.hold = std::max(0.0, double(length) * song_.stepSeconds - v.envelope.attack - v.envelope.decay);
                 song_.notes.push_back(std::move(note));
             }
         }

@@ -19,9 +19,10 @@
 // so the loop has no seam.
 namespace gamedata::synth {
 
+// A note of a pass: its start within the loop, seconds, and its voice, held until the next step of
+// its channel that does not hold it.
 struct SongNote {
-    double start = 0;  // seconds within the loop
-    double length = 0; // seconds until the next step of the channel that does not hold it
+    double start = 0;
     Voice voice;
 };
 

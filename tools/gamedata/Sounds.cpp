@@ -54,10 +54,6 @@ std::vector<float> RenderSound(const SoundSource& sound) {
     }
 }
 
-std::vector<uint8_t> MakeWav(const SoundSource& sound) {
-    return datafile::WaveFile16(synth::ToPcm16(RenderSound(sound)), 1, kSampleRate);
-}
-
 void InstallOggEncoder(OggEncoder encoder) { s_oggEncoder = encoder; }
 
 SoundAssets BuildSounds(const GameSource& game) {
@@ -80,7 +76,8 @@ SoundAssets BuildSounds(const GameSource& game) {
         d.volume = float(sound.volume) / 100.0f;
         d.audioIndex = int32_t(out.entries.size());
         out.sounds.push_back(d);
-        out.entries.push_back(ogg ? s_oggEncoder(synth::ToPcm16(RenderSound(sound)), kSampleRate) : MakeWav(sound));
+        const std::vector<int16_t> pcm = synth::ToPcm16(RenderSound(sound));
+        out.entries.push_back(ogg ? s_oggEncoder(pcm, kSampleRate) : datafile::WaveFile16(pcm, 1, kSampleRate));
     }
     return out;
 }

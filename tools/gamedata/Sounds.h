@@ -15,10 +15,8 @@ struct SoundAssets {
 SoundAssets BuildSounds(const GameSource& game);
 
 // The samples of a sound at the synthesiser's rate, full scale 1.0; a fault in its text is a
-// SourceError.
+// SourceError. Effects and stand-ins are stored as 16-bit mono WAV data, music as Ogg Vorbis.
 std::vector<float> RenderSound(const SoundSource& sound);
-// A RIFF/WAVE image of the sound's 16-bit mono samples.
-std::vector<uint8_t> MakeWav(const SoundSource& sound);
 
 // Encodes 16-bit mono samples at a rate as an Ogg Vorbis stream. The encoder's library and the
 // runner's decoder define the same names, so no program holds both: the data tool's program

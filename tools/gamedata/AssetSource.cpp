@@ -124,9 +124,10 @@ void LoadTileSets(GameSource& game) {
 }
 
 void LoadSounds(GameSource& game) {
-    LoadTable(game.directory + "/sounds.json", game.sounds, [](const JsonFile& file, json_object* row, SoundSource& s) {
+    LoadTable(game.directory + "/sounds.json", game.sounds, [&game](const JsonFile& file, json_object* row, SoundSource& s) {
         static constexpr std::pair<const char*, SoundRecipe> kRecipes[] = {
-            {"tone", SoundRecipe::TONE}, {"noise", SoundRecipe::NOISE}, {"silence", SoundRecipe::SILENCE}};
+            {"tone", SoundRecipe::TONE}, {"noise", SoundRecipe::NOISE}, {"silence", SoundRecipe::SILENCE},
+            {"effect", SoundRecipe::EFFECT}, {"music", SoundRecipe::MUSIC}};
         const std::string recipe = file.Text(row, "recipe", nullptr, s.name);
         const auto known = std::find_if(std::begin(kRecipes), std::end(kRecipes), [&](const auto& r) { return recipe == r.first; });
         if (known == std::end(kRecipes)) file.Fail(s.name, s.name + ": unknown recipe \"" + recipe + "\"");
@@ -134,6 +135,10 @@ void LoadSounds(GameSource& game) {
         s.frequency = file.Int(row, "frequency", 440, 20, 20000, s.name);
         s.length = file.Int(row, "length", 100, 1, 10000, s.name);
         s.volume = file.Int(row, "volume", 100, 0, 100, s.name);
+        const bool hasText = s.recipe == SoundRecipe::EFFECT || s.recipe == SoundRecipe::MUSIC;
+        const std::string text = file.Text(row, "file", "", s.name);
+        if (hasText == text.empty()) file.Fail(s.name, s.name + ": an effect or music names its \"file\", and only they do");
+        if (hasText) s.file = game.directory + "/" + text;
     });
 }
 

@@ -117,12 +117,13 @@ struct ShaderSource {
     std::string vertexPath, pixelPath, vertex, pixel;
 };
 
-// A sound generated as 16-bit mono WAV data.
-enum class SoundRecipe { TONE, NOISE, SILENCE };
+// A sound generated as 16-bit mono WAV data, or a song's loop as Ogg Vorbis data.
+enum class SoundRecipe { TONE, NOISE, SILENCE, EFFECT, MUSIC };
 struct SoundSource {
     int32_t index = 0;
     std::string name;
     SoundRecipe recipe = SoundRecipe::SILENCE;
+    std::string file;  // an effect's or a song's text, relative to the sources
     int32_t frequency = 440;  // of a tone, Hz
     int32_t length = 100;     // milliseconds
     int32_t volume = 100;     // percent

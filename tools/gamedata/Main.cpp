@@ -12,6 +12,8 @@
 #include "gamedata/RoomCode.h"
 #include "gamedata/RoomSkeleton.h"
 #include "gamedata/SourceError.h"
+#include "gamedata/Sounds.h"
+#include "gamedata/ogg/OggEncoder.h"
 #include "platform/images/PngEncoder.h"
 
 #include <cerrno>
@@ -45,6 +47,7 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 
 int Build(const std::string& sources, const std::string& listing, const std::filesystem::path& output) {
+    gamedata::InstallOggEncoder(gamedata::EncodeOgg);
     try {
         const gamedata::GameSource game = gamedata::LoadGameSource(sources, listing);
         std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {

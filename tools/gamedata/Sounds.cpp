@@ -1,7 +1,10 @@
 #include "gamedata/Sounds.h"
 
 #include "datafile/WaveFile.h"
+#include "gamedata/EffectRecipe.h"
 #include "gamedata/Images.h"
+#include "gamedata/Sequencer.h"
+#include "gamedata/VoiceText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +13,20 @@ namespace gamedata {
 
 namespace {
 
-// Low enough to keep the data file small, high enough for the short effects the game plays.
-constexpr int32_t kSampleRate = 22050;
-// Tones start and stop over a few milliseconds so that they do not click.
+using synth::kSampleRate;
+
+// Stand-in tones start and stop over a few milliseconds so that they do not click.
 constexpr int32_t kFadeSamples = kSampleRate / 200;
-constexpr double kPeak = 0.5 * 32767;
+constexpr double kPeak = 0.5;
+// Storage kinds of a sound record: WAV data, and Ogg data decoded while it plays.
+constexpr int32_t kKindWav = 0;
+constexpr int32_t kKindOgg = 102;
 
-}  // namespace
+OggEncoder s_oggEncoder = nullptr;
 
-std::vector<uint8_t> MakeWav(const SoundSource& sound) {
+std::vector<float> StandIn(const SoundSource& sound) {
     const int32_t samples = int32_t(int64_t(sound.length) * kSampleRate / 1000);
-    std::vector<int16_t> pcm(static_cast<size_t>(samples));
+    std::vector<float> out(static_cast<size_t>(samples));
     // The noise generator is seeded from the name, so every sound has its own noise.
     uint32_t state = ColourOfName(sound.name) | 1;
     const double pi = std::acos(-1.0);
@@ -33,10 +39,22 @@ std::vector<uint8_t> MakeWav(const SoundSource& sound) {
             state ^= state << 13, state ^= state >> 17, state ^= state << 5;
             value = kPeak * (double(state & 0xffff) / 32768.0 - 1.0);
         }
-        pcm[size_t(i)] = int16_t(std::lround(value));
+        out[size_t(i)] = float(value);
     }
-    return datafile::WaveFile16(pcm, 1, kSampleRate);
+    return out;
 }
+
+}  // namespace
+
+std::vector<float> RenderSound(const SoundSource& sound) {
+    switch (sound.recipe) {
+    case SoundRecipe::EFFECT: return synth::RenderEffect(synth::ParseEffect(synth::ReadTextFile(sound.file, "sounds.json", sound.line), sound.file));
+    case SoundRecipe::MUSIC: return synth::RenderSong(synth::ParseSong(synth::ReadTextFile(sound.file, "sounds.json", sound.line), sound.file));
+    default: return StandIn(sound);
+    }
+}
+
+void InstallOggEncoder(OggEncoder encoder) { s_oggEncoder = encoder; }
 
 SoundAssets BuildSounds(const GameSource& game) {
     SoundAssets out;
@@ -50,13 +68,16 @@ SoundAssets BuildSounds(const GameSource& game) {
         } else {
             sound.name = "snd_placeholder_" + std::to_string(i);
         }
+        const bool ogg = sound.recipe == SoundRecipe::MUSIC && s_oggEncoder;
         datafile::SoundDef d;
         d.name = sound.name;
-        d.fileName = sound.name + ".wav";
+        d.kind = ogg ? kKindOgg : kKindWav;
+        d.fileName = sound.name + (ogg ? ".ogg" : ".wav");
         d.volume = float(sound.volume) / 100.0f;
         d.audioIndex = int32_t(out.entries.size());
         out.sounds.push_back(d);
-        out.entries.push_back(MakeWav(sound));
+        const std::vector<int16_t> pcm = synth::ToPcm16(RenderSound(sound));
+        out.entries.push_back(ogg ? s_oggEncoder(pcm, kSampleRate) : datafile::WaveFile16(pcm, 1, kSampleRate));
     }
     return out;
 }

@@ -399,7 +399,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
-        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"art", Recipe::ART}, {"arch", Recipe::ARCH},
+        {"intro", Recipe::INTRO},   {"art", Recipe::ART}, {"arch", Recipe::ARCH},
         {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
         {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
         {"blob", Recipe::BLOB},
@@ -735,9 +735,6 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::INTRO:
             DrawIntroScene(image, frame);
-            break;
-        case Recipe::LOGO:
-            DrawLogo(image, colour, text);
             break;
         case Recipe::ART:
             // Drawn by hand in its art files, which the sprite loader reads; nothing to draw here.

@@ -168,6 +168,69 @@ Image CreditsScene() {
     return image;
 }
 
+Image TitleSky() {
+    constexpr int32_t w = 640, h = 360;
+    Image image(w, h);
+    for (int32_t y = 0; y < h; ++y) image.Fill(0, y, w, 1, Mix(0xff140c2c, 0xff4a2a64, double(y / 24) / 14));
+    // Long thin clouds, a shade lighter than the sky behind them, with a lit upper edge.
+    constexpr struct {
+        int32_t x, y, length;
+    } kClouds[] = {{40, 70, 150}, {380, 52, 190}, {250, 120, 120}, {500, 150, 110}, {90, 176, 160}};
+    for (const auto& cloud : kClouds) {
+        constexpr int32_t kInsets[] = {30, 16, 6, 0, 2, 10, 24};
+        for (int32_t row = 0; row < int32_t(std::size(kInsets)); ++row) {
+            const int32_t inset = kInsets[row], y = cloud.y + row;
+            const uint32_t sky = Mix(0xff140c2c, 0xff4a2a64, double(y / 24) / 14);
+            image.Fill(cloud.x + inset, y, cloud.length - 2 * inset, 1, Mix(sky, row < 2 ? 0xffb090d0 : 0xff8060a8, 0.22));
+        }
+    }
+    return image;
+}
+
+Image TitleStars() {
+    constexpr int32_t w = 640, h = 360;
+    Image image(w, h);
+    image.Fill(0, 0, w, h, 0xff0c0a24);
+    Sequence stars{2463};
+    for (int32_t i = 0; i < 220; ++i) {
+        const int32_t x = int32_t(stars.Next(w)), y = int32_t(stars.Next(h)), kind = int32_t(stars.Next(12));
+        image.Set(x, y, kind == 0 ? kWhite : kind < 5 ? 0xffb8b0e0 : 0xff605888);
+        if (kind != 0) continue;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) image.Set(x + dx, y + dy, 0xff9890c8);
+    }
+    return image;
+}
+
+Image TitleRampart() {
+    constexpr int32_t w = 640, h = 120, top = 14;
+    constexpr uint32_t kStone = 0xff3a2a4a;
+    Image image(w, h);
+    // Merlons along the top, each capped with a lit edge and outlined in ink.
+    for (int32_t x = 0; x < w; x += 40) {
+        image.Fill(x + 4, 0, 26, top + 1, kInk);
+        image.Fill(x + 5, 1, 24, top, kStone);
+        image.Fill(x + 5, 1, 24, 2, Mix(kStone, kWhite, 0.25));
+        image.Fill(x + 27, 3, 2, top - 2, Darker(kStone));
+    }
+    image.Fill(0, top, w, h - top, kInk);
+    // Courses of stone a dozen pixels high, each stone a little lighter or darker than the next,
+    // lit along its top and left, the courses darkening toward the foot of the wall.
+    Sequence shades{9};
+    for (int32_t course = 0; top + 1 + course * 12 < h; ++course) {
+        const int32_t y = top + 1 + course * 12;
+        const uint32_t base = Mix(kStone, 0xff140c20, std::min(0.6, course * 0.07));
+        for (int32_t x = course % 2 ? -16 : 0; x < w; x += 32) {
+            const uint32_t stone = Mix(base, shades.Next(2) ? kWhite : kInk, 0.04 + shades.Next(4) * 0.02);
+            image.Fill(x + 1, y, 30, 11, stone);
+            image.Fill(x + 1, y, 30, 1, Mix(stone, kWhite, 0.18));
+            image.Fill(x + 1, y, 1, 11, Mix(stone, kWhite, 0.1));
+            image.Fill(x + 1, y + 10, 30, 1, Darker(stone));
+            if (shades.Next(7) == 0) image.Fill(x + 6 + int32_t(shades.Next(16)), y + 4, 5, 1, Darker(Darker(stone)));
+        }
+    }
+    return image;
+}
+
 Image SaveCard(uint32_t colour) {
     constexpr int32_t w = 140, h = 150;
     Image image(w, h);

@@ -15,6 +15,12 @@ gamedata::Image StudioLogo();
 // The credits' closing picture: the tower on its hill under the moon, and the apprentice on the
 // near hill holding up a glowing potion.
 gamedata::Image CreditsScene();
+// The title's night: its sky in bands with streaks of cloud; its starfield, stars of three
+// brightnesses and a few that twinkle as crosses over the dark; and the rampart in front, merlons
+// along its top and courses of shaded stone below.
+gamedata::Image TitleSky();
+gamedata::Image TitleStars();
+gamedata::Image TitleRampart();
 // A save slot's card in its colour: a rounded plate with an inset border, corner studs and a potion
 // on its header band.
 gamedata::Image SaveCard(uint32_t colour);

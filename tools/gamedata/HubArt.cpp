@@ -8,7 +8,7 @@ namespace gamedata {
 namespace {
 
 constexpr uint32_t kWhite = 0xffffffff, kIron = 0xff2a2e3a, kDarkIron = 0xff15171e, kLitIron = 0xff4a5060;
-constexpr uint32_t kRivet = 0xff8890a0, kGlass = 0xff1c2232, kGold = 0xffe8c030, kRed = 0xffc02838;
+constexpr uint32_t kRivet = 0xff8890a0, kGlass = 0xff1c2232, kGold = 0xffe8c030;
 
 uint32_t WithAlpha(uint32_t colour, double share) {
     return (colour & 0xffffff) | uint32_t(std::lround(std::clamp(share, 0.0, 1.0) * (colour >> 24))) << 24;
@@ -110,6 +110,9 @@ int32_t FilledRows(int32_t frame, int32_t frames) {
     return (frame - 1) * (kLiquidRows + 1) / std::max(frames - 2, 1);
 }
 
+// A potion on the machine's sign: a cork, a neck and a round body.
+constexpr const char* kSignPotion[] = {".###.", "..#..", ".###.", "#####", ".###."};
+
 // A red cabinet: a lit sign band along its top, a window of potions on shelves, a coin slot and a
 // lamp beside the alcove below, where the potion is poured; the lamp shows green while pouring.
 void Machine(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
@@ -119,7 +122,15 @@ void Machine(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
     image.Fill(2, 3, w - 4, h - 4, colour);
     image.Fill(2, 3, w - 4, 1, Mix(colour, kWhite, 0.4));
     image.Fill(4, 4, w - 8, 5, Mix(colour, kGold, 0.7));
-    DrawText(image, (w - TextWidth("POT", 1)) / 2, 4, "POT", 1, dark);
+    // Three potions across the sign, in its shadow colour.
+    for (int32_t potion = 0; potion < 3; ++potion) {
+        const int32_t left = (w - 21) / 2 + potion * 8;
+        for (int32_t y = 0; y < int32_t(std::size(kSignPotion)); ++y) {
+            for (int32_t x = 0; kSignPotion[y][x] != '\0'; ++x) {
+                if (kSignPotion[y][x] == '#') image.Set(left + x, 4 + y, dark);
+            }
+        }
+    }
     // The window with three shelves of bottles on show.
     const int32_t windowTop = 10, windowBottom = h * 26 / 48;
     image.Fill(4, windowTop, w - 8, windowBottom - windowTop, kGlass);
@@ -166,30 +177,6 @@ void MachineBottle(Image& image, uint32_t colour, char layer, int32_t frame, int
     }
 }
 
-// The machine's price: a coin and the price in gold on a dark tag.
-void Price(Image& image) {
-    const int32_t w = image.width, h = image.height;
-    image.Fill(0, 0, w, h, 0xff3a2a18);
-    image.Fill(1, 1, w - 2, h - 2, 0xff201810);
-    const int32_t coin = h - 4;
-    for (int32_t y = 0; y < coin; ++y) {
-        for (int32_t x = 0; x < coin; ++x) {
-            const double dx = x + 0.5 - coin / 2.0, dy = y + 0.5 - coin / 2.0;
-            if (dx * dx + dy * dy <= coin * coin / 4.0) image.Set(2 + x, 2 + y, kGold);
-        }
-    }
-    image.Set(3, 3, kWhite);
-    DrawText(image, coin + 4, (h - 5) / 2, "10", 1, kGold);
-}
-
-// Laid over the price while the sale holds: a red label over the price that reads 1.
-void Sale(Image& image) {
-    const int32_t w = image.width, h = image.height, left = h;
-    image.Fill(left, 0, w - left, h, Darker(kRed));
-    image.Fill(left + 1, 1, w - left - 2, h - 2, kRed);
-    DrawText(image, left + (w - left - TextWidth("1", 1)) / 2, (h - 5) / 2, "1", 1, kWhite);
-}
-
 }  // namespace
 
 void DrawHubPiece(Image& image, uint32_t colour, const std::string& name, int32_t frame, int32_t frames) {
@@ -200,8 +187,6 @@ void DrawHubPiece(Image& image, uint32_t colour, const std::string& name, int32_
     else if (name == "machine_glass") MachineBottle(image, colour, 'g', frame, frames);
     else if (name == "machine_liquid") MachineBottle(image, colour, 'o', frame, frames);
     else if (name == "machine_highlight") MachineBottle(image, colour, '*', frame, frames);
-    else if (name == "price") Price(image);
-    else if (name == "sale") Sale(image);
 }
 
 }  // namespace gamedata

@@ -332,8 +332,9 @@ void DrawBlob(Image& image, uint32_t colour) {
 // The sides a menu arrow points to.
 constexpr const char* kArrowSides[] = {"left", "right"};
 
-// A menu button's plate: a dark rim, a face lighter above its middle than below, and for the
-// pointing shapes the end on that side cut to an arrow tip. The button's label is drawn over it.
+// A menu button's plate: a dark rim with rounded corners, a bright line under its top, a face
+// banded from light to the colour over a shaded lip, and for the pointing shapes the end on that
+// side cut to an arrow tip. The button's label is drawn over it.
 constexpr const char* kPlateShapes[] = {"plate", "right", "left"};
 
 void DrawPlate(Image& image, uint32_t colour, const std::string& shape) {
@@ -343,9 +344,15 @@ void DrawPlate(Image& image, uint32_t colour, const std::string& shape) {
         const int32_t cut = shape == "plate" ? 0 : std::abs(y - half + (y >= half ? 1 : 0)) / 2;
         const int32_t left = shape == "left" ? cut : 0, right = image.width - (shape == "right" ? cut : 0);
         const bool edge = y == 0 || y == image.height - 1;
+        // The face steps in four bands from its lit top to the colour, over a shaded lip.
+        const double band = std::clamp((y - 2) * 4 / std::max(image.height - 5, 1), 0, 3) / 3.0;
+        const uint32_t face = y == 1 ? Mix(colour, kWhite, 0.65) : y >= image.height - 3 ? Darker(colour) : Mix(Lighter(colour), colour, band);
         for (int32_t x = left; x < right; ++x) {
+            // A square end has its corners rounded off.
+            const bool corner = edge && ((x == left && shape != "left") || (x == right - 1 && shape != "right"));
+            if (corner) continue;
             const bool rim = edge || x == left || x == right - 1;
-            image.Set(x, y, rim ? Darker(Darker(colour)) : y < half ? Lighter(colour) : colour);
+            image.Set(x, y, rim ? Darker(Darker(Darker(colour))) : face);
         }
     }
 }
@@ -399,7 +406,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
-        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"art", Recipe::ART}, {"arch", Recipe::ARCH},
+        {"intro", Recipe::INTRO},   {"art", Recipe::ART}, {"arch", Recipe::ARCH},
         {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
         {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
         {"blob", Recipe::BLOB},
@@ -735,9 +742,6 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::INTRO:
             DrawIntroScene(image, frame);
-            break;
-        case Recipe::LOGO:
-            DrawLogo(image, colour, text);
             break;
         case Recipe::ART:
             // Drawn by hand in its art files, which the sprite loader reads; nothing to draw here.

@@ -102,24 +102,6 @@ void DrawIntroScene(Image& image, int32_t frame) {
     Enlarge(image, scene, scale);
 }
 
-void DrawLogo(Image& image, uint32_t colour, const std::string& name) {
-    const double r = image.height * 0.3, cx = image.height / 2.0, cy = image.height / 2.0;
-    Disc(image, cx, cy, r, Mix(colour, 0xff4060c0, 0.6));
-    Disc(image, cx - r * 0.3, cy - r * 0.3, r * 0.35, Mix(colour, 0xff80a0f0, 0.5));
-    // The orbit: a flat ellipse round the planet, broken where it passes behind it.
-    for (int32_t step = 0; step < 720; ++step) {
-        const double angle = step * 3.141592653589793 / 360;
-        const double x = cx + std::cos(angle) * r * 1.35, y = cy + std::sin(angle) * r * 0.45 - std::cos(angle) * r * 0.2;
-        if (std::sin(angle) < 0 && std::hypot(x - cx, y - cy) < r) continue;
-        image.Fill(int32_t(x), int32_t(y), 2, 2, colour);
-    }
-    const int32_t left = int32_t(cx + r * 1.5) + 2, room = image.width - left;
-    const int32_t scale = std::max(1, std::min(room / std::max(TextWidth(name, 1), 1), image.height * 2 / 15));
-    const int32_t top = (image.height - 5 * scale) / 2;
-    DrawText(image, left + scale / 2, top + scale / 2, name, scale, 0xff202840);
-    DrawText(image, left, top, name, scale, colour);
-}
-
 namespace {
 
 constexpr uint32_t kWindowLight = 0xffffd070, kDoorway = 0xff14101c;

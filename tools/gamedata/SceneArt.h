@@ -9,9 +9,6 @@ namespace gamedata {
 // the stars twinkling and the glow pulsing from frame to frame; drawn at 160 x 90 and enlarged by
 // the largest whole factor that fits.
 void DrawIntroScene(Image& image, int32_t frame);
-// A studio logo: a planet in the colour's shades with its orbit at the left, the name beside it
-// in the pixel font at the largest scale that fits, over a dark shadow.
-void DrawLogo(Image& image, uint32_t colour, const std::string& name);
 
 // The title's night pieces, each filling its image: the moon, a disc in the colour with darker
 // craters and a lit rim; and the tower, courses of stone in the colour under a pointed roof, with

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafile/GameChunks.h"
+#include "gamedata/GameSource.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,5 +39,18 @@ std::vector<uint32_t> CodePoints(const std::string& text);
 
 // The text as the game upper-cases it.
 std::vector<uint32_t> UpperCase(const std::vector<uint32_t>& text);
+
+// The width of a line of text drawn in the font as the runner draws it: the advances and kerning of
+// its glyphs. A character the font lacks is returned in *missing (the first one) and adds nothing.
+int32_t MeasureLine(const datafile::FontDef& font, const std::vector<uint32_t>& line, uint32_t* missing);
+
+// Checks every text of every language's string table under the sources against the fonts it is
+// drawn with (the fonts of the data file, by index): each text must have a glyph for every
+// character in each font of its language's set, and each text the game draws in a box of known
+// width (a button plate, an option row) must fit that box, measured in the font of its size class,
+// upper-cased where the game upper-cases it. Returns one line per fault, naming the table, key,
+// language and widths; empty when everything fits.
+std::vector<std::string> CheckTextWidths(const std::string& sourceDirectory, const std::vector<datafile::FontDef>& fonts,
+                                         const std::vector<SpriteSource>& sprites);
 
 }  // namespace gamedata

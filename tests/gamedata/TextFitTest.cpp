@@ -9,10 +9,10 @@
 
 namespace {
 
-// Fonts 0 to 11 with the printable ASCII: lower-case letters 6 pixels wide, everything else 8, so
+// Fonts 0 to 15 with the printable ASCII: lower-case letters 6 pixels wide, everything else 8, so
 // that upper-casing widens a text. Font 11 (Korean) also has U+C885 and font 10 U+00FC.
 std::vector<datafile::FontDef> FixtureFonts() {
-    std::vector<datafile::FontDef> fonts(12);
+    std::vector<datafile::FontDef> fonts(16);
     for (size_t i = 0; i < fonts.size(); ++i) {
         fonts[i].name = "fnt_" + std::to_string(i);
         std::vector<uint16_t> characters;

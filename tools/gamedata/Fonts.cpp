@@ -77,7 +77,8 @@ Image RasteriseFont(const FontSource& font, datafile::FontDef& d, const std::str
     Image image(atlas.width, atlas.height);
     for (int32_t y = 0; y < atlas.height; ++y) {
         for (int32_t x = 0; x < atlas.width; ++x) {
-            if (atlas.coverage[size_t(y) * size_t(atlas.width) + size_t(x)]) image.Set(x, y, 0xffffffff);
+            const uint8_t alpha = atlas.coverage[size_t(y) * size_t(atlas.width) + size_t(x)];
+            if (alpha) image.Set(x, y, uint32_t(alpha) << 24 | 0xffffff);
         }
     }
     return image;

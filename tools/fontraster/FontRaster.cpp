@@ -124,6 +124,8 @@ bool Rasterise(const std::string& faceFile, int32_t pixelSize, const std::vector
             *error = "cannot draw character " + std::to_string(c);
             return false;
         }
+        // A glyph without ink (a space) has no image, so that the runner draws no quad for it.
+        if (cell.inkRight < cell.inkLeft) cell = Cell{{}, 0, 0, cell.top, 0, -1};
         const FT_GlyphSlot slot = f.face->glyph;
         if (cell.width > atlasWidth) {
             *error = "character " + std::to_string(c) + " is wider than the atlas";

@@ -67,7 +67,7 @@ instance obj_door_big 48 0 cc scale 2 3
     {"name": "store_open", "arguments": ["string", "number"], "result": "string"},
     {"name": "store_close", "external": "store_close_all"}]}],
   "options": [{"name": "key", "value": "ab", "type": "string"}]}])"},
-    {"fonts.json", R"([{"index": 0, "name": "fnt_small", "size": 8}, {"index": 2, "name": "fnt_big", "size": 10, "bold": true}])"},
+    {"fonts.json", R"([{"index": 0, "name": "fnt_small", "face": "/usr/share/fonts/opentype/spleen/spleen-8x16.otf", "size": 8}, {"index": 2, "name": "fnt_big", "face": "/usr/share/fonts/opentype/spleen/spleen-8x16.otf", "size": 10, "scale": 2}])"},
     {"shaders/1-shd_tint.vsh", R"(#version 330 core
 layout(std140) uniform VSConstants0 { mat4 ov_Matrices[5]; };
 in vec3 POSITION0;

@@ -42,10 +42,11 @@ TEST(GameDataTool, BindsNamesFromTheListing) {
         "script 0 ovl_Script_scr_jump code 6\n",
         // A struct literal's constructor is marked as one: new may call it.
         "script 1 ovl_Script____struct___1_scr_jump_ovl_Script_scr_jump code 8 constructor\n",
-        // ASCII and Latin-1 from DejaVu Sans; the hole at 1 is a copy of font 0.
-        "font 0 fnt_small \"DejaVu Sans\" size 8 chars 32-255 ", " glyphs 191 ",
-        "font 1 fnt_placeholder_1 \"DejaVu Sans\" size 8 chars 32-255 ",
-        "font 2 fnt_big \"DejaVu Sans\" size 10 bold chars 32-255 ",
+        // ASCII and Latin-1 from the face file, drawn twice as large where asked; the hole at 1 is
+        // a copy of font 0.
+        "font 0 fnt_small \"Spleen 8x16\" size 8 chars 32-255 ", " glyphs 191 ",
+        "font 1 fnt_placeholder_1 \"Spleen 8x16\" size 8 chars 32-255 ",
+        "font 2 fnt_big \"Spleen 8x16\" size 20 chars 32-255 ",
         "global scripts 0 2",                       // listing order, not name order
         // The hole at 0 passes positions and colours on; std140 places vec3 on 16 bytes and
         // every array element on 16 bytes; the base texture is named through its #define.

@@ -112,6 +112,12 @@ constexpr int kDebugFirst = 32, kDebugCount = 105, kDebugGap = 2;
 constexpr int kDefaultFirst = 32, kDefaultCount = 96;
 constexpr const char* kMonoFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr const char* kMonoBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+// The built-in fonts keep the face's smooth edges.
+fontraster::Style Smooth() {
+    fontraster::Style style;
+    style.antialias = true;
+    return style;
+}
 
 struct DebugGlyphBox {
     int x, y, width, height;
@@ -134,7 +140,7 @@ Bytes CoveragePixels(const std::vector<uint8_t>& coverage) {
 bool DebugFont(Bytes* pixels, std::vector<DebugGlyphBox>* boxes) {
     fontraster::Atlas atlas;
     std::string error;
-    if (!fontraster::Rasterise(kMonoFile, 10, CharacterRange(kDebugFirst, kDebugCount), kDebugImageWidth, &atlas, &error)) {
+    if (!fontraster::Rasterise(kMonoFile, 10, CharacterRange(kDebugFirst, kDebugCount), kDebugImageWidth, &atlas, &error, Smooth())) {
         std::fprintf(stderr, "debug font: %s\n", error.c_str());
         return false;
     }
@@ -168,7 +174,7 @@ bool DebugFont(Bytes* pixels, std::vector<DebugGlyphBox>* boxes) {
 bool DefaultFont(Bytes* png, std::string* glyphs) {
     fontraster::Atlas atlas;
     std::string error;
-    if (!fontraster::Rasterise(kMonoBoldFile, 11, CharacterRange(kDefaultFirst, kDefaultCount), 254, &atlas, &error)) {
+    if (!fontraster::Rasterise(kMonoBoldFile, 11, CharacterRange(kDefaultFirst, kDefaultCount), 254, &atlas, &error, Smooth())) {
         std::fprintf(stderr, "default font: %s\n", error.c_str());
         return false;
     }

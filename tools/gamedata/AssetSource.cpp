@@ -151,8 +151,22 @@ void LoadSounds(GameSource& game) {
 
 void LoadFonts(GameSource& game) {
     LoadTable(game.directory + "/fonts.json", game.fonts, [](const JsonFile& file, json_object* row, FontSource& f) {
+        f.face = file.Text(row, "face", "", f.name);
+        if (f.face.empty()) file.Fail(f.name, "font " + f.name + " names no face file");
         f.size = file.Int(row, "size", 12, 4, 96, f.name);
-        f.bold = file.Bool(row, "bold", false, f.name);
+        f.scale = file.Int(row, "scale", 1, 1, 8, f.name);
+        json_object* advances = nullptr;
+        if (json_object_object_get_ex(row, "advances", &advances)) {
+            if (!json_object_is_type(advances, json_type_object)) file.Fail(f.name, "font " + f.name + ": \"advances\" is an object");
+            json_object_object_foreach(advances, characters, width) {
+                const int32_t advance = file.Int(advances, characters, 0, 1, 255, f.name);
+                (void)width;
+                for (const char c : std::string(characters)) {
+                    if (uint8_t(c) < 32 || uint8_t(c) > 126) file.Fail(f.name, "font " + f.name + ": \"advances\" names ASCII characters");
+                    f.advances.push_back({uint16_t(c), advance});
+                }
+            }
+        }
     });
 }
 

@@ -5,6 +5,7 @@
 #include "gamedata/Shaders.h"
 #include "gamedata/Sounds.h"
 #include "gamedata/SourceError.h"
+#include "gamedata/TextFit.h"
 #include "gamedata/TextureAssets.h"
 
 #include <algorithm>
@@ -476,6 +477,12 @@ std::vector<uint8_t> CompileGame(const GameSource& game) {
     const Listing listing = ReadListing(game);
     std::map<std::string, int32_t> objectIndex, roomIndex;
     const TextureAssets textures = BuildTextureAssets(game);
+    // A text that overflows its box or lacks a glyph in its font would reach the player broken.
+    if (const std::vector<std::string> unfit = CheckTextWidths(game.directory, textures.fonts, game.sprites); !unfit.empty()) {
+        std::string message = std::to_string(unfit.size()) + " texts do not fit their boxes or fonts:";
+        for (const std::string& line : unfit) message += "\n  " + line;
+        throw SourceError(game.directory + "/i18n", 1, message);
+    }
     const std::vector<datafile::ObjectDef> objects = BuildObjects(game, listing, int32_t(textures.sprites.size()), objectIndex);
     const std::vector<datafile::RoomDef> rooms = BuildRooms(game, listing, textures.tileSets, objectIndex, roomIndex);
 

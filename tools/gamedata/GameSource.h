@@ -3,8 +3,10 @@
 #include "datafile/GameChunks.h"
 #include "gamedata/Images.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The game's sources read from game/data/ and the script listing, before they become chunks.
@@ -104,12 +106,16 @@ struct TileSetSource {
     int line = 1;
 };
 
-// A font rasterised from the system's DejaVu Sans at a pixel size.
+// A font rasterised in whole pixels from a face file of the system: an outline face at a pixel size
+// or a bitmap face's strike of that height, each pixel drawn `scale` times as large; `advances`
+// gives characters a fixed pen advance (in drawn pixels).
 struct FontSource {
     int32_t index = 0;
     std::string name;
+    std::string face;
     int32_t size = 12;
-    bool bold = false;
+    int32_t scale = 1;
+    std::vector<std::pair<uint16_t, int32_t>> advances;  // {character, advance}
     int line = 1;
 };
 

@@ -128,7 +128,7 @@ TextureAssets BuildTextureAssets(const GameSource& game) {
         FontSource font = row != game.fonts.end() ? *row : fontZero != game.fonts.end() ? *fontZero : FontSource{};
         if (row == game.fonts.end()) font.name = "fnt_placeholder_" + std::to_string(i);
         datafile::FontDef d;
-        d.pageEntry = packer.Add(RasteriseFont(font, d, fontFile));
+        d.pageEntry = packer.Add(RasteriseFont(font, d, game.directory));
         if (d.pageEntry < 0) throw SourceError(fontFile, font.line, "font " + font.name + " does not fit a texture page");
         out.fonts.push_back(d);
     }

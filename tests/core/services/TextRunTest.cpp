@@ -66,7 +66,9 @@ protected:
         for (uint16_t c = 32; c < 127; ++c) characters.push_back(c);
         fontraster::Atlas atlas;
         std::string error;
-        ASSERT_TRUE(fontraster::Rasterise("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, characters, 254, &atlas, &error))
+        fontraster::Style smooth;
+        smooth.antialias = true;
+        ASSERT_TRUE(fontraster::Rasterise("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, characters, 254, &atlas, &error, smooth))
             << error;
         // A page of 256 x 128 with the atlas at (1, 1), so that every glyph has its border.
         std::vector<uint8_t> pixels(256 * 128 * 4, 0);

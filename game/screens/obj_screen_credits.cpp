@@ -69,7 +69,7 @@ const std::vector<Section>& Sections() {
           "libepoxy, giflib and Dear ImGui (MIT) - graphics and tools",
           "libjpeg-turbo (IJG, BSD-3-Clause, zlib) - JPEG images",
           "xxHash (BSD-2-Clause) and bzip2 (BSD-style) - hashing, archives",
-          "Fonts: Spleen (BSD-2-Clause), GNU Unifont (GPL-2+, font exception)"},
+          "Fonts: Spleen (BSD-2-Clause), WenQuanYi Bitmap Song (GPL-2, font embedding exception)"},
          true},
         {48, Kind::kEntry, "Localized by", "The Zorbit Studios team", {}, true},
         {48, Kind::kEntry, "Localization System", "String tables by Zorbit Studios", {}, true},

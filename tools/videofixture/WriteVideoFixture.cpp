@@ -30,8 +30,9 @@ struct Clip {
     int64_t bitRate;
     // Paints the picture of a time in seconds into the frame.
     void (*paint)(AVFrame* frame, double seconds);
-    // The sound at a time in seconds, within -1..1; none for a silent clip.
-    float (*sound)(double seconds);
+    // The sound at a time in seconds, within -1..1, with a phase that it may carry from one sample
+    // to the next (it starts at 0); none for a silent clip.
+    float (*sound)(double seconds, double* phase);
 };
 
 // Limited-range BT.601, the conversion the decoders assume for these codecs.
@@ -55,7 +56,13 @@ void FillPicture(AVFrame* frame, Colour c) {
 
 void RedThenBlue(AVFrame* frame, double t) { FillPicture(frame, t < 0.5 ? Colour{255, 0, 0} : Colour{0, 0, 255}); }
 void Grey(AVFrame* frame, double) { FillPicture(frame, Colour{128, 128, 128}); }
-float Steady(double t) { return float(0.5 * std::sin(2 * M_PI * 440.0 * t)); }
+constexpr int kSampleRate = 44100;
+// The tone advances its phase sample by sample, as the tests' fixtures have always been made.
+float Steady(double, double* phase) {
+    const float sample = float(0.5 * std::sin(*phase));
+    *phase += 2 * M_PI * 440.0 / kSampleRate;
+    return sample;
+}
 
 // The logo's art, each art pixel a square of kArtScale pixels: a whole number of the codec's 8 x 8
 // luma blocks, so that each block holds one flat colour and the clip stays small and sharp.
@@ -78,7 +85,7 @@ void IntroPicture(AVFrame* frame, double t) {
         }
     }
 }
-float IntroSound(double t) { return videofixture::IntroLogo_Sting(t); }
+float IntroSound(double t, double*) { return videofixture::IntroLogo_Sting(t); }
 
 constexpr int kIntroFps = 30;
 const Clip kClips[] = {
@@ -150,10 +157,10 @@ bool Write(const Clip& clip, const char* path) {
         sound = OpenEncoder(output, aac, &soundStream);
         if (sound == nullptr) return Fail("out of memory");
         sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        sound->sample_rate = 44100;
+        sound->sample_rate = kSampleRate;
         sound->bit_rate = 96000;
         av_channel_layout_default(&sound->ch_layout, 1);
-        sound->time_base = AVRational{1, 44100};
+        sound->time_base = AVRational{1, kSampleRate};
         if (avcodec_open2(sound, aac, nullptr) < 0) return Fail("the AAC encoder did not open");
         avcodec_parameters_from_context(soundStream->codecpar, sound);
         soundStream->time_base = sound->time_base;
@@ -183,11 +190,12 @@ bool Write(const Clip& clip, const char* path) {
         av_channel_layout_copy(&samples->ch_layout, &sound->ch_layout);
         if (av_frame_get_buffer(samples, 0) < 0) return Fail("out of memory");
         const long total = long(sound->sample_rate) * clip.frames / clip.fps;
+        double phase = 0;
         for (long at = 0; ok && at < total; at += sound->frame_size) {
             if (av_frame_make_writable(samples) < 0) return Fail("out of memory");
             auto* data = reinterpret_cast<float*>(samples->data[0]);
             for (int i = 0; i < sound->frame_size; ++i)
-                data[i] = at + i < total ? clip.sound(double(at + i) / sound->sample_rate) : 0.0f;
+                data[i] = at + i < total ? clip.sound(double(at + i) / sound->sample_rate, &phase) : 0.0f;
             samples->pts = at;
             ok = Encode(output, sound, soundStream, samples);
         }

@@ -14,8 +14,13 @@ const float kTurn = 6.2831853;
 const float kPeriod = 30.0;
 const float kLargest = 4.0;
 void main() {
-    vec2 texel = 1.0 / vec2(textureSize(ov_BaseTexture, 0));
     float strength = sqrt(intensity > 0.0 ? min(intensity, kLargest) : 0.0);
+    // At rest, as a secret level is for four fifths of its time, the picture is only copied.
+    if (strength == 0.0) {
+        outColour = texture(ov_BaseTexture, vUv) * vColour;
+        return;
+    }
+    vec2 texel = 1.0 / vec2(textureSize(ov_BaseTexture, 0));
     float phase = mod(timer, kPeriod) * (kTurn / kPeriod);
     float ripple = sin(vUv.y / texel.y * 0.15 - phase);
     vec2 split = vec2(6.0 * strength * (0.75 + 0.25 * ripple) * texel.x, 0.0);

@@ -20,17 +20,22 @@ void main() {
     float phase = mod(Time, kMinute) * (kTurn / kMinute);
     bool sized = Texel.x > 0.0 && Texel.y > 0.0;
     vec2 room = cam + (sized ? vUv / Texel : vec2(0.0));
-    float wave = sin(room.y * 0.11 + phase * 12.0) * sin(room.y * 0.027 - phase * 5.0);
-    vec2 uv = vUv + vec2(sized ? round(wave * 0.75) * Texel.x : 0.0, 0.0);
+    float wave = sin(room.y * 0.11 + phase * 12.0);
+    vec2 uv = vUv + vec2(sized ? round(wave * 0.6) * Texel.x : 0.0, 0.0);
     vec4 base = texture(ov_BaseTexture, uv);
 
     float luma = dot(base.rgb, vec3(0.299, 0.587, 0.114));
     vec3 toned = mix(kShadow * base.a, kLight * base.a, luma) * (0.35 + luma);
     vec3 graded = mix(base.rgb, toned, 0.45);
-    float band = pow(max(sin((room.x + room.y * 0.6) * 0.021 - phase * 6.0), 0.0), 16.0);
+    float band = max(sin((room.x + room.y * 0.6) * 0.021 - phase * 6.0), 0.0);
+    band *= band;
+    band *= band;
+    band *= band;
+    band *= band;
     graded += kBand * (0.16 * band * base.a);
     vec2 centred = vUv - 0.5;
-    float corner = smoothstep(0.3, 0.75, length(centred * vec2(1.0, 0.7)));
+    vec2 stretched = centred * vec2(1.0, 0.7);
+    float corner = smoothstep(0.09, 0.5625, dot(stretched, stretched));
     graded *= 1.0 - 0.4 * corner;
     outColour = vec4(clamp(graded, 0.0, 1.0), base.a) * vColour;
 }

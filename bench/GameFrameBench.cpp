@@ -1,7 +1,9 @@
 // The game's own frames along the road a player takes, run in-process on the real game data through
 // the game harness (offscreen window, 1024 x 768 on the offscreen driver; dummy sound): the title, a
 // new game, the super hub at the world-1 portal, its level select, the first level standing and
-// then running and throwing, and the level-clear screen over its replay. Each screen is a
+// then running and throwing, the level-clear screen over its replay, a secret level, the first
+// level paused (its picture blurred and darkened) and the publisher's screen playing the intro
+// video (decoded by the project's decoder program, at the video's own pace). Each screen is a
 // benchmark of its own, run in that order on the one game; a frame is timed from its start until
 // the device has finished its pixels, unpaced, so frames_per_second is what the screen could
 // present.
@@ -30,10 +32,13 @@
 
 namespace {
 
-constexpr int kTitleRoom = 2, kSuperHub = 188, kFirstLevel = 18;
-constexpr int kKeySpace = 32, kKeyRight = 39;
+constexpr int kTitleRoom = 2, kSuperHub = 188, kFirstLevel = 18, kSecretLevel = 170, kPublisherRoom = 191;
+constexpr int kKeySpace = 32, kKeyEscape = 27, kKeyRight = 39;
 constexpr int kPlayer = 290, kPortal = 74, kClearMenu = 259;
 constexpr int kFrames = 180;
+// Two seconds of the publisher's screen at the game's pace: within its four-second video while a
+// frame costs up to 33 ms, and before the screen changes room at its 210th tick.
+constexpr int kPublisherFrames = 120;
 
 double ThreadSeconds() {
     timespec now{};
@@ -173,6 +178,34 @@ bool ToLevelClear(Road& r, bool thrown) {
     return true;
 }
 
+// Away from the level-clear screen as its menu leaves a replay: the levels after it are played.
+bool ToSecretLevel(Road& r) {
+    r.game.call("scr_stop_replay");
+    r.game.goto_room(kSecretLevel);
+    if (!Reach(r.game.run_until([&] { return r.game.room() == kSecretLevel && r.Player() != 0; }, 600), "secret level"))
+        return false;
+    r.game.run(60);
+    return true;
+}
+
+bool ToPause(Road& r) {
+    r.game.goto_room(kFirstLevel);
+    if (!Reach(r.game.run_until([&] { return r.game.room() == kFirstLevel && r.Player() != 0; }, 600), "level again"))
+        return false;
+    r.game.run(30);
+    r.Press(kKeyEscape);
+    if (!Reach(r.game.run_until([&] { return r.game.global("pause").Number() != 0; }, 60), "pause")) return false;
+    r.game.run(30);
+    return true;
+}
+
+// The screen's frames start as the room does: the video opens there and plays on under the timer.
+bool ToPublisher(Road& r) {
+    setenv("RUNNER_VIDEO_DECODER", VIDEO_DECODER_PATH, 1);
+    r.game.goto_room(kPublisherRoom);
+    return Reach(r.game.run_until([&] { return r.game.room() == kPublisherRoom; }, 10), "publisher");
+}
+
 // What a screen's frame costs, and the title's, for the ratios.
 struct FrameCost {
     double wall = 0, main = 0, workers = 0;
@@ -182,7 +215,8 @@ FrameCost s_title;
 // The road's steps, in order; each leaves the game on the screen of the benchmark of its index.
 bool s_thrown = false;  // whether the throw's frames ran under the timer
 bool ToLevelClearAfterThrow(Road& r) { return ToLevelClear(r, s_thrown); }
-bool (*const kSteps[])(Road&) = {ToTitle, ToHub, ToLevelSelect, ToLevel, ToThrow, ToLevelClearAfterThrow};
+bool (*const kSteps[])(Road&) = {ToTitle, ToHub, ToLevelSelect, ToLevel, ToThrow,
+                                 ToLevelClearAfterThrow, ToSecretLevel, ToPause, ToPublisher};
 int s_at = -1;  // the last step taken
 
 void Measure(benchmark::State& state, int screen, const std::function<void(Road&, int64_t)>& input = {}) {
@@ -228,6 +262,9 @@ void BM_LevelSelect(benchmark::State& state) { Measure(state, 2); }
 void BM_Level(benchmark::State& state) { Measure(state, 3); }
 void BM_LevelThrow(benchmark::State& state) { Measure(state, 4, ThrowInput); }
 void BM_LevelClear(benchmark::State& state) { Measure(state, 5); }
+void BM_SecretLevel(benchmark::State& state) { Measure(state, 6); }
+void BM_Paused(benchmark::State& state) { Measure(state, 7); }
+void BM_Publisher(benchmark::State& state) { Measure(state, 8); }
 
 // Fixed frame counts: the road is walked once, in this order (a filter skips screens, not steps).
 BENCHMARK(BM_Title)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -236,6 +273,9 @@ BENCHMARK(BM_LevelSelect)->Iterations(kFrames)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_Level)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelThrow)->Iterations(kThrowFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelClear)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecretLevel)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paused)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Publisher)->Iterations(kPublisherFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

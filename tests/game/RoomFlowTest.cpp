@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,8 +265,8 @@ TEST(RoomFlowDrawTest, TheStudioLogoAndTheIntrosLastFrame) {
 // The publisher's screen draws the intro video that ships beside the game's data, through the
 // project's decoder. The video's clock stands at its start, so that however slowly the game steps
 // here the video neither moves on nor ends: its first frame is drawn once the decoder delivers it.
-// The frame is checked by eye once (written to the save area) and here only for the video's corner
-// not being the curtain's black.
+// The frame is checked by eye once (written to the save area) and here for the video filling the
+// window to its corners.
 TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
     struct Decoder {
         Decoder() {
@@ -290,11 +291,6 @@ TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
         game.call("variable_instance_set", {Value::Of(logo), Value::Of("timer"), Value::Of(100)});
         game.call("variable_instance_set", {Value::Of(logo), Value::Of("logo_alpha"), Value::Of(1)});
     };
-    hold();
-    game.run(1);
-    game.call("screen_save", {Value::Of("publisher_before.png")});
-    testimage::Image before;
-    ASSERT_TRUE(testimage::ReadPng(game.saveArea() + "publisher_before.png", &before));
     // A frame has come once the video's centre is no longer the empty frame's black.
     const auto delivered = [&] {
         const Value frame = game.call("video_draw");
@@ -316,9 +312,16 @@ TEST(RoomFlowDrawTest, ThePublisherScreenShowsTheIntroVideo) {
     game.call("screen_save", {Value::Of("publisher_video.png")});
     testimage::Image image;
     ASSERT_TRUE(testimage::ReadPng(game.saveArea() + "publisher_video.png", &image));
-    // 320 x 240 at 4/3 on the 2560 x 1440 surface, shown in the 640 x 360 window: 107 x 80.
-    EXPECT_NE(image.At(50, 40) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(image.At(300, 200), before.At(300, 200)) << "beside the video the screen stays as it was";
+    // 1920 x 1080 at 4/3 fills the 2560 x 1440 surface, and so the 640 x 360 window, to its corners:
+    // each corner of the window shows the frame's own corner.
+    const Value surface = game.call("array_get", {game.call("video_draw"), Value::Of(1)});
+    EXPECT_EQ(game.call("surface_get_width", {surface}).Number(), 1920);
+    EXPECT_EQ(game.call("surface_get_height", {surface}).Number(), 1080);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{639u, 0u}, std::pair{0u, 359u}, std::pair{639u, 359u}}) {
+        const auto frame = uint32_t(game.call("surface_getpixel", {surface, Value::Of(x * 3), Value::Of(y * 3)}).Number());
+        EXPECT_NE(frame & 0xFFFFFFu, 0u) << x << "," << y;
+        EXPECT_EQ(image.At(x, y) & 0xFFFFFFu, frame & 0xFFFFFFu) << x << "," << y;
+    }
     game.call("video_close");
 }
 

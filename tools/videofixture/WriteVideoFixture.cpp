@@ -2,7 +2,9 @@
 //   write_video_fixture <kind> <output>
 // Kinds: "tone" (64 x 48 MPEG-4 at 30 fps for one second, red then blue, a 440 Hz tone in AAC),
 // "silent" (the same picture, no sound), "h264" (1918 x 16 H.264, a few grey frames), "intro"
-// (the game's intro: a few seconds of a colour sweep and a falling tone).
+// (the game's intro: the publisher's animated logo at 1920 x 1080 with its sting, IntroLogo.cpp).
+#include "IntroLogo.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,6 +15,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,39 +27,74 @@ struct Clip {
     const char* kind;
     const char* videoCodec;
     int width, height, fps, frames;
-    bool sound;
-    // The picture's colour and the tone's frequency at a time in seconds.
-    Colour (*colour)(double seconds);
-    double (*frequency)(double seconds);
-};
-
-Colour RedThenBlue(double t) { return t < 0.5 ? Colour{255, 0, 0} : Colour{0, 0, 255}; }
-Colour Grey(double) { return Colour{128, 128, 128}; }
-Colour Sweep(double t) {
-    double phase = t / 3.0;
-    return Colour{int(255 * (1 - phase)), int(160 * phase), int(96 + 159 * phase)};
-}
-double Steady(double) { return 440.0; }
-double Falling(double t) { return 660.0 - 80.0 * t; }
-
-const Clip kClips[] = {
-    {"tone", "mpeg4", 64, 48, 30, 30, true, RedThenBlue, Steady},
-    {"silent", "mpeg4", 64, 48, 30, 30, false, RedThenBlue, Steady},
-    {"h264", "libx264", 1918, 16, 30, 4, false, Grey, Steady},
-    {"intro", "mpeg4", 320, 240, 30, 90, true, Sweep, Falling},
+    int64_t bitRate;
+    // Paints the picture of a time in seconds into the frame.
+    void (*paint)(AVFrame* frame, double seconds);
+    // The sound at a time in seconds, within -1..1, with a phase that it may carry from one sample
+    // to the next (it starts at 0); none for a silent clip.
+    float (*sound)(double seconds, double* phase);
 };
 
 // Limited-range BT.601, the conversion the decoders assume for these codecs.
+struct Yuv {
+    uint8_t y, u, v;
+};
+Yuv ToYuv(Colour c) {
+    return {uint8_t(16 + (66 * c.r + 129 * c.g + 25 * c.b + 128) / 256),
+            uint8_t(128 + (-38 * c.r - 74 * c.g + 112 * c.b + 128) / 256),
+            uint8_t(128 + (112 * c.r - 94 * c.g - 18 * c.b + 128) / 256)};
+}
+
 void FillPicture(AVFrame* frame, Colour c) {
-    int y = 16 + (66 * c.r + 129 * c.g + 25 * c.b + 128) / 256;
-    int u = 128 + (-38 * c.r - 74 * c.g + 112 * c.b + 128) / 256;
-    int v = 128 + (112 * c.r - 94 * c.g - 18 * c.b + 128) / 256;
-    for (int row = 0; row < frame->height; ++row) std::memset(frame->data[0] + row * frame->linesize[0], y, size_t(frame->width));
+    const Yuv p = ToYuv(c);
+    for (int row = 0; row < frame->height; ++row) std::memset(frame->data[0] + row * frame->linesize[0], p.y, size_t(frame->width));
     for (int row = 0; row < frame->height / 2; ++row) {
-        std::memset(frame->data[1] + row * frame->linesize[1], u, size_t(frame->width / 2));
-        std::memset(frame->data[2] + row * frame->linesize[2], v, size_t(frame->width / 2));
+        std::memset(frame->data[1] + row * frame->linesize[1], p.u, size_t(frame->width / 2));
+        std::memset(frame->data[2] + row * frame->linesize[2], p.v, size_t(frame->width / 2));
     }
 }
+
+void RedThenBlue(AVFrame* frame, double t) { FillPicture(frame, t < 0.5 ? Colour{255, 0, 0} : Colour{0, 0, 255}); }
+void Grey(AVFrame* frame, double) { FillPicture(frame, Colour{128, 128, 128}); }
+constexpr int kSampleRate = 44100;
+// The tone advances its phase sample by sample, as the tests' fixtures have always been made.
+float Steady(double, double* phase) {
+    const float sample = float(0.5 * std::sin(*phase));
+    *phase += 2 * M_PI * 440.0 / kSampleRate;
+    return sample;
+}
+
+// The logo's art, each art pixel a square of kArtScale pixels: a whole number of the codec's 8 x 8
+// luma blocks, so that each block holds one flat colour and the clip stays small and sharp.
+void IntroPicture(AVFrame* frame, double t) {
+    static_assert(videofixture::kArtScale % 2 == 0, "an art pixel covers whole chroma samples");
+    std::vector<videofixture::Rgb> art;
+    videofixture::IntroLogo_Paint(t, &art);
+    constexpr int kHalf = videofixture::kArtScale / 2;
+    for (int ay = 0; ay < videofixture::kArtHeight; ++ay) {
+        for (int ax = 0; ax < videofixture::kArtWidth; ++ax) {
+            const videofixture::Rgb& rgb = art[size_t(ay) * videofixture::kArtWidth + ax];
+            const Yuv p = ToYuv(Colour{rgb.r, rgb.g, rgb.b});
+            for (int row = 0; row < videofixture::kArtScale; ++row)
+                std::memset(frame->data[0] + (ay * videofixture::kArtScale + row) * frame->linesize[0] + ax * videofixture::kArtScale,
+                            p.y, videofixture::kArtScale);
+            for (int row = 0; row < kHalf; ++row) {
+                std::memset(frame->data[1] + (ay * kHalf + row) * frame->linesize[1] + ax * kHalf, p.u, kHalf);
+                std::memset(frame->data[2] + (ay * kHalf + row) * frame->linesize[2] + ax * kHalf, p.v, kHalf);
+            }
+        }
+    }
+}
+float IntroSound(double t, double*) { return videofixture::IntroLogo_Sting(t); }
+
+constexpr int kIntroFps = 30;
+const Clip kClips[] = {
+    {"tone", "mpeg4", 64, 48, 30, 30, 400000, RedThenBlue, Steady},
+    {"silent", "mpeg4", 64, 48, 30, 30, 400000, RedThenBlue, nullptr},
+    {"h264", "libx264", 1918, 16, 30, 4, 400000, Grey, nullptr},
+    {"intro", "mpeg4", videofixture::kArtWidth * videofixture::kArtScale, videofixture::kArtHeight * videofixture::kArtScale,
+     kIntroFps, int(videofixture::kIntroSeconds * kIntroFps), 2000000, IntroPicture, IntroSound},
+};
 
 bool Fail(const char* what) {
     std::fprintf(stderr, "write_video_fixture: %s\n", what);
@@ -106,23 +144,23 @@ bool Write(const Clip& clip, const char* path) {
     video->time_base = AVRational{1, clip.fps};
     video->framerate = AVRational{clip.fps, 1};
     video->gop_size = 10;
-    video->bit_rate = 400000;
+    video->bit_rate = clip.bitRate;
     if (avcodec_open2(video, videoCodec, nullptr) < 0) return Fail("the video encoder did not open");
     avcodec_parameters_from_context(videoStream->codecpar, video);
     videoStream->time_base = video->time_base;
 
     AVCodecContext* sound = nullptr;
     AVStream* soundStream = nullptr;
-    if (clip.sound) {
+    if (clip.sound != nullptr) {
         const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (aac == nullptr) return Fail("no AAC encoder");
         sound = OpenEncoder(output, aac, &soundStream);
         if (sound == nullptr) return Fail("out of memory");
         sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        sound->sample_rate = 44100;
+        sound->sample_rate = kSampleRate;
         sound->bit_rate = 96000;
         av_channel_layout_default(&sound->ch_layout, 1);
-        sound->time_base = AVRational{1, 44100};
+        sound->time_base = AVRational{1, kSampleRate};
         if (avcodec_open2(sound, aac, nullptr) < 0) return Fail("the AAC encoder did not open");
         avcodec_parameters_from_context(soundStream->codecpar, sound);
         soundStream->time_base = sound->time_base;
@@ -138,7 +176,7 @@ bool Write(const Clip& clip, const char* path) {
     bool ok = true;
     for (int i = 0; ok && i < clip.frames; ++i) {
         if (av_frame_make_writable(picture) < 0) return Fail("out of memory");
-        FillPicture(picture, clip.colour(double(i) / clip.fps));
+        clip.paint(picture, double(i) / clip.fps);
         picture->pts = i;
         ok = Encode(output, video, videoStream, picture);
     }
@@ -156,11 +194,8 @@ bool Write(const Clip& clip, const char* path) {
         for (long at = 0; ok && at < total; at += sound->frame_size) {
             if (av_frame_make_writable(samples) < 0) return Fail("out of memory");
             auto* data = reinterpret_cast<float*>(samples->data[0]);
-            for (int i = 0; i < sound->frame_size; ++i) {
-                double t = double(at + i) / sound->sample_rate;
-                data[i] = at + i < total ? float(0.5 * std::sin(phase)) : 0.0f;
-                phase += 2 * M_PI * clip.frequency(t) / sound->sample_rate;
-            }
+            for (int i = 0; i < sound->frame_size; ++i)
+                data[i] = at + i < total ? clip.sound(double(at + i) / sound->sample_rate, &phase) : 0.0f;
             samples->pts = at;
             ok = Encode(output, sound, soundStream, samples);
         }

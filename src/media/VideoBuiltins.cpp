@@ -16,12 +16,15 @@
 
 namespace {
 
-// The surface and buffer video_draw hands frames through, and the size they were made for.
+// The surface and buffer video_draw hands frames through, the size they were made for, and the
+// number of the frame they hold: a frame already on the surface is not copied and sent again (a
+// clip changes at its own rate, often half the game's).
 struct DrawState {
     int32_t surface = -1;
     int32_t buffer = -1;
     int32_t width = 0;
     int32_t height = 0;
+    uint64_t shown = UINT64_MAX;  // none yet
 };
 DrawState g_Draw;
 
@@ -89,11 +92,12 @@ void video_draw(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) {
         (player->frameWidth != g_Draw.width || player->frameHeight != g_Draw.height))
         MakeDrawState(player->frameWidth, player->frameHeight);
     IBuffer* buffer = Buffer_Get(g_Draw.buffer);
-    if (buffer == nullptr || g_Draw.surface < 0 || !Video_CopyFrame(buffer->data, g_Draw.width, g_Draw.height)) {
+    const uint64_t held = g_Draw.shown;
+    if (buffer == nullptr || g_Draw.surface < 0 || !Video_CopyFrame(buffer->data, g_Draw.width, g_Draw.height, &g_Draw.shown)) {
         SetDrawResult(result, -1, -1);
         return;
     }
-    buffer->SetSurface(g_Draw.surface, 0);
+    if (g_Draw.shown != held) buffer->SetSurface(g_Draw.surface, 0);
     SetDrawResult(result, 0, g_Draw.surface);
 }
 

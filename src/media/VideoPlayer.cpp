@@ -313,6 +313,7 @@ void VideoPlayer::OnProcessSample(const uint8_t* data, size_t length) {
         m_frameSize = size;
     }
     Video_ConvertYUY2(data, length, frameWidth, frameHeight, stride, m_frameBuffer.data());
+    ++m_frameNumber;
 }
 
 void VideoPlayer::SetVolume(double volume) {
@@ -323,9 +324,11 @@ void VideoPlayer::SetVolume(double volume) {
     m_sound.SetGain(float(volume));
 }
 
-bool VideoPlayer::CopyFrame(uint8_t* destination, int32_t width, int32_t height) {
+bool VideoPlayer::CopyFrame(uint8_t* destination, int32_t width, int32_t height, uint64_t* shown) {
     if (!grabber) return false;
     MutexLock hold(FrameLock());
+    if (*shown == m_frameNumber) return true;
+    *shown = m_frameNumber;
     int64_t wanted = int64_t(width) * int64_t(height) * 4;
     int64_t count = wanted < m_frameSize ? wanted : m_frameSize;
     if (count > 0) std::memcpy(destination, m_frameBuffer.data(), size_t(count));
@@ -359,8 +362,8 @@ void Video_Open(const std::string& path) {
     }
 }
 
-bool Video_CopyFrame(uint8_t* destination, int32_t width, int32_t height) {
-    return g_Player != nullptr && g_Player->CopyFrame(destination, width, height);
+bool Video_CopyFrame(uint8_t* destination, int32_t width, int32_t height, uint64_t* shown) {
+    return g_Player != nullptr && g_Player->CopyFrame(destination, width, height, shown);
 }
 
 void Video_Update() {

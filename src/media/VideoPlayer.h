@@ -66,8 +66,9 @@ public:
     // The presentation clock's time in 100 ns units.
     int64_t PresentationTime() const;
 
-    // Copies min(width x height x 4, frame size) bytes of the latest frame; false without one.
-    bool CopyFrame(uint8_t* destination, int32_t width, int32_t height);
+    // Copies min(width x height x 4, frame size) bytes of the latest frame unless *shown already
+    // holds its number; *shown becomes that number. False while no frames are grabbed.
+    bool CopyFrame(uint8_t* destination, int32_t width, int32_t height, uint64_t* shown);
     // The conversion of one decoded frame into the frame buffer, under the frame lock.
     void OnProcessSample(const uint8_t* data, size_t length);
 
@@ -107,6 +108,7 @@ private:
     std::atomic<bool> m_seekPending{false};
     std::vector<uint8_t> m_frameBuffer;
     int32_t m_frameSize = 0;
+    uint64_t m_frameNumber = 0;  // counts the frames converted into the buffer
 
     // The clock: position at the last start, the time it started at, and where a pause froze it.
     mutable std::mutex m_clockLock;
@@ -134,6 +136,7 @@ VideoPlayer* Video_Player();
 void Video_Open(const std::string& path);
 // Once per frame after drawing: applies the volume, closes an ended session, releases a closed one.
 void Video_Update();
-bool Video_CopyFrame(uint8_t* destination, int32_t width, int32_t height);
+// The player's latest frame, copied only when it is not the one *shown names (see CopyFrame).
+bool Video_CopyFrame(uint8_t* destination, int32_t width, int32_t height, uint64_t* shown);
 // Frees the player and its decoder (shutdown, tests).
 void Video_Shutdown();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -35,7 +36,8 @@ std::string Fixture(const char* name) { return std::string(VIDEO_FIXTURE_DIR) + 
 std::vector<uint8_t> MiddlePixel() {
     VideoPlayer* player = Video_Player();
     std::vector<uint8_t> frame(size_t(player->frameWidth) * size_t(player->frameHeight) * 4, 0);
-    if (!Video_CopyFrame(frame.data(), player->frameWidth, player->frameHeight)) return {};
+    uint64_t shown = UINT64_MAX;
+    if (!Video_CopyFrame(frame.data(), player->frameWidth, player->frameHeight, &shown)) return {};
     size_t at = (size_t(player->frameHeight / 2) * size_t(player->frameWidth) + size_t(player->frameWidth / 2)) * 4;
     return {frame[at], frame[at + 1], frame[at + 2], frame[at + 3]};
 }
@@ -145,6 +147,17 @@ TEST_F(VideoPlayerTest, PausesAndRefusesASecondOpenUntilReleased) {
     EXPECT_EQ(player->PresentationTime(), frozen);
     for (int update = 0; update < 3; ++update) Video_Update();
     EXPECT_EQ(int32_t(player->state), VIDEO_PAUSED);
+
+    // A frame already shown is not copied again.
+    std::vector<uint8_t> frame(size_t(player->frameWidth) * size_t(player->frameHeight) * 4, 0);
+    uint64_t shown = UINT64_MAX;
+    ASSERT_TRUE(Video_CopyFrame(frame.data(), player->frameWidth, player->frameHeight, &shown));
+    const uint64_t first = shown;
+    std::fill(frame.begin(), frame.end(), uint8_t(0xAB));
+    ASSERT_TRUE(Video_CopyFrame(frame.data(), player->frameWidth, player->frameHeight, &shown));
+    if (shown == first) {
+        EXPECT_TRUE(std::all_of(frame.begin(), frame.end(), [](uint8_t b) { return b == 0xAB; }));
+    }
 
     // Still active: the second open leaves the player as it was.
     Video_Open(Fixture("tone.mp4"));

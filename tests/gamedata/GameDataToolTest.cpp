@@ -151,9 +151,10 @@ TEST(GameDataTool, RefusesBrokenSources) {
         {"empty-room-order", {{"game.json", R"("room_order": ["rm_start", "rm_stub"])", R"("room_order": [])"}},
          "game.json:4: the room order is empty"},
         {"unknown-recipe", {{"sprites.json", "\"circle\"", "\"star\""}}, "sprites.json:3: spr_dot: unknown recipe \"star\""},
-        {"unknown-picture", {{"sprites.json", R"("recipe": "block")", R"("recipe": "picture", "text": "spoon")"}},
-         "sprites.json:2: spr_block: a \"picture\" sprite needs a \"text\" naming its picture: key, skull, gem, parachute, "
-         "arrow, button, pressed, cauldron, clod or plant"},
+        {"art-without-file", {{"sprites.json", R"("recipe": "block")", R"("recipe": "art")"}},
+         "sprites.json:2: spr_block: an \"art\" sprite names its file in \"art\""},
+        {"art-file-missing", {{"sprites.json", R"("recipe": "block")", R"("recipe": "art", "art": "hud/none.txt")"}},
+         "sprites.json:2: no art file hud/none.txt"},
         {"spike-direction", {{"sprites.json", R"("recipe": "circle")", R"("recipe": "spike", "text": "sideways")"}},
          "sprites.json:3: spr_dot: a \"spike\" sprite needs a \"text\" naming its direction: up, down, left or right"},
         {"key-without-label", {{"sprites.json", R"("recipe": "block")", R"("recipe": "key")"}},

@@ -1,3 +1,4 @@
+#include "gamedata/ArtFiles.h"
 #include "gamedata/GameSource.h"
 #include "gamedata/Json.h"
 #include "gamedata/TexturePacker.h"
@@ -65,7 +66,8 @@ void LoadTable(const std::string& path, std::vector<Row>& rows, Read&& read) {
 }  // namespace
 
 void LoadSprites(GameSource& game) {
-    LoadTable(game.directory + "/sprites.json", game.sprites, [](const JsonFile& file, json_object* row, SpriteSource& s) {
+    ArtFiles art(game.directory + "/art");
+    LoadTable(game.directory + "/sprites.json", game.sprites, [&art](const JsonFile& file, json_object* row, SpriteSource& s) {
         const std::string recipe = file.Text(row, "recipe", nullptr, s.name);
         if (!ParseRecipe(recipe, s.recipe)) file.Fail(s.name, s.name + ": unknown recipe \"" + recipe + "\"");
         s.width = file.Int(row, "width", 16, 1, kTexturePageSize - 2, s.name);
@@ -79,6 +81,11 @@ void LoadSprites(GameSource& game) {
             s.originY = xy[1];
         }
         s.text = file.Text(row, "text", "", s.name);
+        if (s.recipe == Recipe::ART) {
+            s.art = file.Text(row, "art", "", s.name);
+            if (s.art.empty()) file.Fail(s.name, s.name + ": an \"art\" sprite names its file in \"art\"");
+            s.artFrames = art.Frames(s.art, s.width, s.height, s.frames, {file.Path(), s.line});
+        }
         const bool capped = s.recipe == Recipe::KEY || s.recipe == Recipe::BUTTON;
         const bool lettered = s.recipe == Recipe::GLYPH || s.recipe == Recipe::LABEL || s.recipe == Recipe::LOGO || s.recipe == Recipe::SIGN;
         if ((lettered || capped) && !HasGlyphs(s.text)) {

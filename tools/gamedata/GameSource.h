@@ -74,7 +74,8 @@ struct RoomSource {
     std::vector<InstanceSource> instances;
 };
 
-// A sprite drawn from a recipe: every frame the recipe's image of the sprite's size.
+// A sprite drawn from a recipe: every frame the recipe's image of the sprite's size, or for the art
+// recipe the frames of its art file.
 struct SpriteSource {
     int32_t index = 0;
     std::string name;
@@ -83,6 +84,8 @@ struct SpriteSource {
     int32_t originX = 0, originY = 0;
     uint32_t colour = 0;
     std::string text;  // of the glyph recipe
+    std::string art;   // the art recipe's file, under the art folder
+    std::vector<Image> artFrames;
     int32_t collisionKind = 0;
     int32_t bboxMode = 0;  // automatic, full image, manual
     int32_t bbox[4] = {};  // manual: left, top, right, bottom

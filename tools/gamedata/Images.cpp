@@ -399,7 +399,7 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
         {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
         {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
-        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"picture", Recipe::PICTURE}, {"arch", Recipe::ARCH},
+        {"intro", Recipe::INTRO},   {"logo", Recipe::LOGO},     {"art", Recipe::ART}, {"arch", Recipe::ARCH},
         {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
         {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
         {"blob", Recipe::BLOB},
@@ -583,7 +583,6 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid, highlight or rainbow"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
         {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
-        {Recipe::PICTURE, kPictureNames, std::size(kPictureNames), "its picture: key, skull, gem, parachute, arrow, button, pressed, cauldron, clod or plant"},
         {Recipe::TURRET, kTurretFacings, std::size(kTurretFacings), "its facing: up, down, left or right"},
         {Recipe::GROW, kGrowthWays, std::size(kGrowthWays), "its way: grow or shrink"},
         {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
@@ -740,8 +739,8 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::LOGO:
             DrawLogo(image, colour, text);
             break;
-        case Recipe::PICTURE:
-            DrawPicture(image, colour, text);
+        case Recipe::ART:
+            // Drawn by hand in its art files, which the sprite loader reads; nothing to draw here.
             break;
         case Recipe::ARCH:
             DrawArch(image, colour);

@@ -29,13 +29,13 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
-                    BAND, LABEL, PORTAL, RING, INTRO, LOGO, PICTURE, ARCH, SWIRL, TURRET, GROW, BALL, SAW, BUBBLE, BLOB,
+                    BAND, LABEL, PORTAL, RING, INTRO, LOGO, ART, ARCH, SWIRL, TURRET, GROW, BALL, SAW, BUBBLE, BLOB,
                     KEY, BUTTON, POINTER, UI_BUTTON, PLATE, DECOR, LEVEL_SELECT, ARROW, RULE, SIGN, SCENE, HUB };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
 // figure recipe's pose, the flask recipe's layer, the burst recipe's band, the label recipe's letters,
-// the logo recipe's name, the picture recipe's picture, the turret recipe's facing, the grow
+// the logo recipe's name, the turret recipe's facing, the grow
 // recipe's way, the spike recipe's direction, the ball and bubble recipes' state, the plate
 // recipe's shape, the level-select recipe's part, the arrow recipe's side, the sign recipe's sign,
 // the scene recipe's piece or the hub recipe's piece.

@@ -11,93 +11,12 @@ namespace {
 
 constexpr uint32_t kWhite = 0xffffffff, kInk = 0xff101018;
 
-// The pictures, in the order of their names: '#' is the colour, '+' a lighter shade, '-' a darker
-// one, '=' a much darker one, 'k' near black and '.' nothing.
-constexpr const char* kKey[] = {
-    "..###..", ".#+++#.", "#+...-#", "#+...-#", "#-...-#", ".#---#.", "..#-#..",
-    "...#...", "...#...", "...##..", "...#-..", "...###.", "...#-..", "...#...",
-};
-constexpr const char* kSkull[] = {
-    "..#####..", ".#+++###.", "#+######-", "#kk###kk-", "#kk###kk-",
-    "####k###-", ".#######.", "..#.#.#..", "..#####..",
-};
-constexpr const char* kGem[] = {
-    "..++++##..", ".+++++###.", "+++++#####", "-+++####=-",
-    ".-++###==.", "..-+##==..", "...-#==...", "....-=....",
-};
-constexpr const char* kParachute[] = {
-    "....#####....", "..##+++####..", ".#+++++#####.", "#++###+####-#", "=#=#=#=#=#=#=", "-...........-",
-    ".-.........-.", "..-...-...-..", "...-..-..-...", "....-.-.-....", ".....=#=.....", ".....===.....",
-};
-constexpr const char* kArrow[] = {"=-......#.", "-########+", "=-......#."};
-constexpr const char* kButton[] = {
-    "................", "................", "................", "................",
-    "................", "................", "................", "................",
-    "................", "....++++++++....", "...+########-...", "...+########-...",
-    "..============..", ".=------------=.", "================", "................",
-};
-constexpr const char* kPressed[] = {
-    "................", "................", "................", "................",
-    "................", "................", "................", "................",
-    "................", "................", "................", "....++++++++....",
-    "..============..", ".=------------=.", "================", "................",
-};
-constexpr const char* kCauldron[] = {
-    "-##############-", "-#++###########-", "-#+############-", ".-#+##########-.",
-    ".-#+##########-.", "..-#+########-..", "..-##########-..", "...-########-...",
-    "....-######-....", "...=-=....=-=...", "...==......==...", "...==......==...",
-};
-constexpr const char* kClod[] = {
-    "=++++++++++++++=", "+##############-", "+##-#####+####--", "+#######-######-",
-    "+#+####=######+-", "+######-##-####-", "+##=##########=-", "+#####+#####-##-",
-    "+#-###########+-", "+########=#####-", "+###+#####-####-", "+#######-####=#-",
-    "+##=##+########-", "+#########+##-#-", "+##############-", "=--------------=",
-};
-constexpr const char* kPlant[] = {
-    "........", "...+#...", "..+##-..", "...#-...", "+#.#-.#-", ".+##-#-.", "...#-...", "+#.#-...",
-    ".+##-.#-", "...#-#-.", "...#-...", ".+##-...", "+#.#-...", "...#-.#-", "...##-#.", "..=##=..",
-};
-struct Picture {
-    const char* const* rows;
-    size_t count;
-};
-constexpr Picture kPictures[] = {
-    {kKey, std::size(kKey)},       {kSkull, std::size(kSkull)},   {kGem, std::size(kGem)},
-    {kParachute, std::size(kParachute)}, {kArrow, std::size(kArrow)}, {kButton, std::size(kButton)},
-    {kPressed, std::size(kPressed)}, {kCauldron, std::size(kCauldron)},
-    {kClod, std::size(kClod)},          {kPlant, std::size(kPlant)},
-};
-static_assert(std::size(kPictures) == std::size(kPictureNames));
-
-uint32_t Shade(char mark, uint32_t colour) {
-    switch (mark) {
-        case '#': return colour;
-        case '+': return Mix(colour, kWhite, 0.45);
-        case '-': return Darker(colour);
-        case '=': return Darker(Darker(colour));
-        case 'k': return kInk;
-        default: return 0;
-    }
-}
-
 template <typename Names>
 size_t IndexOf(const Names& names, const std::string& name) {
     return size_t(std::find(std::begin(names), std::end(names), std::string_view(name)) - std::begin(names));
 }
 
 }  // namespace
-
-void DrawPicture(Image& image, uint32_t colour, const std::string& name) {
-    const Picture& picture = kPictures[std::min(IndexOf(kPictureNames, name), std::size(kPictures) - 1)];
-    const int32_t width = int32_t(std::string_view(picture.rows[0]).size()), height = int32_t(picture.count);
-    const int32_t scale = std::max(1, std::min(image.width / width, image.height / height));
-    const int32_t left = (image.width - width * scale) / 2, top = (image.height - height * scale) / 2;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            if (const uint32_t shade = Shade(picture.rows[y][x], colour)) image.Fill(left + x * scale, top + y * scale, scale, scale, shade);
-        }
-    }
-}
 
 void DrawArch(Image& image, uint32_t colour) {
     const double rx = image.width / 2.0, ry = image.height / 2.0;

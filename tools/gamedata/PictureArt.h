@@ -4,20 +4,15 @@
 
 #include <cstddef>
 
-// Small pictures of things the player meets: drawn pixel art, goal arches and portals' insides,
-// turrets, and blocks that grow or shrink.
+// Pieces the player meets drawn from their sizes: goal arches and portals' insides, turrets, and
+// blocks that grow or shrink.
 namespace gamedata {
 
-// The names of the drawn pictures, the picture recipe's texts.
-inline constexpr const char* kPictureNames[] = {"key", "skull", "gem", "parachute", "arrow", "button", "pressed", "cauldron", "clod", "plant"};
 // The sides a turret's barrel may face, the turret recipe's texts (up when it names none).
 inline constexpr const char* kTurretFacings[] = {"", "up", "down", "left", "right"};
 // Whether a block grows from its middle over the frames or shrinks into it, the grow recipe's texts.
 inline constexpr const char* kGrowthWays[] = {"grow", "shrink"};
 
-// The named picture in the colour with its lighter and darker shades, centred at the largest whole
-// scale that fits.
-void DrawPicture(Image& image, uint32_t colour, const std::string& name);
 // A doorway: the frame filled in the colour but for an arched opening the shape of the goal
 // portal's ellipse, with a lighter rim round the opening.
 void DrawArch(Image& image, uint32_t colour);

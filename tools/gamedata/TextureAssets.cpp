@@ -54,7 +54,8 @@ datafile::SpriteDef BuildSprite(const SpriteSource& s, TexturePacker& packer, co
     d.playbackSpeed = float(s.speed);
     std::vector<Image> frames;
     for (int32_t f = 0; f < s.frames; ++f) {
-        frames.push_back(DrawRecipe(s.recipe, s.width, s.height, s.colour, f, s.frames, s.text));
+        frames.push_back(s.recipe == Recipe::ART ? s.artFrames[size_t(f)]
+                                                 : DrawRecipe(s.recipe, s.width, s.height, s.colour, f, s.frames, s.text));
         const int32_t entry = packer.Add(frames.back());
         if (entry < 0) throw SourceError(file, s.line, "sprite " + s.name + " does not fit a texture page");
         d.frameEntries.push_back(entry);

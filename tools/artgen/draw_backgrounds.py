@@ -411,7 +411,7 @@ def draw_intro_backdrop(c, frame):
 
 def draw_intro(c, frames=48):
     ground = 72
-    hero_colours = {'o': (16, 16, 24), 'b': c['hero_robe'], 'B': c['hero_robe_dark'], 's': c['hero_skin'],
+    hero_colours = {'o': (16, 16, 24), 'b': c['hero_robe'], 'B': c['hero_robe_dark'], 's': c['skin_light'],
                     'k': (16, 16, 24)}
     pictures = []
     for frame in range(frames):

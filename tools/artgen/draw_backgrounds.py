@@ -228,9 +228,9 @@ def draw_space(c, frames=4):
             glow = n * band
             colour = row
             if glow > 0.42:
-                colour = mix(row, c['nebula_violet'], 0.5 if glow < 0.55 else 0.8)
+                colour = mix(row, c['nebula_violet'], 0.35 if glow < 0.55 else 0.6)
             elif glow > 0.34:
-                colour = mix(row, c['nebula_teal'], 0.45)
+                colour = mix(row, c['nebula_teal'], 0.3)
             base.set(x, y, colour)
     # the home world: a disc lit from the top-left, seas and land, the night side dark
     px, py, r = 470, 84, 30
@@ -316,13 +316,13 @@ def draw_fog(c):
     pic = Picture(w, h, c['fog'], 0)
     for y in range(h):
         for x in range(w):
-            n = wrapped_noise(x, y * 2.5, w, 80, 31) * 0.65 + wrapped_noise(x, y * 2, w, 20, 32) * 0.35
-            band = max(0.0, 1 - abs(y - 285) / 80) + 0.5 * max(0.0, 1 - abs(y - 190) / 14)
+            n = wrapped_noise(x, y * 4, w, 80, 31) * 0.65 + wrapped_noise(x, y * 3, w, 20, 32) * 0.35
+            band = max(0.0, 1 - abs(y - 300) / 60) + 0.4 * max(0.0, 1 - abs(y - 200) / 10)
             a = (n - 0.35) * 1.6 * band
             if a <= 0.08:
                 continue
             # a few flat levels of see-through, as pixel art fog has it
-            level = 40 if a < 0.3 else 72 if a < 0.55 else 104
+            level = 28 if a < 0.3 else 48 if a < 0.55 else 68
             pic.set(x, y, c['fog'], level)
     return pic
 

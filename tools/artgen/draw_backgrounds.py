@@ -328,8 +328,9 @@ def draw_fog(c):
 
 
 # The intro: a night meadow below the tower. The hero holds up a glowing potion, throws it at
-# their feet, the burst throws them up, and they fly towards the lit window at the top of the
-# tower. Drawn at 160 x 90 and shown four times as large.
+# their feet, the burst throws them high into the air, and they land where they stood with a new
+# potion held up. The animation ends where it starts because the finished animation comes to rest
+# on its first frame. Drawn at 160 x 90 and shown four times as large.
 HERO = [
     "....oo....",
     "...obbo...",
@@ -443,17 +444,22 @@ def draw_intro(c, frames=48):
                     elif d < radius - 2 and k < 3:
                         pic.set(x, y, mix(c['potion'], (255, 255, 255), 0.5))
             pic.stamp(HERO_FLYING, hx, hy - 2 * k, hero_colours)
-        else:
-            # flying up and across towards the tower's top window, a trail of sparks behind
-            t = (frame - 28) / (frames - 29)
-            ease = 1 - (1 - t) * (1 - t)
-            fx, fy = hx + int(64 * ease), hy - 16 - int(30 * math.sin(ease * math.pi * 0.75))
-            for k in range(1, 6):
-                tk = max(0.0, t - k * 0.04)
-                ek = 1 - (1 - tk) * (1 - tk)
-                sx, sy = hx + int(64 * ek) + 4, hy - 16 - int(30 * math.sin(ek * math.pi * 0.75)) + 16
-                pic.set(sx + (k * 3 + frame) % 3 - 1, sy, c['potion_light'] if k < 3 else c['potion'])
+        elif frame < frames - 4:
+            # thrown high, the hero rises, turns over the top of the flight and comes down again,
+            # sparks trailing below while rising
+            t = (frame - 28) / (frames - 32)
+            lift = int(14 * (1 - t) + 44 * math.sin(math.pi * t))
+            fx, fy = hx + int(6 * math.sin(math.pi * t)), hy - lift
+            if t < 0.5:
+                for k in range(1, 5):
+                    pic.set(fx + 3 + (k + frame) % 4, fy + 16 + 3 * k, c['potion_light'] if k < 3 else c['potion'])
             pic.stamp(HERO_FLYING, fx, fy, hero_colours)
+        else:
+            # landed where it began, a new potion held up: the picture the animation starts from
+            # and, once it has played, stays on
+            pic.stamp(HERO_FLYING, hx, hy, hero_colours)
+            pic.fill(hx + 11, hy - 1, 2, 2, c['potion_light'])
+            pic.fill(hx + 10, hy + 1, 4, 3, c['potion'])
         pictures.append(pic)
     return pictures
 

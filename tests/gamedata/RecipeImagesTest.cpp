@@ -1,5 +1,5 @@
-// The recipes that draw one of several named things: each spike points where its text says, a
-// turret without a facing faces up, and a bubble's closing ends shut where its opening starts.
+// The recipes that draw one of several named things: each spike points where its text says, and a
+// bubble's closing ends shut where its opening starts.
 #include "gamedata/Images.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +41,6 @@ TEST(RecipeImages, ASpikePointsTheWayItsTextNames) {
         EXPECT_EQ(Shape(DrawRecipe(Recipe::SPIKE, s.width, s.height, kGrey, 0, 1, s.direction)), s.shape);
     }
     EXPECT_NE(gamedata::RecipeTextFault(Recipe::SPIKE, "sideways"), nullptr);
-}
-
-TEST(RecipeImages, ATurretWithoutAFacingFacesUp) {
-    const auto turret = [](const char* facing) { return DrawRecipe(Recipe::TURRET, 16, 16, 0xffd8641c, 0, 1, facing).rgba; };
-    EXPECT_EQ(gamedata::RecipeTextFault(Recipe::TURRET, ""), nullptr);
-    EXPECT_EQ(turret(""), turret("up"));
-    for (const char* other : {"down", "left", "right"}) EXPECT_NE(turret(""), turret(other)) << other;
-    EXPECT_NE(gamedata::RecipeTextFault(Recipe::TURRET, "sideways"), nullptr);
 }
 
 TEST(RecipeImages, ABubbleClosesToWhereItsOpeningStarts) {

@@ -1,6 +1,5 @@
 #include "gamedata/Images.h"
 
-#include "gamedata/PictureArt.h"
 #include "gamedata/SceneArt.h"
 #include "gamedata/Decorations.h"
 #include "gamedata/HubArt.h"
@@ -10,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -122,37 +120,6 @@ uint32_t Lighter(uint32_t colour) {
     return out;
 }
 
-constexpr const char* kFigurePoses[] = {"idle", "walk", "jump", "fall"};
-
-}  // namespace
-
-void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame) {
-    constexpr uint32_t kSkin = 0xfff0c8a0, kEye = 0xff201818;
-    const uint32_t sleeve = Darker(colour), dark = Darker(Darker(colour));
-    // A pointed hat with its brim over the face, looking right.
-    image.Fill(7, 6, 2, 1, sleeve);
-    image.Fill(6, 7, 4, 1, sleeve);
-    image.Fill(4, 8, 8, 1, dark);
-    image.Fill(5, 9, 6, 3, kSkin);
-    image.Set(9, 10, kEye);
-    // A belted robe.
-    image.Fill(5, 12, 6, 7, colour);
-    image.Fill(5, 16, 6, 1, dark);
-    // Each arm: a sleeve from the shoulder and the hand at its end, above it when raised.
-    const bool raised = pose == "jump";
-    const int32_t sleeveTop = raised ? 8 : 12, sleeveRows = pose == "fall" ? 6 : raised ? 5 : 3;
-    const int32_t handTop = raised ? 6 : sleeveTop + sleeveRows;
-    for (const int32_t armX : {3, 11}) {
-        image.Fill(armX, sleeveTop, 2, sleeveRows, sleeve);
-        image.Fill(armX, handTop, 2, 2, kSkin);
-    }
-    const bool apart = pose == "walk" && frame % 2 == 1;
-    image.Fill(apart ? 3 : 5, 19, 2, 5, dark);
-    image.Fill(apart ? 11 : 9, 19, 2, 5, dark);
-}
-
-namespace {
-
 // A potion flask, 8 x 10, in layers drawn one over the other and tinted apart: the glass outline,
 // the liquid filling the lower body, and a gleam on the liquid. '#' marks the glass, 'o' the liquid,
 // '*' the gleam (which lies on the liquid). The rainbow layer is the liquid in its own colours, a
@@ -191,24 +158,6 @@ void DrawBurst(Image& image, uint32_t colour, int32_t frame, int32_t frames, con
         for (int32_t x = 0; x < image.width; ++x) {
             const double distance = std::hypot(x + 0.5 - image.width / 2.0, y + 0.5 - image.height / 2.0);
             if (distance <= outer && distance > outer - kBurstBand) image.Set(x, y, colour);
-        }
-    }
-}
-
-// The opening of a goal portal: an upright ellipse filling the image. The mask's frames open it
-// from nothing on the first to the whole ellipse on the last; the border is its rim on every frame.
-constexpr const char* kPortalParts[] = {"mask", "border"};
-constexpr double kPortalRim = 1.5;
-
-void DrawPortal(Image& image, uint32_t colour, int32_t frame, int32_t frames, const std::string& part) {
-    const double rx = image.width / 2.0, ry = image.height / 2.0;
-    const double open = part == "mask" ? (frames > 1 ? double(frame) / (frames - 1) : 1.0) : 1.0;
-    const double rim = kPortalRim / std::min(rx, ry);
-    for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            const double distance = std::hypot((x + 0.5 - rx) / rx, (y + 0.5 - ry) / ry);
-            const bool shown = part == "mask" ? distance <= open : distance <= 1 && distance > 1 - rim;
-            if (shown) image.Set(x, y, colour);
         }
     }
 }
@@ -315,20 +264,6 @@ void DrawBubble(Image& image, uint32_t colour, int32_t frame, int32_t frames, co
     }
 }
 
-// A blob: a soft lump of the colour with a wavy outline, darker at its edge and with a shine.
-void DrawBlob(Image& image, uint32_t colour) {
-    for (int32_t y = 0; y < image.height; ++y) {
-        for (int32_t x = 0; x < image.width; ++x) {
-            const Polar p = PolarOf(image, x, y);
-            const double outline = 0.88 + 0.12 * std::sin(3 * p.angle + 0.5);
-            if (p.distance > outline) continue;
-            const double sx = x + 0.5 - image.width * 0.35, sy = y + 0.5 - image.height * 0.35;
-            const bool shine = std::hypot(sx, sy) < image.width * 0.1;
-            image.Set(x, y, shine ? Lighter(colour) : p.distance > outline - 0.2 ? Darker(colour) : colour);
-        }
-    }
-}
-
 // The sides a menu arrow points to.
 constexpr const char* kArrowSides[] = {"left", "right"};
 
@@ -401,21 +336,16 @@ bool ParseColour(const std::string& text, uint32_t& colour) {
 
 bool ParseRecipe(const std::string& name, Recipe& recipe) {
     static constexpr std::pair<const char*, Recipe> kRecipes[] = {
-        {"blank", Recipe::BLANK}, {"box", Recipe::BOX},     {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
-        {"circle", Recipe::CIRCLE}, {"glyph", Recipe::GLYPH}, {"frames", Recipe::FRAMES}, {"figure", Recipe::FIGURE},
-        {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},   {"solid", Recipe::SOLID},
-        {"bricks", Recipe::BRICKS}, {"stars", Recipe::STARS},   {"sky", Recipe::SKY},       {"fog", Recipe::FOG},
-        {"band", Recipe::BAND},     {"label", Recipe::LABEL},   {"portal", Recipe::PORTAL}, {"ring", Recipe::RING},
-        {"intro", Recipe::INTRO},   {"art", Recipe::ART}, {"arch", Recipe::ARCH},
-        {"swirl", Recipe::SWIRL},   {"turret", Recipe::TURRET}, {"grow", Recipe::GROW},
-        {"ball", Recipe::BALL},     {"saw", Recipe::SAW},       {"bubble", Recipe::BUBBLE},
-        {"blob", Recipe::BLOB},
-        {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
+        {"blank", Recipe::BLANK},   {"box", Recipe::BOX},       {"block", Recipe::BLOCK},   {"spike", Recipe::SPIKE},
+        {"circle", Recipe::CIRCLE}, {"glow", Recipe::GLOW},     {"flask", Recipe::FLASK},   {"burst", Recipe::BURST},
+        {"solid", Recipe::SOLID},   {"bricks", Recipe::BRICKS}, {"fog", Recipe::FOG},       {"label", Recipe::LABEL},
+        {"ring", Recipe::RING},     {"art", Recipe::ART},       {"ball", Recipe::BALL},     {"saw", Recipe::SAW},
+        {"bubble", Recipe::BUBBLE}, {"key", Recipe::KEY},       {"button", Recipe::BUTTON}, {"pointer", Recipe::POINTER},
         {"uibutton", Recipe::UI_BUTTON},
         {"plate", Recipe::PLATE},
         {"decor", Recipe::DECOR},
         {"levelselect", Recipe::LEVEL_SELECT},
-        {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},   {"hub", Recipe::HUB},
+        {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},     {"hub", Recipe::HUB},
         {"sign", Recipe::SIGN},
         {"scene", Recipe::SCENE},
     };
@@ -443,32 +373,6 @@ void DrawBricks(Image& image, uint32_t colour) {
     }
 }
 
-// A night sky with stars at fixed places; from frame to frame a third of them dim, in turn.
-void DrawStars(Image& image, uint32_t colour, int32_t frame) {
-    image.Fill(0, 0, image.width, image.height, colour);
-    constexpr int32_t kStars = 90;
-    uint32_t seed = 2463534242u;
-    for (int32_t star = 0; star < kStars; ++star) {
-        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-        const int32_t x = int32_t(seed % uint32_t(std::max(image.width, 1)));
-        const int32_t y = int32_t((seed >> 12) % uint32_t(std::max(image.height, 1)));
-        image.Set(x, y, (star + frame) % 3 ? kWhite : 0xff808080);
-    }
-}
-
-// Top to bottom from the colour to a lighter shade of it.
-void DrawSky(Image& image, uint32_t colour) {
-    for (int32_t y = 0; y < image.height; ++y) {
-        const double t = image.height > 1 ? double(y) / (image.height - 1) : 0;
-        uint32_t row = 0xff000000;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const double channel = (colour >> shift & 0xff) * (1 + t);
-            row |= uint32_t(std::min(channel, 255.0)) << shift;
-        }
-        image.Fill(0, y, image.width, 1, row);
-    }
-}
-
 // A horizontal band over the lower half, half transparent at its middle and fading out at both
 // edges, its top edge waving slowly along the width.
 void DrawFog(Image& image, uint32_t colour) {
@@ -482,14 +386,6 @@ void DrawFog(Image& image, uint32_t colour) {
             image.Set(x, y, (colour & 0xffffff) | alpha << 24);
         }
     }
-}
-
-// A band of the colour crossed by a lighter stripe two pixels high that moves down a step each
-// frame, so that frames laid one above the other run on as one stripe.
-void DrawBand(Image& image, uint32_t colour, int32_t frame, int32_t frames) {
-    image.Fill(0, 0, image.width, image.height, colour);
-    const int32_t row = image.height * frame / std::max(frames, 1);
-    image.Fill(0, row, image.width, std::min(2, image.height - row), Lighter(colour));
 }
 
 // A ring three quarters of the way out whose alpha fades to nothing on both sides of its middle
@@ -586,12 +482,8 @@ const char* RecipeTextFault(Recipe recipe, const std::string& text) {
         size_t count;
         const char* fault;
     } kNamed[] = {
-        {Recipe::FIGURE, kFigurePoses, std::size(kFigurePoses), "its pose: idle, walk, jump or fall"},
         {Recipe::FLASK, kFlaskLayers, std::size(kFlaskLayers), "its layer: glass, liquid, highlight or rainbow"},
         {Recipe::BURST, kBurstBands, std::size(kBurstBands), "its band: outer or inner"},
-        {Recipe::PORTAL, kPortalParts, std::size(kPortalParts), "its part: mask or border"},
-        {Recipe::TURRET, kTurretFacings, std::size(kTurretFacings), "its facing: up, down, left or right"},
-        {Recipe::GROW, kGrowthWays, std::size(kGrowthWays), "its way: grow or shrink"},
         {Recipe::SPIKE, kSpikeDirections, std::size(kSpikeDirections), "its direction: up, down, left or right"},
         {Recipe::BALL, kBallStates, std::size(kBallStates), "its state: fly or land"},
         {Recipe::BUBBLE, kBubbleStates, std::size(kBubbleStates), "its state: rest, close or open"},
@@ -695,17 +587,6 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
                 }
             }
             break;
-        case Recipe::GLYPH:
-            DrawTextCentred(image, text, colour);
-            break;
-        case Recipe::FRAMES:
-            // Each frame shows its number, so that animation can be seen and checked.
-            DrawBlock(image, colour);
-            DrawTextCentred(image, std::to_string(frame), kWhite);
-            break;
-        case Recipe::FIGURE:
-            DrawFigure(image, colour, text, frame);
-            break;
         case Recipe::FLASK:
             DrawFlask(image, colour, text);
             break;
@@ -718,45 +599,18 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::BRICKS:
             DrawBricks(image, colour);
             break;
-        case Recipe::STARS:
-            DrawStars(image, colour, frame);
-            break;
-        case Recipe::SKY:
-            DrawSky(image, colour);
-            break;
         case Recipe::FOG:
             DrawFog(image, colour);
-            break;
-        case Recipe::BAND:
-            DrawBand(image, colour, frame, frames);
             break;
         case Recipe::LABEL:
             DrawBlock(image, colour);
             DrawTextCentred(image, text, kWhite);
             break;
-        case Recipe::PORTAL:
-            DrawPortal(image, colour, frame, frames, text);
-            break;
         case Recipe::RING:
             DrawRing(image, colour, frame, frames);
             break;
-        case Recipe::INTRO:
-            DrawIntroScene(image, frame);
-            break;
         case Recipe::ART:
             // Drawn by hand in its art files, which the sprite loader reads; nothing to draw here.
-            break;
-        case Recipe::ARCH:
-            DrawArch(image, colour);
-            break;
-        case Recipe::SWIRL:
-            DrawSwirl(image, colour);
-            break;
-        case Recipe::TURRET:
-            DrawTurret(image, colour, text);
-            break;
-        case Recipe::GROW:
-            DrawGrowth(image, colour, frame, frames, text);
             break;
         case Recipe::BALL:
             DrawBall(image, colour, frame, frames, text);
@@ -766,9 +620,6 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
             break;
         case Recipe::BUBBLE:
             DrawBubble(image, colour, frame, frames, text);
-            break;
-        case Recipe::BLOB:
-            DrawBlob(image, colour);
             break;
         case Recipe::KEY:
             DrawKeyCap(image, colour, text);

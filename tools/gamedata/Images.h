@@ -28,17 +28,15 @@ uint32_t ColourOfName(const std::string& name);
 bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
-enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLYPH, FRAMES, FIGURE, GLOW, FLASK, BURST, SOLID, BRICKS, STARS, SKY, FOG,
-                    BAND, LABEL, PORTAL, RING, INTRO, ART, ARCH, SWIRL, TURRET, GROW, BALL, SAW, BUBBLE, BLOB,
-                    KEY, BUTTON, POINTER, UI_BUTTON, PLATE, DECOR, LEVEL_SELECT, ARROW, RULE, SIGN, SCENE, HUB };
+enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLOW, FLASK, BURST, SOLID, BRICKS, FOG, LABEL, RING, ART, BALL, SAW,
+                    BUBBLE, KEY, BUTTON, POINTER, UI_BUTTON, PLATE, DECOR, LEVEL_SELECT, ARROW, RULE, SIGN, SCENE, HUB };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
-// Frame `frame` of `frames` of a sprite of that size: text is the glyph recipe's characters, the
-// figure recipe's pose, the flask recipe's layer, the burst recipe's band, the label recipe's letters,
-// the turret recipe's facing, the grow
-// recipe's way, the spike recipe's direction, the ball and bubble recipes' state, the plate
-// recipe's shape, the level-select recipe's part, the arrow recipe's side, the sign recipe's sign,
-// the scene recipe's piece or the hub recipe's piece.
+// Frame `frame` of `frames` of a sprite of that size: text is the flask recipe's layer, the burst
+// recipe's band, the label recipe's letters, the spike recipe's direction, the ball and bubble
+// recipes' state, the key and button recipes' label, the plate recipe's shape, the decor recipe's
+// decoration, the level-select recipe's part, the arrow recipe's side, the sign recipe's sign, the
+// scene recipe's piece or the hub recipe's piece.
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
                  const std::string& text);
 
@@ -49,7 +47,7 @@ int32_t CapWidth(Recipe recipe, const std::string& text);
 // digits, letters of either case, the signs of the keys and the four arrows.
 bool HasGlyphs(const std::string& text);
 // For a recipe that draws one of several named things, what the "text" must name when it is not
-// one of them ("its pose: idle, walk, jump or fall"); null when the text is fine or the recipe
+// one of them ("its side: left or right"); null when the text is fine or the recipe
 // takes any text.
 const char* RecipeTextFault(Recipe recipe, const std::string& text);
 
@@ -63,10 +61,6 @@ void DrawBlock(Image& image, uint32_t colour);
 // glyphs; its width at that scale.
 void DrawText(Image& image, int32_t x, int32_t y, const std::string& text, int32_t scale, uint32_t colour);
 int32_t TextWidth(const std::string& text, int32_t scale);
-// A small standing figure in a 16 x 24 frame, within the box (3, 6)-(12, 23): a face under a
-// pointed hat, a belted robe in the colour, arms at its sides (raised to "jump", lowered to "fall")
-// and legs, apart on the odd frames of a "walk".
-void DrawFigure(Image& image, uint32_t colour, const std::string& pose, int32_t frame);
 
 // The index of a tile set's style by its name ("plain", "bricks", "earth", "basalt", "regolith",
 // "crypt", "lava"); false for an unknown one. Style 0 is "plain".

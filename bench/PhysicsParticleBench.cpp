@@ -74,9 +74,14 @@ void BM_ParticleStep(benchmark::State& state) {
         particles.Move(engine.GetGravity(), kStep);
         particles.MoveRigidGroups(kStep);
         const Clock::time_point beforeSpacing = Clock::now();
+        particles.FindPairs();
+        particles.ApplyPairBehaviours(kStep);
+        particles.HoldSprings();
+        particles.HoldElasticShapes();
         particles.KeepSpacing();
+        particles.StopAtBarriers();
         const Clock::time_point beforeFixtures = Clock::now();
-        particles.CollideWithFixtures(engine);
+        particles.CollideWithFixtures(engine, kStep);
         const Clock::time_point afterFixtures = Clock::now();
         particles.KeepToMoves(kStep);
         particles.FitRigidGroups();

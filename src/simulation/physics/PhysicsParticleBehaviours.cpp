@@ -8,8 +8,10 @@ namespace {
 // Pressure: a particle whose neighbours' weights sum past this presses them away, by this share
 // of a diameter per step for each unit of weight past it. In a still pool the inner particles
 // press alike on every side and only the edges give, so water levels out; a lone layer presses
-// on nothing.
+// on nothing. Past the most, a crowd presses no harder, so that particles made on top of each
+// other part without bursting apart.
 constexpr float kLeastPressingWeight = 1.0f;
+constexpr float kMostPressure = 1.0f;
 constexpr float kPressureStrength = 0.05f;
 // The share of two viscous neighbours' difference in velocity that they even out each step at
 // full weight.
@@ -39,7 +41,7 @@ void CPhysicsParticleSystem::ApplyPairBehaviours(float dt) {
     }
     for (int32_t i = 0; i < count; i++) {
         float& pressure = pressures_[size_t(i)];
-        pressure = Presses(flags_[size_t(i)]) ? std::max(0.0f, pressure - kLeastPressingWeight) : 0.0f;
+        pressure = Presses(flags_[size_t(i)]) ? std::clamp(pressure - kLeastPressingWeight, 0.0f, kMostPressure) : 0.0f;
     }
     const float diameter = 2 * radius;
     const float push = kPressureStrength * diameter / dt;

@@ -123,8 +123,8 @@ void StopAgainst(b2Vec2& velocity, b2Vec2 surfaceVelocity, b2Vec2 normal) {
 // stops one radius off it. A particle then inside a circle or polygon, or nearer a surface than
 // its radius, is put one radius outside across the nearest face. Either way the velocity loses
 // its part into the surface, taken relative to the surface's own motion, so that a moving body
-// carries the particles before it; a dynamic body takes the momentum the particle lost, at the
-// particle's place. Powder also rubs along the surface, by the friction of the two mixed.
+// carries the particles before it. Powder also rubs along the surface, by the friction of the two
+// mixed. A dynamic body is pushed back at the particle's place.
 void CPhysicsParticleSystem::CollideWithFixtures(b2World& world, float dt) {
     const int32_t count = Count();
     if (count == 0) return;
@@ -155,7 +155,7 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World& world, float dt) {
         for (const CPhysicsParticleSystem::FixtureChild& candidate : candidates_) {
             if (!b2TestOverlap(reach, candidate.box)) continue;
             b2Body* body = candidate.fixture->GetBody();
-            const b2Vec2 was = position, velocityWas = velocity;
+            const b2Vec2 was = position;
             b2Vec2 normal(0, 0);
             if (start.x != position.x || start.y != position.y) {
                 const b2RayCastInput ray{start, position, 1};
@@ -175,19 +175,30 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World& world, float dt) {
             if (normal.x == 0 && normal.y == 0) continue;
             const b2Vec2 surfaceVelocity = body->GetLinearVelocityFromWorldPoint(position);
             StopAgainst(velocity, surfaceVelocity, normal);
+            // What the surface moved the particle by: out along the normal, and back along the
+            // surface by what friction held.
+            b2Vec2 moved = std::max(0.0f, b2Dot(position - was, normal)) * normal;
             if (flags & PHYSICS_PARTICLE_POWDER) {
-                const float depth = b2Dot(position - was, normal);
+                const float depth = moved.Length();
                 const b2Vec2 slid = (position - start) - dt * surfaceVelocity;
                 const b2Vec2 tangent = slid - b2Dot(slid, normal) * normal;
                 const float length = tangent.Length();
                 const float friction = std::sqrt(PHYSICS_POWDER_FRICTION * candidate.fixture->GetFriction());
                 if (length > b2_epsilon && depth > 0) {
-                    const float held = std::min(length, friction * depth) / length;
-                    position -= held * tangent;
-                    velocity -= (held / dt) * tangent;
+                    const b2Vec2 held = (std::min(length, friction * depth) / length) * tangent;
+                    position -= held;
+                    moved -= held;
+                    // The speed along the surface shrinks by as much, down to the surface's own.
+                    const b2Vec2 relative = velocity - surfaceVelocity;
+                    const b2Vec2 along = relative - b2Dot(relative, normal) * normal;
+                    const float speed = along.Length();
+                    if (speed > b2_epsilon) velocity -= (std::min(speed, held.Length() / dt) / speed) * along;
                 }
             }
-            if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(mass * (velocityWas - velocity), position, true);
+            // The body takes the momentum that moving the particle so within the step gave it:
+            // a particle resting on it weighs on it, one caught between it and something that
+            // holds pushes it back.
+            if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(-(mass / dt) * moved, position, true);
         }
     }
 }

@@ -94,7 +94,8 @@ void CPhysicsParticleSystem::FindPairs() {
 // Each pair closer than one diameter is pushed apart to one diameter, the push shared by how
 // freely each moves (a wall not at all), and loses the speed at which its two approach. Members
 // of one rigid group are held by their group instead. A pair with powder in it also rubs: the
-// way its two slid past each other in the step shrinks by up to the friction times the push.
+// way its two slid past each other in the step shrinks by up to the friction times the first
+// push.
 void CPhysicsParticleSystem::KeepSpacing() {
     const float diameter = 2 * radius;
     const bool staticPressure = std::any_of(flags_.begin(), flags_.end(), [](uint32_t flags) {
@@ -123,7 +124,8 @@ void CPhysicsParticleSystem::KeepSpacing() {
                 velocities_[a] += (approach * shareA) * normal;
                 velocities_[b] -= (approach * shareB) * normal;
             }
-            if (!(either & PHYSICS_PARTICLE_POWDER)) continue;
+            // Friction acts once a step, on the first push.
+            if (pass > 0 || !(either & PHYSICS_PARTICLE_POWDER)) continue;
             const b2Vec2 slid = (positions_[b] - stepStart_[b]) - (positions_[a] - stepStart_[a]);
             const b2Vec2 tangent = slid - b2Dot(slid, normal) * normal;
             const float length = tangent.Length();

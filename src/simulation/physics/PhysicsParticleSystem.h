@@ -23,8 +23,9 @@ inline constexpr uint32_t PHYSICS_PARTICLE_TENSILE = 1u << 7;  // drawn to near 
 inline constexpr uint32_t PHYSICS_PARTICLE_COLOUR_MIXING = 1u << 8;  // colours blend with such neighbours
 inline constexpr uint32_t PHYSICS_PARTICLE_BARRIER = 1u << 10;  // no other particle passes between two
 inline constexpr uint32_t PHYSICS_PARTICLE_STATIC_PRESSURE = 1u << 11;  // holds its spacing under load
-// Friction of powder on powder: a pile stands at about atan(0.6), 31 degrees. Against a fixture
-// it mixes with the fixture's friction as the engine mixes two fixtures'.
+// Friction of powder on powder. With the grains' interlocking a poured pile stands at about 45 to
+// 50 degrees (frictionless grains at about 25). Against a fixture it mixes with the fixture's
+// friction as the engine mixes two fixtures'.
 inline constexpr float PHYSICS_POWDER_FRICTION = 0.6f;
 // Group flag bits: the others are kept and read back without effect.
 inline constexpr uint32_t PHYSICS_GROUP_RIGID = 1u << 1;  // the members move as one body

@@ -143,7 +143,12 @@ public:
     const uint32_t* Flags() const { return flags_.data(); }
     const int32_t* Categories() const { return categories_.data(); }
     void SetFlags(int32_t index, uint32_t flags) { flags_[size_t(index)] = flags; }
-    int32_t SpringCount() const { return int32_t(springs_.size()); }
+    // Springs hold two particles at the distance they had when their group was made.
+    struct Spring {
+        int32_t a, b;
+        float length;
+    };
+    const std::vector<Spring>& Springs() const { return springs_; }
     // The group holding the particle; null for one of no group.
     const PhysicsParticleGroup* GroupOf(int32_t index) const { return groups_[size_t(index)]; }
 
@@ -212,11 +217,6 @@ private:
     };
     std::vector<Pair> pairs_;
     std::vector<float> pressures_;
-    // Springs hold two particles at the distance they had when their group was made.
-    struct Spring {
-        int32_t a, b;
-        float length;
-    };
     std::vector<Spring> springs_;
     struct Barrier {
         b2Vec2 from, to;

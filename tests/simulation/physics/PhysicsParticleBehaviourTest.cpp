@@ -228,4 +228,33 @@ TEST_F(PhysicsParticleBehaviourTest, ScenesEndAsTheirFlagsSay) {
     }
 }
 
+// Springs name their ends by index: through a removal and a join that move the particles in the
+// arrays, each spring still joins the two particles it was made between (its length is theirs,
+// as nothing has moved), and the removed particle's springs are gone.
+TEST_F(PhysicsParticleBehaviourTest, SpringsFollowTheirParticlesThroughRemovalsAndJoins) {
+    const int32_t plain = Group(0, 100, 100, 8, 8);
+    const int32_t first = Group(PHYSICS_PARTICLE_SPRING, 200, 100, 12, 8);
+    const int32_t second = Group(PHYSICS_PARTICLE_SPRING, 300, 100, 8, 8);
+    CPhysicsParticleSystem& particles = world_->Particles();
+    const auto springsHold = [&](const char* when) {
+        for (const CPhysicsParticleSystem::Spring& spring : particles.Springs()) {
+            ASSERT_LT(spring.b, particles.Count()) << when;
+            EXPECT_FLOAT_EQ(b2Distance(particles.Positions()[spring.a], particles.Positions()[spring.b]), spring.length)
+                << when;
+            EXPECT_EQ(particles.GroupOf(spring.a), particles.GroupOf(spring.b)) << when;
+        }
+    };
+    // Three by two: four along the rows, three down, four across the diagonals; two by two: six.
+    ASSERT_EQ(particles.Springs().size(), 11u + 6u);
+    springsHold("made");
+    world_->DeleteParticle(world_->GetParticleGroup(first)->first);  // a corner of three springs
+    world_->DeleteParticle(world_->GetParticleGroup(plain)->first);
+    particles.RemoveZombies();
+    EXPECT_EQ(particles.Springs().size(), 11u + 6u - 3u);
+    springsHold("after the removal");
+    world_->JoinParticleGroups(second, first);
+    EXPECT_EQ(particles.Springs().size(), 11u + 6u - 3u);
+    springsHold("after the join");
+}
+
 }  // namespace

@@ -90,11 +90,19 @@ void CPhysicsParticleSystem::StopAtBarriers() {
         if (flags_[size_t(pair.a)] & flags_[size_t(pair.b)] & PHYSICS_PARTICLE_BARRIER)
             barriers_.push_back({positions_[size_t(pair.a)], positions_[size_t(pair.b)]});
     if (barriers_.empty()) return;
+    // Moves that come nowhere near any barrier are passed over at once.
+    b2AABB all{barriers_[0].from, barriers_[0].from};
+    for (const Barrier& barrier : barriers_) {
+        all.lowerBound = b2Min(all.lowerBound, b2Min(barrier.from, barrier.to));
+        all.upperBound = b2Max(all.upperBound, b2Max(barrier.from, barrier.to));
+    }
     const int32_t count = Count();
     for (int32_t i = 0; i < count; i++) {
         if (flags_[size_t(i)] & (PHYSICS_PARTICLE_BARRIER | PHYSICS_PARTICLE_WALL)) continue;
         const b2Vec2 start = stepStart_[size_t(i)];
         b2Vec2& position = positions_[size_t(i)];
+        const b2AABB move{b2Min(start, position), b2Max(start, position)};
+        if (!b2TestOverlap(move, all)) continue;
         for (const Barrier& barrier : barriers_) {
             const b2Vec2 move = position - start, along = barrier.to - barrier.from;
             const float across = b2Cross(move, along);

@@ -6,11 +6,14 @@
 namespace {
 
 // Pressure: a particle whose neighbours' weights sum past this presses them away, by this share
-// of a diameter per step for each unit of weight past it. In a still pool the inner particles
-// press alike on every side and only the edges give, so water levels out; a lone layer presses
-// on nothing. Past the most, a crowd presses no harder, so that particles made on top of each
-// other part without bursting apart.
-constexpr float kLeastPressingWeight = 1.0f;
+// of a diameter per step for each unit of weight past it. A group's square grid weighs just under
+// it, so that a new block keeps its shape; particles pressed closer than the grid under a load
+// press back, the inner ones alike on every side, so that only the edges give and a pool levels
+// out. Past the most, a crowd presses no harder, so that particles made on top of each other
+// part without bursting apart. Particles of static pressure press from a lighter weight: a deep
+// pool of them holds itself up at the grid's spacing.
+constexpr float kLeastPressingWeight = 1.6f;
+constexpr float kLeastStaticPressingWeight = 1.0f;
 constexpr float kMostPressure = 1.0f;
 constexpr float kPressureStrength = 0.05f;
 // The share of two viscous neighbours' difference in velocity that they even out each step at
@@ -41,7 +44,9 @@ void CPhysicsParticleSystem::ApplyPairBehaviours(float dt) {
     }
     for (int32_t i = 0; i < count; i++) {
         float& pressure = pressures_[size_t(i)];
-        pressure = Presses(flags_[size_t(i)]) ? std::clamp(pressure - kLeastPressingWeight, 0.0f, kMostPressure) : 0.0f;
+        const uint32_t flags = flags_[size_t(i)];
+        const float least = flags & PHYSICS_PARTICLE_STATIC_PRESSURE ? kLeastStaticPressingWeight : kLeastPressingWeight;
+        pressure = Presses(flags) ? std::clamp(pressure - least, 0.0f, kMostPressure) : 0.0f;
     }
     const float diameter = 2 * radius;
     const float push = kPressureStrength * diameter / dt;

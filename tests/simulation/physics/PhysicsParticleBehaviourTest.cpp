@@ -96,6 +96,17 @@ public:
         Frames(180);
         return 300 - (box->GetPosition().y / kScale + 20);
     }
+    // A block 32 pixels wide at x = 400 without gravity, and a kinematic box 120 pixels high,
+    // its right side at x = 360, moving right at 120 pixels a second: how far right of the box's
+    // right side the block's centre is after a second (the box has passed where the block was).
+    float CarriedAhead(uint32_t flags, float) {
+        world_->Engine().SetGravity(b2Vec2(0, 0));
+        b2Body* box = Body(b2_kinematicBody, 340, 200, {{0, 0, 20, 60}});
+        box->SetLinearVelocity(b2Vec2(120 * kScale, 0));
+        const int32_t block = Group(flags, 400, 200, 16, 16);
+        Frames(60);
+        return Reading(block, PhysicsGroupReading::CentreX) - (box->GetPosition().x / kScale + 20);
+    }
     // 150 particles poured from a point onto the floor, settled for four seconds: the angle in
     // degrees of the pile's slope, its height over the half width of its base.
     float PileAngle(uint32_t flags, float) {
@@ -200,6 +211,7 @@ TEST_F(PhysicsParticleBehaviourTest, ScenesEndAsTheirFlagsSay) {
     const Case cases[] = {
         {"water thrown into a cup pushes it along", &T::CupPushed, kWater, 1, 5, 40},
         {"and stays in it", &T::CupHolds, kWater, 1, 0.6f, 1},
+        {"a moving body carries particles before it", &T::CarriedAhead, kWater, 1, 4, 40},
         {"a bed of powder bears a body up", &T::BodyBorneUp, kPowder, 1, 16, 24},
         {"powder piles at its friction angle", &T::PileAngle, kPowder, 1, 35, 60},
         {"water levels out", &T::PileAngle, kWater, 1, 0, 20},

@@ -172,8 +172,8 @@ void CPhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticle
             a->first -= joined;
         }
         for (int32_t i = a->last - joined; i < a->last; i++) groups_[size_t(i)] = a;
-        // b's members' places were kept in b's frame: a rigid or elastic a takes its joined
-        // members' places as they are now.
+        // b's members' places were kept in b's frame: the joined group's shape (held by a rigid
+        // group, pulled back to by elastic members) is its members' places as they are now.
         HoldMembers(*a);
     }
     ForgetGroup(b);

@@ -1,13 +1,20 @@
 // A world's particles poured into a box: 1,000, 5,000 and 20,000 particles dropped as a square
-// block into a box twice as wide, each step one sixtieth of a second of the solver's passes. Counters: particles stepped per second, the shares of the
-// spacing pass and the fixture pass in the step, and the step's share of a 16.7 ms frame. The
-// baseline is a plain loop over copies of the same position and velocity arrays that only adds
-// gravity and damping and moves, timed in the same run.
+// block into a box twice as wide, each step one sixtieth of a second of the solver's passes.
+// Counters: particles stepped per second, the shares of the pair passes (finding the pairs, the
+// behaviours and the spacing) and of the fixture pass in the step, and the step's share of a 16.7 ms frame. The baseline is a plain loop over copies of
+// the same position and velocity arrays that only adds gravity and damping and moves, timed in
+// the same run.
+//
+// Then one row per behaviour: 5,000 particles of the behaviour's flag poured the same way (for
+// barriers, a floor of barrier walls under plain water; for bodies, plain water with dynamic
+// boxes dropped into it), whole steps timed, each as a ratio to the plain-spacing solver on the
+// plain pour: the same passes without the behaviours (move, pairs, spacing, fixtures).
 #include "simulation/physics/PhysicsWorld.h"
 
 #include "BenchSupport.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,7 +42,7 @@ constexpr int kPourSteps = 60;           // steps before timing: the block has r
 struct Pour {
     std::unique_ptr<CPhysicsWorld> world = std::make_unique<CPhysicsWorld>(kScale, 60);
 
-    explicit Pour(int64_t count) {
+    explicit Pour(int64_t count, uint32_t flags = 0) {
         world->SetParticleRadius(kRadius / kScale);
         const float side = std::ceil(std::sqrt(float(count))) * 2 * kRadius;
         const float width = side * 2;
@@ -43,7 +51,7 @@ struct Pour {
         Wall(25 + width / 2 + 1, 50 - side, 1, side * 1.5f);
         world->SetParticleMaxCount(int32_t(count));
         // Pixels for the world's builder: the block's centre and half size.
-        world->BeginParticleGroup(0, 0, 25 / kScale, (48 - side / 2) / kScale, 0, 0, 0, 0, 0xFFFFFF, 1, 1, 0);
+        world->BeginParticleGroup(flags, 0, 25 / kScale, (48 - side / 2) / kScale, 0, 0, 0, 0, 0xFFFFFF, 1, 1, 0);
         world->SetParticleGroupBox(side / 2 / kScale, side / 2 / kScale);
         world->EndParticleGroup();
         for (int i = 0; i < kPourSteps; i++) Step();
@@ -57,6 +65,85 @@ struct Pour {
     }
     void Step() { world->Particles().Step(world->Engine(), kStep); }
 };
+
+// The rows of behaviours: what is added to the plain pour.
+struct Behaviour {
+    const char* name;
+    uint32_t flags;
+};
+constexpr Behaviour kBehaviours[] = {
+    {"water", 0},
+    {"spring", PHYSICS_PARTICLE_SPRING},
+    {"elastic", PHYSICS_PARTICLE_ELASTIC},
+    {"viscous", PHYSICS_PARTICLE_VISCOUS},
+    {"powder", PHYSICS_PARTICLE_POWDER},
+    {"tensile", PHYSICS_PARTICLE_TENSILE},
+    {"colour_mixing", PHYSICS_PARTICLE_COLOUR_MIXING},
+    {"static_pressure", PHYSICS_PARTICLE_STATIC_PRESSURE},
+    {"barrier", PHYSICS_PARTICLE_BARRIER},
+    {"bodies", 0},
+};
+constexpr int64_t kBehaviourCount = 5000;
+
+// The plain pour with the behaviour's additions, poured and settled like the others.
+std::unique_ptr<Pour> BehaviourPour(const Behaviour& behaviour) {
+    const std::string name = behaviour.name;
+    if (name == "barrier") {
+        auto pour = std::make_unique<Pour>(kBehaviourCount);
+        // A floor of barrier walls a metre over the box's floor, across the whole box.
+        CPhysicsWorld& world = *pour->world;
+        world.SetParticleMaxCount(0);
+        world.BeginParticleGroup(PHYSICS_PARTICLE_BARRIER | PHYSICS_PARTICLE_WALL, 0, 25 / kScale, 49 / kScale, 0, 0, 0,
+                                 0, 0xFFFFFF, 1, 1, 0);
+        world.SetParticleGroupBox(40 / kScale, kRadius / kScale);
+        world.EndParticleGroup();
+        return pour;
+    }
+    if (name == "bodies") {
+        auto pour = std::make_unique<Pour>(kBehaviourCount);
+        for (int i = 0; i < 10; i++) {
+            b2BodyDef definition;
+            definition.type = b2_dynamicBody;
+            definition.position.Set(25 - 10 + 2.0f * float(i), 10);
+            b2PolygonShape box;
+            box.SetAsBox(0.75f, 0.75f);
+            pour->world->Engine().CreateBody(&definition)->CreateFixture(&box, 1);
+        }
+        for (int i = 0; i < kPourSteps; i++) {
+            pour->world->Engine().Step(kStep, 10, 10);
+            pour->Step();
+        }
+        return pour;
+    }
+    return std::make_unique<Pour>(kBehaviourCount, behaviour.flags);
+}
+
+// The plain-spacing solver: the passes of a step without the behaviours.
+void BM_PlainSpacing(benchmark::State& state) {
+    Pour pour(kBehaviourCount);
+    CPhysicsParticleSystem& particles = pour.world->Particles();
+    b2World& engine = pour.world->Engine();
+    for (auto _ : state) {
+        particles.RemoveZombies();
+        particles.Move(engine.GetGravity(), kStep);
+        particles.FindPairs();
+        particles.KeepSpacing();
+        particles.CollideWithFixtures(engine, kStep);
+        particles.KeepToMoves(kStep);
+    }
+}
+
+// Whole steps of the behaviour's pour, the engine's step included where bodies take part.
+void BM_Behaviour(benchmark::State& state) {
+    const Behaviour& behaviour = kBehaviours[state.range(0)];
+    state.SetLabel(behaviour.name);
+    const std::unique_ptr<Pour> pour = BehaviourPour(behaviour);
+    const bool bodies = std::string(behaviour.name) == "bodies";
+    for (auto _ : state) {
+        if (bodies) pour->world->Engine().Step(kStep, 10, 10);
+        pour->Step();
+    }
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,9 +161,14 @@ void BM_ParticleStep(benchmark::State& state) {
         particles.Move(engine.GetGravity(), kStep);
         particles.MoveRigidGroups(kStep);
         const Clock::time_point beforeSpacing = Clock::now();
+        particles.FindPairs();
+        particles.ApplyPairBehaviours(kStep);
+        particles.HoldSprings();
+        particles.HoldElasticShapes();
         particles.KeepSpacing();
+        particles.StopAtBarriers();
         const Clock::time_point beforeFixtures = Clock::now();
-        particles.CollideWithFixtures(engine);
+        particles.CollideWithFixtures(engine, kStep);
         const Clock::time_point afterFixtures = Clock::now();
         particles.KeepToMoves(kStep);
         particles.FitRigidGroups();
@@ -121,6 +213,11 @@ void Counts(benchmark::internal::Benchmark* benchmark) {
 // stretch of the block's collapse into a pile.
 BENCHMARK(BM_ParticleStep)->Apply(Counts)->Iterations(240);
 BENCHMARK(BM_PlainLoop)->Apply(Counts);
+BENCHMARK(BM_PlainSpacing)->Iterations(240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Behaviour)
+    ->DenseRange(0, int64_t(std::size(kBehaviours)) - 1)
+    ->Iterations(240)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -136,6 +233,10 @@ int main(int argc, char** argv) {
         comparisons.push_back({std::string("particle step / plain move, ") + count + " particles",
                                std::string("BM_ParticleStep/") + count + "/iterations:240",
                                std::string("BM_PlainLoop/") + count});
+    for (size_t i = 0; i < std::size(kBehaviours); i++)
+        comparisons.push_back({std::string(kBehaviours[i].name) + " step / plain spacing, 5000 particles",
+                               "BM_Behaviour/" + std::to_string(i) + "/iterations:240",
+                               "BM_PlainSpacing/iterations:240"});
     Bench_RatioReporter reporter(comparisons);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -45,14 +45,10 @@ b2Vec2 Turned(b2Vec2 v, float angle) {
 
 // What the engine would stop the program on is reported here instead.
 bool BindableMaterial(const CPhysicsFixture& definition, const CInstance* instance) {
-    const float values[] = {definition.definition.density, definition.linearDamping, definition.angularDamping};
-    for (float value : values) {
-        if (std::isfinite(value) && value >= 0) continue;
-        Error_Report("physics_fixture_bind: the density and damping of the fixture for %s must be numbers of 0 or "
-                     "more",
-                     ObjectName(instance));
+    const std::string subject = std::string("the density and damping of the fixture for ") + ObjectName(instance);
+    if (!Physics_Accepts(PhysicsRefusal::Negative, "physics_fixture_bind", subject.c_str(),
+                         {definition.definition.density, definition.linearDamping, definition.angularDamping}))
         return false;
-    }
     return Physics_Finite("physics_fixture_bind", {instance->x, instance->y, instance->imageAngle,
                                                    definition.definition.friction, definition.definition.restitution});
 }

@@ -1,5 +1,6 @@
 #include "simulation/physics/PhysicsFixture.h"
 #include "simulation/physics/PhysicsPolygon.h"
+#include "simulation/physics/PhysicsRefusals.h"
 
 #include "runtime/containers/HashMap.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -11,12 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
 constexpr size_t kMaxPolygonPoints = 8;
-// The engine stops on a chain whose consecutive points are closer than this.
-constexpr float kChainPointDistance = b2_linearSlop;
 
 HashMap<int32_t, CPhysicsFixture*>* s_fixtures = nullptr;
 int32_t s_lastFixtureId = 0;
@@ -25,8 +25,6 @@ HashMap<int32_t, CPhysicsFixture*>& Fixtures() {
     if (!s_fixtures) s_fixtures = new HashMap<int32_t, CPhysicsFixture*>(16);
     return *s_fixtures;
 }
-
-bool Positive(float value) { return std::isfinite(value) && value > 0; }
 
 template <typename Shape>
 std::unique_ptr<b2Shape> Copy(const b2Shape& shape) {
@@ -49,10 +47,8 @@ void CPhysicsFixture::ReplaceShape(PhysicsShapeKind kind, std::unique_ptr<b2Shap
 }
 
 bool CPhysicsFixture::SetCircleShape(float radius) {
-    if (!Positive(radius)) {
-        Error_Report("physics_fixture_set_circle_shape: the radius must be a number above 0");
+    if (!Physics_Accepts(PhysicsRefusal::NotPositive, "physics_fixture_set_circle_shape", "the radius", {radius}))
         return false;
-    }
     auto circle = std::make_unique<b2CircleShape>();
     circle->m_radius = radius;
     ReplaceShape(PhysicsShapeKind::Circle, std::move(circle));
@@ -60,10 +56,9 @@ bool CPhysicsFixture::SetCircleShape(float radius) {
 }
 
 bool CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight) {
-    if (!Positive(halfWidth) || !Positive(halfHeight)) {
-        Error_Report("physics_fixture_set_box_shape: the half width and half height must be numbers above 0");
+    if (!Physics_Accepts(PhysicsRefusal::NotPositive, "physics_fixture_set_box_shape",
+                         "the half width and half height", {halfWidth, halfHeight}))
         return false;
-    }
     auto box = std::make_unique<b2PolygonShape>();
     box->SetAsBox(halfWidth, halfHeight);
     ReplaceShape(PhysicsShapeKind::Box, std::move(box));
@@ -124,39 +119,26 @@ bool CPhysicsFixture::AddPoint(float x, float y) {
     }
 }
 
-bool CPhysicsFixture::ChainPointsApart(const char* objectName) const {
-    const size_t least = chainClosed_ ? 3 : 2;
-    bool apart = points_.size() >= least;
-    for (size_t i = 1; apart && i < points_.size(); i++)
-        apart = b2DistanceSquared(points_[i - 1], points_[i]) > kChainPointDistance * kChainPointDistance;
-    if (apart && chainClosed_)
-        apart = b2DistanceSquared(points_.back(), points_.front()) > kChainPointDistance * kChainPointDistance;
-    if (!apart)
-        Error_Report("physics_fixture_bind: the chain shape for %s needs %zu or more points, each 0.005 metres or more "
-                     "from the one before",
-                     objectName, least);
-    return apart;
-}
-
 bool CPhysicsFixture::FinaliseShape(const char* objectName) {
+    const auto shapeFor = [&](const char* shape) { return std::string("the ") + shape + " shape for " + objectName; };
+    constexpr const char* kBind = "physics_fixture_bind";
     switch (kind_) {
     case PhysicsShapeKind::Polygon: {
         if (points_.size() < 3) {
             Error_Report("Too few vertices in polygon shape fixture for %s", objectName);
             return false;
         }
-        if (!Physics_SetPolygon(static_cast<b2PolygonShape&>(*shape_), points_.data(), int32_t(points_.size()))) {
-            Error_Report("physics_fixture_bind: the polygon shape for %s has no area", objectName);
+        if (!Physics_AcceptsPoints(PhysicsRefusal::PolygonWithoutArea, kBind, shapeFor("polygon").c_str(),
+                                   points_.data(), points_.size()))
             return false;
-        }
-        return true;
+        return Physics_SetPolygon(static_cast<b2PolygonShape&>(*shape_), points_.data(), int32_t(points_.size()));
     }
     case PhysicsShapeKind::Chain:
-        return ChainPointsApart(objectName);
+        return Physics_AcceptsPoints(chainClosed_ ? PhysicsRefusal::LoopTooShort : PhysicsRefusal::ChainTooShort, kBind,
+                                     shapeFor("chain").c_str(), points_.data(), points_.size());
     case PhysicsShapeKind::Edge:
-        if (b2DistanceSquared(points_[0], points_[1]) > kChainPointDistance * kChainPointDistance) return true;
-        Error_Report("physics_fixture_bind: the edge shape for %s is shorter than 0.005 metres", objectName);
-        return false;
+        return Physics_AcceptsPoints(PhysicsRefusal::EdgeTooShort, kBind, shapeFor("edge").c_str(), points_.data(),
+                                     points_.size());
     default:
         return true;
     }
@@ -203,10 +185,8 @@ std::unique_ptr<b2Shape> CPhysicsFixture::ShapeAt(b2Vec2 shift, bool reversed) c
 }
 
 bool CPhysicsFixture::SetDensity(float density) {
-    if (!std::isfinite(density) || density < 0) {
-        Error_Report("physics_fixture_set_density: the density must be a number of 0 or more");
+    if (!Physics_Accepts(PhysicsRefusal::Negative, "physics_fixture_set_density", "the density", {density}))
         return false;
-    }
     definition.density = density;
     return true;
 }

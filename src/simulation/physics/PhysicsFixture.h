@@ -63,7 +63,6 @@ public:
 private:
     void ReplaceShape(PhysicsShapeKind kind, std::unique_ptr<b2Shape> shape);
     bool ConvexClockwise() const;
-    bool ChainPointsApart(const char* objectName) const;
 
     PhysicsShapeKind kind_ = PhysicsShapeKind::None;
     std::unique_ptr<b2Shape> shape_;

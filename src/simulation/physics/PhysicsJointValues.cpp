@@ -32,19 +32,14 @@ void SetRevoluteLimits(CPhysicsJoint& record, bool lower, float degrees) {
         const float angle = Physics_Radians(degrees);
         const float low = lower ? angle : revolute->GetLowerLimit();
         const float high = lower ? revolute->GetUpperLimit() : angle;
-        if (low > high) {
-            Error_Report("%s: the revolute joint's lower angle limit would be above its upper limit", kSetValue);
-            return;
-        }
-        revolute->SetLimits(low, high);
+        if (Physics_Accepts(PhysicsRefusal::LimitsReversed, kSetValue, "the revolute joint's angle limits", {low, high}))
+            revolute->SetLimits(low, high);
     });
 }
 
 // The engine stops the program on a friction joint's negative maximum.
 bool FrictionMaximum(float value) {
-    if (value >= 0) return true;
-    Error_Report("%s: a friction joint's maximum force and torque must be 0 or more", kSetValue);
-    return false;
+    return Physics_Accepts(PhysicsRefusal::Negative, kSetValue, "a friction joint's maximum force and torque", {value});
 }
 
 struct ValueKind {

@@ -52,15 +52,6 @@ void DrawJoint(const CPhysicsJoint& record, b2Body* body, float factor) {
 
 }  // namespace
 
-bool Physics_Finite(const char* function, std::initializer_list<float> values) {
-    for (float value : values) {
-        if (std::isfinite(value)) continue;
-        Error_Report("%s: the values must be finite numbers", function);
-        return false;
-    }
-    return true;
-}
-
 void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
     if (vx * vx + vy * vy > 0 && body->GetType() == b2_staticBody) body->SetType(b2_kinematicBody);
     body->SetLinearVelocity(b2Vec2(vx, vy));
@@ -84,20 +75,15 @@ void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
 }
 
 bool CPhysicsObject::SetMassData(float mass, float centreX, float centreY, float inertia) {
-    if (!Physics_Finite("physics_mass_properties", {mass, centreX, centreY, inertia})) return false;
-    // The engine keeps the inertia about the centre, which must stay above 0; it takes a mass of
-    // 0 or less as 1.
-    const b2Vec2 centre(centreX, centreY);
-    const float massUsed = mass > 0 ? mass : 1.0f;
-    if (inertia > 0 && body->GetType() == b2_dynamicBody && !body->IsFixedRotation() &&
-        !(inertia > massUsed * b2Dot(centre, centre))) {
-        Error_Report("physics_mass_properties: the inertia must be above mass times the squared distance of the "
-                     "centre of mass");
+    constexpr const char* kFunction = "physics_mass_properties";
+    if (!Physics_Finite(kFunction, {mass, centreX, centreY, inertia})) return false;
+    // Only a dynamic body that turns keeps the inertia.
+    if (body->GetType() == b2_dynamicBody && !body->IsFixedRotation() &&
+        !Physics_Accepts(PhysicsRefusal::InertiaTooSmall, kFunction, "the inertia", {mass, centreX, centreY, inertia}))
         return false;
-    }
     b2MassData data;
     data.mass = mass;
-    data.center = centre;
+    data.center.Set(centreX, centreY);
     data.I = inertia;
     body->SetMassData(&data);
     return true;
@@ -179,10 +165,7 @@ float CPhysicsObject::GetRestitution(int32_t id) {
 }
 
 bool CPhysicsObject::SetDensity(int32_t id, float density) {
-    if (!std::isfinite(density) || density < 0) {
-        Error_Report("physics_set_density: the density must be a number of 0 or more");
-        return false;
-    }
+    if (!Physics_Accepts(PhysicsRefusal::Negative, "physics_set_density", "the density", {density})) return false;
     PhysicsBoundFixture* bound = FindFixture(id);
     if (!bound) return true;
     for (b2Fixture* fixture : {bound->fixture, bound->twin})

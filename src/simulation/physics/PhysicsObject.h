@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulation/physics/PhysicsFixture.h"
+#include "simulation/physics/PhysicsRefusals.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_math.h>
@@ -89,6 +90,3 @@ inline CInstance* Physics_InstanceOf(b2Body* body) {
 inline const PhysicsFilter* Physics_FilterOf(b2Fixture* fixture) {
     return reinterpret_cast<const PhysicsFilter*>(fixture->GetUserData().pointer);
 }
-
-// Whether every value is a finite number; otherwise the function is named in a report.
-bool Physics_Finite(const char* function, std::initializer_list<float> values);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -110,9 +111,9 @@ Surface NearestOnChild(const b2Shape& shape, int32 child, b2Vec2 p) {
     }
 }
 
-// The velocity keeps only what does not run into the surface.
-void StopAgainst(b2Vec2& velocity, b2Vec2 normal) {
-    const float into = b2Dot(velocity, normal);
+// The velocity, taken relative to the surface's own, keeps only what does not run into it.
+void StopAgainst(b2Vec2& velocity, b2Vec2 surfaceVelocity, b2Vec2 normal) {
+    const float into = b2Dot(velocity - surfaceVelocity, normal);
     if (into < 0) velocity -= into * normal;
 }
 
@@ -121,8 +122,10 @@ void StopAgainst(b2Vec2& velocity, b2Vec2 normal) {
 // A particle's move this step is cast against each fixture near it: one that crosses a surface
 // stops one radius off it. A particle then inside a circle or polygon, or nearer a surface than
 // its radius, is put one radius outside across the nearest face. Either way the velocity loses
-// its part into the surface; the fixture's body is not pushed.
-void CPhysicsParticleSystem::CollideWithFixtures(b2World& world) {
+// its part into the surface, taken relative to the surface's own motion, so that a moving body
+// carries the particles before it. Powder also rubs along the surface, by the friction of the two
+// mixed. A dynamic body is pushed back at the particle's place.
+void CPhysicsParticleSystem::CollideWithFixtures(b2World& world, float dt) {
     const int32_t count = Count();
     if (count == 0) return;
     b2AABB all;
@@ -139,8 +142,10 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World& world) {
     world.QueryAABB(&query, all);
     if (candidates_.empty()) return;
 
+    const float mass = ParticleMass();
     for (int32_t i = 0; i < count; i++) {
-        if (flags_[size_t(i)] & PHYSICS_PARTICLE_WALL) continue;
+        const uint32_t flags = flags_[size_t(i)];
+        if (flags & PHYSICS_PARTICLE_WALL) continue;
         const b2Vec2 start = stepStart_[size_t(i)];
         b2Vec2& position = positions_[size_t(i)];
         b2Vec2& velocity = velocities_[size_t(i)];
@@ -149,20 +154,51 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World& world) {
         reach.upperBound = b2Max(start, position) + margin;
         for (const CPhysicsParticleSystem::FixtureChild& candidate : candidates_) {
             if (!b2TestOverlap(reach, candidate.box)) continue;
+            b2Body* body = candidate.fixture->GetBody();
+            const b2Vec2 was = position;
+            b2Vec2 normal(0, 0);
             if (start.x != position.x || start.y != position.y) {
                 const b2RayCastInput ray{start, position, 1};
                 b2RayCastOutput hit;
                 if (candidate.fixture->RayCast(&hit, ray, candidate.child)) {
                     position = start + hit.fraction * (position - start) + radius * hit.normal;
-                    StopAgainst(velocity, hit.normal);
+                    normal = hit.normal;
                 }
             }
-            const b2Transform& frame = candidate.fixture->GetBody()->GetTransform();
+            const b2Transform& frame = body->GetTransform();
             const Surface surface = NearestOnChild(*candidate.fixture->GetShape(), candidate.child, b2MulT(frame, position));
-            const b2Vec2 point = b2Mul(frame, surface.point), normal = b2Mul(frame.q, surface.normal);
-            if (!surface.inside && b2DistanceSquared(position, point) >= radius * radius) continue;
-            position = point + radius * normal;
-            StopAgainst(velocity, normal);
+            const b2Vec2 point = b2Mul(frame, surface.point);
+            if (surface.inside || b2DistanceSquared(position, point) < radius * radius) {
+                normal = b2Mul(frame.q, surface.normal);
+                position = point + radius * normal;
+            }
+            if (normal.x == 0 && normal.y == 0) continue;
+            const b2Vec2 surfaceVelocity = body->GetLinearVelocityFromWorldPoint(position);
+            StopAgainst(velocity, surfaceVelocity, normal);
+            // What the surface moved the particle by: out along the normal, and back along the
+            // surface by what friction held.
+            b2Vec2 moved = std::max(0.0f, b2Dot(position - was, normal)) * normal;
+            if (flags & PHYSICS_PARTICLE_POWDER) {
+                const float depth = moved.Length();
+                const b2Vec2 slid = (position - start) - dt * surfaceVelocity;
+                const b2Vec2 tangent = slid - b2Dot(slid, normal) * normal;
+                const float length = tangent.Length();
+                const float friction = std::sqrt(PHYSICS_POWDER_FRICTION * candidate.fixture->GetFriction());
+                if (length > b2_epsilon && depth > 0) {
+                    const b2Vec2 held = (std::min(length, friction * depth) / length) * tangent;
+                    position -= held;
+                    moved -= held;
+                    // The speed along the surface shrinks by as much, down to the surface's own.
+                    const b2Vec2 relative = velocity - surfaceVelocity;
+                    const b2Vec2 along = relative - b2Dot(relative, normal) * normal;
+                    const float speed = along.Length();
+                    if (speed > b2_epsilon) velocity -= (std::min(speed, held.Length() / dt) / speed) * along;
+                }
+            }
+            // The body takes the momentum that moving the particle so within the step gave it:
+            // a particle resting on it weighs on it, one caught between it and something that
+            // holds pushes it back.
+            if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(-(mass / dt) * moved, position, true);
         }
     }
 }

@@ -36,30 +36,16 @@ void CPhysicsParticleSystem::MoveRigidGroups(float dt) {
 }
 
 // After the pushes of spacing and fixtures, each rigid group takes the place and turn that best
-// fit its members (least squares), and its members their places in that frame again, with the
-// velocities of one body of the momentum and angular momentum they have.
+// fit its members, and its members their places in that frame again, with the velocities of one
+// body of the momentum and angular momentum they have.
 void CPhysicsParticleSystem::FitRigidGroups() {
     for (const auto& owned : ownedGroups_) {
         PhysicsParticleGroup& group = *owned;
         if (!(group.flags & PHYSICS_GROUP_RIGID) || group.Count() <= 0) continue;
-        const float share = 1.0f / float(group.Count());
-        b2Vec2 centre(0, 0), localCentre(0, 0);
-        for (int32_t i = group.first; i < group.last; i++) {
-            centre += share * positions_[size_t(i)];
-            localCentre += share * locals_[size_t(i)];
-        }
-        float cosine = 0, sine = 0;
-        for (int32_t i = group.first; i < group.last; i++) {
-            const b2Vec2 from = locals_[size_t(i)] - localCentre, to = positions_[size_t(i)] - centre;
-            cosine += b2Dot(from, to);
-            sine += b2Cross(from, to);
-        }
+        Fit fit;
         // The fit turns the frame by the least angle from where it was.
-        if (cosine != 0 || sine != 0) {
-            const float fitted = std::atan2(sine, cosine);
-            group.angle += std::remainder(fitted - group.angle, 2 * b2_pi);
-        }
-        group.position = centre - b2Mul(b2Rot(group.angle), localCentre);
+        if (FitGroup(group, fit)) group.angle += std::remainder(fit.angle - group.angle, 2 * b2_pi);
+        group.position = fit.centre - b2Mul(b2Rot(group.angle), fit.localCentre);
         const PhysicsParticleGroupState state = GroupState(group);
         PlaceMembers(group, state.velocity, state.angularVelocity, state.centre);
     }

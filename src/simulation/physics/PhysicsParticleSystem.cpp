@@ -37,6 +37,15 @@ b2AABB OutlineBox(const b2Shape& shape) {
 
 }  // namespace
 
+template <class Renumber>
+void CPhysicsParticleSystem::RenumberSprings(Renumber&& to) {
+    std::erase_if(springs_, [&](Spring& spring) {
+        spring.a = to(spring.a);
+        spring.b = to(spring.b);
+        return spring.a < 0 || spring.b < 0;
+    });
+}
+
 CPhysicsParticleSystem::CPhysicsParticleSystem() = default;
 CPhysicsParticleSystem::~CPhysicsParticleSystem() = default;
 
@@ -81,6 +90,7 @@ PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleG
     group->flags = definition.groupFlags;
     group->position = definition.position;
     group->angle = definition.angle;
+    group->strength = definition.strength;
     ownedGroups_.push_back(std::move(owned));
 
     const b2Rot turn(definition.angle);
@@ -101,6 +111,7 @@ PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleG
         }
     }
     group->last = Count();
+    MakeSprings(*group);
     return group;
 }
 
@@ -142,6 +153,9 @@ void CPhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticle
         ForEachArray([&](auto& array) {
             std::rotate(array.begin() + low, array.begin() + middle, array.begin() + high);
         });
+        RenumberSprings([&](int32_t i) {
+            return i < low || i >= high ? i : i < middle ? i + (high - middle) : i - (middle - low);
+        });
         for (const auto& owned : ownedGroups_) {
             PhysicsParticleGroup& group = *owned;
             if (group.Count() == 0 || &group == a || &group == b) continue;
@@ -158,7 +172,9 @@ void CPhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticle
             a->first -= joined;
         }
         for (int32_t i = a->last - joined; i < a->last; i++) groups_[size_t(i)] = a;
-        if (a->flags & PHYSICS_GROUP_RIGID) HoldMembers(*a);
+        // b's members' places were kept in b's frame: the joined group's shape (held by a rigid
+        // group, pulled back to by elastic members) is its members' places as they are now.
+        HoldMembers(*a);
     }
     ForgetGroup(b);
 }
@@ -201,8 +217,13 @@ void CPhysicsParticleSystem::Step(b2World& world, float dt) {
     if (dt <= 0) return;
     Move(world.GetGravity(), dt);
     MoveRigidGroups(dt);
+    FindPairs();
+    ApplyPairBehaviours(dt);
+    HoldSprings();
+    HoldElasticShapes();
     KeepSpacing();
-    CollideWithFixtures(world);
+    StopAtBarriers();
+    CollideWithFixtures(world, dt);
     KeepToMoves(dt);
     FitRigidGroups();
 }
@@ -227,6 +248,9 @@ void CPhysicsParticleSystem::RemoveZombies() {
         group->first = newIndex_[size_t(group->first)];
         group->last = newIndex_[size_t(group->last)];
     }
+    RenumberSprings([&](int32_t i) {
+        return newIndex_[size_t(i) + 1] == newIndex_[size_t(i)] ? -1 : newIndex_[size_t(i)];
+    });
 }
 
 void CPhysicsParticleSystem::Move(b2Vec2 gravity, float dt) {

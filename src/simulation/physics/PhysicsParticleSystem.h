@@ -11,9 +11,22 @@ class b2Fixture;
 class b2Shape;
 class b2World;
 
-// Particle flag bits: the others are kept and read back without effect.
-inline constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 1u << 2;  // removed at the next step
-inline constexpr uint32_t PHYSICS_PARTICLE_WALL = 1u << 3;    // never moves; others are pushed off it
+// Particle flag bits, in the engine's layout; the others are kept and read back without effect.
+// A particle of none of them is water: it presses on its neighbours and so flows and levels out.
+inline constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 1u << 1;   // removed at the next step
+inline constexpr uint32_t PHYSICS_PARTICLE_WALL = 1u << 2;     // never moves; others are pushed off it
+inline constexpr uint32_t PHYSICS_PARTICLE_SPRING = 1u << 3;   // held to its group neighbours' distances
+inline constexpr uint32_t PHYSICS_PARTICLE_ELASTIC = 1u << 4;  // pulled back to its group's shape
+inline constexpr uint32_t PHYSICS_PARTICLE_VISCOUS = 1u << 5;  // takes on its neighbours' velocity
+inline constexpr uint32_t PHYSICS_PARTICLE_POWDER = 1u << 6;   // no pressure; rubs on what it touches
+inline constexpr uint32_t PHYSICS_PARTICLE_TENSILE = 1u << 7;  // drawn to near neighbours of its kind
+inline constexpr uint32_t PHYSICS_PARTICLE_COLOUR_MIXING = 1u << 8;  // colours blend with such neighbours
+inline constexpr uint32_t PHYSICS_PARTICLE_BARRIER = 1u << 10;  // no other particle passes between two
+inline constexpr uint32_t PHYSICS_PARTICLE_STATIC_PRESSURE = 1u << 11;  // holds its spacing under load
+// Friction of powder on powder. With the grains' interlocking a poured pile stands at about 45 to
+// 50 degrees (frictionless grains at about 25). Against a fixture it mixes with the fixture's
+// friction as the engine mixes two fixtures'.
+inline constexpr float PHYSICS_POWDER_FRICTION = 0.6f;
 // Group flag bits: the others are kept and read back without effect.
 inline constexpr uint32_t PHYSICS_GROUP_RIGID = 1u << 1;  // the members move as one body
 
@@ -39,6 +52,7 @@ struct PhysicsParticleGroup {
     uint32_t flags = 0;     // group flags
     b2Vec2 position{0, 0};  // metres
     float angle = 0;        // radians
+    float strength = 1;     // scales how hard springs and elastic members hold their places
     int32_t Count() const { return last - first; }
 };
 
@@ -53,7 +67,7 @@ struct PhysicsParticleGroupDef {
     b2Vec2 linearVelocity{0, 0};
     float angularVelocity = 0;
     PhysicsParticleColour colour;
-    float strength = 1;  // held as given: the solver has no springs for it to stiffen
+    float strength = 1;  // of the group's springs and elastic shape, 1 the usual
     int32_t category = 0;
 };
 
@@ -68,8 +82,10 @@ struct PhysicsParticleGroupState {
 
 // A world's particles, kept in arrays by index, and their groups. The solver is the runner's own:
 // each step (after the engine's, with its time step) removes the particles marked as zombies,
-// moves the rest under gravity with damping, pushes apart pairs closer than one diameter and
-// stops particles at the world's fixtures, which they never push.
+// moves the rest under gravity with damping, applies what their flags ask of the pairs within
+// reach (pressure, viscosity, cohesion, colour), of their springs and of elastic groups' shapes,
+// pushes apart pairs closer than one diameter, stops particles at barriers and at the world's
+// fixtures, and gives dynamic bodies the momentum that the particles lose against them.
 class CPhysicsParticleSystem {
 public:
     // One child of a fixture that some particle's move may reach.
@@ -105,8 +121,15 @@ public:
     // The passes of a step, public so that their costs can be measured apart.
     void RemoveZombies();
     void Move(b2Vec2 gravity, float dt);
+    // Finds the pairs closer than the reach (one and a half diameters), from a grid of cells one
+    // reach wide.
+    void FindPairs();
+    void ApplyPairBehaviours(float dt);
+    void HoldSprings();
+    void HoldElasticShapes();
     void KeepSpacing();
-    void CollideWithFixtures(b2World& world);
+    void StopAtBarriers();
+    void CollideWithFixtures(b2World& world, float dt);
     void KeepToMoves(float dt);
     // Rigid groups move as bodies with their members' momentum, then take the place and turn
     // that best fit their members after the pushes.
@@ -120,6 +143,12 @@ public:
     const uint32_t* Flags() const { return flags_.data(); }
     const int32_t* Categories() const { return categories_.data(); }
     void SetFlags(int32_t index, uint32_t flags) { flags_[size_t(index)] = flags; }
+    // Springs hold two particles at the distance they had when their group was made.
+    struct Spring {
+        int32_t a, b;
+        float length;
+    };
+    const std::vector<Spring>& Springs() const { return springs_; }
     // The group holding the particle; null for one of no group.
     const PhysicsParticleGroup* GroupOf(int32_t index) const { return groups_[size_t(index)]; }
 
@@ -158,8 +187,18 @@ private:
     // Places the members of a rigid group in its frame and gives them the velocities of a body
     // moving at the velocity and turning at the angular velocity about the centre.
     void PlaceMembers(const PhysicsParticleGroup& group, b2Vec2 velocity, float angularVelocity, b2Vec2 centre);
-    // Finds the pairs closer than one diameter, from a grid of cells one diameter wide.
-    void FindPairs();
+    // Changes particle indices in the springs: to(old) is the new index, -1 for one removed.
+    template <class Renumber>
+    void RenumberSprings(Renumber&& to);
+    // Makes springs between the spring particles of a new group within reach of each other.
+    void MakeSprings(const PhysicsParticleGroup& group);
+    // The place and turn of a group's members (least squares fit of their places in the group's
+    // frame); false for a group of no spread.
+    struct Fit {
+        b2Vec2 centre, localCentre;
+        float angle;
+    };
+    bool FitGroup(const PhysicsParticleGroup& group, Fit& fit) const;
 
     std::vector<b2Vec2> positions_, velocities_;
     std::vector<PhysicsParticleColour> colours_;
@@ -173,8 +212,16 @@ private:
     // Scratch of the passes, kept between steps so that a steady pour allocates nothing.
     struct Pair {
         int32_t a, b;
+        float weight;  // 1 on one spot, falling to 0 at the reach
+        b2Vec2 normal;  // from a to b
     };
     std::vector<Pair> pairs_;
+    std::vector<float> pressures_;
+    std::vector<Spring> springs_;
+    struct Barrier {
+        b2Vec2 from, to;
+    };
+    std::vector<Barrier> barriers_;
     struct Cell {
         int32_t x, y;
     };

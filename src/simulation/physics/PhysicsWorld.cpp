@@ -60,9 +60,7 @@ CPhysicsWorld* CPhysicsWorld::CopyFrom(const CPhysicsWorld& source) {
 
 bool CPhysicsWorld::ValidScale(float scale) {
     // Every length is divided by the scale on its way back to the room.
-    if (std::isfinite(scale) && scale > 0) return true;
-    Error_Report("physics_world_create: the pixels-to-metres scale must be a finite number above 0");
-    return false;
+    return Physics_Accepts(PhysicsRefusal::NotPositive, "physics_world_create", "the pixels-to-metres scale", {scale});
 }
 
 bool CPhysicsWorld::SetScale(float scale) {

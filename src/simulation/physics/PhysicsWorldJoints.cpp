@@ -7,7 +7,6 @@
 
 #include <box2d/b2_body.h>
 
-#include <cfloat>
 #include <vector>
 
 namespace {
@@ -77,6 +76,9 @@ int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b,
     const b2Vec2 anchor(x * scale_, y * scale_);
     if (!Physics_Finite(kFunction, {anchor.x, anchor.y, lowerAngle, upperAngle, maxMotorTorque, motorSpeed}))
         return -1;
+    // The engine stops the program on such limits, even switched off.
+    if (!Physics_Accepts(PhysicsRefusal::LimitsReversed, kFunction, "the angle limits", {lowerAngle, upperAngle}))
+        return -1;
     b2RevoluteJointDef definition;
     definition.Initialize(a->body, b->body, anchor);
     definition.lowerAngle = lowerAngle;
@@ -98,10 +100,8 @@ int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b
     if (!Physics_Finite(kFunction, {anchor.x, anchor.y, axisX, axisY, lower, upper, maxMotorForce, motorSpeed}))
         return -1;
     // The engine stops the program on such limits, even switched off.
-    if (lower > upper) {
-        Error_Report("%s: the lower translation is above the upper translation", kFunction);
+    if (!Physics_Accepts(PhysicsRefusal::LimitsReversed, kFunction, "the translation limits", {lower, upper}))
         return -1;
-    }
     b2PrismaticJointDef definition;
     definition.Initialize(a->body, b->body, anchor, b2Vec2(axisX, axisY));
     definition.lowerTranslation = lower;
@@ -123,10 +123,7 @@ int32_t CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, f
                                     ratio}))
         return -1;
     // The engine stops the program on a ratio it cannot divide by, and a negative one has no pulley.
-    if (!(ratio > FLT_EPSILON)) {
-        Error_Report("%s: the ratio must be a number above 0", kFunction);
-        return -1;
-    }
+    if (!Physics_Accepts(PhysicsRefusal::RatioTooSmall, kFunction, "the ratio", {ratio})) return -1;
     b2PulleyJointDef definition;
     definition.Initialize(a->body, b->body, ground1, ground2, a->body->GetWorldPoint(b2Vec2(localX1, localY1)),
                           b->body->GetWorldPoint(b2Vec2(localX2, localY2)), ratio);
@@ -200,10 +197,8 @@ int32_t CPhysicsWorld::CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b,
     if (!Physics_Finite(kFunction, {anchor.x, anchor.y, maxForce, maxTorque})) return -1;
     // A negative maximum pushes instead of holding, and the engine stops the program when one is
     // written later.
-    if (maxForce < 0 || maxTorque < 0) {
-        Error_Report("%s: the maximum force and torque must be 0 or more", kFunction);
+    if (!Physics_Accepts(PhysicsRefusal::Negative, kFunction, "the maximum force and torque", {maxForce, maxTorque}))
         return -1;
-    }
     b2FrictionJointDef definition;
     definition.Initialize(a->body, b->body, anchor);
     definition.maxForce = maxForce;

@@ -79,12 +79,11 @@ int32_t CPhysicsWorld::DeleteParticlesInCircle(float x, float y, float radius) {
 int32_t CPhysicsWorld::DeleteParticlesInPolygon(const std::vector<b2Vec2>& points) {
     std::vector<b2Vec2> scaled;
     for (size_t i = 0; i < points.size() && i < kMostPolygonPoints; i++) scaled.push_back(scale_ * points[i]);
-    b2PolygonShape polygon;
-    if (!Physics_SetPolygon(polygon, scaled.data(), int32_t(scaled.size()))) {
-        Error_Report("physics_particle_delete_region_poly: the polygon needs 3 or more points apart from each other "
-                     "that enclose an area");
+    if (!Physics_AcceptsPoints(PhysicsRefusal::PolygonWithoutArea, "physics_particle_delete_region_poly",
+                               "the polygon", scaled.data(), scaled.size()))
         return 0;
-    }
+    b2PolygonShape polygon;
+    Physics_SetPolygon(polygon, scaled.data(), int32_t(scaled.size()));
     return DeleteParticlesIn(polygon);
 }
 
@@ -98,38 +97,31 @@ void CPhysicsWorld::SetParticleCategoryFlags(int32_t category, uint32_t flags) {
 }
 
 bool CPhysicsWorld::SetParticleMaxCount(int32_t count) {
-    if (count < 0) {
-        Error_Report("physics_particle_set_max_count: the count must be 0 (no limit) or more");
+    if (!Physics_Accepts(PhysicsRefusal::Negative, "physics_particle_set_max_count", "the count (0 for no limit)",
+                         {float(count)}))
         return false;
-    }
     particles_.maxCount = count;
     return true;
 }
 
 bool CPhysicsWorld::SetParticleRadius(float radius) {
     const float metres = radius * scale_;
-    if (!(std::isfinite(metres) && metres > 0)) {
-        Error_Report("physics_particle_set_radius: the radius must be a finite number above 0");
+    if (!Physics_Accepts(PhysicsRefusal::NotPositive, "physics_particle_set_radius", "the radius", {metres}))
         return false;
-    }
     particles_.radius = metres;
     return true;
 }
 
 bool CPhysicsWorld::SetParticleDensity(float density) {
-    if (!(std::isfinite(density) && density >= 0)) {
-        Error_Report("physics_particle_set_density: the density must be a finite number of 0 or more");
+    if (!Physics_Accepts(PhysicsRefusal::Negative, "physics_particle_set_density", "the density", {density}))
         return false;
-    }
     particles_.density = density;
     return true;
 }
 
 bool CPhysicsWorld::SetParticleDamping(float damping) {
-    if (!(std::isfinite(damping) && damping >= 0)) {
-        Error_Report("physics_particle_set_damping: the damping must be a finite number of 0 or more");
+    if (!Physics_Accepts(PhysicsRefusal::Negative, "physics_particle_set_damping", "the damping", {damping}))
         return false;
-    }
     particles_.damping = damping;
     return true;
 }
@@ -192,11 +184,12 @@ int32_t CPhysicsWorld::EndParticleGroup() {
         Error_Report("physics_particle_group_end: the group has no shape");
         return -1;
     }
-    if (groupPolygon_ && !Physics_SetPolygon(static_cast<b2PolygonShape&>(*groupShape_), groupPoints_.data(),
-                                             int32_t(groupPoints_.size()))) {
-        Error_Report("physics_particle_group_end: the polygon needs 3 or more points apart from each other that "
-                     "enclose an area");
-        return -1;
+    if (groupPolygon_) {
+        if (!Physics_AcceptsPoints(PhysicsRefusal::PolygonWithoutArea, "physics_particle_group_end", "the polygon",
+                                   groupPoints_.data(), groupPoints_.size()))
+            return -1;
+        Physics_SetPolygon(static_cast<b2PolygonShape&>(*groupShape_), groupPoints_.data(),
+                           int32_t(groupPoints_.size()));
     }
     PhysicsParticleGroup* group = particles_.CreateGroup(groupDefinition_, *groupShape_);
     if (!group) {

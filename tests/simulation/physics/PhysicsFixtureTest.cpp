@@ -251,13 +251,15 @@ TEST_F(PhysicsFixtureTest, WhatTheEngineCannotTakeIsReported) {
         return test.Instance(kObjectA)->physicsObject;
     };
     const Case cases[] = {
-        {"collinear polygon", [&](auto& t) { return bind(t, polygon({{0, 0}, {1, 0}, {2, 0}})); }, "has no area"},
+        {"collinear polygon", [&](auto& t) { return bind(t, polygon({{0, 0}, {1, 0}, {2, 0}})); }, "enclose an area"},
         {"welded polygon", [&](auto& t) { return bind(t, polygon({{0, 0}, {0.001f, 0}, {0.001f, 0.001f}})); },
-         "has no area"},
+         "enclose an area"},
         {"two-point polygon", [&](auto& t) { return bind(t, polygon({{0, 0}, {1, 0}})); },
          "Too few vertices in polygon shape fixture for obj_c"},
-        {"one-point chain", [&](auto& t) { return bind(t, chain(false, {{0, 0}})); }, "needs 2 or more points"},
-        {"two-point loop", [&](auto& t) { return bind(t, chain(true, {{0, 0}, {1, 0}})); }, "needs 3 or more points"},
+        {"one-point chain", [&](auto& t) { return bind(t, chain(false, {{0, 0}})); },
+         "the chain shape for obj_c must have 2 or more points"},
+        {"two-point loop", [&](auto& t) { return bind(t, chain(true, {{0, 0}, {1, 0}})); },
+         "the chain shape for obj_c must have 3 or more points"},
         {"chain points too close", [&](auto& t) { return bind(t, chain(false, {{0, 0}, {0.004f, 0}, {1, 0}})); },
          "0.005 metres"},
         {"zero box", [](auto&) { return PhysicsFixture_Create()->SetBoxShape(0, 1); }, "physics_fixture_set_box_shape"},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace skeleton::json_reader {
 
@@ -40,14 +41,9 @@ const KeyValues& ValuesOf(TimelineKind kind) {
     }
 }
 
-struct Property {
-    const char* name;
-    TimelineKind kind;
-};
-
-const Property* FindProperty(const Property* properties, size_t count, const char* name) {
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(properties[i].name, name) == 0) return &properties[i];
+const TimelineProperty* FindProperty(std::span<const TimelineProperty> properties, const char* name) {
+    for (const TimelineProperty& property : properties)
+        if (std::strcmp(property.name, name) == 0) return &property;
     return nullptr;
 }
 
@@ -116,72 +112,72 @@ bool Reader::ReadKeys(json_object* keys, Timeline& timeline, float* duration, Re
     return !Failed();
 }
 
-bool Reader::ReadBoneTimelines(json_object* map, const SkeletonData& data, Animation* animation) {
-    static const Property kProperties[] = {{"rotate", TimelineKind::Rotate},
-                                           {"translate", TimelineKind::Translate},
-                                           {"scale", TimelineKind::Scale},
-                                           {"shear", TimelineKind::Shear}};
-    json_object* bones = Member(map, "bones", json_type_object);
-    if (!bones) return !Failed();
-    Scope at(*this, ".bones");
-    json_object_object_foreach(bones, boneName, timelines) {
-        Scope boneAt(*this, std::string(".") + boneName);
-        const BoneData* bone = FindBone(data, boneName);
-        if (!bone) return Fail(std::string("animation target not found: ") + boneName);
+template <typename Find, typename ReadKey>
+bool Reader::ReadPropertyTimelines(json_object* map, const char* section, std::span<const TimelineProperty> properties,
+                                   const char* missing, Find find, ReadKey readKey, Animation* animation) {
+    json_object* targets = Member(map, section, json_type_object);
+    if (!targets) return !Failed();
+    Scope at(*this, std::string(".") + section);
+    json_object_object_foreach(targets, targetName, timelines) {
+        Scope targetAt(*this, std::string(".") + targetName);
+        const int32_t index = find(targetName);
+        if (index < 0) return Fail(missing + std::string(targetName));
         if (!json_object_is_type(timelines, json_type_object)) return Fail("the timelines are not an object");
         json_object_object_foreach(timelines, propertyName, keys) {
             Scope propertyAt(*this, std::string(".") + propertyName);
-            const Property* property = FindProperty(kProperties, std::size(kProperties), propertyName);
+            const TimelineProperty* property = FindProperty(properties, propertyName);
             if (!property) return Fail(std::string("unknown timeline: ") + propertyName);
             Timeline timeline;
             timeline.kind = property->kind;
-            timeline.target = bone->index;
-            if (!ReadKeys(keys, timeline, &animation->duration, [](json_object*) { return true; })) return false;
+            timeline.target = index;
+            const auto readThis = [&](json_object* key) { return readKey(key, timeline); };
+            if (!ReadKeys(keys, timeline, &animation->duration, readThis)) return false;
             animation->timelines.push_back(std::move(timeline));
         }
     }
     return true;
 }
 
+bool Reader::ReadBoneTimelines(json_object* map, const SkeletonData& data, Animation* animation) {
+    static const TimelineProperty kProperties[] = {{"rotate", TimelineKind::Rotate},
+                                                   {"translate", TimelineKind::Translate},
+                                                   {"scale", TimelineKind::Scale},
+                                                   {"shear", TimelineKind::Shear}};
+    return ReadPropertyTimelines(
+        map, "bones", kProperties, "animation target not found: ",
+        [&](const char* name) {
+            const BoneData* bone = FindBone(data, name);
+            return bone ? bone->index : -1;
+        },
+        [](json_object*, Timeline&) { return true; }, animation);
+}
+
 bool Reader::ReadSlotTimelines(json_object* map, const SkeletonData& data, Animation* animation) {
-    static const Property kProperties[] = {{"color", TimelineKind::Colour},
-                                           {"twoColor", TimelineKind::TwoColour},
-                                           {"attachment", TimelineKind::Attachment}};
-    json_object* slots = Member(map, "slots", json_type_object);
-    if (!slots) return !Failed();
-    Scope at(*this, ".slots");
-    json_object_object_foreach(slots, slotName, timelines) {
-        Scope slotAt(*this, std::string(".") + slotName);
-        const SlotData* slot = FindSlot(data, slotName);
-        if (!slot) return Fail(std::string("animation target not found: ") + slotName);
-        if (!json_object_is_type(timelines, json_type_object)) return Fail("the timelines are not an object");
-        json_object_object_foreach(timelines, propertyName, keys) {
-            Scope propertyAt(*this, std::string(".") + propertyName);
-            const Property* property = FindProperty(kProperties, std::size(kProperties), propertyName);
-            if (!property) return Fail(std::string("unknown timeline: ") + propertyName);
-            Timeline timeline;
-            timeline.kind = property->kind;
-            timeline.target = slot->index;
-            const bool read = ReadKeys(keys, timeline, &animation->duration, [&](json_object* key) {
-                if (timeline.kind == TimelineKind::Attachment) {
-                    // A null name shows nothing.
-                    timeline.names.push_back(Has(key, "name") ? Text(key, "name", "") : std::string());
-                    return true;
-                }
-                const bool two = timeline.kind == TimelineKind::TwoColour;
-                const Colour light = ReadColour(key, two ? "light" : "color", Colour{}, true);
-                timeline.values.insert(timeline.values.end(), {light.r, light.g, light.b, light.a});
-                if (two) {
-                    const Colour dark = ReadColour(key, "dark", Colour{0, 0, 0, 1}, false);
-                    timeline.values.insert(timeline.values.end(), {dark.r, dark.g, dark.b});
-                }
+    static const TimelineProperty kProperties[] = {{"color", TimelineKind::Colour},
+                                                   {"twoColor", TimelineKind::TwoColour},
+                                                   {"attachment", TimelineKind::Attachment}};
+    return ReadPropertyTimelines(
+        map, "slots", kProperties, "animation target not found: ",
+        [&](const char* name) {
+            const SlotData* slot = FindSlot(data, name);
+            return slot ? slot->index : -1;
+        },
+        [&](json_object* key, Timeline& timeline) {
+            if (timeline.kind == TimelineKind::Attachment) {
+                // A null name shows nothing.
+                timeline.names.push_back(Has(key, "name") ? Text(key, "name", "") : std::string());
                 return true;
-            });
-            if (!read) return false;
-            animation->timelines.push_back(std::move(timeline));
-        }
-    }
-    return true;
+            }
+            const bool two = timeline.kind == TimelineKind::TwoColour;
+            const Colour light = ReadColour(key, two ? "light" : "color", Colour{}, true);
+            timeline.values.insert(timeline.values.end(), {light.r, light.g, light.b, light.a});
+            if (two) {
+                const Colour dark = ReadColour(key, "dark", Colour{0, 0, 0, 1}, false);
+                timeline.values.insert(timeline.values.end(), {dark.r, dark.g, dark.b});
+            }
+            return true;
+        },
+        animation);
 }
 
 bool Reader::ReadConstraintTimelines(json_object* map, const SkeletonData& data, Animation* animation) {
@@ -222,29 +218,13 @@ bool Reader::ReadConstraintTimelines(json_object* map, const SkeletonData& data,
         }
     }
     // Path constraints: position, spacing and mix keys apart.
-    static const Property kPathProperties[] = {{"position", TimelineKind::PathPosition},
-                                               {"spacing", TimelineKind::PathSpacing},
-                                               {"mix", TimelineKind::PathMix}};
-    json_object* paths = Member(map, "path", json_type_object);
-    if (!paths) return !Failed();
-    Scope at(*this, ".path");
-    json_object_object_foreach(paths, name, timelines) {
-        Scope constraintAt(*this, std::string(".") + name);
-        const int32_t index = IndexOf(data.pathConstraints, name);
-        if (index < 0) return Fail(std::string("constraint not found: ") + name);
-        if (!json_object_is_type(timelines, json_type_object)) return Fail("the timelines are not an object");
-        json_object_object_foreach(timelines, propertyName, keys) {
-            Scope propertyAt(*this, std::string(".") + propertyName);
-            const Property* property = FindProperty(kPathProperties, std::size(kPathProperties), propertyName);
-            if (!property) return Fail(std::string("unknown timeline: ") + propertyName);
-            Timeline timeline;
-            timeline.kind = property->kind;
-            timeline.target = index;
-            if (!ReadKeys(keys, timeline, &animation->duration, [](json_object*) { return true; })) return false;
-            animation->timelines.push_back(std::move(timeline));
-        }
-    }
-    return true;
+    static const TimelineProperty kPathProperties[] = {{"position", TimelineKind::PathPosition},
+                                                       {"spacing", TimelineKind::PathSpacing},
+                                                       {"mix", TimelineKind::PathMix}};
+    return ReadPropertyTimelines(
+        map, "path", kPathProperties, "constraint not found: ",
+        [&](const char* name) { return IndexOf(data.pathConstraints, name); }, [](json_object*, Timeline&) { return true; },
+        animation);
 }
 
 bool Reader::ReadDeformTimelines(json_object* map, const SkeletonData& data, Animation* animation) {

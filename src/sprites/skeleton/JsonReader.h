@@ -11,6 +11,7 @@
 #include <json-c/json.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,12 @@ namespace json_reader {
 struct NamedValue {
     const char* name;
     int32_t value;
+};
+
+// A keyed property of an animation's target and the timeline kind it makes.
+struct TimelineProperty {
+    const char* name;
+    TimelineKind kind;
 };
 
 class Reader {
@@ -93,6 +100,12 @@ private:
     // The keys' times (never going back) and curves, then per key `readKey` for its values.
     template <typename ReadKey>
     bool ReadKeys(json_object* keys, Timeline& timeline, float* duration, ReadKey readKey);
+    // One section of an animation: targets by name, each an object of keyed properties. `find`
+    // gives a target's index (-1: none, failing with `missing` and the name); `readKey(key,
+    // timeline)` reads what a key holds past its time, curve and values.
+    template <typename Find, typename ReadKey>
+    bool ReadPropertyTimelines(json_object* map, const char* section, std::span<const TimelineProperty> properties,
+                               const char* missing, Find find, ReadKey readKey, Animation* animation);
     bool ReadCurve(json_object* key, Timeline& timeline);
 
     AtlasAttachmentLoader& loader_;

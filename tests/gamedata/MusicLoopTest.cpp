@@ -1,5 +1,6 @@
 // The game's music and ambient loops: long enough, and without a click where they start again,
 // both as the synthesiser plays them and as the data file stores them (Ogg Vorbis).
+#include "gamedata/AudioEntries.h"
 #include "gamedata/GameSource.h"
 #include "gamedata/Sounds.h"
 #include "gamedata/Synth.h"
@@ -34,20 +35,6 @@ Seam SeamOf(const std::vector<float>& x) {
         if (i != 0 && i != 1) seam.nearSlope = std::max(seam.nearSlope, bend(i));
     }
     return seam;
-}
-
-// The "AUDO" entries of a data file: each a byte count and that many bytes.
-std::vector<std::vector<uint8_t>> AudioEntries(const std::vector<uint8_t>& file) {
-    auto u32 = [&](size_t at) { return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24; };
-    std::vector<std::vector<uint8_t>> entries;
-    for (size_t at = 8; at + 8 <= file.size(); at += 8 + u32(at + 4)) {
-        if (std::memcmp(&file[at], "AUDO", 4) != 0) continue;
-        for (uint32_t i = 0; i < u32(at + 8); ++i) {
-            const uint32_t entry = u32(at + 12 + 4 * i);
-            entries.emplace_back(file.begin() + entry + 4, file.begin() + entry + 4 + u32(entry));
-        }
-    }
-    return entries;
 }
 
 // An Ogg Vorbis stream decoded by the runner's decoder, full scale 1.0; empty when it is no stream.

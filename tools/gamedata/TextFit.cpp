@@ -221,7 +221,7 @@ std::vector<std::string> CheckTextWidths(const std::string& sourceDirectory, con
                 }
             }
             for (const Box& box : kBoxes) {
-                if (std::find_if(box.keys.begin(), box.keys.end(), [&](const char* k) { return key == k; }) == box.keys.end()) continue;
+                if (std::find_if(box.keys.begin(), box.keys.end(), [&name = key](const char* k) { return name == k; }) == box.keys.end()) continue;
                 const int32_t index = FontOfClass(language.fontSet, box.sizeClass);
                 const datafile::FontDef* font = fontAt(index);
                 const int32_t room = Room(box, sprites);

@@ -10,11 +10,6 @@ namespace gamedata {
 
 namespace {
 
-// Chip music is simple enough to sound clean at a low quality setting, which keeps the loops small.
-constexpr float kQuality = 0.2f;
-constexpr int32_t kSerial = 0x534e4430;
-constexpr int32_t kBlock = 4096;
-
 void Append(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
@@ -22,12 +17,14 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int32_t rate) {
+std::vector<uint8_t> EncodeOgg(const OggSettings& settings, int64_t frames, const OggFill& fill) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, kQuality) != 0) {
+    if (settings.channels < 1 || settings.block < 1 ||
+        vorbis_encode_init_vbr(&info, settings.channels, settings.rate, settings.quality) != 0) {
         vorbis_info_clear(&info);
-        throw std::runtime_error("the Ogg Vorbis encoder takes no mono sound at " + std::to_string(rate) + " Hz");
+        throw std::runtime_error("the Ogg Vorbis encoder takes no sound of " + std::to_string(settings.channels) +
+                                 " channels at " + std::to_string(settings.rate) + " Hz");
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
@@ -36,7 +33,7 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int32_t rate
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, kSerial);
+    ogg_stream_init(&stream, settings.serial);
 
     std::vector<uint8_t> out;
     ogg_packet header, commentHeader, codeHeader;
@@ -60,10 +57,9 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int32_t rate
             }
         }
     };
-    for (size_t at = 0; at < samples.size(); at += kBlock) {
-        const size_t count = std::min(samples.size() - at, size_t(kBlock));
-        float** buffer = vorbis_analysis_buffer(&dsp, int(count));
-        for (size_t i = 0; i < count; ++i) buffer[0][i] = float(samples[at + i]) / 32768.0f;
+    for (int64_t at = 0; at < frames; at += settings.block) {
+        const int64_t count = std::min(frames - at, int64_t(settings.block));
+        fill(vorbis_analysis_buffer(&dsp, int(count)), at, count);
         vorbis_analysis_wrote(&dsp, int(count));
         drain();
     }
@@ -77,6 +73,15 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int32_t rate
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int32_t rate) {
+    // Chip music is simple enough to sound clean at a low quality setting, which keeps the loops small.
+    OggSettings settings;
+    settings.rate = rate;
+    return EncodeOgg(settings, int64_t(samples.size()), [&samples](float** buffer, int64_t at, int64_t count) {
+        for (int64_t i = 0; i < count; ++i) buffer[0][i] = float(samples[size_t(at + i)]) / 32768.0f;
+    });
 }
 
 }  // namespace gamedata

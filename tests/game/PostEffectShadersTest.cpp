@@ -3,6 +3,8 @@
 // level's look, the pulse and the blobs' edge. Every pass is drawn first with the display device's
 // shortcut for samples of clear texels off, then three times with it on (repeated passes are also
 // what the device may leave unmade), and must give the same pixels each time.
+#include "BootedSuite.h"
+
 #include "platform/displaydevice/DisplayDevice.h"
 #include "support/GameHarness.h"
 #include "support/ImageCompare.h"
@@ -17,6 +19,7 @@ namespace {
 
 using harness::Value;
 
+constexpr int kFirstLevel = 18;
 constexpr int kWidth = 64, kHeight = 36;
 constexpr int kPulse = 4, kBlur = 6, kSecretLevel = 7, kEdgeColour = 15;
 
@@ -34,20 +37,11 @@ struct Case {
     const char* golden;
 };
 
-class PostEffectShadersTest : public testing::Test {
+// The passes run on the booted game's device, standing in the first level.
+class PostEffectShadersTest : public BootedSuite<kFirstLevel> {
 protected:
-    static void SetUpTestSuite() {
-        game_ = new harness::GameHarness(harness::Options(GAME_DATA));
-        ASSERT_TRUE(game_->boot());
-        game_->run(1);
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
     void TearDown() override { platform::DisplayDevice_SetZeroSampling(true); }
 
-    static Value Call(const char* name, std::initializer_list<Value> args = {}) { return game_->call(name, args); }
     static Value Num(double v) { return Value::Of(v); }
     static double Surface() { return Call("surface_create", {Num(kWidth), Num(kHeight)}).Number(); }
     static void Colour(int r, int g, int b) { Call("draw_set_colour", {Call("make_colour_rgb", {Num(r), Num(g), Num(b)})}); }
@@ -127,11 +121,8 @@ protected:
 
     // The picture alone, as the chain would show it without the shader.
     static testimage::Image Unshaded(Picture picture) { return Run({"picture", 0, picture, {}, ""}, "picture.png"); }
-
-    static harness::GameHarness* game_;
 };
 
-harness::GameHarness* PostEffectShadersTest::game_ = nullptr;
 
 size_t Differing(const testimage::Image& a, const testimage::Image& b) {
     size_t count = 0;

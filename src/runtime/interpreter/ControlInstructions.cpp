@@ -156,10 +156,8 @@ RValue NamedMember(const RValue* object, const std::string& name) {
 // and self slots, then below. Answers where the arguments now start (n grows by their number), or
 // null when the stack cannot grow (after VM_Error).
 uint8_t* PlaceBoundArguments(const CScriptRef* method, uint8_t* args, int32_t* n, VMExecFrame* frame) {
-    if (Value_Kind(&method->boundSelf) != VALUE_OBJECT || !method->boundSelf.object || !method->members) return args;
-    const int32_t boundId = Variable_Find("[[BoundArgs]]");
-    const RValue* bound = boundId >= 0 ? method->FindMember(boundId) : nullptr;
-    if (!bound || Value_Kind(bound) != VALUE_OBJECT || !bound->object) return args;
+    const RValue* bound = Method_BoundArguments(method);
+    if (!bound) return args;
     const RValue length = NamedMember(bound, "length");
     const double count = Value_IsNumericKind(Value_Kind(&length)) ? Value_ToReal(&length) : 0;
     // A call carries at most 0xffff arguments: a longer list (a broken length) places none.

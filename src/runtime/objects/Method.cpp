@@ -28,8 +28,10 @@ ObjectsById* s_scriptFunctions = nullptr;
 // Unbound methods made by `method` from a script number, so that the same number gives the same
 // method every time.
 ObjectsById* s_unboundMethods = nullptr;
-// The variable id of "length", looked up once per game: each game numbers its names anew.
+// The variable ids of "length" and "[[BoundArgs]]", looked up once per game: each game numbers its
+// names anew.
 int32_t s_lengthId = -1;
+int32_t s_boundArgumentsId = -1;
 
 ObjectsById& MapOf(ObjectsById*& map) {
     if (!map) map = new ObjectsById(8);
@@ -149,6 +151,7 @@ void Method_ResetCaches() {
     delete s_unboundMethods;
     s_unboundMethods = nullptr;
     s_lengthId = -1;
+    s_boundArgumentsId = -1;
 }
 
 TVObjectBase* Method_NewFunctionObject() {
@@ -280,6 +283,13 @@ void Method_Builtin(RValue& result, TVObjectBase* self, TVObjectBase* other, int
         GC_AddToGlobalContainer(method);
     }
     Value_InitObject(&result, method);
+}
+
+const RValue* Method_BoundArguments(const CScriptRef* method) {
+    if (Value_Kind(&method->boundSelf) != VALUE_OBJECT || !method->boundSelf.object || !method->members) return nullptr;
+    if (s_boundArgumentsId < 0) s_boundArgumentsId = Variable_Find("[[BoundArgs]]");
+    const RValue* bound = s_boundArgumentsId >= 0 ? method->FindMember(s_boundArgumentsId) : nullptr;
+    return bound && Value_Kind(bound) == VALUE_OBJECT && bound->object ? bound : nullptr;
 }
 
 int32_t Method_DeclaredArguments(const CScriptRef* method) {

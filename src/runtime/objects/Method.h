@@ -43,6 +43,9 @@ int32_t Method_GetIndex(const RValue* value);
 // prototype struct.
 int Method_HasInstance(CScriptRef* method, const RValue* value);
 
+// The arguments a method bound to an object carries before a call's own: its "[[BoundArgs]]"
+// member, an array-like struct; null when it has none.
+const RValue* Method_BoundArguments(const CScriptRef* method);
 // The arguments a method declares by its "length" member: a call passing fewer gets undefined ones
 // up to it. 0 when the member is missing or beyond what a declaration can hold.
 int32_t Method_DeclaredArguments(const CScriptRef* method);

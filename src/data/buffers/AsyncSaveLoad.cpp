@@ -65,6 +65,7 @@ void SaveEntries(ASYNC_SAVE_LOAD_REQ_CONTEXT* request) {
     // bare names.
     const bool refused = !request->nameEmpty && folder.empty();
     for (const AsyncSaveLoadEntry& entry : request->entries) {
+        if (entry.skip) continue;
         const std::string path = EntryPath(entry.fileName, folder, request->nameEmpty);
         if (refused || !LoadSave_WriteSaveFile(path.c_str(), entry.bytes.data(), int(entry.bytes.size())))
             request->status = 0;
@@ -249,7 +250,7 @@ void Buffer_GroupBegin(const char* name) {
         return;
     }
     // The name is a folder of the save area: ".." passes the test above but leads out of it.
-    if (*name && !SandboxPath_IsInside(LoadSave_SavePath(name), SavePaths_GetSavePrefix())) {
+    if (*name && !SandboxPath_IsInside(LoadSave_SavePath(name), SandboxPath_Full(SavePaths_GetSavePrefix(), "/"))) {
         Error_ReportText("Group name should name a folder inside the save area.");
         return;
     }

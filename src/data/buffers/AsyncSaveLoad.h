@@ -26,7 +26,7 @@ struct AsyncSaveLoadEntry {
     int32_t size = 0;            // loads: how many bytes of the file to take; negative: all
     int32_t offset = 0;          // loads: where they go in the buffer
     void* userData = nullptr;    // the zip functions' own record
-    bool skip = false;           // loads pass over it
+    bool skip = false;           // passed over: nothing is read or written for it
 };
 
 // Called once on the main thread when the request has finished: sets the async_load map (-1 for

@@ -230,6 +230,11 @@ bool Zip_ReadEntries(zip_t* archive, const std::string& archivePath, const std::
                                    archivePath.c_str(), static_cast<long long>(budget));
             return false;
         }
+        // The declared size only ever decides whether the entry is refused, never what is read.
+        if (file.bytes.size() != stat.size) {
+            Refuse(archivePath, name, "its size is not the size it declares");
+            return false;
+        }
         budget -= int64_t(file.bytes.size());
         files->push_back(std::move(file));
     }

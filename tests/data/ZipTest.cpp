@@ -27,8 +27,9 @@ struct ArchiveEntry {
     enum Kind { File, Folder, Link } kind = File;
 };
 
-// An archive made by the library itself, in memory.
-std::string MakeArchive(const std::vector<ArchiveEntry>& entries) {
+// An archive made by the library itself, in memory; stored entries skip the compressor, whose set-up
+// per entry dominates an archive of many tiny ones.
+std::string MakeArchive(const std::vector<ArchiveEntry>& entries, bool stored = false) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* output = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -45,6 +46,7 @@ std::string MakeArchive(const std::vector<ArchiveEntry>& entries) {
         zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
         const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, 0);
         EXPECT_GE(index, 0) << entry.name;
+        if (stored) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
         if (entry.kind == ArchiveEntry::Link)
             zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
     }
@@ -340,11 +342,25 @@ TEST_F(Zip, HostileArchivesAreRefusedWholeAndWriteNothing) {
     }
 }
 
+TEST(ZipEntryNames, OnlyNamesThatStayInTheirFolderAreExtracted) {
+    struct Case {
+        std::string name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a.txt", false},         {"sub/deep/a.txt", false}, {"..a/b..", false},       {"a/./b", false},
+        {"", true},               {"..", true},              {"a/..", true},           {"a\\..\\b", true},
+        {"/etc/passwd", true},    {"\\share\\x", true},      {"c:x", true},            {"Z:/x", true},
+        {std::string("a\0b", 3), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Zip_RefuseEntryName(c.name) != nullptr, c.refused) << c.name;
+}
+
 TEST_F(Zip, AnArchiveOfTooManyEntriesIsRefusedBeforeAnyIsRead) {
     std::vector<ArchiveEntry> entries(100'000);
     for (size_t i = 0; i < entries.size(); ++i) entries[i] = {std::to_string(i), "x"};
     fs::create_directories(save);
-    WriteText(save + "many.zip", MakeArchive(entries));
+    WriteText(save + "many.zip", MakeArchive(entries, true));
     const std::set<std::string> before = World();
     EXPECT_EQ(Unzip("many.zip", "dest"), 0);
     const double id = UnzipAsync("many.zip", "dest");

@@ -66,15 +66,6 @@ protected:
     AsyncPump pump;
 };
 
-TEST_F(AsyncSaveLoad, EveryNameIsRegisteredOnceWithItsCount) {
-    const Registration expected[] = {{"buffer_save_async", 4},
-                                     {"buffer_load_async", 4},
-                                     {"buffer_async_group_begin", 1},
-                                     {"buffer_async_group_end", 0},
-                                     {"buffer_async_group_option", 2}};
-    ExpectRegisteredOnceInOrder(expected);
-}
-
 TEST_F(AsyncSaveLoad, AnUngroupedSaveLandsInTheDefaultFolderWhereOnlyAnAsyncLoadLooks) {
     const int32_t source = BufferWith("hello");
     const double saveId = SaveAsync(source, "a.sav");

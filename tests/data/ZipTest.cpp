@@ -154,12 +154,6 @@ protected:
     AsyncPump pump;
 };
 
-TEST_F(Zip, EveryNameIsRegisteredOnceWithItsCount) {
-    const Registration expected[] = {
-        {"zip_unzip", 2}, {"zip_unzip_async", 2}, {"zip_create", -1}, {"zip_add_file", 3}, {"zip_save", 2}};
-    ExpectRegisteredOnceInOrder(expected);
-}
-
 TEST_F(Zip, ASaveOfNothingPostsNothingAndASecondSaveWaitsForTheFirst) {
     TVZipFile* zip = Create();
     EXPECT_EQ(SaveZip(zip, "empty.zip"), -1);

@@ -1,5 +1,6 @@
 #include "functions/BufferBuiltins.h"
 
+#include "data/buffers/AsyncSaveLoadBuiltins.h"
 #include "data/buffers/BufferCopy.h"
 #include "data/buffers/BufferGraphics.h"
 #include "data/buffers/BufferManager.h"
@@ -458,4 +459,5 @@ constexpr BuiltinFunctionRecord kBufferBuiltins[] = {
 void Buffer_Init() {
     Buffer_CreateLocks();
     Code_Function_AddAll(kBufferBuiltins);
+    Code_Function_AddAll(AsyncSaveLoad_Builtins());
 }

@@ -78,6 +78,8 @@ TEST_F(BufferBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
         {"buffer_base64_decode_ext", 3}, {"buffer_get_surface", 3}, {"buffer_set_surface", 3},
         {"buffer_create_from_vertex_buffer", 3}, {"buffer_create_from_vertex_buffer_ext", 5},
         {"buffer_copy_from_vertex_buffer", 5}, {"buffer_compress", 3}, {"buffer_decompress", 1},
+        {"buffer_save_async", 4}, {"buffer_load_async", 4}, {"buffer_async_group_begin", 1},
+        {"buffer_async_group_end", 0}, {"buffer_async_group_option", 2},
     };
     ExpectRegisteredOnceInOrder(expected);
     EXPECT_EQ(Builtin_Count(), int32_t(std::size(expected)));

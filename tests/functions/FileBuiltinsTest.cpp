@@ -65,6 +65,7 @@ TEST_F(FileBuiltins, EveryNameIsRegisteredOnceWithItsCount) {
         {"ini_read_real", 3}, {"ini_write_string", 3}, {"ini_write_real", 3}, {"ini_key_exists", 2},
         {"ini_section_exists", 1}, {"ini_key_delete", 2}, {"ini_section_delete", 1},
         {"json_encode", -1}, {"json_decode", 1}, {"json_stringify", -1}, {"json_parse", 1},
+        {"zip_unzip", 2}, {"zip_unzip_async", 2}, {"zip_create", -1}, {"zip_add_file", 3}, {"zip_save", 2},
     };
     ExpectRegisteredOnceInOrder(expected);
     EXPECT_EQ(Builtin_Count(), int32_t(std::size(expected)));

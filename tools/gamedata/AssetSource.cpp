@@ -87,9 +87,9 @@ void LoadSprites(GameSource& game) {
             s.artFrames = art.Frames(s.art, s.width, s.height, s.frames, {file.Path(), s.line});
         }
         const bool capped = s.recipe == Recipe::KEY || s.recipe == Recipe::BUTTON;
-        const bool lettered = s.recipe == Recipe::LABEL || s.recipe == Recipe::SIGN;
+        const bool lettered = s.recipe == Recipe::LABEL;
         if ((lettered || capped) && !HasGlyphs(s.text)) {
-            file.Fail(s.name, s.name + ": a label, sign, key or button sprite needs a \"text\" of letters, digits and key signs");
+            file.Fail(s.name, s.name + ": a label, key or button sprite needs a \"text\" of letters, digits and key signs");
         }
         if (capped) {
             s.width = CapWidth(s.recipe, s.text);

@@ -346,7 +346,6 @@ bool ParseRecipe(const std::string& name, Recipe& recipe) {
         {"decor", Recipe::DECOR},
         {"levelselect", Recipe::LEVEL_SELECT},
         {"arrow", Recipe::ARROW},   {"rule", Recipe::RULE},     {"hub", Recipe::HUB},
-        {"sign", Recipe::SIGN},
         {"scene", Recipe::SCENE},
     };
     for (const auto& [text, value] : kRecipes) {
@@ -543,15 +542,6 @@ void DrawArrow(Image& image, uint32_t colour, const std::string& side, int32_t f
     }
 }
 
-// A small square button with a sign in its middle on a dark face, framed, in a menu control's
-// look: the add and remove buttons of the options rows.
-void DrawSignButton(Image& image, uint32_t colour, const std::string& sign, int32_t frame) {
-    const uint32_t look = MenuControlLook(colour, frame);
-    image.Fill(0, 0, image.width, image.height, look);
-    image.Fill(1, 1, image.width - 2, image.height - 2, 0xff202028);
-    DrawTextCentred(image, sign, look);
-}
-
 }  // namespace
 
 Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, int32_t frame, int32_t frames,
@@ -645,8 +635,6 @@ Image DrawRecipe(Recipe recipe, int32_t width, int32_t height, uint32_t colour, 
         case Recipe::ARROW:
             DrawArrow(image, colour, text, frame);
             break;
-        case Recipe::SIGN:
-            DrawSignButton(image, colour, text, frame);
             break;
         case Recipe::SCENE:
             DrawScenePiece(image, colour, text);

@@ -29,7 +29,7 @@ bool ParseColour(const std::string& text, uint32_t& colour);
 
 // The recipes a sprite frame is drawn from.
 enum class Recipe { BLANK, BOX, BLOCK, SPIKE, CIRCLE, GLOW, FLASK, BURST, SOLID, BRICKS, FOG, LABEL, RING, ART, BALL, SAW,
-                    BUBBLE, KEY, BUTTON, POINTER, UI_BUTTON, PLATE, DECOR, LEVEL_SELECT, ARROW, RULE, SIGN, SCENE, HUB };
+                    BUBBLE, KEY, BUTTON, POINTER, UI_BUTTON, PLATE, DECOR, LEVEL_SELECT, ARROW, RULE, SCENE, HUB };
 // The recipe of a name; false for an unknown one.
 bool ParseRecipe(const std::string& name, Recipe& recipe);
 // Frame `frame` of `frames` of a sprite of that size: text is the flask recipe's layer, the burst

@@ -361,3 +361,32 @@ TEST_F(RollbackStateValues, ObjectsThatCannotBeFoundOrMadeAreReportedAndTheLoadG
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RollbackStateValues, AStateReadsIntoInstancesOutsideTheRoom) {
+    Instances()[1]->x = 71;
+    Instances()[1]->AddReal("hp", 4, 0);
+    Save();
+    const std::vector<std::string> picture = RoomPicture();
+    std::vector<CInstance*> copies;
+    state->position = 0;
+    ASSERT_TRUE(Rollback_ReadInstanceList(state.get(), copies));
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[1]->id, 0);
+    EXPECT_EQ(copies[1]->x, 71);
+    EXPECT_EQ(copies[1]->objectIndex, 1);
+    EXPECT_EQ(Value_ToReal(Member(copies[1], "hp")), 4);
+    EXPECT_EQ(RoomPicture(), picture);
+    for (CInstance* copy : copies) delete copy;
+
+    std::vector<CInstance*> none;
+    IBuffer cut(8, buffer_grow, 1);
+    cut.WriteBytes(state->data, 1, 8);
+    cut.position = 0;
+    ReportCapture capture;
+    EXPECT_FALSE(Rollback_ReadInstanceList(&cut, none));
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,6 +39,10 @@ int64_t ProcessStatus_PrivateBytes() {
 
 void ProcessStatus_BreakIntoDebugger() {
     if (ReadField("/proc/self/status", "TracerPid:") > 0) std::raise(SIGTRAP);
+}
+
+int32_t ProcessStatus_Id() {
+    return int32_t(getpid());
 }
 
 }  // namespace platform

@@ -14,4 +14,7 @@ int64_t ProcessStatus_PrivateBytes();
 // the signal would end the process.
 void ProcessStatus_BreakIntoDebugger();
 
+// The process's id, as the kernel numbers it.
+int32_t ProcessStatus_Id();
+
 }  // namespace platform

@@ -187,6 +187,9 @@ public:
     CCode* preCreateCode = nullptr;
     // The object whose lists the instance still sits in while its object change waits.
     CObjectClass* previousObject = nullptr;
+    // The rollback frame at which a managed instance was marked for destruction
+    // (INSTANCE_FLAG_ROLLBACK_DESTROYED); a state loaded from that frame on leaves it alone.
+    int32_t rollbackDestroyFrame = 0;
 
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool joinLists);
     ~CInstance() override;

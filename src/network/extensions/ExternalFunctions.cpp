@@ -248,6 +248,8 @@ void DLL_Free(const char* path) {
     }
 }
 
+std::string DLL_ResolvePath(const char* file) { return GameFolderPath(file); }
+
 int32_t DLL_RunPreGraphicsInit(const char* files, const char* function, const char* argument) {
     const std::string list = files ? files : "";
     for (size_t start = 0; start <= list.size();) {

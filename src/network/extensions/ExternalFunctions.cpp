@@ -122,12 +122,11 @@ void* DLL_LoadLibrary(const char* file, const char* functionName, bool reuse, st
                                  file ? file : "", functionName ? functionName : "");
         return nullptr;
     }
+    // Any live definition of the path holds the library's one handle: a free clears them all, and a
+    // second open would leave the library loaded through the next free.
     if (reuse) {
-        for (auto it = s_functions.rbegin(); it != s_functions.rend(); ++it) {
-            if ((*it)->path == resolved) {
-                if ((*it)->module) return (*it)->module;
-                break;
-            }
+        for (const auto& function : s_functions) {
+            if (function->path == resolved && function->module) return function->module;
         }
     }
     std::string error;
@@ -190,7 +189,14 @@ int32_t DLL_Define(const char* file, const char* name, int32_t /*callingConventi
     if (index < 0) {
         auto record = std::make_unique<DLL_RFunction>();
         record->entry = DLL_FindSymbol(module, path, name, &record->callKind, argumentCount, argumentKinds);
-        if (record->entry == nullptr) return -1;
+        if (record->entry == nullptr) {
+            // A library opened for this definition alone goes again: left open, it would stay
+            // loaded through every later free of the library.
+            const bool held = std::any_of(s_functions.begin(), s_functions.end(),
+                                          [&](const auto& f) { return f->path == path && f->module == module; });
+            if (!held) platform::DynamicLibrary_Close(module);
+            return -1;
+        }
         record->path = path;
         record->module = module;
         record->name = name;

@@ -8,6 +8,7 @@
 
 struct GifRgb {
     uint8_t red, green, blue;
+    bool operator==(const GifRgb&) const = default;
 };
 
 // Entry r * 32 + g * 4 + b (r and g in 0-7, b in 0-3).

@@ -1,17 +1,11 @@
 #include "ExtensionTestSupport.h"
 
-#include "data/encodings/Base64.h"
-#include "datafile/DataFileWriter.h"
-#include "datafile/GameChunks.h"
-#include "network/extensions/RunnerInterfaceHost.h"
 #include "runtime/code/CompiledCode.h"
 #include "runtime/code/ExtensionFunctions.h"
 #include "runtime/code/VMCall.h"
-#include "runtime/containers/GameDataView.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -19,14 +13,6 @@ using datafile::ExtensionFileDef;
 using datafile::ExtensionFunctionDef;
 using datafile::ExtensionOptionDef;
 using datafile::ExtensionPackageDef;
-
-std::string Base64(const std::string& text) {
-    std::string out(text.size() * 2 + 8, '\0');
-    const int64_t length = Base64_Encode(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()), out.data(),
-                                         int32_t(out.size()));
-    out.resize(size_t(length));
-    return out;
-}
 
 ExtensionFunctionDef Function(const std::string& name, int32_t id, std::vector<int32_t> kinds = {}, int32_t result = 2,
                               const std::string& external = "") {
@@ -50,37 +36,10 @@ ExtensionPackageDef Package(const std::string& name, std::vector<ExtensionFileDe
 
 class ExtensionPackages : public ExtensionTest {
 protected:
-    // Writes the packages as a data file, reads its "EXTN" chunk and loads the libraries; false when
-    // the reader found the chunk damaged.
-    bool Load(const std::vector<ExtensionPackageDef>& packages,
-              const std::function<void(std::vector<uint8_t>&, uint32_t)>& damage = {}) {
-        return LoadWritten([&](datafile::DataFileWriter& writer) { datafile::WriteExtensions(writer, packages); }, damage);
-    }
-
-    // As Load, with the chunk written by `write`.
-    bool LoadWritten(const std::function<void(datafile::DataFileWriter&)>& write,
-                     const std::function<void(std::vector<uint8_t>&, uint32_t)>& damage = {}) {
-        datafile::DataFileWriter writer;
-        write(writer);
-        bytes_ = writer.Build();
-        GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
-        uint64_t at = 8;
-        for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
-            if (chunk.tag != ChunkTag("EXTN")) continue;
-            if (damage) damage(bytes_, chunk.offset);
-            Extension_ReadChunk(chunk);
-            Extension_Load(fill_);
-        }
-        return !file.Failed();
-    }
-
     RValue& Call(int32_t id, std::vector<RValue*> args = {}) {
         VM_CallExtension(nullptr, nullptr, result_, int(args.size()), CALLABLE_EXTENSION_BASE + id, args.data());
         return result_;
     }
-
-    std::vector<uint8_t> bytes_;
-    void (*fill_)(TVRunnerInterface*) = [](TVRunnerInterface*) {};
 };
 
 TEST_F(ExtensionPackages, ScriptsCallLibraryFunctionsByIdAndName) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "data/encodings/Base64.h"
 #include "data/files/SavePaths.h"
+#include "datafile/DataFileWriter.h"
+#include "datafile/GameChunks.h"
+#include "network/extensions/RunnerInterfaceHost.h"
+#include "runtime/containers/GameDataView.h"
 #include "network/extensions/ExtensionPackages.h"
 #include "network/extensions/ExternalFunctions.h"
 #include "runtime/values/Value.h"
@@ -10,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 // A game folder of the test's own, holding copies of the fixture library under the names a test
@@ -41,6 +48,40 @@ protected:
         std::filesystem::copy_file(library, into / name, std::filesystem::copy_options::overwrite_existing);
     }
 
+    // Writes a data file with `write`, reads its "EXTN" chunk (after `damage`, when given, has
+    // changed the file's bytes at the chunk's offset) and loads the libraries; false when the
+    // reader found the chunk damaged.
+    bool LoadWritten(const std::function<void(datafile::DataFileWriter&)>& write,
+                     const std::function<void(std::vector<uint8_t>&, uint32_t)>& damage = {}) {
+        datafile::DataFileWriter writer;
+        write(writer);
+        bytes_ = writer.Build();
+        GameDataView file(bytes_.data(), uint32_t(bytes_.size()));
+        uint64_t at = 8;
+        for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
+            if (chunk.tag != ChunkTag("EXTN")) continue;
+            if (damage) damage(bytes_, chunk.offset);
+            Extension_ReadChunk(chunk);
+            Extension_Load(fill_);
+        }
+        return !file.Failed();
+    }
+    bool Load(const std::vector<datafile::ExtensionPackageDef>& packages,
+              const std::function<void(std::vector<uint8_t>&, uint32_t)>& damage = {}) {
+        return LoadWritten([&](datafile::DataFileWriter& writer) { datafile::WriteExtensions(writer, packages); }, damage);
+    }
+
+    // The text as an option's value is stored.
+    static std::string Base64(const std::string& text) {
+        std::string out(text.size() * 2 + 8, '\0');
+        const int64_t length = Base64_Encode(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
+                                             out.data(), int32_t(out.size()));
+        out.resize(size_t(length));
+        return out;
+    }
+
     std::filesystem::path root_, game_;
     RValue result_;
+    std::vector<uint8_t> bytes_;
+    void (*fill_)(TVRunnerInterface*) = [](TVRunnerInterface*) {};
 };

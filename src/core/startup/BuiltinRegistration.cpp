@@ -23,12 +23,15 @@
 #include "functions/MiscBuiltins.h"
 #include "functions/PlatformStubs.h"
 #include "graphics/GraphicsModule.h"
+#include "graphics/device/WindowHandleBuiltins.h"
+#include "graphics/gif/GifBuiltins.h"
 #include "graphics/shaders/Shaders.h"
 #include "graphics/text/HighScoreDraw.h"
 #include "input/GamepadBuiltins.h"
 #include "input/GestureBuiltins.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
+#include "network/extensions/ExtensionBuiltins.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
@@ -72,7 +75,9 @@ void Runner_RegisterBuiltins() {
                            Game_MotionPlanningBuiltins};
     DS_MarkMotionGrid = MotionGrid_FromDSGrid;
     Graphics_RunnerFamilies = {Graphics_DrawControlBuiltins, Graphics_DisplayBuiltins, Graphics_WindowBuiltins};
-    Misc_RunnerFamilies = {Misc_EventBuiltins, Misc_DebugEventBuiltins, Misc_AlarmBuiltins, Misc_GameSpeedBuiltins};
+    Misc_RunnerFamilies = {Misc_EventBuiltins,        Misc_ExternalCallBuiltins, Misc_WindowHandleBuiltins,
+                           Misc_DebugEventBuiltins,   Misc_GifBuiltins,          Misc_AlarmBuiltins,
+                           Misc_GameSpeedBuiltins,    Misc_ExtensionBuiltins};
     Interaction_RunnerFamilies = {Interaction_MessageBuiltins,         Interaction_HighScoreDrawBuiltins,
                                   Interaction_PromptBuiltins,          Interaction_CheckBuiltins,
                                   Interaction_VirtualKeyboardBuiltins, Interaction_ClearBuiltins,

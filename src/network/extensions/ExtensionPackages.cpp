@@ -7,7 +7,11 @@
 #include "runtime/code/Script.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/diagnostics/ErrorReport.h"
+#include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
+#include "runtime/objects/ObjectBase.h"
+#include "runtime/objects/SharedPrototypes.h"
+#include "runtime/values/Array.h"
 #include "runtime/values/Value.h"
 
 #include <algorithm>
@@ -190,6 +194,26 @@ bool RunPass(const ExtensionCallInstance& instance, std::string CExtensionFile::
     return true;
 }
 
+const CExtensionPackage* PackageAt(int32_t package) {
+    return package >= 0 && size_t(package) < s_packages.size() ? s_packages[size_t(package)].get() : nullptr;
+}
+
+// An option's Base64 value text as a script value: a bool true only for the exact text "True", a
+// number read as a float (the leading number of the text), a string, or undefined for another type.
+void DecodeOption(const CExtensionOption& option, RValue* out) {
+    // Room for the whole decode and its terminator.
+    std::string decoded(option.value.size() * 3 / 4 + 4, '\0');
+    const int32_t room = int32_t(std::min<size_t>(decoded.size(), INT32_MAX));
+    Base64_Decode(option.value.c_str(), room, reinterpret_cast<uint8_t*>(decoded.data()), true);
+    const char* text = decoded.c_str();
+    switch (option.type) {
+        case 0: Value_SetBool(out, std::strcmp(text, "True") == 0); break;
+        case 1: Value_SetReal(out, double(std::strtof(text, nullptr))); break;
+        case 2: Value_SetString(out, text); break;
+        default: Value_SetUndefined(out); break;
+    }
+}
+
 }  // namespace
 
 void Extension_ReadChunk(GameDataChunk& chunk) {
@@ -266,21 +290,53 @@ int32_t Extension_FindPackageFunction(const char* name) {
 
 void Extension_GetOptionValue(int32_t package, const char* name, RValue* out) {
     Value_SetUndefined(out);
-    if (package < 0 || size_t(package) >= s_packages.size() || !s_packages[size_t(package)] || !name) return;
-    for (const CExtensionOption& option : s_packages[size_t(package)]->options) {
+    const CExtensionPackage* found = PackageAt(package);
+    if (!found || !name) return;
+    for (const CExtensionOption& option : found->options) {
         if (option.name != name) continue;
-        // Room for the whole decode and its terminator.
-        std::string decoded(option.value.size() * 3 / 4 + 4, '\0');
-        const int32_t room = int32_t(std::min<size_t>(decoded.size(), INT32_MAX));
-        Base64_Decode(option.value.c_str(), room, reinterpret_cast<uint8_t*>(decoded.data()), true);
-        const char* text = decoded.c_str();
-        switch (option.type) {
-            case 0: Value_SetBool(out, std::strcmp(text, "True") == 0); break;
-            case 1: Value_SetReal(out, double(std::strtof(text, nullptr))); break;
-            case 2: Value_SetString(out, text); break;
-            default: break;
-        }
+        DecodeOption(option, out);
         return;
+    }
+}
+
+void Extension_GetVersion(int32_t package, RValue* out) {
+    Value_SetUndefined(out);
+    if (const CExtensionPackage* found = PackageAt(package)) Value_SetString(out, found->version.c_str());
+}
+
+void Extension_GetOptionCount(int32_t package, RValue* out) {
+    Value_SetUndefined(out);
+    if (const CExtensionPackage* found = PackageAt(package)) Value_SetReal(out, double(found->options.size()));
+}
+
+void Extension_GetOptionNames(int32_t package, RValue* out) {
+    Value_SetUndefined(out);
+    const CExtensionPackage* found = PackageAt(package);
+    if (!found) return;
+    Value_SetArray(out, Array_Create());
+    GC_WriteBarrier(GC_GetTopContainer(), out->array);
+    int32_t index = 0;
+    for (const CExtensionOption& option : found->options) {
+        RValue name;
+        Value_InitString(&name, option.name.c_str());
+        Array_SetValue(out, &name, nullptr, index++);
+        Value_Free(&name);
+    }
+}
+
+void Extension_GetOptions(int32_t package, RValue* out) {
+    Value_SetUndefined(out);
+    const CExtensionPackage* found = PackageAt(package);
+    if (!found) return;
+    TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    Value_SetObject(out, object);
+    Struct_InitPlainObject(out);
+    for (const CExtensionOption& option : found->options) {
+        RValue value;
+        Value_InitUnset(&value);
+        DecodeOption(option, &value);
+        object->AddValue(option.name.c_str(), &value, 0);
+        Value_Free(&value);
     }
 }
 

@@ -77,8 +77,17 @@ bool Extension_CallFunction(TVObjectBase* self, TVObjectBase* other, int32_t id,
 int32_t Extension_FindPackage(const char* name);
 // Id of the first function with exactly that name, packages and files in order; -1 when none.
 int32_t Extension_FindPackageFunction(const char* name);
+// The script-facing package queries. Each gives undefined for an index outside the table.
 // The decoded value of the package's first option of that name; undefined when there is none.
 void Extension_GetOptionValue(int32_t package, const char* name, RValue* out);
+// The version text as a string.
+void Extension_GetVersion(int32_t package, RValue* out);
+// The number of options as a real.
+void Extension_GetOptionCount(int32_t package, RValue* out);
+// A new array of the option names, in the package's order.
+void Extension_GetOptionNames(int32_t package, RValue* out);
+// A new plain struct with one member per option, named after it, holding its decoded value.
+void Extension_GetOptions(int32_t package, RValue* out);
 
 // The package table; an absent package leaves its slot empty.
 const std::vector<std::unique_ptr<CExtensionPackage>>& Extension_Packages();

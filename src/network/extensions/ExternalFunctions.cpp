@@ -122,12 +122,11 @@ void* DLL_LoadLibrary(const char* file, const char* functionName, bool reuse, st
                                  file ? file : "", functionName ? functionName : "");
         return nullptr;
     }
+    // Any live definition of the path holds the library's one handle: a free clears them all, and a
+    // second open would leave the library loaded through the next free.
     if (reuse) {
-        for (auto it = s_functions.rbegin(); it != s_functions.rend(); ++it) {
-            if ((*it)->path == resolved) {
-                if ((*it)->module) return (*it)->module;
-                break;
-            }
+        for (const auto& function : s_functions) {
+            if (function->path == resolved && function->module) return function->module;
         }
     }
     std::string error;
@@ -180,6 +179,18 @@ int32_t DLL_Define(const char* file, const char* name, int32_t /*callingConventi
     std::string path;
     void* module = DLL_LoadLibrary(file, name, true, &path);
     if (module == nullptr) return -1;
+    // The symbol is looked up on every definition: a library loaded anew after a free may sit at
+    // another address, and a record of the old one would call into memory no longer mapped.
+    int32_t callKind = DLL_CALL_PLAIN;
+    void* entry = DLL_FindSymbol(module, path, name, &callKind, argumentCount, argumentKinds);
+    if (entry == nullptr) {
+        // A library opened for this definition alone goes again: left open, it would stay loaded
+        // through every later free of the library.
+        const bool held = std::any_of(s_functions.begin(), s_functions.end(),
+                                      [&](const auto& f) { return f->path == path && f->module == module; });
+        if (!held) platform::DynamicLibrary_Close(module);
+        return -1;
+    }
     int32_t index = -1;
     for (size_t i = s_functions.size(); i-- > 0;) {
         if (s_functions[i]->path == path && s_functions[i]->name == name) {
@@ -189,17 +200,15 @@ int32_t DLL_Define(const char* file, const char* name, int32_t /*callingConventi
     }
     if (index < 0) {
         auto record = std::make_unique<DLL_RFunction>();
-        record->entry = DLL_FindSymbol(module, path, name, &record->callKind, argumentCount, argumentKinds);
-        if (record->entry == nullptr) return -1;
         record->path = path;
-        record->module = module;
         record->name = name;
         index = int32_t(s_functions.size());
         s_functions.push_back(std::move(record));
     }
     DLL_RFunction& function = *s_functions[size_t(index)];
-    // A record freed before is live again: the library was loaded anew above.
     function.module = module;
+    function.entry = entry;
+    function.callKind = callKind;
     function.argumentCount = argumentCount;
     for (int32_t i = 0; i < 16; ++i) function.argumentKinds[i] = argumentKinds && i < argumentCount ? argumentKinds[i] : 0;
     function.returnsString = returnsString ? 1 : 0;
@@ -247,6 +256,8 @@ void DLL_Free(const char* path) {
         function->module = nullptr;
     }
 }
+
+std::string DLL_ResolvePath(const char* file) { return GameFolderPath(file); }
 
 int32_t DLL_RunPreGraphicsInit(const char* files, const char* function, const char* argument) {
     const std::string list = files ? files : "";

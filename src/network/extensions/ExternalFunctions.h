@@ -41,6 +41,10 @@ void DLL_Call(TVObjectBase* self, TVObjectBase* other, int32_t index, int argc, 
 // Unloads the library of the definitions made from exactly that path.
 void DLL_Free(const char* path);
 
+// The path a library name resolves to, as DLL_Define keys its definitions: inside the game's folder,
+// or the empty text for a name that would leave it.
+std::string DLL_ResolvePath(const char* file);
+
 // Null for an index with no definition.
 DLL_RFunction* DLL_GetFunction(int32_t index);
 

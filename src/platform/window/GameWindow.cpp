@@ -443,6 +443,8 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
 
 SDL_Window* GameWindow_Native() { return s_layer.window; }
 
+void* GameWindow_Handle() { return s_layer.window; }
+
 void GameWindow_Destroy() {
     if (!s_layer.window) return;
     SDL_DestroyWindow(s_layer.window);

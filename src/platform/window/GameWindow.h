@@ -55,6 +55,8 @@ uint64_t GameWindow_ShownLostCount();
 bool GameWindow_Create(const WindowCreateInfo& info);
 void GameWindow_Destroy();
 bool GameWindow_Exists();
+// The system window as an opaque address that scripts hand on to extensions; null without one.
+void* GameWindow_Handle();
 
 void GameWindow_SetTitle(const char* text);
 // False without a window.

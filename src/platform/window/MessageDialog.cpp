@@ -32,11 +32,26 @@ int MessageDialog_Show(const char* caption, const char* text, const DialogButton
     return pressed;
 }
 
-bool Clipboard_SetText(const char* text) {
-    if (!Display_IsAvailable()) return false;
-    // The clipboard lives with the video layer, which stays up once started.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    return SDL_SetClipboardText(text) == 0;
+namespace {
+
+// The clipboard lives with the video layer, which stays up once started.
+bool ClipboardReady() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    return Display_IsAvailable() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
+
+}  // namespace
+
+bool Clipboard_SetText(const char* text) { return ClipboardReady() && SDL_SetClipboardText(text) == 0; }
+
+std::string Clipboard_GetText() {
+    if (!ClipboardReady()) return "";
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+}
+
+bool Clipboard_HasText() { return ClipboardReady() && SDL_HasClipboardText() == SDL_TRUE; }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 struct DialogButton {
@@ -13,7 +15,16 @@ struct DialogButton {
 // Carriage returns in the text are not shown.
 int MessageDialog_Show(const char* caption, const char* text, const DialogButton* buttons, int count);
 
-// Puts the text on the clipboard; false when there is no display or the clipboard refused it.
+// The clipboard of the running video layer, started for it when a display is there; a video
+// driver without a clipboard of its own (offscreen) keeps one for the process. Without either
+// there is no clipboard: nothing is kept and nothing is read.
+
+// Puts the text on the clipboard (the empty text empties it); false when there is no clipboard or
+// it refused the text.
 bool Clipboard_SetText(const char* text);
+// The clipboard's text (UTF-8); empty when it holds none or there is no clipboard.
+std::string Clipboard_GetText();
+// Whether the clipboard holds text.
+bool Clipboard_HasText();
 
 }  // namespace platform

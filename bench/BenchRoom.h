@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/datafile/GameData.h"
+#include "core/datafile/LinkTable.h"
+#include "runtime/code/CompiledCodeLinkTable.h"
 #include "core/objects/EventLists.h"
 #include "core/objects/ObjectTable.h"
 #include "core/rooms/Room.h"
@@ -15,11 +17,15 @@
 #include "runtime/instances/NewRoom.h"
 #include "sprites/SpriteTable.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // A game of the objects (one without events when none are given), its sprites and one room of
 // `count` instances, of the objects in turn, at the room size given, started in-process; the data
-// file stays loaded while the room lives.
+// file stays loaded while the room lives. The objects' events run the benchmark's compiled code
+// (its link table). A game that does not load, or a room that is not entered, ends the program
+// with a message: a benchmark never measures a world that is not there.
 struct BenchRoom {
     std::vector<uint8_t> bytes;
     std::vector<CInstance*> instances;
@@ -57,21 +63,30 @@ struct BenchRoom {
         datafile::WriteObjects(writer, objects, header.formatVersion);
         datafile::WriteRooms(writer, {room});
         bytes = writer.Build();
+        if (!Code_LinkTable) LinkTable_Load();
         GameDataView file(bytes.data(), uint32_t(bytes.size()));
         uint64_t at = 8;
+        bool loaded = true;
         for (GameDataChunk chunk; file.NextChunk(&at, &chunk);) {
-            if (chunk.tag == ChunkTag("GEN8")) GameData_ReadGeneral(chunk);
-            if (chunk.tag == ChunkTag("SPRT")) Sprite_Load(chunk, true);
-            if (chunk.tag == ChunkTag("BGND")) Background_Load(chunk);
-            if (chunk.tag == ChunkTag("OBJT")) Object_Load(chunk);
-            if (chunk.tag == ChunkTag("ROOM")) Room_LoadChunk(chunk);
+            if (chunk.tag == ChunkTag("GEN8")) loaded = GameData_ReadGeneral(chunk) && loaded;
+            if (chunk.tag == ChunkTag("SPRT")) loaded = Sprite_Load(chunk, true) && loaded;
+            if (chunk.tag == ChunkTag("BGND")) loaded = Background_Load(chunk) && loaded;
+            if (chunk.tag == ChunkTag("OBJT")) loaded = Object_Load(chunk) && loaded;
+            if (chunk.tag == ChunkTag("ROOM")) loaded = Room_LoadChunk(chunk) && loaded;
         }
+        if (!loaded || file.Failed()) Refuse("its game data did not load");
         // The room's instances stay alive through the global object, as in a loaded game.
         if (!g_GlobalObject) GameData_CreateGlobalObject();
         Object_BuildEventLists();
         Run_RoomStart(0, true);
+        if (!Run_Room) Refuse("its room was not entered");
         for (CInstance* instance = Run_Room->activeList.head; instance; instance = instance->roomLink.next)
             instances.push_back(instance);
+    }
+
+    [[noreturn]] static void Refuse(const char* reason) {
+        std::fprintf(stderr, "The benchmark's room cannot run: %s\n", reason);
+        std::exit(1);
     }
 
     ~BenchRoom() {

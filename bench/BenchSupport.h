@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -31,14 +33,41 @@ double Bench_NanosecondsPerRun(int64_t runs, Operation&& operation, Args&&... ar
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(runs);
 }
 
-// Times `operation(args...)` and its baseline over the same `runs` calls, the baseline first, and
-// sets the counter `name` to the operation's time over the baseline's.
+// Rounds of an interleaved comparison: enough that one disturbed round does not move the median.
+inline constexpr int kBenchRatioRounds = 7;
+
+// An operation against its baseline, each figure the median over rounds that time `runs` calls of
+// the baseline and then `runs` of the operation: a change of the machine's speed between rounds
+// touches both sides of a round alike.
+struct Bench_Interleaved {
+    double ratio;              // the operation's time over the baseline's
+    double extraNanoseconds;   // the operation's time less the baseline's, per call
+};
+
+template <class Operation, class Baseline, class... Args>
+Bench_Interleaved Bench_CompareInterleaved(int rounds, int64_t runs, Operation&& operation, Baseline&& baseline,
+                                           Args&&... args) {
+    std::vector<double> ratios, extras;
+    for (int round = 0; round < rounds; ++round) {
+        const double plain = Bench_NanosecondsPerRun(runs, baseline, args...);
+        const double measured = Bench_NanosecondsPerRun(runs, operation, args...);
+        ratios.push_back(measured / plain);
+        extras.push_back(measured - plain);
+    }
+    const auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(ratios), median(extras)};
+}
+
+// Sets the counter `name` to the operation's time over its baseline's, compared in interleaved
+// rounds that share `runs` calls of each.
 template <class Operation, class Baseline, class... Args>
 void Bench_RatioCounter(benchmark::State& state, const char* name, int64_t runs, Operation&& operation,
                         Baseline&& baseline, Args&&... args) {
-    const double plain = Bench_NanosecondsPerRun(runs, baseline, args...);
-    const double measured = Bench_NanosecondsPerRun(runs, operation, args...);
-    state.counters[name] = measured / plain;
+    const int64_t perRound = std::max<int64_t>(1, runs / kBenchRatioRounds);
+    state.counters[name] = Bench_CompareInterleaved(kBenchRatioRounds, perRound, operation, baseline, args...).ratio;
 }
 
 // Runs `operation(args...)` under the benchmark's timer and sets the counter "blocks_allocated" to
@@ -54,14 +83,17 @@ void Bench_TimeWithoutAllocating(benchmark::State& state, const char* message, O
 }
 
 // One line of a ratio summary: the time of benchmark `ours` over the time of benchmark `theirs`.
+// With a counter named, the line reads that counter of `ours` instead, over the same counter of
+// `theirs` when one is named: a ratio that the benchmark measured itself, interleaved.
 struct Bench_Comparison {
     std::string label;
     std::string ours;
     std::string theirs;
+    std::string counter = {};
 };
 
-// Prints the usual table, then a ratio line for each comparison whose two benchmarks ran. With
-// repetitions the ratio is of the medians, which arrive after the repetitions and replace them.
+// Prints the usual table, then a ratio line for each comparison whose benchmarks ran. With
+// repetitions the figures are the medians, which arrive after the repetitions and replace them.
 class Bench_RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit Bench_RatioReporter(std::vector<Bench_Comparison> comparisons) : comparisons_(std::move(comparisons)) {}
@@ -69,21 +101,44 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            Figures& figures = runs_[run.run_name.str()];
+            figures.time = run.GetAdjustedRealTime();
+            for (const auto& [name, counter] : run.counters) figures.counters[name] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Bench_Comparison& c : comparisons_) {
-            const auto ours = times_.find(c.ours);
-            const auto theirs = times_.find(c.theirs);
-            if (ours == times_.end() || theirs == times_.end() || theirs->second <= 0) continue;
-            std::printf("%s = %.2f\n", c.label.c_str(), ours->second / theirs->second);
+            double ours = 0, theirs = 1;
+            if (!Figure(c.ours, c.counter, &ours)) continue;
+            // A time is always over another's; a counter may stand alone.
+            if (c.theirs.empty() ? c.counter.empty() : !Figure(c.theirs, c.counter, &theirs)) continue;
+            if (theirs <= 0) continue;
+            std::printf("%s = %.2f\n", c.label.c_str(), ours / theirs);
         }
     }
 
 private:
+    struct Figures {
+        double time = 0;
+        std::map<std::string, double> counters;
+    };
+
+    // The run's time, or its counter when one is named; false when the run or the counter is missing.
+    bool Figure(const std::string& run, const std::string& counter, double* value) const {
+        const auto found = runs_.find(run);
+        if (found == runs_.end()) return false;
+        if (counter.empty()) {
+            *value = found->second.time;
+            return true;
+        }
+        const auto named = found->second.counters.find(counter);
+        if (named == found->second.counters.end()) return false;
+        *value = named->second;
+        return true;
+    }
+
     std::vector<Bench_Comparison> comparisons_;
-    std::map<std::string, double> times_;
+    std::map<std::string, Figures> runs_;
 };

@@ -82,6 +82,24 @@ public:
         Mixer_Advance(&device_, frames);
     }
 
+    // The main bus's chain against the bare mix of the same voices: rounds of `blocks` blocks with
+    // the chain bypassed, then as many running it, interleaved so that both sides of a round meet
+    // the machine alike.
+    Bench_Interleaved CompareChainWithBareMix(int32_t blocks, int32_t frames) {
+        AudioBus* bus = AudioBusManager_Get()->GetMainBus();
+        const auto withChain = [this, bus, frames] {
+            bus->bypass.store(false, std::memory_order_relaxed);
+            Block(frames);
+        };
+        const auto bare = [this, bus, frames] {
+            bus->bypass.store(true, std::memory_order_relaxed);
+            Block(frames);
+        };
+        const Bench_Interleaved compared = Bench_CompareInterleaved(kBenchRatioRounds, blocks, withChain, bare);
+        bus->bypass.store(false, std::memory_order_relaxed);
+        return compared;
+    }
+
 private:
     ALCdevice_struct device_;
     ALCcontext* context_;
@@ -100,34 +118,54 @@ void SetCounters(benchmark::State& state, int32_t sources, int32_t frames) {
     state.counters["voices_per_core"] = benchmark::Counter(seconds * sources, flags);
 }
 
+// The baseline: the same 128 voices of 16-bit samples at the device rate, converted and summed into
+// a float block with a plain loop (no resampling, panning, ramps or buses).
+class PlainSum {
+public:
+    static constexpr int32_t kVoices = 128;
+    static constexpr int32_t kFrames = 1600;
+
+    PlainSum() : samples_(size_t(kVoices) * kFrames), block_(size_t(kFrames) * 2) {
+        for (size_t i = 0; i < samples_.size(); ++i) samples_[i] = int16_t(i * 2654435761u >> 16);
+    }
+
+    void operator()() {
+        std::fill(block_.begin(), block_.end(), 0.0f);
+        for (int32_t v = 0; v < kVoices; ++v) {
+            const int16_t* voice = samples_.data() + size_t(v) * kFrames;
+            for (int32_t f = 0; f < kFrames; ++f) {
+                const float sample = float(voice[f]) * (1.0f / 32768.0f) * 0.05f;
+                block_[size_t(f) * 2] += sample;
+                block_[size_t(f) * 2 + 1] += sample;
+            }
+        }
+        benchmark::DoNotOptimize(block_.data());
+    }
+
+private:
+    std::vector<int16_t> samples_;
+    std::vector<float> block_;
+};
+
+// Blocks of each side in one round of an interleaved comparison.
+constexpr int32_t kCompareBlocks = 8;
+
+// A mix row; a row compared with the plain sum also reports the ratio of the two, interleaved.
 void BM_Mix(benchmark::State& state, int32_t sources, int32_t frames, int32_t format, int32_t rate, int32_t output,
-            bool gainEffect) {
+            bool gainEffect, bool againstPlainSum) {
     MixerSetup setup(output, format, rate, sources, gainEffect ? std::vector<uint32_t>{AUDIO_EFFECT_GAIN} : std::vector<uint32_t>{});
     for (auto _ : state) setup.Block(frames);
     SetCounters(state, sources, frames);
+    if (!againstPlainSum) return;
+    PlainSum plain;
+    state.counters["ratio_to_plain_sum"] =
+        Bench_CompareInterleaved(kBenchRatioRounds, kCompareBlocks, [&setup, frames] { setup.Block(frames); }, plain).ratio;
 }
 
-// The baseline: the same 128 voices of 16-bit samples at the device rate, converted and summed into
-// a float block with a plain loop (no resampling, panning, ramps or buses).
 void BM_PlainSum(benchmark::State& state) {
-    constexpr int32_t kVoices = 128;
-    constexpr int32_t kFrames = 1600;
-    std::vector<int16_t> samples(size_t(kVoices) * kFrames);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 2654435761u >> 16);
-    std::vector<float> block(size_t(kFrames) * 2);
-    for (auto _ : state) {
-        std::fill(block.begin(), block.end(), 0.0f);
-        for (int32_t v = 0; v < kVoices; ++v) {
-            const int16_t* voice = samples.data() + size_t(v) * kFrames;
-            for (int32_t f = 0; f < kFrames; ++f) {
-                const float sample = float(voice[f]) * (1.0f / 32768.0f) * 0.05f;
-                block[size_t(f) * 2] += sample;
-                block[size_t(f) * 2 + 1] += sample;
-            }
-        }
-        benchmark::DoNotOptimize(block.data());
-    }
-    SetCounters(state, kVoices, kFrames);
+    PlainSum plain;
+    for (auto _ : state) plain();
+    SetCounters(state, PlainSum::kVoices, PlainSum::kFrames);
 }
 
 std::string MixName(int32_t sources, int32_t frames, const char* format, int32_t rate, const char* output, bool gain) {
@@ -138,10 +176,18 @@ std::string MixName(int32_t sources, int32_t frames, const char* format, int32_t
 // The name a benchmark timed on wall time reports under.
 std::string RealTimeName(const std::string& name) { return name + "/real_time"; }
 
+// The rows that the summary compares with the plain sum: its voices and frames, mono 16-bit, float out.
+bool ComparedWithPlainSum(int32_t sources, int32_t frames, const SourceFormat& format, bool floatOutput, bool gain) {
+    return sources == PlainSum::kVoices && frames == PlainSum::kFrames && format.format == AL_FORMAT_MONO16 &&
+           floatOutput && !gain;
+}
+
 void Register(int32_t sources, int32_t frames, const SourceFormat& format, int32_t rate, bool floatOutput, bool gain) {
     const int32_t output = floatOutput ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_STEREO16;
-    benchmark::RegisterBenchmark(MixName(sources, frames, format.name, rate, floatOutput ? "F32" : "S16", gain).c_str(),
-                                 [=](benchmark::State& state) { BM_Mix(state, sources, frames, format.format, rate, output, gain); })
+    const bool compared = ComparedWithPlainSum(sources, frames, format, floatOutput, gain);
+    benchmark::RegisterBenchmark(
+        MixName(sources, frames, format.name, rate, floatOutput ? "F32" : "S16", gain).c_str(),
+        [=](benchmark::State& state) { BM_Mix(state, sources, frames, format.format, rate, output, gain, compared); })
         ->UseRealTime();
 }
 
@@ -178,13 +224,19 @@ constexpr int32_t kTailLeadBlocks = 600;
 // Timed tail blocks: the stretch in which the tail is that small but not yet zero.
 constexpr int32_t kTailBlocks = 150;
 
+// Each row also reports its chain against the bare mix of its own voices, compared in interleaved
+// rounds before the timed blocks: the ratio, and the chain's own microseconds a block. The tail's
+// comparison takes its running blocks from the lead, so the timed stretch stays where it was.
 void BM_Effects(benchmark::State& state, int32_t sources, const EffectRow& row) {
     MixerSetup setup(AL_FORMAT_STEREO_FLOAT32, AL_FORMAT_MONO16, kDeviceRate, sources, row.effects, !row.tail);
     if (row.tail) {
-        for (int32_t i = 0; i < kTailLeadBlocks; ++i) setup.Block(kEffectFrames);
+        for (int32_t i = 0; i < kTailLeadBlocks - kBenchRatioRounds * kCompareBlocks; ++i) setup.Block(kEffectFrames);
     }
+    const Bench_Interleaved chain = setup.CompareChainWithBareMix(kCompareBlocks, kEffectFrames);
     for (auto _ : state) setup.Block(kEffectFrames);
     SetCounters(state, sources, kEffectFrames);
+    state.counters["ratio_to_bare_mix"] = chain.ratio;
+    state.counters["chain_us_per_block"] = chain.extraNanoseconds / 1000.0;
 }
 
 std::string EffectName(int32_t sources, const char* row) {
@@ -196,7 +248,6 @@ std::string TailName(const std::string& name) { return name + "/iterations:" + s
 
 void RegisterEffects(std::vector<Bench_Comparison>& comparisons) {
     for (const int32_t sources : {16, 128}) {
-        const std::string bare = RealTimeName(MixName(sources, kEffectFrames, "mono16", kDeviceRate, "F32", false));
         for (const EffectRow& row : kEffectRows) {
             const std::string name = EffectName(sources, row.name);
             benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
@@ -204,11 +255,12 @@ void RegisterEffects(std::vector<Bench_Comparison>& comparisons) {
             bench->UseRealTime();
             if (row.tail) bench->Iterations(kTailBlocks);
             comparisons.push_back({std::to_string(sources) + " voices, " + row.name + " on the main bus: effects / bare mix",
-                                   RealTimeName(row.tail ? TailName(name) : name), bare});
+                                   RealTimeName(row.tail ? TailName(name) : name), "", "ratio_to_bare_mix"});
         }
+        // The reverb's own time a block, silent tail over busy input.
         comparisons.push_back({std::to_string(sources) + " voices: silent reverb tail / busy reverb",
                                RealTimeName(TailName(EffectName(sources, "reverb1_tail"))),
-                               RealTimeName(EffectName(sources, "reverb1"))});
+                               RealTimeName(EffectName(sources, "reverb1")), "chain_us_per_block"});
     }
 }
 
@@ -247,12 +299,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("PlainSum/128voices/1600frames", BM_PlainSum)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const std::string plainSum = RealTimeName("PlainSum/128voices/1600frames");
     std::vector<Bench_Comparison> comparisons = {
         {"128 voices at 48 kHz, 1600 frames: mixer / plain sum",
-         RealTimeName(MixName(128, 1600, "mono16", 48000, "F32", false)), plainSum},
+         RealTimeName(MixName(128, 1600, "mono16", 48000, "F32", false)), "", "ratio_to_plain_sum"},
         {"128 voices resampled from 44.1 kHz, 1600 frames: mixer / plain sum",
-         RealTimeName(MixName(128, 1600, "mono16", 44100, "F32", false)), plainSum},
+         RealTimeName(MixName(128, 1600, "mono16", 44100, "F32", false)), "", "ratio_to_plain_sum"},
     };
     comparisons.insert(comparisons.end(), effectComparisons.begin(), effectComparisons.end());
     Bench_RatioReporter reporter(std::move(comparisons));

@@ -21,7 +21,9 @@
 // stream emitters. The particles have gravity, every wiggle, three colours, three alphas and a
 // small chance each step of spawning a short-lived particle. The baseline is a plain
 // struct-of-arrays loop doing the same position, velocity, colour and alpha arithmetic and writing
-// six vertices a particle. The device finishes each frame with the timer stopped.
+// six vertices a particle. The device finishes each frame with the timer stopped; the rows whose
+// vertices overflow the batch also time the driver's draws of the full batches, and their labels
+// say so.
 
 namespace {
 
@@ -117,6 +119,18 @@ void PlainUpdateAndDraw(PlainParticles& p) {
     }
 }
 
+// Particles whose six vertices a frame fit the vertex batch: past this many, the batch is drawn
+// by the driver while the frame is timed, so such rows time the driver too and say so.
+int32_t BatchParticles() { return GR_VertexBuilder_Max_Bytes() / (6 * GR_VertexFormat_Stride(VERTEX_FORMAT_TEXTURED)); }
+
+constexpr const char* kIncludesDriver = "includes the driver's draws";
+
+void LabelDriverRows(benchmark::State& state, int64_t particles) {
+    if (particles > BatchParticles())
+        state.SetLabel(std::string(kIncludesDriver) + ": the batch holds " + std::to_string(BatchParticles()) +
+                       " particles");
+}
+
 // Frames of `frame`, not presented; the device finishes each with the timer stopped.
 template <class Frame>
 void TimeFrames(benchmark::State& state, Frame&& frame) {
@@ -136,6 +150,7 @@ void BM_Particles(benchmark::State& state) {
     const int32_t alive = ParticleSystem_CountParticles(system);
     const int64_t before = Bench_LiveBlocks();
     TimeFrames(state, [system] { UpdateAndDraw(system); });
+    LabelDriverRows(state, alive);
     state.counters["particles"] = alive;
     state.counters["particles_per_second"] =
         benchmark::Counter(double(alive) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -152,6 +167,7 @@ void BM_PlainArrays(benchmark::State& state) {
     if (!Display()) return state.SkipWithError("no display device");
     PlainParticles particles(int32_t(state.range(0)));
     TimeFrames(state, [&particles] { PlainUpdateAndDraw(particles); });
+    LabelDriverRows(state, state.range(0));
 }
 BENCHMARK(BM_PlainArrays)->Arg(1000)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -162,8 +178,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::vector<Bench_Comparison> comparisons;
     for (const char* count : {"1000", "10000", "50000"}) {
+        const std::string driver = std::stoi(count) > BatchParticles() ? std::string(", ") + kIncludesDriver : "";
         for (const char* emitters : {"1", "8"}) {
-            comparisons.push_back({std::string("particles / plain arrays (") + count + " over " + emitters + " emitters)",
+            comparisons.push_back({std::string("particles / plain arrays (") + count + " over " + emitters + " emitters" +
+                                       driver + ")",
                                    std::string("BM_Particles/") + count + "/" + emitters + "/real_time",
                                    std::string("BM_PlainArrays/") + count + "/real_time"});
         }

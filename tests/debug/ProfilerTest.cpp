@@ -1,9 +1,12 @@
 #include "debug/profiling/Profiler.h"
 #include "debug/profiling/ProfilerDump.h"
 
+#include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/VMCall.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
 #include "runtime/threads/Timing.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -250,6 +254,43 @@ TEST_F(ProfilerTest, MarkersAllocateNothingAfterWarmUp) {
     const int64_t before = LiveAllocations();
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(LiveAllocations(), before);
+}
+
+// A builtin that takes 40 us of the test's clock, and one that takes 10 us and then throws.
+void Builtin_Slow(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) { s_now += 40; }
+void Builtin_Throws(RValue&, TVObjectBase*, TVObjectBase*, int, RValue*) {
+    s_now += 10;
+    throw std::runtime_error("raised by the builtin");
+}
+
+// Builtin calls are marked only while a profile is taken, and a builtin that throws still ends
+// its marker and gives back the current builtin.
+TEST_F(ProfilerTest, BuiltinCallsAreMarkedOnlyWhileProfiling) {
+    const int32_t slow = Builtin_Count();
+    Code_Function_Add("slow", Builtin_Slow, 0);
+    Code_Function_Add("throws", Builtin_Throws, 0);
+    RValue result;
+    Value_InitUnset(&result);
+    VM_CallBuiltin(nullptr, nullptr, result, 0, slow, nullptr);  // before profiling: no entry
+
+    StartProfiling();
+    Profiler::BeginFrame();
+    VM_CallBuiltin(nullptr, nullptr, result, 0, slow, nullptr);
+    EXPECT_THROW(VM_CallBuiltin(nullptr, nullptr, result, 0, slow + 1, nullptr), std::runtime_error);
+    EXPECT_EQ(Builtin_Current, nullptr);
+    VM_CallBuiltin(nullptr, nullptr, result, 0, slow, nullptr);
+    Profiler::EndFrame();
+    Code_Function_FreeAll();
+
+    const std::vector<ProfilerEntry>& entries = Profiler::Entries();
+    ASSERT_EQ(entries.size(), 3u) << "root and the two builtins side by side: the throw closed its marker";
+    EXPECT_EQ(entries[1].key, (PROFILER_BUILTIN << 28) | uint32_t(slow));
+    EXPECT_EQ(entries[1].calls, 2u);
+    EXPECT_EQ(entries[1].ticks, 80u);
+    EXPECT_EQ(entries[2].key, (PROFILER_BUILTIN << 28) | uint32_t(slow + 1));
+    EXPECT_EQ(entries[2].calls, 1u);
+    EXPECT_EQ(entries[2].ticks, 10u);
+    EXPECT_EQ(entries[1].nextSibling, 2);
 }
 
 class ProfileFileTest : public ProfilerTest {

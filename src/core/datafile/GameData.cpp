@@ -1,6 +1,5 @@
 #include "core/datafile/GameData.h"
 
-#include "core/datafile/CompiledGame.h"
 #include "core/datafile/ContainerCheck.h"
 #include "core/datafile/LinkTable.h"
 #include "core/startup/OptionsIni.h"
@@ -12,7 +11,6 @@
 #include "data/files/SavePaths.h"
 #include "platform/files/FileSystem.h"
 #include "runtime/code/Code.h"
-#include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/interpreter/Breakpoints.h"
 #include "runtime/interpreter/CodeRecords.h"
@@ -114,12 +112,7 @@ bool ExplainUnreadableGameFile(const std::string& path) {
 uint8_t* RunnerLoadGame() {
     StartupLog->Output("RunnerLoadGame: %s\n", g_GameFilePath.c_str());
 
-    Code_LinkTable = static_cast<CompiledCodeLinkTable*>(
-        MemoryManager_Alloc(sizeof(CompiledCodeLinkTable), __FILE__, __LINE__, true));
-    CompiledCodeLinkTable_Fill(Code_LinkTable);
-    // A runner linked with no compiled game runs the data file's bytecode instead.
-    if (!Code_LinkTable->scriptTable) LinkTable_Free();
-    Code_Count = Code_LinkTable ? Code_LinkTable->scriptTableLength : 0;
+    LinkTable_Load();
 
     bool inBundle = true;
     if (!g_GameFilePath.empty()) {

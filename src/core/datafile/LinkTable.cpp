@@ -2,7 +2,9 @@
 
 #include "core/datafile/GameData.h"
 #include "core/startup/Runner.h"
+#include "core/datafile/CompiledGame.h"
 #include "runtime/code/BuiltinFunctionTable.h"
+#include "runtime/code/Code.h"
 #include "runtime/code/CompiledCodeLinkTable.h"
 #include "runtime/containers/GameDataView.h"
 #include "runtime/memory/MemoryManager.h"
@@ -45,6 +47,14 @@ void LinkTable_ResolveReferences() {
         Code_Function_IndexOf(entry.name, &id);
         if (id > 0) entry.record->id = id;
     }
+}
+
+void LinkTable_Load() {
+    Code_LinkTable = static_cast<CompiledCodeLinkTable*>(
+        MemoryManager_Alloc(sizeof(CompiledCodeLinkTable), __FILE__, __LINE__, true));
+    CompiledCodeLinkTable_Fill(Code_LinkTable);
+    if (!Code_LinkTable->scriptTable) LinkTable_Free();
+    Code_Count = Code_LinkTable ? Code_LinkTable->scriptTableLength : 0;
 }
 
 void LinkTable_Free() {

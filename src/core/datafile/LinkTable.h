@@ -22,5 +22,9 @@ void LinkTable_BindGlobalVariables();
 // table's records.
 void LinkTable_ResolveReferences();
 
+// Makes the link table record from the compiled game's fill, and the game's code count from it;
+// a runner linked with no compiled game (no script table) keeps none and runs bytecode instead.
+void LinkTable_Load();
+
 // Frees the link table record (shutdown).
 void LinkTable_Free();

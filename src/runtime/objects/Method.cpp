@@ -18,6 +18,8 @@
 #include "runtime/values/Value.h"
 #include "runtime/code/VariableNames.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -148,6 +150,7 @@ TVObjectBase* FindContext(int32_t n, TVObjectBase* self, TVObjectBase* other) {
 void Method_ResetCaches() {
     delete s_scriptFunctions;
     s_scriptFunctions = nullptr;
+    std::fill(std::begin(VM_ScriptFunctionCache), std::end(VM_ScriptFunctionCache), ScriptFunctionCacheEntry{});
     delete s_unboundMethods;
     s_unboundMethods = nullptr;
     s_lengthId = -1;
@@ -165,10 +168,16 @@ TVObjectBase* Method_NewFunctionObject() {
     return object;
 }
 
-TVObjectBase* VM_GetScriptFunction(int32_t id) {
+ScriptFunctionCacheEntry VM_ScriptFunctionCache[kScriptFunctionCacheSize];
+
+TVObjectBase* VM_LookUpScriptFunction(int32_t id) {
     if (id < CALLABLE_SCRIPT_BASE) return nullptr;
     ObjectsById& known = MapOf(s_scriptFunctions);
-    if (const auto* found = known.Find(id)) return found->value;
+    ScriptFunctionCacheEntry& cached = VM_ScriptFunctionCache[uint32_t(id) % kScriptFunctionCacheSize];
+    if (const auto* found = known.Find(id)) {
+        cached = {id, found->value};
+        return found->value;
+    }
 
     const int32_t index = id - CALLABLE_SCRIPT_BASE;
     TVObjectBase* function = nullptr;
@@ -183,6 +192,7 @@ TVObjectBase* VM_GetScriptFunction(int32_t id) {
         }
     }
     known.Insert(id, function);
+    cached = {id, function};
     return function;
 }
 

@@ -11,7 +11,22 @@ struct TVObjectBase;
 // The "[[Method]]" function object of script id (100000 + script index), made once and kept on the
 // script record (or, without one, on the code object of that index); null below 100000 or when
 // neither exists. Every compiled script asks for its own on entry.
-TVObjectBase* VM_GetScriptFunction(int32_t id);
+TVObjectBase* VM_LookUpScriptFunction(int32_t id);
+
+// The latest answers of the look-up, by the id's low bits: a script's entry finds its own with one
+// compare instead of a hash probe. Zeroed, every entry answers id 0, whose answer is null.
+struct ScriptFunctionCacheEntry {
+    int32_t id;
+    TVObjectBase* function;
+};
+inline constexpr uint32_t kScriptFunctionCacheSize = 256;
+extern ScriptFunctionCacheEntry VM_ScriptFunctionCache[kScriptFunctionCacheSize];
+
+inline TVObjectBase* VM_GetScriptFunction(int32_t id) {
+    const ScriptFunctionCacheEntry& entry = VM_ScriptFunctionCache[uint32_t(id) % kScriptFunctionCacheSize];
+    if (entry.id == id) [[likely]] return entry.function;
+    return VM_LookUpScriptFunction(id);
+}
 
 // Forgets the script function objects and unbound script methods made so far, which belong to the
 // game that made them; a game restart must call it along with the collector's reset.

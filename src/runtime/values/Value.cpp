@@ -1,7 +1,6 @@
 #include "runtime/values/Value.h"
 
 #include "runtime/memory/MemoryManager.h"
-#include "runtime/threads/Mutex.h"
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/OwnedObject.h"
 
@@ -17,22 +16,6 @@ constexpr const char* kKindNames[] = {
     "number", "string", "array", "ptr",  "vec3", "undefined", "struct", "int32",
     "vec4",   "vec44",  "int64", "accessor", "null", "bool",  "iterator", "ref",
 };
-
-void ReleaseString(RValue* value) {
-    CountedString* record = value->str;
-    if (!record) return;
-    {
-        MutexLock lock(Value_StringMutex());
-        if (--record->refs == 0) {
-            if (record->text && !(static_cast<uint32_t>(record->length) & CountedString::LITERAL))
-                MemoryManager_Free(record->text);
-            record->text = nullptr;
-            record->length = 0;
-            delete record;
-        }
-    }
-    value->str = nullptr;
-}
 
 }  // namespace
 
@@ -51,19 +34,18 @@ CountedString::CountedString(int32_t room)
       refs(1),
       length(text ? room : 0) {}
 
-Mutex* Value_StringMutex() {
-    static Mutex mutex = [] {
-        Mutex created;
-        Mutex_Create(&created, "MemoryManagerMutex");
-        return created;
-    }();
-    return &mutex;
+void CountedString_Free(CountedString* record) {
+    if (record->text && !(static_cast<uint32_t>(record->length) & CountedString::LITERAL))
+        MemoryManager_Free(record->text);
+    record->text = nullptr;
+    record->length = 0;
+    delete record;
 }
 
 void Value_FreePayload(RValue* value) {
     switch (Value_Kind(value)) {
     case VALUE_STRING:
-        ReleaseString(value);
+        Value_ReleaseString(value);
         break;
     case VALUE_ARRAY:
         if (RefDynamicArrayOfRValue* array = value->array) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Mutex;
 struct TVObjectBase;
 
 // Kinds of a value: the low 24 bits of its kind word.
@@ -90,10 +89,26 @@ inline bool Value_IsCounted(uint32_t kind) { return (VALUE_COUNTED_KINDS >> (kin
 // Release of the payloads that need work: strings, arrays and owned pointers.
 void Value_FreePayload(RValue* value);
 
-// Releases the payload by kind; the kind stays.
+// Frees a string record whose last holder let it go, and its text unless that is a literal.
+void CountedString_Free(CountedString* record);
+
+// Drops the value's reference to its string record. Values live on the main thread only (the
+// collector's thread hands the strings it meets back to it), so the count is a plain integer.
+inline void Value_ReleaseString(RValue* value) {
+    if (CountedString* record = value->str) {
+        if (--record->refs == 0) CountedString_Free(record);
+        value->str = nullptr;
+    }
+}
+
+// Releases the payload by kind; the kind stays. Strings, the common counted kind, release inline.
 inline void Value_Free(RValue* value) {
     constexpr uint32_t releasing = VALUE_COUNTED_KINDS | (1u << VALUE_PTR);
-    if ((releasing >> (value->kind & 31)) & 1) Value_FreePayload(value);
+    if (!((releasing >> (value->kind & 31)) & 1)) return;
+    if (Value_Kind(value) == VALUE_STRING)
+        Value_ReleaseString(value);
+    else
+        Value_FreePayload(value);
 }
 
 // Release where a value goes out of scope; runs while exceptions unwind, so it must not throw.
@@ -267,9 +282,6 @@ void Value_SetStringFromRecord(RValue* value, CountedString* record);
 
 // The kind's name ("number", "string", ...), "unknown" for kinds this system has no name for.
 const char* Value_KindName(const RValue* value);
-
-// Guards the decrement and free of string records; the error-text builder holds it too.
-Mutex* Value_StringMutex();
 
 // A folder as scripts see it: the path's text ending with a separator ('/' appended unless it ends
 // with '/' or '\'); an empty path gives the separator alone.

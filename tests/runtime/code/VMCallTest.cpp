@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,44 @@ TEST_F(Calls, ArgumentsLeftOutOfACallReadAsUndefined) {
     RValue* args[] = {&one};
     EXPECT_EQ(VM_CallBuiltin(self, other, result, 0, id, nullptr).real, VALUE_UNDEFINED * 100 + VALUE_UNDEFINED);
     EXPECT_EQ(VM_CallBuiltin(self, other, result, 1, id, args).real, VALUE_REAL * 100 + VALUE_UNDEFINED);
+}
+
+// What a builtin saw in every slot it may read: the passed count or the declared one, the larger.
+std::vector<double> s_slots;
+void Builtin_Slots(RValue&, TVObjectBase*, TVObjectBase*, int argc, RValue* args) {
+    s_slots.clear();
+    for (int i = 0; i < std::max(argc, Builtin_Current->argumentCount); ++i)
+        s_slots.push_back(Value_Kind(&args[i]) == VALUE_REAL ? args[i].real : -1);
+}
+
+// Short calls and long ones (past the few arguments that most builtins take) reach the builtin
+// alike: every argument in order, the declared ones left out as undefined (-1 here).
+TEST_F(Calls, EveryArgumentArrivesInOrderWhateverTheCount) {
+    const struct {
+        const char* name;
+        int declared;
+        int passed;
+        std::vector<double> seen;
+    } cases[] = {
+        {"none", 0, 0, {}},
+        {"fewer than declared", 3, 1, {0, -1, -1}},
+        {"the most a short call holds", 6, 6, {0, 1, 2, 3, 4, 5}},
+        {"one past it, as declared", 7, 7, {0, 1, 2, 3, 4, 5, 6}},
+        {"long call, fewer than declared", 10, 8, {0, 1, 2, 3, 4, 5, 6, 7, -1, -1}},
+        {"long call, any number", -1, 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    std::vector<RValue> numbers(10);
+    std::vector<RValue*> args;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        numbers[i] = Number(double(i));
+        args.push_back(&numbers[i]);
+    }
+    for (const auto& c : cases) {
+        const int32_t id = Builtin_Count();
+        Code_Function_Add(c.name, Builtin_Slots, c.declared);
+        VM_CallBuiltin(self, other, result, c.passed, id, args.data());
+        EXPECT_EQ(s_slots, c.seen) << c.name;
+    }
 }
 
 TEST_F(Calls, CurrentBuiltinIsTheInnermostAndIsRestored) {

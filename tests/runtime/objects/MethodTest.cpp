@@ -90,6 +90,9 @@ TEST_F(Methods, FunctionObjectOfCodeWithoutAScriptRecord) {
     EXPECT_TRUE(function->flags & OBJECT_FLAG_EXTENSIBLE);
     EXPECT_EQ(VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 5), function);
     EXPECT_EQ(VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 77), nullptr);
+    // Ids that meet in one place of the look-up's cache each keep their own answer.
+    EXPECT_EQ(VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 5 + int32_t(kScriptFunctionCacheSize)), nullptr);
+    EXPECT_EQ(VM_GetScriptFunction(CALLABLE_SCRIPT_BASE + 5), function);
 }
 
 TEST_F(Methods, UnboundScriptMethodsAreMadeOnceBoundOnesEachTime) {

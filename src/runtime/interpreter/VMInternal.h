@@ -33,6 +33,7 @@ enum VMStep : uint8_t {
     STEP_POP_LOCAL,   // pop.v.v into a whole local
     STEP_PUSH_SHORT,  // the integer in the word
     STEP_PUSH_INT32,  // the integer operand
+    STEP_B,
     STEP_BT,
     STEP_BF,
     STEP_ARITHMETIC,  // add, sub, mul or div of reals, one a variable, as the operators' fast path

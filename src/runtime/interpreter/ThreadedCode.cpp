@@ -249,6 +249,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     buffer->steps = CopyOut(steps);
     buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
+    buffer->builtHere = true;
     VMBuffer_Register(buffer);
     return true;
 }
@@ -256,7 +257,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
 }  // namespace
 
 bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
-    VMBuffer* registered = VMBuffer_Registered(buffer->bytes);
+    VMBuffer* registered = buffer->builtHere ? buffer : VMBuffer_Registered(buffer->bytes);
     if (registered != buffer) {
         if (registered) {
             buffer->handlers = registered->handlers;

@@ -1,7 +1,9 @@
-// Four classic loops run by the interpreter against the same algorithms written as compiled game
+// Five classic loops run by the interpreter against the same algorithms written as compiled game
 // code (frames, RValue locals, the value operators, compiled calls), in one run. Both forms must
-// give the same result; the summary prints interpreted / compiled for each loop, and the cost of
-// the debug loop that runs under a debugger as debug loop / threaded.
+// give the same result; the summary prints interpreted / compiled for each loop, the branching
+// loop's compiled form against the same loop on plain doubles, and the cost of the debug loop that
+// runs under a debugger as debug loop / threaded. Every row also counts its time per loop
+// iteration.
 #include "support/BytecodeGame.h"
 #include "support/GameHarness.h"
 
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -32,9 +35,11 @@ constexpr int32_t kNumericIterations = 1000000;
 constexpr int32_t kArrayElements = 100000;
 constexpr int32_t kCalls = 100000;
 constexpr int32_t kAppends = 10000;
+constexpr int32_t kBranchingIterations = 1000000;
 
 // Scripts of the game, by index.
-enum Loop { NUMERIC, ARRAY_FILL, METHOD_CALLS, STRING_BUILDING, ADD_TWO };
+enum Loop { NUMERIC, ARRAY_FILL, METHOD_CALLS, STRING_BUILDING, BRANCHING, ADD_TWO };
+constexpr int32_t kIterations[] = {kNumericIterations, kArrayElements, kCalls, kAppends, kBranchingIterations};
 
 // s += i * 2 for i below 10^6.
 const char* const kNumeric = R"(
@@ -128,6 +133,56 @@ loop:
     push.v local.s
 )";
 
+// s = 0; i = 0; while i < 10^6: t = i*2+1; if t > 1000 then s += t/4 else s -= t; i += 1.
+// Written for the Lua 5.4 interpreter, to set the figures side by side:
+//   local s, i = 0, 0
+//   while i < 1000000 do
+//     local t = i * 2 + 1
+//     if t > 1000 then s = s + t / 4 else s = s - t end
+//     i = i + 1
+//   end
+const char* const kBranching = R"(
+    push.i 0
+    pop.v.i local.s
+    push.i 0
+    pop.v.i local.i
+    b test
+loop:
+    push.v local.i
+    push.i 2
+    mul.i.v
+    push.i 1
+    add.i.v
+    pop.v.v local.t
+    push.v local.t
+    push.i 1000
+    set.i.v 6
+    bf smaller
+    push.v local.s
+    push.v local.t
+    push.i 4
+    div.i.v
+    add.v.v
+    pop.v.v local.s
+    b next
+smaller:
+    push.v local.s
+    push.v local.t
+    sub.v.v
+    pop.v.v local.s
+next:
+    push.v local.i
+    push.i 1
+    add.i.v
+    pop.v.v local.i
+test:
+    push.v local.i
+    push.i 1000000
+    set.i.v 1
+    bt loop
+    push.v local.s
+)";
+
 const char* const kAddTwo = "push.v arg.argument0\npush.v arg.argument1\nadd.v.v\nret.v\n";
 
 BytecodeGame LoopGame() {
@@ -136,6 +191,7 @@ BytecodeGame LoopGame() {
                     {"array_fill", kArrayFill},
                     {"method_calls", kMethodCalls},
                     {"string_building", kStringBuilding},
+                    {"branching", kBranching},
                     {"add_two", kAddTwo, 2}};
     return game;
 }
@@ -240,9 +296,52 @@ RValue* ovl_Script_string_building(TVObjectBase* self, TVObjectBase*, RValue* re
     return result;
 }
 
+RValue* ovl_Script_branching(TVObjectBase* self, TVObjectBase*, RValue* result, int, RValue**) {
+    CodeFrame frame(self, "ovl_Script_branching");
+    RValue s, i, t;
+    Value_InitReal(&s, 0);
+    Value_InitReal(&i, 0);
+    Value_InitUnset(&t);
+    while (Value_LessReal(&i, kBranchingIterations)) {
+        RValue product = Value_MultiplyInt(&i, 2);
+        RValue sum = Value_PlusInt(&product, 1);
+        Value_Destroy(&product);
+        Value_Assign(&t, &sum);
+        Value_Destroy(&sum);
+        if (Value_GreaterReal(&t, 1000)) {
+            RValue quarter = Value_DivideReal(&t, 4);
+            Value_AddAssign(&s, &quarter);
+            Value_Destroy(&quarter);
+        } else {
+            Value_SubAssign(&s, &t);
+        }
+        Value_AddAssignInt(&i, 1);
+    }
+    Value_Assign(result, &s);
+    Value_Destroy(&t);
+    return result;
+}
+
+// The branching loop as plain C++ on doubles; the bound comes through a volatile so that the
+// loop is not worked out while compiling.
+volatile int32_t g_plainBound = kBranchingIterations;
+
+[[gnu::noinline]] double PlainBranching() {
+    const double bound = g_plainBound;
+    double s = 0;
+    for (double i = 0; i < bound; i += 1) {
+        const double t = i * 2 + 1;
+        if (t > 1000)
+            s += t / 4;
+        else
+            s -= t;
+    }
+    return s;
+}
+
 using CompiledLoop = RValue* (*)(TVObjectBase*, TVObjectBase*, RValue*, int, RValue**);
 constexpr CompiledLoop kCompiled[] = {ovl_Script_numeric, ovl_Script_array_fill, ovl_Script_method_calls,
-                                      ovl_Script_string_building};
+                                      ovl_Script_string_building, ovl_Script_branching};
 
 void RunCompiled(Loop loop, RValue* result) { kCompiled[loop](g_GlobalObject, g_GlobalObject, result, 0, nullptr); }
 
@@ -250,6 +349,23 @@ bool SameResult(const RValue* a, const RValue* b) {
     if (Value_Kind(a) == VALUE_STRING || Value_Kind(b) == VALUE_STRING)
         return Value_Kind(a) == Value_Kind(b) && std::strcmp(a->str->text, b->str->text) == 0;
     return Value_ToReal(a) == Value_ToReal(b);
+}
+
+// The thread's CPU time in nanoseconds: the machine is shared, and waiting is not the loop's cost.
+double ThreadNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// Runs the benchmark's loop and sets the counter "ns_per_iteration": the thread CPU time of one
+// pass of the timed loop's body, each run making `passes`.
+template <class Run>
+void TimePasses(benchmark::State& state, int32_t passes, Run&& run) {
+    const double start = ThreadNanoseconds();
+    for (auto _ : state) run();
+    const double elapsed = ThreadNanoseconds() - start;
+    state.counters["ns_per_iteration"] = elapsed / (double(state.iterations()) * passes);
 }
 
 void Measure(benchmark::State& state, Loop loop, void (*run)(Loop, RValue*)) {
@@ -264,23 +380,31 @@ void Measure(benchmark::State& state, Loop loop, void (*run)(Loop, RValue*)) {
     RunInterpreted(loop, &interpreted);
     RunCompiled(loop, &compiled);
     if (!SameResult(&interpreted, &compiled)) state.SkipWithError("the two forms give different results");
-    for (auto _ : state) {
+    TimePasses(state, kIterations[loop], [&] {
         run(loop, &result);
         benchmark::DoNotOptimize(result);
-    }
+    });
     Value_Free(&interpreted);
     Value_Free(&compiled);
     Value_Free(&result);
 }
 
 void BM_Interpreted(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunInterpreted); }
-BENCHMARK(BM_Interpreted)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Interpreted)->DenseRange(NUMERIC, BRANCHING)->Unit(benchmark::kMillisecond);
 
 void BM_Compiled(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunCompiled); }
-BENCHMARK(BM_Compiled)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compiled)->DenseRange(NUMERIC, BRANCHING)->Unit(benchmark::kMillisecond);
 
 void BM_DebugLoop(benchmark::State& state) { Measure(state, Loop(state.range(0)), RunDebugLoop); }
-BENCHMARK(BM_DebugLoop)->DenseRange(NUMERIC, STRING_BUILDING)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebugLoop)->DenseRange(NUMERIC, BRANCHING)->Unit(benchmark::kMillisecond);
+
+void BM_PlainDoubles(benchmark::State& state) {
+    TimePasses(state, kBranchingIterations, [] {
+        double s = PlainBranching();
+        benchmark::DoNotOptimize(s);
+    });
+}
+BENCHMARK(BM_PlainDoubles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -290,10 +414,13 @@ int main(int argc, char** argv) {
                                   {"array fill interpreted / compiled (target 8)", "BM_Interpreted/1", "BM_Compiled/1"},
                                   {"method calls interpreted / compiled (target 12)", "BM_Interpreted/2", "BM_Compiled/2"},
                                   {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3"},
+                                  {"branching interpreted / compiled", "BM_Interpreted/4", "BM_Compiled/4"},
+                                  {"branching compiled / plain doubles (target 8)", "BM_Compiled/4", "BM_PlainDoubles"},
                                   {"numeric debug loop / threaded", "BM_DebugLoop/0", "BM_Interpreted/0"},
                                   {"array fill debug loop / threaded", "BM_DebugLoop/1", "BM_Interpreted/1"},
                                   {"method calls debug loop / threaded", "BM_DebugLoop/2", "BM_Interpreted/2"},
-                                  {"string building debug loop / threaded", "BM_DebugLoop/3", "BM_Interpreted/3"}});
+                                  {"string building debug loop / threaded", "BM_DebugLoop/3", "BM_Interpreted/3"},
+                                  {"branching debug loop / threaded", "BM_DebugLoop/4", "BM_Interpreted/4"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

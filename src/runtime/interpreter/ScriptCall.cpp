@@ -13,6 +13,7 @@
 #include "runtime/objects/ObjectBase.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -64,25 +65,28 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         n = m;
     }
 
-    VMCallRecord record = {};
-    record.guard = VM_CALL_GUARD;
-    record.callerPc = frame->pc;
-    record.callerArgumentCount = frame->argumentCount;
-    record.callerBase = frame->base ? DistanceFromEnd(frame, frame->base) : -1;
-    record.callerLocalsNotOwned = frame->localsNotOwned;
-    record.callerArguments = DistanceFromEnd(frame, frame->arguments);
-    record.callerSelf = frame->self;
-    record.callerOther = frame->other;
-    record.callerCode = frame->code;
-    record.callerBuffer = frame->buffer;
-    record.callerLineTable = frame->lineTable;
-    record.callerSource = frame->source;
-    record.callerName = frame->name;
-    record.callerLocals = frame->locals;
-    record.savedPrototype = frame->self ? frame->self->prototype : nullptr;
-    record.profiled = ProfilerActive;
+    // The record is written field by field where it lies: built on the machine stack and copied
+    // there, its wide reads would wait on the narrow writes that had just built it.
     uint8_t* base = sp - sizeof(VMCallRecord);
-    Bytecode_Store(base, record);
+    auto put = [base](size_t offset, auto value) { Bytecode_Store(base + offset, value); };
+    const bool profiled = ProfilerActive;
+    put(offsetof(VMCallRecord, guard), VM_CALL_GUARD);
+    put(offsetof(VMCallRecord, callerPc), frame->pc);
+    put(offsetof(VMCallRecord, callerArgumentCount), frame->argumentCount);
+    put(offsetof(VMCallRecord, callerBase), frame->base ? DistanceFromEnd(frame, frame->base) : -1);
+    put(offsetof(VMCallRecord, callerLocalsNotOwned), frame->localsNotOwned);
+    put(offsetof(VMCallRecord, callerArguments), DistanceFromEnd(frame, frame->arguments));
+    put(offsetof(VMCallRecord, callerSelf), frame->self);
+    put(offsetof(VMCallRecord, callerOther), frame->other);
+    put(offsetof(VMCallRecord, callerCode), frame->code);
+    put(offsetof(VMCallRecord, callerBuffer), frame->buffer);
+    put(offsetof(VMCallRecord, callerLineTable), frame->lineTable);
+    put(offsetof(VMCallRecord, callerSource), frame->source);
+    put(offsetof(VMCallRecord, callerName), frame->name);
+    put(offsetof(VMCallRecord, tryRecord), static_cast<TryRecord*>(nullptr));
+    put(offsetof(VMCallRecord, callerLocals), frame->locals);
+    put(offsetof(VMCallRecord, savedPrototype), frame->self ? frame->self->prototype : nullptr);
+    put(offsetof(VMCallRecord, profiled), profiled);
 
     SwitchToCode(frame, code);
     frame->pc = code->startOffset;
@@ -105,7 +109,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         frame->localsNotOwned = 0;
     }
     ++frame->callDepth;
-    if (record.profiled) Profiler_BeginMarker(PROFILER_CODE, uint32_t(code->index));
+    if (profiled) Profiler_BeginMarker(PROFILER_CODE, uint32_t(code->index));
     Code_CurrentSelf = frame->self;
     if (VM_PrepareThreadedCode(frame, code->bytecode)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
     return base;
@@ -126,7 +130,7 @@ uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
         VM_ReleaseValue(slot);
         VM_StoreValue(slot, VM_Undefined());
     }
-    if (!frame->localsNotOwned) VM_FreeLocals(frame->locals);
+    if (!frame->localsNotOwned) VM_FreeCallLocals(frame, frame->locals);
     VM_FreeTryRecords(record.tryRecord);
 
     frame->self = record.callerSelf;

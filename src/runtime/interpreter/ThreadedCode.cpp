@@ -104,6 +104,7 @@ uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     }
     if (handler == DoPushI || (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_SHORT)) return STEP_PUSH_SHORT;
     if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 && (word & INSTRUCTION_HAS_OPERAND)) return STEP_PUSH_INT32;
+    if (handler == DoB) return STEP_B;
     if (handler == DoBt) return STEP_BT;
     if (handler == DoBf) return STEP_BF;
     if (!RealOperands(word)) return STEP_HANDLER;
@@ -150,13 +151,17 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
 }
 
 // What a plain step reads instead of its instruction's operand or field: a local's or argument's
-// reference, the integer pushed, the index a branch leads to; 0 for the others.
+// reference, the integer pushed, the index a branch leads to, an operator's or comparison's word
+// (which the runs that start before it read too); 0 for the others.
 int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t start, const int32_t* offsetMap) {
     switch (step) {
     case STEP_PUSH_LOCAL:
     case STEP_POP_LOCAL:
     case STEP_PUSH_INT32: return Bytecode_Load<int32_t>(bytes + start + 4);
     case STEP_PUSH_SHORT: return Bytecode_Short(word);
+    case STEP_ARITHMETIC:
+    case STEP_COMPARE: return int32_t(word);
+    case STEP_B:
     case STEP_BT:
     case STEP_BF: return offsetMap[start / 4 + Bytecode_BranchWords(word)];
     default: return 0;
@@ -244,6 +249,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     buffer->steps = CopyOut(steps);
     buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
+    buffer->builtHere = true;
     VMBuffer_Register(buffer);
     return true;
 }
@@ -251,7 +257,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
 }  // namespace
 
 bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
-    VMBuffer* registered = VMBuffer_Registered(buffer->bytes);
+    VMBuffer* registered = buffer->builtHere ? buffer : VMBuffer_Registered(buffer->bytes);
     if (registered != buffer) {
         if (registered) {
             buffer->handlers = registered->handlers;

@@ -40,6 +40,7 @@ void VMBuffer::FreePrepared() {
     steps = nullptr;
     operands = nullptr;
     offsetMap = nullptr;
+    builtHere = false;
 }
 
 VMBuffer* VMBuffer_Registered(const uint8_t* bytes) {

@@ -24,6 +24,9 @@ struct VMBuffer {
     uint8_t* steps = nullptr;
     int32_t* operands = nullptr;
     int32_t* offsetMap = nullptr;
+    // The arrays are this buffer's own, so the registry holds it for its address and no look-up
+    // is needed before each run.
+    bool builtHere = false;
 
     VMBuffer() = default;
     ~VMBuffer();

@@ -52,6 +52,15 @@ void VM_FreeLocals(TVObjectBase* locals) {
     GC_FreeObject(locals, false);
 }
 
+void VM_FreeCallLocals(VMExecFrame* frame, TVObjectBase* locals) {
+    if (!locals) return;
+    for (VMLocalCell& remembered : frame->localCells) {
+        if (remembered.locals == locals) remembered = {};
+    }
+    GC_ForgetObject(locals);
+    GC_FreeObject(locals, false);
+}
+
 namespace {
 
 // The running function, and with debug information the source line of the instruction that runs:

@@ -223,8 +223,8 @@ double Arithmetic(uint32_t word, double left, double right) {
         // Only handlers change these (calls, returns, with-bodies, the stack's growth).
         TVObjectBase* const locals = frame->locals;
         const uint8_t* const base = frame->base;
-        // Read only by the steps that need them: most run on their decoded operand alone.
-        auto wordAt = [&](int32_t at) { return Bytecode_Load<uint32_t>(code + starts[at]); };
+        // An operator's or comparison's word, kept as its decoded operand.
+        auto wordAt = [&](int32_t at) { return uint32_t(operands[at]); };
         for (;;) {
             if (sp < limit) [[unlikely]] {
                 frame->pc = starts[index];
@@ -250,6 +250,13 @@ double Arithmetic(uint32_t word, double left, double right) {
             case STEP_PUSH_INT32:
                 done = sp - 4;
                 Bytecode_Store(done, operands[index]);
+                break;
+            case STEP_B:
+                if (VM_BranchNeedsNoPump()) {
+                    ++VM_BranchCount;
+                    index = operands[index];
+                    continue;
+                }
                 break;
             case STEP_BT:
             case STEP_BF:

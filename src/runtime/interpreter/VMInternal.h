@@ -12,6 +12,11 @@
 // Stops the process at once when the record's guard was overwritten: the value stack is damaged.
 void VM_CheckGuard(const VMCallRecord& record);
 
+// Frees the locals object of a call that returns. Only the frame ran code over it, so the frame
+// forgetting the cells it remembered of it is enough: the cells of the caller's locals, which
+// freeing any locals object would make every frame look up again, stay remembered.
+void VM_FreeCallLocals(VMExecFrame* frame, TVObjectBase* locals);
+
 // The handler of every opcode byte by its low 5 bits.
 extern const VMHandler OpcodeTable[32];
 
@@ -33,6 +38,7 @@ enum VMStep : uint8_t {
     STEP_POP_LOCAL,   // pop.v.v into a whole local
     STEP_PUSH_SHORT,  // the integer in the word
     STEP_PUSH_INT32,  // the integer operand
+    STEP_B,
     STEP_BT,
     STEP_BF,
     STEP_ARITHMETIC,  // add, sub, mul or div of reals, one a variable, as the operators' fast path

@@ -154,9 +154,20 @@ inline RValue* Value_CopyConstruct(RValue* dest, const RValue* source) {
     return dest;
 }
 
+// The value read part by part, as the operations write it: the payload's 8 bytes, the flags and
+// the kind. One 16-byte read of a value whose parts were just written separately would wait for
+// those writes to reach the cache.
+inline RValue Value_Read(const RValue* value) {
+    RValue copy;
+    copy.v64 = value->v64;
+    copy.flags = value->flags;
+    copy.kind = value->kind;
+    return copy;
+}
+
 inline void Value_Assign(RValue* dest, const RValue* source) {
     if (dest == source) return;
-    const RValue snapshot = *source;
+    const RValue snapshot = Value_Read(source);
     // Releasing dest may drop the last count of the very array being assigned.
     const bool isArray = Value_Kind(&snapshot) == VALUE_ARRAY && snapshot.array;
     if (isArray) snapshot.array->AddRef();

@@ -137,13 +137,46 @@ inline RValue ApplyToCopy(const RValue* left, Right right) {
     return result;
 }
 
-// A new value from a constant left operand, which starts as a real.
-template <class Right, RValue* (*Apply)(RValue*, Right)>
-inline RValue ApplyToReal(double left, Right right) {
+// `like` with the real `x` for its payload, built in one piece. The copy-then-update of the slow
+// path writes the new real as 8 bytes into a value whose 16 bytes are read whole right after, and
+// that read would wait for the write to reach the cache.
+inline RValue WithReal(const RValue* like, double x) {
     RValue result;
-    Value_InitReal(&result, left);
-    Apply(&result, right);
+    result.real = x;
+    result.flags = like->flags;
+    result.kind = like->kind;
     return result;
+}
+
+// Whether the real fast path takes the divisor: only a checked divisor of 0 or NaN is refused.
+template <class Op>
+inline bool TakesRealDivisor(double divisor) {
+    return !Op::kChecksRealDivisor || (divisor != 0.0 && !std::isnan(divisor));
+}
+
+// A new value from two operands: two reals give `left` with the operator's real, as the compound
+// operator on a copy would leave it; every other pair takes that copy.
+template <class Op>
+inline RValue Binary(const RValue* left, const RValue* right) {
+    if (Value_Kind(left) == VALUE_REAL && Value_Kind(right) == VALUE_REAL && TakesRealDivisor<Op>(right->real)) [[likely]]
+        return WithReal(left, Op::Real(left->real, right->real));
+    return ApplyToCopy<const RValue*, Assign<Op>>(left, right);
+}
+
+// The same with a real constant on the right.
+template <class Op>
+inline RValue BinaryReal(const RValue* left, double right) {
+    RValue constant;
+    Value_InitReal(&constant, right);
+    return Binary<Op>(left, &constant);
+}
+
+// A new value from a constant left operand, which starts as a real.
+template <class Op>
+inline RValue RealBinary(double left, const RValue* right) {
+    RValue constant;
+    Value_InitReal(&constant, left);
+    return Binary<Op>(&constant, right);
 }
 
 }  // namespace value_ops
@@ -200,58 +233,35 @@ inline RValue* Value_Decrement(RValue* a) {
 }
 
 // Two-operand operators: the caller owns the new value.
-inline RValue Value_Plus(const RValue* a, const RValue* b) {
-    return value_ops::ApplyToCopy<const RValue*, Value_AddAssign>(a, b);
-}
+inline RValue Value_Plus(const RValue* a, const RValue* b) { return value_ops::Binary<value_ops::Add>(a, b); }
+// The int constant keeps an int32 an int32 (+= of an int), so only a real takes the fast path.
 inline RValue Value_PlusInt(const RValue* a, int32_t n) {
-    return value_ops::ApplyToCopy<int32_t, Value_AddAssignInt>(a, n);
+    if (Value_Kind(a) == VALUE_REAL) [[likely]]
+        return value_ops::WithReal(a, a->real + n);
+    return value_ops::ApplyToCopy<int32_t, Value_AddAssignIntSlow>(a, n);
 }
 inline RValue Value_PlusReal(const RValue* a, double x) {
-    return value_ops::ApplyToCopy<double, Value_AddAssignReal>(a, x);
+    if (Value_Kind(a) == VALUE_REAL) [[likely]]
+        return value_ops::WithReal(a, a->real + x);
+    return value_ops::ApplyToCopy<double, Value_AddAssignRealSlow>(a, x);
 }
 inline RValue Value_PlusFloat(const RValue* a, float x) { return Value_PlusReal(a, x); }
-inline RValue Value_IntPlus(int32_t n, const RValue* a) {
-    return value_ops::ApplyToReal<const RValue*, Value_AddAssign>(n, a);
-}
+inline RValue Value_IntPlus(int32_t n, const RValue* a) { return value_ops::RealBinary<value_ops::Add>(n, a); }
 
-inline RValue Value_Minus(const RValue* a, const RValue* b) {
-    return value_ops::ApplyToCopy<const RValue*, Value_SubAssign>(a, b);
-}
+inline RValue Value_Minus(const RValue* a, const RValue* b) { return value_ops::Binary<value_ops::Sub>(a, b); }
 // The constant is a real, so an int32 minus an int gives a real.
-inline RValue Value_MinusInt(const RValue* a, int32_t n) {
-    RValue right;
-    Value_InitReal(&right, n);
-    return Value_Minus(a, &right);
-}
-inline RValue Value_IntMinus(int32_t n, const RValue* a) {
-    return value_ops::ApplyToReal<const RValue*, Value_SubAssign>(n, a);
-}
+inline RValue Value_MinusInt(const RValue* a, int32_t n) { return value_ops::BinaryReal<value_ops::Sub>(a, n); }
+inline RValue Value_IntMinus(int32_t n, const RValue* a) { return value_ops::RealBinary<value_ops::Sub>(n, a); }
 
-inline RValue Value_Multiply(const RValue* a, const RValue* b) {
-    return value_ops::ApplyToCopy<const RValue*, Value_MulAssign>(a, b);
-}
-inline RValue Value_MultiplyReal(const RValue* a, double x) {
-    RValue right;
-    Value_InitReal(&right, x);
-    return Value_Multiply(a, &right);
-}
+inline RValue Value_Multiply(const RValue* a, const RValue* b) { return value_ops::Binary<value_ops::Mul>(a, b); }
+inline RValue Value_MultiplyReal(const RValue* a, double x) { return value_ops::BinaryReal<value_ops::Mul>(a, x); }
 inline RValue Value_MultiplyInt(const RValue* a, int32_t n) { return Value_MultiplyReal(a, n); }
 
-inline RValue Value_Divide(const RValue* a, const RValue* b) {
-    return value_ops::ApplyToCopy<const RValue*, Value_DivAssign>(a, b);
-}
-inline RValue Value_DivideReal(const RValue* a, double x) {
-    RValue right;
-    Value_InitReal(&right, x);
-    return Value_Divide(a, &right);
-}
-inline RValue Value_RealDivide(double x, const RValue* a) {
-    return value_ops::ApplyToReal<const RValue*, Value_DivAssign>(x, a);
-}
+inline RValue Value_Divide(const RValue* a, const RValue* b) { return value_ops::Binary<value_ops::Div>(a, b); }
+inline RValue Value_DivideReal(const RValue* a, double x) { return value_ops::BinaryReal<value_ops::Div>(a, x); }
+inline RValue Value_RealDivide(double x, const RValue* a) { return value_ops::RealBinary<value_ops::Div>(x, a); }
 
-inline RValue Value_Modulo(const RValue* a, const RValue* b) {
-    return value_ops::ApplyToCopy<const RValue*, Value_ModAssign>(a, b);
-}
+inline RValue Value_Modulo(const RValue* a, const RValue* b) { return value_ops::Binary<value_ops::Mod>(a, b); }
 
 // x++: the value before the step.
 inline RValue Value_PostIncrement(RValue* x) {

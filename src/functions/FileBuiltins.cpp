@@ -4,8 +4,10 @@
 #include "data/files/LoadSave.h"
 #include "data/files/LoadSaveFile.h"
 #include "functions/FileSystemBuiltins.h"
+#include "functions/HttpBuiltins.h"
 #include "functions/IniBuiltins.h"
 #include "functions/JSONBuiltins.h"
+#include "functions/SecureMapBuiltins.h"
 #include "runtime/code/ArgumentReaders.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/diagnostics/Console.h"
@@ -310,7 +312,8 @@ void File_Init() {
         s_textState[handle] = TEXT_CLOSED;
     }
     FileSystem_EndSearch();
-    const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins(), JSON_Builtins};
+    const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins(), JSON_Builtins, HTTP_Builtins,
+                                                                SecureMap_Builtins};
     for (std::span<const BuiltinFunctionRecord> family : families) Code_Function_AddAll(family);
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/sha.h>
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
@@ -77,12 +80,75 @@ private:
     bool handshaken_ = false;
 };
 
+// The value of a request header, without the spaces around it; empty when there is none.
+std::string HeaderValue(const std::string& head, const char* name) {
+    const size_t length = std::strlen(name);
+    for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size(); at = head.find("\r\n", at + 2)) {
+        if (strncasecmp(head.c_str() + at + 2, name, length) != 0 || head[at + 2 + length] != ':') continue;
+        size_t start = at + 3 + length;
+        while (start < head.size() && head[start] == ' ') ++start;
+        const size_t end = head.find("\r\n", start);
+        return head.substr(start, (end == std::string::npos ? head.size() : end) - start);
+    }
+    return {};
+}
+
 // The Content-Length of a request head, 0 when none.
 size_t RequestBodyLength(const std::string& head) {
-    for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size(); at = head.find("\r\n", at + 2))
-        if (strncasecmp(head.c_str() + at + 2, "Content-Length:", 15) == 0) return std::strtoull(head.c_str() + at + 17, nullptr, 10);
-    return 0;
+    return std::strtoull(HeaderValue(head, "Content-Length").c_str(), nullptr, 10);
 }
+
+std::string AcceptFor(const std::string& key) {
+    const std::string joined = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
+    unsigned char text[64];
+    const int length = EVP_EncodeBlock(text, digest, SHA_DIGEST_LENGTH);
+    return std::string(reinterpret_cast<const char*>(text), size_t(length));
+}
+
+// The WebSocket end of a connection: reads take the bytes left after the request head first.
+class ChannelPeer final : public TestWebSocketPeer {
+public:
+    ChannelPeer(Channel* channel, std::string pending) : channel_(channel), pending_(std::move(pending)) {}
+
+    bool ReadFrame(Frame* frame) override {
+        std::string header;
+        if (!Take(2, &header)) return false;
+        frame->final = (header[0] & 0x80) != 0;
+        frame->opcode = uint8_t(header[0] & 0x0F);
+        const bool masked = (header[1] & 0x80) != 0;
+        uint64_t length = uint8_t(header[1]) & 0x7F;
+        std::string extended;
+        if (length == 126 || length == 127) {
+            if (!Take(length == 126 ? 2 : 8, &extended)) return false;
+            length = 0;
+            for (char c : extended) length = (length << 8) | uint8_t(c);
+        }
+        std::string mask;
+        if (!masked || length > (uint64_t(64) << 20) || !Take(4, &mask) || !Take(size_t(length), &frame->payload)) return false;
+        for (size_t i = 0; i < frame->payload.size(); ++i) frame->payload[i] = char(frame->payload[i] ^ mask[i & 3]);
+        return true;
+    }
+
+    bool SendRaw(const std::string& bytes) override { return channel_->WriteAll(bytes); }
+
+private:
+    bool Take(size_t count, std::string* out) {
+        char chunk[16384];
+        while (pending_.size() < count) {
+            const ssize_t got = channel_->Read(chunk, sizeof chunk);
+            if (got <= 0) return false;
+            pending_.append(chunk, size_t(got));
+        }
+        *out = pending_.substr(0, count);
+        pending_.erase(0, count);
+        return true;
+    }
+
+    Channel* channel_;
+    std::string pending_;
+};
 
 }  // namespace
 
@@ -127,6 +193,40 @@ std::string TestHttpServer::Url(const std::string& target) const {
 void TestHttpServer::Answer(const std::string& target, std::string raw, bool held) {
     std::lock_guard lock(mutex_);
     answers_[target] = {std::move(raw), held};
+}
+
+void TestHttpServer::AnswerWebSocket(const std::string& target, TestWebSocketScript script) {
+    std::lock_guard lock(mutex_);
+    webSockets_[target] = std::move(script);
+}
+
+bool TestWebSocketPeer::ReadMessage(std::string* payload, uint8_t* opcode) {
+    payload->clear();
+    Frame frame;
+    bool started = false;
+    while (ReadFrame(&frame)) {
+        if (frame.opcode >= 0x8) continue;
+        if (!started) *opcode = frame.opcode;
+        started = true;
+        payload->append(frame.payload);
+        if (frame.final) return true;
+    }
+    return false;
+}
+
+bool TestWebSocketPeer::SendFrame(uint8_t opcode, const std::string& payload, bool final) {
+    std::string frame(1, char((final ? 0x80 : 0) | opcode));
+    if (payload.size() <= 125) {
+        frame += char(payload.size());
+    } else if (payload.size() < 65536) {
+        frame += char(126);
+        frame += char(payload.size() >> 8);
+        frame += char(payload.size() & 0xFF);
+    } else {
+        frame += char(127);
+        for (int shift = 56; shift >= 0; shift -= 8) frame += char((uint64_t(payload.size()) >> shift) & 0xFF);
+    }
+    return SendRaw(frame + payload);
 }
 
 void TestHttpServer::Release(const std::string& target) {
@@ -200,8 +300,25 @@ void TestHttpServer::Serve(int fd) {
         }
         std::unique_lock lock(mutex_);
         const std::string target = request.target;
+        const std::string key = HeaderValue(request.head, "Sec-WebSocket-Key");
+        const std::string rest = received.substr(headEnd + 4);
         requests_.push_back(std::move(request));
         changed_.notify_all();
+        const auto upgrade = webSockets_.find(target);
+        if (upgrade != webSockets_.end() && !key.empty()) {
+            const TestWebSocketScript script = upgrade->second;
+            lock.unlock();
+            if (channel.WriteAll("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Accept: " + AcceptFor(key) + "\r\n\r\n")) {
+                ChannelPeer peer(&channel, rest);
+                script(peer);
+            }
+            channel.Close();
+            std::lock_guard closing(mutex_);
+            open_.erase(fd);
+            close(fd);
+            return;
+        }
         const auto found = answers_.find(target);
         const Scripted answer = found != answers_.end() ? found->second : Scripted{Response(404, "not found"), false};
         if (answer.held) changed_.wait(lock, [&] { return stopping_ || released_.count(target) > 0; });

@@ -48,18 +48,22 @@ private:
 };
 
 // Every socket test: lines recorded, a stepped clock that moves 50 ms on every read (so a wait on
-// the clock ends after a fixed number of reads), a connect time-out of one second, a resolver that
-// knows no names, the test authority trusted, and the settings put back afterwards.
+// the clock ends after a fixed number of reads), a connect time-out of ten minutes on that clock
+// (tests that wait for a time-out shorten it), a resolver that knows no names, the test authority
+// trusted, and the settings put back afterwards.
 class NetworkTest : public ::testing::Test {
-protected:
+public:
     static constexpr int64_t kClockStep = 50000;
+    static constexpr int32_t kLongConnectTimeout = 600000;
+
+protected:
 
     void SetUp() override {
         previous_ = g_DebugConsole;
         g_DebugConsole = &lines;
         s_clock = 0;
         Timing_SetDevice({[] { return s_clock.fetch_add(kClockStep) + kClockStep; }, [](int64_t due) { s_clock = due; }});
-        g_network_connect_timeout = 1000;
+        g_network_connect_timeout = kLongConnectTimeout;
         g_network_async_connect = false;
         Socket_SetResolver([](const char*, uint32_t*) { return 1; });
         setenv(kHttpCaFileVariable, TestHttpServer::AuthorityFile().c_str(), 1);

@@ -64,7 +64,7 @@ int tvSocket::ConnectWrap(const char* to, int32_t toPort) {
     const int ready = platform::Net_WaitHandle(handle, true, g_network_connect_timeout);
     const int failure = ready > 0 ? platform::Net_PendingError(handle) : 0;
     if (ready > 0 && failure == 0) {
-        platform::Net_SetBlocking(handle, true);
+        UseConnectedHandle();
         return 0;
     }
     if (ready > 0) {
@@ -74,6 +74,13 @@ int tvSocket::ConnectWrap(const char* to, int32_t toPort) {
     g_DebugConsole->Output(ready > 0 ? "Socket error connecting\n" : "Socket timeout connecting\n");
     Close();
     return -1;
+}
+
+// A connected handle waits in its reads and sends, but never longer than the record's time-outs:
+// a peer that stops reading cannot hold the game.
+void tvSocket::UseConnectedHandle() {
+    platform::Net_SetBlocking(handle, true);
+    SetTimeouts(readTimeout, writeTimeout);
 }
 
 void tvSocket::StartWebSocket() {
@@ -111,11 +118,6 @@ int tvSocket::Connect(const char* to, int32_t toPort, bool handshake) {
     }
     if (g_network_async_connect) {
         g_DebugConsole->Output("ConnectWrap with g_network_async_connect setting handshake state to %d %d\n", handshake ? 1 : 0, id);
-        if (!IsWebSocket() && handshake && !connecting) {
-            // Connected at once: the handshake runs from the per-frame update.
-            handshakeStep = 0;
-            handshaking = true;
-        }
         return 0;
     }
     if (IsWebSocket()) {
@@ -168,7 +170,7 @@ void tvSocket::UpdateConnection() {
                                    (long long)connectStart, (long long)now);
         connecting = false;
         if (polled != 1) return FailConnection(true);
-        platform::Net_SetBlocking(handle, true);
+        UseConnectedHandle();
         if (IsWebSocket()) {
             StartWebSocket();
         } else if (handshakeWanted) {

@@ -96,5 +96,6 @@ public:
 private:
     bool Late(int64_t since, int64_t now) const;
     void FailConnection(bool closeHandle);
+    void UseConnectedHandle();
     int SendDatagram(int fd, const platform::NetAddress& to, const void* data, size_t size);
 };

@@ -7,10 +7,7 @@
 #include "platform/net/TlsStream.h"
 #include "runtime/diagnostics/Console.h"
 
-#include <poll.h>
 #include <strings.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +26,9 @@ namespace {
 constexpr size_t kMaxAnswerHead = 16 * 1024;
 constexpr size_t kMaxRefusedBody = 64 * 1024;
 constexpr size_t kReadChunk = 4096;
+// Bytes waiting to go out (pongs and echoes of close included) past which nothing more is read: a
+// peer that pings without reading the answers cannot make the client hold ever more.
+constexpr size_t kMaxOutgoingBacklog = size_t(1) << 20;
 constexpr char kAcceptGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 // Text that goes into the request line or a header must not be able to end it.
@@ -74,17 +74,15 @@ class StreamWebSocketClient final : public WebSocketClient {
 public:
     StreamWebSocketClient(int32_t socketId, const WebSocketURL& url, const char* subProtocol)
         : socketId_(socketId), url_(url), subProtocol_(subProtocol ? subProtocol : "") {
-        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         connecting_ = true;
         thread_ = std::thread([this] { Run(); });
     }
 
     ~StreamWebSocketClient() override {
         stop_ = true;
-        Wake();
+        waker_.Wake();
         thread_.join();
         platform::Net_CloseHandle(fd_);
-        platform::Net_CloseHandle(wake_);
     }
 
     int GetState() override {
@@ -121,7 +119,7 @@ public:
             std::lock_guard lock(sendLock_);
             sendQueue_.push_back({std::vector<uint8_t>(bytes, bytes + length), text});
         }
-        Wake();
+        waker_.Wake();
         return true;
     }
 
@@ -138,7 +136,7 @@ public:
         *bytes = handed_.data();
         *length = handed_.size();
         *text = messageIsText_;
-        Wake();
+        waker_.Wake();
         return true;
     }
 
@@ -152,17 +150,6 @@ private:
         std::vector<uint8_t> bytes;
         bool text;
     };
-
-    void Wake() {
-        const uint64_t one = 1;
-        (void)!write(wake_, &one, sizeof one);
-    }
-
-    void DrainWake() {
-        uint64_t count;
-        while (read(wake_, &count, sizeof count) > 0) {
-        }
-    }
 
     void SetState(bool open) {
         {
@@ -187,20 +174,15 @@ private:
 
     // Waits until the descriptor is ready for what is asked or the client is woken; false when the
     // client is stopping or the wait failed.
-    bool WaitReady(short events) {
-        pollfd waits[2] = {{wake_, POLLIN, 0}, {fd_, events, 0}};
-        for (;;) {
-            if (stop_) return false;
-            const int ready = poll(waits, events ? 2 : 1, -1);
-            if (ready < 0 && errno == EINTR) continue;
-            if (waits[0].revents) DrainWake();
-            return ready >= 0 && !stop_;
-        }
+    bool WaitReady(bool readable, bool writable) {
+        if (stop_) return false;
+        return platform::Net_WaitHandleOrWake(fd_, readable, writable, waker_) && !stop_;
     }
 
-    short TlsEvents(short otherwise) const {
-        if (!tls_) return otherwise;
-        return tls_->Waiting() == platform::TlsWait::Write ? POLLOUT : tls_->Waiting() == platform::TlsWait::Read ? POLLIN : otherwise;
+    // What a TLS call that could not go on waits for, else the given direction.
+    bool WaitTls(bool writing) {
+        if (tls_ && tls_->Waiting() != platform::TlsWait::None) writing = tls_->Waiting() == platform::TlsWait::Write;
+        return WaitReady(!writing, writing);
     }
 
     // One read or write without waiting: the count, 0 when it would wait, -1 on failure or the end.
@@ -223,7 +205,7 @@ private:
             const int64_t sent = WriteOnce(bytes.data() + at, bytes.size() - at);
             if (sent < 0) return false;
             at += size_t(sent);
-            if (sent == 0 && !WaitReady(TlsEvents(POLLOUT))) return false;
+            if (sent == 0 && !WaitTls(true)) return false;
         }
         return true;
     }
@@ -238,7 +220,7 @@ private:
                 into->append(chunk, size_t(got));
                 return true;
             }
-            if (!WaitReady(TlsEvents(POLLIN))) return false;
+            if (!WaitTls(false)) return false;
         }
     }
 
@@ -250,14 +232,14 @@ private:
         platform::Net_SetNoDelay(fd_);
         const int started = platform::Net_ConnectHandle(fd_, {ip, url_.port});
         if (started < 0) return false;
-        if (started > 0 && (!WaitReady(POLLOUT) || stop_ || platform::Net_PendingError(fd_) != 0)) return false;
+        if (started > 0 && (!WaitReady(false, true) || platform::Net_PendingError(fd_) != 0)) return false;
         if (!url_.secure) return true;
         tls_ = platform::TlsStream::Open(fd_, url_.host.c_str());
         if (!tls_) return false;
         for (;;) {
             const int done = tls_->Handshake();
             if (done != 0) return done > 0;
-            if (!WaitReady(TlsEvents(POLLIN))) return false;
+            if (!WaitTls(false)) return false;
         }
     }
 
@@ -413,8 +395,9 @@ private:
                 std::lock_guard lock(receiveLock_);
                 ready = messageReady_;
             }
+            const bool backlogged = outgoing_.size() - outgoingSent_ >= kMaxOutgoingBacklog;
             bool progressed = false;
-            if (!ready) {
+            if (!ready && !backlogged) {
                 const int64_t got = ReadOnce(chunk, sizeof chunk);
                 if (got < 0) return MarkClosed();
                 if (got > 0) {
@@ -423,10 +406,8 @@ private:
                 }
             }
             if (progressed) continue;
-            short events = ready ? 0 : POLLIN;
-            if (outgoingSent_ < outgoing_.size()) events |= POLLOUT;
-            if (tls_ && tls_->Waiting() == platform::TlsWait::Write) events |= POLLOUT;
-            if (!WaitReady(events)) break;
+            const bool writing = outgoingSent_ < outgoing_.size() || (tls_ && tls_->Waiting() == platform::TlsWait::Write);
+            if (!WaitReady(!ready && !backlogged, writing)) break;
         }
         Flush();
     }
@@ -454,7 +435,7 @@ private:
     // The thread's own: the connection, the bytes read and not yet taken, the message being put
     // together and the bytes waiting to be written.
     std::atomic<bool> stop_{false};
-    int wake_ = -1;
+    platform::NetWaker waker_;
     int fd_ = -1;
     std::unique_ptr<platform::TlsStream> tls_;
     std::vector<uint8_t> incoming_;

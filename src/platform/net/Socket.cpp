@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -353,6 +354,30 @@ int Net_Resolve(const char* name, uint32_t* ip) {
     *ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     freeaddrinfo(found);
     return 0;
+}
+
+NetWaker::NetWaker() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+NetWaker::~NetWaker() { Net_CloseHandle(fd_); }
+
+void NetWaker::Wake() {
+    const uint64_t one = 1;
+    (void)!::write(fd_, &one, sizeof one);
+}
+
+bool Net_WaitHandleOrWake(int fd, bool readable, bool writable, NetWaker& waker) {
+    const short events = short((readable ? POLLIN : 0) | (writable ? POLLOUT : 0));
+    pollfd waits[2] = {{waker.fd_, POLLIN, 0}, {fd, events, 0}};
+    for (;;) {
+        const int ready = ::poll(waits, events ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (waits[0].revents) {
+            uint64_t count;
+            while (::read(waker.fd_, &count, sizeof count) > 0) {
+            }
+        }
+        return ready >= 0;
+    }
 }
 
 bool Net_RandomBytes(void* bytes, size_t size) {

@@ -115,6 +115,23 @@ bool Net_ParseDotted(const char* text, uint32_t* ip);
 // 0, or the resolver's non-zero error code.
 int Net_Resolve(const char* name, uint32_t* ip);
 
+// Ends a wait of Net_WaitHandleOrWake from any thread.
+class NetWaker {
+public:
+    NetWaker();
+    ~NetWaker();
+    NetWaker(const NetWaker&) = delete;
+    NetWaker& operator=(const NetWaker&) = delete;
+    void Wake();
+
+private:
+    friend bool Net_WaitHandleOrWake(int fd, bool readable, bool writable, NetWaker& waker);
+    int fd_;
+};
+// Waits without limit until the handle is ready for what is asked (nothing asked: only the waker
+// counts) or the waker has been woken since the last wait; false when the wait failed.
+bool Net_WaitHandleOrWake(int fd, bool readable, bool writable, NetWaker& waker);
+
 // Fills the bytes from the system's random source; false when it cannot.
 bool Net_RandomBytes(void* bytes, size_t size);
 

@@ -103,8 +103,8 @@ TEST_F(SocketConnectTest, BlockingConnectRunsTheLogin) {
     socket->FetchPeerAddress();
     EXPECT_EQ(socket->otherPort, server.Port());
 
-    // The server holds the connection and reads nothing: sends give up after the write time-out.
-    ASSERT_EQ(socket->SetTimeouts(50, 50), 0);
+    // The server holds the connection and reads nothing: sends give up after the write time-out,
+    // which a connected handle has from the start.
     const std::string block(1 << 16, 'x');
     int64_t sent = 0;
     for (int i = 0; i < 4096 && sent >= 0; ++i) sent = socket->Send(block.data(), block.size());

@@ -26,9 +26,6 @@ namespace {
 constexpr size_t kMaxAnswerHead = 16 * 1024;
 constexpr size_t kMaxRefusedBody = 64 * 1024;
 constexpr size_t kReadChunk = 4096;
-// Bytes waiting to go out (pongs and echoes of close included) past which nothing more is read: a
-// peer that pings without reading the answers cannot make the client hold ever more.
-constexpr size_t kMaxOutgoingBacklog = size_t(1) << 20;
 constexpr char kAcceptGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 
 // Text that goes into the request line or a header must not be able to end it.
@@ -338,7 +335,12 @@ private:
             const uint8_t* payload = incoming_.data() + consumed_ + header.headerSize;
             const size_t length = size_t(header.length);
             consumed_ += header.headerSize + length;
-            if (header.opcode == kWsPing) QueueFrame(kWsPong, payload, length);
+            // One pong waits at most: a peer that pings without reading the answers cannot make the
+            // client hold ever more (RFC 6455 lets a pong answer only some of the pings).
+            if (header.opcode == kWsPing && outgoingSent_ >= pongEnd_) {
+                QueueFrame(kWsPong, payload, length);
+                pongEnd_ = outgoing_.size();
+            }
             if (header.opcode == kWsClose) {
                 QueueFrame(kWsClose, payload, length);
                 MarkClosed();
@@ -382,6 +384,7 @@ private:
         }
         outgoing_.clear();
         outgoingSent_ = 0;
+        pongEnd_ = 0;
         return true;
     }
 
@@ -395,9 +398,8 @@ private:
                 std::lock_guard lock(receiveLock_);
                 ready = messageReady_;
             }
-            const bool backlogged = outgoing_.size() - outgoingSent_ >= kMaxOutgoingBacklog;
             bool progressed = false;
-            if (!ready && !backlogged) {
+            if (!ready) {
                 const int64_t got = ReadOnce(chunk, sizeof chunk);
                 if (got < 0) return MarkClosed();
                 if (got > 0) {
@@ -407,7 +409,7 @@ private:
             }
             if (progressed) continue;
             const bool writing = outgoingSent_ < outgoing_.size() || (tls_ && tls_->Waiting() == platform::TlsWait::Write);
-            if (!WaitReady(!ready && !backlogged, writing)) break;
+            if (!WaitReady(!ready, writing)) break;
         }
         Flush();
     }
@@ -445,6 +447,7 @@ private:
     bool assemblingText_ = false;
     std::vector<uint8_t> outgoing_;
     size_t outgoingSent_ = 0;
+    size_t pongEnd_ = 0;  // where the last pong queued ends in outgoing_; sent once outgoingSent_ passes it
     std::thread thread_;
 };
 

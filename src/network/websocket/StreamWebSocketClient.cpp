@@ -71,7 +71,6 @@ class StreamWebSocketClient final : public WebSocketClient {
 public:
     StreamWebSocketClient(int32_t socketId, const WebSocketURL& url, const char* subProtocol)
         : socketId_(socketId), url_(url), subProtocol_(subProtocol ? subProtocol : "") {
-        connecting_ = true;
         thread_ = std::thread([this] { Run(); });
     }
 
@@ -94,7 +93,6 @@ public:
             stateChanged_.wait(lock, settled);
         else
             stateChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds), settled);
-        if (open_ || failed_) connecting_ = false;
         return open_ ? 1 : failed_ ? 2 : 0;
     }
 
@@ -420,7 +418,6 @@ private:
 
     std::mutex stateLock_;
     std::condition_variable stateChanged_;
-    bool connecting_ = false;
     bool open_ = false;
     bool failed_ = false;
 

@@ -33,9 +33,9 @@ public:
         text_ += text;
         return 0;
     }
-    bool Has(const std::string& piece) {
+    bool Has(const std::string& wanted) {
         std::lock_guard lock(mutex_);
-        return text_.find(piece) != std::string::npos;
+        return text_.find(wanted) != std::string::npos;
     }
     std::string Text() {
         std::lock_guard lock(mutex_);

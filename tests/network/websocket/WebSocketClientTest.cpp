@@ -55,11 +55,11 @@ protected:
     }
 };
 
-TEST_P(WebSocketClientTest, MessageInPiecesIsHandedOutWholeOnce) {
+TEST_P(WebSocketClientTest, FragmentedMessageIsHandedOutWholeOnce) {
     TestHttpServer server(GetParam());
     std::string message(10000, '\0');
     for (size_t i = 0; i < message.size(); ++i) message[i] = char(i * 7);
-    server.AnswerWebSocket("/pieces", [&](TestWebSocketPeer& peer) {
+    server.AnswerWebSocket("/fragments", [&](TestWebSocketPeer& peer) {
         for (size_t at = 0; at < message.size(); at += 4096)
             peer.SendFrame(at == 0 ? 0x2 : 0x0, message.substr(at, 4096), at + 4096 >= message.size());
         peer.SendFrame(0x1, "after");
@@ -67,7 +67,7 @@ TEST_P(WebSocketClientTest, MessageInPiecesIsHandedOutWholeOnce) {
         uint8_t opcode;
         peer.ReadMessage(&ignored, &opcode);
     });
-    auto client = Open(server, "/pieces");
+    auto client = Open(server, "/fragments");
     ASSERT_EQ(client->WaitForOpen(-1), 1);
     EXPECT_TRUE(lines.Has("Socket(5): WebSocket connection established\n"));
     Received first, second;
@@ -154,7 +154,7 @@ TEST_F(NetworkTest, BadWebSocketPeersEndTheirConnection) {
         TestWebSocketScript script;
         const char* line;
     } cases[] = {
-        {"message past the cap, in pieces",
+        {"message past the cap, in fragments",
          [](TestWebSocketPeer& peer) {
              peer.SendFrame(0x2, std::string(3000, 'a'), false);
              peer.SendFrame(0x0, std::string(3000, 'a'), true);

@@ -1,4 +1,5 @@
 #include "functions/DSBuiltins.h"
+#include "functions/SecureMapBuiltins.h"
 
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSValue.h"
@@ -26,7 +27,7 @@ constexpr BuiltinFunctionRecord kGeneralBuiltins[] = {
 // Families in registration order.
 const std::span<const BuiltinFunctionRecord>* const kFamilies[] = {
     &DS_GeneralBuiltins, &DS_StackBuiltins, &DS_QueueBuiltins, &DS_ListBuiltins,
-    &DS_MapBuiltins,     &DS_PriorityBuiltins, &DS_GridBuiltins,
+    &DS_MapBuiltins,     &SecureMap_Builtins,  &DS_PriorityBuiltins, &DS_GridBuiltins,
 };
 
 // The checking form of a grid accessor, as registered.

@@ -5,6 +5,7 @@
 #include "data/files/LoadSaveFile.h"
 #include "data/zip/ZipBuiltins.h"
 #include "functions/FileSystemBuiltins.h"
+#include "functions/HttpBuiltins.h"
 #include "functions/IniBuiltins.h"
 #include "functions/JSONBuiltins.h"
 #include "runtime/code/ArgumentReaders.h"
@@ -311,7 +312,8 @@ void File_Init() {
         s_textState[handle] = TEXT_CLOSED;
     }
     FileSystem_EndSearch();
-    const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins(), JSON_Builtins, Zip_Builtins()};
+    const std::span<const BuiltinFunctionRecord> families[] = {kFileBuiltins, FileSystem_Builtins(), Ini_Builtins(), HTTP_Builtins,
+                                                                JSON_Builtins, Zip_Builtins()};
     for (std::span<const BuiltinFunctionRecord> family : families) Code_Function_AddAll(family);
 }
 

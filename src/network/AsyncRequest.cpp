@@ -5,6 +5,7 @@
 #include "data/structures/DSHandleTables.h"
 #include "data/structures/DSMapServices.h"
 #include "data/structures/DsMutex.h"
+#include "network/http/HttpWorkers.h"
 #include "runtime/memory/MemoryManager.h"
 
 #include <cstring>
@@ -113,6 +114,8 @@ void HTTP_RemoveRequest(HTTP_REQ_CONTEXT* record) {
 }
 
 void Async_DiscardRequests() {
+    // No worker may write into a record once it is deleted.
+    HTTP_StopWorkers();
     MutexLock lock(Async_HttpMutex());
     while (HTTP_REQ_CONTEXT* record = AsyncRequestQueue) {
         AsyncRequestQueue = record->next;

@@ -3,6 +3,7 @@
 #include "data/structures/DSDirectEntries.h"
 #include "data/structures/DSMapServices.h"
 #include "functions/DSBuiltins.h"
+#include "functions/SecureMapBuiltins.h"
 #include "runtime/ReportCapture.h"
 #include "runtime/code/RuntimeChecks.h"
 #include "runtime/code/VMCall.h"
@@ -36,14 +37,14 @@ protected:
 TEST_F(DSBuiltins, RegistrationNamesEveryBuiltinWithItsArgumentCount) {
     size_t total = 0;
     for (auto family : {DS_GeneralBuiltins, DS_StackBuiltins, DS_QueueBuiltins, DS_ListBuiltins, DS_MapBuiltins,
-                        DS_PriorityBuiltins, DS_GridBuiltins})
+                        SecureMap_Builtins, DS_PriorityBuiltins, DS_GridBuiltins})
         total += family.size();
-    EXPECT_EQ(total, 133u);
+    EXPECT_EQ(total, 137u);
     const struct {
         const char* name;
         int32_t count;
     } samples[] = {{"ds_set_precision", 1}, {"ds_stack_push", -1}, {"ds_queue_enqueue", -1}, {"ds_list_set_pre", 3},
-                   {"ds_map_keys_to_array", -1}, {"ds_map_read", 2}, {"ds_priority_read", 2},
+                   {"ds_map_keys_to_array", -1}, {"ds_map_read", 2}, {"ds_map_secure_save_buffer", 2}, {"ds_priority_read", 2},
                    {"ds_grid_multiply_grid_region", 8}, {"ds_grid_sort", 3}, {"ds_grid_to_mp_grid", -1}};
     for (const auto& sample : samples) {
         int32_t id = -1;
@@ -53,7 +54,7 @@ TEST_F(DSBuiltins, RegistrationNamesEveryBuiltinWithItsArgumentCount) {
     int32_t first = -1, last = -1;
     Code_Function_IndexOf("ds_set_precision", &first);
     Code_Function_IndexOf("ds_grid_to_mp_grid", &last);
-    EXPECT_EQ(last - first, 132);
+    EXPECT_EQ(last - first, 136);
 }
 
 TEST_F(DSBuiltins, MapsAddSetAndReplace) {

@@ -7,7 +7,10 @@
 #include "data/structures/DsMutex.h"
 #include "layers/sequences/SequenceManager.h"
 #include "network/AsyncRequest.h"
+#include "network/http/HttpWorkers.h"
 #include "runtime/instances/Instance.h"
+
+#include <utility>
 
 namespace {
 
@@ -42,7 +45,9 @@ void Deliver(HTTP_REQ_CONTEXT* record) {
         if (Async_LoadMap >= 0) Async_DestroyResultsMap(Async_LoadMap, results);
     }
     Async_LoadMap = -1;
-    if (record->cleanup) record->cleanup(record);
+    // Cleared once called: a record that releases its caller's data when deleted undelivered must
+    // not release it twice.
+    if (AsyncCleanupCallback cleanup = std::exchange(record->cleanup, nullptr)) cleanup(record);
     delete record;
 }
 
@@ -59,6 +64,7 @@ bool Async_FireEvent(int32_t subtype) {
 }
 
 void Async_ProcessRequests() {
+    HTTP_ReapWorkers();
     MutexLock lock(Async_HttpMutex());
     DsMutexLock dsLock;
     HTTP_REQ_CONTEXT* previous = nullptr;

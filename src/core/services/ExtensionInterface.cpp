@@ -19,6 +19,7 @@
 #include "data/structures/DsMutex.h"
 #include "functions/BuiltinResults.h"
 #include "network/AsyncRequest.h"
+#include "network/http/HttpRequest.h"
 #include "network/extensions/ExtensionPackages.h"
 #include "network/extensions/RunnerInterfaceHost.h"
 #include "platform/files/FileSystem.h"
@@ -126,17 +127,6 @@ intptr_t ToPointer(RValue* value) {
 void MakeRealArray(RValue* out, int32_t count, const double* reals) {
     RValue* items = Result_NewArray(*out, count > 0 ? count : 0);
     for (int32_t i = 0; i < count; ++i) Value_InitReal(&items[i], reals[i]);
-}
-
-void HttpUnavailable(const char* url) {
-    g_DebugConsole->Output("HTTP is not available: request for \"%s\" not made\n", url ? url : "");
-}
-
-// Entries 36 and 37 finish downloads, which extensions cannot start here (entry 33 makes none):
-// they report failure. Entry 38 makes the empty sprite and its record.
-int32_t ImageLoadedProcess(HTTP_REQ_CONTEXT*, void*, int32_t* map) {
-    if (map) *map = -1;
-    return 60;
 }
 
 RunnerMutex* MutexCreate(const char* name) {
@@ -299,12 +289,17 @@ void ExtensionInterface_Fill(TVRunnerInterface* t) {
     t->MakeRealArray = MakeRealArray;
     t->FindScript = Script_FindWithPrefix;
     t->FunctionIndexOf = Code_Function_IndexOf;
-    t->HttpGet = [](const char* url, int32_t, RunnerAsyncProcess, RunnerAsyncCleanup, void*) { HttpUnavailable(url); };
-    t->HttpPost = [](const char* url, const char*, RunnerAsyncProcess, RunnerAsyncCleanup, void*) { HttpUnavailable(url); };
-    t->HttpRequest = [](const char* url, const char*, const char*, const void*, RunnerAsyncProcess, RunnerAsyncCleanup,
-                        void*, int32_t) { HttpUnavailable(url); };
-    t->ImageLoadedProcess = ImageLoadedProcess;
-    t->ImageLoadedCleanup = [](HTTP_REQ_CONTEXT*) {};
+    t->HttpGet = [](const char* url, int32_t unused, RunnerAsyncProcess process, RunnerAsyncCleanup cleanup, void* data) {
+        HTTP_StartGet(url, unused, process, cleanup, data);
+    };
+    t->HttpPost = [](const char* url, const char* body, RunnerAsyncProcess process, RunnerAsyncCleanup cleanup,
+                     void* data) { HTTP_StartPost(url, body, process, cleanup, data); };
+    t->HttpRequest = [](const char* url, const char* method, const char* headers, const void* body,
+                        RunnerAsyncProcess process, RunnerAsyncCleanup cleanup, void* data, int32_t length) {
+        HTTP_StartRequest(url, method, headers, body, process, cleanup, data, length, false);
+    };
+    t->ImageLoadedProcess = Sprite_ImageLoadedProcess;
+    t->ImageLoadedCleanup = Sprite_ImageLoadedCleanup;
     t->NewImageSprite = Sprite_CreateForExtension;
     t->TimingNow = Timing_Now;
     t->SleepMicroseconds = [](int64_t microseconds) { Timing_SleepMicroseconds(microseconds, false); };

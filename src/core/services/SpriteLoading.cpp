@@ -1,7 +1,6 @@
 #include "core/services/SpriteLoading.h"
 
 #include "core/instances/InstanceSprite.h"
-#include "core/services/Http.h"
 #include "graphics/bitmaps/TBitmap.h"
 #include "data/files/LoadSave.h"
 #include "graphics/textures/TextureLoadManager.h"
@@ -9,6 +8,7 @@
 #include "sprites/SpriteImageLoad.h"
 #include "data/structures/DSMapServices.h"
 #include "network/AsyncRequest.h"
+#include "network/http/HttpRequest.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "sprites/Sprite.h"
@@ -61,25 +61,9 @@ std::string ResolveName(const char* name) {
     return {};
 }
 
-int32_t AddFromHttp(const HttpResult& result, void* record, int32_t* mapId) {
-    const auto* request = static_cast<const SpriteHttpRequest*>(record);
-    *mapId = DS_CreateMapFromPairs(4, "filename", 0.0, result.url, "id", double(request->index), nullptr, "http_status",
-                                   double(result.status), nullptr, "status", result.size > 0 ? 0.0 : -1.0, nullptr);
-    CSprite* sprite = Sprite_Get(request->index);
-    if (result.status != 200 || !result.data || result.size <= 0 || !sprite) return kImageLoadedEvent;
-    const uint32_t flags = request->flags;
-    if (!sprite->LoadFromEncoded(result.data, result.size, request->frames, flags & kFlagPrecise,
-                                 flags & kFlagRemoveBackground, flags & kFlagSmooth, request->originX, request->originY,
-                                 !(flags & kFlagRemoveBackground)))
-        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", result.url);
-    RestoreIdentity(request->index);
-    Instance_RefreshSpriteBounds(request->index);
-    return kImageLoadedEvent;
-}
-
-
 void StartDownload(const char* url, int32_t index, int32_t frames, int32_t originX, int32_t originY, uint32_t flags) {
-    HTTP_StartGet(url, 5, AddFromHttp, Sprite_DeleteHttpRequest, new SpriteHttpRequest{index, frames, originX, originY, flags});
+    auto* record = new SpriteHttpRequest{index, frames, originX, originY, flags};
+    if (HTTP_StartGet(url, 5, Sprite_ImageLoadedProcess, Sprite_ImageLoadedCleanup, record) < 0) delete record;
 }
 
 // The image-loaded event of a load that could not start.
@@ -91,24 +75,24 @@ void PostFailure(const char* name, int32_t status) {
 
 // A download for a background load: the bytes go to its request, which the texture load manager
 // reports on; the HTTP layer posts nothing.
-int32_t OnHttpImage(const HttpResult& result, void* record, int32_t* mapId) {
+int32_t OnHttpImage(HTTP_REQ_CONTEXT* response, void* record, int32_t* mapId) {
     *mapId = -1;
     MutexLock lock(g_TextureLoadManager ? g_TextureLoadManager->GetMutex() : nullptr);
     ImageLoadRequest* request = g_TextureLoadManager ? g_TextureLoadManager->FindImageRequest(*static_cast<int32_t*>(record)) : nullptr;
     if (!request) return -1;
-    if (result.status == 200 && result.data && result.size > 0 && Sprite_Exists(request->sprite)) {
-        request->data = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(result.size), __FILE__, __LINE__, false));
-        std::memcpy(request->data, result.data, size_t(result.size));
-        request->size = result.size;
+    if (response->httpStatus == 200 && response->bytesReceived > 0 && Sprite_Exists(request->sprite)) {
+        request->data = static_cast<uint8_t*>(MemoryManager_Alloc(size_t(response->bytesReceived), __FILE__, __LINE__, false));
+        std::memcpy(request->data, response->buffer, size_t(response->bytesReceived));
+        request->size = response->bytesReceived;
         Sprite_DecodeImageRequest(request);
     } else {
-        request->httpStatus = result.status;
+        request->httpStatus = response->httpStatus;
         request->state = IMAGE_REQUEST_READ_FAILED;
     }
     return -1;
 }
 
-void DeleteRequestId(void* record) { delete static_cast<int32_t*>(record); }
+void DeleteRequestId(HTTP_REQ_CONTEXT* response) { delete static_cast<int32_t*>(response->userData); }
 
 }  // namespace
 
@@ -143,7 +127,8 @@ int32_t Sprite_AddExt(const char* name, int32_t frames, int32_t xOrigin, int32_t
         ImageLoadRequest_Init(request, name, index, frameCount, xOrigin, yOrigin, prefetch);
         const int32_t id = request->id;
         g_TextureLoadManager->ProcessImageRequest(request, true);
-        HTTP_StartGet(name, 5, OnHttpImage, DeleteRequestId, new int32_t(id));
+        auto* record = new int32_t(id);
+        if (HTTP_StartGet(name, 5, OnHttpImage, DeleteRequestId, record) < 0) delete record;
         return index;
     }
     const bool inSaveArea = LoadSave_SaveFileExists(name);
@@ -228,6 +213,26 @@ void Sprite_SetFromBitmap(CSprite* sprite, TBitmap* bitmap, bool removeBackgroun
 void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source) {
     destination->SetAlphaFromSprite(*source);
 }
+
+int32_t Sprite_ImageLoadedProcess(HTTP_REQ_CONTEXT* response, void* record, int32_t* mapId) {
+    const auto* request = static_cast<const SpriteHttpRequest*>(record);
+    const int32_t status = response->httpStatus;
+    const int32_t size = response->bytesReceived;
+    *mapId = DS_CreateMapFromPairs(4, "filename", 0.0, response->url, "id", double(request->index), nullptr, "http_status",
+                                   double(status), nullptr, "status", size > 0 ? 0.0 : -1.0, nullptr);
+    CSprite* sprite = Sprite_Get(request->index);
+    if (status != 200 || size <= 0 || !sprite) return kImageLoadedEvent;
+    const uint32_t flags = request->flags;
+    if (!sprite->LoadFromEncoded(response->buffer, size, request->frames, flags & kFlagPrecise,
+                                 flags & kFlagRemoveBackground, flags & kFlagSmooth, request->originX, request->originY,
+                                 !(flags & kFlagRemoveBackground)))
+        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", response->url);
+    RestoreIdentity(request->index);
+    Instance_RefreshSpriteBounds(request->index);
+    return kImageLoadedEvent;
+}
+
+void Sprite_ImageLoadedCleanup(HTTP_REQ_CONTEXT* response) { Sprite_DeleteHttpRequest(response->userData); }
 
 void* Sprite_CreateForExtension(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags) {
     const int32_t added = Sprite_AddEmpty();

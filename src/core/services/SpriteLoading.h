@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class HTTP_REQ_CONTEXT;
+
 class CSprite;
 class TBitmap;
 
@@ -42,3 +44,8 @@ void Sprite_SetAlphaFromSprite(CSprite* destination, const CSprite* source);
 // The record is freed with Sprite_DeleteHttpRequest.
 void* Sprite_CreateForExtension(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags);
 void Sprite_DeleteHttpRequest(void* record);
+// The process and clean-up steps of an image download started with such a record as user data:
+// the image-loaded event (60) with "filename", "id", "http_status" and "status", the sprite
+// filled from the bytes of a 200 answer.
+int32_t Sprite_ImageLoadedProcess(HTTP_REQ_CONTEXT* response, void* record, int32_t* mapId);
+void Sprite_ImageLoadedCleanup(HTTP_REQ_CONTEXT* response);

@@ -9,6 +9,7 @@
 #include "debug/link/DebugState.h"
 #include "debug/profiling/DebugTiming.h"
 #include "debug/profiling/Profiler.h"
+#include "network/sockets/SocketLock.h"
 #include "functions/DebugOutput.h"
 #include "graphics/state/GpuStateBuiltins.h"
 #include "input/InputState.h"
@@ -53,7 +54,7 @@ int64_t LastPollTime() { return Debug_State().lastPollTime; }
 bool PollRequested() { return Debug_State().server != nullptr; }
 
 void Ping(DebugLinkState& link, int64_t now) {
-    MutexLock lock(SocketMutex());
+    MutexLock lock(Socket_Mutex());
     link.lastPingTime = now;
     g_ReleaseConsole->Output("PingIP %s Port:%d\n", link.pingHost.c_str(), int(link.pingPort));
     if (!link.pingSocket.Valid()) return;
@@ -160,7 +161,7 @@ void Debug_Shutdown() {
     DebugLinkState& link = Debug_State();
     Debug_StopServiceThread();
     if (link.server) {
-        MutexLock lock(SocketMutex());
+        MutexLock lock(Socket_Mutex());
         link.server.reset();
     }
     Console_SetDebuggerRelay(nullptr);
@@ -219,7 +220,7 @@ void Debug_Update() {
     if (!link.connected && link.killServer) {
         g_ReleaseConsole->Output("Killing debug server\n");
         link.killServer = false;
-        MutexLock lock(SocketMutex());
+        MutexLock lock(Socket_Mutex());
         link.server.reset();
     }
 }

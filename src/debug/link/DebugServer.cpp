@@ -2,12 +2,12 @@
 
 #include "debug/link/DebugLink.h"
 #include "network/SocketHandshake.h"
+#include "network/sockets/SocketLock.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Mutex.h"
 #include "runtime/threads/Timing.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -22,17 +22,6 @@ uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
     std::memcpy(&word, bytes.data() + at, sizeof word);
     return word;
 }
-
-}  // namespace
-
-Mutex* SocketMutex() {
-    static Mutex mutex;
-    static std::once_flag made;
-    std::call_once(made, [] { Mutex_Create(&mutex, "SocketMutex"); });
-    return &mutex;
-}
-
-namespace {
 
 // Sends what waits as far as the connection takes it now; false when the connection failed.
 bool Flush(DebugClient* client) {
@@ -87,7 +76,7 @@ bool DebugServer::LocalAddress(std::string* address, uint16_t* port) const {
 }
 
 void DebugServer::Process() {
-    MutexLock lock(SocketMutex());
+    MutexLock lock(Socket_Mutex());
     const int64_t now = Timing_Now();
     for (platform::NetSocket accepted = platform::Net_Accept(listener_); accepted.Valid();
          accepted = platform::Net_Accept(listener_)) {

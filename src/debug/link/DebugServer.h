@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-struct Mutex;
-
 // The listening end of the debugger link: accepts connections, greets them, checks their login,
 // gathers their bytes into whole packets and hands those to the link. One debugger at a time: a
 // new login drops the one before. Nothing here waits for a peer: what a connection does not take
@@ -79,8 +77,6 @@ private:
     std::vector<std::unique_ptr<DebugClient>> clients_;
 };
 
-// The socket table lock ("SocketMutex"), made on first use.
-Mutex* SocketMutex();
 
 // Queues the reply that the client's buffer holds and sends what the connection takes now; false
 // when the connection failed or the debugger has left more waiting than the bound allows.

@@ -8,6 +8,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -203,5 +206,190 @@ NetSocket Net_BindDatagram(uint16_t* port) {
 }
 
 int64_t Net_ReceiveDatagram(const NetSocket& socket, void* bytes, size_t size) { return Net_Receive(socket, bytes, size); }
+
+namespace {
+
+sockaddr_in ToSockaddr(const NetAddress& address) {
+    sockaddr_in out{};
+    out.sin_family = AF_INET;
+    out.sin_addr.s_addr = address.ip;
+    out.sin_port = htons(address.port);
+    return out;
+}
+
+NetAddress FromSockaddr(const sockaddr_in& in) { return {in.sin_addr.s_addr, ntohs(in.sin_port)}; }
+
+int SetTimeout(int fd, int option, uint32_t milliseconds) {
+    timeval timeout{time_t(milliseconds / 1000), suseconds_t(milliseconds % 1000) * 1000};
+    return setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout) == 0 ? 0 : -1;
+}
+
+int SetFlag(int fd, int level, int option) {
+    const int on = 1;
+    return setsockopt(fd, level, option, &on, sizeof on) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int Net_CreateHandle(bool datagram) {
+    return ::socket(AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
+}
+
+void Net_CloseHandle(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+int Net_SetNoDelay(int fd) { return SetFlag(fd, IPPROTO_TCP, TCP_NODELAY); }
+
+int Net_SetLinger(int fd, bool on) {
+    linger value{on ? 1 : 0, 0};
+    return setsockopt(fd, SOL_SOCKET, SO_LINGER, &value, sizeof value) == 0 ? 0 : -1;
+}
+
+int Net_SetBlocking(int fd, bool blocking) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return -1;
+    return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0 ? 0 : -1;
+}
+
+int Net_SetReceiveTimeout(int fd, uint32_t milliseconds) { return SetTimeout(fd, SO_RCVTIMEO, milliseconds); }
+int Net_SetSendTimeout(int fd, uint32_t milliseconds) { return SetTimeout(fd, SO_SNDTIMEO, milliseconds); }
+int Net_SetReuseAddress(int fd) { return SetFlag(fd, SOL_SOCKET, SO_REUSEADDR); }
+int Net_SetBroadcast(int fd) { return SetFlag(fd, SOL_SOCKET, SO_BROADCAST); }
+
+int Net_BindHandle(int fd, const NetAddress& address) {
+    const sockaddr_in where = ToSockaddr(address);
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0 ? 0 : -1;
+}
+
+int Net_ListenHandle(int fd, int backlog) { return ::listen(fd, backlog) == 0 ? 0 : -1; }
+
+int Net_AcceptHandle(int fd, NetAddress* peer) {
+    sockaddr_in where{};
+    socklen_t length = sizeof where;
+    const int accepted = ::accept4(fd, reinterpret_cast<sockaddr*>(&where), &length, SOCK_CLOEXEC);
+    if (accepted >= 0) *peer = FromSockaddr(where);
+    return accepted;
+}
+
+int Net_ConnectHandle(int fd, const NetAddress& address) {
+    const sockaddr_in where = ToSockaddr(address);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) == 0) return 0;
+    return errno == EINPROGRESS || errno == EWOULDBLOCK ? 1 : -1;
+}
+
+int Net_WaitHandle(int fd, bool writable, int timeoutMs) {
+    pollfd entry{fd, short(writable ? POLLOUT : POLLIN), 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return -1;
+        return ready > 0 ? 1 : 0;
+    }
+}
+
+bool Net_PeerEnded(int fd) {
+    pollfd entry{fd, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+int Net_PendingError(int fd) {
+    int failure = 0;
+    socklen_t length = sizeof failure;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0) return errno;
+    return failure;
+}
+
+int Net_BytesWaiting(int fd) {
+    int waiting = 0;
+    return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+int64_t Net_ReadHandle(int fd, void* bytes, size_t size, int flags) { return ::recv(fd, bytes, size, flags); }
+
+int64_t Net_WriteHandle(int fd, const void* bytes, size_t size, int flags) {
+    return ::send(fd, bytes, size, flags | MSG_NOSIGNAL);
+}
+
+int64_t Net_ReceiveFromHandle(int fd, void* bytes, size_t size, int flags, NetAddress* from) {
+    sockaddr_in where{};
+    socklen_t length = sizeof where;
+    const ssize_t got = ::recvfrom(fd, bytes, size, flags, reinterpret_cast<sockaddr*>(&where), &length);
+    if (got >= 0) *from = FromSockaddr(where);
+    return got;
+}
+
+int64_t Net_SendToHandle(int fd, const NetAddress& to, const void* bytes, size_t size, int flags) {
+    const sockaddr_in where = ToSockaddr(to);
+    return ::sendto(fd, bytes, size, flags | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&where), sizeof where);
+}
+
+bool Net_PeerAddress(int fd, NetAddress* peer) {
+    sockaddr_in where{};
+    socklen_t length = sizeof where;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&where), &length) != 0 || where.sin_family != AF_INET) return false;
+    *peer = FromSockaddr(where);
+    return true;
+}
+
+std::string Net_AddressText(uint32_t ip) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&ip);
+    return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
+}
+
+bool Net_ParseDotted(const char* text, uint32_t* ip) {
+    in_addr direct{};
+    if (!text || inet_pton(AF_INET, text, &direct) != 1) return false;
+    *ip = direct.s_addr;
+    return true;
+}
+
+int Net_Resolve(const char* name, uint32_t* ip) {
+    if (Net_ParseDotted(name, ip)) return 0;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const int code = getaddrinfo(name, nullptr, &hints, &found);
+    if (code != 0 || !found) return code != 0 ? code : EAI_NONAME;
+    *ip = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return 0;
+}
+
+NetWaker::NetWaker() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+NetWaker::~NetWaker() { Net_CloseHandle(fd_); }
+
+void NetWaker::Wake() {
+    const uint64_t one = 1;
+    (void)!::write(fd_, &one, sizeof one);
+}
+
+bool Net_WaitHandleOrWake(int fd, bool readable, bool writable, NetWaker& waker) {
+    const short events = short((readable ? POLLIN : 0) | (writable ? POLLOUT : 0));
+    pollfd waits[2] = {{waker.fd_, POLLIN, 0}, {fd, events, 0}};
+    for (;;) {
+        const int ready = ::poll(waits, events ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (waits[0].revents) {
+            uint64_t count;
+            while (::read(waker.fd_, &count, sizeof count) > 0) {
+            }
+        }
+        return ready >= 0;
+    }
+}
+
+bool Net_RandomBytes(void* bytes, size_t size) {
+    auto* at = static_cast<uint8_t*>(bytes);
+    while (size > 0) {
+        const ssize_t got = getrandom(at, size, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        size -= size_t(got);
+    }
+    return true;
+}
 
 }  // namespace platform

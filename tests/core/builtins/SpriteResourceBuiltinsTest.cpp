@@ -316,10 +316,14 @@ TEST_F(SpriteResourceBuiltinsTest, AVectorFileAddsAVectorSprite) {
 }
 
 TEST_F(SpriteResourceBuiltinsTest, AddingAUrlFillsTheSpriteWhenTheDownloadEnds) {
-    const auto added = int32_t(CallText("sprite_add", "http://example.invalid/strip.png", {1, 0, 0, 0, 0}).real);
+    // Nothing listens on port 1 of the loopback: the download fails without leaving the machine.
+    const auto added = int32_t(CallText("sprite_add", "http://127.0.0.1:1/strip.png", {1, 0, 0, 0, 0}).real);
     ASSERT_TRUE(Sprite_Exists(added));
     EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
-    Async_ProcessRequests();
+    for (int i = 0; i < 20000 && loadedStatus.empty(); ++i) {
+        Async_ProcessRequests();
+        Thread_Sleep(1);
+    }
     EXPECT_EQ(loadedStatus, (std::vector<double>{-1})) << "the download brought no data";
     EXPECT_EQ(Sprite_Get(added)->frameCount, 0);
 }
@@ -408,7 +412,7 @@ TEST_F(SpriteBackgroundLoadTest, FailedAndCancelledLoadsReportTheirStatus) {
     Settle();
     CallText("sprite_add_ext", "strip.png", {200, 0, 0, 0});
     Settle();
-    CallText("sprite_add_ext", "http://example.invalid/strip.png", {1, 0, 0, 0});
+    CallText("sprite_add_ext", "http://127.0.0.1:1/strip.png", {1, 0, 0, 0});
     Settle();
     EXPECT_EQ(loadedStatus, (std::vector<double>{-3, -2, -5, -5, -4}))
         << "found nowhere, deleted while loading, no image, frames less than a pixel wide, a download without data";

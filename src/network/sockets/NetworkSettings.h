@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Process-wide network settings: the bound on a connect, on a WebSocket's opening and on each
+// handshake step, and whether connects return at once and report through an event.
+extern int32_t g_network_connect_timeout;  // milliseconds
+extern bool g_network_async_connect;
+extern bool g_winsock_started;
+
+// Starts the socket layer; nothing here can fail, so it only records that it ran.
+void Winsock_Init();
+
+// Runs every server of the table once, so that a blocking connect can be answered by a server of
+// this process. The table has no servers yet: nothing to run.
+void Network_ProcessServers();

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "network/AsyncRequest.h"
+#include "network/sockets/NetworkSettings.h"
+#include "network/sockets/SocketResolve.h"
+#include "network/websocket/WebSocketFrame.h"
+#include "platform/http/HttpTransfer.h"
+#include "runtime/diagnostics/Console.h"
+#include "runtime/threads/Timing.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Keeps every console line, from any thread.
+class LineRecorder final : public tagIConsole {
+public:
+    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        std::lock_guard lock(mutex_);
+        text_ += text;
+        return 0;
+    }
+    bool Has(const std::string& wanted) {
+        std::lock_guard lock(mutex_);
+        return text_.find(wanted) != std::string::npos;
+    }
+    std::string Text() {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+};
+
+// Every socket test: lines recorded, a stepped clock that moves 50 ms on every read (so a wait on
+// the clock ends after a fixed number of reads), a connect time-out of ten minutes on that clock
+// (tests that wait for a time-out shorten it), a resolver that knows no names, the test authority
+// trusted, and the settings put back afterwards.
+class NetworkTest : public ::testing::Test {
+public:
+    static constexpr int64_t kClockStep = 50000;
+    static constexpr int32_t kLongConnectTimeout = 600000;
+
+protected:
+
+    void SetUp() override {
+        previous_ = g_DebugConsole;
+        g_DebugConsole = &lines;
+        s_clock = 0;
+        Timing_SetDevice({[] { return s_clock.fetch_add(kClockStep) + kClockStep; }, [](int64_t due) { s_clock = due; }});
+        g_network_connect_timeout = kLongConnectTimeout;
+        g_network_async_connect = false;
+        Socket_SetResolver([](const char*, uint32_t*) { return 1; });
+        setenv(kHttpCaFileVariable, TestHttpServer::AuthorityFile().c_str(), 1);
+    }
+
+    void TearDown() override {
+        Async_DiscardRequests();
+        Socket_SetResolver(nullptr);
+        g_network_connect_timeout = 50000;
+        g_network_async_connect = false;
+        WebSocket_MessageCap() = size_t(16) << 20;
+        Timing_SetDevice({nullptr, nullptr});
+        g_DebugConsole = previous_;
+    }
+
+    LineRecorder lines;
+
+private:
+    static inline std::atomic<int64_t> s_clock{0};
+    tagIConsole* previous_ = nullptr;
+};

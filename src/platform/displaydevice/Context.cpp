@@ -723,7 +723,11 @@ void ID3D11DeviceContext::MakeDrawClears() {
 
 void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
     if (!view || !colour || !Usable() || record_->lost) return;
-    if (!Deferrable(view->texture_, view->mip_)) {
+    if (!Deferrable(view->texture_, view->mip_) || !DeviceRecord_LeavesOut()) {
+        // A clear that waits from before the switch was turned off is made first: nothing stays
+        // known of the pixels once clears are made as they are asked.
+        MakePendingClear(view->texture_);
+        record_->knownPixels.erase(view->texture_);
         ClearColourNow(view->texture_, view->mip_, colour);
         view->texture_->content_ = Content_Fresh();
         return;
@@ -768,7 +772,8 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UI
     if (!view || !Usable() || record_->lost) return;
     flags &= D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL;
     view->texture_->content_ = Content_Fresh();
-    if (!Deferrable(view->texture_, 0)) {
+    if (!Deferrable(view->texture_, 0) || !DeviceRecord_LeavesOut()) {
+        MakePendingClear(view->texture_);
         ClearDepthStencilNow(view->texture_, flags, depth, stencil);
         return;
     }
@@ -802,7 +807,8 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     const bool whole = to != from && to->name_ && to->target_ == GL_TEXTURE_2D && td.MipLevels == 1 && x == 0 &&
                        y == 0 && left == 0 && top == 0 && right == tw && bottom == th;
     const auto held = record_->knownPixels.find(from);
-    const bool known = whole && sourceSubresource == 0 && held != record_->knownPixels.end();
+    const bool known =
+        whole && sourceSubresource == 0 && held != record_->knownPixels.end() && DeviceRecord_LeavesOut();
     if (known && Empty(held->second.changed)) {
         const KnownPixels uniform = held->second;
         AskClear(to, uniform.rgba);
@@ -815,7 +821,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     const auto waiting = record_->pendingClears.find(to);
     const uint64_t pixels = waiting != record_->pendingClears.end() && waiting->second.colour ? waiting->second.held
                                                                                              : to->content_;
-    const bool unchanged = all && pixels == result;
+    const bool unchanged = all && pixels == result && DeviceRecord_LeavesOut();
     if (whole) {
         ForgetRecording(to);
         record_->pendingClears.erase(to);

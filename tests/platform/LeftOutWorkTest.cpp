@@ -111,11 +111,19 @@ const Case kCases[] = {
          t.Solid(8, 8, 40, 40, kRed);
          t.Show(t.a);
      }},
-    {"cleared twice to one colour, drawn between and after",
+    {"cleared twice to one colour, most of it drawn between",
      [](LeftOutWorkTest& t, int) {
          t.Clear(t.a, kClear);
          t.Solid(4, 4, 60, 60, kRed);
          t.Clear(t.a, kClear);
+         t.Solid(16, 16, 24, 24, kGreen);
+         t.Show(t.a);
+     }},
+    {"cleared twice to one colour, a corner drawn between",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kBlue);
+         t.Solid(4, 4, 12, 12, kRed);
+         t.Clear(t.a, kBlue);
          t.Solid(16, 16, 24, 24, kGreen);
          t.Show(t.a);
      }},

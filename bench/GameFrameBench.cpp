@@ -1,12 +1,12 @@
 // The game's own frames along the road a player takes, run in-process on the real game data through
-// the game harness (offscreen window, 1024 x 768 on the offscreen driver; dummy sound): the title, a
-// new game, the super hub at the world-1 portal, its level select, the first level standing and
-// then running and throwing, the level-clear screen over its replay, a secret level, the first
-// level paused (its picture blurred and darkened) and the publisher's screen playing the intro
-// video (decoded by the project's decoder program, at the video's own pace). Each screen is a
-// benchmark of its own, run in that order on the one game; a frame is timed from its start until
-// the device has finished its pixels, unpaced, so frames_per_second is what the screen could
-// present.
+// the game harness (offscreen driver, dummy sound; the game's settings ask for a window at twice
+// its 640 x 360 drawing, 1280 x 720): the title, a new game, the super hub at the world-1 portal, its
+// level select, the first level standing and then running and throwing, the level-clear screen
+// over its replay, a secret level, the first level paused (its picture blurred and darkened) and
+// the publisher's screen playing the intro video (decoded by the project's decoder program, at the
+// video's own pace). Each screen is a benchmark of its own, run in that order on the one game; a
+// frame is timed from its start until the device has finished its pixels, unpaced, so
+// frames_per_second is what the screen could present.
 //
 // The processor time of a frame is counted apart for the main thread and for the software
 // rasteriser's workers (the threads it names llvmpipe-N), and each figure is also given as a ratio
@@ -36,6 +36,7 @@ constexpr int kTitleRoom = 2, kSuperHub = 188, kFirstLevel = 18, kSecretLevel = 
 constexpr int kKeySpace = 32, kKeyEscape = 27, kKeyRight = 39;
 constexpr int kPlayer = 290, kPortal = 74, kClearMenu = 259;
 constexpr int kFrames = 180;
+constexpr int kWindowWidth = 1280, kWindowHeight = 720;
 // Two seconds of the publisher's screen at the game's pace: within its four-second video while a
 // frame costs up to 33 ms, and before the screen changes room at its 210th tick.
 constexpr int kPublisherFrames = 120;
@@ -70,7 +71,8 @@ class Road {
 public:
     Road() : game(Settings()) {}
     static harness::Options Settings() {
-        harness::Options options(GAME_DATA, {}, {{"settings.ini", "[gameplay]\r\nsmart_controls=\"0\"\r\n"}});
+        harness::Options options(GAME_DATA, {}, {{"settings.ini", "[video]\r\ndisplay_mode=\"1\"\r\nscale=\"2\"\r\n"
+                                              "[gameplay]\r\nsmart_controls=\"0\"\r\n"}});
         // SDL_VIDEODRIVER=x11 under a virtual X display times the frames in a real window.
         if (const char* driver = std::getenv("SDL_VIDEODRIVER")) options.videoDriver = driver;
         return options;
@@ -110,6 +112,9 @@ bool Reach(bool reached, const char* where) {
 
 bool ToTitle(Road& r) {
     if (!Reach(r.game.boot(), "boot")) return false;
+    const bool sized = r.game.call("window_get_width").Number() == kWindowWidth &&
+                       r.game.call("window_get_height").Number() == kWindowHeight;
+    if (!Reach(sized, "window size")) return false;
     for (int press = 0; press < 20 && r.game.room() != kTitleRoom; ++press) {
         r.Press(kKeySpace);
         r.game.run(28);

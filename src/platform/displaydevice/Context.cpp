@@ -700,13 +700,30 @@ void ID3D11DeviceContext::ClearDepthStencilNow(ID3D11Texture2D* texture, UINT fl
     state_->targetsDirty = state_->depthDirty = true;
 }
 
+namespace {
+
+// Whether a clear of part of a texture is made as one of that part. Outside its part the texture
+// holds the clear's colour already, so a whole clear leaves the same pixels; a software rasteriser
+// clears a whole texture tile by tile at memory speed but shades a clear of part as a drawn quad,
+// several times slower per pixel (measured at about six), so past an eighth of it the whole is
+// the cheaper.
+bool ClearsPart(const D3D11_RECT& area, const D3D11_TEXTURE2D_DESC& desc) {
+    const D3D11_RECT part = Intersect(area, {0, 0, int32_t(desc.Width), int32_t(desc.Height)});
+    if (Empty(part)) return true;
+    const uint64_t pixels = uint64_t(part.right - part.left) * uint64_t(part.bottom - part.top);
+    return pixels * 8 < uint64_t(desc.Width) * desc.Height;
+}
+
+}  // namespace
+
 void ID3D11DeviceContext::MakePendingClear(ID3D11Texture2D* texture) {
     Resolve(texture);
     const auto found = record_->pendingClears.find(texture);
     if (found == record_->pendingClears.end()) return;
     const PendingClear clear = found->second;
     record_->pendingClears.erase(found);
-    if (clear.colour) ClearColourNow(texture, 0, clear.rgba, clear.part ? &clear.area : nullptr);
+    const bool part = clear.part && ClearsPart(clear.area, texture->desc_);
+    if (clear.colour) ClearColourNow(texture, 0, clear.rgba, part ? &clear.area : nullptr);
     if (clear.depthStencil) ClearDepthStencilNow(texture, clear.depthStencil, clear.depth, clear.stencil);
 }
 
@@ -723,7 +740,11 @@ void ID3D11DeviceContext::MakeDrawClears() {
 
 void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
     if (!view || !colour || !Usable() || record_->lost) return;
-    if (!Deferrable(view->texture_, view->mip_)) {
+    if (!Deferrable(view->texture_, view->mip_) || !DeviceRecord_LeavesOut()) {
+        // A clear that waits from before the switch was turned off is made first: nothing stays
+        // known of the pixels once clears are made as they are asked.
+        MakePendingClear(view->texture_);
+        record_->knownPixels.erase(view->texture_);
         ClearColourNow(view->texture_, view->mip_, colour);
         view->texture_->content_ = Content_Fresh();
         return;
@@ -768,7 +789,8 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UI
     if (!view || !Usable() || record_->lost) return;
     flags &= D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL;
     view->texture_->content_ = Content_Fresh();
-    if (!Deferrable(view->texture_, 0)) {
+    if (!Deferrable(view->texture_, 0) || !DeviceRecord_LeavesOut()) {
+        MakePendingClear(view->texture_);
         ClearDepthStencilNow(view->texture_, flags, depth, stencil);
         return;
     }
@@ -802,7 +824,8 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     const bool whole = to != from && to->name_ && to->target_ == GL_TEXTURE_2D && td.MipLevels == 1 && x == 0 &&
                        y == 0 && left == 0 && top == 0 && right == tw && bottom == th;
     const auto held = record_->knownPixels.find(from);
-    const bool known = whole && sourceSubresource == 0 && held != record_->knownPixels.end();
+    const bool known =
+        whole && sourceSubresource == 0 && held != record_->knownPixels.end() && DeviceRecord_LeavesOut();
     if (known && Empty(held->second.changed)) {
         const KnownPixels uniform = held->second;
         AskClear(to, uniform.rgba);
@@ -815,7 +838,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     const auto waiting = record_->pendingClears.find(to);
     const uint64_t pixels = waiting != record_->pendingClears.end() && waiting->second.colour ? waiting->second.held
                                                                                              : to->content_;
-    const bool unchanged = all && pixels == result;
+    const bool unchanged = all && pixels == result && DeviceRecord_LeavesOut();
     if (whole) {
         ForgetRecording(to);
         record_->pendingClears.erase(to);

@@ -19,6 +19,7 @@ struct LayerState {
     DrawCounters counters{};
     // Measured: sending each draw's bytes from a CPU copy beats mapping whole buffers on llvmpipe.
     VertexUpload upload = VertexUpload::CpuShadow;
+    bool leavesOut = true;
     std::pair<HRESULT, HRESULT> injectedLoss{S_OK, S_OK};
 };
 LayerState s_state;
@@ -29,6 +30,7 @@ std::shared_ptr<DeviceRecord>& DeviceRecord_Live() { return s_state.live; }
 bool DeviceRecord_DebugChecks() { return s_state.debugChecks; }
 DrawCounters& DeviceRecord_Counters() { return s_state.counters; }
 VertexUpload DeviceRecord_VertexUpload() { return s_state.upload; }
+bool DeviceRecord_LeavesOut() { return s_state.leavesOut; }
 
 std::pair<HRESULT, HRESULT> DeviceRecord_TakeInjectedLoss() {
     const auto loss = s_state.injectedLoss;
@@ -39,6 +41,7 @@ std::pair<HRESULT, HRESULT> DeviceRecord_TakeInjectedLoss() {
 void DisplayDevice_InjectLoss(HRESULT code, HRESULT reason) { s_state.injectedLoss = {code, reason}; }
 void DisplayDevice_SetDebugChecks(bool on) { s_state.debugChecks = on; }
 void DisplayDevice_SetVertexUpload(VertexUpload upload) { s_state.upload = upload; }
+void DisplayDevice_SetLeaveOut(bool on) { s_state.leavesOut = on; }
 DrawCounters DisplayDevice_GetDrawCounters() { return s_state.counters; }
 
 bool DeviceRecord::Enter() {

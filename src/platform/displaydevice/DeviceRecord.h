@@ -78,6 +78,8 @@ bool DeviceRecord_DebugChecks();
 DrawCounters& DeviceRecord_Counters();
 // The way dynamic vertex buffers are filled.
 VertexUpload DeviceRecord_VertexUpload();
+// Whether work whose result is known may be left out (see DisplayDevice_SetLeaveOut).
+bool DeviceRecord_LeavesOut();
 // A loss injected for the next Present or ResizeBuffers; S_OK when none. Taking it clears it.
 std::pair<HRESULT, HRESULT> DeviceRecord_TakeInjectedLoss();
 

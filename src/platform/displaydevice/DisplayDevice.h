@@ -503,6 +503,12 @@ void DisplayDevice_SetVertexUpload(VertexUpload upload);
 // shader with those samples made constant (on unless a test turns it off to compare pixels).
 void DisplayDevice_SetZeroSampling(bool on);
 
+// Whether the device leaves out work whose pixels it can tell without it: clears wait, draws that
+// repeat what a target holds are kept and dropped, draws are narrowed to what they can change, a
+// copy of what the target holds is not made. On unless a test turns it off, which makes every
+// clear, draw and copy as it is asked, to compare the pixels of both ways.
+void DisplayDevice_SetLeaveOut(bool on);
+
 // Draws made since the device was created, and the last one's topology and vertex count.
 struct DrawCounters {
     uint64_t draws;

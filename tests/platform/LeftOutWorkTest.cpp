@@ -1,0 +1,201 @@
+#include "DeviceFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The device leaves out clears and draws whose pixels it can tell without making them. Each case
+// is a frame drawn a few times over, as a game draws it, once with that on and once with every
+// clear, draw and copy made as asked; what is read back must be the same both ways.
+namespace devicetest {
+namespace {
+
+constexpr uint32_t kRed = 0xff0000ff, kGreen = 0xff00ff00, kHalfBlue = 0x80ff0000;
+constexpr float kClear[4] = {0, 0, 0, 0}, kBlue[4] = {0, 0, 1, 1}, kGrey[4] = {0.5f, 0.5f, 0.5f, 1};
+constexpr int kFrames = 4;
+
+// The cases' frames are lambdas beside the fixture: its helpers are public.
+class LeftOutWorkTest : public DeviceTest {
+public:
+    struct Surface {
+        ID3D11Texture2D* texture = nullptr;
+        ID3D11RenderTargetView* target = nullptr;
+        ID3D11ShaderResourceView* view = nullptr;
+    };
+
+    void SetUp() override {
+        DeviceTest::SetUp();
+        for (Surface* s : {&a, &b}) {
+            s->texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr,
+                                     D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
+            EXPECT_EQ(device_->CreateRenderTargetView(s->texture, nullptr, &s->target), S_OK);
+            s->view = MakeView(s->texture);
+        }
+        final = {target_, targetView_, nullptr};
+    }
+    void TearDown() override {
+        DisplayDevice_SetLeaveOut(true);
+        for (Surface* s : {&a, &b}) {
+            SafeRelease(s->target);
+            SafeRelease(s->texture);
+        }
+        DeviceTest::TearDown();
+    }
+
+    void Into(const Surface& s) { context_->OMSetRenderTargets(1, &s.target, nullptr); }
+    void Clear(const Surface& s, const float colour[4]) {
+        Into(s);
+        context_->ClearRenderTargetView(s.target, colour);
+    }
+    void Solid(float x0, float y0, float x1, float y1, uint32_t colour) {
+        UsePair(BuiltinShader::Untextured, With(PixelOrtho(kSize, kSize)));
+        DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, colour), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    }
+    // The surface drawn over (x0, y0)-(x1, y1) of the target bound, alpha-blended.
+    void Draw(const Surface& from, float x0, float y0, float x1, float y1) {
+        Blended();
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        UseTexture(from.view);
+        DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, 0xffffffff), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ID3D11ShaderResourceView* none = nullptr;
+        context_->PSSetShaderResources(0, 1, &none);
+        Opaque();
+    }
+    // The surface over the left part of the final target, which is grey, so that the picture read
+    // back never is one colour.
+    void Show(const Surface& s) {
+        Clear(final, kGrey);
+        Draw(s, 0, 0, 40, kSize);
+    }
+    void Copy(const Surface& to, const Surface& from) {
+        context_->CopySubresourceRegion(to.texture, 0, 0, 0, 0, from.texture, 0, nullptr);
+    }
+    uint32_t PixelOf(const Surface& s, uint32_t x, uint32_t y) { return ReadBack(s.texture).At(x, y); }
+    void Opaque() { SetBlend({0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}); }
+    void Blended() {
+        SetBlend({1, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE,
+                  D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
+    }
+
+    // The frames of a case, each read back from the final target, then surfaces a and b as the last
+    // frame left them.
+    std::vector<testimage::Image> Run(const std::function<void(LeftOutWorkTest&, int)>& frame) {
+        std::vector<testimage::Image> images;
+        for (int i = 0; i < kFrames; ++i) {
+            Opaque();
+            frame(*this, i);
+            images.push_back(ReadBack(target_));
+        }
+        images.push_back(ReadBack(a.texture));
+        images.push_back(ReadBack(b.texture));
+        return images;
+    }
+
+    Surface a, b, final;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(LeftOutWorkTest&, int)> frame;
+};
+
+const Case kCases[] = {
+    {"a target cleared and not drawn",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kBlue);
+         t.Show(t.a);
+     }},
+    {"drawn after a clear",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kClear);
+         t.Solid(8, 8, 40, 40, kRed);
+         t.Show(t.a);
+     }},
+    {"cleared twice to one colour, most of it drawn between",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kClear);
+         t.Solid(4, 4, 60, 60, kRed);
+         t.Clear(t.a, kClear);
+         t.Solid(16, 16, 24, 24, kGreen);
+         t.Show(t.a);
+     }},
+    {"cleared twice to one colour, a corner drawn between",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kBlue);
+         t.Solid(4, 4, 12, 12, kRed);
+         t.Clear(t.a, kBlue);
+         t.Solid(16, 16, 24, 24, kGreen);
+         t.Show(t.a);
+     }},
+    {"cleared twice to two colours",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kClear);
+         t.Solid(4, 4, 30, 30, kRed);
+         t.Clear(t.a, kBlue);
+         t.Show(t.a);
+     }},
+    {"partly drawn, half transparent, then drawn from",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kClear);
+         t.Blended();
+         t.Solid(20, 30, 36, 44, kHalfBlue);
+         t.Opaque();
+         t.Show(t.a);
+     }},
+    {"a frame that changes every other time",
+     [](LeftOutWorkTest& t, int i) {
+         t.Clear(t.a, kClear);
+         t.Solid(8, 8, 40, 40, i % 2 ? kGreen : kRed);
+         t.Show(t.a);
+     }},
+    {"one surface drawn from another",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kClear);
+         t.Solid(8, 8, 40, 40, kRed);
+         t.Clear(t.b, kBlue);
+         t.Draw(t.a, 16, 16, 48, 48);
+         t.Show(t.b);
+     }},
+    {"read back between its draws",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kClear);
+         t.Solid(8, 8, 40, 40, kRed);
+         EXPECT_EQ(t.PixelOf(t.a, 10, 10), kRed);
+         t.Into(t.a);
+         t.Solid(30, 30, 50, 50, kGreen);
+         t.Show(t.a);
+     }},
+    {"copied whole after a clear, and after a draw",
+     [](LeftOutWorkTest& t, int) {
+         t.Clear(t.a, kBlue);
+         t.Copy(t.b, t.a);
+         t.Into(t.a);
+         t.Solid(8, 8, 40, 40, kRed);
+         t.Show(t.b);
+         t.Copy(t.b, t.a);
+     }},
+};
+
+TEST_F(LeftOutWorkTest, EveryFrameReadsBackAsWithNothingLeftOut) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DisplayDevice_SetLeaveOut(false);
+        const std::vector<testimage::Image> made = Run(c.frame);
+        DisplayDevice_SetLeaveOut(true);
+        const std::vector<testimage::Image> leftOut = Run(c.frame);
+        ASSERT_EQ(made.size(), leftOut.size());
+        for (size_t i = 0; i < made.size(); ++i) {
+            SCOPED_TRACE(i < kFrames ? "frame " + std::to_string(i) : "surface " + std::string(1, char('a' + i - kFrames)));
+            EXPECT_EQ(made[i].rgba, leftOut[i].rgba);
+        }
+        // Something was drawn: the surface shown over the grey left part of it unlike the rest.
+        const testimage::Image& first = made[0];
+        bool drawn = false;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) drawn |= first.At(x, y) != first.At(kSize - 1, 0);
+        EXPECT_TRUE(drawn);
+    }
+}
+
+}  // namespace
+}  // namespace devicetest

@@ -156,6 +156,8 @@ TEST_F(HttpBuiltinsTest, AnEmptyGrowBufferReceivesTheResponseUnlessItIsFreedFirs
     EXPECT_EQ(events[1].at("status"), "0");
     EXPECT_EQ(Buffer_Get(successor)->position, 0) << "the answer lands nowhere";
     EXPECT_EQ(Buffer_Get(successor)->usedSize, 0);
+    Buffer_Free(kept);
+    Buffer_Free(successor);
 }
 
 TEST_F(HttpBuiltinsTest, AFileDownloadMakesItsFolderAtOnceAndHoldsTheBody) {
@@ -271,6 +273,7 @@ TEST_F(SecureMapTest, BuffersHoldTheTextAtTheirPosition) {
     const auto loaded = int32_t(Text("ds_map_secure_load_buffer", {RealValue(buffer)}));
     ASSERT_GE(loaded, 0);
     EXPECT_EQ(ValueTexts_Of(&Call("ds_map_find_value", nullptr, {RealValue(loaded), StringValue("key")})), "value");
+    Buffer_Free(buffer);
 }
 
 TEST_F(SecureMapTest, DamagedOrForeignTextsLoadAsMinusOne) {

@@ -53,11 +53,18 @@ TEST(VideoRunTest, AClipPlaysRedThenBlueAndEndsOnceAfterItsClose) {
     EXPECT_TRUE(std::filesystem::exists(dump));
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The start event is posted at the first frame after the decoder's answer, while pictures come
+    // on the decoder's own clock: on a loaded machine one frame can outlast half the clip, so the
+    // pictures and the events are each checked in their own order.
     std::string missing;
     EXPECT_TRUE(probe::InOrder(run.output,
                                {"probe: video before open -1 -1 -1\n", "probe: video status 0\n",
-                                "probe: video pixel red\n", "probe: video event video_start\n",
-                                "probe: video pixel blue\n", "probe: video status -1\n",
+                                "probe: video pixel red\n", "probe: video pixel blue\n",
+                                "probe: video status -1\n", "probe: video event video_end\n"},
+                               &missing))
+        << missing << "\n" << run.output;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"probe: video before open -1 -1 -1\n", "probe: video event video_start\n",
                                 "probe: video event video_end\n"},
                                &missing))
         << missing << "\n" << run.output;

@@ -10,7 +10,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -20,7 +19,7 @@ constexpr int kSmallGets = 200;
 
 TestHttpServer& Server() {
     static TestHttpServer* server = [] {
-        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(proxy);
+        TestHttpServer::BypassProxies();
         auto* made = new TestHttpServer;
         made->Answer("/big", TestHttpServer::Response(200, std::string(kBigBody, 'b')));
         made->Answer("/small", TestHttpServer::Response(200, "small answer"));

@@ -2,6 +2,7 @@
 // plain TCP connection, measured in the same run: framing, masking and the client's thread should
 // cost a small multiple of the bare connection.
 #include "network/websocket/WebSocketClient.h"
+#include "support/LoopbackSockets.h"
 #include "support/TestHttpServer.h"
 
 #include <benchmark/benchmark.h>
@@ -82,15 +83,9 @@ void BM_WebSocketEcho(benchmark::State& state) {
     if (client->WaitForOpen(-1) != 1) return state.SkipWithError("the WebSocket did not open");
 
     // The plain echo: one connection, read and written back until it ends.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 64);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const uint16_t port = ntohs(address.sin_port);
+    const int listener = Loopback_Bind(64);
+    if (listener < 0) return state.SkipWithError("no loopback listener");
+    const uint16_t port = Loopback_Port(listener);
     std::thread echo([listener] {
         for (int fd; (fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
             char chunk[65536];

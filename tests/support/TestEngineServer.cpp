@@ -1,41 +1,22 @@
 #include "support/TestEngineServer.h"
 
 #include "network/SocketHandshake.h"
+#include "support/LoopbackSockets.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-std::string Words(uint32_t first, uint32_t second, uint32_t size) {
-    std::string bytes(12, '\0');
-    const uint32_t words[3] = {first, second, size};
-    for (int w = 0; w < 3; ++w)
-        for (int i = 0; i < 4; ++i) bytes[size_t(w * 4 + i)] = char(words[w] >> (8 * i));
-    return bytes;
-}
-
-}  // namespace
-
 TestEngineServer::TestEngineServer(Behaviour behaviour) : behaviour_(behaviour) {
     std::signal(SIGPIPE, SIG_IGN);
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(listener_, 4), 0);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = Loopback_Bind(4);
+    EXPECT_GE(listener_, 0);
+    port_ = Loopback_Port(listener_);
     EXPECT_EQ(pipe2(wake_, O_CLOEXEC), 0);
     thread_ = std::thread([this] { Serve(); });
 }
@@ -46,6 +27,14 @@ TestEngineServer::~TestEngineServer() {
     close(listener_);
     close(wake_[0]);
     close(wake_[1]);
+}
+
+std::string TestEngineServer::Words(uint32_t first, uint32_t second, uint32_t size) {
+    std::string bytes(12, '\0');
+    const uint32_t words[3] = {first, second, size};
+    for (int w = 0; w < 3; ++w)
+        for (int i = 0; i < 4; ++i) bytes[size_t(w * 4 + i)] = char(words[w] >> (8 * i));
+    return bytes;
 }
 
 std::string TestEngineServer::Login() {

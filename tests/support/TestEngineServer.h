@@ -24,6 +24,9 @@ public:
     TestEngineServer(const TestEngineServer&) = delete;
     TestEngineServer& operator=(const TestEngineServer&) = delete;
 
+    // Three words as the handshake sends them, low byte first.
+    static std::string Words(uint32_t first, uint32_t second, uint32_t size);
+
     uint16_t Port() const { return port_; }
     // The login the client sent, once it has arrived (empty when none came before the end).
     std::string Login();

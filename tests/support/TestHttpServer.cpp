@@ -1,5 +1,6 @@
 #include "support/TestHttpServer.h"
 
+#include "support/LoopbackSockets.h"
 #include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,12 @@
 #include <openssl/sha.h>
 #include <openssl/ssl.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -156,16 +155,9 @@ TestHttpServer::TestHttpServer(Tls tls) {
     // A client that hangs up early must not end the test process through a signal.
     std::signal(SIGPIPE, SIG_IGN);
     if (tls != Tls::None) tls_ = MakeContext(tls);
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(listener_, 64), 0);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = Loopback_Bind(64);
+    EXPECT_GE(listener_, 0);
+    port_ = Loopback_Port(listener_);
     EXPECT_EQ(pipe2(wake_, O_CLOEXEC), 0);
     acceptor_ = std::thread([this] { AcceptLoop(); });
 }
@@ -227,6 +219,11 @@ bool TestWebSocketPeer::SendFrame(uint8_t opcode, const std::string& payload, bo
         for (int shift = 56; shift >= 0; shift -= 8) frame += char((uint64_t(payload.size()) >> shift) & 0xFF);
     }
     return SendRaw(frame + payload);
+}
+
+void TestHttpServer::BypassProxies() {
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        unsetenv(proxy);
 }
 
 void TestHttpServer::Release(const std::string& target) {
@@ -313,18 +310,14 @@ void TestHttpServer::Serve(int fd) {
                 ChannelPeer peer(&channel, rest);
                 script(peer);
             }
-            channel.Close();
-            std::lock_guard closing(mutex_);
-            open_.erase(fd);
-            close(fd);
-            return;
+        } else {
+            const auto found = answers_.find(target);
+            const Scripted answer = found != answers_.end() ? found->second : Scripted{Response(404, "not found"), false};
+            if (answer.held) changed_.wait(lock, [&] { return stopping_ || released_.count(target) > 0; });
+            const bool write = !stopping_;
+            lock.unlock();
+            if (write) channel.WriteAll(answer.raw);
         }
-        const auto found = answers_.find(target);
-        const Scripted answer = found != answers_.end() ? found->second : Scripted{Response(404, "not found"), false};
-        if (answer.held) changed_.wait(lock, [&] { return stopping_ || released_.count(target) > 0; });
-        const bool write = !stopping_;
-        lock.unlock();
-        if (write) channel.WriteAll(answer.raw);
     }
     channel.Close();
     std::lock_guard lock(mutex_);

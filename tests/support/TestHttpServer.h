@@ -69,6 +69,9 @@ public:
     static std::string Response(int status, const std::string& body, const std::string& extraHeaders = "");
     // Writes the authority's certificate to a file (once per process) and answers its path.
     static std::string AuthorityFile();
+    // Clears the proxy variables of the environment, so that the HTTP clients of the test process
+    // reach this server directly.
+    static void BypassProxies();
 
 private:
     struct Scripted {

@@ -23,6 +23,14 @@ uint8_t* CopyBody(const void* body, int32_t length) {
     return copy;
 }
 
+// The length of a body sent as text up to its terminator; false when it is too long to send.
+bool TextLength(const char* text, int32_t* length) {
+    const size_t size = std::strlen(text);
+    if (size > size_t(INT32_MAX)) return false;
+    *length = int32_t(size);
+    return true;
+}
+
 // The shared client, made on first use; when it cannot be made no request can start.
 bool ClientReady() {
     std::string error;
@@ -31,6 +39,7 @@ bool ClientReady() {
     return false;
 }
 
+// The id is read first: once a worker has the record, the main thread may deliver and delete it.
 int32_t Start(HTTP_REQ_CONTEXT_WIN32* record) {
     const int32_t id = record->id;
     HTTP_StartWorker(record);
@@ -71,22 +80,17 @@ int32_t HTTP_StartGet(const char* url, int32_t, AsyncProcessCallback process, As
 
 int32_t HTTP_StartPost(const char* url, const char* body, AsyncProcessCallback process, AsyncCleanupCallback cleanup,
                        void* userData) {
-    if (!ClientReady()) return -1;
-    const size_t length = body ? std::strlen(body) : 0;
-    if (length > size_t(INT32_MAX)) return -1;
-    return Start(new HTTP_REQ_CONTEXT_WIN32(url, kHttpInitialBufferSize, process, cleanup, userData, body,
-                                            int32_t(length), HttpRequestKind::Post));
+    int32_t length = 0;
+    if (!ClientReady() || (body && !TextLength(body, &length))) return -1;
+    return Start(new HTTP_REQ_CONTEXT_WIN32(url, kHttpInitialBufferSize, process, cleanup, userData, body, length,
+                                            HttpRequestKind::Post));
 }
 
 int32_t HTTP_StartRequest(const char* url, const char* method, const char* headers, const void* body,
                           AsyncProcessCallback process, AsyncCleanupCallback cleanup, void* userData,
                           int32_t bodyLength, bool noCookies) {
-    if (!ClientReady()) return -1;
-    if (body && bodyLength < 0) {
-        const size_t length = std::strlen(static_cast<const char*>(body));
-        if (length > size_t(INT32_MAX)) return -1;
-        bodyLength = int32_t(length);
-    }
+    if (!ClientReady() || (body && bodyLength < 0 && !TextLength(static_cast<const char*>(body), &bodyLength)))
+        return -1;
     return Start(new HTTP_REQ_CONTEXT_FULL(url, method, headers, body, bodyLength, process, cleanup, userData, noCookies));
 }
 

@@ -101,14 +101,14 @@ int32_t SendingState(const HTTP_REQ_CONTEXT_WIN32* record, int32_t current) {
     return method == "POST" ? HTTP_STATE_SENDING_POST : method == "GET" ? HTTP_STATE_SENDING : current;
 }
 
-// One worker's whole request: 0 when the response was read, -1 after a failure.
-int32_t RunRequest(HTTP_REQ_CONTEXT_WIN32* record) {
+// One worker's whole request; a failure leaves its text in the record.
+void RunRequest(HTTP_REQ_CONTEXT_WIN32* record) {
     HTTP_UrlParts parts;
     std::string reason;
     if (!HTTP_CrackUrl(record->url, &parts, &reason) || parts.host.empty() ||
         parts.scheme == HTTP_UrlParts::SCHEME_OTHER) {
         SetError(record, "InternetConnect", reason.empty() ? "only http and https URLs are fetched" : reason);
-        return -1;
+        return;
     }
     int32_t state = 0;
     Publish([&] { state = record->state = SendingState(record, record->state); });
@@ -126,9 +126,7 @@ int32_t RunRequest(HTTP_REQ_CONTEXT_WIN32* record) {
     const HttpTransferLimits limits{settings.maxHeaderBytes, settings.connectSeconds, settings.stallSeconds};
     ResponseSink sink(record);
     const HttpTransferResult result = HttpTransfer_Perform(request, limits, sink);
-    if (result.failedStep == HttpTransferStep::None) return 0;
-    SetError(record, StepName(result.failedStep), result.errorText);
-    return -1;
+    if (result.failedStep != HttpTransferStep::None) SetError(record, StepName(result.failedStep), result.errorText);
 }
 
 int32_t WaitingState(HttpRequestKind kind) {
@@ -158,11 +156,11 @@ void LogError(const HTTP_REQ_CONTEXT_WIN32* record) {
 
 }  // namespace
 
-bool HTTP_StartWorker(HTTP_REQ_CONTEXT_WIN32* record) {
+void HTTP_StartWorker(HTTP_REQ_CONTEXT_WIN32* record) {
     MutexLock lock(Async_HttpMutex());
     if (int32_t(s_workers.size()) >= kHttpMaxWorkers) {
         record->state = WaitingState(record->kind);
-        return false;
+        return;
     }
     record->state = ASYNC_STATE_CREATED;
     auto slot = std::make_unique<WorkerSlot>();
@@ -178,10 +176,9 @@ bool HTTP_StartWorker(HTTP_REQ_CONTEXT_WIN32* record) {
         SetError(record, "Create Http Thread", error.what());
         LogError(record);
         record->state = ASYNC_STATE_FINISHED;
-        return true;
+        return;
     }
     s_workers.push_back(std::move(slot));
-    return true;
 }
 
 void HTTP_ReapWorkers() {

@@ -4,6 +4,7 @@
 #include "network/sockets/SocketErrors.h"
 #include "network/sockets/SocketResolve.h"
 #include "network/sockets/TvSocket.h"
+#include "runtime/containers/LittleEndian.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
 
@@ -21,10 +22,6 @@ constexpr int kHandshakeWaitMs = 10;
 
 void PutWord(uint8_t* at, uint32_t word) {
     for (int i = 0; i < 4; ++i) at[i] = uint8_t(word >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
 }  // namespace
@@ -113,7 +110,7 @@ int tvSocket::Connect(const char* to, int32_t toPort, bool handshake) {
         const int result = ConnectWrap(to, toPort);
         if (result != 0) {
             g_DebugConsole->Output("Socket ConnectWrap failed error:%d\n", result);
-            return result > 0 ? -1 : result;
+            return -1;
         }
     }
     if (g_network_async_connect) {
@@ -160,6 +157,15 @@ void tvSocket::FailConnection(bool closeHandle) {
     Network_PostConnectResult(id, false, address.c_str(), port);
 }
 
+void tvSocket::Opened() {
+    if (handshakeWanted) {
+        handshakeStep = 0;
+        handshaking = true;
+    } else {
+        Network_PostConnectResult(id, true, address.c_str(), port);
+    }
+}
+
 void tvSocket::UpdateConnection() {
     const int64_t now = Timing_Now();
     if (connecting) {
@@ -171,14 +177,10 @@ void tvSocket::UpdateConnection() {
         connecting = false;
         if (polled != 1) return FailConnection(true);
         UseConnectedHandle();
-        if (IsWebSocket()) {
+        if (IsWebSocket())
             StartWebSocket();
-        } else if (handshakeWanted) {
-            handshakeStep = 0;
-            handshaking = true;
-        } else {
-            Network_PostConnectResult(id, true, address.c_str(), port);
-        }
+        else
+            Opened();
         return;
     }
     if (openingWebSocket) {
@@ -195,12 +197,7 @@ void tvSocket::UpdateConnection() {
         }
         if (state == 1) {
             openingWebSocket = false;
-            if (handshakeWanted) {
-                handshakeStep = 0;
-                handshaking = true;
-            } else {
-                Network_PostConnectResult(id, true, address.c_str(), port);
-            }
+            Opened();
         }
         return;
     }
@@ -234,6 +231,17 @@ int tvSocket::ReadExact(uint8_t* buffer, size_t n) {
     return Read(buffer, n, 0) == int64_t(n) ? 2 : 0;
 }
 
+int tvSocket::AwaitStep(int read, int step, int64_t now) const {
+    if (read != 1) {
+        g_DebugConsole->Output("Socket(%d): Handshake step %d failed (format mismatch).\n", id, step);
+        return 0;
+    }
+    if (!Late(stepStart, now)) return 1;
+    g_DebugConsole->Output("Socket(%d): Handshake step %d timed out (start=%lld, now=%lld).\n", id, step,
+                           (long long)stepStart, (long long)now);
+    return 0;
+}
+
 int tvSocket::ProcessOVSHandshake() {
     const int64_t now = Timing_Now();
     if (handshakeStep == 0) {
@@ -263,20 +271,14 @@ int tvSocket::ProcessOVSHandshake() {
             handshakeStep = 3;
             return 1;
         }
-        if (read != 1) {
-            g_DebugConsole->Output("Socket(%d): Handshake step 1 failed (format mismatch).\n", id);
-            return 0;
-        }
-        if (!Late(stepStart, now)) return 1;
-        g_DebugConsole->Output("Socket(%d): Handshake step 1 timed out (start=%lld, now=%lld).\n", id, (long long)stepStart,
-                               (long long)now);
-        return 0;
+        return AwaitStep(read, 1, now);
     }
     if (handshakeStep == 3) {
         uint8_t confirmation[kSocketConfirmationSize];
         const int read = ReadExact(confirmation, sizeof confirmation);
         if (read == 2) {
-            const uint32_t first = GetWord(confirmation), second = GetWord(confirmation + 4), size = GetWord(confirmation + 8);
+            const uint32_t first = LittleEndian_U32(confirmation), second = LittleEndian_U32(confirmation + 4),
+                           size = LittleEndian_U32(confirmation + 8);
             if (first == kSocketConfirmationWords[0] && second == kSocketConfirmationWords[1] && size == kSocketConfirmationSize) {
                 g_DebugConsole->Output("ProcessOVSHandshakeData2 returning true %d\n", id);
                 g_DebugConsole->Output("Socket(%d): Handshake completed.\n", id);
@@ -284,14 +286,7 @@ int tvSocket::ProcessOVSHandshake() {
             }
             g_DebugConsole->Output("ProcessOVSHandshakeData2 failed SIG1 %d SIG2 %d Size %d\n", int(first), int(second), int(size));
         }
-        if (read != 1) {
-            g_DebugConsole->Output("Socket(%d): Handshake step 2 failed (format mismatch).\n", id);
-            return 0;
-        }
-        if (!Late(stepStart, now)) return 1;
-        g_DebugConsole->Output("Socket(%d): Handshake step 2 timed out (start=%lld, now=%lld).\n", id, (long long)stepStart,
-                               (long long)now);
-        return 0;
+        return AwaitStep(read, 2, now);
     }
     return 1;
 }

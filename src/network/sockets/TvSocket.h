@@ -95,6 +95,11 @@ public:
 
 private:
     bool Late(int64_t since, int64_t now) const;
+    // The connection is open: the login starts when one was asked for, else the result is posted.
+    void Opened();
+    // A handshake step whose message has not come whole (read as ReadExact answers, not 2): 1 to
+    // keep waiting, 0 with the step's line when the read failed or the step has waited too long.
+    int AwaitStep(int read, int step, int64_t now) const;
     void FailConnection(bool closeHandle);
     void UseConnectedHandle();
     int SendDatagram(int fd, const platform::NetAddress& to, const void* data, size_t size);

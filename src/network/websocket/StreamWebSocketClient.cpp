@@ -154,17 +154,21 @@ private:
         stateChanged_.notify_all();
     }
 
-    void Fail(const char* line) {
-        if (line && !stop_) g_DebugConsole->Output(line, socketId_);
+    // Logs the line (unless the client is stopping) and settles the opening as failed; false.
+    bool Fail(const char* line) {
+        if (!stop_) g_DebugConsole->Output(line, socketId_);
         SetState(false);
+        return false;
     }
 
-    void MarkClosed() {
+    // Marks the connection lost, with its line; false, for the reads that end on it.
+    bool MarkClosed() {
         {
             std::lock_guard lock(receiveLock_);
             closed_ = true;
         }
         g_DebugConsole->Output("Socket(%d) - Lost connection to %s\n", socketId_, url_.host.c_str());
+        return false;
     }
 
     // Waits until the descriptor is ready for what is asked or the client is woken; false when the
@@ -240,26 +244,24 @@ private:
 
     // Sends the upgrade request and reads the answer's head; the bytes after it stay in *rest.
     bool Upgrade(std::string* rest) {
-        if (!SafeHeaderText(url_.host) || !SafeHeaderText(url_.path) || !SafeHeaderText(subProtocol_)) {
-            Fail("Socket(%d): Error add request headers (error code 0)\n");
-            return false;
-        }
+        if (!SafeHeaderText(url_.host) || !SafeHeaderText(url_.path) || !SafeHeaderText(subProtocol_))
+            return Fail("Socket(%d): Error add request headers (error code 0)\n");
         uint8_t nonce[16];
         char key[32];
-        if (!platform::Net_RandomBytes(nonce, sizeof nonce)) return Fail("Socket(%d): WebSocket connection failed\n"), false;
+        if (!platform::Net_RandomBytes(nonce, sizeof nonce)) return Fail("Socket(%d): WebSocket connection failed\n");
         Base64_Encode(nonce, sizeof nonce, key, sizeof key);
         std::string request = "GET " + url_.path + " HTTP/1.1\r\nHost: " + url_.host + ":" + std::to_string(url_.port) +
                               "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
                               "\r\nSec-WebSocket-Version: 13\r\n";
         if (!subProtocol_.empty()) request += "Sec-WebSocket-Protocol: " + subProtocol_ + "\r\n";
         request += "\r\n";
-        if (!WriteAll(request)) return Fail("Socket(%d): WebSocket connection failed\n"), false;
+        if (!WriteAll(request)) return Fail("Socket(%d): WebSocket connection failed\n");
         std::string answer;
         size_t headEnd;
         while ((headEnd = answer.find("\r\n\r\n")) == std::string::npos) {
-            if (answer.size() > kMaxAnswerHead || !ReadMore(&answer)) return Fail("Socket(%d): Bad response (error code 0)\n"), false;
+            if (answer.size() > kMaxAnswerHead || !ReadMore(&answer)) return Fail("Socket(%d): Bad response (error code 0)\n");
         }
-        if (headEnd + 4 > kMaxAnswerHead) return Fail("Socket(%d): Bad response (error code 0)\n"), false;
+        if (headEnd + 4 > kMaxAnswerHead) return Fail("Socket(%d): Bad response (error code 0)\n");
         const std::string head = answer.substr(0, headEnd + 2);
         *rest = answer.substr(headEnd + 4);
         const size_t space = head.find(' ');
@@ -270,10 +272,8 @@ private:
             SetState(false);
             return false;
         }
-        if (HeaderValue(head, "Sec-WebSocket-Accept") != AcceptFor(key)) {
-            Fail("Socket(%d): WebSocket upgrade failed (error code 0)\n");
-            return false;
-        }
+        if (HeaderValue(head, "Sec-WebSocket-Accept") != AcceptFor(key))
+            return Fail("Socket(%d): WebSocket upgrade failed (error code 0)\n");
         return true;
     }
 
@@ -293,7 +293,10 @@ private:
     }
 
     void Run() {
-        if (!ConnectStream()) return Fail("Socket(%d): WebSocket connection failed\n");
+        if (!ConnectStream()) {
+            Fail("Socket(%d): WebSocket connection failed\n");
+            return;
+        }
         std::string rest;
         if (!Upgrade(&rest)) return;
         g_DebugConsole->Output("Socket(%d): WebSocket connection established\n", socketId_);
@@ -320,14 +323,14 @@ private:
             const size_t available = incoming_.size() - consumed_;
             const int read = WebSocket_ReadFrameHeader(incoming_.data() + consumed_, available, &header);
             // A server never masks its frames (RFC 6455 5.1).
-            if (read < 0 || (read > 0 && header.masked)) return MarkClosed(), false;
+            if (read < 0 || (read > 0 && header.masked)) return MarkClosed();
             if (read == 0) break;
             const bool data = header.opcode < kWsClose;
-            if (data && (header.opcode == kWsContinuation) != assembling_) return MarkClosed(), false;
+            if (data && (header.opcode == kWsContinuation) != assembling_) return MarkClosed();
             if (data && header.length > WebSocket_MessageCap() - assembly_.size()) {
                 g_DebugConsole->Output("Socket(%d): WebSocket message larger than %zu bytes - closing connection\n",
                                        socketId_, WebSocket_MessageCap());
-                return MarkClosed(), false;
+                return MarkClosed();
             }
             if (available - header.headerSize < header.length) break;
             const uint8_t* payload = incoming_.data() + consumed_ + header.headerSize;
@@ -341,8 +344,7 @@ private:
             }
             if (header.opcode == kWsClose) {
                 QueueFrame(kWsClose, payload, length);
-                MarkClosed();
-                return false;
+                return MarkClosed();
             }
             if (!data) continue;
             if (header.opcode != kWsContinuation) assemblingText_ = header.opcode == kWsText;
@@ -396,16 +398,17 @@ private:
                 std::lock_guard lock(receiveLock_);
                 ready = messageReady_;
             }
-            bool progressed = false;
             if (!ready) {
                 const int64_t got = ReadOnce(chunk, sizeof chunk);
-                if (got < 0) return MarkClosed();
+                if (got < 0) {
+                    MarkClosed();
+                    return;
+                }
                 if (got > 0) {
                     incoming_.insert(incoming_.end(), chunk, chunk + got);
-                    progressed = true;
+                    continue;
                 }
             }
-            if (progressed) continue;
             const bool writing = outgoingSent_ < outgoing_.size() || (tls_ && tls_->Waiting() == platform::TlsWait::Write);
             if (!WaitReady(!ready, writing)) break;
         }
@@ -421,14 +424,14 @@ private:
     bool open_ = false;
     bool failed_ = false;
 
-    std::recursive_mutex receiveLock_;
+    std::mutex receiveLock_;
     std::vector<uint8_t> ready_;
     std::vector<uint8_t> handed_;
     bool messageReady_ = false;
     bool messageIsText_ = false;
     bool closed_ = false;
 
-    std::recursive_mutex sendLock_;
+    std::mutex sendLock_;
     std::deque<Outgoing> sendQueue_;
 
     // The thread's own: the connection, the bytes read and not yet taken, the message being put

@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -11,10 +10,10 @@ struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// The part, URL-decoded; empty when the URL has none.
-std::string Part(CURLU* url, CURLUPart part, unsigned flags = CURLU_URLDECODE) {
+// The part as written; empty when the URL has none.
+std::string Part(CURLU* url, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return {};
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return {};
     std::string copy(text);
     curl_free(text);
     return copy;
@@ -35,18 +34,10 @@ bool HTTP_CrackUrl(const char* url, HTTP_UrlParts* parts, std::string* error) {
         *error = curl_url_strerror(parsed);
         return false;
     }
-    const std::string scheme = Part(handle.get(), CURLUPART_SCHEME, 0);
+    const std::string scheme = Part(handle.get(), CURLUPART_SCHEME);
     parts->scheme = scheme == "http" ? HTTP_UrlParts::SCHEME_HTTP
                     : scheme == "https" ? HTTP_UrlParts::SCHEME_HTTPS
                                         : HTTP_UrlParts::SCHEME_OTHER;
-    parts->host = Part(handle.get(), CURLUPART_HOST, 0);
-    parts->userName = Part(handle.get(), CURLUPART_USER);
-    parts->password = Part(handle.get(), CURLUPART_PASSWORD);
-    parts->path = Part(handle.get(), CURLUPART_PATH, 0);
-    if (const std::string query = Part(handle.get(), CURLUPART_QUERY, 0); !query.empty()) parts->path += "?" + query;
-    if (const std::string fragment = Part(handle.get(), CURLUPART_FRAGMENT, 0); !fragment.empty())
-        parts->path += "#" + fragment;
-    const std::string port = Part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-    parts->port = port.empty() ? 0 : uint16_t(std::strtoul(port.c_str(), nullptr, 10));
+    parts->host = Part(handle.get(), CURLUPART_HOST);
     return true;
 }

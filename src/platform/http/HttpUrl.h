@@ -3,15 +3,12 @@
 #include <cstdint>
 #include <string>
 
-// The parts of a URL that a request connects with.
+// The parts of a URL that decide whether a request may start: the transfer itself is given the
+// whole URL.
 struct HTTP_UrlParts {
     enum Scheme : int32_t { SCHEME_OTHER = 0, SCHEME_HTTP = 3, SCHEME_HTTPS = 4 };
 
     std::string host;
-    std::string path;  // the path followed by the query and fragment
-    std::string userName;
-    std::string password;
-    uint16_t port = 0;
     int32_t scheme = SCHEME_HTTP;
 };
 

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -20,22 +19,40 @@ namespace platform {
 namespace {
 
 // How long one send may wait for the peer to take bytes before the connection counts as failed.
-constexpr int kSendTimeoutSeconds = 5;
+constexpr uint32_t kSendTimeoutMs = 5000;
+
+sockaddr_in ToSockaddr(const NetAddress& address) {
+    sockaddr_in out{};
+    out.sin_family = AF_INET;
+    out.sin_addr.s_addr = address.ip;
+    out.sin_port = htons(address.port);
+    return out;
+}
+
+NetAddress FromSockaddr(const sockaddr_in& in) { return {in.sin_addr.s_addr, ntohs(in.sin_port)}; }
 
 bool ParseAddress(const char* address, uint16_t port, sockaddr_in* out) {
-    std::memset(out, 0, sizeof *out);
-    out->sin_family = AF_INET;
-    out->sin_port = htons(port);
-    return address && inet_pton(AF_INET, address, &out->sin_addr) == 1;
+    NetAddress parsed{0, port};
+    if (!Net_ParseDotted(address, &parsed.ip)) return false;
+    *out = ToSockaddr(parsed);
+    return true;
+}
+
+int SetTimeout(int fd, int option, uint32_t milliseconds) {
+    timeval timeout{time_t(milliseconds / 1000), suseconds_t(milliseconds % 1000) * 1000};
+    return setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout) == 0 ? 0 : -1;
+}
+
+int SetFlag(int fd, int level, int option) {
+    const int on = 1;
+    return setsockopt(fd, level, option, &on, sizeof on) == 0 ? 0 : -1;
 }
 
 // Streams carry small requests and their replies: each goes out at once, never held back to be
 // joined with the next, and a send gives up after a while.
 void SetStreamOptions(int fd) {
-    timeval timeout{kSendTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Net_SetSendTimeout(fd, kSendTimeoutMs);
+    Net_SetNoDelay(fd);
 }
 
 }  // namespace
@@ -116,26 +133,20 @@ NetSocket Net_ConnectStart(const char* address, uint16_t port, int* error) {
         return {};
     }
     // A peer on this machine answers within the call: a refusal is already there to be read.
-    pollfd entry{socket.Descriptor(), POLLOUT, 0};
-    int failure = 0;
-    socklen_t length = sizeof failure;
-    if (::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLERR | POLLHUP)) &&
-        getsockopt(socket.Descriptor(), SOL_SOCKET, SO_ERROR, &failure, &length) == 0 && failure != 0) {
-        *error = failure;
-        return {};
+    if (Net_WaitHandle(socket.Descriptor(), true, 0) > 0) {
+        if (const int failure = Net_PendingError(socket.Descriptor()); failure != 0) {
+            *error = failure;
+            return {};
+        }
     }
     // Back to waiting sends: a send before the connection is made waits for it, within the
     // streams' send time-out.
-    ::fcntl(socket.Descriptor(), F_SETFL, ::fcntl(socket.Descriptor(), F_GETFL) & ~O_NONBLOCK);
+    Net_SetBlocking(socket.Descriptor(), true);
     SetStreamOptions(socket.Descriptor());
     return socket;
 }
 
-bool Net_Readable(const NetSocket& socket) {
-    if (!socket.Valid()) return false;
-    pollfd entry{socket.Descriptor(), POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
-}
+bool Net_Readable(const NetSocket& socket) { return socket.Valid() && Net_WaitHandle(socket.Descriptor(), false, 0) > 0; }
 
 int64_t Net_Receive(const NetSocket& socket, void* bytes, size_t size) {
     if (!socket.Valid()) return kNetError;
@@ -179,18 +190,10 @@ NetSocket Net_OpenDatagram() { return NetSocket(::socket(AF_INET, SOCK_DGRAM | S
 
 int64_t Net_SendDatagram(const NetSocket& socket, const char* host, uint16_t port, const void* bytes, size_t size) {
     if (!socket.Valid() || !host) return -EBADF;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -EHOSTUNREACH;
-    sockaddr_in where;
-    std::memcpy(&where, found->ai_addr, sizeof where);
-    freeaddrinfo(found);
-    where.sin_port = htons(port);
-    const ssize_t sent = ::sendto(socket.Descriptor(), bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT,
-                                  reinterpret_cast<sockaddr*>(&where), sizeof where);
-    return sent < 0 ? -int64_t(errno) : int64_t(sent);
+    NetAddress to{0, port};
+    if (Net_Resolve(host, &to.ip) != 0) return -EHOSTUNREACH;
+    const int64_t sent = Net_SendToHandle(socket.Descriptor(), to, bytes, size, MSG_DONTWAIT);
+    return sent < 0 ? -int64_t(errno) : sent;
 }
 
 NetSocket Net_BindDatagram(uint16_t* port) {
@@ -206,30 +209,6 @@ NetSocket Net_BindDatagram(uint16_t* port) {
 }
 
 int64_t Net_ReceiveDatagram(const NetSocket& socket, void* bytes, size_t size) { return Net_Receive(socket, bytes, size); }
-
-namespace {
-
-sockaddr_in ToSockaddr(const NetAddress& address) {
-    sockaddr_in out{};
-    out.sin_family = AF_INET;
-    out.sin_addr.s_addr = address.ip;
-    out.sin_port = htons(address.port);
-    return out;
-}
-
-NetAddress FromSockaddr(const sockaddr_in& in) { return {in.sin_addr.s_addr, ntohs(in.sin_port)}; }
-
-int SetTimeout(int fd, int option, uint32_t milliseconds) {
-    timeval timeout{time_t(milliseconds / 1000), suseconds_t(milliseconds % 1000) * 1000};
-    return setsockopt(fd, SOL_SOCKET, option, &timeout, sizeof timeout) == 0 ? 0 : -1;
-}
-
-int SetFlag(int fd, int level, int option) {
-    const int on = 1;
-    return setsockopt(fd, level, option, &on, sizeof on) == 0 ? 0 : -1;
-}
-
-}  // namespace
 
 int Net_CreateHandle(bool datagram) {
     return ::socket(AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);

@@ -38,7 +38,7 @@ class HttpBuiltinsTest : public BuiltinWorld {
 protected:
     void SetUp() override {
         BuiltinWorld::SetUp();
-        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(proxy);
+        TestHttpServer::BypassProxies();
         saveArea_ = std::filesystem::temp_directory_path() / ("http_builtins_" + std::to_string(getpid()));
         std::filesystem::remove_all(saveArea_);
         std::filesystem::create_directories(saveArea_);

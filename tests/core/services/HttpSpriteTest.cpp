@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -26,7 +25,7 @@ class HttpSpriteTest : public BuiltinWorld {
 protected:
     void SetUp() override {
         BuiltinWorld::SetUp();
-        for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(proxy);
+        TestHttpServer::BypassProxies();
         ASSERT_TRUE(Load({ObjectOf("listener", {{7, 60, 0}})}, {world::RoomOf({0})}));
         Start();
         actions[0] = [this](TVObjectBase*) {

@@ -1,11 +1,9 @@
 #include "HttpTestSupport.h"
 
-#include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Mutex.h"
+#include "support/LineRecorder.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -118,28 +116,15 @@ TEST_F(HttpRequestTest, RequestsCarryTheirUrlPartsBodiesAndCookies) {
     EXPECT_EQ(byTarget["/without"].head.find("Cookie:"), std::string::npos) << "no-cookies sends none";
 }
 
-struct CapturingConsole final : tagIConsole {
-    std::string text;
-    int Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-        return n;
-    }
-};
-
 TEST_F(HttpRequestTest, FailuresAreLoggedOnlyOnceScriptsUseHttp) {
-    CapturingConsole console;
+    LineRecorder console;
     tagIConsole* previous = std::exchange(g_DebugConsole, &console);
     const std::string url = "dict://127.0.0.1:1/word";
     for (bool used : {false, true}) {
         HTTP_SetUsed(used);
         StartGet(url);
         PumpOutcomes(used ? 2 : 1);
-        EXPECT_EQ(console.text.find("HttpError:") != std::string::npos, used) << console.text;
+        EXPECT_EQ(console.Has("HttpError:"), used) << console.Text();
     }
     HTTP_SetUsed(false);
     g_DebugConsole = previous;

@@ -14,8 +14,7 @@
 std::vector<HttpOutcome>* HttpLayerTest::s_outcomes = nullptr;
 
 void HttpLayerTest::SetUp() {
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-        unsetenv(proxy);
+    TestHttpServer::BypassProxies();
     setenv(kHttpCaFileVariable, TestHttpServer::AuthorityFile().c_str(), 1);
     HTTP_Settings() = HttpSettings{};
     s_outcomes = &outcomes;

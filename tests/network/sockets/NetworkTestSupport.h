@@ -5,47 +5,14 @@
 #include "network/sockets/SocketResolve.h"
 #include "network/websocket/WebSocketFrame.h"
 #include "platform/http/HttpTransfer.h"
-#include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
+#include "support/LineRecorder.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <string>
-#include <vector>
-
-// Keeps every console line, from any thread.
-class LineRecorder final : public tagIConsole {
-public:
-    int Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        std::lock_guard lock(mutex_);
-        text_ += text;
-        return 0;
-    }
-    bool Has(const std::string& wanted) {
-        std::lock_guard lock(mutex_);
-        return text_.find(wanted) != std::string::npos;
-    }
-    std::string Text() {
-        std::lock_guard lock(mutex_);
-        return text_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
 
 // Every socket test: lines recorded, a stepped clock that moves 50 ms on every read (so a wait on
 // the clock ends after a fixed number of reads), a connect time-out of ten minutes on that clock

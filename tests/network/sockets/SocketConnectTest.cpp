@@ -6,11 +6,9 @@
 #include "network/sockets/NetworkTestSupport.h"
 #include "network/sockets/SocketErrors.h"
 #include "network/sockets/TvSocket.h"
+#include "support/LoopbackSockets.h"
 #include "support/TestEngineServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,27 +25,7 @@ constexpr int32_t kId = 3;
 // Twenty reads of the stepped clock: for the cases that end in a time-out.
 constexpr int32_t kShortTimeout = 1000;
 constexpr int32_t kLongTimeout = NetworkTest::kLongConnectTimeout;
-
-std::string Words(uint32_t first, uint32_t second, uint32_t size) {
-    std::string bytes(12, '\0');
-    const uint32_t words[3] = {first, second, size};
-    for (int w = 0; w < 3; ++w)
-        for (int i = 0; i < 4; ++i) bytes[size_t(w * 4 + i)] = char(words[w] >> (8 * i));
-    return bytes;
-}
-
-// A TCP descriptor bound to 127.0.0.1 at a port the system picks, listening when asked.
-int socket_fd(bool listening = false) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    if (listening) {
-        EXPECT_EQ(listen(fd, 4), 0);
-    }
-    return fd;
-}
+constexpr auto Words = &TestEngineServer::Words;
 
 // The keys of the networking events posted so far, oldest first.
 std::vector<std::map<std::string, std::string>> PostedEvents() {
@@ -136,13 +114,11 @@ TEST_F(SocketConnectTest, FailedLookupsAndRefusalsAreLogged) {
     EXPECT_EQ(Socket_ResolveToText("localhost"), "127.0.0.1");
 
     // A port nobody listens on: bound, then let go.
-    const int probe = socket_fd();
+    const int probe = Loopback_Bind();
     ASSERT_GE(probe, 0);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    const uint16_t freePort = Loopback_Port(probe);
     close(probe);
-    EXPECT_EQ(socket->Connect("127.0.0.1", ntohs(address.sin_port), true), -1);
+    EXPECT_EQ(socket->Connect("127.0.0.1", freePort, true), -1);
     EXPECT_TRUE(lines.Has("Error (WSAECONNREFUSED): Connection refused.\n")) << lines.Text();
     EXPECT_EQ(socket->handle, -1);
 }
@@ -231,15 +207,13 @@ TEST_F(SocketConnectTest, SecureWebSocketRunsTheLoginToTheTestServer) {
 
 TEST_F(SocketConnectTest, StalledTlsPeerTimesOutTheOpening) {
     g_network_connect_timeout = kShortTimeout;
-    const int listener = socket_fd(true);
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int listener = Loopback_Bind(4);
+    ASSERT_GE(listener, 0);
     for (bool async : {false, true}) {
         SCOPED_TRACE(async ? "async" : "blocking");
         g_network_async_connect = async;
         auto socket = MakeSocket(eSocketType_wss);
-        const int result = socket->Connect("wss://127.0.0.1/", ntohs(address.sin_port), false);
+        const int result = socket->Connect("wss://127.0.0.1/", Loopback_Port(listener), false);
         if (async) {
             ASSERT_EQ(result, 0);
             EXPECT_EQ(UpdateUntilResult(socket.get()).at("succeeded"), "0");

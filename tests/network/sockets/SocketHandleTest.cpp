@@ -1,20 +1,10 @@
 #include "network/sockets/NetworkTestSupport.h"
 #include "network/sockets/TvSocket.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "support/LoopbackSockets.h"
 
 #include <string>
 
 namespace {
-
-uint16_t LocalPort(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
 
 platform::NetAddress Loopback() {
     platform::NetAddress address;
@@ -29,7 +19,7 @@ TEST_F(NetworkTest, HandleOperationsCarryStreamsAndDatagrams) {
     ASSERT_EQ(listener.Open(), 0);
     ASSERT_EQ(listener.Bind(Loopback()), 0);
     ASSERT_EQ(listener.Listen(4), 0);
-    const uint16_t port = LocalPort(listener.handle);
+    const uint16_t port = Loopback_Port(listener.handle);
 
     tvSocket client(eSocketType_tcp);
     ASSERT_EQ(client.ConnectWrap("127.0.0.1", port), 0);
@@ -37,7 +27,7 @@ TEST_F(NetworkTest, HandleOperationsCarryStreamsAndDatagrams) {
     tvSocket accepted(listener.Accept(), eSocketType_tcp, true);
     ASSERT_GE(accepted.handle, 0);
     EXPECT_EQ(accepted.receiveBuffer.size(), 4096u);
-    EXPECT_EQ(listener.peer.port, LocalPort(client.handle));
+    EXPECT_EQ(listener.peer.port, Loopback_Port(client.handle));
     ASSERT_EQ(client.Send("hello", 5), 5);
     ASSERT_EQ(platform::Net_WaitHandle(accepted.handle, false, -1), 1);
     EXPECT_EQ(accepted.BytesAvailable(), 5);
@@ -53,13 +43,13 @@ TEST_F(NetworkTest, HandleOperationsCarryStreamsAndDatagrams) {
     tvSocket sender(eSocketType_udp);
     sender.CreateHandle();
     ASSERT_EQ(sender.Bind(Loopback()), 0);
-    EXPECT_EQ(sender.SendTo("localhost", LocalPort(receiver.handle), "ping", 4), 0);
-    EXPECT_EQ(sender.SendTo("nowhere.invalid", LocalPort(receiver.handle), "ping", 4), -1);
+    EXPECT_EQ(sender.SendTo("localhost", Loopback_Port(receiver.handle), "ping", 4), 0);
+    EXPECT_EQ(sender.SendTo("nowhere.invalid", Loopback_Port(receiver.handle), "ping", 4), -1);
     std::string from;
     int32_t fromPort = 0;
     EXPECT_EQ(receiver.ReceiveFrom(text, sizeof text, 0, &from, &fromPort), 4);
     EXPECT_EQ(from, "127.0.0.1");
-    EXPECT_EQ(fromPort, LocalPort(sender.handle));
+    EXPECT_EQ(fromPort, Loopback_Port(sender.handle));
 }
 
 }  // namespace

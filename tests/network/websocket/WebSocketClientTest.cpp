@@ -1,9 +1,7 @@
 #include "network/sockets/NetworkTestSupport.h"
 #include "network/websocket/WebSocketClient.h"
+#include "support/LoopbackSockets.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,12 @@
 namespace {
 
 constexpr int32_t kSocketId = 5;
+
+// A client of the target on the loopback port, over TLS when secure.
+std::unique_ptr<WebSocketClient> ClientOf(bool secure, uint16_t port, const std::string& target = "") {
+    const std::string url = std::string(secure ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port) + target;
+    return WebSocket_CreateClient(kSocketId, WebSocket_ParseURL(url.c_str(), 0), nullptr);
+}
 
 struct Received {
     std::string bytes;
@@ -49,9 +53,7 @@ void WaitClosed(WebSocketClient* client) {
 class WebSocketClientTest : public NetworkTest, public ::testing::WithParamInterface<TestHttpServer::Tls> {
 protected:
     std::unique_ptr<WebSocketClient> Open(TestHttpServer& server, const std::string& target) {
-        const std::string url = std::string(GetParam() == TestHttpServer::Tls::None ? "ws" : "wss") + "://127.0.0.1:" +
-                                std::to_string(server.Port()) + target;
-        return WebSocket_CreateClient(kSocketId, WebSocket_ParseURL(url.c_str(), 0), nullptr);
+        return ClientOf(GetParam() != TestHttpServer::Tls::None, server.Port(), target);
     }
 };
 
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(PlainAndTls, WebSocketClientTest,
 TEST_F(NetworkTest, SecureClientRefusesSelfSignedCertificate) {
     TestHttpServer server(TestHttpServer::Tls::SelfSigned);
     server.AnswerWebSocket("/", [](TestWebSocketPeer&) {});
-    auto client = WebSocket_CreateClient(kSocketId, WebSocket_ParseURL(("wss://127.0.0.1:" + std::to_string(server.Port())).c_str(), 0), nullptr);
+    auto client = ClientOf(true, server.Port());
     EXPECT_EQ(client->WaitForOpen(-1), 2);
     EXPECT_TRUE(lines.Has("Socket(5): WebSocket connection failed\n"));
 }
@@ -181,7 +183,7 @@ TEST_F(NetworkTest, BadWebSocketPeersEndTheirConnection) {
         SCOPED_TRACE(c.name);
         TestHttpServer server;
         server.AnswerWebSocket("/", c.script);
-        auto client = WebSocket_CreateClient(kSocketId, WebSocket_ParseURL(("ws://127.0.0.1:" + std::to_string(server.Port())).c_str(), 0), nullptr);
+        auto client = ClientOf(false, server.Port());
         ASSERT_EQ(client->WaitForOpen(-1), 1);
         WaitClosed(client.get());
         EXPECT_TRUE(lines.Has(c.line)) << lines.Text();
@@ -191,22 +193,16 @@ TEST_F(NetworkTest, BadWebSocketPeersEndTheirConnection) {
 TEST_F(NetworkTest, OpeningAnswerWithoutEndOfHeadersFails) {
     TestHttpServer server;
     server.Answer("/", "HTTP/1.1 101 Switching Protocols\r\nX-Filler: " + std::string(20000, 'a'));
-    auto client = WebSocket_CreateClient(kSocketId, WebSocket_ParseURL(("ws://127.0.0.1:" + std::to_string(server.Port())).c_str(), 0), nullptr);
+    auto client = ClientOf(false, server.Port());
     EXPECT_EQ(client->WaitForOpen(-1), 2);
     EXPECT_TRUE(lines.Has("Socket(5): Bad response (error code 0)\n"));
 }
 
 TEST_F(NetworkTest, DestroyingAClientMidHandshakeReturnsAtOnce) {
     // A listener that never answers: the client's TLS handshake waits for ever until it is destroyed.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    auto client = WebSocket_CreateClient(kSocketId, WebSocket_ParseURL(("wss://127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 0), nullptr);
+    const int listener = Loopback_Bind(4);
+    ASSERT_GE(listener, 0);
+    auto client = ClientOf(true, Loopback_Port(listener));
     EXPECT_EQ(client->WaitForOpen(20), 0);
     client.reset();
     close(listener);

@@ -27,7 +27,6 @@ constexpr uint32_t kAxisMax = 500;
 // Window coordinates keep their low 14 bits.
 constexpr uint32_t kWindowMask = 0x3FFF;
 
-
 bool IsMouseButton(int32_t code) { return code >= ROLLBACK_INPUT_MOUSE_FIRST && code <= ROLLBACK_INPUT_MOUSE_LAST; }
 bool IsTrigger(int32_t code) { return code == ROLLBACK_INPUT_PAD_TRIGGER_LEFT || code == ROLLBACK_INPUT_PAD_TRIGGER_RIGHT; }
 bool IsPadButton(int32_t code) {
@@ -118,9 +117,13 @@ void ForEachMember(TVObjectBase* object, Visit&& visit) {
     });
 }
 
-void SortDefinition() {
+// Sorts the definition by key code and sizes one player's input to hold all its fields.
+void SortAndSizeDefinition() {
     std::stable_sort(g_RollbackInput.definition.begin(), g_RollbackInput.definition.end(),
                      [](const InputDefinitionEntry& a, const InputDefinitionEntry& b) { return a.code < b.code; });
+    int32_t totalBits = 0;
+    for (const InputDefinitionEntry& entry : g_RollbackInput.definition) totalBits += RollbackInput_KeyWidth(entry.code);
+    g_RollbackInput.inputSize = (totalBits + 7) / 8;
 }
 
 // Sets a member of the input struct unless an earlier key of the same label already set it non-zero.
@@ -222,8 +225,7 @@ void RollbackInput_Define(TVObjectBase* definition) {
             Error_Report("Input definition with label %s is not a real value or array of reals.", label);
         }
     });
-    SortDefinition();
-    g_RollbackInput.inputSize = (totalBits + 7) / 8;
+    SortAndSizeDefinition();
 }
 
 void RollbackInput_DefineMock(int32_t playerId, TVObjectBase* definition) {
@@ -243,12 +245,9 @@ void RollbackInput_DefineMock(int32_t playerId, TVObjectBase* definition) {
 void RollbackInput_DefaultDefinition() {
     if (g_RollbackInput.definition.empty()) {
         g_RollbackInput.definition = {{"w", 87},     {"a", 65},  {"s", 83},    {"d", 68},   {"z", 90},    {"x", 88},
-                              {"c", 67},     {"space", 32}, {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
+                                      {"c", 67},     {"space", 32}, {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
     }
-    SortDefinition();
-    int32_t totalBits = 0;
-    for (const InputDefinitionEntry& entry : g_RollbackInput.definition) totalBits += RollbackInput_KeyWidth(entry.code);
-    g_RollbackInput.inputSize = (totalBits + 7) / 8;
+    SortAndSizeDefinition();
 }
 
 int32_t RollbackInput_InputSize() { return g_RollbackInput.inputSize; }
@@ -324,8 +323,6 @@ void RollbackInput_GetInputStruct(RValue* out, int32_t playerId, bool withMocks)
 
 void RollbackInput_Clear() {
     g_RollbackInput.mocks.clear();
-    for (ByteBuffer& buffer : g_RollbackInput.current) buffer.Free();
-    for (ByteBuffer& buffer : g_RollbackInput.previous) buffer.Free();
     g_RollbackInput.current.clear();
     g_RollbackInput.previous.clear();
     g_RollbackInput.playerCount = 0;

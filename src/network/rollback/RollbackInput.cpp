@@ -5,6 +5,7 @@
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
 #include "network/rollback/RollbackLog.h"
+#include "network/rollback/SetMembers.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/ObjectBase.h"
@@ -108,15 +109,6 @@ uint32_t ReadField(const ByteBuffer& buffer, int32_t position, int32_t width) {
     return value;
 }
 
-// The members of a struct that hold a value, as the member table orders them.
-template <class Visit>
-void ForEachMember(TVObjectBase* object, Visit&& visit) {
-    if (!object || !object->members) return;
-    object->members->ForEach([&](TVObjectBase::MemberMap::Element& member) {
-        if (member.value && Value_Kind(member.value) != VALUE_UNSET) visit(member.key, member.value);
-    });
-}
-
 // Sorts the definition by key code and sizes one player's input to hold all its fields.
 void SortAndSizeDefinition() {
     std::stable_sort(g_RollbackInput.definition.begin(), g_RollbackInput.definition.end(),
@@ -190,7 +182,7 @@ int32_t RollbackInput_KeyWidth(int32_t code) {
 
 void RollbackInput_Define(TVObjectBase* definition) {
     bool empty = true;
-    ForEachMember(definition, [&](int32_t, RValue*) { empty = false; });
+    Rollback_ForEachSetMember(definition, [&](int32_t, RValue*) { empty = false; });
     if (empty) {
         Error_Report("Empty input definition.");
         return;
@@ -206,7 +198,7 @@ void RollbackInput_Define(TVObjectBase* definition) {
         Rollback_Log("Pushing '%s' with keycode '%d' to input definition, size %d bits.\n", label, code, totalBits);
         g_RollbackInput.definition.push_back({label, code});
     };
-    ForEachMember(definition, [&](int32_t id, RValue* value) {
+    Rollback_ForEachSetMember(definition, [&](int32_t id, RValue* value) {
         const char* label = Variable_GetName(-1, id);
         const uint32_t kind = Value_Kind(value);
         if (Value_IsNumericKind(kind)) {
@@ -230,7 +222,7 @@ void RollbackInput_Define(TVObjectBase* definition) {
 
 void RollbackInput_DefineMock(int32_t playerId, TVObjectBase* definition) {
     std::vector<InputDefinitionEntry> entries;
-    ForEachMember(definition, [&](int32_t id, RValue* value) {
+    Rollback_ForEachSetMember(definition, [&](int32_t id, RValue* value) {
         const char* label = Variable_GetName(-1, id);
         if (!Value_IsNumericKind(Value_Kind(value))) Error_Report("Mock definition contains non-real value.");
         const int32_t code = Value_ToInt32(value);

@@ -15,7 +15,6 @@ public:
         const std::size_t wanted = size > 0 ? std::size_t(size) : 0;
         if (wanted != bytes_.size()) bytes_.assign(wanted, 0);
     }
-    void Free() { std::vector<uint8_t>().swap(bytes_); }
 
 private:
     std::vector<uint8_t> bytes_;

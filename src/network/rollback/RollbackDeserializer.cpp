@@ -21,6 +21,7 @@
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/objects/Struct.h"
 #include "runtime/values/Array.h"
+#include "runtime/values/ScopedValue.h"
 #include "runtime/values/Value.h"
 
 #include <algorithm>
@@ -43,10 +44,52 @@ bool LiveInstance(const CInstance* instance) {
     return instance && !(instance->instanceFlags & INSTANCE_FLAG_DESTROYED);
 }
 
-template <typename T>
-T** NewPointerArray(int32_t count) {
-    return count > 0 ? static_cast<T**>(MemoryManager_Alloc(sizeof(T*) * size_t(count), __FILE__, __LINE__, true))
-                     : nullptr;
+// Where an instance section starts: the buffer's position, or its end for a position outside it.
+int64_t SectionStart(const IBuffer* buffer) {
+    return buffer->position >= 0 && buffer->position <= buffer->size ? buffer->position : buffer->size;
+}
+
+// A curve's channels and a channel's points alike: the parent (null while checking or when it
+// could not be made) gets a list of `count` new children, each added before readChild reads it;
+// without a parent readChild reads the bytes into nothing. The parent is marked changed once all
+// are read.
+template <typename Parent, typename Child, typename ReadChild>
+bool ReadChildList(Parent* parent, Child** Parent::*list, int32_t Parent::*listCount, int32_t count,
+                   ReadChild&& readChild) {
+    if (parent && count > 0) {
+        void* slots = MemoryManager_Alloc(sizeof(Child*) * size_t(count), __FILE__, __LINE__, true);
+        parent->*list = static_cast<Child**>(slots);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        Child* child = parent ? new Child() : nullptr;
+        if (parent) {
+            (parent->*list)[(parent->*listCount)++] = child;
+            GC_WriteBarrier(parent, child);
+        }
+        if (!readChild(child)) return false;
+    }
+    if (parent) parent->MarkChanged();
+    return true;
+}
+
+// Gives a curve or channel its own copy of the name read (none when the record had none).
+void ReplaceName(char*& name, const char* read) {
+    MemoryManager_Free(name);
+    name = read ? MemoryManager_StrDup(read) : nullptr;
+}
+
+// A curve point's six fields, read into the point when there is one.
+void ReadPoint(RollbackStateCursor& cursor, CCurvePoint* point) {
+    float fields[6];
+    for (float& field : fields) field = cursor.Get<float>();
+    if (!point) return;
+    point->posx = fields[0];
+    point->value = fields[1];
+    point->inHandleX = fields[2];
+    point->inHandleY = fields[3];
+    point->outHandleX = fields[4];
+    point->outHandleY = fields[5];
+    point->MarkChanged();
 }
 
 }  // namespace
@@ -80,6 +123,11 @@ void RollbackDeserializer::MoveFixup(const RValue* from, RValue* to) {
     for (Fixup& fixup : fixups_) {
         if (fixup.place == from) fixup.place = to;
     }
+}
+
+void RollbackDeserializer::DropFixups(const RValue* place) {
+    fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(), [&](const Fixup& f) { return f.place == place; }),
+                  fixups_.end());
 }
 
 bool RollbackDeserializer::ReadValue(RollbackStateCursor& cursor, CInstance* root, TVObjectBase* container,
@@ -135,11 +183,12 @@ bool RollbackDeserializer::ReadArray(RollbackStateCursor& cursor, CInstance* roo
                                      RValue* out) {
     const uint8_t header = cursor.Get<uint8_t>();
     switch (header) {
-    case ROLLBACK_REF_NEW: {
-        const int32_t id = cursor.Get<int32_t>();
-        return ReadArrayBody(cursor, root, out, true, id);
+    case ROLLBACK_REF_NEW:
+    case ROLLBACK_REF_ANONYMOUS: {
+        const bool record = header == ROLLBACK_REF_NEW;
+        const int32_t id = record ? cursor.Get<int32_t>() : 0;
+        return ReadArrayBody(cursor, root, out, record, id);
     }
-    case ROLLBACK_REF_ANONYMOUS: return ReadArrayBody(cursor, root, out, false, 0);
     case ROLLBACK_REF_EARLIER: {
         const int32_t id = cursor.Get<int32_t>();
         if (checking_) return true;
@@ -164,7 +213,7 @@ bool RollbackDeserializer::ReadArray(RollbackStateCursor& cursor, CInstance* roo
 bool RollbackDeserializer::ReadArrayBody(RollbackStateCursor& cursor, CInstance* root, RValue* out, bool record,
                                          int32_t id) {
     const int32_t length = cursor.Get<int32_t>();
-    if (cursor.Failed() || length < 0 || int64_t(length) * kMinValueBytes > cursor.Left()) {
+    if (!cursor.Holds(length, kMinValueBytes)) {
         return Refuse("Rollback state holds an array length its bytes cannot hold (malformed input?).");
     }
     RefDynamicArrayOfRValue* array = nullptr;
@@ -196,6 +245,7 @@ TVObjectBase* RollbackDeserializer::Create(int32_t objectKind, TVObjectBase* con
     case OBJECT_KIND_ANIM_CURVE: object = g_AnimCurveManager.CreateCurve(); break;
     case OBJECT_KIND_ANIM_CURVE_CHANNEL: object = new CAnimCurveChannel(); break;
     case OBJECT_KIND_CURVE_POINT: object = new CCurvePoint(); break;
+    case OBJECT_KIND_METHOD: return nullptr;  // made from its record, by the method builtin
     default: g_DebugConsole->Output("No idea how to create OBJECT_KIND=%d.\n", objectKind); return nullptr;
     }
     GC_WriteBarrier(container, object);
@@ -226,14 +276,12 @@ bool RollbackDeserializer::ReadObject(RollbackStateCursor& cursor, CInstance* ro
     }
     const uint8_t header = cursor.Get<uint8_t>();
     switch (header) {
-    case ROLLBACK_REF_NEW: {
-        const int32_t id = cursor.Get<int32_t>();
-        TVObjectBase* object = objectKind == OBJECT_KIND_METHOD ? nullptr : Create(objectKind, container);
-        return ReadBody(cursor, root, container, objectKind, object, out, id, true);
-    }
+    case ROLLBACK_REF_NEW:
     case ROLLBACK_REF_ANONYMOUS: {
-        TVObjectBase* object = objectKind == OBJECT_KIND_METHOD ? nullptr : Create(objectKind, container);
-        return ReadBody(cursor, root, container, objectKind, object, out, 0, false);
+        const bool record = header == ROLLBACK_REF_NEW;
+        const int32_t id = record ? cursor.Get<int32_t>() : 0;
+        TVObjectBase* object = Create(objectKind, container);
+        return ReadBody(cursor, root, container, objectKind, object, out, id, record);
     }
     case ROLLBACK_REF_EARLIER: {
         const int32_t id = cursor.Get<int32_t>();
@@ -256,92 +304,77 @@ bool RollbackDeserializer::ReadObject(RollbackStateCursor& cursor, CInstance* ro
     }
 }
 
+TVObjectBase* RollbackDeserializer::MakeMethod(TVObjectBase* container, int32_t functionIndex, RValue* self) {
+    // The method builtin reports an index it cannot call; here that only leaves no method.
+    RValue arguments[2];
+    Value_InitObject(&arguments[0], container);
+    Value_InitReal(&arguments[1], functionIndex);
+    RValue made;
+    Value_InitUnset(&made);
+    const bool suppressed = Error_Suppress;
+    Error_Suppress = true;
+    Method_Builtin(made, container, container, 2, arguments);
+    Error_Suppress = suppressed;
+    if (Value_Kind(&made) != VALUE_OBJECT || !made.object || !TVObjectBase::IsMethod(made.object)) return nullptr;
+    auto* method = static_cast<CScriptRef*>(made.object);
+    Value_Free(&method->boundSelf);
+    if (Value_Kind(self) == VALUE_OBJECT && self->object) {
+        Value_InitObject(&method->boundSelf, self->object);
+        MoveFixup(self, &method->boundSelf);
+        GC_WriteBarrier(method, self->object, &method->boundSelf);
+    } else {
+        Value_InitUnset(&method->boundSelf);
+    }
+    return method;
+}
+
 bool RollbackDeserializer::ReadBody(RollbackStateCursor& cursor, CInstance* root, TVObjectBase* container,
                                     int32_t objectKind, TVObjectBase* object, RValue* out, int32_t id, bool record) {
-    if (record && object && objectKind != OBJECT_KIND_METHOD) objectsById_[id] = object;
+    if (record && object) objectsById_[id] = object;
     switch (objectKind) {
     case OBJECT_KIND_METHOD: {
         const int32_t functionIndex = cursor.Get<int32_t>();
         const int32_t bound = cursor.Get<int32_t>();
-        RValue self;
-        Value_InitUnset(&self);
-        if (bound == 1 && !ReadValue(cursor, root, container, &self)) return false;
-        if (cursor.Failed()) return Refuse("Rollback state ends inside a method (malformed input?).");
-        if (checking_) break;
-        // The method builtin reports an index it cannot call; here that only leaves no method.
-        RValue arguments[2];
-        Value_InitObject(&arguments[0], container);
-        Value_InitReal(&arguments[1], functionIndex);
-        RValue made;
-        Value_InitUnset(&made);
-        const bool suppressed = Error_Suppress;
-        Error_Suppress = true;
-        Method_Builtin(made, container, container, 2, arguments);
-        Error_Suppress = suppressed;
-        if (Value_Kind(&made) == VALUE_OBJECT && made.object && TVObjectBase::IsMethod(made.object)) {
-            auto* method = static_cast<CScriptRef*>(made.object);
-            Value_Free(&method->boundSelf);
-            if (Value_Kind(&self) == VALUE_OBJECT && self.object) {
-                Value_InitObject(&method->boundSelf, self.object);
-                MoveFixup(&self, &method->boundSelf);
-                GC_WriteBarrier(method, self.object, &method->boundSelf);
-            } else {
-                Value_InitUnset(&method->boundSelf);
-            }
-            object = method;
-            out->object = method;
-            GC_WriteBarrier(container, method, out);
-            if (record) objectsById_[id] = method;
+        ScopedValue self;
+        const bool read = bound != 1 || ReadValue(cursor, root, container, self.get());
+        const bool whole = read && !cursor.Failed();
+        if (whole && !checking_) {
+            object = MakeMethod(container, functionIndex, self.get());
+            if (record && object) objectsById_[id] = object;
         }
-        Value_Destroy(&self);
+        // A reference that no method took goes with the value.
+        DropFixups(self.get());
+        if (!read) return false;
+        if (!whole) return Refuse("Rollback state ends inside a method (malformed input?).");
         break;
     }
     case OBJECT_KIND_ANIM_CURVE: {
         const char* name = cursor.Text();
         const int32_t channelCount = cursor.Get<int32_t>();
         const int32_t fromData = cursor.Get<int32_t>();
-        if (cursor.Failed() || channelCount < 0 || int64_t(channelCount) * kMinChannelBytes > cursor.Left()) {
+        if (!cursor.Holds(channelCount, kMinChannelBytes)) {
             return Refuse("Rollback state holds a curve its bytes cannot hold (malformed input?).");
         }
         auto* curve = static_cast<CAnimCurve*>(object);
         if (curve) {
-            MemoryManager_Free(curve->name);
-            curve->name = name ? MemoryManager_StrDup(name) : nullptr;
+            ReplaceName(curve->name, name);
             curve->fromData = fromData ? 1 : 0;
-            curve->channels = NewPointerArray<CAnimCurveChannel>(channelCount);
         }
-        for (int32_t i = 0; i < channelCount; ++i) {
-            CAnimCurveChannel* channel = curve ? new CAnimCurveChannel() : nullptr;
-            if (curve) {
-                curve->channels[curve->channelCount++] = channel;
-                GC_WriteBarrier(curve, channel);
-            }
-            if (!ReadCurveChannel(cursor, channel)) return false;
-        }
-        if (curve) curve->MarkChanged();
+        const bool read = ReadChildList(curve, &CAnimCurve::channels, &CAnimCurve::channelCount, channelCount,
+                                        [&](CAnimCurveChannel* channel) { return ReadCurveChannel(cursor, channel); });
+        if (!read) return false;
         break;
     }
     case OBJECT_KIND_ANIM_CURVE_CHANNEL:
-        if (!ReadCurveChannel(cursor, object)) return false;
+        if (!ReadCurveChannel(cursor, static_cast<CAnimCurveChannel*>(object))) return false;
         break;
-    case OBJECT_KIND_CURVE_POINT: {
+    case OBJECT_KIND_CURVE_POINT:
         if (!cursor.Need(kPointBytes)) return Refuse("Rollback state ends inside a curve point (malformed input?).");
-        float fields[6];
-        for (float& field : fields) field = cursor.Get<float>();
-        if (auto* point = static_cast<CCurvePoint*>(object)) {
-            point->posx = fields[0];
-            point->value = fields[1];
-            point->inHandleX = fields[2];
-            point->inHandleY = fields[3];
-            point->outHandleX = fields[4];
-            point->outHandleY = fields[5];
-            point->MarkChanged();
-        }
+        ReadPoint(cursor, static_cast<CCurvePoint*>(object));
         break;
-    }
     default: break;
     }
-    if (!checking_ && object && objectKind != OBJECT_KIND_METHOD) {
+    if (!checking_ && object) {
         out->object = object;
         GC_WriteBarrier(container, object, out);
     }
@@ -349,61 +382,44 @@ bool RollbackDeserializer::ReadBody(RollbackStateCursor& cursor, CInstance* root
     return ReadMembers(cursor, root, object);
 }
 
-bool RollbackDeserializer::ReadCurveChannel(RollbackStateCursor& cursor, TVObjectBase* channelObject) {
+bool RollbackDeserializer::ReadCurveChannel(RollbackStateCursor& cursor, CAnimCurveChannel* channel) {
     const char* name = cursor.Text();
     const int32_t type = cursor.Get<int32_t>();
     const int32_t iterations = cursor.Get<int32_t>();
     const int32_t pointCount = cursor.Get<int32_t>();
-    if (cursor.Failed() || pointCount < 0 || int64_t(pointCount) * kPointBytes > cursor.Left()) {
+    if (!cursor.Holds(pointCount, kPointBytes)) {
         return Refuse("Rollback state holds a curve channel its bytes cannot hold (malformed input?).");
     }
-    auto* channel = static_cast<CAnimCurveChannel*>(channelObject);
     if (channel) {
-        MemoryManager_Free(channel->name);
-        channel->name = name ? MemoryManager_StrDup(name) : nullptr;
+        ReplaceName(channel->name, name);
         channel->type = type;
         channel->iterations = iterations;
-        channel->points = NewPointerArray<CCurvePoint>(pointCount);
     }
-    for (int32_t i = 0; i < pointCount; ++i) {
-        float fields[6];
-        for (float& field : fields) field = cursor.Get<float>();
-        if (!channel) continue;
-        auto* point = new CCurvePoint();
-        point->posx = fields[0];
-        point->value = fields[1];
-        point->inHandleX = fields[2];
-        point->inHandleY = fields[3];
-        point->outHandleX = fields[4];
-        point->outHandleY = fields[5];
-        point->MarkChanged();
-        channel->points[channel->pointCount++] = point;
-        GC_WriteBarrier(channel, point);
-    }
-    if (channel) channel->MarkChanged();
-    return true;
+    return ReadChildList(channel, &CAnimCurveChannel::points, &CAnimCurveChannel::pointCount, pointCount,
+                         [&](CCurvePoint* point) {
+                             ReadPoint(cursor, point);
+                             return true;
+                         });
 }
 
 bool RollbackDeserializer::ReadMembers(RollbackStateCursor& cursor, CInstance* root, TVObjectBase* object) {
     const int32_t count = cursor.Get<int32_t>();
-    if (cursor.Failed() || count < 0 || int64_t(count) * kMinMemberBytes > cursor.Left()) {
+    if (!cursor.Holds(count, kMinMemberBytes)) {
         return Refuse("Rollback state holds a member count its bytes cannot hold (malformed input?).");
     }
+    TVObjectBase* container = object ? object : root;
     for (int32_t i = 0; i < count; ++i) {
         const char* name = cursor.Text();
         if (!name) return Refuse("Rollback state ends inside a member name (malformed input?).");
-        RValue value;
-        Value_InitUnset(&value);
-        TVObjectBase* container = object ? object : root;
-        if (!ReadValue(cursor, root, container, &value)) return false;
-        if (checking_) continue;
-        if (object && object->IsExtensible()) {
-            object->AddValue(name, &value, 0);
-            if (RValue* cell = object->FindMemberByName(name)) MoveFixup(&value, cell);
+        ScopedValue value;
+        const bool read = ReadValue(cursor, root, container, value.get());
+        if (read && !checking_ && object && object->IsExtensible()) {
+            object->AddValue(name, value.get(), 0);
+            if (RValue* cell = object->FindMemberByName(name)) MoveFixup(value.get(), cell);
         }
-        fixups_.erase(std::remove_if(fixups_.begin(), fixups_.end(), [&](const Fixup& f) { return f.place == &value; }),
-                      fixups_.end());
-        Value_Destroy(&value);
+        // A reference that no member took goes with the value.
+        DropFixups(value.get());
+        if (!read) return false;
     }
     return true;
 }
@@ -548,7 +564,7 @@ bool Rollback_LoadInstances(IBuffer* buffer, const int32_t* instanceIds, int32_t
         g_DebugConsole->Output("Rollback instance list cannot be read (malformed input?).\n");
         return false;
     }
-    const int64_t start = buffer->position >= 0 && buffer->position <= buffer->size ? buffer->position : buffer->size;
+    const int64_t start = SectionStart(buffer);
     const uint8_t* bytes = buffer->data ? buffer->data + start : nullptr;
     const int64_t size = buffer->data ? buffer->size - start : 0;
 
@@ -570,7 +586,7 @@ bool Rollback_LoadInstances(IBuffer* buffer, const int32_t* instanceIds, int32_t
     RollbackDeserializer checker(ids, true);
     const int32_t count = checkCursor.Get<int32_t>();
     const bool useList = instanceIds != nullptr || count == 0;
-    bool valid = !checkCursor.Failed() && count >= 0 && int64_t(count) * kInstanceHeadBytes <= checkCursor.Left();
+    bool valid = checkCursor.Holds(count, kInstanceHeadBytes);
     const size_t records = useList ? ids.size() : size_t(count > 0 ? count : 0);
     for (size_t i = 0; valid && i < records; ++i) {
         const bool setObject = !useList || !live.count(ids[i]);
@@ -624,11 +640,11 @@ bool Rollback_LoadInstances(IBuffer* buffer, const int32_t* instanceIds, int32_t
 
 bool Rollback_ReadInstanceList(IBuffer* buffer, std::vector<CInstance*>& instances) {
     if (!buffer || !buffer->data) return false;
-    const int64_t start = buffer->position >= 0 && buffer->position <= buffer->size ? buffer->position : buffer->size;
+    const int64_t start = SectionStart(buffer);
     RollbackStateCursor checkCursor(buffer->data + start, buffer->size - start);
     RollbackDeserializer checker({}, true);
     const int32_t count = checkCursor.Get<int32_t>();
-    bool valid = !checkCursor.Failed() && count >= 0 && int64_t(count) * kInstanceHeadBytes <= checkCursor.Left();
+    bool valid = checkCursor.Holds(count, kInstanceHeadBytes);
     for (int32_t i = 0; valid && i < count; ++i) {
         valid = checker.ReadInstance(checkCursor, nullptr, true, false);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CAnimCurveChannel;
 class CInstance;
 class IBuffer;
 struct RValue;
@@ -20,7 +22,7 @@ public:
     T Get() {
         T value{};
         if (!Need(int64_t(sizeof(T)))) return value;
-        __builtin_memcpy(&value, data_ + position_, sizeof(T));
+        std::memcpy(&value, data_ + position_, sizeof(T));
         position_ += int64_t(sizeof(T));
         return value;
     }
@@ -28,6 +30,11 @@ public:
     const char* Text();
     // Whether the bytes hold `bytes` more; fails the cursor when not.
     bool Need(int64_t bytes);
+    // Whether a count just read can be one of records of at least eachBytes in the bytes left; a
+    // failed cursor holds nothing.
+    bool Holds(int32_t count, int64_t eachBytes) const {
+        return !failed_ && count >= 0 && int64_t(count) * eachBytes <= Left();
+    }
     int64_t Left() const { return size_ - position_; }
     int64_t Position() const { return position_; }
     bool Failed() const { return failed_; }
@@ -74,9 +81,14 @@ private:
     TVObjectBase* Create(int32_t objectKind, TVObjectBase* container);
     bool ReadBody(RollbackStateCursor& cursor, CInstance* root, TVObjectBase* container, int32_t objectKind,
                   TVObjectBase* object, RValue* out, int32_t id, bool record);
-    bool ReadCurveChannel(RollbackStateCursor& cursor, TVObjectBase* channelObject);
+    // The method a record names, bound to the self read (unbound unless it is an object); null
+    // when the function index names no method.
+    TVObjectBase* MakeMethod(TVObjectBase* container, int32_t functionIndex, RValue* self);
+    bool ReadCurveChannel(RollbackStateCursor& cursor, CAnimCurveChannel* channel);
     // A fixup made for the value at `from` now belongs to the cell the value was moved into.
     void MoveFixup(const RValue* from, RValue* to);
+    // Forgets the fixups of a value that is about to go, so that none points at it afterwards.
+    void DropFixups(const RValue* place);
 
     std::vector<int32_t> idsByOrdinal_;
     bool checking_;

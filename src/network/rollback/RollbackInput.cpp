@@ -5,6 +5,7 @@
 #include "input/InputState.h"
 #include "input/ViewPorts.h"
 #include "network/rollback/RollbackLog.h"
+#include "network/rollback/SetMembers.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/objects/ObjectBase.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kTriggerMax = 250;
 constexpr uint32_t kAxisMax = 500;
 // Window coordinates keep their low 14 bits.
 constexpr uint32_t kWindowMask = 0x3FFF;
-
 
 bool IsMouseButton(int32_t code) { return code >= ROLLBACK_INPUT_MOUSE_FIRST && code <= ROLLBACK_INPUT_MOUSE_LAST; }
 bool IsTrigger(int32_t code) { return code == ROLLBACK_INPUT_PAD_TRIGGER_LEFT || code == ROLLBACK_INPUT_PAD_TRIGGER_RIGHT; }
@@ -109,18 +109,13 @@ uint32_t ReadField(const ByteBuffer& buffer, int32_t position, int32_t width) {
     return value;
 }
 
-// The members of a struct that hold a value, as the member table orders them.
-template <class Visit>
-void ForEachMember(TVObjectBase* object, Visit&& visit) {
-    if (!object || !object->members) return;
-    object->members->ForEach([&](TVObjectBase::MemberMap::Element& member) {
-        if (member.value && Value_Kind(member.value) != VALUE_UNSET) visit(member.key, member.value);
-    });
-}
-
-void SortDefinition() {
+// Sorts the definition by key code and sizes one player's input to hold all its fields.
+void SortAndSizeDefinition() {
     std::stable_sort(g_RollbackInput.definition.begin(), g_RollbackInput.definition.end(),
                      [](const InputDefinitionEntry& a, const InputDefinitionEntry& b) { return a.code < b.code; });
+    int32_t totalBits = 0;
+    for (const InputDefinitionEntry& entry : g_RollbackInput.definition) totalBits += RollbackInput_KeyWidth(entry.code);
+    g_RollbackInput.inputSize = (totalBits + 7) / 8;
 }
 
 // Sets a member of the input struct unless an earlier key of the same label already set it non-zero.
@@ -187,7 +182,7 @@ int32_t RollbackInput_KeyWidth(int32_t code) {
 
 void RollbackInput_Define(TVObjectBase* definition) {
     bool empty = true;
-    ForEachMember(definition, [&](int32_t, RValue*) { empty = false; });
+    Rollback_ForEachSetMember(definition, [&](int32_t, RValue*) { empty = false; });
     if (empty) {
         Error_Report("Empty input definition.");
         return;
@@ -203,7 +198,7 @@ void RollbackInput_Define(TVObjectBase* definition) {
         Rollback_Log("Pushing '%s' with keycode '%d' to input definition, size %d bits.\n", label, code, totalBits);
         g_RollbackInput.definition.push_back({label, code});
     };
-    ForEachMember(definition, [&](int32_t id, RValue* value) {
+    Rollback_ForEachSetMember(definition, [&](int32_t id, RValue* value) {
         const char* label = Variable_GetName(-1, id);
         const uint32_t kind = Value_Kind(value);
         if (Value_IsNumericKind(kind)) {
@@ -222,13 +217,12 @@ void RollbackInput_Define(TVObjectBase* definition) {
             Error_Report("Input definition with label %s is not a real value or array of reals.", label);
         }
     });
-    SortDefinition();
-    g_RollbackInput.inputSize = (totalBits + 7) / 8;
+    SortAndSizeDefinition();
 }
 
 void RollbackInput_DefineMock(int32_t playerId, TVObjectBase* definition) {
     std::vector<InputDefinitionEntry> entries;
-    ForEachMember(definition, [&](int32_t id, RValue* value) {
+    Rollback_ForEachSetMember(definition, [&](int32_t id, RValue* value) {
         const char* label = Variable_GetName(-1, id);
         if (!Value_IsNumericKind(Value_Kind(value))) Error_Report("Mock definition contains non-real value.");
         const int32_t code = Value_ToInt32(value);
@@ -243,12 +237,9 @@ void RollbackInput_DefineMock(int32_t playerId, TVObjectBase* definition) {
 void RollbackInput_DefaultDefinition() {
     if (g_RollbackInput.definition.empty()) {
         g_RollbackInput.definition = {{"w", 87},     {"a", 65},  {"s", 83},    {"d", 68},   {"z", 90},    {"x", 88},
-                              {"c", 67},     {"space", 32}, {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
+                                      {"c", 67},     {"space", 32}, {"up", 38}, {"left", 37}, {"down", 40}, {"right", 39}};
     }
-    SortDefinition();
-    int32_t totalBits = 0;
-    for (const InputDefinitionEntry& entry : g_RollbackInput.definition) totalBits += RollbackInput_KeyWidth(entry.code);
-    g_RollbackInput.inputSize = (totalBits + 7) / 8;
+    SortAndSizeDefinition();
 }
 
 int32_t RollbackInput_InputSize() { return g_RollbackInput.inputSize; }
@@ -324,8 +315,6 @@ void RollbackInput_GetInputStruct(RValue* out, int32_t playerId, bool withMocks)
 
 void RollbackInput_Clear() {
     g_RollbackInput.mocks.clear();
-    for (ByteBuffer& buffer : g_RollbackInput.current) buffer.Free();
-    for (ByteBuffer& buffer : g_RollbackInput.previous) buffer.Free();
     g_RollbackInput.current.clear();
     g_RollbackInput.previous.clear();
     g_RollbackInput.playerCount = 0;

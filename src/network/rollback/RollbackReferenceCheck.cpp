@@ -1,7 +1,7 @@
 #include "network/rollback/RollbackSerializer.h"
 
 #include "network/rollback/RollbackStateFormat.h"
-
+#include "network/rollback/SetMembers.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/Instance.h"
@@ -24,10 +24,7 @@ public:
     }
 
     void CheckMembers(TVObjectBase* object) {
-        if (!object->members) return;
-        object->members->ForEach([&](TVObjectBase::MemberMap::Element& member) {
-            if (member.value && Value_Kind(member.value) != VALUE_UNSET) Check(member.value, member.key);
-        });
+        Rollback_ForEachSetMember(object, [&](int32_t variable, const RValue* value) { Check(value, variable); });
     }
 
 private:

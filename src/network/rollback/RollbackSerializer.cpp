@@ -5,6 +5,7 @@
 #include "data/buffers/IBuffer.h"
 #include "layers/sequences/AnimCurve.h"
 #include "network/rollback/RollbackStateFormat.h"
+#include "network/rollback/SetMembers.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/instances/Instance.h"
@@ -33,11 +34,7 @@ void PutText(IBuffer* buffer, const char* text) {
 // The members that hold a value, by ascending variable id.
 std::vector<std::pair<int32_t, RValue*>> SortedMembers(TVObjectBase* object) {
     std::vector<std::pair<int32_t, RValue*>> members;
-    if (object && object->members) {
-        object->members->ForEach([&](TVObjectBase::MemberMap::Element& member) {
-            if (member.value && Value_Kind(member.value) != VALUE_UNSET) members.emplace_back(member.key, member.value);
-        });
-    }
+    Rollback_ForEachSetMember(object, [&](int32_t id, RValue* value) { members.emplace_back(id, value); });
     std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return members;
 }
@@ -74,7 +71,7 @@ bool RollbackSerializer::WriteValue(IBuffer* buffer, CInstance* root, const RVal
     if (kind == VALUE_REF && !instanceOrdinals_.empty()) {
         const auto found = instanceOrdinals_.find(value->v32);
         if (found == instanceOrdinals_.end()) {
-            Put<int32_t>(buffer, VALUE_UNDEFINED);
+            Put<uint32_t>(buffer, VALUE_UNDEFINED);
             return true;
         }
         Put<uint32_t>(buffer, value->kind);

@@ -1,4 +1,3 @@
-#include "network/rollback/FrameChecksum.h"
 #include "network/rollback/RollbackSession.h"
 #include "network/rollback/Sync.h"
 
@@ -49,8 +48,8 @@ struct Outcome {
 };
 
 // Each case runs against a game that runs, or, for preferences, that waits for them: a sync test of
-// 2 players with 4-byte inputs, or a single-player game. Outputs are heap buffers of exactly the size passed, so that a write past
-// them is caught.
+// 2 players with 4-byte inputs, or a single-player game. Outputs are heap buffers of exactly the
+// size passed, so that a write past them is caught.
 struct Case {
     const char* name;
     bool syncTest;

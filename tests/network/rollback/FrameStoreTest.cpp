@@ -71,7 +71,10 @@ TEST(RollbackFrameChecksum, MatchesTheFixedValues) {
 // frame it was saved as.
 class RollbackFrameStore : public ::testing::Test {
 protected:
-    void SetUp() override { sync.Init(SyncConfig{&game, 0, 0}); }
+    void SetUp() override {
+        game.session = &session;
+        sync.Init(SyncConfig{&game, 0, 0});
+    }
 
     void SaveFrames(int32_t count) {
         sync.SaveCurrentFrame();
@@ -88,7 +91,6 @@ protected:
 };
 
 TEST_F(RollbackFrameStore, TheTwentySecondFrameTakesSlotZeroAndFrameZeroIsGone) {
-    game.session = &session;
     SaveFrames(23);  // frames 0 to 22
     EXPECT_EQ(sync.GetLastSavedFrame().frame, 22);
     const std::vector<uint8_t> before = game.state;
@@ -101,7 +103,6 @@ TEST_F(RollbackFrameStore, TheTwentySecondFrameTakesSlotZeroAndFrameZeroIsGone) 
 }
 
 TEST_F(RollbackFrameStore, LoadingTheNewestFrameSetsTheCountBackAndTheNextSaveTakesTheSlotAfterIt) {
-    game.session = &session;
     SaveFrames(5);  // frames 0 to 4
     ASSERT_TRUE(sync.LoadFrame(2));
     EXPECT_EQ(sync.GetFrameCount(), 2);

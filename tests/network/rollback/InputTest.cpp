@@ -6,6 +6,7 @@
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/objects/Struct.h"
 #include "runtime/values/Conversions.h"
+#include "runtime/values/ScopedValue.h"
 #include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
@@ -24,23 +25,19 @@ protected:
         g_RollbackInput = RollbackInputState{};
         std::memset(&IO_State.keyboard.held, 0, sizeof IO_State.keyboard.held);
         std::memset(&IO_State.mouse, 0, sizeof IO_State.mouse);
-        Value_InitUnset(&definition);
-        Struct_Create(&definition);
+        Struct_Create(definition.get());
     }
     void TearDown() override {
-        Value_Destroy(&definition);
         g_RollbackInput = RollbackInputState{};
         std::memset(&IO_State.keyboard.held, 0, sizeof IO_State.keyboard.held);
     }
 
-    void AddKey(const char* label, int32_t code) { definition.object->AddReal(label, code, 0); }
+    void AddKey(const char* label, int32_t code) { definition->object->AddReal(label, code, 0); }
     void AddKeys(const char* label, const std::vector<int32_t>& codes) {
-        RValue array;
-        Value_InitUnset(&array);
-        RValue* items = Result_NewArray(array, int32_t(codes.size()));
+        ScopedValue array;
+        RValue* items = Result_NewArray(*array.get(), int32_t(codes.size()));
         for (int32_t code : codes) Value_SetReal(items++, code);
-        definition.object->AddValue(label, &array, 0);
-        Value_Destroy(&array);
+        definition->object->AddValue(label, array.get(), 0);
     }
 
     std::vector<std::string> Labels() const {
@@ -59,13 +56,13 @@ protected:
         RollbackInput_Distribute();
     }
 
-    double Member(const RValue& input, const char* name) {
-        RValue* member = input.object->FindMemberByName(name);
+    double Member(const ScopedValue& input, const char* name) {
+        RValue* member = input->object->FindMemberByName(name);
         return member ? Value_ToReal(member) : -12345;
     }
 
     ReportCapture reports;
-    RValue definition;
+    ScopedValue definition;
 };
 
 TEST_F(RollbackInputs, TheDefaultDefinitionSortsByKeyCodeAndWSetsBitNine) {
@@ -83,7 +80,7 @@ TEST_F(RollbackInputs, TheDefaultDefinitionSortsByKeyCodeAndWSetsBitNine) {
 
 TEST_F(RollbackInputs, ALabelOfTwoKeysIsSetByEitherAndPressedOnTheFrameItGoesDown) {
     AddKeys("jump", {32, 38});
-    RollbackInput_Define(definition.object);
+    RollbackInput_Define(definition->object);
     ASSERT_EQ(g_RollbackInput.definition.size(), 2u);
     EXPECT_EQ(RollbackInput_InputSize(), 1);
     RollbackInput_Resize(2);
@@ -97,13 +94,11 @@ TEST_F(RollbackInputs, ALabelOfTwoKeysIsSetByEitherAndPressedOnTheFrameItGoesDow
     };
     for (size_t i = 0; i < std::size(frames); ++i) {
         PlayFrame(frames[i].held);
-        RValue input;
-        Value_InitUnset(&input);
-        RollbackInput_GetInputStruct(&input, 0, false);
+        ScopedValue input;
+        RollbackInput_GetInputStruct(input.get(), 0, false);
         EXPECT_EQ(Member(input, "jump"), frames[i].jump) << "frame " << i;
         EXPECT_EQ(Member(input, "jump_pressed"), frames[i].pressed) << "frame " << i;
         EXPECT_EQ(Member(input, "jump_released"), frames[i].released) << "frame " << i;
-        Value_Destroy(&input);
     }
     EXPECT_TRUE(reports.Lines().empty());
 }
@@ -112,38 +107,35 @@ TEST_F(RollbackInputs, APadAxisWithoutAPadReadsMinusOneAndAKeyUnderTwoLabelsDriv
     AddKey("steer", 32785);
     AddKey("fire", 90);
     AddKey("shoot", 90);
-    RollbackInput_Define(definition.object);
+    RollbackInput_Define(definition->object);
     EXPECT_EQ(reports.Lines(),
               std::vector<std::string>{"ERROR!!! :: Input definition contains constant 90 twice which is not allowed.\n"});
     EXPECT_EQ(RollbackInput_InputSize(), 2);  // 9 + 1 + 1 bits
     RollbackInput_Resize(1);
     PlayFrame({90});
-    RValue input;
-    Value_InitUnset(&input);
-    RollbackInput_GetInputStruct(&input, 0, false);
+    ScopedValue input;
+    RollbackInput_GetInputStruct(input.get(), 0, false);
     EXPECT_EQ(Member(input, "steer"), -1);
     EXPECT_EQ(Member(input, "fire"), 1);
     EXPECT_EQ(Member(input, "shoot"), 1);
-    Value_Destroy(&input);
 }
 
 TEST_F(RollbackInputs, ABadPlayerOrAnEmptyDefinitionIsReportedAndChangesNothing) {
     AddKey("jump", 32);
-    RollbackInput_Define(definition.object);
+    RollbackInput_Define(definition->object);
     RollbackInput_Resize(2);
-    RValue input;
-    Value_InitUnset(&input);
-    RollbackInput_GetInputStruct(&input, 2, false);
-    ASSERT_EQ(Value_Kind(&input), VALUE_OBJECT);
-    EXPECT_EQ(input.object->members ? input.object->members->count : 0, 0);
-    RollbackInput_GetInputStruct(&input, -1, false);
-    Value_Destroy(&input);
-
-    RValue empty;
-    Value_InitUnset(&empty);
-    Struct_Create(&empty);
-    RollbackInput_Define(empty.object);
-    Value_Destroy(&empty);
+    {
+        ScopedValue input;
+        RollbackInput_GetInputStruct(input.get(), 2, false);
+        ASSERT_EQ(Value_Kind(input.get()), VALUE_OBJECT);
+        EXPECT_EQ(input->object->members ? input->object->members->count : 0, 0);
+        RollbackInput_GetInputStruct(input.get(), -1, false);
+    }
+    {
+        ScopedValue empty;
+        Struct_Create(empty.get());
+        RollbackInput_Define(empty->object);
+    }
     EXPECT_EQ(Labels(), std::vector<std::string>{"jump"});
     EXPECT_EQ(reports.Lines(), (std::vector<std::string>{"ERROR!!! :: Input player_id 2 is out of range.\n",
                                                          "ERROR!!! :: Input player_id -1 is out of range.\n",
@@ -163,20 +155,18 @@ TEST_F(RollbackInputs, InputSizesFollowTheFieldWidths) {
         {"a window coordinate and a trigger", {{"wx", 40962}, {"fire", 32775}}, 3},
     };
     for (const Case& c : cases) {
-        RValue keys;
-        Value_InitUnset(&keys);
-        Struct_Create(&keys);
-        for (const auto& [label, code] : c.keys) keys.object->AddReal(label.c_str(), code, 0);
-        RollbackInput_Define(keys.object);
+        ScopedValue keys;
+        Struct_Create(keys.get());
+        for (const auto& [label, code] : c.keys) keys->object->AddReal(label.c_str(), code, 0);
+        RollbackInput_Define(keys->object);
         EXPECT_EQ(RollbackInput_InputSize(), c.size) << c.name;
-        Value_Destroy(&keys);
     }
 }
 
 TEST_F(RollbackInputs, WindowCoordinatesKeepTheirLowFourteenBits) {
     AddKey("wx", 40962);
     AddKey("wy", 40963);
-    RollbackInput_Define(definition.object);
+    RollbackInput_Define(definition->object);
     RollbackInput_Resize(1);
     struct Case {
         int32_t x, y;
@@ -187,12 +177,10 @@ TEST_F(RollbackInputs, WindowCoordinatesKeepTheirLowFourteenBits) {
         IO_State.mouse.x[0] = c.x;
         IO_State.mouse.y[0] = c.y;
         PlayFrame({});
-        RValue input;
-        Value_InitUnset(&input);
-        RollbackInput_GetInputStruct(&input, 0, false);
+        ScopedValue input;
+        RollbackInput_GetInputStruct(input.get(), 0, false);
         EXPECT_EQ(Member(input, "wx"), c.readX) << c.x;
         EXPECT_EQ(Member(input, "wy"), c.readY) << c.y;
-        Value_Destroy(&input);
     }
 }
 

@@ -9,12 +9,25 @@
 #include "runtime/objects/ScriptRef.h"
 #include "runtime/values/Conversions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 
 namespace {
 
 using rollback_test::StateWorld;
+
+// Appends to a state written by hand: little-endian words, a double, a zero-terminated text.
+void PutWords(std::vector<uint8_t>& bytes, std::initializer_list<int32_t> words) {
+    for (int32_t word : words) {
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&word), reinterpret_cast<const uint8_t*>(&word) + 4);
+    }
+}
+void PutReal(std::vector<uint8_t>& bytes, double value) {
+    bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&value), reinterpret_cast<const uint8_t*>(&value) + 8);
+}
+void PutText(std::vector<uint8_t>& bytes, const char* text) { bytes.insert(bytes.end(), text, text + std::strlen(text) + 1); }
 
 class RollbackStateValues : public StateWorld {};
 
@@ -258,24 +271,23 @@ TEST_F(RollbackStateValues, MalformedStatesAreRefusedAndChangeNothing) {
     {
         // An array of 2^30 elements in place of the first member.
         std::vector<uint8_t> bytes(good.begin(), good.begin() + firstMember);
-        for (int32_t word : {int32_t(VALUE_ARRAY)}) bytes.insert(bytes.end(), (uint8_t*)&word, (uint8_t*)&word + 4);
+        PutWords(bytes, {int32_t(VALUE_ARRAY)});
         bytes.push_back(0);
-        for (int32_t word : {0, 1 << 30}) bytes.insert(bytes.end(), (uint8_t*)&word, (uint8_t*)&word + 4);
+        PutWords(bytes, {0, 1 << 30});
         cases.push_back({"an array length past the end", bytes});
     }
     {
         std::vector<uint8_t> bytes(good.begin(), good.begin() + firstMember);
-        for (int32_t word : {int32_t(VALUE_REF), 7}) bytes.insert(bytes.end(), (uint8_t*)&word, (uint8_t*)&word + 4);
+        PutWords(bytes, {int32_t(VALUE_REF), 7});
         cases.push_back({"an ordinal out of range", bytes});
     }
     {
         std::vector<uint8_t> bytes(good.begin(), good.begin() + firstMember);
         for (int i = 0; i < 100000; ++i) {
-            for (int32_t word : {int32_t(VALUE_OBJECT), 0, 0}) bytes.insert(bytes.end(), (uint8_t*)&word, (uint8_t*)&word + 4);
+            PutWords(bytes, {int32_t(VALUE_OBJECT), 0, 0});
             bytes.push_back(0);
-            for (int32_t word : {i, 1}) bytes.insert(bytes.end(), (uint8_t*)&word, (uint8_t*)&word + 4);
-            bytes.push_back('n');
-            bytes.push_back(0);
+            PutWords(bytes, {i, 1});
+            PutText(bytes, "n");
         }
         cases.push_back({"nesting 100,000 deep", bytes});
     }
@@ -297,10 +309,6 @@ TEST_F(RollbackStateValues, MalformedStatesAreRefusedAndChangeNothing) {
     EXPECT_EQ(player->x, 10);
 }
 
-}  // namespace
-
-namespace {
-
 // A member list written by hand over the record of a lone managed instance: each case's value is
 // read with its report, and the load goes on to the member after it.
 TEST_F(RollbackStateValues, ObjectsThatCannotBeFoundOrMadeAreReportedAndTheLoadGoesOn) {
@@ -309,12 +317,6 @@ TEST_F(RollbackStateValues, ObjectsThatCannotBeFoundOrMadeAreReportedAndTheLoadG
     Instances()[2]->instanceFlags &= ~INSTANCE_FLAG_MANAGED;
     Save();
     const std::vector<uint8_t> record = Bytes();
-    auto word = [](std::vector<uint8_t>& bytes, int32_t value) {
-        bytes.insert(bytes.end(), reinterpret_cast<uint8_t*>(&value), reinterpret_cast<uint8_t*>(&value) + 4);
-    };
-    auto text = [](std::vector<uint8_t>& bytes, const char* value) {
-        bytes.insert(bytes.end(), value, value + std::strlen(value) + 1);
-    };
     struct Case {
         const char* name;
         std::vector<uint8_t> value;  // the member "x"
@@ -323,32 +325,29 @@ TEST_F(RollbackStateValues, ObjectsThatCannotBeFoundOrMadeAreReportedAndTheLoadG
     std::vector<Case> cases;
     {
         std::vector<uint8_t> value;
-        for (int32_t field : {int32_t(VALUE_OBJECT), 0, int32_t(OBJECT_KIND_STRUCT)}) word(value, field);
+        PutWords(value, {int32_t(VALUE_OBJECT), 0, int32_t(OBJECT_KIND_STRUCT)});
         value.push_back(1);
-        word(value, 42);
+        PutWords(value, {42});
         cases.push_back({"an earlier object never written", value, "RefID 42 has no object (malformed input?).\n"});
     }
     {
         std::vector<uint8_t> value;
-        for (int32_t field : {int32_t(VALUE_OBJECT), 0, 99}) word(value, field);
+        PutWords(value, {int32_t(VALUE_OBJECT), 0, 99});
         value.push_back(0);
-        word(value, 0);
-        word(value, 1);  // one member, skipped with the object
-        text(value, "inner");
-        word(value, int32_t(VALUE_REAL));
-        const double inner = 3;
-        value.insert(value.end(), reinterpret_cast<const uint8_t*>(&inner), reinterpret_cast<const uint8_t*>(&inner) + 8);
+        PutWords(value, {0, 1});  // id 0, then one member, skipped with the object
+        PutText(value, "inner");
+        PutWords(value, {int32_t(VALUE_REAL)});
+        PutReal(value, 3);
         cases.push_back({"an object of a kind that cannot be made", value, "No idea how to create OBJECT_KIND=99.\n"});
     }
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(record.begin(), record.end() - 4);
-        word(bytes, 2);
-        text(bytes, "x");
+        PutWords(bytes, {2});
+        PutText(bytes, "x");
         bytes.insert(bytes.end(), c.value.begin(), c.value.end());
-        text(bytes, "after");
-        word(bytes, int32_t(VALUE_REAL));
-        const double after = 5;
-        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&after), reinterpret_cast<const uint8_t*>(&after) + 8);
+        PutText(bytes, "after");
+        PutWords(bytes, {int32_t(VALUE_REAL)});
+        PutReal(bytes, 5);
         ReportCapture capture;
         ASSERT_TRUE(LoadBytes(bytes)) << c.name;
         EXPECT_EQ(capture.Lines(), std::vector<std::string>{c.report}) << c.name;
@@ -359,10 +358,6 @@ TEST_F(RollbackStateValues, ObjectsThatCannotBeFoundOrMadeAreReportedAndTheLoadG
         EXPECT_EQ(Value_ToReal(Member(player, "after")), 5) << c.name;
     }
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(RollbackStateValues, AStateReadsIntoInstancesOutsideTheRoom) {
     Instances()[1]->x = 71;

@@ -5,10 +5,7 @@
 #include "data/files/LoadSaveAllowList.h"
 #include "data/files/SandboxPath.h"
 
-#include "data/AsyncPump.h"
-#include "data/SandboxFixture.h"
-#include "functions/BuiltinCalls.h"
-#include "functions/CallArgs.h"
+#include "data/AsyncBuiltinCalls.h"
 #include "runtime/ReportCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +17,9 @@ namespace {
 
 const std::string kError = "ERROR!!! :: ";
 
-class AsyncSaveLoad : public BuiltinCalls, protected SandboxWorld {
+class AsyncSaveLoad : public AsyncBuiltinCalls {
 protected:
-    void SetUp() override {
-        BuiltinCalls::SetUp();
-        EnterWorld();
-        Buffer_FreeAll();
-        Buffer_ResetGroup();
-        Code_Function_AddAll(AsyncSaveLoad_Builtins());
-    }
-    void TearDown() override {
-        Buffer_ResetGroup();
-        Buffer_FreeAll();
-        LeaveWorld();
-        BuiltinCalls::TearDown();
-    }
-
-    double RealWith(const char* name, CallArgs&& args) {
-        const RValue& answer = Call(name, args.values);
-        EXPECT_EQ(Value_Kind(&answer), VALUE_REAL) << name;
-        return Value_Kind(&answer) == VALUE_REAL ? answer.real : -999;
-    }
+    AsyncSaveLoad() : AsyncBuiltinCalls(AsyncSaveLoad_Builtins()) {}
 
     double SaveAsync(int32_t buffer, const char* name, int offset = 0, int size = -1) {
         return RealWith("buffer_save_async", {RealValue(buffer), StringValue(name), RealValue(offset), RealValue(size)});
@@ -62,8 +41,6 @@ protected:
         const IBuffer* b = Buffer_Get(buffer);
         return b ? std::string(reinterpret_cast<const char*>(b->data), size_t(b->size)) : "(none)";
     }
-
-    AsyncPump pump;
 };
 
 TEST_F(AsyncSaveLoad, AnUngroupedSaveLandsInTheDefaultFolderWhereOnlyAnAsyncLoadLooks) {

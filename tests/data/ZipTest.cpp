@@ -4,10 +4,7 @@
 #include "data/zip/ZipFile.h"
 #include "data/zip/ZipLimits.h"
 
-#include "data/AsyncPump.h"
-#include "data/SandboxFixture.h"
-#include "functions/BuiltinCalls.h"
-#include "functions/CallArgs.h"
+#include "data/AsyncBuiltinCalls.h"
 #include "runtime/ReportCapture.h"
 
 #include <gtest/gtest.h>
@@ -98,26 +95,12 @@ std::string WithDeclaredSize(std::string bytes, uint32_t size) {
     return bytes;
 }
 
-class Zip : public BuiltinCalls, protected SandboxWorld {
+class Zip : public AsyncBuiltinCalls {
 protected:
-    void SetUp() override {
-        BuiltinCalls::SetUp();
-        EnterWorld();
-        Buffer_FreeAll();
-        Buffer_ResetGroup();
-        Code_Function_AddAll(Zip_Builtins());
-    }
+    Zip() : AsyncBuiltinCalls(Zip_Builtins()) {}
     void TearDown() override {
         Zip_SetLimits(ZipLimits{});
-        Buffer_FreeAll();
-        LeaveWorld();
-        BuiltinCalls::TearDown();
-    }
-
-    double RealWith(const char* name, CallArgs&& args) {
-        const RValue& answer = Call(name, args.values);
-        EXPECT_EQ(Value_Kind(&answer), VALUE_REAL) << name;
-        return Value_Kind(&answer) == VALUE_REAL ? answer.real : -999;
+        AsyncBuiltinCalls::TearDown();
     }
 
     // A new zip, kept alive by the test.
@@ -150,8 +133,6 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(root)) paths.insert(entry.path().string());
         return paths;
     }
-
-    AsyncPump pump;
 };
 
 TEST_F(Zip, ASaveOfNothingPostsNothingAndASecondSaveWaitsForTheFirst) {

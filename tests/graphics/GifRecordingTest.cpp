@@ -5,6 +5,7 @@
 #include "data/buffers/IBuffer.h"
 #include "data/files/SavePaths.h"
 #include "functions/BuiltinCalls.h"
+#include "functions/CallArgs.h"
 #include "graphics/device/DeviceTexture.h"
 #include "graphics/gif/GifBuiltins.h"
 #include "graphics/gif/GifPalette.h"
@@ -24,15 +25,6 @@
 #include <iterator>
 
 namespace {
-
-// An argument as a script passes it: a number or a text.
-struct Arg {
-    Arg(double number) : real(number) {}
-    Arg(int number) : real(number) {}
-    Arg(const char* t) : text(t) {}
-    double real = 0;
-    const char* text = nullptr;
-};
 
 struct DecodedFrame {
     std::vector<uint8_t> raster;
@@ -132,16 +124,8 @@ protected:
         DisplayTest::TearDown();
     }
 
-    double Gif(const char* builtin, std::vector<Arg> args) {
-        std::vector<RValue> values(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (args[i].text) {
-                Value_InitString(&values[i], args[i].text);
-            } else {
-                Value_InitReal(&values[i], args[i].real);
-            }
-        }
-        const RValue& answer = CallFamilyBuiltin(Misc_GifBuiltins, result_, builtin, std::move(values));
+    double Gif(const char* builtin, const std::vector<ScriptArg>& args) {
+        const RValue& answer = CallFamilyBuiltin(Misc_GifBuiltins, result_, builtin, ScriptArgValues(args));
         EXPECT_EQ(Value_Kind(&answer), VALUE_REAL) << builtin;
         return answer.real;
     }
@@ -282,7 +266,7 @@ TEST_F(GifRecording, BadInputIsRefusedWithoutHarm) {
     const struct {
         const char* what;
         const char* builtin;
-        std::vector<Arg> args;
+        std::vector<ScriptArg> args;
         double expected;
         const char* line;  // the one line it writes, or none
     } cases[] = {

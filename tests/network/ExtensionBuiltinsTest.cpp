@@ -1,19 +1,16 @@
 #include "ExtensionTestSupport.h"
 
 #include "functions/BuiltinCalls.h"
+#include "functions/CallArgs.h"
 #include "network/extensions/ExtensionBuiltins.h"
 #include "runtime/objects/ObjectBase.h"
 
 #include <cstdio>
-#include <variant>
 
 namespace {
 
 using datafile::ExtensionOptionDef;
 using datafile::ExtensionPackageDef;
-
-// An argument as a script passes it.
-using Arg = std::variant<double, const char*>;
 
 // The extension builtins as start-up registers them, called by name, and one package with options
 // of every type.
@@ -36,15 +33,8 @@ protected:
         ExtensionTest::TearDown();
     }
 
-    const RValue& Call(const char* name, std::vector<Arg> args) {
-        std::vector<RValue> values(args.size());
-        for (size_t i = 0; i < args.size(); ++i) {
-            if (const double* real = std::get_if<double>(&args[i])) {
-                Value_InitReal(&values[i], *real);
-            } else {
-                Value_InitString(&values[i], std::get<const char*>(args[i]));
-            }
-        }
+    const RValue& Call(const char* name, const std::vector<ScriptArg>& args) {
+        std::vector<RValue> values = ScriptArgValues(args);
         CallBuiltinByName(result_, name, values);
         for (RValue& value : values) Value_Free(&value);
         return result_;
@@ -88,7 +78,7 @@ protected:
 TEST_F(ExtensionBuiltins, PackageQueriesAnswerForAPresentPackageAndUndefinedOtherwise) {
     const struct {
         const char* builtin;
-        std::vector<Arg> args;
+        std::vector<ScriptArg> args;
         const char* expected;
     } cases[] = {
         {"extension_exists", {"present"}, "real 1"},
@@ -118,7 +108,7 @@ TEST_F(ExtensionBuiltins, PackageQueriesAnswerForAPresentPackageAndUndefinedOthe
 TEST_F(ExtensionBuiltins, PackageQueriesWithAnotherArgumentCountReportTheirTextAndGiveUndefined) {
     const struct {
         const char* builtin;
-        std::vector<Arg> args;
+        std::vector<ScriptArg> args;
         const char* text;
     } cases[] = {
         {"extension_exists", {}, "extension_exists() - requires one argument to be passed in"},
@@ -141,10 +131,10 @@ TEST_F(ExtensionBuiltins, RefusedDefinitionsReportWhyAndGiveMinusOne) {
     PlaceLibrary("saved.so", save);
     PlaceLibrary("outside.so", root_);
     const std::string absolute = (game_ / "libfixture.so").string();
-    const std::vector<Arg> sixteen(16, 0.0);
+    const std::vector<ScriptArg> sixteen(16, 0.0);
     const struct {
         const char* what;
-        std::vector<Arg> args;
+        std::vector<ScriptArg> args;
         const char* text;
     } cases[] = {
         {"five arguments with a string", {"libfixture.so", "numbers_5", 0.0, 0.0, 5.0, 0.0, 0.0, 1.0, 0.0, 0.0},
@@ -163,7 +153,7 @@ TEST_F(ExtensionBuiltins, RefusedDefinitionsReportWhyAndGiveMinusOne) {
     };
     SavePaths_SetSavePrefix(save.string() + "/");
     for (const auto& c : cases) {
-        std::vector<Arg> args = c.args;
+        std::vector<ScriptArg> args = c.args;
         if (args.empty()) {
             args = {"libfixture.so", "numbers_16", 0.0, 0.0, 17.0};
             args.insert(args.end(), sixteen.begin(), sixteen.end());

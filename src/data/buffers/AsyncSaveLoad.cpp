@@ -31,11 +31,6 @@ void ReleaseLoads(std::vector<AsyncSaveLoadEntry>& loads) {
     loads.clear();
 }
 
-void ClearLists() {
-    s_group.saves.clear();
-    ReleaseLoads(s_group.loads);
-}
-
 // Absolute names are used as they are, whatever the group: a drive path, a rooted path or a
 // device path.
 bool IsAbsoluteName(const std::string& name) {
@@ -45,8 +40,8 @@ bool IsAbsoluteName(const std::string& name) {
     return !name.empty() && (name[0] == '\\' || name[0] == '/');
 }
 
-std::string EntryPath(const std::string& fileName, const std::string& groupText, bool nameEmpty) {
-    if (IsAbsoluteName(fileName) || groupText.empty() || nameEmpty) return fileName;
+std::string EntryPath(const std::string& fileName, const std::string& groupText) {
+    if (IsAbsoluteName(fileName) || groupText.empty()) return fileName;
     return groupText + "/" + fileName;
 }
 
@@ -63,10 +58,10 @@ void SaveEntries(ASYNC_SAVE_LOAD_REQ_CONTEXT* request) {
     const std::string folder = SaveGroupFolder(request->groupName);
     // A group whose folder the sandbox refused writes nothing, rather than falling back to the
     // bare names.
-    const bool refused = !request->nameEmpty && folder.empty();
+    const bool refused = !request->groupName.empty() && folder.empty();
     for (const AsyncSaveLoadEntry& entry : request->entries) {
         if (entry.skip) continue;
-        const std::string path = EntryPath(entry.fileName, folder, request->nameEmpty);
+        const std::string path = EntryPath(entry.fileName, folder);
         if (refused || !LoadSave_WriteSaveFile(path.c_str(), entry.bytes.data(), int(entry.bytes.size())))
             request->status = 0;
     }
@@ -86,8 +81,7 @@ void LoadEntries(ASYNC_SAVE_LOAD_REQ_CONTEXT* request) {
     for (const AsyncSaveLoadEntry& entry : request->entries) {
         if (entry.skip) continue;
         int size = 0;
-        char* block = ReadLoadFile(EntryPath(entry.fileName, request->groupName, request->nameEmpty), entry.fileName,
-                                   &size);
+        char* block = ReadLoadFile(EntryPath(entry.fileName, request->groupName), entry.fileName, &size);
         if (!block) {
             request->status = 0;
             continue;
@@ -128,14 +122,47 @@ std::vector<uint8_t> UsedRange(const IBuffer& buffer, int32_t offset, int32_t si
 
 const char* GroupNameOrDefault(const char* groupName) { return groupName && *groupName ? groupName : "default"; }
 
+// A save takes its bytes now; a load holds its buffer until the request has finished.
+int32_t StartEntry(bool isSave, int32_t buffer, const char* fileName, int32_t offset, int32_t size,
+                   AsyncSaveLoadCallback callback, void* userData, bool grouped, const char* groupName) {
+    // A group gathers saves or loads, never both.
+    if (grouped && !(isSave ? s_group.loads : s_group.saves).empty()) {
+        Error_ReportText("mixing async save and loads in the same group");
+        return -1;
+    }
+    const IBuffer* target = Buffer_Get(buffer);
+    if (!target) {
+        Error_Report("Illegal Buffer Index %d", buffer);
+        return -1;
+    }
+    AsyncSaveLoadEntry entry;
+    entry.bufferIndex = buffer;
+    entry.fileName = fileName ? fileName : "";
+    entry.userData = userData;
+    if (isSave) {
+        entry.bytes = UsedRange(*target, offset, size);
+    } else {
+        entry.hold = Buffer_Hold(buffer);
+        entry.size = size;
+        entry.offset = offset;
+    }
+    if (grouped && s_group.open) {
+        std::vector<AsyncSaveLoadEntry>& gathered = isSave ? s_group.saves : s_group.loads;
+        gathered.insert(gathered.begin(), std::move(entry));
+        return -1;
+    }
+    std::vector<AsyncSaveLoadEntry> entries;
+    entries.push_back(std::move(entry));
+    return AsyncSaveLoad_Start(isSave, std::move(entries), grouped ? GroupNameOrDefault(groupName) : groupName,
+                               callback);
+}
+
 }  // namespace
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(std::vector<AsyncSaveLoadEntry> requestEntries,
-                                                         const char* name, bool save, bool inGroup,
-                                                         AsyncSaveLoadCallback callback, void* requestContext)
+                                                         const char* name, bool save, AsyncSaveLoadCallback callback)
     : HTTP_REQ_CONTEXT(nullptr, 0, callback ? callback : AsyncSaveLoad_Finish, nullptr, nullptr, true),
-      entries(std::move(requestEntries)), groupName(name ? name : ""), isSave(save), grouped(inGroup),
-      nameEmpty(!name || !*name), context(requestContext) {
+      entries(std::move(requestEntries)), groupName(name ? name : ""), isSave(save) {
     perFrame = AsyncSaveLoad_Process;
 }
 
@@ -144,76 +171,26 @@ ASYNC_SAVE_LOAD_REQ_CONTEXT::~ASYNC_SAVE_LOAD_REQ_CONTEXT() {
 }
 
 int32_t Buffer_SaveAsync(int32_t buffer, const char* fileName, int32_t offset, int32_t size,
-                         AsyncSaveLoadCallback callback, void* userData, void* context, bool grouped,
-                         const char* groupName) {
-    if (grouped && !s_group.loads.empty()) {
-        Error_ReportText("mixing async save and loads in the same group");
-        return -1;
-    }
-    const IBuffer* source = Buffer_Get(buffer);
-    if (!source) {
-        Error_Report("Illegal Buffer Index %d", buffer);
-        return -1;
-    }
-    AsyncSaveLoadEntry entry;
-    entry.bufferIndex = buffer;
-    entry.fileName = fileName ? fileName : "";
-    entry.bytes = UsedRange(*source, offset, size);
-    entry.size = int32_t(entry.bytes.size());
-    entry.offset = std::clamp(offset, 0, source->usedSize);
-    entry.userData = userData;
-    if (grouped && s_group.open) {
-        s_group.saves.insert(s_group.saves.begin(), std::move(entry));
-        return -1;
-    }
-    std::vector<AsyncSaveLoadEntry> entries;
-    entries.push_back(std::move(entry));
-    if (!grouped) return AsyncSaveLoad_Start(true, std::move(entries), groupName, false, callback, context, false);
-    return AsyncSaveLoad_Start(true, std::move(entries), GroupNameOrDefault(groupName), false, callback, context, true);
+                         AsyncSaveLoadCallback callback, void* userData, bool grouped, const char* groupName) {
+    return StartEntry(true, buffer, fileName, offset, size, callback, userData, grouped, groupName);
 }
 
 int32_t Buffer_LoadAsync(int32_t buffer, const char* fileName, int32_t offset, int32_t size,
-                         AsyncSaveLoadCallback callback, void* userData, void* context, bool grouped,
-                         const char* groupName) {
-    if (grouped && !s_group.saves.empty()) {
-        Error_ReportText("mixing async save and loads in the same group");
-        return -1;
-    }
-    if (!Buffer_Get(buffer)) {
-        Error_Report("Illegal Buffer Index %d", buffer);
-        return -1;
-    }
-    AsyncSaveLoadEntry entry;
-    entry.bufferIndex = buffer;
-    entry.hold = Buffer_Hold(buffer);
-    entry.fileName = fileName ? fileName : "";
-    entry.size = size;
-    entry.offset = offset;
-    entry.userData = userData;
-    if (grouped && s_group.open) {
-        s_group.loads.insert(s_group.loads.begin(), std::move(entry));
-        return -1;
-    }
-    std::vector<AsyncSaveLoadEntry> entries;
-    entries.push_back(std::move(entry));
-    if (!grouped) return AsyncSaveLoad_Start(false, std::move(entries), groupName, false, callback, context, false);
-    return AsyncSaveLoad_Start(false, std::move(entries), GroupNameOrDefault(groupName), false, callback, context,
-                               true);
+                         AsyncSaveLoadCallback callback, void* userData, bool grouped, const char* groupName) {
+    return StartEntry(false, buffer, fileName, offset, size, callback, userData, grouped, groupName);
 }
 
 bool Buffer_IsGroupOpen() { return s_group.open; }
 
 int32_t AsyncSaveLoad_Start(bool isSave, std::vector<AsyncSaveLoadEntry> entries, const char* groupName,
-                            bool grouped, AsyncSaveLoadCallback callback, void* context, bool clearLists) {
-    if (clearLists) ClearLists();
+                            AsyncSaveLoadCallback callback) {
     if (!isSave && MixesBundleFiles(entries)) {
         ReleaseLoads(entries);
         return -1;
     }
     // The list lock is held until the record is whole, so that no pass meets it half made.
     MutexLock lock(Async_HttpMutex());
-    const auto* request =
-        new ASYNC_SAVE_LOAD_REQ_CONTEXT(std::move(entries), groupName, isSave, grouped, callback, context);
+    const auto* request = new ASYNC_SAVE_LOAD_REQ_CONTEXT(std::move(entries), groupName, isSave, callback);
     return request->id;
 }
 
@@ -236,7 +213,7 @@ int32_t AsyncSaveLoad_Finish(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId) {
         }
     }
     *mapId = DS_CreateMapFromPairs(3, "id", double(request->id), nullptr, "status", double(request->status), nullptr,
-                                   "error", double(request->error), nullptr);
+                                   "error", 0.0, nullptr);
     return ASYNC_SAVE_LOAD_SUBTYPE;
 }
 
@@ -263,24 +240,21 @@ int32_t Buffer_GroupEnd() {
         Error_ReportText("no matching buffer_group_begin");
         return -1;
     }
-    int32_t id;
-    if (!s_group.loads.empty()) {
-        id = AsyncSaveLoad_Start(false, std::move(s_group.loads), s_group.name.c_str(), true, nullptr, nullptr, true);
-    } else if (!s_group.saves.empty()) {
-        std::vector<AsyncSaveLoadEntry> saves = std::move(s_group.saves);
-        ClearLists();
-        id = AsyncSaveLoad_Start(true, std::move(saves), s_group.name.c_str(), true, nullptr, nullptr, false);
-    } else {
+    // A group gathers saves or loads, never both.
+    const bool isSave = s_group.loads.empty();
+    std::vector<AsyncSaveLoadEntry> entries = std::exchange(isSave ? s_group.saves : s_group.loads, {});
+    if (entries.empty()) {
         Error_ReportText("no content in group to save");
         return -1;
     }
-    s_group.open = false;
-    s_group.name.clear();
+    const int32_t id = AsyncSaveLoad_Start(isSave, std::move(entries), s_group.name.c_str(), nullptr);
+    Buffer_ResetGroup();
     return id;
 }
 
 void Buffer_ResetGroup() {
-    ClearLists();
+    s_group.saves.clear();
+    ReleaseLoads(s_group.loads);
     s_group.open = false;
     s_group.name.clear();
 }

@@ -37,7 +37,7 @@ class ASYNC_SAVE_LOAD_REQ_CONTEXT final : public HTTP_REQ_CONTEXT {
 public:
     // Linked into the request list; made under the list lock by AsyncSaveLoad_Start.
     ASYNC_SAVE_LOAD_REQ_CONTEXT(std::vector<AsyncSaveLoadEntry> entries, const char* groupName, bool isSave,
-                                bool grouped, AsyncSaveLoadCallback callback, void* context);
+                                AsyncSaveLoadCallback callback);
     // Lets go of the buffers its loads still hold.
     ~ASYNC_SAVE_LOAD_REQ_CONTEXT() override;
 
@@ -45,34 +45,27 @@ public:
     std::string groupName;  // "default" outside a group, empty for the zip functions' requests
     bool isSave;
     int32_t status = 1;  // 0 once a file failed
-    int32_t error = 0;
-    bool grouped;
-    bool nameEmpty;
-    void* context;
 };
 
 // Saves the buffer's range (clamped to its used bytes; a negative size: up to the end of them).
 // Grouped calls join an open group (answering -1) or start a request alone; ungrouped calls (the
 // zip functions) start one with their own callback and group name. The request id, or -1.
 int32_t Buffer_SaveAsync(int32_t buffer, const char* fileName, int32_t offset, int32_t size,
-                         AsyncSaveLoadCallback callback, void* userData, void* context, bool grouped,
-                         const char* groupName);
+                         AsyncSaveLoadCallback callback, void* userData, bool grouped, const char* groupName);
 
 // Loads `size` bytes of the file (negative: all) into the buffer at `offset`; the buffer is held
 // until the request has finished. Otherwise as Buffer_SaveAsync.
 int32_t Buffer_LoadAsync(int32_t buffer, const char* fileName, int32_t offset, int32_t size,
-                         AsyncSaveLoadCallback callback, void* userData, void* context, bool grouped,
-                         const char* groupName);
+                         AsyncSaveLoadCallback callback, void* userData, bool grouped, const char* groupName);
 
 // A group is open.
 bool Buffer_IsGroupOpen();
 
 // Starts a request over the entries (taken over): its id, or -1 when a load of several files mixes
 // the game's files with the save area's (the entries are then dropped and their buffers let go).
-// clearLists empties the group lists first, which only the main thread may ask for. A null
-// callback is AsyncSaveLoad_Finish.
+// A null callback is AsyncSaveLoad_Finish. Any thread: the group lists are left alone.
 int32_t AsyncSaveLoad_Start(bool isSave, std::vector<AsyncSaveLoadEntry> entries, const char* groupName,
-                            bool grouped, AsyncSaveLoadCallback callback, void* context, bool clearLists);
+                            AsyncSaveLoadCallback callback);
 
 // The request's per-frame work: every file at once, then the request is finished.
 void AsyncSaveLoad_Process(HTTP_REQ_CONTEXT* record);

@@ -48,16 +48,11 @@ constexpr GroupOption kGroupOptions[] = {
 std::map<std::string, std::string> s_optionTexts;
 std::map<std::string, int32_t> s_optionNumbers;
 
-void buffer_save_async(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Value_SetReal(&result, Buffer_SaveAsync(Value_GetArgInt32(args, 0), Value_GetArgString(args, 1),
-                                            Value_GetArgInt32(args, 2), Value_GetArgInt32(args, 3), nullptr, nullptr,
-                                            nullptr, true, nullptr));
-}
-
-void buffer_load_async(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
-    Value_SetReal(&result, Buffer_LoadAsync(Value_GetArgInt32(args, 0), Value_GetArgString(args, 1),
-                                            Value_GetArgInt32(args, 2), Value_GetArgInt32(args, 3), nullptr, nullptr,
-                                            nullptr, true, nullptr));
+// buffer_save_async and buffer_load_async (buffer, file name, offset, size): they join an open group.
+template <auto Start>
+void StartAsync(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
+    Value_SetReal(&result, Start(Value_GetArgInt32(args, 0), Value_GetArgString(args, 1), Value_GetArgInt32(args, 2),
+                                 Value_GetArgInt32(args, 3), nullptr, nullptr, true, nullptr));
 }
 
 void buffer_async_group_begin(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
@@ -101,8 +96,8 @@ void buffer_async_group_option(RValue& result, TVObjectBase*, TVObjectBase*, int
 }
 
 constexpr BuiltinFunctionRecord kAsyncSaveLoadBuiltins[] = {
-    {"buffer_save_async", buffer_save_async, 4},
-    {"buffer_load_async", buffer_load_async, 4},
+    {"buffer_save_async", StartAsync<Buffer_SaveAsync>, 4},
+    {"buffer_load_async", StartAsync<Buffer_LoadAsync>, 4},
     {"buffer_async_group_begin", buffer_async_group_begin, 1},
     {"buffer_async_group_end", buffer_async_group_end, 0},
     {"buffer_async_group_option", buffer_async_group_option, 2},

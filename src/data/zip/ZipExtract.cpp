@@ -109,9 +109,8 @@ void Zip_WriteExtractedJob(UnzipAsyncRequest* request) {
         std::vector<AsyncSaveLoadEntry> entries(1);
         entries[0].fileName = std::move(file.path);
         entries[0].bytes = std::move(file.bytes);
-        entries[0].size = int32_t(entries[0].bytes.size());
         entries[0].userData = request;
-        AsyncSaveLoad_Start(true, std::move(entries), "", false, Zip_OnExtractedFileWritten, nullptr, false);
+        AsyncSaveLoad_Start(true, std::move(entries), "", Zip_OnExtractedFileWritten);
     }
 }
 
@@ -268,7 +267,7 @@ int32_t Zip_UnzipAsync(const std::string& archivePath, const std::string& destin
     request->destination = destination;
     request->archive = Buffer_Hold(buffer);
     const int32_t id =
-        Buffer_LoadAsync(buffer, archivePath.c_str(), 0, -1, Zip_OnArchiveLoaded, request, nullptr, false, "");
+        Buffer_LoadAsync(buffer, archivePath.c_str(), 0, -1, Zip_OnArchiveLoaded, request, false, "");
     if (id < 0) {
         Zip_FreeHeldBuffer(request->archive);
         delete request;

@@ -12,8 +12,7 @@ struct ZipEntry {
     std::string name;    // in the archive
     std::string source;  // the file it is read from when the zip is saved
     int32_t level;       // recorded; the library's default compression is used
-    int32_t buffer = -1;  // while the zip is saved: the buffer the file is loaded into, held
-    BufferHold hold{-1, 0};
+    BufferHold hold{-1, 0};  // while the zip is saved: the buffer the file is loaded into
 };
 
 // A zip archive being assembled by a script (object kind 28): the files to put in it, and the

@@ -33,18 +33,20 @@ struct ArchiveJob {
 };
 
 void FreeEntryBuffers(TVZipFile* zip) {
-    for (ZipEntry& entry : zip->entries) {
-        Zip_FreeHeldBuffer(entry.hold);
-        entry.buffer = -1;
-    }
+    for (ZipEntry& entry : zip->entries) Zip_FreeHeldBuffer(entry.hold);
+}
+
+// Main thread: the save is over; its buffers go and the zip may be collected again.
+void StopSaving(TVZipFile* zip) {
+    FreeEntryBuffers(zip);
+    zip->saving = false;
+    GC_RemoveFromGlobalContainer(zip);
 }
 
 // Main thread: the one end of every save that returned an id.
 void EndSave(TVZipFile* zip, int32_t status) {
     Zip_PostEnd(zip->saveId, status);
-    FreeEntryBuffers(zip);
-    zip->saving = false;
-    GC_RemoveFromGlobalContainer(zip);
+    StopSaving(zip);
 }
 
 int32_t Zip_OnArchiveWritten(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId) {
@@ -68,11 +70,10 @@ void Zip_WriteArchiveJob(ArchiveJob* job, bool built) {
     std::vector<AsyncSaveLoadEntry> entries(1);
     entries[0].fileName = job->outputPath;
     entries[0].bytes = std::move(job->archive);
-    entries[0].size = int32_t(entries[0].bytes.size());
     entries[0].userData = job->zip;
     entries[0].skip = !built;
     delete job;
-    AsyncSaveLoad_Start(true, std::move(entries), "", false, Zip_OnArchiveWritten, nullptr, false);
+    AsyncSaveLoad_Start(true, std::move(entries), "", Zip_OnArchiveWritten);
 }
 
 bool ReadOutput(zip_source_t* output, std::vector<uint8_t>* bytes) {
@@ -124,7 +125,6 @@ void StartBuild(TVZipFile* zip) {
         if (const IBuffer* buffer = Buffer_GetHeld(entry.hold))
             job->files.push_back({entry.name, std::vector<uint8_t>(buffer->data, buffer->data + buffer->usedSize)});
         Zip_FreeHeldBuffer(entry.hold);
-        entry.buffer = -1;
     }
     if (g_pJobManager && g_pJobManager->SubmitJob(Zip_BuildArchiveJob, 0, job) >= 0) return;
     g_DebugConsole->Output("Unable to start job to write zip file %s\n", zip->outputPath.c_str());
@@ -134,7 +134,7 @@ void StartBuild(TVZipFile* zip) {
 
 ZipEntry* FindEntry(TVZipFile* zip, int32_t buffer) {
     for (ZipEntry& entry : zip->entries)
-        if (entry.buffer == buffer) return &entry;
+        if (entry.hold.index == buffer) return &entry;
     return nullptr;
 }
 
@@ -177,13 +177,13 @@ int32_t Zip_OnEntryLoaded(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId) {
 int32_t Zip_Save(TVZipFile* zip, const char* outputPath) {
     if (zip->entries.empty()) return -1;
     for (ZipEntry& entry : zip->entries) {
-        entry.buffer = Buffer_Create(0, buffer_grow, 1);
-        if (entry.buffer < 0) {
+        const int32_t buffer = Buffer_Create(0, buffer_grow, 1);
+        if (buffer < 0) {
             FreeEntryBuffers(zip);
             Error_ReportText("zip_save() - couldn't create buffer for output zip");
             return -1;
         }
-        entry.hold = Buffer_Hold(entry.buffer);
+        entry.hold = Buffer_Hold(buffer);
     }
     GC_AddToGlobalContainer(zip);
     zip->saving = true;
@@ -194,7 +194,7 @@ int32_t Zip_Save(TVZipFile* zip, const char* outputPath) {
     zip->pendingLoads = int32_t(zip->entries.size());
     for (ZipEntry& entry : zip->entries) {
         const int32_t id =
-            Buffer_LoadAsync(entry.buffer, entry.source.c_str(), 0, -1, Zip_OnEntryLoaded, zip, nullptr, false, "");
+            Buffer_LoadAsync(entry.hold.index, entry.source.c_str(), 0, -1, Zip_OnEntryLoaded, zip, false, "");
         if (id >= 0) {
             if (zip->saveId < 0) zip->saveId = id;
             continue;
@@ -203,11 +203,8 @@ int32_t Zip_Save(TVZipFile* zip, const char* outputPath) {
         --zip->pendingLoads;
         zip->status = -1;
         Zip_FreeHeldBuffer(entry.hold);
-        entry.buffer = -1;
     }
     if (zip->pendingLoads > 0) return zip->saveId;
-    FreeEntryBuffers(zip);
-    zip->saving = false;
-    GC_RemoveFromGlobalContainer(zip);
+    StopSaving(zip);
     return -1;
 }

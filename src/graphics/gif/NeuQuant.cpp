@@ -49,7 +49,6 @@ NeuQuantNet::NeuQuantNet(const uint32_t* pixels, size_t count, int sampleFactor)
         network_[size_t(i)] = {level, level, level};
     }
     frequency_.fill(1.0 / kNetSize);
-    bias_.fill(0.0);
 }
 
 void NeuQuantNet::Build() {
@@ -148,7 +147,7 @@ void NeuQuantNet::ToIntegers() {
     const auto component = [](double value) { return int32_t(std::clamp(value + 0.5, 0.0, 255.0)); };
     for (int i = 0; i < kNetSize; ++i) {
         const Neuron& n = network_[size_t(i)];
-        entries_[size_t(i)] = {component(n.blue), component(n.green), component(n.red), i};
+        entries_[size_t(i)] = {component(n.blue), component(n.green), component(n.red)};
     }
 }
 

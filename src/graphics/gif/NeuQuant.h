@@ -35,7 +35,7 @@ private:
         double blue, green, red;
     };
     struct Entry {
-        int32_t blue, green, red, position;
+        int32_t blue, green, red;
     };
 
     void Learn();

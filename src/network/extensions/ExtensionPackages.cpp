@@ -10,7 +10,7 @@
 #include "runtime/gc/GarbageCollector.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/objects/ObjectBase.h"
-#include "runtime/objects/SharedPrototypes.h"
+#include "runtime/objects/Struct.h"
 #include "runtime/values/Array.h"
 #include "runtime/values/Value.h"
 
@@ -328,9 +328,8 @@ void Extension_GetOptions(int32_t package, RValue* out) {
     Value_SetUndefined(out);
     const CExtensionPackage* found = PackageAt(package);
     if (!found) return;
-    TVObjectBase* object = TVObjectBase::Allocate(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    Value_SetObject(out, object);
-    Struct_InitPlainObject(out);
+    Struct_Create(out);
+    TVObjectBase* object = out->object;
     for (const CExtensionOption& option : found->options) {
         RValue value;
         Value_InitUnset(&value);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,6 +23,14 @@ inline int64_t Bench_LiveBlocks() {
     for (int i = 0; i < kMemoryManagerPoolCount; ++i)
         if (MemoryManager_GetPoolInfo(i, &info)) live += info.elementsInUse;
     return live;
+}
+
+// The calling thread's processor time in seconds: on a shared machine, time spent waiting for a
+// core is not the measured code's.
+inline double Bench_ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Mean time of one `operation(args...)` over `runs` calls, for ratios against a baseline timed the

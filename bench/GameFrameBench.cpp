@@ -13,6 +13,7 @@
 // to the title's frame measured earlier in the same run: the title is the screen that already
 // keeps its pace, and every other screen is asked to cost no more than twice as much.
 #include "BenchDisplay.h"
+#include "BenchSupport.h"
 
 #include "input/InputHooks.h"
 #include "support/GameHarness.h"
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -40,12 +40,6 @@ constexpr int kWindowWidth = 1280, kWindowHeight = 720;
 // Two seconds of the publisher's screen at the game's pace: within its four-second video while a
 // frame costs up to 33 ms, and before the screen changes room at its 210th tick.
 constexpr int kPublisherFrames = 120;
-
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Processor seconds of every rasteriser worker of this process so far (their time on a core, from
 // the scheduler's own count in nanoseconds).
@@ -238,10 +232,10 @@ void Measure(benchmark::State& state, int screen, const std::function<void(Road&
         s_thrown |= screen == 4;
         ++frame;
         const auto start = std::chrono::steady_clock::now();
-        const double main = ThreadSeconds(), workers = WorkerSeconds();
+        const double main = Bench_ThreadCpuSeconds(), workers = WorkerSeconds();
         r.game.run(1);
         Bench_FinishDevice();
-        total.main += ThreadSeconds() - main;
+        total.main += Bench_ThreadCpuSeconds() - main;
         total.workers += WorkerSeconds() - workers;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         total.wall += wall;

@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -41,8 +40,19 @@ constexpr int32_t kBranchingIterations = 1000000;
 enum Loop { NUMERIC, ARRAY_FILL, METHOD_CALLS, STRING_BUILDING, BRANCHING, ADD_TWO };
 constexpr int32_t kIterations[] = {kNumericIterations, kArrayElements, kCalls, kAppends, kBranchingIterations};
 
+// Every loop counts local i up from 0 and ends the same way: i += 1, then (after the label given,
+// if any) back to `loop` while i is below the loop's bound, which is the compiled form's bound too.
+std::string CountOn(int32_t bound, const char* testLabel = "") {
+    return std::string("    push.v local.i\n    push.i 1\n    add.i.v\n    pop.v.v local.i\n") + testLabel +
+           "    push.v local.i\n    push.i " + std::to_string(bound) + "\n    set.i.v 1\n    bt loop\n";
+}
+
+// The loops' result, left on the stack.
+constexpr const char* kPushS = "    push.v local.s\n";
+
 // s += i * 2 for i below 10^6.
-const char* const kNumeric = R"(
+std::string Numeric() {
+    return R"(
     push.i 0
     pop.v.i local.s
     push.i 0
@@ -54,19 +64,13 @@ loop:
     mul.i.v
     add.v.v
     pop.v.v local.s
-    push.v local.i
-    push.i 1
-    add.i.v
-    pop.v.v local.i
-    push.v local.i
-    push.i 1000000
-    set.i.v 1
-    bt loop
-    push.v local.s
-)";
+)" + CountOn(kNumericIterations) +
+           kPushS;
+}
 
 // a[i] = i for 10^5 elements; the result is the array's last element.
-const char* const kArrayFill = R"(
+std::string ArrayFill() {
+    return R"(
     push.i 0
     pop.v.i local.i
 loop:
@@ -74,20 +78,13 @@ loop:
     push.v local.i
     conv.v.i
     pop.v.v local.a[]
-    push.v local.i
-    push.i 1
-    add.i.v
-    pop.v.v local.i
-    push.v local.i
-    push.i 100000
-    set.i.v 1
-    bt loop
-    push.i 99999
-    push.v local.a[]
-)";
+)" + CountOn(kArrayElements) +
+           "    push.i " + std::to_string(kArrayElements - 1) + "\n    push.v local.a[]\n";
+}
 
 // s += add_two(i, 1) for 10^5 calls.
-const char* const kMethodCalls = R"(
+std::string MethodCalls() {
+    return R"(
     push.i 0
     pop.v.i local.s
     push.i 0
@@ -100,19 +97,13 @@ loop:
     push.v local.s
     add.v.v
     pop.v.v local.s
-    push.v local.i
-    push.i 1
-    add.i.v
-    pop.v.v local.i
-    push.v local.i
-    push.i 100000
-    set.i.v 1
-    bt loop
-    push.v local.s
-)";
+)" + CountOn(kCalls) +
+           kPushS;
+}
 
 // 10^4 appends of "ab"; the result is the text.
-const char* const kStringBuilding = R"(
+std::string StringBuilding() {
+    return R"(
     push.s ""
     pop.v.s local.s
     push.i 0
@@ -122,16 +113,9 @@ loop:
     push.s "ab"
     add.s.v
     pop.v.v local.s
-    push.v local.i
-    push.i 1
-    add.i.v
-    pop.v.v local.i
-    push.v local.i
-    push.i 10000
-    set.i.v 1
-    bt loop
-    push.v local.s
-)";
+)" + CountOn(kAppends) +
+           kPushS;
+}
 
 // s = 0; i = 0; while i < 10^6: t = i*2+1; if t > 1000 then s += t/4 else s -= t; i += 1.
 // Written for the Lua 5.4 interpreter, to set the figures side by side:
@@ -141,7 +125,9 @@ loop:
 //     if t > 1000 then s = s + t / 4 else s = s - t end
 //     i = i + 1
 //   end
-const char* const kBranching = R"(
+// The count is tested first: the loop starts with a jump to its test.
+std::string Branching() {
+    return R"(
     push.i 0
     pop.v.i local.s
     push.i 0
@@ -171,27 +157,19 @@ smaller:
     sub.v.v
     pop.v.v local.s
 next:
-    push.v local.i
-    push.i 1
-    add.i.v
-    pop.v.v local.i
-test:
-    push.v local.i
-    push.i 1000000
-    set.i.v 1
-    bt loop
-    push.v local.s
-)";
+)" + CountOn(kBranchingIterations, "test:\n") +
+           kPushS;
+}
 
 const char* const kAddTwo = "push.v arg.argument0\npush.v arg.argument1\nadd.v.v\nret.v\n";
 
 BytecodeGame LoopGame() {
     BytecodeGame game;
-    game.scripts = {{"numeric", kNumeric},
-                    {"array_fill", kArrayFill},
-                    {"method_calls", kMethodCalls},
-                    {"string_building", kStringBuilding},
-                    {"branching", kBranching},
+    game.scripts = {{"numeric", Numeric()},
+                    {"array_fill", ArrayFill()},
+                    {"method_calls", MethodCalls()},
+                    {"string_building", StringBuilding()},
+                    {"branching", Branching()},
                     {"add_two", kAddTwo, 2}};
     return game;
 }
@@ -351,20 +329,13 @@ bool SameResult(const RValue* a, const RValue* b) {
     return Value_ToReal(a) == Value_ToReal(b);
 }
 
-// The thread's CPU time in nanoseconds: the machine is shared, and waiting is not the loop's cost.
-double ThreadNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
-}
-
 // Runs the benchmark's loop and sets the counter "ns_per_iteration": the thread CPU time of one
 // pass of the timed loop's body, each run making `passes`.
 template <class Run>
 void TimePasses(benchmark::State& state, int32_t passes, Run&& run) {
-    const double start = ThreadNanoseconds();
+    const double start = Bench_ThreadCpuSeconds();
     for (auto _ : state) run();
-    const double elapsed = ThreadNanoseconds() - start;
+    const double elapsed = (Bench_ThreadCpuSeconds() - start) * 1e9;
     state.counters["ns_per_iteration"] = elapsed / (double(state.iterations()) * passes);
 }
 

@@ -714,6 +714,10 @@ bool ClearsPart(const D3D11_RECT& area, const D3D11_TEXTURE2D_DESC& desc) {
     return pixels * 8 < uint64_t(desc.Width) * desc.Height;
 }
 
+// Whether a clear of the texture may wait: only one of a whole texture does, and only while work
+// whose pixels are known may be left out.
+bool ClearMayWait(ID3D11Texture2D* texture, UINT mip) { return Deferrable(texture, mip) && DeviceRecord_LeavesOut(); }
+
 }  // namespace
 
 void ID3D11DeviceContext::MakePendingClear(ID3D11Texture2D* texture) {
@@ -740,7 +744,7 @@ void ID3D11DeviceContext::MakeDrawClears() {
 
 void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float colour[4]) {
     if (!view || !colour || !Usable() || record_->lost) return;
-    if (!Deferrable(view->texture_, view->mip_) || !DeviceRecord_LeavesOut()) {
+    if (!ClearMayWait(view->texture_, view->mip_)) {
         // A clear that waits from before the switch was turned off is made first: nothing stays
         // known of the pixels once clears are made as they are asked.
         MakePendingClear(view->texture_);
@@ -789,7 +793,7 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UI
     if (!view || !Usable() || record_->lost) return;
     flags &= D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL;
     view->texture_->content_ = Content_Fresh();
-    if (!Deferrable(view->texture_, 0) || !DeviceRecord_LeavesOut()) {
+    if (!ClearMayWait(view->texture_, 0)) {
         MakePendingClear(view->texture_);
         ClearDepthStencilNow(view->texture_, flags, depth, stencil);
         return;

@@ -30,6 +30,9 @@ namespace {
 
 bool s_zeroSampling = true;
 
+// Sampling made constant is work left out, so it waits for both switches.
+bool ZeroSamplingOn() { return s_zeroSampling && DeviceRecord_LeavesOut(); }
+
 // The value types a uniform may have beside the sampler it may be; anything else (another kind of
 // sampler, an array of samplers) leaves the program's sampling unknown.
 constexpr GLenum kValueTypes[] = {
@@ -198,7 +201,7 @@ ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledForm(ID3D11PixelShader* shade
 ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledShader(GLuint program) {
     State& s = *state_;
     ID3D11PixelShader* shader = s.pixelShader;
-    if (!s_zeroSampling || !DeviceRecord_LeavesOut() || (shader->zeroSampledTried_ && !shader->zeroSampled_)) return nullptr;
+    if (!ZeroSamplingOn() || (shader->zeroSampledTried_ && !shader->zeroSampled_)) return nullptr;
     const uint32_t units = UnitsSampled(program);
     if (units == 0) return nullptr;
     for (UINT slot = 0; slot < kTextureSlots; ++slot)
@@ -268,7 +271,7 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     ID3D11PixelShader* const shader = s.pixelShader;
     // Large draws (a batch of sprites) gain little against what working out their corners costs.
     constexpr UINT kMaxVertices = 96;
-    if (!s_zeroSampling || !DeviceRecord_LeavesOut() || count > kMaxVertices || s.vertexShader->placement_.position.empty()) return false;
+    if (!ZeroSamplingOn() || count > kMaxVertices || s.vertexShader->placement_.position.empty()) return false;
     if (!shader->reachRead_) {
         shader->reachRead_ = true;
         shader->reach_ = SamplingReach_Read(shader->text_);

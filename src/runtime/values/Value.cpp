@@ -44,9 +44,6 @@ void CountedString_Free(CountedString* record) {
 
 void Value_FreePayload(RValue* value) {
     switch (Value_Kind(value)) {
-    case VALUE_STRING:
-        Value_ReleaseString(value);
-        break;
     case VALUE_ARRAY:
         if (RefDynamicArrayOfRValue* array = value->array) {
             array->DecRef();

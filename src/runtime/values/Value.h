@@ -86,7 +86,8 @@ inline bool Value_IsNumericKind(uint32_t kind) {
 // One shift and mask on the inline paths; unset (0xffffff) lands on bit 31, which is clear.
 inline bool Value_IsCounted(uint32_t kind) { return (VALUE_COUNTED_KINDS >> (kind & 31)) & 1; }
 
-// Release of the payloads that need work: strings, arrays and owned pointers.
+// Release of the payloads that need work out of line: arrays and owned pointers (Value_Free
+// releases strings itself).
 void Value_FreePayload(RValue* value);
 
 // Frees a string record whose last holder let it go, and its text unless that is a literal.

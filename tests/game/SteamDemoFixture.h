@@ -111,8 +111,14 @@ protected:
         game_->call_as(instance, "event_perform", {Value::Of(6), Value::Of(mouseEvent)});
     }
 
-    // Runs the frames; the input script counts frames from 1 after boot.
-    void Run(int frames) { frame_ += game_->run(frames); }
+    // Runs the frames; the input script counts frames from 1 after boot. A game that ends before
+    // they have all run (a termination signal closes the window, and the test program goes on) is
+    // reported here, not as the missing work of the frames that never ran.
+    void Run(int frames) {
+        const int ran = game_->run(frames);
+        frame_ += ran;
+        if (ran < frames) ADD_FAILURE() << "the game ended after " << ran << " of " << frames << " frames";
+    }
     void RunTo(int frame) { Run(frame - frame_); }
     // The demo's rooms open with the game rooms' circle wipe, which is taken away at once so that
     // the screens are seen whole.

@@ -138,6 +138,9 @@ bool GameHarness::boot() {
     // A display and sound device of their own, and an empty save area for every harness.
     setenv("SDL_VIDEODRIVER", options_.videoDriver.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A termination signal ends the test program: left to the video layer, it would only close
+    // the game, and the tests after it would pass or fail on frames that never ran.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
     // The online-service stand-in logs every call the game makes into the harness's folder.
     setenv("STEAMWORKS_CALL_LOG", steamCallLog().c_str(), 1);

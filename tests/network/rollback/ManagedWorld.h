@@ -120,10 +120,10 @@ protected:
     }
 
     // A game on a scripted backend; the backend stays the session's.
-    ScriptedBackend* CreateScriptedGame(int32_t players = 1) {
+    ScriptedBackend* CreateScriptedGame(int32_t players = 1, int32_t sessionType = ROLLBACK_SESSION_SINGLE_PLAYER) {
         auto backend = std::make_unique<ScriptedBackend>(Rollback_GetSessionListener());
         ScriptedBackend* kept = backend.get();
-        Rollback_CreateGameOn(std::move(backend), players, ROLLBACK_SESSION_SINGLE_PLAYER);
+        Rollback_CreateGameOn(std::move(backend), players, sessionType);
         return kept;
     }
 

@@ -52,11 +52,16 @@ bool Transform(const void* data, uint32_t length, void*& out, uint32_t& outLengt
     return outLength > 0;
 }
 
+// A growable buffer grows by exactly what each write needs: a state's buffer starts at the size of
+// the last state saved, which the next one seldom passes, so that saving does not copy the state
+// over and over as it grows.
+int32_t s_lastStateBytes = 128;
+
 }  // namespace
 
 bool OVSessionListener::SaveGameState(uint8_t*& buffer, int32_t& length, int32_t*& instanceIds,
                                       int32_t& instanceIdsLength) {
-    IBuffer state(128, buffer_grow, 1);
+    IBuffer state(s_lastStateBytes, buffer_grow, 1);
     const uint64_t frame = uint64_t(g_RollbackState.currentFrame);
     const int32_t room = Run_RoomIndex;
     state.WriteBytes(&frame, sizeof frame, 1);
@@ -74,6 +79,7 @@ bool OVSessionListener::SaveGameState(uint8_t*& buffer, int32_t& length, int32_t
     Random_SaveState(&random);
     state.WriteBytes(&random, sizeof random, 1);
 
+    s_lastStateBytes = state.usedSize > 128 ? state.usedSize : 128;
     buffer = static_cast<uint8_t*>(CopyOut(state.data, size_t(state.usedSize)));
     length = state.usedSize;
     instanceIds = static_cast<int32_t*>(CopyOut(ids, size_t(idsLength)));

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class CLayer;
+struct CLayer;
 
 // The instances that stand for the players of a rollback game.
 

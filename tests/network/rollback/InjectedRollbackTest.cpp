@@ -2,6 +2,7 @@
 
 #include "runtime/objects/ObjectBase.h"
 #include "runtime/values/Conversions.h"
+#include "runtime/values/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ protected:
             player->y += (bits & 2) ? step : -step;
             if (readsOutside) player->x += float(++outside);
             const RValue* moves = player->FindMemberByName("moves");
-            player->AddReal("moves", (moves ? Value_ToReal(moves) : 0) + 1, 0);
+            const bool counted = moves && Value_Kind(moves) != VALUE_UNSET;
+            player->AddReal("moves", (counted ? Value_ToReal(moves) : 0) + 1, 0);
         };
     }
 

@@ -119,6 +119,27 @@ TEST_F(SessionListener, ALoadRestoresTheInstancesTheRoomAndTheGenerator) {
     EXPECT_EQ(draws(), after);
 }
 
+TEST_F(SessionListener, AStateCompressesAndInflatesBackToItsBytes) {
+    Start(0);
+    const std::vector<uint8_t> bytes = Save();
+    void* packed = nullptr;
+    uint32_t packedLength = 0;
+    ASSERT_TRUE(listener->CompressState(bytes.data(), uint32_t(bytes.size()), packed, packedLength));
+    void* plain = nullptr;
+    uint32_t plainLength = 0;
+    ASSERT_TRUE(listener->DecompressState(packed, packedLength, plain, plainLength));
+    ASSERT_EQ(plainLength, bytes.size());
+    EXPECT_EQ(std::memcmp(plain, bytes.data(), bytes.size()), 0);
+    listener->FreeBuffer(packed);
+    listener->FreeBuffer(plain);
+    EXPECT_FALSE(listener->CompressState(bytes.data(), 0, packed, packedLength)) << "nothing to compress";
+    EXPECT_EQ(packed, nullptr);
+    ReportCapture capture;
+    EXPECT_FALSE(listener->DecompressState(bytes.data(), uint32_t(bytes.size()), plain, plainLength))
+        << "not a compressed stream";
+    EXPECT_EQ(plain, nullptr);
+}
+
 TEST_F(SessionListener, TheStateLogPrintsTheSummaryAndThirtyTwoBytesAHexLine) {
     Start(0);
     g_RollbackState.currentFrame = 7;

@@ -17,7 +17,9 @@
 #include "runtime/values/Conversions.h"
 #include "runtime/values/Value.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace probe {
 
@@ -83,7 +85,12 @@ void RollbackPlayerStep(TVObjectBase* self, TVObjectBase*) {
     const double step = RandomRange(self, 1, 3);
     player->x += float((bits & 1) ? step : -step);
     player->y += float((bits & 2) ? step : -step);
-    if (std::getenv("PROBE_ROLLBACK_CLOCK")) player->x += float(CurrentTime());
+    if (std::getenv("PROBE_ROLLBACK_CLOCK")) {
+        // current_time counts whole milliseconds, and a replay follows its frame within one: the
+        // step lets a millisecond pass first, so that no two of its reads agree.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        player->x += float(CurrentTime());
+    }
 }
 
 }  // namespace probe

@@ -7,7 +7,8 @@ struct TVObjectBase;
 // "probe: rollback game created"; its Step ends the game once managed frame
 // ROLLBACK_LAST_FRAME has run, printing "probe: rollback frame <n> players <count>". obj_rbplayer
 // (managed) moves by its player's input and by random_range in its Step; with PROBE_ROLLBACK_CLOCK
-// set its Step also reads current_time, which a replayed frame cannot repeat.
+// set its Step also adds current_time, a millisecond after the previous step read it, so that a
+// replayed frame never repeats it.
 namespace probe {
 
 inline constexpr int ROLLBACK_LAST_FRAME = 120;

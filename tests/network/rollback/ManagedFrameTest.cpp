@@ -77,6 +77,9 @@ protected:
 
 TEST_F(ManagedFrames, TheFirstRunningFrameSendsTheStartEventMakesThePlayersAndAdvances) {
     ASSERT_TRUE(Rollback_CreateLocalGame(2, true));
+    EXPECT_TRUE(Run_Rollback.active);
+    EXPECT_TRUE(Run_Rollback.managed);
+    EXPECT_TRUE(CollisionExclusionMask & INSTANCE_FLAG_MANAGED) << "managed instances leave collisions";
     ReportCapture capture;
     Frame();
     EXPECT_TRUE(g_RollbackState.gameRunning);

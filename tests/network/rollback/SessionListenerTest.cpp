@@ -140,6 +140,17 @@ TEST_F(SessionListener, AStateCompressesAndInflatesBackToItsBytes) {
     EXPECT_EQ(plain, nullptr);
 }
 
+TEST_F(SessionListener, ALoadDestroysAtOnceTheManagedInstancesTheStateDoesNotHold) {
+    Start(0);
+    std::vector<int32_t> ids;
+    const std::vector<uint8_t> bytes = Save(&ids);
+    CInstance* extra = Run_Room->AddInstance(10, 10, OBJ_CRATE);
+    Run_SetRollbackManaged(true);
+    ASSERT_TRUE(LoadState(bytes, &ids));
+    EXPECT_TRUE(extra->instanceFlags & INSTANCE_FLAG_DESTROYED) << "not merely marked pending destroy";
+    EXPECT_EQ(InstancesOf(OBJ_CRATE).size(), 2u);
+}
+
 TEST_F(SessionListener, TheStateLogPrintsTheSummaryAndThirtyTwoBytesAHexLine) {
     Start(0);
     g_RollbackState.currentFrame = 7;

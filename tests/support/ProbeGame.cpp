@@ -10,6 +10,7 @@
 #include "support/MakePath.h"
 #include "support/ProbeElements.h"
 #include "support/ProbePhysics.h"
+#include "support/ProbeRollback.h"
 #include "support/ProbeSequenceBuilder.h"
 #include "data/structures/CDSList.h"
 #include "data/structures/CDSMap.h"
@@ -1311,6 +1312,9 @@ ScriptTableEntry s_scriptTable[probe::CODE_COUNT] = {
     {"ovl_Object_obj_elements_Create_0", reinterpret_cast<CodeFunction>(probe::ElementsCreate), nullptr},
     {"ovl_Object_obj_elements_Step_0", reinterpret_cast<CodeFunction>(probe::ElementsStep), nullptr},
     {"ovl_Object_obj_seqbuilder_Create_0", reinterpret_cast<CodeFunction>(probe::SequenceBuilderCreate), nullptr},
+    {"ovl_Object_obj_rbhost_Create_0", reinterpret_cast<CodeFunction>(probe::RollbackHostCreate), nullptr},
+    {"ovl_Object_obj_rbhost_Step_0", reinterpret_cast<CodeFunction>(probe::RollbackHostStep), nullptr},
+    {"ovl_Object_obj_rbplayer_Step_0", reinterpret_cast<CodeFunction>(probe::RollbackPlayerStep), nullptr},
 };
 
 }  // namespace

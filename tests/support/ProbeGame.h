@@ -250,7 +250,11 @@ enum CodeIndex : int {
     // keyframes=<keyframe counts> sprite=<sprite>,<length> position=<key>,<value>;<key>,<value>,
     // <curve index> curve=<built|other> rise=<rise at 0.25>" and ends the game.
     SEQUENCE_BUILDER_CREATE = 102,
-    CODE_COUNT = 103,
+    // The rollback room of ProbeRollback.h: obj_rbhost's Create and Step, obj_rbplayer's Step.
+    ROLLBACK_HOST_CREATE = 103,
+    ROLLBACK_HOST_STEP = 104,
+    ROLLBACK_PLAYER_STEP = 105,
+    CODE_COUNT = 106,
 };
 
 // The names of its global variable and of the function it calls.

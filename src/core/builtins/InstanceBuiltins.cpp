@@ -12,7 +12,7 @@
 #include "runtime/diagnostics/ErrorReport.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceLists.h"
-#include "network/RollbackState.h"
+#include "network/rollback/RunnerRollback.h"
 #include "runtime/values/Value.h"
 
 namespace {
@@ -20,11 +20,6 @@ namespace {
 bool IsLiveInstance(TVObjectBase* object) {
     const CInstance* instance = Target_AsInstance(object);
     return instance && Instance_IsLive(instance);
-}
-
-// A managed object's instance while the rollback session forbids changing managed objects.
-bool IsRestrictedManaged(const CInstance* instance) {
-    return g_RollbackState.managedRestricted && instance->object && (instance->object->flags & OBJECT_FLAG_MANAGED);
 }
 
 // The n-th live instance that the target names, counting from 0.
@@ -116,8 +111,7 @@ void InstanceCopy(RValue& result, TVObjectBase* self, TVObjectBase*, int, RValue
 
 void InstanceChange(RValue&, TVObjectBase* self, TVObjectBase*, int, RValue* args) {
     CInstance* instance = Target_AsInstance(self);
-    if (instance && IsRestrictedManaged(instance))
-        Error_Report("Unable to change managed object: %s", g_RollbackState.restrictionReason);
+    if (Run_ManagedGuardHolds(instance)) Error_Report("Unable to change managed object: %s", Run_Rollback.guard.message);
     Command_InstanceChange(self, Value_GetArgInt32(args, 0), Value_GetArgBool(args, 1));
 }
 
@@ -198,13 +192,15 @@ constexpr BuiltinFunctionRecord kInstanceBuiltins[] = {
 
 const std::span<const BuiltinFunctionRecord> Game_InstanceBuiltins{kInstanceBuiltins};
 
-void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t target, bool runEvent) {
+void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t target, bool runEvent, bool immediate) {
     InstanceWalk walk = InstanceWalk::OfTarget(target, self, other);
     while (CInstance* instance = walk.Next()) {
-        if (IsRestrictedManaged(instance))
+        if (Run_ManagedGuardHolds(instance))
             Error_ReportText("Unable to destroy managed object during draw or destroy event and before the rollback "
                              "start event.");
         if (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) continue;
+        // A rollback may yet bring the instance back: it goes once its frame is confirmed.
+        if (!immediate && Run_MarkPendingDestroy(instance, runEvent)) continue;
         if (runEvent)
             instance->DestroyWithEvent();
         else

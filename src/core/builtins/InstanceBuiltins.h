@@ -13,8 +13,10 @@ struct TVObjectBase;
 extern const std::span<const BuiltinFunctionRecord> Game_InstanceBuiltins;
 
 // Destroys every instance that the target names and that is neither destroyed nor deactivated:
-// with runEvent its Destroy and CleanUp events run, without it only CleanUp.
-void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t target, bool runEvent);
+// with runEvent its Destroy and CleanUp events run, without it only CleanUp. Unless immediate, a
+// managed instance under the runner's rollback handling is only marked pending destroy.
+void Command_InstanceDestroy(TVObjectBase* self, TVObjectBase* other, int32_t target, bool runEvent,
+                             bool immediate = false);
 
 // Entry points that compiled code calls directly.
 // instance_destroy: optional target (default self), optional run-the-Destroy-event flag (default true).

@@ -101,6 +101,16 @@ void Collision_ResetTree() {
 
 void Collision_DropTree() { s_tree.reset(); }
 
+void Collision_SetExclusionBit() {
+    CollisionExclusionMask |= INSTANCE_FLAG_MANAGED;
+    Collision_RebuildTree(false);
+}
+
+void Collision_ClearExclusionBit() {
+    CollisionExclusionMask &= ~INSTANCE_FLAG_MANAGED;
+    Collision_RebuildTree(false);
+}
+
 void Collision_RebuildTree(bool clearMarks) {
     s_tree = std::make_unique<CollisionTree>(COLLISION_TREE_BLOCK);
     CRoom* room = Run_Room;

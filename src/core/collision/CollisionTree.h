@@ -24,6 +24,10 @@ extern uint32_t CollisionExclusionMask;
 // Set once every object's instances are in the tree (a query on all); cleared with the room.
 extern bool Collision_WholeTree;
 
+// While a rollback game is active, managed instances stay out of collision tests: these add or
+// remove the managed-instance flag in the exclusion mask and rebuild the tree.
+void Collision_SetExclusionBit();
+void Collision_ClearExclusionBit();
 // Installs how instances reach the tree; called when the room module starts.
 void Collision_Init();
 // The tree of the current room; null before it is first made.

@@ -42,6 +42,7 @@
 #include "layers/sequences/SequenceEvents.h"
 #include "layers/sequences/SequenceManager.h"
 #include "media/VideoPlayer.h"
+#include "network/rollback/RunnerRollback.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
 #include "runtime/gc/GCThread.h"
@@ -77,6 +78,17 @@ Mutex s_gameLock;
 // Whether some instance had a running timeline when the step began.
 bool s_timelineRuns = false;
 std::atomic<double> s_publishedRate{kDefaultRate};
+StepHook s_stepHook = nullptr;
+StepContext s_stepContext;
+
+// The game work, or the step hook in its place.
+void GameWorkOrHook() {
+    if (s_stepHook) {
+        s_stepHook(s_stepContext);
+    } else {
+        Run_GameWork();
+    }
+}
 
 // A clock rate as a whole number of frames, never beyond an int32.
 int32_t TruncateRate(double rate) {
@@ -330,10 +342,10 @@ int32_t Run_Frame() {
         g_RenderStates.ApplyAll();
         if (ProfilerActive) {
             Profiler::BeginStep();
-            Run_GameWork();
+            GameWorkOrHook();
             Profiler::EndStep();
         } else {
-            Run_GameWork();
+            GameWorkOrHook();
         }
         if (NewRoom == NEW_ROOM_NONE) {
             if (NetworkManager* wallpaper = NetworkManager_Get()) wallpaper->Process();
@@ -359,11 +371,7 @@ void Run_GameWork() {
     // A queued game load replaces the rooms here, while no event code runs.
     Game_ApplyQueuedLoad();
 
-    {
-        DebugTimingScope timed(kInputColour, "IO&Tavi");
-        IO_Update();
-        Run_UpdatePauseEvent();
-    }
+    Run_UpdateInput();
     if (g_GameOptions.pauseWhenInactive && !Window_State.focus) return;
 
     Run_Update();
@@ -409,6 +417,38 @@ void Run_CollectGarbage() {
     DebugTimingScope timed(kCollectorColour, "Garbage Collector");
     GC_Collect(-1);
 }
+
+void Run_SetStepHook(StepHook hook) { s_stepHook = hook; }
+
+StepContext& Run_GetStepContext() { return s_stepContext; }
+
+void Run_FrameStart() {
+    FrameClockState& clock = Run_FrameClock;
+    s_stepContext.deltaTime = clock.frameWorkStart - clock.lastGameWorkStart;
+    clock.lastGameWorkStart = clock.frameWorkStart;
+    g_RenderStates.ApplyAll();
+}
+
+void Run_UpdateInput() {
+    DebugTimingScope timed(kInputColour, "IO&Tavi");
+    IO_Update();
+    Run_UpdatePauseEvent();
+}
+
+void Run_UpdateFromHook(const StepContext& context) {
+    Run_FrameClock.deltaTime = context.deltaTime;
+    Run_Update();
+}
+
+void Run_DrawPhase() {
+    if (NewRoom != NEW_ROOM_NONE) return;
+    Run_DestroyConfirmedInstances();
+    Run_Draw();
+    if (!Run_LogicOnly) VirtualKey_Draw();
+    Video_Update();
+}
+
+bool Run_ChangeRoom() { return Run_HandleRoomChange(); }
 
 bool Run_HandleRoomChange() {
     switch (NewRoom) {

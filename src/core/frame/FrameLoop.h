@@ -72,6 +72,29 @@ void Run_CollectGarbage();
 // Applies the pending room change; true when the game ends (the running flag falls).
 bool Run_HandleRoomChange();
 
+// The rollback hooks. A step hook, once installed, runs in place of the frame's game work and
+// drives the pieces of it below itself; the audio tick, the wallpaper link and the debugger's
+// update stay outside as before.
+struct StepContext {
+    // Microseconds between the starts of the last two frames that the hook ran.
+    int64_t deltaTime = 0;
+};
+using StepHook = void (*)(StepContext& context);
+// None restores the ordinary game work.
+void Run_SetStepHook(StepHook hook);
+StepContext& Run_GetStepContext();
+// Measures the time since the previous frame start and sends every render state to the device again.
+void Run_FrameStart();
+// The frame's input update and pause-event bookkeeping.
+void Run_UpdateInput();
+// The update step (Run_Update) with the context's time step.
+void Run_UpdateFromHook(const StepContext& context);
+// Unless a room change is pending: the pending-destroy instances whose frame is confirmed go, then
+// the drawing, scrolling, video update and deferred changes.
+void Run_DrawPhase();
+// Carries out the pending room change; true when the game ends.
+bool Run_ChangeRoom();
+
 // Runs the main thread's queued jobs within the budget (microseconds); returns the budget left,
 // at least 0.
 int64_t Run_RunQueuedTasks(int64_t budget);

@@ -9,6 +9,7 @@
 #include "core/rooms/RoomTransitions.h"
 #include "core/startup/RunnerSettings.h"
 #include "layers/Layers.h"
+#include "network/rollback/RunnerRollback.h"
 #include "runtime/values/Array.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -68,6 +69,10 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex) {
     auto* instance = new CInstance(x, y, Instance_TakeNextId(), objectIndex, true);
     Instance_CreatePhysicsBody(instance, this);
     AddExistingInstance(instance);
+    if (Run_ManagedGuardHolds(instance))
+        Error_Report("Unable to create managed object during draw or destroy event and before the rollback start "
+                     "event. %s",
+                     Run_Rollback.guard.message);
     return instance;
 }
 

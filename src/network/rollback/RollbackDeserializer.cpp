@@ -8,7 +8,7 @@
 #include "layers/Layers.h"
 #include "layers/sequences/AnimCurve.h"
 #include "layers/sequences/AnimCurveManager.h"
-#include "network/RollbackState.h"
+#include "network/rollback/RunnerRollback.h"
 #include "network/rollback/RollbackStateFormat.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -553,7 +553,7 @@ void ReportRefusal(const RollbackDeserializer& checker) {
 // frame the state does not reach back before.
 bool KeepsOutOfState(const CInstance* instance) {
     return (instance->instanceFlags & INSTANCE_FLAG_ROLLBACK_DESTROYED) &&
-           g_RollbackState.currentFrame >= instance->rollbackDestroyFrame;
+           Run_GetRollbackFrame() >= instance->rollbackDestroyFrame;
 }
 
 }  // namespace
@@ -598,7 +598,7 @@ bool Rollback_LoadInstances(IBuffer* buffer, const int32_t* instanceIds, int32_t
     }
 
     for (CInstance* instance : others) {
-        if (!KeepsOutOfState(instance)) Command_InstanceDestroy(instance, instance, instance->id, false);
+        if (!KeepsOutOfState(instance)) Command_InstanceDestroy(instance, instance, instance->id, false, true);
     }
 
     // Instances that no longer live are made first, so that references to them find them.
@@ -636,6 +636,27 @@ bool Rollback_LoadInstances(IBuffer* buffer, const int32_t* instanceIds, int32_t
     reader.ResolveFixups();
     if (ok) buffer->position = int32_t(start + cursor.Position());
     return ok;
+}
+
+int64_t Rollback_CheckInstanceSection(const uint8_t* bytes, int64_t size, const int32_t* instanceIds,
+                                      int32_t idsLength) {
+    std::vector<int32_t> ids;
+    if (!IdsOfList(instanceIds, idsLength, ids)) {
+        g_DebugConsole->Output("Rollback instance list cannot be read (malformed input?).\n");
+        return -1;
+    }
+    RollbackStateCursor cursor(bytes, size);
+    RollbackDeserializer checker(ids, true);
+    const int32_t count = cursor.Get<int32_t>();
+    const bool useList = instanceIds != nullptr || count == 0;
+    bool valid = !cursor.Failed() && count >= 0 && int64_t(count) * kInstanceHeadBytes <= cursor.Left();
+    const size_t records = useList ? ids.size() : size_t(count > 0 ? count : 0);
+    for (size_t i = 0; valid && i < records; ++i) valid = checker.ReadInstance(cursor, nullptr, true);
+    if (!valid) {
+        ReportRefusal(checker);
+        return -1;
+    }
+    return cursor.Position();
 }
 
 bool Rollback_ReadInstanceList(IBuffer* buffer, std::vector<CInstance*>& instances) {

@@ -105,6 +105,12 @@ private:
 // stands after the section.
 bool Rollback_LoadInstances(IBuffer* buffer, const int32_t* instanceIds, int32_t idsLength);
 
+// The length in bytes of the instance section at the start of the bytes, checked as a load with
+// that id list (null for none) would read it, changing nothing; -1, reported, when the checking
+// reader refuses it.
+int64_t Rollback_CheckInstanceSection(const uint8_t* bytes, int64_t size, const int32_t* instanceIds,
+                                      int32_t idsLength);
+
 // Reads the instance section into fresh instances outside the room (id 0), which the caller
 // deletes; false, with nothing made, for a state the checking reader refuses.
 bool Rollback_ReadInstanceList(IBuffer* buffer, std::vector<CInstance*>& instances);

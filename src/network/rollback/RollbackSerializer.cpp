@@ -182,7 +182,10 @@ bool RollbackSerializer::WriteMembers(IBuffer* buffer, CInstance* root, TVObject
 
 bool RollbackSerializer::WriteInstance(IBuffer* buffer, CInstance* instance) {
     if (instance->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) instance->ComputeBoundingBox(false);
-    Put<uint32_t>(buffer, instance->instanceFlags & ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_IN_COLLISION_TREE));
+    // Flags that only say where the instance is kept or how it was last drawn are not game state:
+    // a loaded instance works them out again, and its checksum must match the original's.
+    Put<uint32_t>(buffer, instance->instanceFlags &
+                              ~(INSTANCE_FLAG_LAYER_ELEMENT | INSTANCE_FLAG_IN_COLLISION_TREE | INSTANCE_FLAG_SIMPLE_DRAW));
     Put<int32_t>(buffer, instance->objectIndex);
     Put<int32_t>(buffer, instance->spriteIndex);
     // The instance keeps one sequence position, written in both places of the record.

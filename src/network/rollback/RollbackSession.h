@@ -3,6 +3,7 @@
 #include "network/rollback/Backend.h"
 
 #include <memory>
+#include <utility>
 
 class SessionListener;
 
@@ -17,6 +18,9 @@ public:
     // record refuses (after its assertion).
     int32_t StartSyncTest(SessionListener* listener, int32_t playerCount, int32_t inputSize, bool manualStart,
                           bool usePlayerPrefs);
+
+    // A backend of the caller's: transports other than the local ones.
+    void Start(std::unique_ptr<Backend> backend) { Replace(std::move(backend)); }
 
     int32_t Idle();
     int32_t AddPlayer(const RollbackPlayer* player, int32_t& handle);

@@ -1,0 +1,80 @@
+#include "support/ProbeFixture.h"
+#include "support/ProbeGame.h"
+#include "support/ProbeRollback.h"
+#include "support/RunnerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The probe's rollback room: a host that creates a two-player sync test, and the managed player
+// object it names, on the room's "Instances" layer.
+std::string WriteRollbackGame(const std::string& folder) {
+    probe::FixtureChanges changes;
+    changes.edit = [](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
+                      std::vector<datafile::RoomDef>& rooms) {
+        datafile::ObjectDef host;
+        host.name = "obj_rbhost";
+        host.events = {{0, 0, probe::ROLLBACK_HOST_CREATE}, {3, 0, probe::ROLLBACK_HOST_STEP}};
+        datafile::ObjectDef player;
+        player.name = "obj_rbplayer";
+        player.managed = true;
+        player.events = {{3, 0, probe::ROLLBACK_PLAYER_STEP}};
+        objects = {host, player};
+        datafile::RoomDef room;
+        room.name = "rm_rollback";
+        room.instances = {datafile::RoomInstanceDef{}};
+        datafile::RoomLayerDef layer;
+        layer.name = "Instances";
+        layer.id = 1;
+        layer.instances = {room.instances[0].id};
+        room.layers = {layer};
+        rooms = {room};
+        header.lastInstanceId = room.instances[0].id;
+    };
+    const std::string path = folder + "/data.win";
+    EXPECT_TRUE(probe::WriteBytes(path, probe::BuildProbeData(changes)));
+    return path;
+}
+
+size_t Occurrences(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+TEST(SyncTestProbe, ADeterministicGamePlaysATwoPlayerSyncTestWithoutAMismatch) {
+    const std::string folder = probe::MakeTestFolder("rollback_sync_test");
+    const probe::RunResult run = probe::RunRunner({"-game", WriteRollbackGame(folder)});
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"Starting in local synctest mode", "probe: rollback game created\n",
+                                "Game is running! You are player 0.\n", "Creating 2 player objects in room.\n",
+                                "probe: rollback frame " + std::to_string(probe::ROLLBACK_LAST_FRAME) +
+                                    " players 2\n"},
+                               &missing))
+        << "missing or out of order: " << missing << "\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("does not match"), std::string::npos) << run.output;
+}
+
+TEST(SyncTestProbe, AStepThatReadsTheClockIsReportedWithBothStates) {
+    const std::string folder = probe::MakeTestFolder("rollback_sync_clock");
+    setenv("PROBE_ROLLBACK_CLOCK", "1", 1);
+    const probe::RunResult run = probe::RunRunner({"-game", WriteRollbackGame(folder)});
+    unsetenv("PROBE_ROLLBACK_CLOCK");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Checksum for frame "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" does not match saved ("), std::string::npos);
+    EXPECT_GE(Occurrences(run.output, "** state summary **\n"), 2u) << "the original and the replayed state";
+}
+
+}  // namespace

@@ -403,6 +403,9 @@ TEST_F(UnchangedFramesTest, APassOverALayerHeldInOnePlaceGivesWhatSamplingItAllG
         bool bounded;
     };
     const Case cases[] = {
+        // First, and so before the same pass over all of the target: the target's middle lies
+        // outside the layer, and what the pass does is told at a pixel of the layer.
+        {"off_the_middle", {{20, 20, 30, 30}, 0, 0, 24, 24, false, 1, 1, kClamp, kStrip}, true},
         {"middle", {{20, 20, 30, 30}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
         {"three_texels_twice", {{20, 20, 30, 30}, 0, 0, n, n, false, 3, 2, kClamp, kStrip}, true},
         {"at_the_first_corner", {{0, 0, 6, 6}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},

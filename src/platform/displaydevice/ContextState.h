@@ -94,9 +94,18 @@ struct ID3D11DeviceContext::State : ContextBindings {
     bool limited = false;
     D3D11_RECT limit{};
     ContentKey drawKey;  // kept so that naming a draw's result allocates nothing
-    // What zero-sampled draws were found to leave unchanged, by what they read; and the one-pixel
-    // float target that finds it.
-    std::unordered_map<uint64_t, bool> zeroSampledLeaves;
+    // What zero-sampled draws were found to do, by what they read; and the one-pixel float target
+    // that finds it.
+    enum class ZeroProbe : uint8_t {
+        Leaves,
+        Writes,
+        // The pixel at the middle of the draw's bound was not drawn: nothing is known of the
+        // form, and a draw whose own pixel can be told is worked out again.
+        MissedMiddle,
+        // Not drawn either at a pixel inside the draw's first triangle (a sliver of one).
+        MissedInside,
+    };
+    std::unordered_map<uint64_t, ZeroProbe> zeroSampledLeaves;
     ID3D11Texture2D* probe = nullptr;
     ID3D11RenderTargetView* probeView = nullptr;
 

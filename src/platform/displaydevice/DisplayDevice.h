@@ -379,8 +379,10 @@ private:
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of
     // its target as it is: its blend keeps the destination where the source's alpha is 0, and the
     // form writes one colour of alpha 0 everywhere (worked out once per shader, constants and
-    // vertex values on one pixel of a scratch target).
-    bool ZeroSampledLeavesTarget(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start);
+    // vertex values on one pixel of a scratch target: inside the first of `corners` when they are
+    // given, else at the middle of `bound`).
+    bool ZeroSampledLeavesTarget(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start,
+                                 const std::vector<ClipCorner>* corners = nullptr);
     ~ID3D11DeviceContext() override;
     void FreeGl() override;
     struct State;

@@ -42,6 +42,24 @@ constexpr GLenum kValueTypes[] = {
     GL_BOOL_VEC4,    GL_FLOAT_MAT2,        GL_FLOAT_MAT3,        GL_FLOAT_MAT4,        GL_FLOAT_MAT2x3,
     GL_FLOAT_MAT2x4, GL_FLOAT_MAT3x2,      GL_FLOAT_MAT3x4,      GL_FLOAT_MAT4x2,      GL_FLOAT_MAT4x3};
 
+// The pixel that holds the centroid of the first triangle, in the viewport's pixels; false when a
+// corner is at or behind the eye, or a value is not finite.
+bool PixelInside(const std::vector<ClipCorner>& corners, const D3D11_VIEWPORT& viewport, int32_t* x, int32_t* y) {
+    double sx = 0, sy = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        const double* clip = corners[k].clip;
+        if (!(clip[3] > 0)) return false;
+        sx += viewport.TopLeftX + (clip[0] / clip[3] + 1) * 0.5 * viewport.Width;
+        sy += viewport.TopLeftY + (1 - clip[1] / clip[3]) * 0.5 * viewport.Height;
+    }
+    sx /= 3;
+    sy /= 3;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) > 16384 || std::fabs(sy) > 16384) return false;
+    *x = int32_t(std::floor(sx));
+    *y = int32_t(std::floor(sy));
+    return true;
+}
+
 // The units the program's samplers read, one bit each.
 uint32_t SampledUnits(GLuint program) {
     GLint uniforms = 0;
@@ -315,7 +333,7 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     form->AddRef();
     s.pixelShader = form;
     const GLuint linked = LinkedProgram();
-    const bool leaves = linked && ZeroSampledLeavesTarget(linked, bound, count, start);
+    const bool leaves = linked && ZeroSampledLeavesTarget(linked, bound, count, start, &corners);
     s.pixelShader = shader;
     form->Release();
     if (!leaves) return false;
@@ -323,7 +341,8 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     return true;
 }
 
-bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RECT& bound, UINT count, UINT start) {
+bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RECT& bound, UINT count, UINT start,
+                                                   const std::vector<ClipCorner>* corners) {
     State& s = *state_;
     const ID3D11PixelShader* form = s.pixelShader;
     if (!form->zeroPlaceFree_) return false;
@@ -379,11 +398,22 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
             else key.Add(constants->content_);
         }
     const uint64_t name = key.After(0);
-    if (const auto found = s.zeroSampledLeaves.find(name); found != s.zeroSampledLeaves.end()) return found->second;
+    // The pixel the form is drawn at: one inside the first triangle when its corners are known, as
+    // the middle of the bound may lie outside the draw (a layer drawn off to one side), which
+    // tells nothing of the form; that draw and a later one over the middle may read alike.
+    int32_t x = (bound.left + bound.right) / 2, y = (bound.top + bound.bottom) / 2;
+    const bool inside = corners && corners->size() >= 3 && PixelInside(*corners, s.viewport, &x, &y);
+    // A first triangle outside the pixels the draw may change (one of a layer sliding in) tells
+    // nothing now; a later draw is asked again.
+    if (inside && (x < bound.left || x >= bound.right || y < bound.top || y >= bound.bottom)) return false;
+    using Probe = State::ZeroProbe;
+    if (const auto found = s.zeroSampledLeaves.find(name); found != s.zeroSampledLeaves.end()) {
+        if (found->second == Probe::Leaves || found->second == Probe::Writes) return found->second == Probe::Leaves;
+        if (!inside || found->second == Probe::MissedInside) return false;
+    }
 
-    // The form's one colour, from the pixel at the middle of the draw's bound moved onto a
-    // one-pixel float target; a pixel the draw does not reach keeps a value no shader writes in
-    // practice, and then nothing is left out.
+    // The form's one colour, from that pixel moved onto a one-pixel float target; a pixel the draw
+    // does not reach keeps a value no shader writes in practice, and then nothing is left out.
     if (!s.probe) {
         D3D11_TEXTURE2D_DESC desc{};
         desc.Width = desc.Height = 1;
@@ -407,8 +437,8 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
     probe.depth = nullptr;
     probe.blend = nullptr;
     probe.depthStencil = nullptr;
-    probe.viewport.TopLeftX -= float((bound.left + bound.right) / 2);
-    probe.viewport.TopLeftY -= float((bound.top + bound.bottom) / 2);
+    probe.viewport.TopLeftX -= float(x);
+    probe.viewport.TopLeftY -= float(y);
     s.Bind(probe);
     DrawNow(program, count, start, {0, 0, 1, 1}, true, true);
     s.Bind(saved.get());
@@ -419,11 +449,12 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_FLOAT, colour);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const bool leaves = std::all_of(colour, colour + 4, [](float c) { return std::isfinite(c) && c != kUnreached; }) &&
-                        colour[3] <= 0;
+    const bool reached = std::none_of(colour, colour + 4, [](float c) { return c == kUnreached; });
+    const bool leaves = reached && std::all_of(colour, colour + 4, [](float c) { return std::isfinite(c); }) && colour[3] <= 0;
     constexpr size_t kMaxKept = 256;
     if (s.zeroSampledLeaves.size() >= kMaxKept) s.zeroSampledLeaves.clear();
-    s.zeroSampledLeaves.emplace(name, leaves);
+    s.zeroSampledLeaves[name] = reached ? (leaves ? Probe::Leaves : Probe::Writes)
+                                        : (inside ? Probe::MissedInside : Probe::MissedMiddle);
     return leaves;
 }
 

@@ -16,6 +16,9 @@ int32_t Async_LoadMap = -1;
 
 namespace {
 
+// The list's last record, so that a pass posting many events appends each in constant time.
+HTTP_REQ_CONTEXT* s_queueTail = nullptr;
+
 // A posted event carries its payload inside the record: nothing to leak when a record is removed
 // undelivered.
 class AsyncPostedEvent : public HTTP_REQ_CONTEXT {
@@ -71,12 +74,12 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* urlText, int32_t size, AsyncProce
     }
     bufferSize = size;
     if (appendAtTail && AsyncRequestQueue) {
-        HTTP_REQ_CONTEXT* last = AsyncRequestQueue;
-        while (last->next) last = last->next;
-        last->next = this;
+        s_queueTail->next = this;
+        s_queueTail = this;
     } else {
         next = AsyncRequestQueue;
         AsyncRequestQueue = this;
+        if (!next) s_queueTail = this;
     }
     process = processStep;
     cleanup = cleanupStep;
@@ -103,11 +106,18 @@ HTTP_REQ_CONTEXT* Async_PostMapEventWithBuffer(int32_t mapId, int32_t bufferId, 
     return Post(mapId, bufferId, subtype);
 }
 
+void Async_Unlink(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* record) {
+    (previous ? previous->next : AsyncRequestQueue) = record->next;
+    if (s_queueTail == record) s_queueTail = previous;
+    record->next = nullptr;
+}
+
 void HTTP_RemoveRequest(HTTP_REQ_CONTEXT* record) {
     MutexLock lock(Async_HttpMutex());
-    for (HTTP_REQ_CONTEXT** link = &AsyncRequestQueue; *link; link = &(*link)->next) {
-        if (*link != record) continue;
-        *link = record->next;
+    HTTP_REQ_CONTEXT* previous = nullptr;
+    for (HTTP_REQ_CONTEXT* at = AsyncRequestQueue; at; previous = at, at = at->next) {
+        if (at != record) continue;
+        Async_Unlink(previous, record);
         delete record;
         return;
     }
@@ -121,6 +131,7 @@ void Async_DiscardRequests() {
         AsyncRequestQueue = record->next;
         delete record;
     }
+    s_queueTail = nullptr;
 }
 
 uint64_t Async_ResultsMapSerial(int32_t mapId) {

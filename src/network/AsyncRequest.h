@@ -77,6 +77,10 @@ extern int32_t Async_LoadMap;
 HTTP_REQ_CONTEXT* Async_PostMapEvent(int32_t mapId, int32_t subtype);
 HTTP_REQ_CONTEXT* Async_PostMapEventWithBuffer(int32_t mapId, int32_t bufferId, int32_t subtype);
 
+// Takes the record out of the list, given the record before it (null for the head); the caller
+// holds the list lock. Every removal goes through here, which keeps the list's tail.
+void Async_Unlink(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* record);
+
 // Unlinks and deletes the record without delivering it; a record not in the list is left alone.
 void HTTP_RemoveRequest(HTTP_REQ_CONTEXT* record);
 

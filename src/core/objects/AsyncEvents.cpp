@@ -79,7 +79,7 @@ void Async_ProcessRequests() {
         if (record->state == ASYNC_STATE_RECEIVING && record->process) {
             FireProgress(record);
         } else if (record->state == ASYNC_STATE_FINISHED) {
-            (previous ? previous->next : AsyncRequestQueue) = record->next;
+            Async_Unlink(previous, record);
             Deliver(record);
             // Handlers may have changed the list: the walk starts again from its head.
             previous = nullptr;

@@ -163,6 +163,17 @@ TEST_F(AsyncEventsTest, APerFrameCallbackRunsOnEveryWalkOfThePass) {
     HTTP_RemoveRequest(waiting);  // no longer listed: left alone
 }
 
+TEST_F(AsyncEventsTest, EventsPostedAfterTheLastRecordWasRemovedStillArriveInOrder) {
+    HTTP_REQ_CONTEXT* waiting = new HTTP_REQ_CONTEXT(nullptr, 0, ProcessRequest, nullptr, nullptr, false);
+    HTTP_RemoveRequest(new HTTP_REQ_CONTEXT(nullptr, 0, ProcessRequest, nullptr, nullptr, true));
+    const int32_t first = NewMap(), second = NewMap();
+    Async_PostMapEvent(first, 69);
+    Async_PostMapEvent(second, 69);
+    Async_ProcessRequests();
+    EXPECT_EQ(seen, (std::vector<Seen>{{OTHER_69, first}, {OTHER_69, second}}));
+    HTTP_RemoveRequest(waiting);
+}
+
 TEST_F(AsyncEventsTest, AReceivingRequestReportsItsProgressAndStaysListed) {
     HTTP_REQ_CONTEXT* request = new HTTP_REQ_CONTEXT("http://x", 0, ProcessRequest, nullptr, nullptr, false);
     request->state = ASYNC_STATE_RECEIVING;

@@ -1,4 +1,5 @@
 #include "network/SocketHandshake.h"
+#include "network/framing/EnginePacket.h"
 #include "network/sockets/NetworkEvents.h"
 #include "network/sockets/NetworkSettings.h"
 #include "network/sockets/SocketErrors.h"
@@ -18,14 +19,6 @@ namespace {
 // How long a blocking connect waits at a time between its checks of the clock.
 constexpr int kOpenWaitMs = 50;
 constexpr int kHandshakeWaitMs = 10;
-
-void PutWord(uint8_t* at, uint32_t word) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(word >> (8 * i));
-}
-
-uint32_t GetWord(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
 
 }  // namespace
 
@@ -251,9 +244,9 @@ int tvSocket::ProcessOVSHandshake() {
         const int read = ReadExact(greeting, sizeof greeting);
         if (read == 2 && std::memcmp(greeting, kSocketGreeting, kSocketGreetingSize) == 0) {
             uint8_t login[kSocketLoginSize] = {};
-            PutWord(login, kSocketLoginWords[0]);
-            PutWord(login + 4, kSocketLoginWords[1]);
-            PutWord(login + 8, kSocketLoginSize);
+            Packet_PutWord(login, kSocketLoginWords[0]);
+            Packet_PutWord(login + 4, kSocketLoginWords[1]);
+            Packet_PutWord(login + 8, kSocketLoginSize);
             if (IsWebSocket())
                 client->Send(login, sizeof login, false);
             else
@@ -276,7 +269,7 @@ int tvSocket::ProcessOVSHandshake() {
         uint8_t confirmation[kSocketConfirmationSize];
         const int read = ReadExact(confirmation, sizeof confirmation);
         if (read == 2) {
-            const uint32_t first = GetWord(confirmation), second = GetWord(confirmation + 4), size = GetWord(confirmation + 8);
+            const uint32_t first = Packet_GetWord(confirmation), second = Packet_GetWord(confirmation + 4), size = Packet_GetWord(confirmation + 8);
             if (first == kSocketConfirmationWords[0] && second == kSocketConfirmationWords[1] && size == kSocketConfirmationSize) {
                 g_DebugConsole->Output("ProcessOVSHandshakeData2 returning true %d\n", id);
                 g_DebugConsole->Output("Socket(%d): Handshake completed.\n", id);

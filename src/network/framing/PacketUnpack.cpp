@@ -44,15 +44,15 @@ bool tvSocket::UnpackOVS(const uint8_t** cursor, const uint8_t** end, const uint
         // A debugger packet's length counts its header: anything shorter cannot be one.
         const bool debug = tag == kDebugPacketMagic && mark == kDebugPacketMark && declared >= kEnginePacketHeader;
         if (engine || debug) {
-            const uint64_t whole = engine ? uint64_t(declared) + kEnginePacketHeader : declared;
-            if (whole - (engine ? kEnginePacketHeader : 0) > WebSocket_MessageCap()) {
-                g_DebugConsole->Output("Socket(%d): packet of %llu bytes is larger than the %zu allowed - %s\n", id,
-                                       (unsigned long long)whole, WebSocket_MessageCap(),
-                                       stream ? "closing connection" : "dropping it");
+            // The length comes from the peer: checked before anything is added to it.
+            if (declared > WebSocket_MessageCap()) {
+                g_DebugConsole->Output("Socket(%d): packet of %u bytes is larger than the %zu allowed - %s\n", id, declared,
+                                       WebSocket_MessageCap(), stream ? "closing connection" : "dropping it");
                 if (stream) Drop();
                 *cursor = *end;
                 return false;
             }
+            const uint64_t whole = engine ? uint64_t(declared) + kEnginePacketHeader : declared;
             if (n >= whole) return engine ? take(at + kEnginePacketHeader, declared, size_t(whole)) : take(at, declared, declared);
         } else if (stream) {
             g_DebugConsole->Output(

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "data/buffers/BufferManager.h"
+#include "data/buffers/IBuffer.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DsMutex.h"
 #include "network/AsyncRequest.h"
+#include "network/sockets/NetworkEvents.h"
 #include "network/sockets/NetworkSettings.h"
 #include "network/sockets/SocketResolve.h"
 #include "network/websocket/WebSocketFrame.h"
@@ -16,9 +22,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+// The keys of the networking events posted so far, oldest first; a data event also has "bytes",
+// the contents of its buffer.
+inline std::vector<std::map<std::string, std::string>> PostedEvents() {
+    std::vector<std::map<std::string, std::string>> events;
+    MutexLock lock(Async_HttpMutex());
+    DsMutexLock dsLock;
+    for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
+        const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
+        if (event->subtype != kNetworkingEvent) continue;
+        std::map<std::string, std::string> keys;
+        if (const CDS_Map* map = DS_MapTable.Get(event->mapId))
+            for (const DS_MapEntry* entry = map->FindFirst(); entry; entry = map->FindNext(&entry->key))
+                keys[entry->key.str->text] = Value_Kind(&entry->value) == VALUE_STRING ? entry->value.str->text
+                                                                                        : std::to_string(int(entry->value.real));
+        if (keys.count("buffer"))
+            if (const IBuffer* buffer = Buffer_Get(std::stoi(keys["buffer"])))
+                keys["bytes"] = std::string(reinterpret_cast<const char*>(buffer->data), size_t(buffer->usedSize));
+        events.push_back(keys);
+    }
+    return events;
+}
 
 // Keeps every console line, from any thread.
 class LineRecorder final : public tagIConsole {

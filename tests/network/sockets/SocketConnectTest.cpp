@@ -1,6 +1,3 @@
-#include "data/structures/CDSMap.h"
-#include "data/structures/DSHandleTables.h"
-#include "data/structures/DsMutex.h"
 #include "network/SocketHandshake.h"
 #include "network/sockets/NetworkEvents.h"
 #include "network/sockets/NetworkTestSupport.h"
@@ -47,24 +44,6 @@ int socket_fd(bool listening = false) {
         EXPECT_EQ(listen(fd, 4), 0);
     }
     return fd;
-}
-
-// The keys of the networking events posted so far, oldest first.
-std::vector<std::map<std::string, std::string>> PostedEvents() {
-    std::vector<std::map<std::string, std::string>> events;
-    MutexLock lock(Async_HttpMutex());
-    DsMutexLock dsLock;
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
-        const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
-        if (event->subtype != kNetworkingEvent) continue;
-        std::map<std::string, std::string> keys;
-        if (const CDS_Map* map = DS_MapTable.Get(event->mapId))
-            for (const DS_MapEntry* entry = map->FindFirst(); entry; entry = map->FindNext(&entry->key))
-                keys[entry->key.str->text] = Value_Kind(&entry->value) == VALUE_STRING ? entry->value.str->text
-                                                                                        : std::to_string(int(entry->value.real));
-        events.push_back(keys);
-    }
-    return events;
 }
 
 class SocketConnectTest : public NetworkTest {

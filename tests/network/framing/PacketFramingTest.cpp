@@ -54,6 +54,10 @@ TEST_F(PacketFramingTest, FramedStreamMessagesAreDeliveredWholeAndInOrder) {
     client->Send("these bytes are not framed");
     ASSERT_TRUE(ProcessUntil(server, [&] { return lines.Has("WARNING: Discarding malformed data on socket"); }));
     EXPECT_TRUE(record->carry.empty());
+    // A debugger tag whose length cannot even hold its header is no packet either.
+    const size_t warned = lines.Text().size();
+    client->Send(Words(kDebugPacketMagic, kDebugPacketMark, 0));
+    ASSERT_TRUE(ProcessUntil(server, [&] { return lines.Text().find("WARNING: Discarding", warned) != std::string::npos; }));
     ASSERT_TRUE(SendAndDeliver(server, *client, Packet("after"), 1));
     EXPECT_EQ(PostedEvents().back().at("bytes"), "after");
 }

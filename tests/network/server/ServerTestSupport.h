@@ -4,6 +4,7 @@
 #include "network/sockets/NetworkTestSupport.h"
 #include "network/sockets/SocketTable.h"
 #include "network/sockets/TvSocket.h"
+#include "network/websocket/WebSocketFrame.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace servertest {
@@ -89,6 +91,25 @@ inline std::string Words(uint32_t first, uint32_t second, uint32_t third) {
 // An engine packet around the payload.
 inline std::string Packet(const std::string& payload) { return Words(0xDEADC0DEu, 12, uint32_t(payload.size())) + payload; }
 
+// The opening request of RFC 6455's example and the answer its key must get.
+inline constexpr char kSampleRequest[] =
+    "GET /chat HTTP/1.1\r\nHost: server.example.com\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: http://example.com\r\n"
+    "Sec-WebSocket-Protocol: chat, superchat\r\nSec-WebSocket-Version: 13\r\n\r\n";
+inline constexpr char kSampleResponse[] =
+    "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+
+// One frame as a client sends it (masked unless asked otherwise).
+inline std::string Frame(uint8_t opcode, const std::string& payload, bool final = true, bool masked = true) {
+    size_t size = WebSocket_HeaderSize(payload.size(), masked) + payload.size();
+    std::string out(size, '\0');
+    WebSocket_WriteOpcodeFrame(reinterpret_cast<uint8_t*>(out.data()), &size, reinterpret_cast<const uint8_t*>(payload.data()),
+                               payload.size(), masked, opcode);
+    if (!final) out[0] = char(out[0] & 0x7F);
+    return out;
+}
+
 // Every server test: servers listen on the loopback address only, and every table entry is free
 // again afterwards.
 class ServerTest : public NetworkTest {
@@ -142,6 +163,17 @@ protected:
         client->Send(Words(kSocketLoginWords[0], kSocketLoginWords[1], kSocketLoginSize) + std::string(4, '\0'));
         EXPECT_TRUE(ProcessUntilEvents(server, events + 1));
         EXPECT_EQ(client->Read(12), Words(kSocketConfirmationWords[0], kSocketConfirmationWords[1], kSocketConfirmationSize));
+        return client;
+    }
+
+    // A client of a raw WebSocket server past its upgrade, announced.
+    std::unique_ptr<LoopbackClient> Upgraded(tvServer* server) {
+        auto client = std::make_unique<LoopbackClient>();
+        EXPECT_TRUE(client->Connect(Port(server)));
+        const size_t before = PostedEvents().size();
+        client->Send(kSampleRequest);
+        EXPECT_TRUE(ProcessUntilEvents(server, before + 1));
+        EXPECT_EQ(client->Read(sizeof kSampleResponse - 1), kSampleResponse);
         return client;
     }
 

@@ -9,38 +9,7 @@
 namespace servertest {
 namespace {
 
-// The opening request of RFC 6455's example and the answer its key must get.
-constexpr char kSampleRequest[] =
-    "GET /chat HTTP/1.1\r\nHost: server.example.com\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: http://example.com\r\n"
-    "Sec-WebSocket-Protocol: chat, superchat\r\nSec-WebSocket-Version: 13\r\n\r\n";
-constexpr char kSampleResponse[] =
-    "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-    "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
-
-// One frame as a client sends it (masked unless asked otherwise).
-std::string Frame(uint8_t opcode, const std::string& payload, bool final = true, bool masked = true) {
-    size_t size = WebSocket_HeaderSize(payload.size(), masked) + payload.size();
-    std::string out(size, '\0');
-    WebSocket_WriteOpcodeFrame(reinterpret_cast<uint8_t*>(out.data()), &size, reinterpret_cast<const uint8_t*>(payload.data()),
-                               payload.size(), masked, opcode);
-    if (!final) out[0] = char(out[0] & 0x7F);
-    return out;
-}
-
-class WebSocketServerTest : public ServerTest {
-protected:
-    // A client of a raw WebSocket server past its upgrade, announced.
-    std::unique_ptr<LoopbackClient> Upgraded(tvServer* server) {
-        auto client = std::make_unique<LoopbackClient>();
-        EXPECT_TRUE(client->Connect(Port(server)));
-        const size_t before = PostedEvents().size();
-        client->Send(kSampleRequest);
-        EXPECT_TRUE(ProcessUntilEvents(server, before + 1));
-        EXPECT_EQ(client->Read(sizeof kSampleResponse - 1), kSampleResponse);
-        return client;
-    }
-};
+class WebSocketServerTest : public ServerTest {};
 
 TEST_F(WebSocketServerTest, TheSampleRequestGetsItsAcceptValueWholeOrInPieces) {
     tvServer* server = MakeServer(eSocketType_ws, true);

@@ -54,6 +54,12 @@ bool tvSocket::UnpackOVS(const uint8_t** cursor, const uint8_t** end, const uint
             }
             const uint64_t whole = engine ? uint64_t(declared) + kEnginePacketHeader : declared;
             if (n >= whole) return engine ? take(at + kEnginePacketHeader, declared, size_t(whole)) : take(at, declared, declared);
+        } else if (stream && debuggerLink) {
+            // The debugger link speaks nothing else: a peer that does is not a debugger.
+            g_DebugConsole->Output("Debugger connection dropped: bytes that are no debugger packet\n");
+            Drop();
+            *cursor = *end;
+            return false;
         } else if (stream) {
             g_DebugConsole->Output(
                 "WARNING: Discarding malformed data on socket %d - are you mixing raw/non-raw network APIs?\n", id);

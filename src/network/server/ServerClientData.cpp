@@ -41,6 +41,15 @@ void tvServer::TakeLogin(tvSocket* client, const uint8_t* bytes, size_t length) 
 }
 
 void tvServer::HandleClientData(tvSocket* client, const uint8_t* bytes, size_t length, const int32_t* messageType) {
+    if (link_) {
+        if (client->state == eSocketState_awaitingLogin) {
+            if (!link_->LogIn(client, bytes, length)) return client->Drop();
+            client->state = eSocketState_connected;
+        } else if (client->state == eSocketState_connected && !link_->Packet(client, bytes, length)) {
+            client->Drop();
+        }
+        return;
+    }
     const bool datagram = !(kind_ == 0 || kind_ == 3 || IsWebSocket());
     if (!datagram && client->state == eSocketState_awaitingUpgrade) return UpgradeWebSocket(client, bytes, length);
     if (!datagram && client->state == eSocketState_awaitingLogin) return TakeLogin(client, bytes, length);

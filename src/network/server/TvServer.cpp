@@ -32,19 +32,24 @@ tvServer::~tvServer() { Destroy(); }
 
 bool tvServer::IsWebSocket() const { return kind_ == eSocketType_ws || kind_ == eSocketType_wss; }
 
-int tvServer::Init(int32_t kind, int32_t port, int32_t maxClients) {
+int tvServer::Init(int32_t kind, int32_t port, int32_t maxClients, tvServerLink* link) {
     maxClients_ = maxClients;
     kind_ = kind;
+    link_ = link;
     if (kind >= 8 || kind == eSocketType_bluetooth) return -1;
     listening_.reset();
     auto socket = std::make_unique<tvSocket>(kind);
+    socket->debuggerLink = link != nullptr;
     socket->Open();
     if (socket->handle < 0) {
         g_DebugConsole->Output("Error: Can't open main server socket\n");
         return -1;
     }
     uint32_t ip = 0;
-    if (!Network_ServerBindAddress(&ip)) return -1;
+    if (link)
+        ip = link->BindAddress();
+    else if (!Network_ServerBindAddress(&ip))
+        return -1;
     if (const int bound = socket->Bind({ip, uint16_t(port)}); bound != 0) {
         g_DebugConsole->Output("cannot bind port \n");
         return bound;
@@ -82,7 +87,7 @@ void tvServer::Process() {
 void tvServer::ProcessStream() {
     MutexLock lock(Socket_Mutex());
     const int64_t now = Timing_Now();
-    DropIdleClients(now);
+    ServiceClients(now);
     scratch_ = clients_;
     if (!scratch_.TestReadable()) {
         Socket_TakeErrno();
@@ -112,12 +117,16 @@ void tvServer::AcceptClient(int64_t now) {
     auto client = std::make_unique<tvSocket>(handle, kind_, true);
     client->server = this;
     client->raw = raw_;
-    if (clientCount_ >= maxClients_) return Refuse(client.get());
-    const int32_t id = Socket_AllocateSlot();
-    if (id < 0) return Refuse(client.get());
-    SocketTableEntry* entry = Socket_Entry(id);
-    entry->serverOwned = true;
-    entry->socket = client.get();
+    client->debuggerLink = link_ != nullptr;
+    if (clientCount_ >= maxClients_ && !(link_ && EvictWaitingClient())) return Refuse(client.get());
+    // A link's clients take no table id: the server owns them.
+    const int32_t id = link_ ? -1 : Socket_AllocateSlot();
+    if (!link_ && id < 0) return Refuse(client.get());
+    if (!link_) {
+        SocketTableEntry* entry = Socket_Entry(id);
+        entry->serverOwned = true;
+        entry->socket = client.get();
+    }
     tvSocket* accepted = client.release();
     ++clientCount_;
     clients_.Add(accepted);
@@ -126,7 +135,10 @@ void tvServer::AcceptClient(int64_t now) {
     accepted->port = listening_->port;
     accepted->id = id;
     accepted->acceptedAt = now;
-    if (IsWebSocket()) {
+    if (link_) {
+        accepted->state = eSocketState_awaitingLogin;
+        if (!link_->Accepted(accepted)) accepted->Drop();
+    } else if (IsWebSocket()) {
         accepted->state = eSocketState_awaitingUpgrade;
     } else if (raw_) {
         accepted->state = eSocketState_connected;
@@ -144,20 +156,39 @@ void tvServer::Refuse(tvSocket* client) {
     client->Close();
 }
 
-void tvServer::DropIdleClients(int64_t now) {
+bool tvServer::EvictWaitingClient() {
+    tvSocket* oldest = nullptr;
+    for (tvSocket* client : clients_.Slots())
+        if (client && client != listening_.get() && client->state == eSocketState_awaitingLogin &&
+            (!oldest || client->acceptedAt < oldest->acceptedAt))
+            oldest = client;
+    if (!oldest) return false;
+    Discard(oldest);
+    return true;
+}
+
+void tvServer::ServiceClients(int64_t now) {
     const int64_t limit = int64_t(g_network_connect_timeout) * 1000;
     for (tvSocket* client : clients_.Slots()) {
         if (!client || client == listening_.get()) continue;
-        if (client->state != eSocketState_awaitingLogin && client->state != eSocketState_awaitingUpgrade) continue;
-        if (now - client->acceptedAt <= limit) continue;
-        g_DebugConsole->Output("Client(%d) Dropped: %s did not log in within %d ms\n", client->id, client->address.c_str(),
-                               int(g_network_connect_timeout));
-        Discard(client);
+        if (!client->dropWanted && link_ && !link_->Service(client, now)) client->Drop();
+        const bool waiting = client->state == eSocketState_awaitingLogin || client->state == eSocketState_awaitingUpgrade;
+        if (!client->dropWanted && !link_ && waiting && now - client->acceptedAt > limit) {
+            g_DebugConsole->Output("Client(%d) Dropped: %s did not log in within %d ms\n", client->id,
+                                   client->address.c_str(), int(g_network_connect_timeout));
+            client->Drop();
+        }
+        if (!client->dropWanted) continue;
+        if (waiting)
+            Discard(client);
+        else
+            Disconnect(client);
     }
 }
 
 void tvServer::Disconnect(tvSocket* client) {
     g_DebugConsole->Output("Client(%d) Disconnected: %s\n", client->id, client->address.c_str());
+    if (link_) return ForgetLinkClient(client);
     const bool announced = client->state == eSocketState_connected;
     const int32_t port = client->port;
     const int32_t otherPort = int32_t(client->otherPort);
@@ -170,8 +201,15 @@ void tvServer::Disconnect(tvSocket* client) {
 }
 
 void tvServer::Discard(tvSocket* client) {
+    if (link_) return ForgetLinkClient(client);
     RemoveClient(client);
     FreeSocket(client);
+}
+
+void tvServer::ForgetLinkClient(tvSocket* client) {
+    RemoveClient(client);
+    link_->Closed(client);
+    delete client;
 }
 
 bool tvServer::RemoveClient(tvSocket* record) {
@@ -181,6 +219,10 @@ bool tvServer::RemoveClient(tvSocket* record) {
 }
 
 void tvServer::Destroy() {
+    // A link's clients are the server's own; they go without a word to the link, which goes too.
+    if (link_)
+        for (tvSocket* client : clients_.Slots())
+            if (client && client != listening_.get()) delete client;
     listening_.reset();
     clients_.Clear();
     scratch_.Clear();

@@ -105,7 +105,7 @@ TEST_F(PacketFramingTest, DatagramsAreDeliveredWithoutAWholeHeaderOrWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Async_DiscardRequests();
+        DiscardNetworkEvents();
         ASSERT_TRUE(peer.Send(c.datagram));
         pollfd entry{socket.handle, POLLIN, 0};
         ASSERT_EQ(::poll(&entry, 1, kWaitMs), 1);

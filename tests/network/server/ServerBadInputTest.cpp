@@ -84,7 +84,7 @@ TEST_F(ServerTest, BadInputClosesTheConnectionWithinTheCaps) {
         ASSERT_TRUE(ProcessUntil(server, [&] { return server->ClientCount() == 0; }));
         EXPECT_TRUE(lines.Has(c.line)) << lines.Text();
         EXPECT_TRUE(client->Closed());
-        Async_DiscardRequests();
+        DiscardNetworkEvents();
     }
 }
 

@@ -49,6 +49,21 @@ inline std::vector<std::map<std::string, std::string>> PostedEvents() {
     return events;
 }
 
+// Drops the posted events with the maps and buffers they hold, as their dispatch would free them.
+inline void DiscardNetworkEvents() {
+    {
+        MutexLock lock(Async_HttpMutex());
+        DsMutexLock dsLock;
+        for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
+            const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
+            if (!event || event->subtype != kNetworkingEvent) continue;
+            if (event->bufferId >= 0) Buffer_Free(event->bufferId);
+            DS_MapTable.Destroy(event->mapId);
+        }
+    }
+    Async_DiscardRequests();
+}
+
 // Keeps every console line, from any thread.
 class LineRecorder final : public tagIConsole {
 public:
@@ -99,7 +114,7 @@ protected:
     }
 
     void TearDown() override {
-        Async_DiscardRequests();
+        DiscardNetworkEvents();
         Socket_SetResolver(nullptr);
         g_network_connect_timeout = 50000;
         g_network_async_connect = false;

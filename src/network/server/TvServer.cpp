@@ -94,11 +94,14 @@ void tvServer::ProcessStream() {
         Socket_LogLastError();
         return;
     }
+    // The client accepted in this pass may have the handle of one that went in it (a full link's
+    // eviction): the readiness found before is not its own.
+    tvSocket* fresh = nullptr;
     for (tvSocket*& slot : clients_.Slots()) {
         tvSocket* client = slot;
-        if (!client || !scratch_.IsReadable(client->handle)) continue;
+        if (!client || client == fresh || !scratch_.IsReadable(client->handle)) continue;
         if (client == listening_.get()) {
-            AcceptClient(now);
+            fresh = AcceptClient(now);
             continue;
         }
         const bool alive = client->ReadStream(this);
@@ -110,18 +113,21 @@ void tvServer::ProcessStream() {
     }
 }
 
-void tvServer::AcceptClient(int64_t now) {
+tvSocket* tvServer::AcceptClient(int64_t now) {
     const int handle = listening_->Accept();
     // Nothing was waiting after all (the peer gave up): no record, no id.
-    if (handle < 0) return;
+    if (handle < 0) return nullptr;
     auto client = std::make_unique<tvSocket>(handle, kind_, true);
     client->server = this;
     client->raw = raw_;
     client->debuggerLink = link_ != nullptr;
-    if (clientCount_ >= maxClients_ && !(link_ && EvictWaitingClient())) return Refuse(client.get());
     // A link's clients take no table id: the server owns them.
-    const int32_t id = link_ ? -1 : Socket_AllocateSlot();
-    if (!link_ && id < 0) return Refuse(client.get());
+    const bool room = clientCount_ < maxClients_ || (link_ && EvictWaitingClient());
+    const int32_t id = !room || link_ ? -1 : Socket_AllocateSlot();
+    if (!room || (!link_ && id < 0)) {
+        Refuse(client.get());
+        return nullptr;
+    }
     if (!link_) {
         SocketTableEntry* entry = Socket_Entry(id);
         entry->serverOwned = true;
@@ -147,6 +153,7 @@ void tvServer::AcceptClient(int64_t now) {
         accepted->state = eSocketState_awaitingLogin;
         SendGreeting(accepted);
     }
+    return accepted;
 }
 
 void tvServer::Refuse(tvSocket* client) {

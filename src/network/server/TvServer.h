@@ -51,7 +51,8 @@ public:
 private:
     void ProcessStream();
     void ProcessDatagrams();
-    void AcceptClient(int64_t now);
+    // The record of the accepted client, or null when none was taken.
+    tvSocket* AcceptClient(int64_t now);
     // A full link-mode server makes room: the oldest client still to log in goes.
     bool EvictWaitingClient();
     void Refuse(tvSocket* client);

@@ -90,6 +90,20 @@ TEST_F(ServerTest, AFullServerRefusesUntilAClientLeaves) {
     EXPECT_EQ(server->ClientCount(), 2);
 }
 
+// A script that destroys a server's client by its id takes it out of the server as well.
+TEST_F(ServerTest, FreeingAClientsIdTakesItOutOfItsServer) {
+    tvServer* server = MakeServer(eSocketType_tcp, false);
+    auto client = LogIn(server);
+    const int32_t clientId = std::stoi(PostedEvents()[0].at("socket"));
+    FreeSocket(clientId);
+    EXPECT_EQ(server->ClientCount(), 0);
+    EXPECT_TRUE(client->Closed());
+    client->Close();
+    auto next = LogIn(server);
+    EXPECT_EQ(server->ClientCount(), 1);
+    EXPECT_EQ(PostedEvents().size(), 2u) << "no disconnect event for a client the script freed";
+}
+
 TEST_F(ServerTest, ARawServerAnnouncesAtOnceAndDeliversEachRead) {
     tvServer* server = MakeServer(eSocketType_tcp, true);
     LoopbackClient client;

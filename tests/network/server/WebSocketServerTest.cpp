@@ -127,17 +127,30 @@ TEST_F(WebSocketServerTest, TheRunnersClientAndServerTalkFramedMessages) {
 
     EXPECT_EQ(accepted->SendWebSocket("to the client", 13, true, true), 13);
     // The client's thread queues what arrives; the reader takes it when it is there.
-    bool read = false;
-    for (int pass = 0; pass < kWaitMs && !read; ++pass) {
-        read = socket->ReadStream(nullptr);
-        if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(read);
+    const auto readOnce = [&] {
+        bool read = false;
+        for (int pass = 0; pass < kWaitMs && !read; ++pass) {
+            read = socket->ReadStream(nullptr);
+            if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return read;
+    };
+    ASSERT_TRUE(readOnce());
     events = PostedEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[2].at("id"), std::to_string(socketId));
     EXPECT_EQ(events[2].at("bytes"), "to the client");
     EXPECT_EQ(events[2].at("message_type"), "2");
+
+    // A message without the engine header is refused whole, and the next is read as before.
+    EXPECT_EQ(accepted->SendWebSocket("bare", 4, false, false), 4);
+    ASSERT_TRUE(readOnce());
+    EXPECT_TRUE(lines.Has("Got a WebSocket message, but UnpackOVS() didn't like it, dropping!\n"));
+    EXPECT_EQ(accepted->SendWebSocket("framed", 6, true, false), 6);
+    ASSERT_TRUE(readOnce());
+    events = PostedEvents();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].at("bytes"), "framed");
 }
 
 }  // namespace

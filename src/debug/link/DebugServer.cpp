@@ -2,34 +2,28 @@
 
 #include "debug/link/DebugLink.h"
 #include "network/SocketHandshake.h"
-#include "network/sockets/SocketLock.h"
+#include "network/framing/EnginePacket.h"
+#include "network/sockets/SocketErrors.h"
+#include "network/sockets/TvSocket.h"
+#include "platform/net/Socket.h"
 #include "runtime/diagnostics/Console.h"
-#include "runtime/threads/Mutex.h"
-#include "runtime/threads/Timing.h"
 
-#include <cstring>
+#include <cerrno>
 
 namespace {
 
-// How much one read takes; a connection reads until nothing is waiting.
-constexpr size_t kReadChunk = 65536;
 // Connections held at once, the debugger's and those still to log in.
-constexpr size_t kClientLimit = 8;
+constexpr int32_t kClientLimit = 8;
 constexpr char kLoginFailed[] = "ERROR: login failed\n";
-
-uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
-    uint32_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    return word;
-}
 
 // Sends what waits as far as the connection takes it now; false when the connection failed.
 bool Flush(DebugClient* client) {
     if (client->failed) return false;
     std::vector<uint8_t>& outgoing = client->outgoing;
     if (client->outgoingSent == outgoing.size()) return true;
-    const int64_t sent = platform::Net_SendAvailable(client->socket, outgoing.data() + client->outgoingSent,
-                                                     outgoing.size() - client->outgoingSent);
+    // The connection's handle does not wait: what it cannot take now waits for the next pass.
+    int64_t sent = client->socket->Send(outgoing.data() + client->outgoingSent, outgoing.size() - client->outgoingSent);
+    if (sent < 0 && (Socket_LastError() == EAGAIN || Socket_LastError() == EWOULDBLOCK)) sent = 0;
     if (sent < 0) {
         client->failed = true;
         return false;
@@ -66,124 +60,100 @@ bool Queue(DebugClient* client, const void* bytes, size_t size) {
 bool DebugClient_SendReply(DebugClient* client) { return Queue(client, client->reply.data(), client->reply.size()); }
 
 std::unique_ptr<DebugServer> DebugServer::Listen(const char* address, uint16_t port, const DebugLoginWords& words) {
-    platform::NetSocket listener = platform::Net_Listen(address, port);
-    if (!listener.Valid()) return nullptr;
-    return std::unique_ptr<DebugServer>(new DebugServer(std::move(listener), words));
+    uint32_t ip = 0;
+    if (!platform::Net_ParseDotted(address, &ip)) return nullptr;
+    std::unique_ptr<DebugServer> link(new DebugServer(ip, words));
+    link->server_ = std::make_unique<tvServer>(false);
+    if (link->server_->Init(eSocketType_tcp, port, kClientLimit, link.get()) != 0) return nullptr;
+    return link;
+}
+
+DebugServer::~DebugServer() {
+    // The server's records go first: every client pointer below names one of them.
+    server_.reset();
 }
 
 bool DebugServer::LocalAddress(std::string* address, uint16_t* port) const {
-    return platform::Net_LocalAddress(listener_, address, port);
-}
-
-void DebugServer::Process() {
-    MutexLock lock(Socket_Mutex());
-    const int64_t now = Timing_Now();
-    for (platform::NetSocket accepted = platform::Net_Accept(listener_); accepted.Valid();
-         accepted = platform::Net_Accept(listener_)) {
-        // Connections that do not log in cannot hold the table: the oldest of them goes.
-        if (clients_.size() >= kClientLimit) Evict();
-        auto client = std::make_unique<DebugClient>();
-        client->socket = std::move(accepted);
-        client->acceptedAt = now;
-        client->queueLimit = limits_.replyQueue;
-        if (Queue(client.get(), kSocketGreeting, kSocketGreetingSize)) clients_.push_back(std::move(client));
-    }
-    for (size_t i = 0; i < clients_.size();) {
-        DebugClient* client = clients_[i].get();
-        const bool wasLoggedIn = client->loggedIn;
-        bool keep = Flush(client) && Receive(client);
-        if (keep && !client->loggedIn) keep = TakeLogin(client);
-        if (keep && !client->loggedIn && now - client->acceptedAt > limits_.loginWait) {
-            g_DebugConsole->Output("Debugger connection dropped: no login in time\n");
-            keep = false;
-        }
-        if (keep && client->loggedIn && !wasLoggedIn) {
-            // One debugger at a time: the earlier one goes before this one counts as connected.
-            for (size_t j = 0; j < clients_.size(); ++j) {
-                if (j != i && clients_[j]->loggedIn) {
-                    Close(j);
-                    if (j < i) --i;
-                    break;
-                }
-            }
-            client = clients_[i].get();
-            DebuggerDestroyIPSocket();
-            Debug_SetConnected(true);
-        }
-        if (keep && client->loggedIn) keep = TakePackets(client);
-        if (keep) {
-            ++i;
-        } else {
-            Close(i);
-        }
-    }
-}
-
-bool DebugServer::Receive(DebugClient* client) {
-    uint8_t chunk[kReadChunk];
-    for (;;) {
-        const int64_t got = platform::Net_Receive(client->socket, chunk, sizeof chunk);
-        if (got == platform::kNetWouldBlock) return true;
-        if (got <= 0) return false;
-        client->received.insert(client->received.end(), chunk, chunk + got);
-        // Nothing waiting to be handled may pass one whole packet of the largest size.
-        if (client->received.size() > kDebugPacketLimit + kReadChunk) return true;
-    }
-}
-
-bool DebugServer::TakeLogin(DebugClient* client) {
-    if (client->received.size() < kSocketLoginSize) return true;
-    const bool valid = WordAt(client->received, 0) == words_.login[0] && WordAt(client->received, 4) == words_.login[1] &&
-                       WordAt(client->received, 8) == kSocketLoginSize;
-    client->received.erase(client->received.begin(), client->received.begin() + kSocketLoginSize);
-    if (!valid) {
-        g_DebugConsole->Output("%s", kLoginFailed);
-        Queue(client, kLoginFailed, sizeof kLoginFailed - 1);
-        return false;
-    }
-    const uint32_t confirmation[3] = {words_.confirmation[0], words_.confirmation[1], kSocketConfirmationSize};
-    if (!Queue(client, confirmation, sizeof confirmation)) return false;
-    client->loggedIn = true;
+    platform::NetAddress bound;
+    if (!server_->Listener() || !server_->Listener()->LocalAddress(&bound)) return false;
+    *address = platform::Net_AddressText(bound.ip);
+    *port = bound.port;
     return true;
 }
 
-bool DebugServer::TakePackets(DebugClient* client) {
-    std::vector<uint8_t>& received = client->received;
-    size_t at = 0;
-    bool keep = true;
-    while (keep && received.size() - at >= 12) {
-        const uint32_t magic = WordAt(received, at), mark = WordAt(received, at + 4), size = WordAt(received, at + 8);
-        if (magic != kDebugPacketMagic || mark != kDebugPacketMark) {
-            g_DebugConsole->Output("Debugger connection dropped: bytes that are no debugger packet\n");
-            return false;
-        }
-        if (size < kDebugPacketHeader || size > kDebugPacketLimit) {
-            g_DebugConsole->Output("Debugger connection dropped: packet size %u outside %u..%u\n", size,
-                                   kDebugPacketHeader, kDebugPacketLimit);
-            return false;
-        }
-        if (received.size() - at < size) break;
-        client->reply.clear();
-        keep = ProcessDebugPacket(client, received.data() + at, size);
-        at += size;
-    }
-    received.erase(received.begin(), received.begin() + ptrdiff_t(at));
-    return keep;
+void DebugServer::Process() { server_->Process(); }
+
+DebugClient* DebugServer::Find(tvSocket* client) {
+    const auto found = clients_.find(client);
+    return found == clients_.end() ? nullptr : found->second.get();
 }
 
-void DebugServer::Evict() {
-    for (size_t i = 0; i < clients_.size(); ++i) {
-        if (!clients_[i]->loggedIn) {
-            Close(i);
-            return;
-        }
-    }
+bool DebugServer::Accepted(tvSocket* client) {
+    platform::Net_SetBlocking(client->handle, false);
+    auto state = std::make_unique<DebugClient>();
+    state->socket = client;
+    state->queueLimit = limits_.replyQueue;
+    DebugClient* made = state.get();
+    clients_[client] = std::move(state);
+    return Queue(made, kSocketGreeting, kSocketGreetingSize);
 }
 
-void DebugServer::Close(size_t index) {
-    const bool wasDebugger = clients_[index]->loggedIn;
-    clients_.erase(clients_.begin() + ptrdiff_t(index));
-    if (!wasDebugger) return;
+bool DebugServer::Service(tvSocket* client, int64_t now) {
+    DebugClient* state = Find(client);
+    if (!state || !Flush(state)) return false;
+    if (!state->loggedIn && now - client->acceptedAt > limits_.loginWait) {
+        g_DebugConsole->Output("Debugger connection dropped: no login in time\n");
+        return false;
+    }
+    return true;
+}
+
+bool DebugServer::LogIn(tvSocket* client, const uint8_t* bytes, size_t length) {
+    DebugClient* state = Find(client);
+    if (!state) return false;
+    const bool valid = length >= kSocketConfirmationSize && Packet_GetWord(bytes) == words_.login[0] &&
+                       Packet_GetWord(bytes + 4) == words_.login[1] && Packet_GetWord(bytes + 8) == kSocketLoginSize;
+    if (!valid) {
+        g_DebugConsole->Output("%s", kLoginFailed);
+        Queue(state, kLoginFailed, sizeof kLoginFailed - 1);
+        return false;
+    }
+    const uint32_t confirmation[3] = {words_.confirmation[0], words_.confirmation[1], kSocketConfirmationSize};
+    if (!Queue(state, confirmation, sizeof confirmation)) return false;
+    state->loggedIn = true;
+    // One debugger at a time: the earlier one goes before this one counts as connected.
+    if (debugger_) {
+        debugger_->Drop();
+        Debug_ClearBreakpoints();
+        Debug_SetPaused(false);
+        Debug_SetConnected(false);
+    }
+    debugger_ = client;
+    DebuggerDestroyIPSocket();
+    Debug_SetConnected(true);
+    return true;
+}
+
+bool DebugServer::Packet(tvSocket* client, const uint8_t* bytes, size_t length) {
+    DebugClient* state = Find(client);
+    if (!state || client != debugger_) return false;
+    if (length < kEnginePacketHeader || Packet_GetWord(bytes) != kDebugPacketMagic || Packet_GetWord(bytes + 4) != kDebugPacketMark) {
+        g_DebugConsole->Output("Debugger connection dropped: bytes that are no debugger packet\n");
+        return false;
+    }
+    if (length < kDebugPacketHeader || length > kDebugPacketLimit) {
+        g_DebugConsole->Output("Debugger connection dropped: packet size %zu outside %u..%u\n", length, kDebugPacketHeader,
+                               kDebugPacketLimit);
+        return false;
+    }
+    state->reply.clear();
+    return ProcessDebugPacket(state, bytes, length);
+}
+
+void DebugServer::Closed(tvSocket* client) {
+    clients_.erase(client);
+    if (client != debugger_) return;
+    debugger_ = nullptr;
     Debug_ClearBreakpoints();
     Debug_SetPaused(false);
     Debug_SetConnected(false);

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "platform/net/Socket.h"
+#include "network/server/ServerLink.h"
+#include "network/server/TvServer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-// The listening end of the debugger link: accepts connections, greets them, checks their login,
-// gathers their bytes into whole packets and hands those to the link. One debugger at a time: a
-// new login drops the one before. Nothing here waits for a peer: what a connection does not take
-// at once waits in its queue. Every call runs under the socket table lock.
+// The listening end of the debugger link: the network's server record in link mode, which accepts
+// connections and cuts their bytes into packets; this side greets them, checks their login and
+// hands whole packets to the link. One debugger at a time: a new login drops the one before.
+// Nothing here waits for a peer: what a connection does not take at once waits in its queue. Every
+// call runs under the socket table lock.
 
 // The two words a debugger logs in with and the two the runner confirms with.
 struct DebugLoginWords {
@@ -19,14 +22,11 @@ struct DebugLoginWords {
     uint32_t confirmation[2];
 };
 
-// One accepted connection: its socket, when it was accepted, the bytes received and not yet
-// handled, the reply being built, and the bytes queued for the peer that it has not taken yet
-// (those of `outgoing` from `outgoingSent` on).
+// One accepted connection: its record in the server, the reply being built, and the bytes queued
+// for the peer that it has not taken yet (those of `outgoing` from `outgoingSent` on).
 struct DebugClient {
-    platform::NetSocket socket;
+    tvSocket* socket = nullptr;
     bool loggedIn = false;
-    int64_t acceptedAt = 0;
-    std::vector<uint8_t> received;
     std::vector<uint8_t> reply;
     std::vector<uint8_t> outgoing;
     size_t outgoingSent = 0;
@@ -49,10 +49,11 @@ inline constexpr uint32_t kDebugPacketLimit = 16u << 20;
 // The header every packet begins with: magic, 44, total size, command.
 inline constexpr uint32_t kDebugPacketHeader = 16;
 
-class DebugServer {
+class DebugServer final : public tvServerLink {
 public:
     // Null when the address is no IPv4 address or the port cannot be bound.
     static std::unique_ptr<DebugServer> Listen(const char* address, uint16_t port, const DebugLoginWords& words);
+    ~DebugServer() override;
 
     // Accepts, logs in, hands whole packets on, sends what waits and closes what the peer, a
     // refusal or a limit ended.
@@ -61,22 +62,25 @@ public:
     // Tests shorten the limits.
     void SetLimits(const DebugServerLimits& limits) { limits_ = limits; }
 
-private:
-    DebugServer(platform::NetSocket listener, const DebugLoginWords& words) : listener_(std::move(listener)), words_(words) {}
-    // False when the connection is to be closed.
-    bool Receive(DebugClient* client);
-    bool TakeLogin(DebugClient* client);
-    bool TakePackets(DebugClient* client);
-    // Makes room for a new connection in a full table: the oldest that has not logged in goes.
-    void Evict();
-    void Close(size_t index);
+    uint32_t BindAddress() const override { return address_; }
+    bool Accepted(tvSocket* client) override;
+    bool LogIn(tvSocket* client, const uint8_t* bytes, size_t length) override;
+    bool Packet(tvSocket* client, const uint8_t* bytes, size_t length) override;
+    bool Service(tvSocket* client, int64_t now) override;
+    void Closed(tvSocket* client) override;
 
-    platform::NetSocket listener_;
+private:
+    DebugServer(uint32_t address, const DebugLoginWords& words) : address_(address), words_(words) {}
+    DebugClient* Find(tvSocket* client);
+
+    uint32_t address_;
     DebugLoginWords words_;
     DebugServerLimits limits_;
-    std::vector<std::unique_ptr<DebugClient>> clients_;
+    std::unordered_map<tvSocket*, std::unique_ptr<DebugClient>> clients_;
+    // The logged-in debugger, if any.
+    tvSocket* debugger_ = nullptr;
+    std::unique_ptr<tvServer> server_;
 };
-
 
 // Queues the reply that the client's buffer holds and sends what the connection takes now; false
 // when the connection failed or the debugger has left more waiting than the bound allows.

@@ -11,6 +11,10 @@ extern bool g_winsock_started;
 // Starts the socket layer; nothing here can fail, so it only records that it ran.
 void Winsock_Init();
 
-// Runs every server of the table once, so that a blocking connect can be answered by a server of
-// this process. The table has no servers yet: nothing to run.
+// Runs every server of the table once, in id order, so that a blocking connect can be answered by a
+// server of this process.
 void Network_ProcessServers();
+
+// Where servers listen: every local IPv4 address, unless RUNNER_SERVER_BIND names one address.
+// False (said on the console) when the variable holds no IPv4 address.
+bool Network_ServerBindAddress(uint32_t* ip);

@@ -1,10 +1,10 @@
 #include "network/SocketHandshake.h"
+#include "network/framing/EnginePacket.h"
 #include "network/sockets/NetworkEvents.h"
 #include "network/sockets/NetworkSettings.h"
 #include "network/sockets/SocketErrors.h"
 #include "network/sockets/SocketResolve.h"
 #include "network/sockets/TvSocket.h"
-#include "runtime/containers/LittleEndian.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/threads/Timing.h"
 
@@ -19,10 +19,6 @@ namespace {
 // How long a blocking connect waits at a time between its checks of the clock.
 constexpr int kOpenWaitMs = 50;
 constexpr int kHandshakeWaitMs = 10;
-
-void PutWord(uint8_t* at, uint32_t word) {
-    for (int i = 0; i < 4; ++i) at[i] = uint8_t(word >> (8 * i));
-}
 
 }  // namespace
 
@@ -259,9 +255,9 @@ int tvSocket::ProcessOVSHandshake() {
         const int read = ReadExact(greeting, sizeof greeting);
         if (read == 2 && std::memcmp(greeting, kSocketGreeting, kSocketGreetingSize) == 0) {
             uint8_t login[kSocketLoginSize] = {};
-            PutWord(login, kSocketLoginWords[0]);
-            PutWord(login + 4, kSocketLoginWords[1]);
-            PutWord(login + 8, kSocketLoginSize);
+            Packet_PutWord(login, kSocketLoginWords[0]);
+            Packet_PutWord(login + 4, kSocketLoginWords[1]);
+            Packet_PutWord(login + 8, kSocketLoginSize);
             if (IsWebSocket())
                 client->Send(login, sizeof login, false);
             else
@@ -277,8 +273,7 @@ int tvSocket::ProcessOVSHandshake() {
         uint8_t confirmation[kSocketConfirmationSize];
         const int read = ReadExact(confirmation, sizeof confirmation);
         if (read == 2) {
-            const uint32_t first = LittleEndian_U32(confirmation), second = LittleEndian_U32(confirmation + 4),
-                           size = LittleEndian_U32(confirmation + 8);
+            const uint32_t first = Packet_GetWord(confirmation), second = Packet_GetWord(confirmation + 4), size = Packet_GetWord(confirmation + 8);
             if (first == kSocketConfirmationWords[0] && second == kSocketConfirmationWords[1] && size == kSocketConfirmationSize) {
                 g_DebugConsole->Output("ProcessOVSHandshakeData2 returning true %d\n", id);
                 g_DebugConsole->Output("Socket(%d): Handshake completed.\n", id);

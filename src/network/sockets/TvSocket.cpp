@@ -4,6 +4,10 @@
 #include "network/sockets/SocketResolve.h"
 #include "runtime/diagnostics/Console.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cerrno>
 
 namespace {
@@ -171,4 +175,12 @@ void tvSocket::FetchPeerAddress() {
     if (!platform::Net_PeerAddress(handle, &found)) return;
     address = platform::Net_AddressText(found.ip);
     otherPort = found.port;
+}
+
+bool tvSocket::LocalAddress(platform::NetAddress* bound) const {
+    sockaddr_in where{};
+    socklen_t length = sizeof where;
+    if (handle < 0 || ::getsockname(handle, reinterpret_cast<sockaddr*>(&where), &length) != 0) return false;
+    *bound = {where.sin_addr.s_addr, ntohs(where.sin_port)};
+    return true;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class tvServer;
+
 // Socket kinds, the type argument of the network builtins.
 enum eSocketType : int32_t {
     eSocketType_tcp = 0,
@@ -65,6 +67,26 @@ public:
     int ReadExact(uint8_t* buffer, size_t n);
     void StartWebSocket();
     void FetchPeerAddress();
+    // The address and port the handle is bound to; false when it has none.
+    bool LocalAddress(platform::NetAddress* bound) const;
+
+    // The data path: readers that cut received bytes into whole messages and hand them on, and
+    // the senders. A stream read returns false when nothing could be read (for a server's client:
+    // the peer has gone) or the record is to be dropped.
+    bool ReadStream(tvServer* owner);
+    void ReadDatagrams();
+    bool UnpackOVS(const uint8_t** cursor, const uint8_t** end, const uint8_t** message, size_t* length);
+    void DeliverMessage(size_t length, const uint8_t* data, const int32_t* messageType);
+    int64_t SendPacket(const void* data, size_t size);
+    int64_t SendUDP(const char* toAddress, int32_t toPort, const void* data, size_t size, bool framed);
+    int64_t SendWebSocket(const void* data, size_t size, bool withHeader, bool text);
+    // For the clients of a WebSocket server: one whole message off the received frames.
+    bool UnpackWebSocketFrame(uint8_t** cursor, uint8_t** end, const uint8_t** payload, size_t* length, bool* text);
+    // Whether a datagram waits, without waiting.
+    bool DatagramWaiting() const;
+    // The peer broke the protocol or passed a limit: the record is to be dropped, and nothing more
+    // of what it sent is read.
+    void Drop() { dropWanted = true; }
 
     int handle = -1;
     int broadcastHandle = -1;
@@ -92,6 +114,25 @@ public:
     std::string subProtocol;
     std::unique_ptr<WebSocketURL> url;
     std::unique_ptr<WebSocketClient> client;
+
+    // The server that accepted this client (null for every other record), and when (microseconds).
+    tvServer* server = nullptr;
+    int64_t acceptedAt = 0;
+    bool dropWanted = false;
+    // Bytes of an incomplete engine packet, kept for the next read; the carry joined with new
+    // bytes while they are cut into messages; the header and payload of the last framed send.
+    std::vector<uint8_t> carry;
+    std::vector<uint8_t> unpacking;
+    std::vector<uint8_t> sendBuffer;
+    // Server side of a WebSocket: bytes of an incomplete frame, the frame carry joined with new
+    // bytes, the fragments of a message gathered so far, the kind of the message (text or binary),
+    // and the opening request gathered until its headers end.
+    std::vector<uint8_t> frameCarry;
+    std::vector<uint8_t> frameUnpacking;
+    std::vector<uint8_t> assembly;
+    size_t assemblyLength = 0;
+    bool text = false;
+    std::string upgradeRequest;
 
 private:
     bool Late(int64_t since, int64_t now) const;

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "data/buffers/BufferManager.h"
+#include "data/buffers/IBuffer.h"
+#include "data/structures/CDSMap.h"
+#include "data/structures/DSHandleTables.h"
+#include "data/structures/DsMutex.h"
 #include "network/AsyncRequest.h"
+#include "network/sockets/NetworkEvents.h"
 #include "network/sockets/NetworkSettings.h"
 #include "network/sockets/SocketResolve.h"
 #include "network/websocket/WebSocketFrame.h"
@@ -13,6 +19,47 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+// The keys of the networking events posted so far, oldest first; a data event also has "bytes",
+// the contents of its buffer.
+inline std::vector<std::map<std::string, std::string>> PostedEvents() {
+    std::vector<std::map<std::string, std::string>> events;
+    MutexLock lock(Async_HttpMutex());
+    DsMutexLock dsLock;
+    for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
+        const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
+        if (event->subtype != kNetworkingEvent) continue;
+        std::map<std::string, std::string> keys;
+        if (const CDS_Map* map = DS_MapTable.Get(event->mapId))
+            for (const DS_MapEntry* entry = map->FindFirst(); entry; entry = map->FindNext(&entry->key))
+                keys[entry->key.str->text] = Value_Kind(&entry->value) == VALUE_STRING ? entry->value.str->text
+                                                                                        : std::to_string(int(entry->value.real));
+        if (keys.count("buffer"))
+            if (const IBuffer* buffer = Buffer_Get(std::stoi(keys["buffer"])))
+                keys["bytes"] = std::string(reinterpret_cast<const char*>(buffer->data), size_t(buffer->usedSize));
+        events.push_back(keys);
+    }
+    return events;
+}
+
+// Drops the posted events with the maps and buffers they hold, as their dispatch would free them.
+inline void DiscardNetworkEvents() {
+    {
+        MutexLock lock(Async_HttpMutex());
+        DsMutexLock dsLock;
+        for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
+            const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
+            if (!event || event->subtype != kNetworkingEvent) continue;
+            if (event->bufferId >= 0) Buffer_Free(event->bufferId);
+            DS_MapTable.Destroy(event->mapId);
+        }
+    }
+    Async_DiscardRequests();
+}
 
 // Every socket test: lines recorded, a stepped clock that moves 50 ms on every read (so a wait on
 // the clock ends after a fixed number of reads), a connect time-out of ten minutes on that clock
@@ -37,7 +84,7 @@ protected:
     }
 
     void TearDown() override {
-        Async_DiscardRequests();
+        DiscardNetworkEvents();
         Socket_SetResolver(nullptr);
         g_network_connect_timeout = 50000;
         g_network_async_connect = false;

@@ -1,6 +1,3 @@
-#include "data/structures/CDSMap.h"
-#include "data/structures/DSHandleTables.h"
-#include "data/structures/DsMutex.h"
 #include "network/SocketHandshake.h"
 #include "network/sockets/NetworkEvents.h"
 #include "network/sockets/NetworkTestSupport.h"
@@ -26,24 +23,6 @@ constexpr int32_t kId = 3;
 constexpr int32_t kShortTimeout = 1000;
 constexpr int32_t kLongTimeout = NetworkTest::kLongConnectTimeout;
 constexpr auto Words = &TestEngineServer::Words;
-
-// The keys of the networking events posted so far, oldest first.
-std::vector<std::map<std::string, std::string>> PostedEvents() {
-    std::vector<std::map<std::string, std::string>> events;
-    MutexLock lock(Async_HttpMutex());
-    DsMutexLock dsLock;
-    for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
-        const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
-        if (event->subtype != kNetworkingEvent) continue;
-        std::map<std::string, std::string> keys;
-        if (const CDS_Map* map = DS_MapTable.Get(event->mapId))
-            for (const DS_MapEntry* entry = map->FindFirst(); entry; entry = map->FindNext(&entry->key))
-                keys[entry->key.str->text] = Value_Kind(&entry->value) == VALUE_STRING ? entry->value.str->text
-                                                                                        : std::to_string(int(entry->value.real));
-        events.push_back(keys);
-    }
-    return events;
-}
 
 class SocketConnectTest : public NetworkTest {
 protected:

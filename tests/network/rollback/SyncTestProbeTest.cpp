@@ -78,3 +78,45 @@ TEST(SyncTestProbe, AStepThatReadsTheClockIsReportedWithBothStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The probe's rollback room driven by the rollback builtins alone; with drift set, its players
+// write a member that the state does not determine.
+probe::RunResult RunScriptedGame(const char* folderName, bool drift) {
+    const std::string folder = probe::MakeTestFolder(folderName);
+    setenv("PROBE_ROLLBACK_MODE", "builtins", 1);
+    if (drift) setenv("PROBE_ROLLBACK_DRIFT", "1", 1);
+    const probe::RunResult run = probe::RunRunner({"-game", WriteRollbackGame(folder)});
+    unsetenv("PROBE_ROLLBACK_DRIFT");
+    unsetenv("PROBE_ROLLBACK_MODE");
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+TEST(SyncTestProbe, AGameDrivenByTheBuiltinsPlaysItsFramesAndLeaves) {
+    const probe::RunResult run = RunScriptedGame("rollback_builtins", false);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"Starting in local synctest mode", "probe: rollback game created\n",
+                                "Game is running! You are player 0.\n", "Creating 2 player objects in room.\n",
+                                "probe: rollback info player 1 Guest 64x64\n",
+                                "probe: rollback frame " + std::to_string(probe::ROLLBACK_SCRIPTED_LAST_FRAME) +
+                                    " players 2\n"},
+                               &missing))
+        << "missing or out of order: " << missing << "\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("does not match"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+TEST(SyncTestProbe, AMemberTheStateDoesNotDetermineIsNamedInTheDiff) {
+    const probe::RunResult run = RunScriptedGame("rollback_builtins_drift", true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(" does not match saved ("), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("============= Diff =============\n"), std::string::npos);
+    EXPECT_NE(run.output.find("(obj_rbplayer) diff in varMap.drift: "), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -4,8 +4,10 @@
 #include "core/rooms/Room.h"
 #include "core/rooms/RoomTransitions.h"
 #include "network/RollbackState.h"
+#include "network/rollback/OVSessionListener.h"
 #include "network/rollback/RollbackGame.h"
 #include "network/rollback/RollbackInput.h"
+#include "network/rollback/RollbackPlayerInfo.h"
 #include "runtime/code/BuiltinFunctionTable.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/code/CodeFrame.h"
@@ -17,10 +19,14 @@
 #include "runtime/values/Array.h"
 #include "runtime/values/Conversions.h"
 #include "runtime/values/Value.h"
+#include "support/LoopbackBackend.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,8 +78,10 @@ double ReadVariable(const char* name) {
 
 double CurrentTime() { return ReadVariable("current_time"); }
 
-// The fixture the PROBE_ROLLBACK_MODE switch names: the internal create steps when unset.
+// The fixture the PROBE_ROLLBACK_MODE switch names: the internal create steps when unset. A
+// "loopback_dir=<folder>" parameter names the loopback fixture.
 bool Mode(const char* mode) {
+    if (std::strcmp(mode, "loopback") == 0) return !Rollback_GetCommandLineValue("loopback_dir").empty();
     const char* chosen = std::getenv("PROBE_ROLLBACK_MODE");
     return chosen && std::strcmp(chosen, mode) == 0;
 }
@@ -97,6 +105,60 @@ int PlayerCount() {
         count += instance->objectIndex == object && !(instance->instanceFlags & INSTANCE_FLAGS_NOT_LIVE);
     });
     return count;
+}
+
+// The loopback fixture's Create: binds a datagram socket, trades ports with the other side through
+// files in the folder, then creates the two-player game on the loopback backend.
+void LoopbackHostCreate() {
+    const std::string folder = Rollback_GetCommandLineValue("loopback_dir");
+    const int32_t side = Rollback_GetCommandLineValue("loopback_side") == "1" ? 1 : 0;
+    LoopbackBackend::Options options;
+    options.side = side;
+    uint16_t port = 0;
+    options.socket = platform::Net_BindDatagram(&port);
+    const std::string mine = folder + "/side" + std::to_string(side) + ".port";
+    {
+        std::ofstream file(mine + ".new");
+        file << port << '\n';
+    }
+    std::filesystem::rename(mine + ".new", mine);
+    const std::string theirs = folder + "/side" + std::to_string(1 - side) + ".port";
+    const auto start = std::chrono::steady_clock::now();
+    while (!std::filesystem::exists(theirs) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream peer(theirs);
+    int peerPort = 0;
+    if (!options.socket.Valid() || !(peer >> peerPort) || peerPort <= 0 || peerPort > 65535) {
+        g_DebugConsole->Output("probe: loopback found no peer\n");
+        NewRoom = NEW_ROOM_GAME_END;
+        return;
+    }
+    options.peerPort = uint16_t(peerPort);
+    RollbackInput_DefaultDefinition();
+    options.inputSize = RollbackInput_InputSize();
+    options.frameDelay = 3;
+    // Every frame's input differs from the one before, so that a predicted frame is always wrong.
+    options.script = [side, size = options.inputSize](int32_t frame, uint8_t* bytes) {
+        for (int32_t i = 0; i < size; ++i) bytes[i] = uint8_t(frame * (5 + 2 * i) + side * 3 + 1);
+    };
+    options.checksumPath = folder + "/side" + std::to_string(side) + ".sums";
+    if (Rollback_GetCommandLineValue("loopback_hold") == "1") options.holdFrom = LOOPBACK_HOLD_FRAME;
+    options.deadline = start + std::chrono::seconds(60);
+    options.giveUp = [] { NewRoom = NEW_ROOM_GAME_END; };
+    g_RollbackState.playerObjectIndex = Object_FindByName("obj_rbplayer");
+    Rollback_CreateGameOn(std::make_unique<LoopbackBackend>(Rollback_GetSessionListener(), std::move(options)), 2,
+                          ROLLBACK_SESSION_SYNC_TEST);
+    g_DebugConsole->Output("probe: loopback side %d peer port %d\n", side, peerPort);
+}
+
+// The loopback fixture's Step: ends the game once frame LOOPBACK_LAST_FRAME is confirmed.
+void LoopbackHostStep() {
+    const RollbackState& state = g_RollbackState;
+    if (!state.session || NewRoom != NEW_ROOM_NONE) return;
+    const int32_t confirmed = state.session->GetConfirmedFrame();
+    if (confirmed + 1 < LOOPBACK_LAST_FRAME) return;
+    g_DebugConsole->Output("probe: loopback confirmed frame %d\n", confirmed + 1);
+    NewRoom = NEW_ROOM_GAME_END;
 }
 
 // The builtins fixture's Create: player object, input definition and a manual start, a two-player
@@ -151,6 +213,7 @@ void ScriptedPlayerStep(CInstance* player) {
 
 void RollbackHostCreate(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_rbhost_Create_0");
+    if (Mode("loopback")) return LoopbackHostCreate();
     if (Mode("builtins")) return ScriptedHostCreate(self);
     g_RollbackState.playerObjectIndex = Object_FindByName("obj_rbplayer");
     if (Rollback_CreateLocalGame(2, true)) g_DebugConsole->Output("probe: rollback game created\n");
@@ -158,6 +221,7 @@ void RollbackHostCreate(TVObjectBase* self, TVObjectBase*) {
 
 void RollbackHostStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_rbhost_Step_0");
+    if (Mode("loopback")) return LoopbackHostStep();
     if (Mode("builtins")) return ScriptedHostStep(self);
     if (g_RollbackState.currentFrame < ROLLBACK_LAST_FRAME || NewRoom != NEW_ROOM_NONE) return;
     g_DebugConsole->Output("probe: rollback frame %d players %d\n", int(g_RollbackState.currentFrame), PlayerCount());
@@ -167,7 +231,7 @@ void RollbackHostStep(TVObjectBase* self, TVObjectBase*) {
 void RollbackPlayerStep(TVObjectBase* self, TVObjectBase*) {
     CodeFrame frame(self, "ovl_Object_obj_rbplayer_Step_0");
     auto* player = static_cast<CInstance*>(self);
-    if (Mode("builtins")) return ScriptedPlayerStep(player);
+    if (Mode("builtins") || Mode("loopback")) return ScriptedPlayerStep(player);
     const RValue* idValue = player->FindMemberByName("player_id");
     const int32_t id = idValue ? int32_t(Value_ToReal(idValue)) : 0;
     const ByteBuffer& inputs = RollbackInput_SavedInputs();

@@ -17,10 +17,20 @@ struct TVObjectBase;
 // then the frame line as above, leaves the game and ends it. obj_rbplayer moves by
 // rollback_get_input() and random_range; with PROBE_ROLLBACK_DRIFT set it also writes a member
 // "drift" counted outside the game state.
+//
+// With "loopback_dir=<folder>" and "loopback_side=<0|1>" on the command line, obj_rbhost's Create
+// plays one side of a two-player game with another process on the loopback backend
+// (LoopbackBackend.h): it writes its port to "side<n>.port" in the folder, waits at most 10 s for
+// the other side's, and writes every confirmed frame's checksum to "side<n>.sums"; with
+// "loopback_hold=1" its sends are held back once from LOOPBACK_HOLD_FRAME. Its Step ends the game
+// once frame LOOPBACK_LAST_FRAME is confirmed (the backend gives up after 60 s). The players move as
+// in the builtins fixture.
 namespace probe {
 
 inline constexpr int ROLLBACK_LAST_FRAME = 120;
 inline constexpr int ROLLBACK_SCRIPTED_LAST_FRAME = 60;
+inline constexpr int LOOPBACK_LAST_FRAME = 300;
+inline constexpr int LOOPBACK_HOLD_FRAME = 100;
 
 void RollbackHostCreate(TVObjectBase* self, TVObjectBase* other);
 void RollbackHostStep(TVObjectBase* self, TVObjectBase* other);

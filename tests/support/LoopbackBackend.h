@@ -27,7 +27,7 @@ public:
     struct Options {
         int32_t side = 0;
         int32_t inputSize = 1;
-        int32_t frameDelay = 3;
+        int32_t frameDelay = 0;
         platform::NetSocket socket;  // bound on loopback
         uint16_t peerPort = 0;
         // The local input of a frame, inputSize bytes.
@@ -53,6 +53,7 @@ public:
     int32_t AddLocalInput(int32_t handle, const uint8_t* bytes, int32_t size) override;
     int32_t SynchronizeInput(uint8_t* out, int32_t size, int32_t& disconnectFlags) override;
     int32_t AdvanceFrame() override;
+    // Before the first frame only; a delay that a rollback could not reach back over is refused.
     int32_t SetFrameDelay(int32_t frames) override;
     // Both sides change rooms on the same frame: nothing to agree on.
     int32_t SyncOnFrame(int32_t) override { return ROLLBACK_OK; }

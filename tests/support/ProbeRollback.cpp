@@ -136,7 +136,6 @@ void LoopbackHostCreate() {
     options.peerPort = uint16_t(peerPort);
     RollbackInput_DefaultDefinition();
     options.inputSize = RollbackInput_InputSize();
-    options.frameDelay = 3;
     // Every frame's input differs from the one before, so that a predicted frame is always wrong.
     options.script = [side, size = options.inputSize](int32_t frame, uint8_t* bytes) {
         for (int32_t i = 0; i < size; ++i) bytes[i] = uint8_t(frame * (5 + 2 * i) + side * 3 + 1);
@@ -148,6 +147,7 @@ void LoopbackHostCreate() {
     g_RollbackState.playerObjectIndex = Object_FindByName("obj_rbplayer");
     Rollback_CreateGameOn(std::make_unique<LoopbackBackend>(Rollback_GetSessionListener(), std::move(options)), 2,
                           ROLLBACK_SESSION_SYNC_TEST);
+    g_RollbackState.session->SetFrameDelay(3);
     g_DebugConsole->Output("probe: loopback side %d peer port %d\n", side, peerPort);
 }
 

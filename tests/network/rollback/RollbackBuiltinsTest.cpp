@@ -250,6 +250,40 @@ TEST_F(RollbackBuiltinsTest, TheVariablesReadTheFramesAndTheServer) {
     EXPECT_EQ(g_RollbackState.apiHost, "play.example.test") << "creation keeps the command line's host";
 }
 
+TEST_F(RollbackBuiltinsTest, DefaultPreferencesReachEveryPlayerOfACreatedGame) {
+    Call("rollback_use_player_prefs", {StructOf("colour", Text("teal"))});
+    EXPECT_EQ(Value_Kind(&Call("rollback_get_player_prefs", {Real(0)})), VALUE_UNDEFINED) << "no game yet";
+    Call("rollback_create_game", {Real(2)});
+    for (double player : {0.0, 1.0}) {
+        const RValue& prefs = Call("rollback_get_player_prefs", {Real(player)});
+        EXPECT_EQ(MemberText(prefs, "colour"), "teal") << "player " << player;
+    }
+}
+
+TEST_F(RollbackBuiltinsTest, JoiningLeavingChattingAndSyncingFollowTheGamePhase) {
+    ReportCapture capture;
+    EXPECT_EQ(Value_Kind(&Call("rollback_join_game")), VALUE_BOOL);
+    EXPECT_FALSE(Value_ToBool(&result_));
+    EXPECT_TRUE(Reported(capture, "Warning: You can only join multiplayer games in the nimbrex target."));
+    EXPECT_TRUE(g_RollbackState.gameCreated && Run_Rollback.active);
+    EXPECT_FALSE(Value_ToBool(&Call("rollback_sync_on_frame"))) << "no session";
+
+    g_RollbackState.sessionType = ROLLBACK_SESSION_NETWORK;
+    Call("rollback_chat", {Text("hello"), Real(0)});
+    EXPECT_TRUE(Reported(capture, "Could not call rollback_chat before fully connected to the game. Try waiting for "
+                                  "the rollback_game_info event."));
+
+    rollback_test::ResetRollback();
+    RunningSyncTest();
+    g_RollbackState.syncOnFrameRequested = true;
+    EXPECT_TRUE(Value_ToBool(&Call("rollback_sync_on_frame")));
+    EXPECT_FALSE(g_RollbackState.syncOnFrameRequested);
+    Call("rollback_leave_game");
+    EXPECT_FALSE(Run_Rollback.active);
+    EXPECT_TRUE(g_RollbackState.resetRequested);
+    EXPECT_FALSE(g_RollbackState.gameRunning);
+}
+
 TEST_F(RollbackBuiltinsTest, BadInputIsReportedAndChangesNothing) {
     struct Case {
         const char* what;

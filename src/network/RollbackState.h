@@ -81,7 +81,8 @@ struct RollbackState {
     bool startEventSent = false;
     // Microseconds: the simulation holds until then.
     int64_t waitUntil = 0;
-    std::string apiHost;
+    // No online service exists for this runner: the default names a host that never resolves.
+    std::string apiHost = "api.invalid";
 };
 
 // Owned here.

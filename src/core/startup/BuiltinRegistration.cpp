@@ -32,6 +32,7 @@
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
 #include "network/extensions/ExtensionBuiltins.h"
+#include "network/rollback/RollbackBuiltins.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/code/InternalBuiltins.h"
@@ -55,13 +56,19 @@ void RegisterTaviModule() {
     Layer_RegisterBuiltins();
 }
 
+// The rollback builtins come ahead of the wallpaper one in the multiplayer slot.
+void RegisterMultiplayerModule() {
+    Rollback_RegisterFunctions();
+    Wallpaper_RegisterBuiltins();
+}
+
 const BuiltinModule kModules[] = {
     {"HighScore", nullptr}, {"Game", Function_Game_Register}, {"Math", Function_Math_Init},        {"Graphic", Function_Graphics_Init},
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", Function_Particle_Init}, {"Misc", Function_Misc_Init},        {"Time", Function_Time_Init},
     {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", Physics_RegisterFunctions},     {"Gamepad", Gamepad_RegisterBuiltins},
     {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
-    {"Multiplayer", Wallpaper_RegisterBuiltins},
+    {"Multiplayer", RegisterMultiplayerModule},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "audio/buses/AudioBusManager.h"
 #include "core/builtins/PlatformBuiltins.h"
 #include "core/variables/BuiltinGlobals.h"
+#include "network/rollback/RollbackBuiltins.h"
 #include "runtime/code/BuiltinVariables.h"
 #include "wallpaper/WallpaperBuiltins.h"
 
@@ -29,6 +30,7 @@ constexpr BuiltinVariableRegistrar kGlobalLists[] = {
     Variable_RegisterInputTimeEvents,
     AudioBus_RegisterVariables,
     Platform_RegisterVariables,
+    Rollback_RegisterVariables,
     Wallpaper_RegisterVariables,
 };
 

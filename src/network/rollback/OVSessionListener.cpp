@@ -11,6 +11,7 @@
 #include "network/rollback/RollbackDeserializer.h"
 #include "network/rollback/RollbackInput.h"
 #include "network/rollback/RollbackSerializer.h"
+#include "network/rollback/RollbackStateDiff.h"
 #include "network/rollback/RunnerRollback.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/memory/MemoryManager.h"
@@ -156,7 +157,11 @@ bool OVSessionListener::LogGameState(const char*, const uint8_t* buffer, int32_t
     return false;
 }
 
-bool OVSessionListener::DiffGameStates(const uint8_t*, int32_t, const uint8_t*, int32_t) { return true; }
+bool OVSessionListener::DiffGameStates(const uint8_t* first, int32_t firstLength, const uint8_t* second,
+                                       int32_t secondLength) {
+    RollbackStateDiff().Compare(first, firstLength, second, secondLength);
+    return true;
+}
 
 void* OVSessionListener::AllocateBuffer(uint32_t size) { return std::malloc(size > 0 ? size : 1); }
 

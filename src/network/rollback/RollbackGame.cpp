@@ -7,6 +7,7 @@
 #include "network/rollback/ManagedFrame.h"
 #include "network/rollback/OVSessionListener.h"
 #include "network/rollback/RollbackInput.h"
+#include "network/rollback/RollbackPlayerInfo.h"
 #include "network/rollback/RunnerRollback.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/diagnostics/ErrorReport.h"
@@ -17,10 +18,7 @@ namespace {
 // reset request and its sent start event: the new one clears both and makes its players again.
 void PrepareGame(int32_t numPlayers, int32_t sessionType) {
     RollbackState& state = g_RollbackState;
-    Run_SetRollbackActive(true);
-    state.gameCreated = true;
-    Random_SetSeedLocked(true);
-    Collision_SetExclusionBit();
+    Rollback_MarkGameCreated();
     state.resetRequested = false;
     state.startEventSent = false;
     state.createPlayersPending = true;
@@ -30,12 +28,13 @@ void PrepareGame(int32_t numPlayers, int32_t sessionType) {
     state.session = std::make_unique<RollbackSession>();
 }
 
-// Player i is local for i = 0 and remote otherwise; each gets the default preferences when some
-// were set.
+// Player i is local for i = 0 and remote otherwise, a guest but for player 0; each gets the
+// default preferences when some were set.
 void AddPlayers(int32_t numPlayers) {
     RollbackState& state = g_RollbackState;
     state.localPlayer = 0;
     for (int32_t i = 0; i < numPlayers; ++i) {
+        Rollback_AddPlayerInfo(i, i != 0);
         const RollbackPlayer player{i == 0 ? 0 : 1, i + 1};
         int32_t handle = -1;
         state.session->AddPlayer(&player, handle);
@@ -49,6 +48,13 @@ void AddPlayers(int32_t numPlayers) {
 }
 
 }  // namespace
+
+void Rollback_MarkGameCreated() {
+    Run_SetRollbackActive(true);
+    g_RollbackState.gameCreated = true;
+    Random_SetSeedLocked(true);
+    Collision_SetExclusionBit();
+}
 
 bool Rollback_CreateLocalGame(int32_t numPlayers, bool syncTest) {
     RollbackState& state = g_RollbackState;

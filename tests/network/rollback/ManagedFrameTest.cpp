@@ -90,7 +90,8 @@ TEST_F(ManagedFrames, TheFirstRunningFrameSendsTheStartEventMakesThePlayersAndAd
     EXPECT_EQ(g_RollbackState.playerObjects.at(1), players[1]->id);
     EXPECT_EQ(Value_ToReal(players[1]->FindMemberByName("player_id")), 1);
     EXPECT_EQ(Value_ToReal(players[0]->FindMemberByName("player_local")), 1);
-    EXPECT_STREQ(players[1]->FindMemberByName("player_name")->str->text, "local player 1");
+    EXPECT_STREQ(players[1]->FindMemberByName("player_name")->str->text, "player 1") << "as creation recorded it";
+    EXPECT_STREQ(players[1]->FindMemberByName("player_type")->str->text, "Guest");
     EXPECT_TRUE(players[0]->instanceFlags & INSTANCE_FLAG_CREATED);
     EXPECT_EQ(g_RollbackState.currentFrame, 1);
     Frame(4);

@@ -3,6 +3,8 @@
 #include "support/ProbeRollback.h"
 #include "support/RunnerProcess.h"
 
+#include "network/rollback/RollbackProbeGame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,36 +12,6 @@
 #include <string>
 
 namespace {
-
-// The probe's rollback room: a host that creates a two-player sync test, and the managed player
-// object it names, on the room's "Instances" layer.
-std::string WriteRollbackGame(const std::string& folder) {
-    probe::FixtureChanges changes;
-    changes.edit = [](datafile::GeneralHeader& header, std::vector<datafile::ObjectDef>& objects,
-                      std::vector<datafile::RoomDef>& rooms) {
-        datafile::ObjectDef host;
-        host.name = "obj_rbhost";
-        host.events = {{0, 0, probe::ROLLBACK_HOST_CREATE}, {3, 0, probe::ROLLBACK_HOST_STEP}};
-        datafile::ObjectDef player;
-        player.name = "obj_rbplayer";
-        player.managed = true;
-        player.events = {{3, 0, probe::ROLLBACK_PLAYER_STEP}};
-        objects = {host, player};
-        datafile::RoomDef room;
-        room.name = "rm_rollback";
-        room.instances = {datafile::RoomInstanceDef{}};
-        datafile::RoomLayerDef layer;
-        layer.name = "Instances";
-        layer.id = 1;
-        layer.instances = {room.instances[0].id};
-        room.layers = {layer};
-        rooms = {room};
-        header.lastInstanceId = room.instances[0].id;
-    };
-    const std::string path = folder + "/data.win";
-    EXPECT_TRUE(probe::WriteBytes(path, probe::BuildProbeData(changes)));
-    return path;
-}
 
 size_t Occurrences(const std::string& text, const std::string& piece) {
     size_t count = 0;
@@ -49,7 +21,7 @@ size_t Occurrences(const std::string& text, const std::string& piece) {
 
 TEST(SyncTestProbe, ADeterministicGamePlaysATwoPlayerSyncTestWithoutAMismatch) {
     const std::string folder = probe::MakeTestFolder("rollback_sync_test");
-    const probe::RunResult run = probe::RunRunner({"-game", WriteRollbackGame(folder)});
+    const probe::RunResult run = probe::RunRunner({"-game", rollback_test::WriteRollbackGame(folder)});
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -68,13 +40,55 @@ TEST(SyncTestProbe, ADeterministicGamePlaysATwoPlayerSyncTestWithoutAMismatch) {
 TEST(SyncTestProbe, AStepThatReadsTheClockIsReportedWithBothStates) {
     const std::string folder = probe::MakeTestFolder("rollback_sync_clock");
     setenv("PROBE_ROLLBACK_CLOCK", "1", 1);
-    const probe::RunResult run = probe::RunRunner({"-game", WriteRollbackGame(folder)});
+    const probe::RunResult run = probe::RunRunner({"-game", rollback_test::WriteRollbackGame(folder)});
     unsetenv("PROBE_ROLLBACK_CLOCK");
     std::filesystem::remove_all(folder);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Checksum for frame "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" does not match saved ("), std::string::npos);
     EXPECT_GE(Occurrences(run.output, "** state summary **\n"), 2u) << "the original and the replayed state";
+}
+
+}  // namespace
+
+namespace {
+
+// The probe's rollback room driven by the rollback builtins alone; with drift set, its players
+// write a member that the state does not determine.
+probe::RunResult RunScriptedGame(const char* folderName, bool drift) {
+    const std::string folder = probe::MakeTestFolder(folderName);
+    setenv("PROBE_ROLLBACK_MODE", "builtins", 1);
+    if (drift) setenv("PROBE_ROLLBACK_DRIFT", "1", 1);
+    const probe::RunResult run = probe::RunRunner({"-game", rollback_test::WriteRollbackGame(folder)});
+    unsetenv("PROBE_ROLLBACK_DRIFT");
+    unsetenv("PROBE_ROLLBACK_MODE");
+    std::filesystem::remove_all(folder);
+    return run;
+}
+
+TEST(SyncTestProbe, AGameDrivenByTheBuiltinsPlaysItsFramesAndLeaves) {
+    const probe::RunResult run = RunScriptedGame("rollback_builtins", false);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string missing;
+    EXPECT_TRUE(probe::InOrder(run.output,
+                               {"Starting in local synctest mode", "probe: rollback game created\n",
+                                "Game is running! You are player 0.\n", "Creating 2 player objects in room.\n",
+                                "probe: rollback info player 1 Guest 64x64\n",
+                                "probe: rollback frame " + std::to_string(probe::ROLLBACK_SCRIPTED_LAST_FRAME) +
+                                    " players 2\n"},
+                               &missing))
+        << "missing or out of order: " << missing << "\n"
+        << run.output;
+    EXPECT_EQ(run.output.find("does not match"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+TEST(SyncTestProbe, AMemberTheStateDoesNotDetermineIsNamedInTheDiff) {
+    const probe::RunResult run = RunScriptedGame("rollback_builtins_drift", true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(" does not match saved ("), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("============= Diff =============\n"), std::string::npos);
+    EXPECT_NE(run.output.find("(obj_rbplayer) diff in varMap.drift: "), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ void LoopbackHostCreate() {
     std::filesystem::rename(mine + ".new", mine);
     const std::string theirs = folder + "/side" + std::to_string(1 - side) + ".port";
     const auto start = std::chrono::steady_clock::now();
-    while (!std::filesystem::exists(theirs) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    while (!std::filesystem::exists(theirs) && std::chrono::steady_clock::now() - start < std::chrono::minutes(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::ifstream peer(theirs);
     int peerPort = 0;
@@ -142,7 +142,7 @@ void LoopbackHostCreate() {
     };
     options.checksumPath = folder + "/side" + std::to_string(side) + ".sums";
     if (Rollback_GetCommandLineValue("loopback_hold") == "1") options.holdFrom = LOOPBACK_HOLD_FRAME;
-    options.deadline = start + std::chrono::seconds(60);
+    options.deadline = start + std::chrono::minutes(4);
     options.giveUp = [] { NewRoom = NEW_ROOM_GAME_END; };
     g_RollbackState.playerObjectIndex = Object_FindByName("obj_rbplayer");
     Rollback_CreateGameOn(std::make_unique<LoopbackBackend>(Rollback_GetSessionListener(), std::move(options)), 2,

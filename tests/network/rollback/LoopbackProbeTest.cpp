@@ -19,11 +19,12 @@
 
 namespace {
 
-// The side's port once its process has written it; 0 when it has not within 10 s.
+// The side's port once its process has written it; 0 when it has not within 2 minutes (a runner
+// starting under the sanitizers on a loaded machine is slow).
 uint16_t PortOf(const std::string& folder, int side) {
     const std::string path = folder + "/side" + std::to_string(side) + ".port";
     const auto start = std::chrono::steady_clock::now();
-    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() - start < std::chrono::minutes(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::ifstream file(path);
     int port = 0;

@@ -101,6 +101,8 @@ public:
     bool handshakeEnabled = false;
     bool handshaking = false;
     bool raw = false;
+    // Framed datagrams are sent and read the reliable way.
+    bool reliable = false;
     int32_t handshakeStep = 0;
     int64_t stepStart = 0;     // microseconds
     int64_t connectStart = 0;  // microseconds

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-struct RValue;
+class tvSocket;
 
 // The script-facing network layer over the socket table.
 
@@ -20,6 +20,9 @@ int32_t Network_CreateServer(int32_t kind, int32_t port, int32_t maxClients, boo
 // socket), with the engine header when framed; a framed send on a socket with reliable datagrams on
 // goes the reliable way. -1 for a bad id; otherwise the bytes sent or a negative send failure.
 int64_t Network_SendUDP(int32_t id, const char* address, int32_t port, const uint8_t* data, int32_t size, bool framed);
+
+// The socket of an in-use entry, or a server's listening socket; null for other ids.
+tvSocket* Network_SocketOrListener(int32_t id);
 
 // WebSocket sockets are always available here.
 bool Network_IsWebSocketSupported();

@@ -27,7 +27,6 @@ void StartWinsock() {
     if (!g_winsock_started) Winsock_Init();
 }
 
-bool IsStreamKind(int32_t kind) { return kind == eSocketType_tcp || kind == eSocketType_ws || kind == eSocketType_wss; }
 
 // The socket of an entry that holds one; otherwise "Illegal socket index" and null.
 tvSocket* SocketOf(int32_t id) {
@@ -35,14 +34,6 @@ tvSocket* SocketOf(int32_t id) {
     if (entry && entry->inUse && entry->socket) return entry->socket;
     Error_Report("Illegal socket index");
     return nullptr;
-}
-
-// The socket of an in-use entry, or a server's listening socket; null otherwise.
-tvSocket* SocketOrListener(int32_t id) {
-    const SocketTableEntry* entry = Socket_Entry(id);
-    if (!entry || !entry->inUse) return nullptr;
-    if (entry->socket) return entry->socket;
-    return entry->server ? entry->server->Listener() : nullptr;
 }
 
 // The first size bytes of a buffer; null for an unknown buffer, and for a size outside the buffer
@@ -156,7 +147,7 @@ void network_send_packet(RValue& result, TVObjectBase*, TVObjectBase*, int, RVal
     Value_SetReal(&result, -1);
     tvSocket* socket = SocketOf(Value_GetArgInt32(args, 0));
     if (!socket) return;
-    if (IsStreamKind(socket->kind) && socket->raw)
+    if (socket->IsStream() && socket->raw)
         g_DebugConsole->Output("WARNING: network_send_packet() called on RAW socket - you appear to be mixing raw/non-raw APIs.\n");
     const int32_t size = Value_GetArgInt32(args, 2);
     const uint8_t* data = SendBytes("network_send_packet", Value_GetArgInt32(args, 1), size);
@@ -175,7 +166,7 @@ void network_send_raw(RValue& result, TVObjectBase*, TVObjectBase*, int argc, RV
         Error_Report("network_send_raw() - Invalid 'options' parameter");
     tvSocket* socket = SocketOf(Value_GetArgInt32(args, 0));
     if (!socket) return;
-    if (IsStreamKind(socket->kind) && !socket->raw)
+    if (socket->IsStream() && !socket->raw)
         g_DebugConsole->Output("WARNING: network_send_raw() called on NON-RAW socket - you appear to be mixing raw/non-raw APIs.\n");
     const int32_t size = Value_GetArgInt32(args, 2);
     const uint8_t* data = SendBytes("network_send_raw", Value_GetArgInt32(args, 1), size);
@@ -203,7 +194,7 @@ void network_send_broadcast(RValue& result, TVObjectBase*, TVObjectBase*, int ar
         Error_Report("Illegal Buffer ID");
         return;
     }
-    tvSocket* socket = SocketOrListener(Value_GetArgInt32(args, 0));
+    tvSocket* socket = Network_SocketOrListener(Value_GetArgInt32(args, 0));
     const int32_t size = Value_GetArgInt32(args, 3);
     const uint8_t* data = SendBytes("network_send_broadcast", bufferId, size);
     if (!socket || !data) return;
@@ -233,7 +224,7 @@ void network_destroy(RValue&, TVObjectBase*, TVObjectBase*, int, RValue* args) {
 void network_set_timeout(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue* args) {
     MutexLock lock(Socket_Mutex());
     Value_SetReal(&result, 0);
-    if (tvSocket* socket = SocketOrListener(Value_GetArgInt32(args, 0)))
+    if (tvSocket* socket = Network_SocketOrListener(Value_GetArgInt32(args, 0)))
         Value_SetReal(&result, socket->SetTimeouts(Value_GetArgUInt32(args, 1), Value_GetArgUInt32(args, 2)));
 }
 
@@ -276,7 +267,7 @@ void network_set_config(RValue& result, TVObjectBase*, TVObjectBase*, int argc, 
                 socket->reliable = false;
             break;
         case 4:
-            if (tvSocket* socket = SocketOrListener(id)) Value_SetReal(&result, socket->SetLinger());
+            if (tvSocket* socket = Network_SocketOrListener(id)) Value_SetReal(&result, socket->SetLinger());
             break;
         default:
             if (tvSocket* socket = ConfigSocket(id, "unable to set WS Protocol on a server it must be a socket"))

@@ -15,15 +15,14 @@ namespace {
 
 constexpr int32_t kMostServerClients = tvServer::kDefaultMaxClients;
 
-bool IsStreamKind(int32_t kind) { return kind == eSocketType_tcp || kind == eSocketType_ws || kind == eSocketType_wss; }
-
-// The socket a datagram leaves from: the entry's own, or a server's listening socket.
-tvSocket* SendingSocket(const SocketTableEntry& entry) {
-    if (entry.socket) return entry.socket;
-    return entry.server ? entry.server->Listener() : nullptr;
-}
-
 }  // namespace
+
+tvSocket* Network_SocketOrListener(int32_t id) {
+    const SocketTableEntry* entry = Socket_Entry(id);
+    if (!entry || !entry->inUse) return nullptr;
+    if (entry->socket) return entry->socket;
+    return entry->server ? entry->server->Listener() : nullptr;
+}
 
 void Network_Init() {
     for (int32_t id = 0; id < kSocketTableSize; ++id)
@@ -46,7 +45,7 @@ void Network_Update() {
             socket->openingWebSocket || socket->handshaking)
             continue;
         // Nothing to read on a socket of our own is no event: only servers report disconnects.
-        if (IsStreamKind(socket->kind))
+        if (socket->IsStream())
             socket->ReadStream(nullptr);
         else
             socket->ReadDatagrams();
@@ -100,7 +99,7 @@ int64_t Network_SendUDP(int32_t id, const char* address, int32_t port, const uin
     const SocketTableEntry* entry = Socket_Entry(id);
     if (!entry || !entry->inUse || size < 0) return -1;
     if (framed && entry->socket && entry->socket->reliable) return Rely_Send(id, address, port, data, size_t(size));
-    tvSocket* socket = SendingSocket(*entry);
+    tvSocket* socket = Network_SocketOrListener(id);
     if (!socket) return -1;
     return socket->SendUDP(address, port, data, size_t(size), framed);
 }

@@ -42,6 +42,7 @@
 #include "layers/sequences/SequenceEvents.h"
 #include "layers/sequences/SequenceManager.h"
 #include "media/VideoPlayer.h"
+#include "network/Network.h"
 #include "network/rollback/RunnerRollback.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
@@ -220,6 +221,7 @@ struct StepPass {
 constexpr uint32_t kUnprofiled = PROFILE_CATEGORY_COUNT;
 constexpr StepPass kStepPasses[] = {
     {BeginStep, PROFILE_HANDLE_STEP},
+    {Network_Update, kUnprofiled},
     {TimelineEvents, kUnprofiled},
     {Run_TimeSourceUpdate, kUnprofiled},
     {Run_AlarmEvents, PROFILE_HANDLE_ALARM},

@@ -31,6 +31,7 @@
 #include "input/GestureBuiltins.h"
 #include "input/InputCheckBuiltins.h"
 #include "layers/builtins/LayerBuiltins.h"
+#include "network/Network.h"
 #include "network/extensions/ExtensionBuiltins.h"
 #include "network/rollback/RollbackBuiltins.h"
 #include "runtime/diagnostics/Console.h"
@@ -67,7 +68,7 @@ const BuiltinModule kModules[] = {
     {"Action", nullptr},    {"File", File_Init},     {"Resource", Resource_RegisterBuiltins},    {"Interaction", Function_Interaction_Init},
     {"3D", nullptr},        {"Particle", Function_Particle_Init}, {"Misc", Function_Misc_Init},        {"Time", Function_Time_Init},
     {"DS", DS_RegisterFunctions},        {"Sound", Function_Sound_Init},    {"Physics", Physics_RegisterFunctions},     {"Gamepad", Gamepad_RegisterBuiltins},
-    {"Buffers", Buffer_Init},   {"Networking", nullptr}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
+    {"Buffers", Buffer_Init},   {"Networking", Network_Init}, {"Shaders", Shader_Init},  {"Tavi", RegisterTaviModule},
     {"Multiplayer", RegisterMultiplayerModule},
 };
 

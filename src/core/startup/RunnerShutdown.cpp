@@ -34,6 +34,7 @@
 #include "media/VideoBuiltins.h"
 #include "media/VideoPlayer.h"
 #include "network/AsyncRequest.h"
+#include "network/Network.h"
 #include "input/Gestures.h"
 #include "input/InputUpdate.h"
 #include "input/JoystickEvents.h"
@@ -68,6 +69,7 @@ void Runner_Shutdown() {
     Debug_Shutdown();
     // The settings' holder leaves the global container before it goes.
     NetworkManager_Shutdown();
+    Network_Shutdown();
     Audio_Quit();
     // The decoder is stopped and its reader joined; the draw surface and buffer go with their tables.
     Video_Shutdown();

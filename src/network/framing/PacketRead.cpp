@@ -1,6 +1,7 @@
 #include "data/buffers/BufferManager.h"
 #include "data/buffers/IBuffer.h"
 #include "network/framing/HexDump.h"
+#include "network/reliable/ReliableUdp.h"
 #include "network/server/TvServer.h"
 #include "network/sockets/NetworkEvents.h"
 #include "network/sockets/TvSocket.h"
@@ -107,7 +108,10 @@ void tvSocket::ReadDatagrams() {
         const uint8_t* end = cursor + got;
         const uint8_t* message = nullptr;
         size_t length = 0;
-        if (UnpackOVS(&cursor, &end, &message, &length))
+        if (reliable) {
+            message = Rely_Unpack(id, cursor, size_t(got), address.c_str(), port, &length);
+            if (message) DeliverMessage(length, message, nullptr);
+        } else if (UnpackOVS(&cursor, &end, &message, &length))
             DeliverMessage(length, message, nullptr);
         else
             g_DebugConsole->Output("Got a UDP packet, but UnpackOVS() didn't like it, dropping!\n");

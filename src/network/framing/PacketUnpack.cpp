@@ -4,12 +4,6 @@
 #include "network/websocket/WebSocketFrame.h"
 #include "runtime/diagnostics/Console.h"
 
-namespace {
-
-bool IsStreamKind(int32_t kind) { return kind == 0 || kind == 3 || kind == 6 || kind == 7; }
-
-}  // namespace
-
 bool tvSocket::UnpackOVS(const uint8_t** cursor, const uint8_t** end, const uint8_t** message, size_t* length) {
     if (!carry.empty()) {
         // The kept bytes come first: join them with the new ones and go on in the joined copy.
@@ -24,7 +18,7 @@ bool tvSocket::UnpackOVS(const uint8_t** cursor, const uint8_t** end, const uint
     }
     const uint8_t* at = *cursor;
     const size_t n = size_t(*end - at);
-    const bool stream = IsStreamKind(kind);
+    const bool stream = IsStream();
     const auto take = [&](const uint8_t* start, size_t size, size_t consumed) {
         *message = start;
         *length = size;

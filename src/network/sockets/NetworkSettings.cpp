@@ -21,3 +21,10 @@ bool Network_ServerBindAddress(uint32_t* ip) {
     g_DebugConsole->Output("Error: RUNNER_SERVER_BIND (%s) is no IPv4 address\n", text);
     return false;
 }
+
+uint32_t Network_BroadcastAddress() {
+    uint32_t ip = 0xFFFFFFFFu;
+    const char* text = std::getenv("RUNNER_BROADCAST_ADDRESS");
+    if (text && *text && !platform::Net_ParseDotted(text, &ip)) ip = 0xFFFFFFFFu;
+    return ip;
+}

@@ -18,3 +18,7 @@ void Network_ProcessServers();
 // Where servers listen: every local IPv4 address, unless RUNNER_SERVER_BIND names one address.
 // False (said on the console) when the variable holds no IPv4 address.
 bool Network_ServerBindAddress(uint32_t* ip);
+
+// Where broadcasts go (network byte order): 255.255.255.255, unless RUNNER_BROADCAST_ADDRESS names
+// another IPv4 address (tests keep broadcasts on loopback with it).
+uint32_t Network_BroadcastAddress();

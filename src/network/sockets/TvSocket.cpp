@@ -1,5 +1,6 @@
 #include "network/sockets/TvSocket.h"
 
+#include "network/sockets/NetworkSettings.h"
 #include "network/sockets/SocketErrors.h"
 #include "network/sockets/SocketResolve.h"
 #include "runtime/diagnostics/Console.h"
@@ -157,7 +158,10 @@ int tvSocket::SendDatagram(int fd, const platform::NetAddress& to, const void* d
 
 int tvSocket::SendTo(const char* to, int32_t toPort, const void* data, size_t size) {
     uint32_t ip = 0;
-    if (!Socket_ResolveAddress(to, &ip)) return Socket_LastError();
+    if (!Socket_ResolveAddress(to, &ip)) {
+        Socket_LogLastError();
+        return -1;
+    }
     return SendDatagram(handle, {ip, uint16_t(toPort)}, data, size);
 }
 
@@ -167,7 +171,7 @@ int tvSocket::Broadcast(int32_t toPort, const void* data, size_t size) {
         if (broadcastHandle < 0) return -1;
         platform::Net_SetBroadcast(broadcastHandle);
     }
-    return SendDatagram(broadcastHandle, {0xFFFFFFFFu, uint16_t(toPort)}, data, size);
+    return SendDatagram(broadcastHandle, {Network_BroadcastAddress(), uint16_t(toPort)}, data, size);
 }
 
 void tvSocket::FetchPeerAddress() {

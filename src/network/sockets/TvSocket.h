@@ -44,6 +44,8 @@ public:
     void FreeBuffers();
 
     bool IsWebSocket() const { return kind == eSocketType_ws || kind == eSocketType_wss; }
+    // Kinds 0, 3, 6 and 7 carry a stream of bytes; the others datagrams.
+    bool IsStream() const { return kind == eSocketType_tcp || kind == 3 || IsWebSocket(); }
     void CreateHandle();
     int Open();
     int Bind(const platform::NetAddress& address);
@@ -101,6 +103,8 @@ public:
     bool handshakeEnabled = false;
     bool handshaking = false;
     bool raw = false;
+    // Framed datagrams are sent and read the reliable way.
+    bool reliable = false;
     int32_t handshakeStep = 0;
     int64_t stepStart = 0;     // microseconds
     int64_t connectStart = 0;  // microseconds

@@ -187,14 +187,19 @@ protected:
         int reach;
         D3D11_TEXTURE_ADDRESS_MODE address;
         D3D11_PRIMITIVE_TOPOLOGY topology;
+        D3D11_RECT other;  // a second square far from the first, when not empty
     };
-    // The final target after the pass, with the pixels the device took the pass to change.
-    testimage::Image ReachedFrame(const Reached& r, D3D11_RECT* changed) {
+    // The final target after the pass, with what the device knows of the pixels the pass changed.
+    testimage::Image ReachedFrame(const Reached& r, KnownPixels* changed) {
         const float clear[4] = {0, 0, 0, 0}, backdrop[4] = {0.2f, 0.3f, 0.4f, 1};
         Opaque();
         Into(b_, clear);
         context_->LimitNextDraw(r.content);  // as a batch bounds its draws
         Solid(float(r.content.left), float(r.content.top), float(r.content.right), float(r.content.bottom), kYellow);
+        if (r.other.right > r.other.left) {
+            context_->LimitNextDraw(r.other);
+            Solid(float(r.other.left), float(r.other.top), float(r.other.right), float(r.other.bottom), kYellow);
+        }
         Into(final_, backdrop);
         SetBlend({1, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_SRC_ALPHA,
                   D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
@@ -269,9 +274,7 @@ protected:
         ID3D11ShaderResourceView* none = nullptr;
         context_->PSSetShaderResources(0, 1, &none);
         Opaque();
-        KnownPixels known{};
-        EXPECT_TRUE(DisplayDevice_KnownPixels(context_, target_, &known));
-        *changed = known.changed;
+        EXPECT_TRUE(DisplayDevice_KnownPixels(context_, target_, changed));
         return ReadBack(target_);
     }
 
@@ -405,29 +408,33 @@ TEST_F(UnchangedFramesTest, APassOverALayerHeldInOnePlaceGivesWhatSamplingItAllG
     const Case cases[] = {
         // First, and so before the same pass over all of the target: the target's middle lies
         // outside the layer, and what the pass does is told at a pixel of the layer.
-        {"off_the_middle", {{20, 20, 30, 30}, 0, 0, 24, 24, false, 1, 1, kClamp, kStrip}, true},
-        {"middle", {{20, 20, 30, 30}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
-        {"three_texels_twice", {{20, 20, 30, 30}, 0, 0, n, n, false, 3, 2, kClamp, kStrip}, true},
-        {"at_the_first_corner", {{0, 0, 6, 6}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
-        {"at_the_last_corner", {{58, 58, 64, 64}, 0, 0, n, n, false, 1, 1, kClamp, kStrip}, true},
-        {"shrunk_and_moved", {{20, 20, 30, 30}, 10, 30, 42, 62, false, 1, 1, kClamp, kStrip}, true},
-        {"mirrored", {{4, 20, 14, 30}, 0, 0, n, n, true, 1, 1, kClamp, kStrip}, true},
-        {"larger_than_the_target", {{20, 20, 30, 30}, -32, -16, 96, 80, false, 1, 1, kClamp, kStrip}, true},
-        {"triangle_list", {{46, 40, 56, 50}, 0, 0, n, n, false, 1, 1, kClamp, kList}, true},  // in the second triangle
+        {"off_the_middle", {{20, 20, 30, 30}, 0, 0, 24, 24, false, 1, 1, kClamp, kStrip, {}}, true},
+        {"middle", {{20, 20, 30, 30}, 0, 0, n, n, false, 1, 1, kClamp, kStrip, {}}, true},
+        {"three_texels_twice", {{20, 20, 30, 30}, 0, 0, n, n, false, 3, 2, kClamp, kStrip, {}}, true},
+        {"at_the_first_corner", {{0, 0, 6, 6}, 0, 0, n, n, false, 1, 1, kClamp, kStrip, {}}, true},
+        {"at_the_last_corner", {{58, 58, 64, 64}, 0, 0, n, n, false, 1, 1, kClamp, kStrip, {}}, true},
+        {"shrunk_and_moved", {{20, 20, 30, 30}, 10, 30, 42, 62, false, 1, 1, kClamp, kStrip, {}}, true},
+        {"mirrored", {{4, 20, 14, 30}, 0, 0, n, n, true, 1, 1, kClamp, kStrip, {}}, true},
+        {"larger_than_the_target", {{20, 20, 30, 30}, -32, -16, 96, 80, false, 1, 1, kClamp, kStrip, {}}, true},
+        {"triangle_list", {{46, 40, 56, 50}, 0, 0, n, n, false, 1, 1, kClamp, kList, {}}, true},  // in the second triangle
+        // Far apart, the two are reached each on its own: what lies between is not drawn.
+        {"two_apart", {{4, 4, 10, 10}, 0, 0, n, n, false, 1, 1, kClamp, kStrip, {50, 48, 60, 58}}, true},
         // Repeating brings the far edge's content next to the near edge: drawn whole.
-        {"repeating", {{0, 20, 6, 30}, 0, 0, n, n, false, 1, 1, D3D11_TEXTURE_ADDRESS_WRAP, kStrip}, false},
+        {"repeating", {{0, 20, 6, 30}, 0, 0, n, n, false, 1, 1, D3D11_TEXTURE_ADDRESS_WRAP, kStrip, {}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        D3D11_RECT all{}, changed{};
+        KnownPixels all{}, changed{};
         DisplayDevice_SetZeroSampling(false);
         const testimage::Image whole = ReachedFrame(c.pass, &all);
         DisplayDevice_SetZeroSampling(true);
         EXPECT_TRUE(testimage::Matches(ReachedFrame(c.pass, &changed), whole, {}, std::string("reached_") + c.name));
         const auto area = [](const D3D11_RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
-        EXPECT_EQ(area(all), int(kSize * kSize));
-        if (c.bounded) EXPECT_LT(area(changed), area(all) / 2) << changed.left << "," << changed.top << " " << changed.right << "," << changed.bottom;
-        else EXPECT_EQ(area(changed), area(all));
+        int parts = 0;
+        for (UINT i = 0; i < changed.partCount; ++i) parts += area(changed.parts[i]);
+        EXPECT_EQ(area(all.changed), int(kSize * kSize));
+        if (c.bounded) EXPECT_LT(parts, area(all.changed) / 2) << changed.changed.left << "," << changed.changed.top << " " << changed.changed.right << "," << changed.changed.bottom;
+        else EXPECT_EQ(area(changed.changed), area(all.changed));
     }
 }
 

@@ -327,7 +327,11 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     // A draw that samples textures holding something in one corner changes pixels only where its
     // samples can reach that corner.
     D3D11_RECT sampled;
-    const bool reached = s.pixelShader == asked && !Empty(bound) && ZeroOutsideReach(program, bound, count, start, &sampled);
+    std::vector<D3D11_RECT>& pieces = s.pieces;
+    const bool reached =
+        s.pixelShader == asked && !Empty(bound) && ZeroOutsideReach(program, bound, count, start, &sampled, &pieces);
+    // Content in parts far apart is drawn part by part, each rasterising only its own pixels.
+    const bool split = reached && pieces.size() > 1;
     if (reached) bound = Intersect(bound, sampled);
     // A limit that leaves no pixel makes a draw that rasterises nothing, as one wholly clipped.
     const bool clipped = limited || narrowed || reached;
@@ -348,9 +352,17 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             if (view) BeforeWrite(view->texture_);
         if (s.depth) BeforeWrite(s.depth->texture_);
         FollowContent(bound, rasterised, count, start);
-        DrawNow(program, count, start, bound, clipped, rasterised);
+        if (split) {
+            for (const D3D11_RECT& piece : pieces) DrawNow(program, count, start, piece, true, true);
+        } else {
+            DrawNow(program, count, start, bound, clipped, rasterised);
+        }
     }
-    GrowKnownPixels(bound);
+    if (split) {
+        for (const D3D11_RECT& piece : pieces) GrowKnownPixels(piece);
+    } else {
+        GrowKnownPixels(bound);
+    }
     if (s.pixelShader != asked) {
         s.pixelShader->Release();
         s.pixelShader = asked;
@@ -537,7 +549,7 @@ void ID3D11DeviceContext::GrowKnownPixels(const D3D11_RECT& bound) {
             continue;
         }
         const D3D11_RECT whole = {0, 0, int32_t(pixels.width), int32_t(pixels.height)};
-        pixels.changed = Union(pixels.changed, Intersect(bound, whole));
+        pixels.Grow(Intersect(bound, whole));
     }
 }
 
@@ -785,6 +797,7 @@ void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[
     KnownPixels& known = record_->knownPixels[texture];
     std::copy(colour, colour + 4, known.rgba);
     known.changed = {};
+    known.partCount = 0;
     known.width = texture->desc_.Width;
     known.height = texture->desc_.Height;
 }
@@ -851,7 +864,7 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     // The copy's pixels are known only when it takes them all from a source whose pixels are.
     if (known) {
         KnownPixels copied = held->second;
-        copied.changed = Intersect(copied.changed, {0, 0, int32_t(tw), int32_t(th)});
+        copied.Crop(tw, th);
         copied.width = tw;
         copied.height = th;
         record_->knownPixels[to] = copied;

@@ -94,6 +94,7 @@ struct ID3D11DeviceContext::State : ContextBindings {
     bool limited = false;
     D3D11_RECT limit{};
     ContentKey drawKey;  // kept so that naming a draw's result allocates nothing
+    std::vector<D3D11_RECT> pieces;  // likewise, the parts a draw is split into
     // What zero-sampled draws were found to do, by what they read; and the one-pixel float target
     // that finds it.
     enum class ZeroProbe : uint8_t {

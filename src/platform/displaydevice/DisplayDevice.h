@@ -25,11 +25,21 @@ struct DeviceRecord;
 class ID3D11Device;
 
 // What is known of a texture's pixels: every one holds `rgba` but perhaps those in `changed`
-// (right and bottom excluded; none when it is empty).
+// (right and bottom excluded; none when it is empty). Within `changed`, the pixels that may differ
+// all lie in the first `partCount` of `parts`: a surface of a few texts far apart is then known to
+// hold little, though what bounds them all is most of it.
 struct KnownPixels {
+    static constexpr UINT kMaxParts = 8;
     float rgba[4] = {};
     D3D11_RECT changed = {};
+    std::array<D3D11_RECT, kMaxParts> parts = {};
+    UINT partCount = 0;
     UINT width = 0, height = 0;
+    // Takes in pixels that may now differ; past `kMaxParts` parts the two that add the fewest
+    // pixels become one.
+    void Grow(const D3D11_RECT& area);
+    // Keeps only what lies within the first `width` x `height` pixels.
+    void Crop(UINT width, UINT height);
 };
 
 // What every device object shares: its reference count and the device it belongs to.
@@ -372,8 +382,10 @@ private:
     bool HoldsTransparentBlack(UINT slot) const;
     // The pixels outside which a draw changes nothing: there every sample its pixel shader takes
     // reads transparent black, and the zero-sampled form leaves the target as it is. False when
-    // that cannot be shown (see SamplingReach.cpp).
-    bool ZeroOutsideReach(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start, D3D11_RECT* area);
+    // that cannot be shown (see SamplingReach.cpp). `pieces` are rectangles within `area` that
+    // overlap none of the others and hold every pixel the draw may change.
+    bool ZeroOutsideReach(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start, D3D11_RECT* area,
+                          std::vector<D3D11_RECT>* pieces);
     // The clip-space corners and texture coordinates of the draw's triangles, three each.
     bool ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const;
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of

@@ -3,6 +3,8 @@
 #include "platform/displaydevice/DeviceTypes.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 // Rectangles of pixels, right and bottom edges excluded.
 namespace platform {
@@ -17,6 +19,22 @@ inline D3D11_RECT Union(const D3D11_RECT& a, const D3D11_RECT& b) {
     if (Empty(a)) return b;
     if (Empty(b)) return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Rectangles that overlap become the one that bounds them, until none overlaps another: every
+// pixel of the rectangles given lies in exactly one of those left.
+inline void MakeDisjoint(std::vector<D3D11_RECT>& rects) {
+    for (size_t i = 0; i < rects.size();) {
+        size_t j = i + 1;
+        while (j < rects.size() && Empty(Intersect(rects[i], rects[j]))) ++j;
+        if (j == rects.size()) {
+            ++i;
+            continue;
+        }
+        rects[i] = Union(rects[i], rects[j]);
+        rects.erase(rects.begin() + std::ptrdiff_t(j));
+        i = 0;
+    }
 }
 
 }  // namespace platform

@@ -284,7 +284,7 @@ bool ID3D11DeviceContext::ReachCorners(UINT count, UINT start, std::vector<ClipC
 }
 
 bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bound, UINT count, UINT start,
-                                           D3D11_RECT* area) {
+                                           D3D11_RECT* area, std::vector<D3D11_RECT>* pieces) {
     State& s = *state_;
     ID3D11PixelShader* const shader = s.pixelShader;
     // Large draws (a batch of sprites) gain little against what working out their corners costs.
@@ -312,20 +312,30 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     // Texels a filter and the shader's rounding may reach past the content, on every side.
     constexpr int kSpare = 2;
     constexpr double kEdge = std::numeric_limits<double>::infinity();
+    // Each part of a texture's content is reached on its own: a few texts far apart reach a few
+    // small areas rather than all that bounds them.
     D3D11_RECT covered{};
+    pieces->clear();
     for (UINT slot = 0; slot < kTextureSlots; ++slot) {
-        const D3D11_RECT& content = contents[slot];
-        if (!(units >> slot & 1) || Empty(content)) continue;
-        const D3D11_TEXTURE2D_DESC& d = s.textures[slot]->texture_->desc_;
-        const double w = d.Width, h = d.Height;
-        const Interval u{content.left - kSpare <= 0 ? -kEdge : (content.left - kSpare) / w - du.high,
-                         content.right + kSpare >= w ? kEdge : (content.right + kSpare) / w - du.low};
-        const Interval v{content.top - kSpare <= 0 ? -kEdge : (content.top - kSpare) / h - dv.high,
-                         content.bottom + kSpare >= h ? kEdge : (content.bottom + kSpare) / h - dv.low};
-        D3D11_RECT part;
-        if (!SamplingReach_Covered(corners, u, v, s.viewport, &part)) return false;
-        covered = Union(covered, part);
+        if (!(units >> slot & 1) || Empty(contents[slot])) continue;
+        ID3D11Texture2D* texture = s.textures[slot]->texture_;
+        const KnownPixels& known = record_->knownPixels.at(texture);
+        const double w = texture->desc_.Width, h = texture->desc_.Height;
+        // Known pixels whose parts were not kept are one part, all that bounds their content.
+        const UINT parts = known.partCount > 0 ? known.partCount : 1;
+        for (UINT p = 0; p < parts; ++p) {
+            const D3D11_RECT& content = known.partCount > 0 ? known.parts[p] : contents[slot];
+            const Interval u{content.left - kSpare <= 0 ? -kEdge : (content.left - kSpare) / w - du.high,
+                             content.right + kSpare >= w ? kEdge : (content.right + kSpare) / w - du.low};
+            const Interval v{content.top - kSpare <= 0 ? -kEdge : (content.top - kSpare) / h - dv.high,
+                             content.bottom + kSpare >= h ? kEdge : (content.bottom + kSpare) / h - dv.low};
+            D3D11_RECT part;
+            if (!SamplingReach_Covered(corners, u, v, s.viewport, &part)) return false;
+            covered = Union(covered, part);
+            if (!Empty(Intersect(part, bound))) pieces->push_back(Intersect(part, bound));
+        }
     }
+    MakeDisjoint(*pieces);
     // Elsewhere every sample reads transparent black, so each pixel is what the zero-sampled form
     // makes of it, and that must leave the target as it is.
     ID3D11PixelShader* form = ZeroSampledForm(shader);

@@ -120,6 +120,20 @@ ID3D11ShaderResourceView* DeviceTest::MakeView(ID3D11Texture2D* texture) {
     return view;
 }
 
+DrawnSurface DeviceTest::MakeSurface() {
+    DrawnSurface s;
+    s.texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
+    EXPECT_EQ(device_->CreateRenderTargetView(s.texture, nullptr, &s.target), S_OK);
+    s.view = MakeView(s.texture);
+    return s;
+}
+
+void DeviceTest::ReleaseSurface(DrawnSurface& surface) {
+    SafeRelease(surface.target);
+    SafeRelease(surface.texture);
+}
+
 std::vector<uint8_t> DeviceTest::ReadBytes(ID3D11Texture2D* texture) {
     D3D11_TEXTURE2D_DESC desc;
     texture->GetDesc(&desc);

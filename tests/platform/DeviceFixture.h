@@ -41,6 +41,13 @@ std::array<float, 16> PixelOrtho(float w, float h);
 // Identity world and world-view matrices with the given world-view-projection.
 Constants With(const std::array<float, 16>& wvp);
 
+// An RGBA8 texture that is drawn into and then sampled.
+struct DrawnSurface {
+    ID3D11Texture2D* texture = nullptr;
+    ID3D11RenderTargetView* target = nullptr;
+    ID3D11ShaderResourceView* view = nullptr;
+};
+
 // A 64 x 64 offscreen window with a device, its context and a 64 x 64 RGBA8 render target bound
 // with a viewport over all of it. GL errors stop the test process.
 class DeviceTest : public ::testing::Test {
@@ -56,6 +63,9 @@ protected:
     ID3D11Texture2D* MakeTexture(UINT width, UINT height, DXGI_FORMAT format, const void* pixels, UINT bind,
                                  UINT samples = 1);
     ID3D11ShaderResourceView* MakeView(ID3D11Texture2D* texture);
+    // A kSize square surface; its view goes with the fixture, the rest with ReleaseSurface.
+    DrawnSurface MakeSurface();
+    void ReleaseSurface(DrawnSurface& surface);
     // Reads a whole texture back through a staging copy, as RGBA8 rows.
     testimage::Image ReadBack(ID3D11Texture2D* texture);
     // Raw bytes of level 0, for formats other than RGBA8.

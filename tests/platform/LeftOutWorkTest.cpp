@@ -17,28 +17,18 @@ constexpr int kFrames = 4;
 // The cases' frames are lambdas beside the fixture: its helpers are public.
 class LeftOutWorkTest : public DeviceTest {
 public:
-    struct Surface {
-        ID3D11Texture2D* texture = nullptr;
-        ID3D11RenderTargetView* target = nullptr;
-        ID3D11ShaderResourceView* view = nullptr;
-    };
+    using Surface = DrawnSurface;
 
     void SetUp() override {
         DeviceTest::SetUp();
-        for (Surface* s : {&a, &b}) {
-            s->texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr,
-                                     D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
-            EXPECT_EQ(device_->CreateRenderTargetView(s->texture, nullptr, &s->target), S_OK);
-            s->view = MakeView(s->texture);
-        }
+        a = MakeSurface();
+        b = MakeSurface();
         final = {target_, targetView_, nullptr};
     }
     void TearDown() override {
         DisplayDevice_SetLeaveOut(true);
-        for (Surface* s : {&a, &b}) {
-            SafeRelease(s->target);
-            SafeRelease(s->texture);
-        }
+        ReleaseSurface(a);
+        ReleaseSurface(b);
         DeviceTest::TearDown();
     }
 

@@ -27,11 +27,7 @@ struct FrameInputs {
 
 class UnchangedFramesTest : public DeviceTest {
 protected:
-    struct Surface {
-        ID3D11Texture2D* texture = nullptr;
-        ID3D11RenderTargetView* target = nullptr;
-        ID3D11ShaderResourceView* view = nullptr;
-    };
+    using Surface = DrawnSurface;
 
     void SetUp() override {
         DeviceTest::SetUp();
@@ -47,22 +43,12 @@ protected:
         SafeRelease(reached_.vs);
         SafeRelease(reached_.layout);
         SafeRelease(reached_.constants);
-        for (Surface* s : {&a_, &b_}) {
-            SafeRelease(s->target);
-            SafeRelease(s->texture);
-        }
+        ReleaseSurface(a_);
+        ReleaseSurface(b_);
         SafeRelease(window_);
         DeviceTest::TearDown();
     }
 
-    Surface MakeSurface() {
-        Surface s;
-        s.texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, nullptr,
-                                D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
-        EXPECT_EQ(device_->CreateRenderTargetView(s.texture, nullptr, &s.target), S_OK);
-        s.view = MakeView(s.texture);
-        return s;
-    }
     void Into(const Surface& s, const float colour[4]) {
         context_->OMSetRenderTargets(1, &s.target, depthView_);
         context_->ClearRenderTargetView(s.target, colour);

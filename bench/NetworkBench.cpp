@@ -1,18 +1,13 @@
 // The per-frame network pass over idle sockets and an idle server's clients, against one poll over
 // the same descriptors; and reliable datagrams through the pass, against plain framed ones, measured
 // in the same run.
-#include "data/buffers/BufferManager.h"
-#include "data/structures/CDSMap.h"
-#include "data/structures/DSHandleTables.h"
-#include "data/structures/DsMutex.h"
-#include "network/AsyncRequest.h"
 #include "network/Network.h"
 #include "network/reliable/ReliableUdp.h"
 #include "network/server/TvServer.h"
 #include "network/sockets/NetworkEvents.h"
 #include "network/sockets/SocketTable.h"
 #include "network/sockets/TvSocket.h"
-#include "runtime/threads/Mutex.h"
+#include "support/PostedNetworkEvents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,23 +31,6 @@ constexpr int kBatch = 100;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Frees what the posted events hold, as their dispatch would, and counts the data events.
-int TakeDataEvents() {
-    int count = 0;
-    {
-        MutexLock lock(Async_HttpMutex());
-        DsMutexLock dsLock;
-        for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
-            const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
-            if (event->subtype != kNetworkingEvent) continue;
-            if (event->bufferId >= 0) ++count, Buffer_Free(event->bufferId);
-            DS_MapTable.Destroy(event->mapId);
-        }
-    }
-    Async_DiscardRequests();
-    return count;
 }
 
 // A datagram socket of the table bound to 127.0.0.1 at a port the system picks.
@@ -97,7 +75,7 @@ void BM_IdleNetworkUpdate(benchmark::State& state) {
     while (server->ClientCount() < kIdle) Network_Update();
     for (tvSocket* record : server->Clients().Slots())
         if (record) handles.push_back({record->handle, POLLIN, 0});
-    TakeDataEvents();
+    DiscardNetworkEvents();
 
     double update = 0, polled = 0;
     for (auto _ : state) {
@@ -109,7 +87,7 @@ void BM_IdleNetworkUpdate(benchmark::State& state) {
         polled += Seconds(start);
     }
     state.counters["ratio_to_poll"] = update / polled;
-    TakeDataEvents();
+    DiscardNetworkEvents();
     Network_Shutdown();
     for (int fd : clients) close(fd);
     unsetenv("RUNNER_SERVER_BIND");
@@ -126,7 +104,7 @@ double RoundTrip(int32_t from, uint16_t toPort, int32_t to, bool reliable) {
     for (int sent = 0; sent < kDatagrams; sent += kBatch) {
         for (int i = 0; i < kBatch; ++i)
             Network_SendUDP(from, "127.0.0.1", toPort, payload.data(), int32_t(payload.size()), true);
-        for (int delivered = 0; delivered < kBatch; delivered += TakeDataEvents()) {
+        for (int delivered = 0; delivered < kBatch; delivered += DiscardNetworkEvents()) {
             poll(&receiving, 1, 100);
             Network_Update();
         }

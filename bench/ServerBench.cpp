@@ -1,11 +1,6 @@
 // Framed 64-byte messages from a loopback client through a server's pass to delivered networking
 // events, over TCP and as WebSocket frames, against receiving the same bytes with plain recv in the
 // same run: cutting, event maps and buffers should cost a small multiple of the bare reads.
-#include "data/buffers/BufferManager.h"
-#include "data/structures/CDSMap.h"
-#include "data/structures/DSHandleTables.h"
-#include "data/structures/DsMutex.h"
-#include "network/AsyncRequest.h"
 #include "network/SocketHandshake.h"
 #include "network/framing/EnginePacket.h"
 #include "network/server/TvServer.h"
@@ -13,7 +8,7 @@
 #include "network/sockets/SocketTable.h"
 #include "network/sockets/TvSocket.h"
 #include "network/websocket/WebSocketFrame.h"
-#include "runtime/threads/Mutex.h"
+#include "support/PostedNetworkEvents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,23 +86,6 @@ std::vector<uint8_t> Traffic(bool webSocket) {
     return all;
 }
 
-// Frees what the posted events hold, as their dispatch would, and counts the data events.
-int TakeDataEvents() {
-    int count = 0;
-    {
-        MutexLock lock(Async_HttpMutex());
-        DsMutexLock dsLock;
-        for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
-            const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
-            if (event->subtype != kNetworkingEvent) continue;
-            if (event->bufferId >= 0) ++count, Buffer_Free(event->bufferId);
-            DS_MapTable.Destroy(event->mapId);
-        }
-    }
-    Async_DiscardRequests();
-    return count;
-}
-
 // Runs the server's passes until the count of data events came.
 void ProcessUntil(tvServer* server, int wanted, int* delivered) {
     while (*delivered < wanted) {
@@ -116,7 +94,7 @@ void ProcessUntil(tvServer* server, int wanted, int* delivered) {
             if (record) handles.push_back({record->handle, POLLIN, 0});
         poll(handles.data(), nfds_t(handles.size()), 100);
         server->Process();
-        *delivered += TakeDataEvents();
+        *delivered += DiscardNetworkEvents();
     }
 }
 
@@ -144,7 +122,7 @@ double ThroughServer(bool webSocket, const std::vector<uint8_t>& traffic) {
             SendAll(fd, Login());
         }
         while (Socket_Entry(id + 1)->socket->state != eSocketState_connected) server->Process();
-        TakeDataEvents();
+        DiscardNetworkEvents();
         const auto start = std::chrono::steady_clock::now();
         std::thread writer([&] { SendAll(fd, traffic); });
         ProcessUntil(server, kMessages, &delivered);
@@ -153,7 +131,7 @@ double ThroughServer(bool webSocket, const std::vector<uint8_t>& traffic) {
         close(fd);
     }
     FreeSocket(id);
-    TakeDataEvents();
+    DiscardNetworkEvents();
     return seconds;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/http/HttpTransfer.h"
 #include "runtime/threads/Timing.h"
 #include "support/LineRecorder.h"
+#include "support/PostedNetworkEvents.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +47,6 @@ inline std::vector<std::map<std::string, std::string>> PostedEvents() {
     return events;
 }
 
-// Drops the posted events with the maps and buffers they hold, as their dispatch would free them.
-inline void DiscardNetworkEvents() {
-    {
-        MutexLock lock(Async_HttpMutex());
-        DsMutexLock dsLock;
-        for (HTTP_REQ_CONTEXT* record = AsyncRequestQueue; record; record = record->next) {
-            const auto* event = static_cast<const AsyncMapEvent*>(record->userData);
-            if (!event || event->subtype != kNetworkingEvent) continue;
-            if (event->bufferId >= 0) Buffer_Free(event->bufferId);
-            DS_MapTable.Destroy(event->mapId);
-        }
-    }
-    Async_DiscardRequests();
-}
 
 // Every socket test: lines recorded, a stepped clock that moves 50 ms on every read (so a wait on
 // the clock ends after a fixed number of reads), a connect time-out of ten minutes on that clock

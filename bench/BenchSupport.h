@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -31,6 +33,19 @@ inline double Bench_ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Reads from the connected socket until `total` bytes have come or it ends: the plain-socket
+// baseline of the network benchmarks. Answers the bytes read.
+inline size_t Bench_ReceiveAll(int fd, size_t total) {
+    std::vector<uint8_t> chunk(65536);
+    size_t received = 0;
+    while (received < total) {
+        const ssize_t got = recv(fd, chunk.data(), chunk.size(), 0);
+        if (got <= 0) break;
+        received += size_t(got);
+    }
+    return received;
 }
 
 // Mean time of one `operation(args...)` over `runs` calls, for ratios against a baseline timed the

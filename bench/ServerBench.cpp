@@ -1,6 +1,8 @@
 // Framed 64-byte messages from a loopback client through a server's pass to delivered networking
 // events, over TCP and as WebSocket frames, against receiving the same bytes with plain recv in the
 // same run: cutting, event maps and buffers should cost a small multiple of the bare reads.
+#include "BenchSupport.h"
+
 #include "network/SocketHandshake.h"
 #include "network/framing/EnginePacket.h"
 #include "network/server/TvServer.h"
@@ -149,12 +151,7 @@ double ThroughRecv(const std::vector<uint8_t>& traffic) {
     const int accepted = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     const auto start = std::chrono::steady_clock::now();
     std::thread writer([&] { SendAll(fd, traffic); });
-    std::vector<uint8_t> chunk(65536);
-    for (size_t received = 0; received < traffic.size();) {
-        const ssize_t got = recv(accepted, chunk.data(), chunk.size(), 0);
-        if (got <= 0) break;
-        received += size_t(got);
-    }
+    Bench_ReceiveAll(accepted, traffic.size());
     const double seconds = Seconds(start);
     writer.join();
     close(fd);

@@ -1,6 +1,8 @@
 // Messages echoed through a WebSocket client of the runner against the same bytes echoed over a
 // plain TCP connection, measured in the same run: framing, masking and the client's thread should
 // cost a small multiple of the bare connection.
+#include "BenchSupport.h"
+
 #include "network/websocket/WebSocketClient.h"
 #include "support/LoopbackSockets.h"
 #include "support/TestHttpServer.h"
@@ -59,12 +61,7 @@ double EchoThroughTcp(uint16_t port) {
     std::thread writer([&] {
         for (int i = 0; i < kMessages; ++i) send(fd, message.data(), message.size(), MSG_NOSIGNAL);
     });
-    std::vector<uint8_t> chunk(65536);
-    for (size_t received = 0; received < kMessages * kMessageSize;) {
-        const ssize_t got = recv(fd, chunk.data(), chunk.size(), 0);
-        if (got <= 0) break;
-        received += size_t(got);
-    }
+    Bench_ReceiveAll(fd, kMessages * kMessageSize);
     const double seconds = Seconds(start);
     writer.join();
     close(fd);

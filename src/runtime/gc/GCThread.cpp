@@ -116,6 +116,8 @@ void GC_ThreadMain(Thread* thread) {
             FreeBatch();
             s_collector.lastBatchTime.store(Timing_Now() - now, std::memory_order_relaxed);
             s_collector.batchesCompleted.fetch_add(1, std::memory_order_release);
+            // The main thread may be asleep in GC_WaitForThread.
+            s_collector.batchesCompleted.notify_all();
         }
         // Sleep a share of what is left of the frame, shorter while batches keep coming.
         if (previousPass >= 0) {
@@ -187,7 +189,13 @@ bool GC_ThreadIdle() {
 }
 
 void GC_WaitForThread() {
-    while (!GC_ThreadIdle()) platform::Sleep_Microseconds(0);
+    // Asleep until the thread counts its batch done: the thread may itself be sleeping out the
+    // rest of a frame before it starts the batch.
+    for (;;) {
+        const int32_t completed = s_collector.batchesCompleted.load(std::memory_order_acquire);
+        if (completed == s_collector.batchesRequested.load(std::memory_order_relaxed)) break;
+        s_collector.batchesCompleted.wait(completed, std::memory_order_acquire);
+    }
     GC_ProcessDeferred();
 }
 

@@ -21,7 +21,7 @@ void GC_DeleteLeftoverArrays();
 bool GC_ThreadStarted();
 // Every batch asked of the thread is done.
 bool GC_ThreadIdle();
-// Waits (spinning) until the thread is idle, then processes the hand-over.
+// Waits (asleep) until the thread is idle, then processes the hand-over.
 void GC_WaitForThread();
 // Releases all that the thread handed back and returns its freed objects and cells to their pools.
 // Only while the thread is idle.

@@ -17,20 +17,13 @@ using harness::Value;
 constexpr int kManager = 285;
 constexpr int kServices[] = {kManager, 209, 332, 140, 263};
 
-bool HasErrorLine(const harness::GameHarness& game) {
-    for (const std::string& line : game.console()) {
-        if (line.find("ERROR") != std::string::npos) return true;
-    }
-    return false;
-}
-
 // Boots, runs the first frame in the boot room and checks that nothing went wrong on the way; the
 // frame's end leaves the boot room for the studio logo.
 void BootOneFrame(harness::GameHarness& game) {
     ASSERT_TRUE(game.boot());
     ASSERT_EQ(game.run(1), 1);
     ASSERT_TRUE(game.running());
-    ASSERT_FALSE(HasErrorLine(game));
+    ASSERT_FALSE(game.printed_error());
     ASSERT_EQ(game.room(), 190);
 }
 
@@ -104,7 +97,7 @@ TEST_F(BootTest, TheLavaShaderUniformsAndTheTrailFormatAreReady) {
     Call("vertex_end", {buffer});
     EXPECT_EQ(Call("vertex_get_number", {buffer}).Number(), 1) << "position and texture coordinate fill a vertex";
     Call("vertex_delete_buffer", {buffer});
-    EXPECT_FALSE(HasErrorLine(*game_));
+    EXPECT_FALSE(game_->printed_error());
 }
 
 TEST_F(BootTest, TheServicesExistInCreationOrderAndTheBootObjectIsGone) {

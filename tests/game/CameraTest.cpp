@@ -18,11 +18,6 @@ using harness::Value;
 constexpr int kRoom = 34, kCam = 251, kZone = 389;
 constexpr double kHalfWidth = 320, kHalfHeight = 180, kRoomWidth = 1280, kRoomHeight = 720;
 
-bool HasErrorLine(const harness::GameHarness& game) {
-    return std::any_of(game.console().begin(), game.console().end(),
-                       [](const std::string& line) { return line.find("ERROR") != std::string::npos; });
-}
-
 // Room 34 after its first tick, with its camera.
 struct CameraRoom : Level {
     explicit CameraRoom(const std::string& input = {}) : Level(input, kRoom) {
@@ -252,7 +247,7 @@ TEST(CameraTest, ACameraWithoutAPlayerWaitsForOne) {
     EXPECT_EQ(room.Cam("_x"), 700);
     EXPECT_EQ(room.Cam("_y"), 500);
     EXPECT_EQ(room.Global("cam_x_corner"), 700 - kHalfWidth);
-    EXPECT_FALSE(HasErrorLine(room.game));
+    EXPECT_FALSE(room.game.printed_error());
 }
 
 TEST(CameraTest, TheOffsetMovesTheTargetBeforeTheRoomBoundsIt) {

@@ -22,11 +22,6 @@ using harness::Value;
 
 constexpr int kDrawPhase = 8, kDrawBegin = 72, kPostDraw = 77;
 
-bool HasErrorLine(const harness::GameHarness& game) {
-    return std::any_of(game.console().begin(), game.console().end(),
-                       [](const std::string& line) { return line.find("ERROR") != std::string::npos; });
-}
-
 class FrameChainTest : public SharedPlayerRoomTest {
 protected:
     static Value Num(double number) { return PlayerRoom::Num(number); }
@@ -234,7 +229,7 @@ TEST(FrameChainPlayTest, SixHundredFramesOfPlayRunWithoutAnError) {
     ASSERT_TRUE(level.entered);
     EXPECT_EQ(level.game.run(600), 600);
     EXPECT_EQ(level.game.room(), PlayerRoom::kFirstLevel);
-    EXPECT_FALSE(HasErrorLine(level.game));
+    EXPECT_FALSE(level.game.printed_error());
 }
 
 // At twice the drawing size the frame is the same picture, doubled.

@@ -19,13 +19,6 @@ using harness::Value;
 constexpr int kGhost = 570, kIndicator = 42;
 constexpr int kPlainFigure = 328, kCanopy = 321, kCanopyWorld4 = 281;
 
-bool HasErrorLine(const harness::GameHarness& game) {
-    for (const std::string& line : game.console()) {
-        if (line.find("ERROR") != std::string::npos) return true;
-    }
-    return false;
-}
-
 bool Near(float a, double b) { return std::fabs(a - b) < 0.01; }
 
 bool Centred(const Quad& quad, double x, double y, double w, double h) {
@@ -218,7 +211,7 @@ TEST_F(PlayerDrawingTest, TheGhostShowsWhatItIsFedAndLeavesNothingBehind) {
     EXPECT_EQ(level_->game.instances(kIndicator).size(), indicators + 1);
     level_->game.run(2);
     ASSERT_TRUE(level_->game.running());
-    EXPECT_FALSE(HasErrorLine(level_->game));
+    EXPECT_FALSE(level_->game.printed_error());
     EXPECT_EQ(Get(ghost, "sprite_index"), 505) << "idle";
     EXPECT_FLOAT_EQ(float(Get(ghost, "x")), 100.7f);
     EXPECT_EQ(Get(ghost, "draw_x"), 100);

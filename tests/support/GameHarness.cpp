@@ -45,7 +45,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace harness {
 
@@ -63,9 +62,13 @@ void CollectConsole(const char* text) {
 
 // The game's name from the data file's header, which names its folder in the save area.
 std::string GameName(const std::string& dataFile) {
-    std::ifstream file(dataFile, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 8) return std::string();
+    // Read in one call: every boot asks, and the game's file is megabytes.
+    std::ifstream file(dataFile, std::ios::binary | std::ios::ate);
+    if (!file) return std::string();
+    std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(file.tellg(), 0)));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())) || bytes.size() < 8)
+        return std::string();
     GameDataView view(bytes.data(), uint32_t(bytes.size()));
     uint64_t at = 8;
     for (GameDataChunk chunk; view.NextChunk(&at, &chunk);) {
@@ -178,6 +181,11 @@ bool GameHarness::boot() {
     if (!options_.writeScript.empty()) start_script();
     Builtin("random_set_seed", {Value::Of(1)});
     return true;
+}
+
+bool GameHarness::printed_error() const {
+    return std::any_of(console_.begin(), console_.end(),
+                       [](const std::string& line) { return line.find("ERROR") != std::string::npos; });
 }
 
 bool GameHarness::running() const { return booted_ && g_Runner.running == 1; }

@@ -112,6 +112,8 @@ public:
     std::string script() const;
     // The console lines printed since boot.
     const std::vector<std::string>& console() const { return console_; }
+    // Whether a console line since boot reports an error ("ERROR" in it).
+    bool printed_error() const;
 
     // Whether the game is still running (it has not ended).
     bool running() const;

@@ -11,11 +11,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The smoke run (scripts/bench-smoke sets BENCH_SMOKE) only shows that every benchmark runs to its
+// end: a count of iterations, rounds or calls that a benchmark fixes itself drops to one and a
+// minimum time to a few milliseconds, so its figures mean nothing there.
+inline bool Bench_Smoke() {
+    static const bool smoke = std::getenv("BENCH_SMOKE") != nullptr;
+    return smoke;
+}
+inline int64_t Bench_Count(int64_t count) { return Bench_Smoke() ? 1 : count; }
+inline double Bench_MinTime(double seconds) { return Bench_Smoke() ? 0.005 : seconds; }
 
 // Blocks the memory manager holds right now: pool elements in use plus heap blocks. Taken before
 // and after a measured loop, it shows whether the loop allocated.
@@ -72,6 +83,8 @@ template <class Operation, class Baseline, class... Args>
 Bench_Interleaved Bench_CompareInterleaved(int rounds, int64_t runs, Operation&& operation, Baseline&& baseline,
                                            Args&&... args) {
     std::vector<double> ratios, extras;
+    rounds = int(Bench_Count(rounds));
+    runs = Bench_Count(runs);
     for (int round = 0; round < rounds; ++round) {
         const double plain = Bench_NanosecondsPerRun(runs, baseline, args...);
         const double measured = Bench_NanosecondsPerRun(runs, operation, args...);

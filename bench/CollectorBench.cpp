@@ -13,6 +13,8 @@
 // the share of frames whose step marked up to the budget's deadline, and the frames that finish a
 // collection of generation 2 or older (their share of the frames, their times, and what they add
 // to the mean).
+#include "BenchSupport.h"
+
 #include "runtime/values/Array.h"
 #include "runtime/values/RefDynamicArrayOfRValue.h"
 #include "runtime/gc/GCCollect.h"
@@ -356,7 +358,7 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     state.counters["frame_cpu_p99_vs_plain"] = baseline.p99 > 0 ? cpu.p99 / baseline.p99 : 0.0;
     state.counters["cell_lines_per_entity"] = heap.CellLinesPerEntity();
 }
-BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3000);
+BENCHMARK(BM_CollectorStepPerFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(Bench_Count(3000));
 
 // The step of a frame that made nothing, on the same heap: each starts and ends a collection of
 // generation 0 with nothing to mark and nothing to free, which is all the collector costs a game
@@ -405,7 +407,7 @@ void BM_CollectorMarkingOnly(benchmark::State& state) {
     state.counters["fastest_ns_per_object"] = fastest;
     state.counters["marked_per_collection"] = double(marked) / double(state.iterations());
 }
-BENCHMARK(BM_CollectorMarkingOnly)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_CollectorMarkingOnly)->UseManualTime()->Iterations(Bench_Count(200));
 
 }  // namespace
 

@@ -183,7 +183,7 @@ void BM_QuadsThroughTheDevice(benchmark::State& state) {
     for (auto _ : state) scene.LayerFrame();
     DisplayDevice_SetVertexUpload(VertexUpload::CpuShadow);
 }
-BENCHMARK(BM_QuadsThroughTheDevice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_QuadsThroughTheDevice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(Bench_MinTime(2));
 
 // The same frame in GL calls made directly, on GL objects of its own made once.
 void BM_QuadsInDirectGl(benchmark::State& state) {
@@ -283,7 +283,7 @@ void BM_QuadsInDirectGl(benchmark::State& state) {
     }
     glBindVertexArray(0);
 }
-BENCHMARK(BM_QuadsInDirectGl)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_QuadsInDirectGl)->Unit(benchmark::kMillisecond)->MinTime(Bench_MinTime(2));
 
 }  // namespace
 

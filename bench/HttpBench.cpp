@@ -68,7 +68,7 @@ void BM_BigBody(benchmark::State& state) {
     for (auto _ : state)
         Bench_RatioCounter(state, "ratio_to_plain", 1, [&] { RunnerGets(url, 1); }, [&] { PlainGet(url); });
 }
-BENCHMARK(BM_BigBody)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BigBody)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(3));
 
 void BM_SmallGets(benchmark::State& state) {
     const std::string url = Server().Url("/small");
@@ -78,7 +78,7 @@ void BM_SmallGets(benchmark::State& state) {
                                for (int i = 0; i < kSmallGets; ++i) PlainGet(url);
                            });
 }
-BENCHMARK(BM_SmallGets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SmallGets)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(3));
 
 }  // namespace
 

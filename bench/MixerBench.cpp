@@ -253,7 +253,7 @@ void RegisterEffects(std::vector<Bench_Comparison>& comparisons) {
             benchmark::internal::Benchmark* bench = benchmark::RegisterBenchmark(
                 name.c_str(), [sources, &row](benchmark::State& state) { BM_Effects(state, sources, row); });
             bench->UseRealTime();
-            if (row.tail) bench->Iterations(kTailBlocks);
+            if (row.tail) bench->Iterations(Bench_Count(kTailBlocks));
             comparisons.push_back({std::to_string(sources) + " voices, " + row.name + " on the main bus: effects / bare mix",
                                    RealTimeName(row.tail ? TailName(name) : name), "", "ratio_to_bare_mix"});
         }

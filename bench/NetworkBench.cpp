@@ -1,6 +1,8 @@
 // The per-frame network pass over idle sockets and an idle server's clients, against one poll over
 // the same descriptors; and reliable datagrams through the pass, against plain framed ones, measured
 // in the same run.
+#include "BenchSupport.h"
+
 #include "network/Network.h"
 #include "network/reliable/ReliableUdp.h"
 #include "network/server/TvServer.h"
@@ -92,7 +94,7 @@ void BM_IdleNetworkUpdate(benchmark::State& state) {
     for (int fd : clients) close(fd);
     unsetenv("RUNNER_SERVER_BIND");
 }
-BENCHMARK(BM_IdleNetworkUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IdleNetworkUpdate)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(5));
 
 // Sends every datagram from one socket to the other in batches, running the pass until each batch
 // has been delivered; the time of the whole exchange.
@@ -125,7 +127,7 @@ void BM_ReliableRoundTrip(benchmark::State& state) {
     state.counters["ratio_to_plain"] = reliable / plain;
     Network_Shutdown();
 }
-BENCHMARK(BM_ReliableRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReliableRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(3));
 
 }  // namespace
 

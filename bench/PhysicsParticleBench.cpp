@@ -211,12 +211,12 @@ void Counts(benchmark::internal::Benchmark* benchmark) {
 
 // Four seconds of the pour after the drop, the same for every count, so that each times the same
 // stretch of the block's collapse into a pile.
-BENCHMARK(BM_ParticleStep)->Apply(Counts)->Iterations(240);
+BENCHMARK(BM_ParticleStep)->Apply(Counts)->Iterations(Bench_Count(240));
 BENCHMARK(BM_PlainLoop)->Apply(Counts);
-BENCHMARK(BM_PlainSpacing)->Iterations(240)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSpacing)->Iterations(Bench_Count(240))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Behaviour)
     ->DenseRange(0, int64_t(std::size(kBehaviours)) - 1)
-    ->Iterations(240)
+    ->Iterations(Bench_Count(240))
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

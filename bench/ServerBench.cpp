@@ -174,8 +174,8 @@ void Run(benchmark::State& state, bool webSocket) {
 
 void BM_FramedTcpMessages(benchmark::State& state) { Run(state, false); }
 void BM_FramedWebSocketMessages(benchmark::State& state) { Run(state, true); }
-BENCHMARK(BM_FramedTcpMessages)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FramedWebSocketMessages)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FramedTcpMessages)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(2));
+BENCHMARK(BM_FramedWebSocketMessages)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(2));
 
 }  // namespace
 

@@ -91,7 +91,7 @@ void BM_QuadsUnderAGameShaderWithAUniformEach(benchmark::State& state) {
         GR_D3D_Finish_Frame(false);
     }
 }
-BENCHMARK(BM_QuadsUnderAGameShaderWithAUniformEach)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_QuadsUnderAGameShaderWithAUniformEach)->Unit(benchmark::kMillisecond)->MinTime(Bench_MinTime(1));
 
 void BM_QuadsWithTheBuiltinPair(benchmark::State& state) {
     if (!Started()) return state.SkipWithError("no display device or shader");
@@ -101,7 +101,7 @@ void BM_QuadsWithTheBuiltinPair(benchmark::State& state) {
         GR_D3D_Finish_Frame(false);
     }
 }
-BENCHMARK(BM_QuadsWithTheBuiltinPair)->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_QuadsWithTheBuiltinPair)->Unit(benchmark::kMillisecond)->MinTime(Bench_MinTime(1));
 
 }  // namespace
 

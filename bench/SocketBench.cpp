@@ -102,7 +102,7 @@ void BM_WebSocketEcho(benchmark::State& state) {
     close(listener);
     echo.join();
 }
-BENCHMARK(BM_WebSocketEcho)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WebSocketEcho)->Unit(benchmark::kMillisecond)->Iterations(Bench_Count(5));
 
 }  // namespace
 

@@ -112,8 +112,8 @@ void BM_SpriteAdd(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SpriteAddExt)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpriteAdd)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteAddExt)->UseManualTime()->Iterations(Bench_Count(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteAdd)->UseManualTime()->Iterations(Bench_Count(3))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

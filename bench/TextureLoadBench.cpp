@@ -176,8 +176,8 @@ void BM_ReadPixels(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_PagesAsync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PagesSynchronous)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesAsync)->UseManualTime()->Iterations(Bench_Count(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesSynchronous)->UseManualTime()->Iterations(Bench_Count(3))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildMasks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMicrosecond);
 

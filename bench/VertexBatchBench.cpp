@@ -61,7 +61,7 @@ void BM_QuadsThroughTheBatch(benchmark::State& state) {
         FinishUntimed(state);
     }
 }
-BENCHMARK(BM_QuadsThroughTheBatch)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_QuadsThroughTheBatch)->Unit(benchmark::kMillisecond)->MinTime(Bench_MinTime(1))->UseRealTime();
 
 // The same bytes in one dynamic buffer kept from frame to frame, drawn once per frame.
 void BM_QuadsCopiedAndDrawnOnce(benchmark::State& state) {
@@ -83,7 +83,7 @@ void BM_QuadsCopiedAndDrawnOnce(benchmark::State& state) {
     }
     SafeRelease(buffer.buffer);
 }
-BENCHMARK(BM_QuadsCopiedAndDrawnOnce)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
+BENCHMARK(BM_QuadsCopiedAndDrawnOnce)->Unit(benchmark::kMillisecond)->MinTime(Bench_MinTime(1))->UseRealTime();
 
 // Batches of one quad each, every one ended by a strip that is never extended.
 void BM_OneBatchBoundary(benchmark::State& state) {

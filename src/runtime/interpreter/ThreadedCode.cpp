@@ -81,16 +81,21 @@ bool RealOperands(uint32_t word) {
     return quick(right) && quick(left) && (right == TYPE_VARIABLE || left == TYPE_VARIABLE);
 }
 
-// The step of a push of a whole numbered argument (argument0 to argument15), or STEP_HANDLER.
-uint8_t ArgumentStep(uint32_t word, uint32_t reference) {
+// The slot of a whole numbered argument (argument0 to argument15) that a variable reference
+// names, or -1.
+int32_t ArgumentSlot(uint32_t reference) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
-    if (Bytecode_Opcode(word) != OP_PUSH || Bytecode_Type1(word) != TYPE_VARIABLE || Bytecode_Short(word) != kArgumentScope ||
-        (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole)
-        return STEP_HANDLER;
+    if ((reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return -1;
     const int32_t first = Variable_BuiltIn_Find("argument0");
     const int32_t slot = int32_t(reference & VARIABLE_ID_MASK) - first;
-    return first >= 0 && slot >= 0 && slot < int32_t(VM_NUMBERED_ARGUMENTS) ? uint8_t(STEP_PUSH_ARGUMENT + slot)
-                                                                           : uint8_t(STEP_HANDLER);
+    return first >= 0 && slot >= 0 && slot < int32_t(VM_NUMBERED_ARGUMENTS) ? slot : -1;
+}
+
+// The step of a push of a whole numbered argument, or STEP_HANDLER.
+uint8_t ArgumentStep(uint32_t word, uint32_t reference) {
+    if (Bytecode_Opcode(word) != OP_PUSH || Bytecode_Type1(word) != TYPE_VARIABLE || Bytecode_Short(word) != kArgumentScope)
+        return STEP_HANDLER;
+    return ArgumentSlot(reference) >= 0 ? uint8_t(STEP_PUSH_ARGUMENT) : uint8_t(STEP_HANDLER);
 }
 
 uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
@@ -151,13 +156,14 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
 }
 
 // What a plain step reads instead of its instruction's operand or field: a local's or argument's
-// reference, the integer pushed, the index a branch leads to, an operator's or comparison's word
-// (which the runs that start before it read too); 0 for the others.
+// reference, an argument's slot, the integer pushed, the index a branch leads to, an operator's or
+// comparison's word (which the runs that start before it read too); 0 for the others.
 int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t start, const int32_t* offsetMap) {
     switch (step) {
     case STEP_PUSH_LOCAL:
     case STEP_POP_LOCAL:
     case STEP_PUSH_INT32: return Bytecode_Load<int32_t>(bytes + start + 4);
+    case STEP_PUSH_ARGUMENT: return ArgumentSlot(Bytecode_Load<uint32_t>(bytes + start + 4));
     case STEP_PUSH_SHORT: return Bytecode_Short(word);
     case STEP_ARITHMETIC:
     case STEP_COMPARE: return int32_t(word);

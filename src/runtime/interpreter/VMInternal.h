@@ -49,8 +49,8 @@ enum VMStep : uint8_t {
     STEP_STORE_AND_PUSH_LOCAL,           // a whole local stored and pushed straight back
     STEP_LOCAL_BY_INTEGER,               // a whole local pushed, then an arithmetic-by-integer run
     STEP_ARITHMETIC_AND_STORE,           // an operator, then its result stored into a whole local
-    // push.v of a whole argument0 (this step) to argument15 (the 15 steps after it).
-    STEP_PUSH_ARGUMENT,
+    STEP_PUSH_ARGUMENT,  // push.v of a whole argument0 to argument15, the slot its operand
+    STEP_COUNT,
 };
 inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;
 

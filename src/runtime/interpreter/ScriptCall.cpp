@@ -1,6 +1,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/TryRecords.h"
+#include "runtime/interpreter/VMDebug.h"
 #include "runtime/interpreter/VMInternal.h"
 
 #include "debug/profiling/Profiler.h"
@@ -98,7 +99,9 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         frame->self->prototype = code->GetFunctionObject();
         GC_WriteBarrier(frame->self, frame->self->prototype);
     }
-    if (code->codeFlags & CODE_FLAG_NO_LOCALS) {
+    // Code whose threaded form shows that it never reaches its locals runs without an object for
+    // them, unless a debugger could look into the call.
+    if ((code->codeFlags & CODE_FLAG_NO_LOCALS) || (!locals && !code->bytecode->touchesLocals && !VM_DebugActive)) {
         frame->locals = nullptr;
         frame->localsNotOwned = 1;
     } else if (locals) {

@@ -48,7 +48,10 @@ bool Bytecode_IsKnownOpcode(uint32_t opcode) {
 
 namespace {
 
+constexpr int32_t kBuiltinScope = -6;
 constexpr int32_t kLocalScope = -7;
+constexpr int32_t kStackTopScope = -9;
+constexpr int32_t kKeyedScope = -10;
 constexpr int32_t kArgumentScope = -15;
 constexpr uint32_t kIntToVariable = 0x52;
 constexpr int32_t kScriptFromArgument = 499999;
@@ -70,6 +73,25 @@ VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
         if (id >= VM_SCRIPT_ID_BASE && id < kExtensionBase && id != kScriptFromArgument) return DoCallScriptFast;
     }
     return OpcodeTable[opcode & 0x1f];
+}
+
+// Whether an instruction may read or write the running function's locals object: push.l, and a
+// variable push or store whose scope is not an instance, a global or builtin one, a value on the
+// stack or the call's arguments (local, local or self, an outer function's, static, or a scope
+// taken from the stack at run time).
+bool TouchesLocals(uint32_t word, const uint8_t* operand) {
+    const uint32_t slot = Bytecode_Opcode(word) & 0x1f;
+    if (slot == (OP_PUSHL & 0x1f)) return true;
+    const bool variablePush = slot == (OP_PUSH & 0x1f) && Bytecode_Type1(word) == TYPE_VARIABLE;
+    const bool store = slot == (OP_POP & 0x1f) && Bytecode_Type1(word) != TYPE_SHORT;
+    if (!variablePush && !store) return false;
+    if (word & INSTRUCTION_HAS_OPERAND) {
+        const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+        if (reference & VARIABLE_INSTANCE_SCOPE) return false;
+        if (!(reference & VARIABLE_SCOPE_IN_WORD)) return true;
+    }
+    const int32_t scope = Bytecode_Short(word);
+    return scope < kBuiltinScope && scope != kStackTopScope && scope != kKeyedScope && scope != kArgumentScope;
 }
 
 // Whether the item types take the real fast path of operators and comparisons: one side a
@@ -201,6 +223,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     std::vector<uint8_t> steps;
     std::vector<uint32_t> instructionWords;
     std::vector<int32_t> targets;  // (instruction offset, target) pairs
+    bool touchesLocals = false;
     const char* refusal = nullptr;
     int32_t at = 0;
     while (at < size && !refusal) {
@@ -220,6 +243,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
                 targets.push_back(at);
                 targets.push_back(at + Bytecode_BranchWords(word) * 4);
             }
+            touchesLocals = touchesLocals || TouchesLocals(word, buffer->bytes + at + 4);
             offsetMap[at / 4] = int32_t(handlers.size());
             handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
             starts.push_back(at);
@@ -255,6 +279,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     buffer->steps = CopyOut(steps);
     buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
+    buffer->touchesLocals = touchesLocals;
     buffer->builtHere = true;
     VMBuffer_Register(buffer);
     return true;
@@ -271,6 +296,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
             buffer->steps = registered->steps;
             buffer->operands = registered->operands;
             buffer->offsetMap = registered->offsetMap;
+            buffer->touchesLocals = registered->touchesLocals;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
             return false;

@@ -40,6 +40,7 @@ void VMBuffer::FreePrepared() {
     steps = nullptr;
     operands = nullptr;
     offsetMap = nullptr;
+    touchesLocals = true;
     builtHere = false;
 }
 

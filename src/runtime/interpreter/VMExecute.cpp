@@ -134,6 +134,8 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
     if (!VM_PrepareThreadedCode(&frame, code->bytecode)) return;
     if (locals) {
         frame.locals = locals;
+    } else if (!code->bytecode->touchesLocals && !VM_DebugActive) {
+        frame.locals = nullptr;  // as for a script call (see VM_PushScriptCall)
     } else {
         frame.locals = VM_NewLocals(Variable_MaxLocalCount());
         frame.localsNotOwned = 0;

@@ -131,6 +131,7 @@ uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     }
     if (handler == DoPushI || (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_SHORT)) return STEP_PUSH_SHORT;
     if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 && (word & INSTRUCTION_HAS_OPERAND)) return STEP_PUSH_INT32;
+    if (handler == DoConvIntToVar) return STEP_INT_TO_VALUE;
     if (handler == DoB) return STEP_B;
     if (handler == DoBt) return STEP_BT;
     if (handler == DoBf) return STEP_BF;
@@ -166,6 +167,8 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
                 steps[i] = STEP_ARITHMETIC_BY_INTEGER;
             else if (steps[i + 1] == STEP_COMPARE && i + 2 < count && (steps[i + 2] == STEP_BT || steps[i + 2] == STEP_BF))
                 steps[i] = STEP_COMPARE_TO_INTEGER_AND_BRANCH;
+            else if (steps[i + 1] == STEP_INT_TO_VALUE)
+                steps[i] = STEP_PUSH_INTEGER_AS_VALUE;
         } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL && sameLocal(i, i + 1)) {
             steps[i] = STEP_STORE_AND_PUSH_LOCAL;
         } else if (steps[i] == STEP_ARITHMETIC && steps[i + 1] == STEP_POP_LOCAL) {

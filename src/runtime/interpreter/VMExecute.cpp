@@ -190,8 +190,8 @@ double Arithmetic(uint32_t word, double left, double right) {
 }
 
 // The instructions of the normal loop, through the threaded form. The steps that the threaded form
-// marks (whole locals and arguments pushed, locals stored, integers pushed, branches, real
-// arithmetic and comparisons, and runs of them) run here with the instruction index kept in a
+// marks (whole locals and arguments pushed, locals stored, integers pushed and made values,
+// branches, real arithmetic and comparisons, and runs of them) run here with the instruction index kept in a
 // register, as their handlers' fast paths would run them: nothing in them allocates, reports or
 // raises, so the frame's pc need not follow them. Each step ends in its own jump to the next, so
 // that every step's successor is predicted on its own. Every other instruction, and these wherever
@@ -200,13 +200,14 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 17, "every step has its label below");
+    static_assert(STEP_COUNT == 19, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
-        &&handler,        &&end,        &&pushLocal,           &&popLocal,
-        &&pushInteger,    &&pushInteger, &&branch,             &&branchIf,
-        &&branchIf,       &&arithmetic, &&compare,             &&arithmeticByInteger,
-        &&compareToIntegerAndBranch,    &&storeAndPushLocal,   &&localByInteger,
-        &&arithmeticAndStore,           &&pushArgument};
+        &&handler,        &&end,          &&pushLocal,           &&popLocal,
+        &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
+        &&branchIf,       &&arithmetic,   &&compare,             &&intToValue,
+        &&arithmeticByInteger,            &&compareToIntegerAndBranch,
+        &&storeAndPushLocal,              &&localByInteger,      &&arithmeticAndStore,
+        &&pushIntegerAsValue,             &&pushArgument};
 // The next instruction's step, after making sure of the stack's margin.
 #define VM_NEXT_STEP()                        \
     do {                                      \
@@ -319,6 +320,22 @@ pushInteger:
     Bytecode_Store(sp, operands[index]);
     ++index;
     VM_NEXT_STEP();
+
+pushIntegerAsValue:
+    sp -= sizeof(RValue);
+    VM_StoreValue(sp, VM_Real(operands[index]));
+    index += 2;
+    VM_NEXT_STEP();
+
+intToValue:
+    if (uint64_t(base - sp) >= 4) {
+        const int32_t integer = Bytecode_Load<int32_t>(sp);
+        sp += 4 - sizeof(RValue);
+        VM_StoreValue(sp, VM_Real(integer));
+        ++index;
+        VM_NEXT_STEP();
+    }
+    goto handler;
 
 branch:
     if (VM_BranchNeedsNoPump()) {

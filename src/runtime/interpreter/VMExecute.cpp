@@ -208,12 +208,14 @@ double Arithmetic(uint32_t word, double left, double right) {
         &&arithmeticByInteger,            &&compareToIntegerAndBranch,
         &&storeAndPushLocal,              &&localByInteger,      &&arithmeticAndStore,
         &&pushIntegerAsValue,             &&pushArgument};
-// The next instruction's step, after making sure of the stack's margin.
-#define VM_NEXT_STEP()                        \
-    do {                                      \
-        if (sp < limit) [[unlikely]]          \
-            goto grow;                        \
-        goto* kSteps[steps[index]];           \
+// The next instruction's step; after a step that pushed, once the stack's margin is made sure of
+// (a step that pushes nothing leaves the margin as it was).
+#define VM_NEXT_STEP() goto* kSteps[steps[index]]
+#define VM_NEXT_STEP_AFTER_PUSH()    \
+    do {                             \
+        if (sp < limit) [[unlikely]] \
+            goto grow;               \
+        VM_NEXT_STEP();              \
     } while (false)
 
     if (frame->pc >= frame->codeSize) return sp;
@@ -251,7 +253,7 @@ reload:
     locals = frame->locals;
     base = frame->base;
     epoch = Object_MemberCellEpoch;
-    VM_NEXT_STEP();
+    VM_NEXT_STEP_AFTER_PUSH();
 
 grow:
     frame->pc = starts[index];
@@ -277,7 +279,7 @@ pushLocal:
     if (uint8_t* pushed = VM_PushCellQuick(localCell(index), sp)) {
         sp = pushed;
         ++index;
-        VM_NEXT_STEP();
+        VM_NEXT_STEP_AFTER_PUSH();
     }
     goto handler;
 
@@ -295,11 +297,11 @@ storeAndPushLocal:
     if (VM_StorableQuick(base, sp) && VM_StoreCellQuick(localCell(index), sp)) {
         if ((Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
             index += 2;
-            VM_NEXT_STEP();
+            VM_NEXT_STEP_AFTER_PUSH();
         }
         sp += sizeof(RValue);
         ++index;
-        VM_NEXT_STEP();
+        VM_NEXT_STEP_AFTER_PUSH();
     }
     goto handler;
 
@@ -309,7 +311,7 @@ pushArgument : {
         if (uint8_t* pushed = VM_PushCellQuick(&frame->arguments[slot], sp)) {
             sp = pushed;
             ++index;
-            VM_NEXT_STEP();
+            VM_NEXT_STEP_AFTER_PUSH();
         }
     }
     goto handler;
@@ -319,13 +321,13 @@ pushInteger:
     sp -= 4;
     Bytecode_Store(sp, operands[index]);
     ++index;
-    VM_NEXT_STEP();
+    VM_NEXT_STEP_AFTER_PUSH();
 
 pushIntegerAsValue:
     sp -= sizeof(RValue);
     VM_StoreValue(sp, VM_Real(operands[index]));
     index += 2;
-    VM_NEXT_STEP();
+    VM_NEXT_STEP_AFTER_PUSH();
 
 intToValue:
     if (uint64_t(base - sp) >= 4) {
@@ -333,7 +335,7 @@ intToValue:
         sp += 4 - sizeof(RValue);
         VM_StoreValue(sp, VM_Real(integer));
         ++index;
-        VM_NEXT_STEP();
+        VM_NEXT_STEP_AFTER_PUSH();
     }
     goto handler;
 
@@ -398,7 +400,7 @@ localByInteger:
         } else {
             ++index;
         }
-        VM_NEXT_STEP();
+        VM_NEXT_STEP_AFTER_PUSH();
     }
     goto handler;
 
@@ -422,6 +424,7 @@ compareToIntegerAndBranch:
         VM_NEXT_STEP();
     }
     goto pushInteger;
+#undef VM_NEXT_STEP_AFTER_PUSH
 #undef VM_NEXT_STEP
 }
 

@@ -9,7 +9,8 @@ namespace {
 using harness::Value;
 
 // Code that never reaches its locals runs without a locals object; code that reaches them in any
-// way keeps one, and a call to code without one gives its caller's locals back.
+// way keeps one, and every call sees its own locals, also where a returned call's object is made
+// again for the next.
 BytecodeGame LocalsGame() {
     BytecodeGame game;
     game.scripts = {
@@ -33,6 +34,26 @@ BytecodeGame LocalsGame() {
             push.v stack.kept
             ret.v
         )", 1},
+        // argument0 + ... + 1, each call keeping its own argument in a local over its inner call.
+        {"sums_down", R"(
+            push.v arg.argument0
+            pop.v.v local.k
+            push.v local.k
+            push.i 0
+            set.i.v 6
+            bf zero
+            push.v local.k
+            push.i 1
+            sub.i.v
+            call.i $sums_down 1
+            push.v local.k
+            add.v.v
+            ret.v
+        zero:
+            push.i 0
+            conv.i.v
+            ret.v
+        )", 1},
         // An element of a local array.
         {"local_element", R"(
             push.v arg.argument0
@@ -54,7 +75,7 @@ TEST(CallLocals, CodeRunsWithLocalsExactlyWhereItReachesThem) {
         int32_t script;
         double expected;  // for argument 20
     };
-    const Case cases[] = {{0, 21}, {1, 41}, {2, 20}, {3, 20}};
+    const Case cases[] = {{0, 21}, {1, 41}, {2, 20}, {3, 210}, {4, 20}};
     // The first run of each builds its threaded form, the second runs by it.
     for (int round = 0; round < 2; ++round) {
         for (const Case& c : cases) {

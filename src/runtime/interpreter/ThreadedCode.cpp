@@ -9,6 +9,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <algorithm>
 #include <vector>
 
 const VMHandler OpcodeTable[32] = {
@@ -199,6 +200,22 @@ int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t star
     }
 }
 
+// Puts the slot of each whole local that a plain local step names into the top bits of its
+// operand, beside the id (see VM_SLOT_CELLS): the same slot for the same local. Returns the
+// number of slots given.
+uint32_t AssignLocalSlots(const std::vector<uint8_t>& steps, std::vector<int32_t>& operands) {
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i] != STEP_PUSH_LOCAL && steps[i] != STEP_POP_LOCAL) continue;
+        const uint32_t id = uint32_t(operands[i]) & VARIABLE_ID_MASK;
+        uint32_t slot = 0;
+        while (slot < ids.size() && ids[slot] != id) ++slot;
+        if (slot == ids.size() && ids.size() < VM_SLOT_CELLS) ids.push_back(id);
+        operands[i] = int32_t(id | (std::min(slot, VM_SLOT_CELLS) << VM_SLOT_SHIFT));
+    }
+    return uint32_t(ids.size());
+}
+
 // A block of the memory manager holding the vector's items.
 template <typename T>
 T* CopyOut(const std::vector<T>& items) {
@@ -273,6 +290,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     std::vector<int32_t> operands;
     for (size_t i = 0; i < steps.size(); ++i)
         operands.push_back(OperandOf(VMStep(steps[i]), instructionWords[i], buffer->bytes, starts[i], offsetMap));
+    const uint32_t localSlots = AssignLocalSlots(steps, operands);
     MarkRuns(instructionWords, starts, buffer->bytes, steps);
     starts.push_back(size);
     steps.push_back(STEP_END);
@@ -283,6 +301,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
     buffer->touchesLocals = touchesLocals;
+    buffer->localSlots = localSlots;
     buffer->builtHere = true;
     VMBuffer_Register(buffer);
     return true;
@@ -300,6 +319,7 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
             buffer->operands = registered->operands;
             buffer->offsetMap = registered->offsetMap;
             buffer->touchesLocals = registered->touchesLocals;
+            buffer->localSlots = registered->localSlots;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
             return false;

@@ -27,6 +27,7 @@ struct VMBuffer {
     // Some instruction may reach the running function's locals object; only a built threaded
     // form clears it, for code that never does, which then runs without one.
     bool touchesLocals = true;
+    uint32_t localSlots = 0;  // of the frame's cells that the steps name (see VM_SLOT_CELLS)
     // The arrays are this buffer's own, so the registry holds it for its address and no look-up
     // is needed before each run.
     bool builtHere = false;

@@ -179,6 +179,16 @@ uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
            VM_QuickReal(Bytecode_Type2(word), sp + rightSize, left);
 }
 
+// A field of the frame in a register of its own: a wider read of it together with its neighbour,
+// as the compiler would merge them, waits for the narrow writes that just set them to reach the
+// cache.
+template <typename T>
+[[gnu::always_inline]] inline T ReadAlone(const T& field) {
+    T value = field;
+    asm("" : "+r"(value));
+    return value;
+}
+
 // The real result of an add, sub, mul or div word.
 double Arithmetic(uint32_t word, double left, double right) {
     switch (Bytecode_Opcode(word) & 0x1f) {
@@ -196,7 +206,7 @@ double Arithmetic(uint32_t word, double left, double right) {
 // raises, so the frame's pc need not follow them. Each step ends in its own jump to the next, so
 // that every step's successor is predicted on its own. Every other instruction, and these wherever
 // their handler would do more, goes to its handler with the frame brought up to date, and the loop
-// takes the index, code, stack, locals and cell epoch back from the frame afterwards, since only a
+// takes the index, code, stack and locals back from the frame afterwards, since only a
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
@@ -228,31 +238,44 @@ double Arithmetic(uint32_t word, double left, double right) {
     const uint8_t* limit = nullptr;
     TVObjectBase* locals = nullptr;
     const uint8_t* base = nullptr;
-    uint32_t epoch = 0;
     double left = 0, right = 0;
     uint32_t taken = 0;
-    // The cell of the whole local that the instruction at `at` names: remembered, else looked up;
-    // null where it does not exist. Remembered cells hold while the epoch read at the last handler
-    // does, since no step frees members.
+    // The cell of the whole local that the instruction at `at` names: its slot's, else looked up
+    // (and kept in its slot); null where it does not exist. The slots hold while the locals object,
+    // code and epoch read at the last handler do, since no step frees members.
     auto localCell = [&](int32_t at) -> RValue* {
-        const int32_t id = int32_t(uint32_t(operands[at]) & VARIABLE_ID_MASK);
-        const VMLocalCell& remembered = frame->localCells[uint32_t(id) % VM_LOCAL_CELLS];
-        if (remembered.locals == locals && remembered.id == id && remembered.epoch == epoch) [[likely]]
-            return remembered.cell;
-        return locals ? VM_LocalCell<false>(frame, locals, id) : nullptr;
+        const uint32_t operand = uint32_t(operands[at]);
+        const uint32_t slot = operand >> VM_SLOT_SHIFT;
+        if (slot < VM_SLOT_CELLS && frame->slotCells[slot]) [[likely]]
+            return frame->slotCells[slot];
+        RValue* cell = locals ? VM_LocalCell<false>(frame, locals, int32_t(operand & VARIABLE_ID_MASK)) : nullptr;
+        if (slot < VM_SLOT_CELLS) {
+            frame->slotCells[slot] = cell;
+            frame->slotsFound = std::max(frame->slotsFound, slot + 1);
+        }
+        return cell;
     };
 
 reload:
+    // Each field read alone: the handler has just written them one by one.
     if (frame->pc >= frame->codeSize) return sp;
-    index = frame->instructionIndex;
-    code = frame->codeBytes;
-    starts = frame->starts;
-    steps = frame->steps;
-    operands = frame->operands;
-    limit = frame->stackBlock + VM_STACK_MARGIN;
-    locals = frame->locals;
-    base = frame->base;
-    epoch = Object_MemberCellEpoch;
+    index = ReadAlone(frame->instructionIndex);
+    code = ReadAlone(frame->codeBytes);
+    starts = ReadAlone(frame->starts);
+    steps = ReadAlone(frame->steps);
+    operands = ReadAlone(frame->operands);
+    limit = ReadAlone(frame->stackBlock) + VM_STACK_MARGIN;
+    locals = ReadAlone(frame->locals);
+    base = ReadAlone(frame->base);
+    // Code whose steps name no local leaves the slots as they are, for its caller.
+    if (ReadAlone(frame->buffer)->localSlots != 0 &&
+        (frame->slotLocals != locals || frame->slotOperands != operands || frame->slotEpoch != Object_MemberCellEpoch)) {
+        std::fill_n(frame->slotCells, frame->slotsFound, nullptr);
+        frame->slotsFound = 0;
+        frame->slotLocals = locals;
+        frame->slotOperands = operands;
+        frame->slotEpoch = Object_MemberCellEpoch;
+    }
     VM_NEXT_STEP_AFTER_PUSH();
 
 grow:

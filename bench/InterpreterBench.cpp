@@ -381,9 +381,9 @@ BENCHMARK(BM_PlainDoubles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Bench_RatioReporter reporter({{"numeric interpreted / compiled (target 8)", "BM_Interpreted/0", "BM_Compiled/0"},
+    Bench_RatioReporter reporter({{"numeric interpreted / compiled (target 4)", "BM_Interpreted/0", "BM_Compiled/0"},
                                   {"array fill interpreted / compiled (target 8)", "BM_Interpreted/1", "BM_Compiled/1"},
-                                  {"method calls interpreted / compiled (target 12)", "BM_Interpreted/2", "BM_Compiled/2"},
+                                  {"method calls interpreted / compiled (target 6)", "BM_Interpreted/2", "BM_Compiled/2"},
                                   {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3"},
                                   {"branching interpreted / compiled", "BM_Interpreted/4", "BM_Compiled/4"},
                                   {"branching compiled / plain doubles (target 8)", "BM_Compiled/4", "BM_PlainDoubles"},

@@ -41,17 +41,37 @@ inline void VM_CopyValueBytes(void* to, const void* from) {
     Bytecode_Store(static_cast<uint8_t*>(to) + 8, high);
 }
 
+// The push of a cell holding a value without references: the new stack pointer, or null for a
+// missing cell, an unset or counted value.
+inline uint8_t* VM_PushCellQuick(const RValue* member, uint8_t* sp) {
+    if (!member || Value_Kind(member) == VALUE_UNSET || Value_IsCounted(member->kind)) return nullptr;
+    sp -= sizeof(RValue);
+    VM_CopyValueBytes(sp, member);
+    return sp;
+}
+
+// Whether the stack's top item is a value that a store may copy as it lies: one without references.
+inline bool VM_StorableQuick(const uint8_t* base, const uint8_t* sp) {
+    if (uint64_t(base - sp) < sizeof(RValue)) return false;
+    const uint32_t kind = Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind));
+    return !Value_IsCounted(kind) && (kind & VALUE_KIND_MASK) != VALUE_PTR;
+}
+
+// Copies the stack's top item into a cell that holds no references; false for a missing cell or
+// one whose old value must be released.
+inline bool VM_StoreCellQuick(RValue* cell, const uint8_t* sp) {
+    if (!cell || Value_IsCounted(cell->kind) || Value_Kind(cell) == VALUE_PTR) return false;
+    VM_CopyValueBytes(cell, sp);
+    return true;
+}
+
 // The push of a whole local holding a value without references (push.v local.x): the new stack
 // pointer, or null where the general path must run (an element, a reference, an unset or counted
 // value, no locals object).
 inline uint8_t* VM_PushLocalQuick(VMExecFrame* frame, TVObjectBase* locals, uint32_t reference, uint8_t* sp) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
     if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return nullptr;
-    const RValue* member = VM_LocalCell<false>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
-    if (!member || Value_Kind(member) == VALUE_UNSET || Value_IsCounted(member->kind)) return nullptr;
-    sp -= sizeof(RValue);
-    VM_CopyValueBytes(sp, member);
-    return sp;
+    return VM_PushCellQuick(VM_LocalCell<false>(frame, locals, int32_t(reference & VARIABLE_ID_MASK)), sp);
 }
 
 // The store of a value without references into a whole local that holds none (pop.v.v local.x),
@@ -62,12 +82,7 @@ template <bool kCreate>
 inline uint8_t* VM_PopLocalQuick(VMExecFrame* frame, TVObjectBase* locals, const uint8_t* base, uint32_t reference,
                                  uint8_t* sp) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
-    if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole || uint64_t(base - sp) < sizeof(RValue))
-        return nullptr;
-    const uint32_t kind = Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind));
-    if (Value_IsCounted(kind) || (kind & VALUE_KIND_MASK) == VALUE_PTR) return nullptr;
-    RValue* cell = VM_LocalCell<kCreate>(frame, locals, int32_t(reference & VARIABLE_ID_MASK));
-    if (!cell || Value_IsCounted(cell->kind) || Value_Kind(cell) == VALUE_PTR) return nullptr;
-    VM_CopyValueBytes(cell, sp);
+    if (!locals || (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole || !VM_StorableQuick(base, sp)) return nullptr;
+    if (!VM_StoreCellQuick(VM_LocalCell<kCreate>(frame, locals, int32_t(reference & VARIABLE_ID_MASK)), sp)) return nullptr;
     return sp + sizeof(RValue);
 }

@@ -1,6 +1,7 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
 #include "runtime/interpreter/TryRecords.h"
+#include "runtime/interpreter/VMDebug.h"
 #include "runtime/interpreter/VMInternal.h"
 
 #include "debug/profiling/Profiler.h"
@@ -98,7 +99,9 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         frame->self->prototype = code->GetFunctionObject();
         GC_WriteBarrier(frame->self, frame->self->prototype);
     }
-    if (code->codeFlags & CODE_FLAG_NO_LOCALS) {
+    // Code whose threaded form shows that it never reaches its locals runs without an object for
+    // them, unless a debugger could look into the call.
+    if ((code->codeFlags & CODE_FLAG_NO_LOCALS) || (!locals && !code->bytecode->touchesLocals && !VM_DebugActive)) {
         frame->locals = nullptr;
         frame->localsNotOwned = 1;
     } else if (locals) {
@@ -115,15 +118,23 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     return base;
 }
 
+// A field of the call record at base, read where it lies, in the width it was written in (see
+// VM_PushScriptCall): a copy of the whole record would be read back in other widths than it was
+// copied in, and wait for the copy to reach the cache.
+#define VM_RECORD_FIELD(base, name) Bytecode_Load<decltype(VMCallRecord::name)>((base) + offsetof(VMCallRecord, name))
+
 uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
-    const VMCallRecord record = Bytecode_Load<VMCallRecord>(frame->base);
-    VM_CheckGuard(record);
-    if (record.profiled) Profiler_EndMarker();
+    const uint8_t* base = frame->base;
+    if (VM_RECORD_FIELD(base, guard) != VM_CALL_GUARD) [[unlikely]]
+        VM_CheckGuard(Bytecode_Load<VMCallRecord>(base));
+    if (VM_RECORD_FIELD(base, profiled)) Profiler_EndMarker();
     --frame->callDepth;
-    if (!record.callerBuffer) return frame->base + sizeof(VMCallRecord);
+    VMBuffer* const callerBuffer = VM_RECORD_FIELD(base, callerBuffer);
+    if (!callerBuffer) return frame->base + sizeof(VMCallRecord);
 
     const CCode* callee = frame->code;
-    if ((callee->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self) frame->self->prototype = record.savedPrototype;
+    if ((callee->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self)
+        frame->self->prototype = VM_RECORD_FIELD(base, savedPrototype);
     uint8_t* argumentsEnd = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(frame->argumentCount) * sizeof(RValue);
     for (int32_t i = 0; i < frame->argumentCount; ++i) {
         uint8_t* slot = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(i) * sizeof(RValue);
@@ -131,25 +142,28 @@ uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
         VM_StoreValue(slot, VM_Undefined());
     }
     if (!frame->localsNotOwned) VM_FreeCallLocals(frame, frame->locals);
-    VM_FreeTryRecords(record.tryRecord);
+    VM_FreeTryRecords(VM_RECORD_FIELD(base, tryRecord));
 
-    frame->self = record.callerSelf;
-    frame->other = record.callerOther;
-    frame->code = record.callerCode;
-    frame->pc = record.callerPc;
-    frame->buffer = record.callerBuffer;
-    frame->codeBytes = record.callerBuffer->bytes;
-    frame->codeSize = record.callerBuffer->size;
-    frame->lineTable = record.callerLineTable;
-    frame->source = record.callerSource;
-    frame->name = record.callerName;
-    frame->base = record.callerBase < 0 ? nullptr : AtDistance(frame, record.callerBase);
-    frame->locals = record.callerLocals;
-    frame->localsNotOwned = record.callerLocalsNotOwned;
+    frame->self = VM_RECORD_FIELD(base, callerSelf);
+    frame->other = VM_RECORD_FIELD(base, callerOther);
+    frame->code = VM_RECORD_FIELD(base, callerCode);
+    frame->pc = VM_RECORD_FIELD(base, callerPc);
+    frame->buffer = callerBuffer;
+    frame->codeBytes = callerBuffer->bytes;
+    frame->codeSize = callerBuffer->size;
+    frame->lineTable = VM_RECORD_FIELD(base, callerLineTable);
+    frame->source = VM_RECORD_FIELD(base, callerSource);
+    frame->name = VM_RECORD_FIELD(base, callerName);
+    const int32_t callerBase = VM_RECORD_FIELD(base, callerBase);
+    frame->base = callerBase < 0 ? nullptr : AtDistance(frame, callerBase);
+    frame->locals = VM_RECORD_FIELD(base, callerLocals);
+    frame->localsNotOwned = VM_RECORD_FIELD(base, callerLocalsNotOwned);
+    frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, VM_RECORD_FIELD(base, callerArguments)));
+    frame->argumentCount = VM_RECORD_FIELD(base, callerArgumentCount);
     if (VM_PrepareThreadedCode(frame, frame->buffer)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-    frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, record.callerArguments));
-    frame->argumentCount = record.callerArgumentCount;
     VM_Arguments = {frame->argumentCount, frame->arguments};
     Code_CurrentSelf = frame->self;
     return argumentsEnd - sizeof(RValue);
 }
+
+#undef VM_RECORD_FIELD

@@ -9,6 +9,7 @@
 #include "runtime/code/BuiltinVariables.h"
 #include "runtime/memory/MemoryManager.h"
 
+#include <algorithm>
 #include <vector>
 
 const VMHandler OpcodeTable[32] = {
@@ -48,7 +49,10 @@ bool Bytecode_IsKnownOpcode(uint32_t opcode) {
 
 namespace {
 
+constexpr int32_t kBuiltinScope = -6;
 constexpr int32_t kLocalScope = -7;
+constexpr int32_t kStackTopScope = -9;
+constexpr int32_t kKeyedScope = -10;
 constexpr int32_t kArgumentScope = -15;
 constexpr uint32_t kIntToVariable = 0x52;
 constexpr int32_t kScriptFromArgument = 499999;
@@ -72,6 +76,25 @@ VMHandler HandlerFor(uint32_t word, const uint8_t* operand) {
     return OpcodeTable[opcode & 0x1f];
 }
 
+// Whether an instruction may read or write the running function's locals object: push.l, and a
+// variable push or store whose scope is not an instance, a global or builtin one, a value on the
+// stack or the call's arguments (local, local or self, an outer function's, static, or a scope
+// taken from the stack at run time).
+bool TouchesLocals(uint32_t word, const uint8_t* operand) {
+    const uint32_t slot = Bytecode_Opcode(word) & 0x1f;
+    if (slot == (OP_PUSHL & 0x1f)) return true;
+    const bool variablePush = slot == (OP_PUSH & 0x1f) && Bytecode_Type1(word) == TYPE_VARIABLE;
+    const bool store = slot == (OP_POP & 0x1f) && Bytecode_Type1(word) != TYPE_SHORT;
+    if (!variablePush && !store) return false;
+    if (word & INSTRUCTION_HAS_OPERAND) {
+        const uint32_t reference = Bytecode_Load<uint32_t>(operand);
+        if (reference & VARIABLE_INSTANCE_SCOPE) return false;
+        if (!(reference & VARIABLE_SCOPE_IN_WORD)) return true;
+    }
+    const int32_t scope = Bytecode_Short(word);
+    return scope < kBuiltinScope && scope != kStackTopScope && scope != kKeyedScope && scope != kArgumentScope;
+}
+
 // Whether the item types take the real fast path of operators and comparisons: one side a
 // variable, the other a variable, a double or an int32.
 bool RealOperands(uint32_t word) {
@@ -81,16 +104,21 @@ bool RealOperands(uint32_t word) {
     return quick(right) && quick(left) && (right == TYPE_VARIABLE || left == TYPE_VARIABLE);
 }
 
-// The step of a push of a whole numbered argument (argument0 to argument15), or STEP_HANDLER.
-uint8_t ArgumentStep(uint32_t word, uint32_t reference) {
+// The slot of a whole numbered argument (argument0 to argument15) that a variable reference
+// names, or -1.
+int32_t ArgumentSlot(uint32_t reference) {
     constexpr uint32_t kWhole = VARIABLE_NO_INDEX | VARIABLE_SCOPE_IN_WORD;
-    if (Bytecode_Opcode(word) != OP_PUSH || Bytecode_Type1(word) != TYPE_VARIABLE || Bytecode_Short(word) != kArgumentScope ||
-        (reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole)
-        return STEP_HANDLER;
+    if ((reference & (kWhole | VARIABLE_AS_REFERENCE)) != kWhole) return -1;
     const int32_t first = Variable_BuiltIn_Find("argument0");
     const int32_t slot = int32_t(reference & VARIABLE_ID_MASK) - first;
-    return first >= 0 && slot >= 0 && slot < int32_t(VM_NUMBERED_ARGUMENTS) ? uint8_t(STEP_PUSH_ARGUMENT + slot)
-                                                                           : uint8_t(STEP_HANDLER);
+    return first >= 0 && slot >= 0 && slot < int32_t(VM_NUMBERED_ARGUMENTS) ? slot : -1;
+}
+
+// The step of a push of a whole numbered argument, or STEP_HANDLER.
+uint8_t ArgumentStep(uint32_t word, uint32_t reference) {
+    if (Bytecode_Opcode(word) != OP_PUSH || Bytecode_Type1(word) != TYPE_VARIABLE || Bytecode_Short(word) != kArgumentScope)
+        return STEP_HANDLER;
+    return ArgumentSlot(reference) >= 0 ? uint8_t(STEP_PUSH_ARGUMENT) : uint8_t(STEP_HANDLER);
 }
 
 uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
@@ -104,6 +132,7 @@ uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     }
     if (handler == DoPushI || (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_SHORT)) return STEP_PUSH_SHORT;
     if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 && (word & INSTRUCTION_HAS_OPERAND)) return STEP_PUSH_INT32;
+    if (handler == DoConvIntToVar) return STEP_INT_TO_VALUE;
     if (handler == DoB) return STEP_B;
     if (handler == DoBt) return STEP_BT;
     if (handler == DoBf) return STEP_BF;
@@ -139,6 +168,8 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
                 steps[i] = STEP_ARITHMETIC_BY_INTEGER;
             else if (steps[i + 1] == STEP_COMPARE && i + 2 < count && (steps[i + 2] == STEP_BT || steps[i + 2] == STEP_BF))
                 steps[i] = STEP_COMPARE_TO_INTEGER_AND_BRANCH;
+            else if (steps[i + 1] == STEP_INT_TO_VALUE)
+                steps[i] = STEP_PUSH_INTEGER_AS_VALUE;
         } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL && sameLocal(i, i + 1)) {
             steps[i] = STEP_STORE_AND_PUSH_LOCAL;
         } else if (steps[i] == STEP_ARITHMETIC && steps[i + 1] == STEP_POP_LOCAL) {
@@ -151,13 +182,14 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
 }
 
 // What a plain step reads instead of its instruction's operand or field: a local's or argument's
-// reference, the integer pushed, the index a branch leads to, an operator's or comparison's word
-// (which the runs that start before it read too); 0 for the others.
+// reference, an argument's slot, the integer pushed, the index a branch leads to, an operator's or
+// comparison's word (which the runs that start before it read too); 0 for the others.
 int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t start, const int32_t* offsetMap) {
     switch (step) {
     case STEP_PUSH_LOCAL:
     case STEP_POP_LOCAL:
     case STEP_PUSH_INT32: return Bytecode_Load<int32_t>(bytes + start + 4);
+    case STEP_PUSH_ARGUMENT: return ArgumentSlot(Bytecode_Load<uint32_t>(bytes + start + 4));
     case STEP_PUSH_SHORT: return Bytecode_Short(word);
     case STEP_ARITHMETIC:
     case STEP_COMPARE: return int32_t(word);
@@ -166,6 +198,22 @@ int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t star
     case STEP_BF: return offsetMap[start / 4 + Bytecode_BranchWords(word)];
     default: return 0;
     }
+}
+
+// Puts the slot of each whole local that a plain local step names into the top bits of its
+// operand, beside the id (see VM_SLOT_CELLS): the same slot for the same local. Returns the
+// number of slots given.
+uint32_t AssignLocalSlots(const std::vector<uint8_t>& steps, std::vector<int32_t>& operands) {
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i] != STEP_PUSH_LOCAL && steps[i] != STEP_POP_LOCAL) continue;
+        const uint32_t id = uint32_t(operands[i]) & VARIABLE_ID_MASK;
+        uint32_t slot = 0;
+        while (slot < ids.size() && ids[slot] != id) ++slot;
+        if (slot == ids.size() && ids.size() < VM_SLOT_CELLS) ids.push_back(id);
+        operands[i] = int32_t(id | (std::min(slot, VM_SLOT_CELLS) << VM_SLOT_SHIFT));
+    }
+    return uint32_t(ids.size());
 }
 
 // A block of the memory manager holding the vector's items.
@@ -195,6 +243,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     std::vector<uint8_t> steps;
     std::vector<uint32_t> instructionWords;
     std::vector<int32_t> targets;  // (instruction offset, target) pairs
+    bool touchesLocals = false;
     const char* refusal = nullptr;
     int32_t at = 0;
     while (at < size && !refusal) {
@@ -214,6 +263,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
                 targets.push_back(at);
                 targets.push_back(at + Bytecode_BranchWords(word) * 4);
             }
+            touchesLocals = touchesLocals || TouchesLocals(word, buffer->bytes + at + 4);
             offsetMap[at / 4] = int32_t(handlers.size());
             handlers.push_back(HandlerFor(word, buffer->bytes + at + 4));
             starts.push_back(at);
@@ -240,6 +290,7 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     std::vector<int32_t> operands;
     for (size_t i = 0; i < steps.size(); ++i)
         operands.push_back(OperandOf(VMStep(steps[i]), instructionWords[i], buffer->bytes, starts[i], offsetMap));
+    const uint32_t localSlots = AssignLocalSlots(steps, operands);
     MarkRuns(instructionWords, starts, buffer->bytes, steps);
     starts.push_back(size);
     steps.push_back(STEP_END);
@@ -249,6 +300,8 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
     buffer->steps = CopyOut(steps);
     buffer->operands = CopyOut(operands);
     buffer->offsetMap = offsetMap;
+    buffer->touchesLocals = touchesLocals;
+    buffer->localSlots = localSlots;
     buffer->builtHere = true;
     VMBuffer_Register(buffer);
     return true;
@@ -265,6 +318,8 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
             buffer->steps = registered->steps;
             buffer->operands = registered->operands;
             buffer->offsetMap = registered->offsetMap;
+            buffer->touchesLocals = registered->touchesLocals;
+            buffer->localSlots = registered->localSlots;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
             return false;

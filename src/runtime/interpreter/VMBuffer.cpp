@@ -1,4 +1,5 @@
 #include "runtime/interpreter/VMBuffer.h"
+#include "runtime/interpreter/VMFrame.h"
 
 #include "runtime/containers/HashMap.h"
 #include "runtime/memory/MemoryManager.h"
@@ -28,6 +29,8 @@ void VMBuffer::FreePrepared() {
     Registry& registry = TheRegistry();
     const Registry::Element* entry = bytes ? registry.Find(bytes) : nullptr;
     if (entry && entry->value == this) {
+        // A running frame's slot cells name the arrays by their address, which new ones may take.
+        for (VMExecFrame* frame = VM_CurrentFrame; frame; frame = frame->outer) frame->slotOperands = nullptr;
         MemoryManager_Free(handlers);
         MemoryManager_Free(starts);
         MemoryManager_Free(steps);
@@ -40,6 +43,8 @@ void VMBuffer::FreePrepared() {
     steps = nullptr;
     operands = nullptr;
     offsetMap = nullptr;
+    touchesLocals = true;
+    localSlots = 0;
     builtHere = false;
 }
 

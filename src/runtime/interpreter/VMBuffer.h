@@ -24,6 +24,10 @@ struct VMBuffer {
     uint8_t* steps = nullptr;
     int32_t* operands = nullptr;
     int32_t* offsetMap = nullptr;
+    // Some instruction may reach the running function's locals object; only a built threaded
+    // form clears it, for code that never does, which then runs without one.
+    bool touchesLocals = true;
+    uint32_t localSlots = 0;  // of the frame's cells that the steps name (see VM_SLOT_CELLS)
     // The arrays are this buffer's own, so the registry holds it for its address and no look-up
     // is needed before each run.
     bool builtHere = false;

@@ -57,6 +57,7 @@ void VM_FreeCallLocals(VMExecFrame* frame, TVObjectBase* locals) {
     for (VMLocalCell& remembered : frame->localCells) {
         if (remembered.locals == locals) remembered = {};
     }
+    if (frame->slotLocals == locals) frame->slotLocals = nullptr;
     GC_ForgetObject(locals);
     GC_FreeObject(locals, false);
 }

@@ -134,6 +134,8 @@ void VM_Execute(CCode* code, TVObjectBase* self, TVObjectBase* other, RValue* re
     if (!VM_PrepareThreadedCode(&frame, code->bytecode)) return;
     if (locals) {
         frame.locals = locals;
+    } else if (!code->bytecode->touchesLocals && !VM_DebugActive) {
+        frame.locals = nullptr;  // as for a script call (see VM_PushScriptCall)
     } else {
         frame.locals = VM_NewLocals(Variable_MaxLocalCount());
         frame.localsNotOwned = 0;
@@ -177,16 +179,14 @@ uint8_t* RunDebugInstructions(VMExecFrame* frame, uint8_t* sp) {
            VM_QuickReal(Bytecode_Type2(word), sp + rightSize, left);
 }
 
-// The push of a whole numbered argument holding a value without references, as the variable
-// push would copy it; null where that must run (a slot past the call's arguments, an unset or
-// counted value).
-uint8_t* PushArgumentQuick(const VMExecFrame* frame, int32_t slot, uint8_t* sp) {
-    if (slot >= frame->argumentCount) return nullptr;
-    const RValue* argument = &frame->arguments[slot];
-    if (Value_Kind(argument) == VALUE_UNSET || Value_IsCounted(argument->kind)) return nullptr;
-    sp -= sizeof(RValue);
-    VM_CopyValueBytes(sp, argument);
-    return sp;
+// A field of the frame in a register of its own: a wider read of it together with its neighbour,
+// as the compiler would merge them, waits for the narrow writes that just set them to reach the
+// cache.
+template <typename T>
+[[gnu::always_inline]] inline T ReadAlone(const T& field) {
+    T value = field;
+    asm("" : "+r"(value));
+    return value;
 }
 
 // The real result of an add, sub, mul or div word.
@@ -200,162 +200,255 @@ double Arithmetic(uint32_t word, double left, double right) {
 }
 
 // The instructions of the normal loop, through the threaded form. The steps that the threaded form
-// marks (whole locals pushed and stored, integers pushed, conditional branches, real arithmetic
-// and comparisons) run here with the instruction index kept in a register, as their handlers'
-// fast paths would run them: nothing in them allocates, reports or raises, so the frame's pc need
-// not follow them. Every other instruction, and these wherever their handler would do more, goes
-// to its handler with the frame brought up to date, and the loop takes the index, code
-// and stack back from the frame afterwards, since the handler may have branched, called, returned
-// or grown the stack. Only the index is carried from one step to the next: an instruction's place
-// and word are read by it and wait on no load of the instruction before. Returns at the end of
+// marks (whole locals and arguments pushed, locals stored, integers pushed and made values,
+// branches, real arithmetic and comparisons, and runs of them) run here with the instruction index kept in a
+// register, as their handlers' fast paths would run them: nothing in them allocates, reports or
+// raises, so the frame's pc need not follow them. Each step ends in its own jump to the next, so
+// that every step's successor is predicted on its own. Every other instruction, and these wherever
+// their handler would do more, goes to its handler with the frame brought up to date, and the loop
+// takes the index, code, stack and locals back from the frame afterwards, since only a
+// handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
+    static_assert(STEP_COUNT == 19, "every step has its label below");
+    static const void* const kSteps[STEP_COUNT] = {
+        &&handler,        &&end,          &&pushLocal,           &&popLocal,
+        &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
+        &&branchIf,       &&arithmetic,   &&compare,             &&intToValue,
+        &&arithmeticByInteger,            &&compareToIntegerAndBranch,
+        &&storeAndPushLocal,              &&localByInteger,      &&arithmeticAndStore,
+        &&pushIntegerAsValue,             &&pushArgument};
+// The next instruction's step; after a step that pushed, once the stack's margin is made sure of
+// (a step that pushes nothing leaves the margin as it was).
+#define VM_NEXT_STEP() goto* kSteps[steps[index]]
+#define VM_NEXT_STEP_AFTER_PUSH()    \
+    do {                             \
+        if (sp < limit) [[unlikely]] \
+            goto grow;               \
+        VM_NEXT_STEP();              \
+    } while (false)
+
     if (frame->pc >= frame->codeSize) return sp;
     frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-    for (;;) {
-        if (frame->pc >= frame->codeSize) return sp;
-        int32_t index = frame->instructionIndex;
-        const uint8_t* code = frame->codeBytes;
-        const int32_t* starts = frame->starts;
-        const uint8_t* steps = frame->steps;
-        const int32_t* operands = frame->operands;
-        const uint8_t* limit = frame->stackBlock + VM_STACK_MARGIN;
-        // Only handlers change these (calls, returns, with-bodies, the stack's growth).
-        TVObjectBase* const locals = frame->locals;
-        const uint8_t* const base = frame->base;
-        // An operator's or comparison's word, kept as its decoded operand.
-        auto wordAt = [&](int32_t at) { return uint32_t(operands[at]); };
-        for (;;) {
-            if (sp < limit) [[unlikely]] {
-                frame->pc = starts[index];
-                frame->instructionIndex = index;
-                sp = VM_EnsureStack(frame, sp, 0);
-                break;
-            }
-            uint8_t* done = nullptr;
-            double left = 0, right = 0;
-            uint32_t taken = 0;
-            switch (steps[index]) {
-            case STEP_END:
-                frame->pc = starts[index];
-                frame->instructionIndex = index;
-                return sp;
-            case STEP_PUSH_LOCAL:
-                done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
-                break;
-            case STEP_POP_LOCAL:
-                done = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index]), sp);
-                break;
-            case STEP_PUSH_SHORT:
-            case STEP_PUSH_INT32:
-                done = sp - 4;
-                Bytecode_Store(done, operands[index]);
-                break;
-            case STEP_B:
-                if (VM_BranchNeedsNoPump()) {
-                    ++VM_BranchCount;
-                    index = operands[index];
-                    continue;
-                }
-                break;
-            case STEP_BT:
-            case STEP_BF:
-                if (VM_BranchNeedsNoPump() && uint64_t(base - sp) >= 4) {
-                    ++VM_BranchCount;
-                    const bool truth = Bytecode_Load<int32_t>(sp) != 0;
-                    sp += 4;
-                    index = truth == (steps[index] == STEP_BT) ? operands[index] : index + 1;
-                    continue;
-                }
-                break;
-            case STEP_ARITHMETIC:
-                if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
-                    done = sp + taken - sizeof(RValue);
-                    VM_StoreValue(done, VM_Real(Arithmetic(word, left, right)));
-                }
-                break;
-            case STEP_ARITHMETIC_AND_STORE:
-                // The result goes straight into the local, as the store after the operator would put it.
-                if (const uint32_t word = wordAt(index); QuickReals(word, base, sp, &left, &right, &taken)) {
-                    uint8_t* result = sp + taken - sizeof(RValue);
-                    VM_StoreValue(result, VM_Real(Arithmetic(word, left, right)));
-                    if (uint8_t* stored = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index + 1]), result)) {
-                        sp = stored;
-                        index += 2;
-                        continue;
-                    }
-                    done = result;
-                }
-                break;
-            case STEP_COMPARE:
-                if (const uint32_t word = wordAt(index);
-                    QuickReals(word, base, sp, &left, &right, &taken) && std::isfinite(left) && std::isfinite(right)) {
-                    done = sp + taken - 4;
-                    Bytecode_Store(done, int32_t(VM_HoldsBetweenNumbers(word, left, right)));
-                }
-                break;
-            case STEP_LOCAL_BY_INTEGER: {
-                // The local's real with the integer after it, where the three fast paths hold.
-                done = VM_PushLocalQuick(frame, locals, uint32_t(operands[index]), sp);
-                if (done && VM_QuickReal(TYPE_VARIABLE, done, &left)) {
-                    const int32_t integer = operands[index + 1];
-                    VM_StoreValue(done, VM_Real(Arithmetic(wordAt(index + 2), left, integer)));
-                    sp = done;
-                    index += 3;
-                    continue;
-                }
-                break;
-            }
-            case STEP_ARITHMETIC_BY_INTEGER:
-            case STEP_COMPARE_TO_INTEGER_AND_BRANCH: {
-                // The variable under the pushed integer, as the operator or comparison would read it.
-                const int32_t integer = operands[index];
-                if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
-                    if (steps[index] == STEP_ARITHMETIC_BY_INTEGER) {
-                        VM_StoreValue(sp, VM_Real(Arithmetic(wordAt(index + 1), left, integer)));
-                        index += 2;
-                        continue;
-                    }
-                    if (std::isfinite(left) && VM_BranchNeedsNoPump()) {
-                        const uint32_t comparison = wordAt(index + 1);
-                        const bool truth = VM_HoldsBetweenNumbers(comparison, left, integer);
-                        ++VM_BranchCount;
-                        sp += sizeof(RValue);
-                        index = truth == (steps[index + 2] == STEP_BT) ? operands[index + 2] : index + 3;
-                        continue;
-                    }
-                }
-                done = sp - 4;
-                Bytecode_Store(done, integer);
-                break;
-            }
-            case STEP_STORE_AND_PUSH_LOCAL:
-                // The value stays where it lay, as the push would put it back; an unset one is
-                // left to the push's own report.
-                done = VM_PopLocalQuick<false>(frame, locals, base, uint32_t(operands[index]), sp);
-                if (done && (Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
-                    index += 2;
-                    continue;
-                }
-                break;
-            default:
-                if (steps[index] >= STEP_PUSH_ARGUMENT)
-                    done = PushArgumentQuick(frame, int32_t(steps[index] - STEP_PUSH_ARGUMENT), sp);
-                break;
-            }
-            if (done) [[likely]] {
-                sp = done;
-                ++index;
-                continue;
-            }
-            const int32_t pc = starts[index];
-            frame->current = pc;
-            frame->pc = starts[index + 1];
-            frame->instructionIndex = index + 1;
-            sp = frame->handlers[index](Bytecode_Load<uint32_t>(code + pc), sp, code + pc + 4, frame);
-            break;
+    int32_t index = 0;
+    const uint8_t* code = nullptr;
+    const int32_t* starts = nullptr;
+    const uint8_t* steps = nullptr;
+    const int32_t* operands = nullptr;
+    const uint8_t* limit = nullptr;
+    TVObjectBase* locals = nullptr;
+    const uint8_t* base = nullptr;
+    double left = 0, right = 0;
+    uint32_t taken = 0;
+    // The cell of the whole local that the instruction at `at` names: its slot's, else looked up
+    // (and kept in its slot); null where it does not exist. The slots hold while the locals object,
+    // code and epoch read at the last handler do, since no step frees members.
+    auto localCell = [&](int32_t at) -> RValue* {
+        const uint32_t operand = uint32_t(operands[at]);
+        const uint32_t slot = operand >> VM_SLOT_SHIFT;
+        if (slot < VM_SLOT_CELLS && frame->slotCells[slot]) [[likely]]
+            return frame->slotCells[slot];
+        RValue* cell = locals ? VM_LocalCell<false>(frame, locals, int32_t(operand & VARIABLE_ID_MASK)) : nullptr;
+        if (slot < VM_SLOT_CELLS) {
+            frame->slotCells[slot] = cell;
+            frame->slotsFound = std::max(frame->slotsFound, slot + 1);
+        }
+        return cell;
+    };
+
+reload:
+    // Each field read alone: the handler has just written them one by one.
+    if (frame->pc >= frame->codeSize) return sp;
+    index = ReadAlone(frame->instructionIndex);
+    code = ReadAlone(frame->codeBytes);
+    starts = ReadAlone(frame->starts);
+    steps = ReadAlone(frame->steps);
+    operands = ReadAlone(frame->operands);
+    limit = ReadAlone(frame->stackBlock) + VM_STACK_MARGIN;
+    locals = ReadAlone(frame->locals);
+    base = ReadAlone(frame->base);
+    // Code whose steps name no local leaves the slots as they are, for its caller.
+    if (ReadAlone(frame->buffer)->localSlots != 0 &&
+        (frame->slotLocals != locals || frame->slotOperands != operands || frame->slotEpoch != Object_MemberCellEpoch)) {
+        std::fill_n(frame->slotCells, frame->slotsFound, nullptr);
+        frame->slotsFound = 0;
+        frame->slotLocals = locals;
+        frame->slotOperands = operands;
+        frame->slotEpoch = Object_MemberCellEpoch;
+    }
+    VM_NEXT_STEP_AFTER_PUSH();
+
+grow:
+    frame->pc = starts[index];
+    frame->instructionIndex = index;
+    sp = VM_EnsureStack(frame, sp, 0);
+    goto reload;
+
+end:
+    frame->pc = starts[index];
+    frame->instructionIndex = index;
+    return sp;
+
+handler : {
+    const int32_t pc = starts[index];
+    frame->current = pc;
+    frame->pc = starts[index + 1];
+    frame->instructionIndex = index + 1;
+    sp = frame->handlers[index](Bytecode_Load<uint32_t>(code + pc), sp, code + pc + 4, frame);
+    goto reload;
+}
+
+pushLocal:
+    if (uint8_t* pushed = VM_PushCellQuick(localCell(index), sp)) {
+        sp = pushed;
+        ++index;
+        VM_NEXT_STEP_AFTER_PUSH();
+    }
+    goto handler;
+
+popLocal:
+    if (VM_StorableQuick(base, sp) && VM_StoreCellQuick(localCell(index), sp)) {
+        sp += sizeof(RValue);
+        ++index;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+storeAndPushLocal:
+    // The value stays where it lay, as the push would put it back; an unset one is left to the
+    // push's own report.
+    if (VM_StorableQuick(base, sp) && VM_StoreCellQuick(localCell(index), sp)) {
+        if ((Bytecode_Load<uint32_t>(sp + offsetof(RValue, kind)) & VALUE_KIND_MASK) != VALUE_UNSET) {
+            index += 2;
+            VM_NEXT_STEP_AFTER_PUSH();
+        }
+        sp += sizeof(RValue);
+        ++index;
+        VM_NEXT_STEP_AFTER_PUSH();
+    }
+    goto handler;
+
+pushArgument : {
+    const int32_t slot = operands[index];
+    if (slot < frame->argumentCount) {
+        if (uint8_t* pushed = VM_PushCellQuick(&frame->arguments[slot], sp)) {
+            sp = pushed;
+            ++index;
+            VM_NEXT_STEP_AFTER_PUSH();
         }
     }
+    goto handler;
+}
+
+pushInteger:
+    sp -= 4;
+    Bytecode_Store(sp, operands[index]);
+    ++index;
+    VM_NEXT_STEP_AFTER_PUSH();
+
+pushIntegerAsValue:
+    sp -= sizeof(RValue);
+    VM_StoreValue(sp, VM_Real(operands[index]));
+    index += 2;
+    VM_NEXT_STEP_AFTER_PUSH();
+
+intToValue:
+    if (uint64_t(base - sp) >= 4) {
+        const int32_t integer = Bytecode_Load<int32_t>(sp);
+        sp += 4 - sizeof(RValue);
+        VM_StoreValue(sp, VM_Real(integer));
+        ++index;
+        VM_NEXT_STEP_AFTER_PUSH();
+    }
+    goto handler;
+
+branch:
+    if (VM_BranchNeedsNoPump()) {
+        ++VM_BranchCount;
+        index = operands[index];
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+branchIf:
+    if (VM_BranchNeedsNoPump() && uint64_t(base - sp) >= 4) {
+        ++VM_BranchCount;
+        const bool truth = Bytecode_Load<int32_t>(sp) != 0;
+        sp += 4;
+        index = truth == (steps[index] == STEP_BT) ? operands[index] : index + 1;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+arithmetic:
+    if (QuickReals(uint32_t(operands[index]), base, sp, &left, &right, &taken)) {
+        sp += taken - sizeof(RValue);
+        VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index]), left, right)));
+        ++index;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+arithmeticAndStore:
+    // The result goes straight into the local, as the store after the operator would put it.
+    if (QuickReals(uint32_t(operands[index]), base, sp, &left, &right, &taken)) {
+        sp += taken - sizeof(RValue);
+        VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index]), left, right)));
+        ++index;
+        if (VM_StoreCellQuick(localCell(index), sp)) {
+            sp += sizeof(RValue);
+            ++index;
+        }
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+compare:
+    if (QuickReals(uint32_t(operands[index]), base, sp, &left, &right, &taken) && std::isfinite(left) &&
+        std::isfinite(right)) {
+        sp += taken - 4;
+        Bytecode_Store(sp, int32_t(VM_HoldsBetweenNumbers(uint32_t(operands[index]), left, right)));
+        ++index;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+localByInteger:
+    // The local's real with the integer after it, where the three fast paths hold.
+    if (uint8_t* pushed = VM_PushCellQuick(localCell(index), sp)) {
+        sp = pushed;
+        if (VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
+            VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1])));
+            index += 3;
+        } else {
+            ++index;
+        }
+        VM_NEXT_STEP_AFTER_PUSH();
+    }
+    goto handler;
+
+arithmeticByInteger:
+    // The variable under the pushed integer, as the operator would read it.
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left)) {
+        VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index + 1]), left, operands[index])));
+        index += 2;
+        VM_NEXT_STEP();
+    }
+    goto pushInteger;
+
+compareToIntegerAndBranch:
+    // The variable under the pushed integer, as the comparison would read it, and the branch on it.
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) && std::isfinite(left) &&
+        VM_BranchNeedsNoPump()) {
+        const bool truth = VM_HoldsBetweenNumbers(uint32_t(operands[index + 1]), left, operands[index]);
+        ++VM_BranchCount;
+        sp += sizeof(RValue);
+        index = truth == (steps[index + 2] == STEP_BT) ? operands[index + 2] : index + 3;
+        VM_NEXT_STEP();
+    }
+    goto pushInteger;
+#undef VM_NEXT_STEP_AFTER_PUSH
+#undef VM_NEXT_STEP
 }
 
 // The dispatch loop, normal or under a debugger link.

@@ -18,6 +18,12 @@ struct VMLocalCell {
 };
 inline constexpr uint32_t VM_LOCAL_CELLS = 16;
 
+// The threaded form gives each of the first VM_SLOT_CELLS whole locals that its steps name a slot
+// of the frame's cells, in the top bits of the step's operand beside the local's id; the others
+// get VM_SLOT_CELLS, no slot.
+inline constexpr uint32_t VM_SLOT_SHIFT = 27;
+inline constexpr uint32_t VM_SLOT_CELLS = 31;
+
 // The record of one run of the interpreter (VM_Execute), on the native stack. Nested runs (a
 // builtin running interpreted code) link through inner and outer.
 struct VMExecFrame {
@@ -50,6 +56,13 @@ struct VMExecFrame {
     int32_t* offsetMap;
     bool stopped;  // a quiet error ended the run: the stack holds no result
     VMLocalCell localCells[VM_LOCAL_CELLS];  // by id modulo their count
+    // The cells found for the slots of the running code's locals (null: not yet found), for that
+    // locals object, threaded form and epoch; the threaded loop finds them again when any differs.
+    RValue* slotCells[VM_SLOT_CELLS];
+    uint32_t slotsFound;  // the slots past this one are all null
+    const TVObjectBase* slotLocals;
+    const int32_t* slotOperands;
+    uint32_t slotEpoch;
 };
 
 // What the value stack holds directly below a function's arguments: the caller's state, once for

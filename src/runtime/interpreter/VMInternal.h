@@ -43,14 +43,16 @@ enum VMStep : uint8_t {
     STEP_BF,
     STEP_ARITHMETIC,  // add, sub, mul or div of reals, one a variable, as the operators' fast path
     STEP_COMPARE,     // a numeric comparison (kinds 1-6) of finite reals, as DoSet's fast path
+    STEP_INT_TO_VALUE,  // conv.i.v: the int32 as a real value
     // Runs of instructions taken as one where their fast paths hold, else the first alone:
     STEP_ARITHMETIC_BY_INTEGER,          // an integer pushed, then an operator on it and a variable
     STEP_COMPARE_TO_INTEGER_AND_BRANCH,  // an integer pushed, then compared to a variable, then bt or bf
     STEP_STORE_AND_PUSH_LOCAL,           // a whole local stored and pushed straight back
     STEP_LOCAL_BY_INTEGER,               // a whole local pushed, then an arithmetic-by-integer run
     STEP_ARITHMETIC_AND_STORE,           // an operator, then its result stored into a whole local
-    // push.v of a whole argument0 (this step) to argument15 (the 15 steps after it).
-    STEP_PUSH_ARGUMENT,
+    STEP_PUSH_INTEGER_AS_VALUE,          // an integer pushed, then made a real value
+    STEP_PUSH_ARGUMENT,  // push.v of a whole argument0 to argument15, the slot its operand
+    STEP_COUNT,
 };
 inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;
 

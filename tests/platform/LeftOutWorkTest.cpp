@@ -18,6 +18,7 @@ constexpr int kFrames = 4;
 class LeftOutWorkTest : public DeviceTest {
 public:
     using Surface = DrawnSurface;
+    static constexpr float kSide = kSize;
 
     void SetUp() override {
         DeviceTest::SetUp();
@@ -27,6 +28,9 @@ public:
     }
     void TearDown() override {
         DisplayDevice_SetLeaveOut(true);
+        SafeRelease(maskShader_);
+        SafeRelease(placedLayout_);
+        SafeRelease(placed_);
         ReleaseSurface(a);
         ReleaseSurface(b);
         DeviceTest::TearDown();
@@ -37,7 +41,9 @@ public:
         Into(s);
         context_->ClearRenderTargetView(s.target, colour);
     }
-    void Solid(float x0, float y0, float x1, float y1, uint32_t colour) {
+    // A batch tells the device the pixels its draw stays within: `limited` says so for the quad.
+    void Solid(float x0, float y0, float x1, float y1, uint32_t colour, bool limited = false) {
+        if (limited) context_->LimitNextDraw({int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1)});
         UsePair(BuiltinShader::Untextured, With(PixelOrtho(kSize, kSize)));
         DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, colour), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     }
@@ -49,6 +55,62 @@ public:
         DrawVertices(Quad2D(x0, y0, x1, y1, 0.5f, 0xffffffff), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         ID3D11ShaderResourceView* none = nullptr;
         context_->PSSetShaderResources(0, 1, &none);
+        Opaque();
+    }
+    // The layer let through onto all of the final target where the mask holds something, its
+    // colours premultiplied, as a splash is cut to the walls.
+    void Masked(const Surface& layer, const Surface& mask) {
+        Into(final);
+        SetBlend({1, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE,
+                  D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        // A vertex stage placed as the game's are, so that the device can tell where the draw samples.
+        if (!placed_) {
+            static const char vs[] =
+                "#version 330 core\n"
+                "layout(std140) uniform VSConstants0 { mat4 ov_Matrices[3]; };\n"
+                "in vec2 TEXCOORD0;\n"
+                "in vec4 COLOR0;\n"
+                "in vec3 POSITION0;\n"
+                "out vec4 vColour;\n"
+                "out vec2 vUv;\n"
+                "void main() {\n"
+                "    gl_Position = ov_Matrices[2] * vec4(POSITION0, 1.0);\n"
+                "    vColour = COLOR0;\n"
+                "    vUv = TEXCOORD0;\n"
+                "}\n";
+            static const D3D11_INPUT_ELEMENT_DESC layout[] = {
+                {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
+                {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 8, 0, 0},
+                {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
+            };
+            EXPECT_EQ(device_->CreateVertexShader(vs, sizeof vs - 1, nullptr, &placed_), S_OK);
+            EXPECT_EQ(device_->CreateInputLayout(layout, 3, vs, sizeof vs - 1, &placedLayout_), S_OK);
+        }
+        context_->VSSetShader(placed_, nullptr, 0);
+        context_->IASetInputLayout(placedLayout_);
+        if (!maskShader_) {
+            const std::string source =
+                "#version 330 core\n"
+                "#define ov_BaseTexture PSTexture0\n"
+                "#define u_mask PSTexture1\n"
+                "uniform sampler2D ov_BaseTexture;\n"
+                "uniform sampler2D u_mask;\n"
+                "in vec4 vColour;\n"
+                "in vec2 vUv;\n"
+                "out vec4 outColour;\n"
+                "void main() {\n"
+                "    float inside = texture(u_mask, vUv).a > 0.0 ? 1.0 : 0.0;\n"
+                "    outColour = texture(ov_BaseTexture, vUv) * vColour * inside;\n"
+                "}\n";
+            EXPECT_EQ(device_->CreatePixelShader(source.data(), source.size(), nullptr, &maskShader_), S_OK);
+        }
+        context_->PSSetShader(maskShader_, nullptr, 0);
+        UseTexture(layer.view);
+        context_->PSSetShaderResources(1, 1, &mask.view);
+        DrawVertices(Quad2D(0, 0, kSize, kSize, 0.5f, 0xffffffff), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ID3D11ShaderResourceView* const none[2] = {};
+        context_->PSSetShaderResources(0, 2, none);
         Opaque();
     }
     // The surface over the left part of the final target, which is grey, so that the picture read
@@ -82,6 +144,9 @@ public:
     }
 
     Surface a, b, final;
+    ID3D11PixelShader* maskShader_ = nullptr;
+    ID3D11VertexShader* placed_ = nullptr;
+    ID3D11InputLayout* placedLayout_ = nullptr;
 };
 
 struct Case {
@@ -154,6 +219,15 @@ const Case kCases[] = {
          t.Into(t.a);
          t.Solid(30, 30, 50, 50, kGreen);
          t.Show(t.a);
+     }},
+    {"a layer let through a mask, partly drawn and then empty",
+     [](LeftOutWorkTest& t, int i) {
+         t.Clear(t.b, kClear);
+         t.Solid(0, 0, 48, t.kSide, kGreen);
+         t.Clear(t.a, kClear);
+         if (i % 2 == 0) t.Solid(float(8 + i), 8, 56, 24, kRed, true);
+         t.Clear(t.final, kGrey);
+         t.Masked(t.a, t.b);
      }},
     {"copied whole after a clear, and after a draw",
      [](LeftOutWorkTest& t, int) {

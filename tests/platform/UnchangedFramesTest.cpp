@@ -1,5 +1,6 @@
 #include "DeviceFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@ struct FrameInputs {
     float lastViewport = 64;  // the size of the last pass's viewport
     bool blend = false;
     D3D11_FILTER filter = D3D11_FILTER_MIN_MAG_MIP_POINT;  // the sampler of the pass that shrinks b
+    bool quadDrawn = true;  // whether a holds more than its clear when b is drawn from it
 };
 
 class UnchangedFramesTest : public DeviceTest {
@@ -74,7 +76,7 @@ protected:
         const float black[4] = {0, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
         Opaque();
         Into(a_, in.clearA);
-        Solid(8, 8, 40, 40, in.quad, in.ortho);
+        if (in.quadDrawn) Solid(8, 8, 40, 40, in.quad, in.ortho);
         Into(b_, black);
         Textured(a_, 0, 0, kSize, kSize, kWhite);
         Solid(48, 0, 64, 16, kYellow);
@@ -276,21 +278,29 @@ protected:
 };
 
 TEST_F(UnchangedFramesTest, ARepeatedFrameMakesNoDrawAndReadsTheSame) {
-    const FrameInputs in;
-    const testimage::Image first = MadeFrame(in);
-    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "first_kept_frame"));
-    Settle(in);
-    uint64_t before = Made();
-    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "second_frame"));
-    EXPECT_EQ(Made() - before, 0u);
-    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "third_frame"));
-    EXPECT_EQ(Made() - before, 0u);
+    // Also with surface a only cleared when b is drawn from it, and then cleared to that colour
+    // again before b is drawn into it: a view left empty that the next pass reads.
+    FrameInputs cleared;
+    cleared.quadDrawn = false;
+    const float blue[4] = {0, 0, 1, 1};
+    std::copy(blue, blue + 4, cleared.clearA);
+    for (const FrameInputs& in : {FrameInputs{}, cleared}) {
+        SCOPED_TRACE(in.quadDrawn ? "drawn" : "only cleared");
+        const testimage::Image first = MadeFrame(in);
+        EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "first_kept_frame"));
+        Settle(in);
+        uint64_t before = Made();
+        EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "second_frame"));
+        EXPECT_EQ(Made() - before, 0u);
+        EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "third_frame"));
+        EXPECT_EQ(Made() - before, 0u);
 
-    // Pixels written outside the frame's draws are drawn over again.
-    Scribble();
-    before = Made();
-    EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "after_an_upload"));
-    EXPECT_EQ(Made() - before, kDrawsPerFrame);
+        // Pixels written outside the frame's draws are drawn over again.
+        Scribble();
+        before = Made();
+        EXPECT_TRUE(testimage::Matches(Frame(in), first, {}, "after_an_upload"));
+        EXPECT_EQ(Made() - before, kDrawsPerFrame - (in.quadDrawn ? 0 : 1));
+    }
 }
 
 // Each change of what a draw reads gives the frame that making every draw from scratch gives.

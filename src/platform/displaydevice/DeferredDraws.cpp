@@ -73,7 +73,18 @@ bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool ras
     if (!waits()) return false;
     auto& byTarget = recordings_->byTarget;
     const auto kept = [&](ID3D11Texture2D* texture) -> std::shared_ptr<Recording> {
-        const auto found = byTarget.find(texture);
+        auto found = byTarget.find(texture);
+        // A texture whose whole clear waits with nothing drawn since is kept draws too, none:
+        // its version is that clear, and sampling it makes nothing yet.
+        const auto pending = record_->pendingClears.find(texture);
+        if (found == byTarget.end() && texture != target && pending != record_->pendingClears.end() &&
+            pending->second.colour && !pending->second.part && !pending->second.depthStencil) {
+            auto cleared = std::make_shared<Recording>();
+            cleared->texture = texture;
+            std::copy(pending->second.rgba, pending->second.rgba + 4, cleared->rgba);
+            cleared->whole = true;
+            found = byTarget.emplace(texture, std::move(cleared)).first;
+        }
         if (found == byTarget.end() || !found->second->whole || texture == target) return nullptr;
         const auto mine = byTarget.find(target);
         if (mine != byTarget.end() && Reaches(*found->second, mine->second.get())) return nullptr;

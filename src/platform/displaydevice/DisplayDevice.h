@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/displaydevice/DeviceTypes.h"
+#include "platform/displaydevice/SampleFactor.h"
 #include "platform/displaydevice/SamplingReach.h"
 
 #include <array>
@@ -219,6 +220,9 @@ class ID3D11PixelShader : public ID3D11DeviceChildShader {
     // How far from its coordinate the shader samples, read on the first draw that could use it.
     SamplingReach reach_;
     bool reachRead_ = false;
+    // The texture whose sample its output is, times finite factors; read likewise.
+    SampleFactor factor_;
+    bool factorRead_ = false, hasFactor_ = false;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend struct DeviceAccess;
@@ -386,6 +390,13 @@ private:
     // overlap none of the others and hold every pixel the draw may change.
     bool ZeroOutsideReach(uint32_t program, const D3D11_RECT& bound, UINT count, UINT start, D3D11_RECT* area,
                           std::vector<D3D11_RECT>* pieces);
+    // Whether the blend and targets leave every pixel as it is where the shader writes alpha 0
+    // (any colour), or when `black`, where it writes transparent black.
+    bool KeepsTargetUnderZero(bool black) const;
+    // The unit, among the `units` sampled, of the texture whose sample the bound pixel shader's
+    // output is times factors that are finite for this draw's vertices (see SampleFactor.h); -1
+    // when there is none.
+    int FactorUnit(uint32_t units, UINT count, UINT start);
     // The clip-space corners and texture coordinates of the draw's triangles, three each.
     bool ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const;
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of

@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -295,12 +296,17 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
         shader->reach_ = SamplingReach_Read(shader->text_);
     }
     if (shader->reach_.coordinate.empty()) return false;
-    const uint32_t units = UnitsSampled(program);
+    uint32_t units = UnitsSampled(program);
     if (units == 0) return false;
     // What each sampled texture holds is looked up first: most draws read a texture that is not
-    // known, and need no more work.
+    // known, and need no more work. A shader whose output is one texture's sample times finite
+    // factors needs only that texture known: elsewhere it writes transparent black exactly.
     std::array<D3D11_RECT, kTextureSlots> contents{};
-    for (UINT slot = 0; slot < kTextureSlots; ++slot)
+    const int factor = FactorUnit(units, count, start);
+    const bool black = factor >= 0 && HoldsTransparentBlackOutside(UINT(factor), &contents[UINT(factor)]) &&
+                       KeepsTargetUnderZero(true);
+    if (black) units = 1u << factor;
+    for (UINT slot = 0; slot < kTextureSlots && !black; ++slot)
         if ((units >> slot & 1) && !HoldsTransparentBlackOutside(slot, &contents[slot])) return false;
     Interval du, dv;
     const auto constants = [&](unsigned slot) -> const std::vector<uint8_t>* {
@@ -336,6 +342,10 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
         }
     }
     MakeDisjoint(*pieces);
+    if (black) {
+        *area = covered;
+        return true;
+    }
     // Elsewhere every sample reads transparent black, so each pixel is what the zero-sampled form
     // makes of it, and that must leave the target as it is.
     ID3D11PixelShader* form = ZeroSampledForm(shader);
@@ -351,16 +361,15 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     return true;
 }
 
-bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RECT& bound, UINT count, UINT start,
-                                                   const std::vector<ClipCorner>* corners) {
-    State& s = *state_;
-    const ID3D11PixelShader* form = s.pixelShader;
-    if (!form->zeroPlaceFree_) return false;
-    // The blend adds nothing of a source of alpha 0 (its factor on the colour is that alpha or 0;
-    // on the alpha, any finite factor times 0) and keeps all of the destination.
+bool ID3D11DeviceContext::KeepsTargetUnderZero(bool black) const {
+    const State& s = *state_;
+    // The blend adds nothing of a source of alpha 0 (its factor on the colour is that alpha or 0,
+    // or any factor of the pixels when the colour is 0 too; on the alpha, any finite factor times
+    // 0) and keeps all of the destination.
     const D3D11_BLEND_DESC& blend = s.blend ? s.blend->desc_ : kDefaultBlend;
     const D3D11_RENDER_TARGET_BLEND_DESC& b = blend.RenderTarget[0];
-    const auto takesAlpha = [](D3D11_BLEND f) {
+    const auto takesAlpha = [black](D3D11_BLEND f) {
+        if (black) return f != D3D11_BLEND_BLEND_FACTOR && f != D3D11_BLEND_INV_BLEND_FACTOR;
         return f == D3D11_BLEND_ZERO || f == D3D11_BLEND_SRC_ALPHA || f == D3D11_BLEND_SRC_ALPHA_SAT;
     };
     const auto keeps = [](D3D11_BLEND f) { return f == D3D11_BLEND_ONE || f == D3D11_BLEND_INV_SRC_ALPHA; };
@@ -374,8 +383,55 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
     const DXGI_FORMAT format = view->texture_->desc_.Format;
     if (format != DXGI_FORMAT_R8G8B8A8_UNORM && format != DXGI_FORMAT_B8G8R8A8_UNORM) return false;
     const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
-    if (s.depth && ((d.DepthEnable && d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL) || (d.StencilEnable && d.StencilWriteMask)))
-        return false;
+    return !(s.depth && ((d.DepthEnable && d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL) ||
+                         (d.StencilEnable && d.StencilWriteMask)));
+}
+
+int ID3D11DeviceContext::FactorUnit(uint32_t units, UINT count, UINT start) {
+    const State& s = *state_;
+    ID3D11PixelShader* const shader = s.pixelShader;
+    if (!shader->factorRead_) {
+        shader->factorRead_ = true;
+        shader->hasFactor_ = SampleFactor_Read(shader->text_, &shader->factor_);
+    }
+    unsigned unit = 0;
+    if (!shader->hasFactor_ || std::sscanf(shader->factor_.sampler.c_str(), "PSTexture%u", &unit) != 1 ||
+        unit >= kTextureSlots || !(units >> unit & 1))
+        return -1;
+    // Each input among the factors is a vertex input passed on unchanged, finite on every vertex
+    // (and so wherever it is interpolated): 8-bit normalised, or floats checked one by one.
+    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
+    const size_t first = s.VertexByte(start);
+    if (vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return -1;
+    for (const std::string& read : shader->factor_.inputs) {
+        const auto& passed = s.vertexShader->passed_;
+        const auto pass = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == read; });
+        if (pass == passed.end()) return -1;
+        const auto& inputs = s.vertexShader->inputs_;
+        const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const ShaderInput& in) { return in.name == pass->second; });
+        const auto& attributes = s.layout->attributes_;
+        const auto attribute = std::find_if(attributes.begin(), attributes.end(),
+                                            [&](const auto& a) { return input != inputs.end() && a.location == input->location; });
+        AttributeFormat f;
+        if (attribute == attributes.end() || !AttributeFormat_Find(attribute->format, &f) || f.integer) return -1;
+        if (f.type == GL_UNSIGNED_BYTE && f.normalised) continue;
+        if (f.type != GL_FLOAT || attribute->offset + size_t(f.components) * 4 > s.stride) return -1;
+        for (UINT v = 0; v < count; ++v) {
+            float values[4] = {};
+            std::memcpy(values, vertices.data() + first + size_t(v) * s.stride + attribute->offset, size_t(f.components) * 4);
+            // Far from the largest float, so that interpolating cannot overflow either.
+            constexpr float kLargest = 1e30f;
+            if (!std::all_of(values, values + f.components, [](float x) { return std::fabs(x) <= kLargest; })) return -1;
+        }
+    }
+    return int(unit);
+}
+
+bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RECT& bound, UINT count, UINT start,
+                                                   const std::vector<ClipCorner>* corners) {
+    State& s = *state_;
+    const ID3D11PixelShader* form = s.pixelShader;
+    if (!form->zeroPlaceFree_ || !KeepsTargetUnderZero(false)) return false;
     // Every input the form reads is a vertex input passed on unchanged and equal on every vertex.
     const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
     const size_t first = s.VertexByte(start);

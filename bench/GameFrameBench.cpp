@@ -164,8 +164,8 @@ void ThrowInput(Road& r, int64_t frame) {
 // The throw's frames run under the benchmark's timer; the road goes on from where they end.
 bool ToThrow(Road&) { return true; }
 
-bool ToLevelClear(Road& r, bool thrown) {
-    for (int frame = 0; !thrown && frame < kThrowFrames; ++frame) {
+bool ToLevelClear(Road& r, int thrown) {
+    for (int frame = thrown; frame < kThrowFrames; ++frame) {
         ThrowInput(r, frame);
         r.game.run(1);
     }
@@ -212,7 +212,7 @@ struct FrameCost {
 FrameCost s_title;
 
 // The road's steps, in order; each leaves the game on the screen of the benchmark of its index.
-bool s_thrown = false;  // whether the throw's frames ran under the timer
+int s_thrown = 0;  // the throw's frames that ran under the timer
 bool ToLevelClearAfterThrow(Road& r) { return ToLevelClear(r, s_thrown); }
 bool (*const kSteps[])(Road&) = {ToTitle, ToHub, ToLevelSelect, ToLevel, ToThrow,
                                  ToLevelClearAfterThrow, ToSecretLevel, ToPause, ToPublisher};
@@ -229,7 +229,7 @@ void Measure(benchmark::State& state, int screen, const std::function<void(Road&
     int64_t frame = 0;
     for (auto _ : state) {
         if (input) input(r, frame);
-        s_thrown |= screen == 4;
+        s_thrown += screen == 4;
         ++frame;
         const auto start = std::chrono::steady_clock::now();
         const double main = Bench_ThreadCpuSeconds(), workers = WorkerSeconds();
@@ -266,15 +266,15 @@ void BM_Paused(benchmark::State& state) { Measure(state, 7); }
 void BM_Publisher(benchmark::State& state) { Measure(state, 8); }
 
 // Fixed frame counts: the road is walked once, in this order (a filter skips screens, not steps).
-BENCHMARK(BM_Title)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Hub)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelSelect)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Level)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelThrow)->Iterations(kThrowFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelClear)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SecretLevel)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paused)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Publisher)->Iterations(kPublisherFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Title)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hub)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSelect)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelThrow)->Iterations(Bench_Count(kThrowFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelClear)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecretLevel)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paused)->Iterations(Bench_Count(kFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Publisher)->Iterations(Bench_Count(kPublisherFrames))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,11 +31,6 @@ private:
     int count_;
 };
 
-inline void ReleaseToUndefined(RValue& value) {
-    Value_Free(&value);
-    value = Value_UndefinedConst;
-}
-
 }  // namespace
 
 RValue& VM_CallBuiltinOutOfLine(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id,
@@ -44,9 +39,8 @@ RValue& VM_CallBuiltinOutOfLine(TVObjectBase* self, TVObjectBase* other, RValue&
     // Still on the stack, sized by the call (never zero-length): the call allocates nothing.
     const int slots = std::max({argc, record->argumentCount, 1});
     RValue borrowed[slots];
-    for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
-    for (int i = argc; i < slots; ++i) borrowed[i] = Value_UndefinedConst;
-    ReleaseToUndefined(result);
+    VM_BorrowArguments(borrowed, slots, argc, args);
+    VM_ReleaseToUndefined(result);
     CurrentBuiltin current(record);
     ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(id));
     record->function(result, self, other, argc, borrowed);
@@ -89,7 +83,7 @@ RValue& VM_CallValue(TVObjectBase* self, TVObjectBase* other, RValue& result, in
         return result;
     }
     auto* method = static_cast<CScriptRef*>(callee.object);
-    ReleaseToUndefined(result);
+    VM_ReleaseToUndefined(result);
     if (method->compiledFunction) {
         const bool bound = Value_Kind(&method->boundSelf) == VALUE_OBJECT && method->boundSelf.object;
         method->compiledFunction(bound ? method->boundSelf.object : self, other, &result, argc, args);

@@ -26,6 +26,19 @@ private:
     const BuiltinFunctionRecord* saved_;
 };
 
+// Copies the arguments as plain bytes into `borrowed`, which has room for `slots` (at least argc);
+// the slots past argc read as undefined, never as stack bytes.
+inline void VM_BorrowArguments(RValue* borrowed, int slots, int argc, RValue** args) {
+    for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
+    for (int i = argc; i < slots; ++i) borrowed[i] = Value_UndefinedConst;
+}
+
+// Releases a call's result and makes it undefined with no payload and no flags.
+inline void VM_ReleaseToUndefined(RValue& result) {
+    Value_Free(&result);
+    result = Value_UndefinedConst;
+}
+
 // The rarer builtin calls, out of line: more arguments than the fixed array holds (the array is
 // then sized by the call), or a profile being taken (the call opens its marker).
 RValue& VM_CallBuiltinOutOfLine(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id,
@@ -44,10 +57,8 @@ inline RValue& VM_CallBuiltin(TVObjectBase* self, TVObjectBase* other, RValue& r
     if (slots > kBuiltinFixedArguments || ProfilerActive) [[unlikely]]
         return VM_CallBuiltinOutOfLine(self, other, result, argc, id, args);
     RValue borrowed[kBuiltinFixedArguments];
-    for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
-    for (int i = argc; i < slots; ++i) borrowed[i] = Value_UndefinedConst;
-    Value_Free(&result);
-    result = Value_UndefinedConst;
+    VM_BorrowArguments(borrowed, slots, argc, args);
+    VM_ReleaseToUndefined(result);
     CurrentBuiltin current(record);
     record->function(result, self, other, argc, borrowed);
     return result;

@@ -13,18 +13,6 @@
 #include "runtime/values/Value.h"
 
 namespace {
-// Keeps Builtin_Current right when a builtin raises a script exception as well as on return.
-class CurrentBuiltin {
-public:
-    explicit CurrentBuiltin(const BuiltinFunctionRecord* record) : saved_(Builtin_Current) { Builtin_Current = record; }
-    ~CurrentBuiltin() { Builtin_Current = saved_; }
-    CurrentBuiltin(const CurrentBuiltin&) = delete;
-    CurrentBuiltin& operator=(const CurrentBuiltin&) = delete;
-
-private:
-    const BuiltinFunctionRecord* saved_;
-};
-
 // Copies of arguments that hold references, released however the call ends.
 class ArgumentCopies {
 public:
@@ -43,66 +31,19 @@ private:
     int count_;
 };
 
-inline void ReleaseToUndefined(RValue& value) {
-    Value_Free(&value);
-    value.flags = 0;
-    value.kind = VALUE_UNDEFINED;
-}
-
-// Nearly every builtin takes at most this many arguments: those calls borrow them from a fixed
-// array in the caller's frame, so the hot path sizes no stack at run time.
-constexpr int kFixedArguments = 6;
-
-// Copies the arguments as plain bytes into `borrowed`, which has room for `slots`; arguments the
-// builtin declares but the call left out read as undefined, never as stack bytes.
-inline void BorrowArguments(RValue* borrowed, int slots, int argc, RValue** args) {
-    for (int i = 0; i < argc; ++i) borrowed[i] = *args[i];
-    for (int i = argc; i < slots; ++i) {
-        borrowed[i].v64 = 0;
-        borrowed[i].flags = 0;
-        borrowed[i].kind = VALUE_UNDEFINED;
-    }
-}
-
-// Out of line, so that a game without a profile pays only the flag test for its marker.
-[[gnu::noinline]] void RunProfiled(const BuiltinFunctionRecord* record, int32_t id, TVObjectBase* self,
-                                   TVObjectBase* other, RValue& result, int argc, RValue* borrowed) {
-    ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(id));
-    record->function(result, self, other, argc, borrowed);
-}
-
-inline void RunBuiltin(const BuiltinFunctionRecord* record, int32_t id, TVObjectBase* self, TVObjectBase* other,
-                       RValue& result, int argc, RValue* borrowed) {
-    ReleaseToUndefined(result);
-    CurrentBuiltin current(record);
-    if (ProfilerActive) [[unlikely]] {
-        RunProfiled(record, id, self, other, result, argc, borrowed);
-        return;
-    }
-    record->function(result, self, other, argc, borrowed);
-}
-
-// A call with more arguments than the fixed array holds: the array is sized by the call (never
-// zero-length) and still lives on the stack.
-[[gnu::noinline]] void RunWide(const BuiltinFunctionRecord* record, int32_t id, TVObjectBase* self,
-                               TVObjectBase* other, RValue& result, int argc, int slots, RValue** args) {
-    RValue borrowed[slots];
-    BorrowArguments(borrowed, slots, argc, args);
-    RunBuiltin(record, id, self, other, result, argc, borrowed);
-}
 }  // namespace
 
-RValue& VM_CallBuiltin(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id, RValue** args) {
+RValue& VM_CallBuiltinOutOfLine(TVObjectBase* self, TVObjectBase* other, RValue& result, int argc, int32_t id,
+                                RValue** args) {
     const BuiltinFunctionRecord* record = &Builtin_Table.records[id];
-    // The hottest call path allocates nothing: the arguments live in this frame.
-    const int slots = std::max(argc, record->argumentCount);
-    if (slots > kFixedArguments) [[unlikely]] {
-        RunWide(record, id, self, other, result, argc, slots, args);
-        return result;
-    }
-    RValue borrowed[kFixedArguments];
-    BorrowArguments(borrowed, slots, argc, args);
-    RunBuiltin(record, id, self, other, result, argc, borrowed);
+    // Still on the stack, sized by the call (never zero-length): the call allocates nothing.
+    const int slots = std::max({argc, record->argumentCount, 1});
+    RValue borrowed[slots];
+    VM_BorrowArguments(borrowed, slots, argc, args);
+    VM_ReleaseToUndefined(result);
+    CurrentBuiltin current(record);
+    ProfilerScope profiled(PROFILER_BUILTIN, uint32_t(id));
+    record->function(result, self, other, argc, borrowed);
     return result;
 }
 
@@ -142,7 +83,7 @@ RValue& VM_CallValue(TVObjectBase* self, TVObjectBase* other, RValue& result, in
         return result;
     }
     auto* method = static_cast<CScriptRef*>(callee.object);
-    ReleaseToUndefined(result);
+    VM_ReleaseToUndefined(result);
     if (method->compiledFunction) {
         const bool bound = Value_Kind(&method->boundSelf) == VALUE_OBJECT && method->boundSelf.object;
         method->compiledFunction(bound ? method->boundSelf.object : self, other, &result, argc, args);

@@ -97,7 +97,7 @@ void CountedString_Free(CountedString* record);
 // collector's thread hands the strings it meets back to it), so the count is a plain integer.
 inline void Value_ReleaseString(RValue* value) {
     if (CountedString* record = value->str) {
-        if (--record->refs == 0) CountedString_Free(record);
+        if (--record->refs == 0) [[unlikely]] CountedString_Free(record);
         value->str = nullptr;
     }
 }
@@ -106,7 +106,7 @@ inline void Value_ReleaseString(RValue* value) {
 inline void Value_Free(RValue* value) {
     constexpr uint32_t releasing = VALUE_COUNTED_KINDS | (1u << VALUE_PTR);
     if (!((releasing >> (value->kind & 31)) & 1)) return;
-    if (Value_Kind(value) == VALUE_STRING)
+    if (Value_Kind(value) == VALUE_STRING) [[likely]]
         Value_ReleaseString(value);
     else
         Value_FreePayload(value);
@@ -114,7 +114,12 @@ inline void Value_Free(RValue* value) {
 
 // Release where a value goes out of scope; runs while exceptions unwind, so it must not throw.
 inline void Value_Destroy(RValue* value) noexcept {
-    if (Value_IsCounted(value->kind)) Value_Free(value);
+    const uint32_t kind = value->kind;
+    if (!Value_IsCounted(kind)) return;
+    if ((kind & VALUE_KIND_MASK) == VALUE_STRING) [[likely]]
+        Value_ReleaseString(value);
+    else
+        Value_FreePayload(value);
 }
 
 // Takes a reference on the payload of a counted source; the caller has copied kind and flags.
@@ -142,12 +147,17 @@ inline void Value_CopyPayloadInline(RValue* dest, const RValue* source) {
 void Value_CopyPayload(RValue* dest, const RValue* source);
 
 inline void Value_InitCopy(RValue* dest, const RValue* source) {
-    dest->kind = source->kind;
+    const uint32_t kind = source->kind;
+    dest->v64 = source->v64;
     dest->flags = source->flags;
-    if (Value_IsCounted(source->kind))
-        Value_CopyPayloadInline(dest, source);
-    else
-        dest->v64 = source->v64;
+    dest->kind = kind;
+    if (Value_IsCounted(kind)) {
+        if ((kind & VALUE_KIND_MASK) == VALUE_STRING) [[likely]] {
+            if (source->str) ++source->str->refs;
+        } else {
+            Value_CopyPayloadInline(dest, source);
+        }
+    }
 }
 
 inline RValue* Value_CopyConstruct(RValue* dest, const RValue* source) {

@@ -165,6 +165,27 @@ TEST_F(Calls, EveryArgumentArrivesInOrderWhateverTheCount) {
     }
 }
 
+// Names its result a number without writing the number.
+void Builtin_KindOnly(RValue& result, TVObjectBase*, TVObjectBase*, int, RValue*) { result.kind = VALUE_REAL; }
+
+// The result a builtin starts from is undefined with no payload and no flags, so that one that only
+// names its kind answers 0, not what the caller's value held; short and long calls alike.
+TEST_F(Calls, ResultStartsUndefinedWithNoPayload) {
+    const int32_t id = Builtin_Count();
+    Code_Function_Add("kind_only", Builtin_KindOnly, -1);
+    std::vector<RValue> numbers(kBuiltinFixedArguments + 1, Number(1));
+    std::vector<RValue*> args;
+    for (RValue& number : numbers) args.push_back(&number);
+    for (const int passed : {0, kBuiltinFixedArguments + 1}) {
+        Value_SetReal(&result, 5);
+        result.flags = VALUE_FLAG_OWNED;
+        VM_CallBuiltin(self, other, result, passed, id, args.data());
+        EXPECT_EQ(Value_Kind(&result), VALUE_REAL) << passed;
+        EXPECT_EQ(result.real, 0) << passed;
+        EXPECT_EQ(result.flags, 0u) << passed;
+    }
+}
+
 TEST_F(Calls, CurrentBuiltinIsTheInnermostAndIsRestored) {
     VM_CallBuiltin(self, other, result, 0, 1, nullptr);
     ASSERT_EQ(s_calls.size(), 2u);

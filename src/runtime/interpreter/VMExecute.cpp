@@ -210,14 +210,16 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 19, "every step has its label below");
+    static_assert(STEP_COUNT == 24, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
         &&handler,        &&end,          &&pushLocal,           &&popLocal,
         &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
         &&branchIf,       &&arithmetic,   &&compare,             &&intToValue,
         &&arithmeticByInteger,            &&compareToIntegerAndBranch,
         &&storeAndPushLocal,              &&localByInteger,      &&arithmeticAndStore,
-        &&pushIntegerAsValue,             &&pushArgument};
+        &&pushIntegerAsValue,             &&pushArgument,        &&localByIntegerToLocal,
+        &&localToIntegerAndBranch,        &&localByLocalToLocal, &&localByLocalByIntegerToLocal,
+        &&arithmeticByIntegerAndStore};
 // The next instruction's step; after a step that pushed, once the stack's margin is made sure of
 // (a step that pushes nothing leaves the margin as it was).
 #define VM_NEXT_STEP() goto* kSteps[steps[index]]
@@ -255,6 +257,17 @@ double Arithmetic(uint32_t word, double left, double right) {
         }
         return cell;
     };
+
+    // The real a whole local's cell holds, as an operator or comparison reads a variable item.
+    auto realIn = [](const RValue* cell, double* out) {
+        return cell && VM_QuickReal(TYPE_VARIABLE, reinterpret_cast<const uint8_t*>(cell), out);
+    };
+    // Whether a real may be written over the cell as a store would copy it there: it holds no
+    // references to release.
+    auto writable = [](const RValue* cell) {
+        return cell && !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR;
+    };
+    auto storeReal = [](RValue* cell, double real) { VM_StoreValue(reinterpret_cast<uint8_t*>(cell), VM_Real(real)); };
 
 reload:
     // Each field read alone: the handler has just written them one by one.
@@ -447,6 +460,61 @@ compareToIntegerAndBranch:
         VM_NEXT_STEP();
     }
     goto pushInteger;
+
+// The runs below read their operands from the cells and write the result into one, as the
+// instructions would through the stack; where any of them would take another path, the first
+// instruction goes to its handler and the others run as their own steps.
+localByIntegerToLocal : {
+    RValue* to = localCell(index + 3);
+    if (realIn(localCell(index), &left) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1]));
+        index += 4;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+localToIntegerAndBranch:
+    if (realIn(localCell(index), &left) && std::isfinite(left) && VM_BranchNeedsNoPump()) {
+        const bool truth = VM_HoldsBetweenNumbers(uint32_t(operands[index + 2]), left, operands[index + 1]);
+        ++VM_BranchCount;
+        index = truth == (steps[index + 3] == STEP_BT) ? operands[index + 3] : index + 4;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+localByLocalToLocal : {
+    RValue* to = localCell(index + 3);
+    if (realIn(localCell(index), &left) && realIn(localCell(index + 1), &right) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 2]), left, right));
+        index += 4;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+localByLocalByIntegerToLocal : {
+    RValue* to = localCell(index + 5);
+    if (realIn(localCell(index), &left) && realIn(localCell(index + 1), &right) && writable(to)) {
+        const double inner = Arithmetic(uint32_t(operands[index + 3]), right, operands[index + 2]);
+        storeReal(to, Arithmetic(uint32_t(operands[index + 4]), left, inner));
+        index += 6;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+arithmeticByIntegerAndStore : {
+    // The variable under the pushed integer, as the operator would read it, and the result stored.
+    RValue* to = localCell(index + 2);
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 1]), left, operands[index]));
+        sp += sizeof(RValue);
+        index += 3;
+        VM_NEXT_STEP();
+    }
+    goto pushInteger;
+}
 #undef VM_NEXT_STEP_AFTER_PUSH
 #undef VM_NEXT_STEP
 }

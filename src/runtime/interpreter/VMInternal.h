@@ -52,6 +52,13 @@ enum VMStep : uint8_t {
     STEP_ARITHMETIC_AND_STORE,           // an operator, then its result stored into a whole local
     STEP_PUSH_INTEGER_AS_VALUE,          // an integer pushed, then made a real value
     STEP_PUSH_ARGUMENT,  // push.v of a whole argument0 to argument15, the slot its operand
+    // Runs that read their operands from whole locals and the integers pushed, and store into or
+    // branch on the result without going through the stack:
+    STEP_LOCAL_BY_INTEGER_TO_LOCAL,       // local op integer, stored into a local
+    STEP_LOCAL_TO_INTEGER_AND_BRANCH,     // local compared to an integer, then bt or bf
+    STEP_LOCAL_BY_LOCAL_TO_LOCAL,         // local op local, stored into a local
+    STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL,  // local op (local op integer), stored into a local
+    STEP_ARITHMETIC_BY_INTEGER_AND_STORE,  // an arithmetic-by-integer run, its result stored into a local
     STEP_COUNT,
 };
 inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;

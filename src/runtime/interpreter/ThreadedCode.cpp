@@ -175,6 +175,8 @@ struct RunShape {
 constexpr RunShape kRuns[] = {
     {STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL, 6,
      {RunPart::Local, RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::ByValues, RunPart::Store}},
+    {STEP_LOCAL_BY_TWO_INTEGERS_TO_LOCAL, 6,
+     {RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
     {STEP_LOCAL_BY_INTEGER_TO_LOCAL, 4, {RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
     {STEP_LOCAL_TO_INTEGER_AND_BRANCH, 4,
      {RunPart::Local, RunPart::Integer, RunPart::CompareToInteger, RunPart::BranchIf}},

@@ -210,7 +210,7 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 24, "every step has its label below");
+    static_assert(STEP_COUNT == 25, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
         &&handler,        &&end,          &&pushLocal,           &&popLocal,
         &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
@@ -218,6 +218,7 @@ double Arithmetic(uint32_t word, double left, double right) {
         &&arithmeticByInteger,            &&compareToIntegerAndBranch,
         &&storeAndPushLocal,              &&localByInteger,      &&arithmeticAndStore,
         &&pushIntegerAsValue,             &&pushArgument,        &&localByIntegerToLocal,
+        &&localByTwoIntegersToLocal,
         &&localToIntegerAndBranch,        &&localByLocalToLocal, &&localByLocalByIntegerToLocal,
         &&arithmeticByIntegerAndStore};
 // The next instruction's step; after a step that pushed, once the stack's margin is made sure of
@@ -242,14 +243,16 @@ double Arithmetic(uint32_t word, double left, double right) {
     const uint8_t* base = nullptr;
     double left = 0, right = 0;
     uint32_t taken = 0;
+    // VM_BranchCount, kept here between handlers, which read and write it themselves.
+    uint32_t branches = 0;
     // The cell of the whole local that the instruction at `at` names: its slot's, else looked up
     // (and kept in its slot); null where it does not exist. The slots hold while the locals object,
     // code and epoch read at the last handler do, since no step frees members.
     auto localCell = [&](int32_t at) -> RValue* {
         const uint32_t operand = uint32_t(operands[at]);
         const uint32_t slot = operand >> VM_SLOT_SHIFT;
-        if (slot < VM_SLOT_CELLS && frame->slotCells[slot]) [[likely]]
-            return frame->slotCells[slot];
+        if (RValue* found = frame->slotCells[slot]) [[likely]]
+            return found;
         RValue* cell = locals ? VM_LocalCell<false>(frame, locals, int32_t(operand & VARIABLE_ID_MASK)) : nullptr;
         if (slot < VM_SLOT_CELLS) {
             frame->slotCells[slot] = cell;
@@ -280,6 +283,7 @@ reload:
     limit = ReadAlone(frame->stackBlock) + VM_STACK_MARGIN;
     locals = ReadAlone(frame->locals);
     base = ReadAlone(frame->base);
+    branches = VM_BranchCount;
     // Code whose steps name no local leaves the slots as they are, for its caller.
     if (ReadAlone(frame->buffer)->localSlots != 0 &&
         (frame->slotLocals != locals || frame->slotOperands != operands || frame->slotEpoch != Object_MemberCellEpoch)) {
@@ -292,17 +296,20 @@ reload:
     VM_NEXT_STEP_AFTER_PUSH();
 
 grow:
+    VM_BranchCount = branches;
     frame->pc = starts[index];
     frame->instructionIndex = index;
     sp = VM_EnsureStack(frame, sp, 0);
     goto reload;
 
 end:
+    VM_BranchCount = branches;
     frame->pc = starts[index];
     frame->instructionIndex = index;
     return sp;
 
 handler : {
+    VM_BranchCount = branches;
     const int32_t pc = starts[index];
     frame->current = pc;
     frame->pc = starts[index + 1];
@@ -376,16 +383,16 @@ intToValue:
     goto handler;
 
 branch:
-    if (VM_BranchNeedsNoPump()) {
-        ++VM_BranchCount;
+    if (VM_BranchNeedsNoPump(branches)) {
+        ++branches;
         index = operands[index];
         VM_NEXT_STEP();
     }
     goto handler;
 
 branchIf:
-    if (VM_BranchNeedsNoPump() && uint64_t(base - sp) >= 4) {
-        ++VM_BranchCount;
+    if (VM_BranchNeedsNoPump(branches) && uint64_t(base - sp) >= 4) {
+        ++branches;
         const bool truth = Bytecode_Load<int32_t>(sp) != 0;
         sp += 4;
         index = truth == (steps[index] == STEP_BT) ? operands[index] : index + 1;
@@ -451,10 +458,10 @@ arithmeticByInteger:
 
 compareToIntegerAndBranch:
     // The variable under the pushed integer, as the comparison would read it, and the branch on it.
-    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) && std::isfinite(left) &&
-        VM_BranchNeedsNoPump()) {
-        const bool truth = VM_HoldsBetweenNumbers(uint32_t(operands[index + 1]), left, operands[index]);
-        ++VM_BranchCount;
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) &&
+        VM_BranchNeedsNoPump(branches)) {
+        const bool truth = VM_HoldsAgainstInteger(uint32_t(operands[index + 1]), left, operands[index]);
+        ++branches;
         sp += sizeof(RValue);
         index = truth == (steps[index + 2] == STEP_BT) ? operands[index + 2] : index + 3;
         VM_NEXT_STEP();
@@ -474,10 +481,21 @@ localByIntegerToLocal : {
     goto handler;
 }
 
+localByTwoIntegersToLocal : {
+    RValue* to = localCell(index + 5);
+    if (realIn(localCell(index), &left) && writable(to)) {
+        const double inner = Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1]);
+        storeReal(to, Arithmetic(uint32_t(operands[index + 4]), inner, operands[index + 3]));
+        index += 6;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
 localToIntegerAndBranch:
-    if (realIn(localCell(index), &left) && std::isfinite(left) && VM_BranchNeedsNoPump()) {
-        const bool truth = VM_HoldsBetweenNumbers(uint32_t(operands[index + 2]), left, operands[index + 1]);
-        ++VM_BranchCount;
+    if (realIn(localCell(index), &left) && VM_BranchNeedsNoPump(branches)) {
+        const bool truth = VM_HoldsAgainstInteger(uint32_t(operands[index + 2]), left, operands[index + 1]);
+        ++branches;
         index = truth == (steps[index + 3] == STEP_BT) ? operands[index + 3] : index + 4;
         VM_NEXT_STEP();
     }

@@ -233,13 +233,11 @@ double Arithmetic(uint32_t word, double left, double right) {
 
     if (frame->pc >= frame->codeSize) return sp;
     frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-    int32_t index = 0;
-    const uint8_t* code = nullptr;
-    const int32_t* starts = nullptr;
+    // Pointer-wide, so that no step widens it before indexing with it.
+    ptrdiff_t index = 0;
     const uint8_t* steps = nullptr;
     const int32_t* operands = nullptr;
     const uint8_t* limit = nullptr;
-    TVObjectBase* locals = nullptr;
     const uint8_t* base = nullptr;
     double left = 0, right = 0;
     uint32_t taken = 0;
@@ -248,11 +246,12 @@ double Arithmetic(uint32_t word, double left, double right) {
     // The cell of the whole local that the instruction at `at` names: its slot's, else looked up
     // (and kept in its slot); null where it does not exist. The slots hold while the locals object,
     // code and epoch read at the last handler do, since no step frees members.
-    auto localCell = [&](int32_t at) -> RValue* {
+    auto localCell = [&](ptrdiff_t at) -> RValue* {
         const uint32_t operand = uint32_t(operands[at]);
         const uint32_t slot = operand >> VM_SLOT_SHIFT;
         if (RValue* found = frame->slotCells[slot]) [[likely]]
             return found;
+        TVObjectBase* locals = frame->locals;
         RValue* cell = locals ? VM_LocalCell<false>(frame, locals, int32_t(operand & VARIABLE_ID_MASK)) : nullptr;
         if (slot < VM_SLOT_CELLS) {
             frame->slotCells[slot] = cell;
@@ -276,20 +275,18 @@ reload:
     // Each field read alone: the handler has just written them one by one.
     if (frame->pc >= frame->codeSize) return sp;
     index = ReadAlone(frame->instructionIndex);
-    code = ReadAlone(frame->codeBytes);
-    starts = ReadAlone(frame->starts);
     steps = ReadAlone(frame->steps);
     operands = ReadAlone(frame->operands);
     limit = ReadAlone(frame->stackBlock) + VM_STACK_MARGIN;
-    locals = ReadAlone(frame->locals);
     base = ReadAlone(frame->base);
     branches = VM_BranchCount;
     // Code whose steps name no local leaves the slots as they are, for its caller.
     if (ReadAlone(frame->buffer)->localSlots != 0 &&
-        (frame->slotLocals != locals || frame->slotOperands != operands || frame->slotEpoch != Object_MemberCellEpoch)) {
+        (frame->slotLocals != frame->locals || frame->slotOperands != operands ||
+         frame->slotEpoch != Object_MemberCellEpoch)) {
         std::fill_n(frame->slotCells, frame->slotsFound, nullptr);
         frame->slotsFound = 0;
-        frame->slotLocals = locals;
+        frame->slotLocals = frame->locals;
         frame->slotOperands = operands;
         frame->slotEpoch = Object_MemberCellEpoch;
     }
@@ -297,23 +294,26 @@ reload:
 
 grow:
     VM_BranchCount = branches;
-    frame->pc = starts[index];
-    frame->instructionIndex = index;
+    frame->pc = frame->starts[index];
+    frame->instructionIndex = int32_t(index);
     sp = VM_EnsureStack(frame, sp, 0);
     goto reload;
 
 end:
     VM_BranchCount = branches;
-    frame->pc = starts[index];
-    frame->instructionIndex = index;
+    frame->pc = frame->starts[index];
+    frame->instructionIndex = int32_t(index);
     return sp;
 
 handler : {
     VM_BranchCount = branches;
-    const int32_t pc = starts[index];
+    // The code and the instructions' offsets are read from the frame here only, where a step
+    // leaves the loop, so that the steps keep their registers for themselves.
+    const uint8_t* code = frame->codeBytes;
+    const int32_t pc = frame->starts[index];
     frame->current = pc;
-    frame->pc = starts[index + 1];
-    frame->instructionIndex = index + 1;
+    frame->pc = frame->starts[index + 1];
+    frame->instructionIndex = int32_t(index + 1);
     sp = frame->handlers[index](Bytecode_Load<uint32_t>(code + pc), sp, code + pc + 4, frame);
     goto reload;
 }

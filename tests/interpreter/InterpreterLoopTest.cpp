@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -256,8 +258,21 @@ TEST_F(InterpreterLoop, CodeObjectsOverOneBytecodeShareItsThreadedForm) {
 // given values that take their fast paths and values that must go to the handlers.
 struct StepProgram {
     const char* name;
-    const char* source;
+    std::string source;
 };
+
+// Compares local.n, set by the setup, with the integer 5 by each kind (1 to 6) and branches on
+// it; the result has bit K set where kind K held.
+std::string CompareLadder(const std::string& setup) {
+    std::string source = setup + "pop.v.v local.n\npush.i 0\npop.v.i local.r\n";
+    for (int kind = 1; kind <= 6; ++kind) {
+        const std::string skip = "skip" + std::to_string(kind);
+        source += "push.v local.n\npush.i 5\nset.i.v " + std::to_string(kind) + "\nbf " + skip +
+                  "\npush.v local.r\npush.i " + std::to_string(1 << kind) + "\nadd.i.v\npop.v.v local.r\n" + skip + ":\n";
+    }
+    return source + "push.v local.r\n";
+}
+
 const StepProgram kStepPrograms[] = {
     {"a real local times an integer", "push.d 1.5\npop.v.d local.x\npush.v local.x\npush.i 2\nmul.i.v\n"},
     {"an int64 local plus an integer", "push.l 5\npop.v.l local.x\npush.v local.x\npush.i 2\nadd.i.v\n"},
@@ -277,6 +292,40 @@ const StepProgram kStepPrograms[] = {
     {"numbers passed to a script", "push.d 2.5\nconv.d.v\npush.i 1\nconv.i.v\ncall.i $add_pair 2\n"},
     {"texts passed to a script", "push.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i $add_pair 2\n"},
     {"an argument that was not given", "push.v arg.argument3\n"},
+    // Runs that read and write the locals' cells straight, given values their fast path refuses.
+    {"an int64 local plus an integer into a local", "push.l 5\npop.v.l local.x\npush.v local.x\npush.i 2\nadd.i.v\n"
+                                                    "pop.v.v local.y\npush.v local.y\n"},
+    {"a real local times an integer stored over a text",
+     "push.s \"old\"\npop.v.s local.y\npush.d 1.5\npop.v.d local.x\npush.v local.x\npush.i 2\nmul.i.v\n"
+     "pop.v.v local.y\npush.v local.y\n"},
+    {"an int64 local times one integer plus another into a local",
+     "push.l 5\npop.v.l local.x\npush.v local.x\npush.i 3\nmul.i.v\npush.i 1\nadd.i.v\npop.v.v local.y\npush.v local.y\n"},
+    {"a real local times one integer minus another into a local",
+     "push.d 2.5\npop.v.d local.x\npush.v local.x\npush.i 3\nmul.i.v\npush.i 1\nsub.i.v\npop.v.v local.x\npush.v local.x\n"},
+    {"two texts joined into a local",
+     "push.s \"a\"\npop.v.s local.p\npush.s \"b\"\npop.v.s local.q\npush.v local.p\npush.v local.q\nadd.v.v\n"
+     "pop.v.v local.r\npush.v local.r\n"},
+    {"a real local less an int64 local into a local",
+     "push.d 2.5\npop.v.d local.p\npush.l 7\npop.v.l local.q\npush.v local.p\npush.v local.q\nsub.v.v\n"
+     "pop.v.v local.p\npush.v local.p\n"},
+    {"an int64 plus a real local over an integer into a local",
+     "push.l 7\npop.v.l local.p\npush.d 2\npop.v.d local.q\npush.v local.p\npush.v local.q\npush.i 4\n"
+     "div.i.v\nadd.v.v\npop.v.v local.r\npush.v local.r\n"},
+    {"a real plus an int64 local over an integer into a local",
+     "push.d 0.5\npop.v.d local.p\npush.l 9\npop.v.l local.q\npush.v local.p\npush.v local.q\npush.i 4\n"
+     "div.i.v\nadd.v.v\npop.v.v local.p\npush.v local.p\n"},
+    {"an int64 item times an integer into a local",
+     "push.l 3\npop.v.l local.x\npush.v local.x\npush.v local.x\nadd.v.v\npush.i 2\nmul.i.v\npop.v.v local.y\n"
+     "push.v local.y\n"},
+    {"a real compared to 5 by each kind", CompareLadder("push.d 4\nconv.d.v\n")},
+    {"a real within the epsilon of 5 compared by each kind", CompareLadder("push.d 5.000001\nconv.d.v\n")},
+    {"not a number compared to 5 by each kind",
+     CompareLadder("push.d 0\nconv.d.v\npush.d 0\nconv.d.v\ndiv.v.v\n")},
+    {"infinity compared to 5 by each kind", CompareLadder("push.d 1\nconv.d.v\npush.d 0\nconv.d.v\ndiv.v.v\n")},
+    {"minus infinity compared to 5 by each kind",
+     CompareLadder("push.d -1\nconv.d.v\npush.d 0\nconv.d.v\ndiv.v.v\n")},
+    {"an int64 compared to 5 by each kind", CompareLadder("push.l 6\nconv.l.v\n")},
+    {"undefined compared to 5 by each kind", CompareLadder("push.v arg.argument3\n")},
     // Past 4096 branches the branch goes to its handler, which handles the window's messages.
     {"a loop of 5000 turns", R"(
         push.i 0
@@ -361,6 +410,23 @@ TEST_F(ThreadedSteps, GiveWhatTheHandlersGiveOneInstructionAtATime) {
     RValue joined = Run(11, false);
     EXPECT_STREQ(joined.str->text, "ab");
     Value_Free(&joined);
+    // Bits 1 to 6: less, less or equal, equal, not equal, greater or equal, greater.
+    const struct {
+        const char* name;
+        double bits;
+    } ladders[] = {
+        {"a real compared to 5 by each kind", 2 + 4 + 16},
+        {"a real within the epsilon of 5 compared by each kind", 4 + 8 + 32},
+        {"not a number compared to 5 by each kind", 0},
+        {"infinity compared to 5 by each kind", 16 + 32 + 64},
+        {"minus infinity compared to 5 by each kind", 2 + 4 + 16},
+    };
+    for (const auto& ladder : ladders) {
+        const auto* program = std::find_if(std::begin(kStepPrograms), std::end(kStepPrograms),
+                                           [&](const StepProgram& p) { return std::strcmp(p.name, ladder.name) == 0; });
+        RValue bits = Run(size_t(program - std::begin(kStepPrograms)), false);
+        EXPECT_EQ(bits.real, ladder.bits) << ladder.name;
+    }
 }
 
 }  // namespace

@@ -150,34 +150,82 @@ uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     }
 }
 
+// What an instruction of a run must be, by its plain step and types.
+enum class RunPart : uint8_t {
+    Local,            // a whole local pushed
+    SameLocal,        // the whole local that the instruction before stored, pushed
+    Integer,          // an integer pushed
+    ByInteger,        // arithmetic of a variable (left) and the integer pushed (right)
+    ByValues,         // arithmetic of two variables
+    AnyArithmetic,    // arithmetic that the real fast path takes
+    CompareToInteger, // a numeric comparison of a variable (left) and the integer pushed (right)
+    IntegerToValue,   // conv.i.v
+    Store,            // pop.v.v into a whole local
+    BranchIf,         // bt or bf
+};
+
+struct RunShape {
+    VMStep step;
+    uint8_t length;
+    RunPart parts[6];
+};
+
+// The runs the loop takes as one step, each tried in this order at every instruction; the first
+// that matches marks it. Longer runs come before their beginnings.
+constexpr RunShape kRuns[] = {
+    {STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL, 6,
+     {RunPart::Local, RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::ByValues, RunPart::Store}},
+    {STEP_LOCAL_BY_TWO_INTEGERS_TO_LOCAL, 6,
+     {RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
+    {STEP_LOCAL_BY_INTEGER_TO_LOCAL, 4, {RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
+    {STEP_LOCAL_TO_INTEGER_AND_BRANCH, 4,
+     {RunPart::Local, RunPart::Integer, RunPart::CompareToInteger, RunPart::BranchIf}},
+    {STEP_LOCAL_BY_LOCAL_TO_LOCAL, 4, {RunPart::Local, RunPart::Local, RunPart::ByValues, RunPart::Store}},
+    {STEP_LOCAL_BY_INTEGER, 3, {RunPart::Local, RunPart::Integer, RunPart::ByInteger}},
+    {STEP_ARITHMETIC_BY_INTEGER_AND_STORE, 3, {RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
+    {STEP_ARITHMETIC_BY_INTEGER, 2, {RunPart::Integer, RunPart::ByInteger}},
+    {STEP_COMPARE_TO_INTEGER_AND_BRANCH, 3, {RunPart::Integer, RunPart::CompareToInteger, RunPart::BranchIf}},
+    {STEP_PUSH_INTEGER_AS_VALUE, 2, {RunPart::Integer, RunPart::IntegerToValue}},
+    {STEP_STORE_AND_PUSH_LOCAL, 2, {RunPart::Store, RunPart::SameLocal}},
+    {STEP_ARITHMETIC_AND_STORE, 2, {RunPart::AnyArithmetic, RunPart::Store}},
+};
+
 // Marks the first instruction of each run that the loop takes as one step. A run's later
-// instructions keep their own steps, for branches that lead into the run; the first pass looks at
-// the plain steps only, the second builds on the runs of the first.
+// instructions keep their own steps, for branches that lead into the run and for the loop to go
+// on with where the run's fast path does not hold and only its first instruction is run.
 void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& starts, const uint8_t* bytes,
               std::vector<uint8_t>& steps) {
+    const std::vector<uint8_t> plain = steps;
     const size_t count = words.size();
-    auto sameLocal = [&](size_t a, size_t b) {
-        return Bytecode_Load<uint32_t>(bytes + starts[a] + 4) == Bytecode_Load<uint32_t>(bytes + starts[b] + 4);
+    auto typed = [&](size_t i, uint32_t right, uint32_t left) {
+        return Bytecode_Type1(words[i]) == right && Bytecode_Type2(words[i]) == left;
     };
-    for (size_t i = 0; i + 1 < count; ++i) {
-        const uint32_t following = words[i + 1];
-        const bool integerWithVariable =
-            Bytecode_Type1(following) == TYPE_INT32 && Bytecode_Type2(following) == TYPE_VARIABLE;
-        if ((steps[i] == STEP_PUSH_SHORT || steps[i] == STEP_PUSH_INT32) && integerWithVariable) {
-            if (steps[i + 1] == STEP_ARITHMETIC)
-                steps[i] = STEP_ARITHMETIC_BY_INTEGER;
-            else if (steps[i + 1] == STEP_COMPARE && i + 2 < count && (steps[i + 2] == STEP_BT || steps[i + 2] == STEP_BF))
-                steps[i] = STEP_COMPARE_TO_INTEGER_AND_BRANCH;
-            else if (steps[i + 1] == STEP_INT_TO_VALUE)
-                steps[i] = STEP_PUSH_INTEGER_AS_VALUE;
-        } else if (steps[i] == STEP_POP_LOCAL && steps[i + 1] == STEP_PUSH_LOCAL && sameLocal(i, i + 1)) {
-            steps[i] = STEP_STORE_AND_PUSH_LOCAL;
-        } else if (steps[i] == STEP_ARITHMETIC && steps[i + 1] == STEP_POP_LOCAL) {
-            steps[i] = STEP_ARITHMETIC_AND_STORE;
+    auto fits = [&](RunPart part, size_t i) {
+        switch (part) {
+        case RunPart::Local: return plain[i] == STEP_PUSH_LOCAL;
+        case RunPart::SameLocal:
+            return plain[i] == STEP_PUSH_LOCAL &&
+                   Bytecode_Load<uint32_t>(bytes + starts[i - 1] + 4) == Bytecode_Load<uint32_t>(bytes + starts[i] + 4);
+        case RunPart::Integer: return plain[i] == STEP_PUSH_SHORT || plain[i] == STEP_PUSH_INT32;
+        case RunPart::ByInteger: return plain[i] == STEP_ARITHMETIC && typed(i, TYPE_INT32, TYPE_VARIABLE);
+        case RunPart::ByValues: return plain[i] == STEP_ARITHMETIC && typed(i, TYPE_VARIABLE, TYPE_VARIABLE);
+        case RunPart::AnyArithmetic: return plain[i] == STEP_ARITHMETIC;
+        case RunPart::CompareToInteger: return plain[i] == STEP_COMPARE && typed(i, TYPE_INT32, TYPE_VARIABLE);
+        case RunPart::IntegerToValue: return plain[i] == STEP_INT_TO_VALUE;
+        case RunPart::Store: return plain[i] == STEP_POP_LOCAL;
+        case RunPart::BranchIf: return plain[i] == STEP_BT || plain[i] == STEP_BF;
         }
-    }
-    for (size_t i = 0; i + 1 < count; ++i) {
-        if (steps[i] == STEP_PUSH_LOCAL && steps[i + 1] == STEP_ARITHMETIC_BY_INTEGER) steps[i] = STEP_LOCAL_BY_INTEGER;
+        return false;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        for (const RunShape& run : kRuns) {
+            if (i + run.length > count) continue;
+            size_t matched = 0;
+            while (matched < run.length && fits(run.parts[matched], i + matched)) ++matched;
+            if (matched < run.length) continue;
+            steps[i] = run.step;
+            break;
+        }
     }
 }
 

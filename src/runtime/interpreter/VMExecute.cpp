@@ -210,14 +210,17 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 19, "every step has its label below");
+    static_assert(STEP_COUNT == 25, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
         &&handler,        &&end,          &&pushLocal,           &&popLocal,
         &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
         &&branchIf,       &&arithmetic,   &&compare,             &&intToValue,
         &&arithmeticByInteger,            &&compareToIntegerAndBranch,
         &&storeAndPushLocal,              &&localByInteger,      &&arithmeticAndStore,
-        &&pushIntegerAsValue,             &&pushArgument};
+        &&pushIntegerAsValue,             &&pushArgument,        &&localByIntegerToLocal,
+        &&localByTwoIntegersToLocal,
+        &&localToIntegerAndBranch,        &&localByLocalToLocal, &&localByLocalByIntegerToLocal,
+        &&arithmeticByIntegerAndStore};
 // The next instruction's step; after a step that pushed, once the stack's margin is made sure of
 // (a step that pushes nothing leaves the margin as it was).
 #define VM_NEXT_STEP() goto* kSteps[steps[index]]
@@ -230,24 +233,25 @@ double Arithmetic(uint32_t word, double left, double right) {
 
     if (frame->pc >= frame->codeSize) return sp;
     frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-    int32_t index = 0;
-    const uint8_t* code = nullptr;
-    const int32_t* starts = nullptr;
+    // Pointer-wide, so that no step widens it before indexing with it.
+    ptrdiff_t index = 0;
     const uint8_t* steps = nullptr;
     const int32_t* operands = nullptr;
     const uint8_t* limit = nullptr;
-    TVObjectBase* locals = nullptr;
     const uint8_t* base = nullptr;
     double left = 0, right = 0;
     uint32_t taken = 0;
+    // VM_BranchCount, kept here between handlers, which read and write it themselves.
+    uint32_t branches = 0;
     // The cell of the whole local that the instruction at `at` names: its slot's, else looked up
     // (and kept in its slot); null where it does not exist. The slots hold while the locals object,
     // code and epoch read at the last handler do, since no step frees members.
-    auto localCell = [&](int32_t at) -> RValue* {
+    auto localCell = [&](ptrdiff_t at) -> RValue* {
         const uint32_t operand = uint32_t(operands[at]);
         const uint32_t slot = operand >> VM_SLOT_SHIFT;
-        if (slot < VM_SLOT_CELLS && frame->slotCells[slot]) [[likely]]
-            return frame->slotCells[slot];
+        if (RValue* found = frame->slotCells[slot]) [[likely]]
+            return found;
+        TVObjectBase* locals = frame->locals;
         RValue* cell = locals ? VM_LocalCell<false>(frame, locals, int32_t(operand & VARIABLE_ID_MASK)) : nullptr;
         if (slot < VM_SLOT_CELLS) {
             frame->slotCells[slot] = cell;
@@ -256,44 +260,60 @@ double Arithmetic(uint32_t word, double left, double right) {
         return cell;
     };
 
+    // The real a whole local's cell holds, as an operator or comparison reads a variable item.
+    auto realIn = [](const RValue* cell, double* out) {
+        return cell && VM_QuickReal(TYPE_VARIABLE, reinterpret_cast<const uint8_t*>(cell), out);
+    };
+    // Whether a real may be written over the cell as a store would copy it there: it holds no
+    // references to release.
+    auto writable = [](const RValue* cell) {
+        return cell && !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR;
+    };
+    auto storeReal = [](RValue* cell, double real) { VM_StoreValue(reinterpret_cast<uint8_t*>(cell), VM_Real(real)); };
+
 reload:
     // Each field read alone: the handler has just written them one by one.
     if (frame->pc >= frame->codeSize) return sp;
     index = ReadAlone(frame->instructionIndex);
-    code = ReadAlone(frame->codeBytes);
-    starts = ReadAlone(frame->starts);
     steps = ReadAlone(frame->steps);
     operands = ReadAlone(frame->operands);
     limit = ReadAlone(frame->stackBlock) + VM_STACK_MARGIN;
-    locals = ReadAlone(frame->locals);
     base = ReadAlone(frame->base);
+    branches = VM_BranchCount;
     // Code whose steps name no local leaves the slots as they are, for its caller.
     if (ReadAlone(frame->buffer)->localSlots != 0 &&
-        (frame->slotLocals != locals || frame->slotOperands != operands || frame->slotEpoch != Object_MemberCellEpoch)) {
+        (frame->slotLocals != frame->locals || frame->slotOperands != operands ||
+         frame->slotEpoch != Object_MemberCellEpoch)) {
         std::fill_n(frame->slotCells, frame->slotsFound, nullptr);
         frame->slotsFound = 0;
-        frame->slotLocals = locals;
+        frame->slotLocals = frame->locals;
         frame->slotOperands = operands;
         frame->slotEpoch = Object_MemberCellEpoch;
     }
     VM_NEXT_STEP_AFTER_PUSH();
 
 grow:
-    frame->pc = starts[index];
-    frame->instructionIndex = index;
+    VM_BranchCount = branches;
+    frame->pc = frame->starts[index];
+    frame->instructionIndex = int32_t(index);
     sp = VM_EnsureStack(frame, sp, 0);
     goto reload;
 
 end:
-    frame->pc = starts[index];
-    frame->instructionIndex = index;
+    VM_BranchCount = branches;
+    frame->pc = frame->starts[index];
+    frame->instructionIndex = int32_t(index);
     return sp;
 
 handler : {
-    const int32_t pc = starts[index];
+    VM_BranchCount = branches;
+    // The code and the instructions' offsets are read from the frame here only, where a step
+    // leaves the loop, so that the steps keep their registers for themselves.
+    const uint8_t* code = frame->codeBytes;
+    const int32_t pc = frame->starts[index];
     frame->current = pc;
-    frame->pc = starts[index + 1];
-    frame->instructionIndex = index + 1;
+    frame->pc = frame->starts[index + 1];
+    frame->instructionIndex = int32_t(index + 1);
     sp = frame->handlers[index](Bytecode_Load<uint32_t>(code + pc), sp, code + pc + 4, frame);
     goto reload;
 }
@@ -363,16 +383,16 @@ intToValue:
     goto handler;
 
 branch:
-    if (VM_BranchNeedsNoPump()) {
-        ++VM_BranchCount;
+    if (VM_BranchNeedsNoPump(branches)) {
+        ++branches;
         index = operands[index];
         VM_NEXT_STEP();
     }
     goto handler;
 
 branchIf:
-    if (VM_BranchNeedsNoPump() && uint64_t(base - sp) >= 4) {
-        ++VM_BranchCount;
+    if (VM_BranchNeedsNoPump(branches) && uint64_t(base - sp) >= 4) {
+        ++branches;
         const bool truth = Bytecode_Load<int32_t>(sp) != 0;
         sp += 4;
         index = truth == (steps[index] == STEP_BT) ? operands[index] : index + 1;
@@ -438,15 +458,81 @@ arithmeticByInteger:
 
 compareToIntegerAndBranch:
     // The variable under the pushed integer, as the comparison would read it, and the branch on it.
-    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) && std::isfinite(left) &&
-        VM_BranchNeedsNoPump()) {
-        const bool truth = VM_HoldsBetweenNumbers(uint32_t(operands[index + 1]), left, operands[index]);
-        ++VM_BranchCount;
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) &&
+        VM_BranchNeedsNoPump(branches)) {
+        const bool truth = VM_HoldsAgainstInteger(uint32_t(operands[index + 1]), left, operands[index]);
+        ++branches;
         sp += sizeof(RValue);
         index = truth == (steps[index + 2] == STEP_BT) ? operands[index + 2] : index + 3;
         VM_NEXT_STEP();
     }
     goto pushInteger;
+
+// The runs below read their operands from the cells and write the result into one, as the
+// instructions would through the stack; where any of them would take another path, the first
+// instruction goes to its handler and the others run as their own steps.
+localByIntegerToLocal : {
+    RValue* to = localCell(index + 3);
+    if (realIn(localCell(index), &left) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1]));
+        index += 4;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+localByTwoIntegersToLocal : {
+    RValue* to = localCell(index + 5);
+    if (realIn(localCell(index), &left) && writable(to)) {
+        const double inner = Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1]);
+        storeReal(to, Arithmetic(uint32_t(operands[index + 4]), inner, operands[index + 3]));
+        index += 6;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+localToIntegerAndBranch:
+    if (realIn(localCell(index), &left) && VM_BranchNeedsNoPump(branches)) {
+        const bool truth = VM_HoldsAgainstInteger(uint32_t(operands[index + 2]), left, operands[index + 1]);
+        ++branches;
+        index = truth == (steps[index + 3] == STEP_BT) ? operands[index + 3] : index + 4;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+
+localByLocalToLocal : {
+    RValue* to = localCell(index + 3);
+    if (realIn(localCell(index), &left) && realIn(localCell(index + 1), &right) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 2]), left, right));
+        index += 4;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+localByLocalByIntegerToLocal : {
+    RValue* to = localCell(index + 5);
+    if (realIn(localCell(index), &left) && realIn(localCell(index + 1), &right) && writable(to)) {
+        const double inner = Arithmetic(uint32_t(operands[index + 3]), right, operands[index + 2]);
+        storeReal(to, Arithmetic(uint32_t(operands[index + 4]), left, inner));
+        index += 6;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+arithmeticByIntegerAndStore : {
+    // The variable under the pushed integer, as the operator would read it, and the result stored.
+    RValue* to = localCell(index + 2);
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 1]), left, operands[index]));
+        sp += sizeof(RValue);
+        index += 3;
+        VM_NEXT_STEP();
+    }
+    goto pushInteger;
+}
 #undef VM_NEXT_STEP_AFTER_PUSH
 #undef VM_NEXT_STEP
 }

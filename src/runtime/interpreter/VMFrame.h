@@ -58,7 +58,9 @@ struct VMExecFrame {
     VMLocalCell localCells[VM_LOCAL_CELLS];  // by id modulo their count
     // The cells found for the slots of the running code's locals (null: not yet found), for that
     // locals object, threaded form and epoch; the threaded loop finds them again when any differs.
-    RValue* slotCells[VM_SLOT_CELLS];
+    // The last entry, of the locals given no slot, stays null, so that a look at a slot needs no
+    // bound check.
+    RValue* slotCells[VM_SLOT_CELLS + 1];
     uint32_t slotsFound;  // the slots past this one are all null
     const TVObjectBase* slotLocals;
     const int32_t* slotOperands;

@@ -5,6 +5,7 @@
 #include "runtime/interpreter/VMFrame.h"
 #include "runtime/values/MathEpsilon.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Shared by the interpreter's own files.
@@ -23,8 +24,8 @@ extern const VMHandler OpcodeTable[32];
 // Every this many branches the window's messages are handled (at the branch after a count whose low
 // bits are all set), so that a long loop keeps the window alive.
 inline constexpr uint32_t VM_PUMP_EVERY = 0xfff;
-// Whether the next branch only counts, handling no messages.
-inline bool VM_BranchNeedsNoPump() { return (VM_BranchCount & VM_PUMP_EVERY) != VM_PUMP_EVERY; }
+// Whether the next branch after that many only counts, handling no messages.
+inline bool VM_BranchNeedsNoPump(uint32_t count) { return (count & VM_PUMP_EVERY) != VM_PUMP_EVERY; }
 
 // Slots of OpcodeTable that the threaded form's choice of steps names.
 enum OpcodeSlot : uint32_t { SLOT_MUL = 8, SLOT_DIV = 9, SLOT_ADD = 12, SLOT_SUB = 13, SLOT_SET = 21 };
@@ -52,6 +53,14 @@ enum VMStep : uint8_t {
     STEP_ARITHMETIC_AND_STORE,           // an operator, then its result stored into a whole local
     STEP_PUSH_INTEGER_AS_VALUE,          // an integer pushed, then made a real value
     STEP_PUSH_ARGUMENT,  // push.v of a whole argument0 to argument15, the slot its operand
+    // Runs that read their operands from whole locals and the integers pushed, and store into or
+    // branch on the result without going through the stack:
+    STEP_LOCAL_BY_INTEGER_TO_LOCAL,       // local op integer, stored into a local
+    STEP_LOCAL_BY_TWO_INTEGERS_TO_LOCAL,  // (local op integer) op integer, stored into a local
+    STEP_LOCAL_TO_INTEGER_AND_BRANCH,     // local compared to an integer, then bt or bf
+    STEP_LOCAL_BY_LOCAL_TO_LOCAL,         // local op local, stored into a local
+    STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL,  // local op (local op integer), stored into a local
+    STEP_ARITHMETIC_BY_INTEGER_AND_STORE,  // an arithmetic-by-integer run, its result stored into a local
     STEP_COUNT,
 };
 inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;
@@ -71,7 +80,25 @@ inline bool VM_Holds(int kind, double difference) {
     }
 }
 
+// The kind of a numeric comparison word applied to the difference of two numbers, as VM_Holds
+// decides it but without a branch on the kind: the difference lies below the epsilon's band, above
+// it or within it (the epsilon lies between 0 and 1), or is NaN, where no kind holds.
+inline bool VM_HoldsForDifference(uint32_t word, double difference) {
+    // Four bits a kind (1 to 6, the rest none): bit 0 within, bit 1 above, bit 2 below.
+    constexpr uint64_t kHoldsWhere = 0x2361540;
+    const double epsilon = Math_GetEpsilon();
+    const uint32_t where = uint32_t(std::fabs(difference) <= epsilon) | uint32_t(difference > epsilon) << 1 |
+                           uint32_t(difference < -epsilon) << 2;
+    return (kHoldsWhere >> (((word >> 8) & 0xf) * 4)) & where;
+}
+
 // The kind of a numeric comparison word applied to two finite reals.
 inline bool VM_HoldsBetweenNumbers(uint32_t word, double left, double right) {
-    return VM_Holds(int((word >> 8) & 0xf), left - right);
+    return VM_HoldsForDifference(word, left - right);
+}
+
+// The kind applied to a real and an int32 as the general path compares them, whatever the real:
+// their plain difference, infinite for an infinite real and NaN for a NaN.
+inline bool VM_HoldsAgainstInteger(uint32_t word, double left, int32_t right) {
+    return VM_HoldsForDifference(word, left - right);
 }

@@ -21,12 +21,28 @@ Value Read(TVObjectBase* object, const NameRef& variable) {
     return value;
 }
 
-std::vector<RValue*> Pointers(std::span<const Value> args) {
-    std::vector<RValue*> pointers;
-    pointers.reserve(args.size());
-    for (const Value& arg : args) pointers.push_back(const_cast<RValue*>(arg.raw()));
-    return pointers;
-}
+// A call's arguments as the runtime takes them, a pointer to each: on the stack for the usual
+// few, so that a call from game code allocates nothing.
+class ArgumentPointers {
+public:
+    explicit ArgumentPointers(std::span<const Value> args) {
+        if (args.size() > kOnStack) spilled_.resize(args.size());
+        pointers_ = args.size() > kOnStack ? spilled_.data() : onStack_;
+        count_ = int(args.size());
+        for (size_t i = 0; i < args.size(); ++i) pointers_[i] = const_cast<RValue*>(args[i].raw());
+    }
+    ArgumentPointers(const ArgumentPointers&) = delete;
+    ArgumentPointers& operator=(const ArgumentPointers&) = delete;
+    int size() const { return count_; }
+    RValue** data() const { return pointers_; }
+
+private:
+    static constexpr size_t kOnStack = 16;
+    RValue* onStack_[kOnStack];
+    std::vector<RValue*> spilled_;
+    RValue** pointers_;
+    int count_;
+};
 
 }  // namespace
 
@@ -81,14 +97,14 @@ void Code::SetOn(const Value& target, const VariableName& variable, const Value&
 }
 
 Value Code::CallBuiltin(const FunctionName& function, std::span<const Value> args) const {
-    std::vector<RValue*> pointers = Pointers(args);
+    const ArgumentPointers pointers(args);
     Value result;
-    VM_CallBuiltinRef(self, other, *result.raw(), int(pointers.size()), function.record(), pointers.data());
+    VM_CallBuiltinRef(self, other, *result.raw(), pointers.size(), function.record(), pointers.data());
     return result;
 }
 
 Value Code::CallScriptValue(const Value& function, std::span<const Value> args) const {
-    std::vector<RValue*> pointers = Pointers(args);
+    const ArgumentPointers pointers(args);
     Value result;
     const RValue* raw = function.raw();
     if (Value_Kind(raw) == VALUE_OBJECT && raw->object && TVObjectBase::IsMethod(raw->object)) {
@@ -96,11 +112,11 @@ Value Code::CallScriptValue(const Value& function, std::span<const Value> args) 
         const bool boundElsewhere = Value_Kind(&method->boundSelf) == VALUE_OBJECT && method->boundSelf.object &&
                                     method->boundSelf.object != g_GlobalObject;
         if (method->compiledFunction && !boundElsewhere) {
-            method->compiledFunction(self, other, result.raw(), int(pointers.size()), pointers.data());
+            method->compiledFunction(self, other, result.raw(), pointers.size(), pointers.data());
             return result;
         }
     }
-    VM_CallValue(self, other, *result.raw(), int(pointers.size()), *raw, pointers.data());
+    VM_CallValue(self, other, *result.raw(), pointers.size(), *raw, pointers.data());
     return result;
 }
 

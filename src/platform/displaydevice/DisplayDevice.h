@@ -22,6 +22,7 @@
 // text; the input names are the semantics (POSITION0, COLOR0, ...).
 namespace platform {
 
+struct AttributeFormat;
 struct DeviceRecord;
 class ID3D11Device;
 
@@ -397,6 +398,9 @@ private:
     // output is times factors that are finite for this draw's vertices (see SampleFactor.h); -1
     // when there is none.
     int FactorUnit(uint32_t units, UINT count, UINT start);
+    // The bound input layout's attribute that feeds the pixel input `read`, which the vertex shader
+    // passes on unchanged, with its format; null when there is none or its format is unknown.
+    const ID3D11InputLayout::Attribute* PassedAttribute(const std::string& read, AttributeFormat* format) const;
     // The clip-space corners and texture coordinates of the draw's triangles, three each.
     bool ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const;
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of

@@ -387,6 +387,22 @@ bool ID3D11DeviceContext::KeepsTargetUnderZero(bool black) const {
                          (d.StencilEnable && d.StencilWriteMask)));
 }
 
+const ID3D11InputLayout::Attribute* ID3D11DeviceContext::PassedAttribute(const std::string& read,
+                                                                         AttributeFormat* format) const {
+    const State& s = *state_;
+    const auto& passed = s.vertexShader->passed_;
+    const auto pass = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == read; });
+    if (pass == passed.end()) return nullptr;
+    const auto& inputs = s.vertexShader->inputs_;
+    const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const ShaderInput& in) { return in.name == pass->second; });
+    if (input == inputs.end()) return nullptr;
+    const auto& attributes = s.layout->attributes_;
+    const auto attribute = std::find_if(attributes.begin(), attributes.end(),
+                                        [&](const auto& a) { return a.location == input->location; });
+    if (attribute == attributes.end() || !AttributeFormat_Find(attribute->format, format)) return nullptr;
+    return &*attribute;
+}
+
 int ID3D11DeviceContext::FactorUnit(uint32_t units, UINT count, UINT start) {
     const State& s = *state_;
     ID3D11PixelShader* const shader = s.pixelShader;
@@ -404,16 +420,9 @@ int ID3D11DeviceContext::FactorUnit(uint32_t units, UINT count, UINT start) {
     const size_t first = s.VertexByte(start);
     if (vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return -1;
     for (const std::string& read : shader->factor_.inputs) {
-        const auto& passed = s.vertexShader->passed_;
-        const auto pass = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == read; });
-        if (pass == passed.end()) return -1;
-        const auto& inputs = s.vertexShader->inputs_;
-        const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const ShaderInput& in) { return in.name == pass->second; });
-        const auto& attributes = s.layout->attributes_;
-        const auto attribute = std::find_if(attributes.begin(), attributes.end(),
-                                            [&](const auto& a) { return input != inputs.end() && a.location == input->location; });
         AttributeFormat f;
-        if (attribute == attributes.end() || !AttributeFormat_Find(attribute->format, &f) || f.integer) return -1;
+        const ID3D11InputLayout::Attribute* attribute = PassedAttribute(read, &f);
+        if (!attribute || f.integer) return -1;
         if (f.type == GL_UNSIGNED_BYTE && f.normalised) continue;
         if (f.type != GL_FLOAT || attribute->offset + size_t(f.components) * 4 > s.stride) return -1;
         for (UINT v = 0; v < count; ++v) {
@@ -440,16 +449,9 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
     key.Clear();
     key.Add(s.vertexShader->id_, form->id_);
     for (const std::string& read : form->zeroReads_) {
-        const auto& passed = s.vertexShader->passed_;
-        const auto pass = std::find_if(passed.begin(), passed.end(), [&](const auto& p) { return p.first == read; });
-        if (pass == passed.end()) return false;
-        const auto& inputs = s.vertexShader->inputs_;
-        const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const ShaderInput& in) { return in.name == pass->second; });
-        const auto& attributes = s.layout->attributes_;
-        const auto attribute = std::find_if(attributes.begin(), attributes.end(),
-                                            [&](const auto& a) { return input != inputs.end() && a.location == input->location; });
         AttributeFormat f;
-        if (attribute == attributes.end() || !AttributeFormat_Find(attribute->format, &f)) return false;
+        const ID3D11InputLayout::Attribute* attribute = PassedAttribute(read, &f);
+        if (!attribute) return false;
         const size_t size = size_t(f.components) * (f.type == GL_FLOAT ? 4 : 1);
         if (attribute->offset + size > s.stride) return false;
         const uint8_t* at = vertices.data() + first + attribute->offset;

@@ -241,6 +241,29 @@ void DeviceTest::SetViewport(float x, float y, float width, float height) {
     context_->RSSetScissorRects(1, &scissor);
 }
 
+void DeviceTest::MakePlacedVertexStage(ID3D11VertexShader** shader, ID3D11InputLayout** layout) {
+    static const char vs[] =
+        "#version 330 core\n"
+        "layout(std140) uniform VSConstants0 { mat4 ov_Matrices[3]; };\n"
+        "in vec2 TEXCOORD0;\n"
+        "in vec4 COLOR0;\n"
+        "in vec3 POSITION0;\n"
+        "out vec4 vColour;\n"
+        "out vec2 vUv;\n"
+        "void main() {\n"
+        "    gl_Position = ov_Matrices[2] * vec4(POSITION0, 1.0);\n"
+        "    vColour = COLOR0;\n"
+        "    vUv = TEXCOORD0;\n"
+        "}\n";
+    static const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
+        {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 8, 0, 0},
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
+    };
+    EXPECT_EQ(device_->CreateVertexShader(vs, sizeof vs - 1, nullptr, shader), S_OK);
+    EXPECT_EQ(device_->CreateInputLayout(elements, 3, vs, sizeof vs - 1, layout), S_OK);
+}
+
 void DeviceTest::SetBlend(const D3D11_RENDER_TARGET_BLEND_DESC& target) {
     D3D11_BLEND_DESC desc = {};
     desc.RenderTarget[0] = target;

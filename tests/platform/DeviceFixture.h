@@ -78,6 +78,10 @@ protected:
     // Draws the vertices through a dynamic buffer filled with a no-overwrite map after the last.
     template <class V>
     void DrawVertices(const std::vector<V>& vertices, D3D11_PRIMITIVE_TOPOLOGY topology);
+    // A vertex stage placed as the game's are (a matrix from the constants, texture coordinates and
+    // colour passed on unchanged), over a Vertex2D-shaped layout of texture, colour and position,
+    // so that the device can tell where a draw samples.
+    void MakePlacedVertexStage(ID3D11VertexShader** shader, ID3D11InputLayout** layout);
     void SetViewport(float x, float y, float width, float height);
     void SetBlend(const D3D11_RENDER_TARGET_BLEND_DESC& target);
     // The next draw makes a new dynamic buffer (after the upload way changed).

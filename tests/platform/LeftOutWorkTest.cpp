@@ -65,28 +65,7 @@ public:
                   D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
         UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
         // A vertex stage placed as the game's are, so that the device can tell where the draw samples.
-        if (!placed_) {
-            static const char vs[] =
-                "#version 330 core\n"
-                "layout(std140) uniform VSConstants0 { mat4 ov_Matrices[3]; };\n"
-                "in vec2 TEXCOORD0;\n"
-                "in vec4 COLOR0;\n"
-                "in vec3 POSITION0;\n"
-                "out vec4 vColour;\n"
-                "out vec2 vUv;\n"
-                "void main() {\n"
-                "    gl_Position = ov_Matrices[2] * vec4(POSITION0, 1.0);\n"
-                "    vColour = COLOR0;\n"
-                "    vUv = TEXCOORD0;\n"
-                "}\n";
-            static const D3D11_INPUT_ELEMENT_DESC layout[] = {
-                {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
-                {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 8, 0, 0},
-                {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
-            };
-            EXPECT_EQ(device_->CreateVertexShader(vs, sizeof vs - 1, nullptr, &placed_), S_OK);
-            EXPECT_EQ(device_->CreateInputLayout(layout, 3, vs, sizeof vs - 1, &placedLayout_), S_OK);
-        }
+        if (!placed_) MakePlacedVertexStage(&placed_, &placedLayout_);
         context_->VSSetShader(placed_, nullptr, 0);
         context_->IASetInputLayout(placedLayout_);
         if (!maskShader_) {

@@ -193,26 +193,7 @@ protected:
                   D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xf});
         UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
         if (!reached_.vs) {
-            static const char vs[] =
-                "#version 330 core\n"
-                "layout(std140) uniform VSConstants0 { mat4 ov_Matrices[3]; };\n"
-                "in vec2 TEXCOORD0;\n"
-                "in vec4 COLOR0;\n"
-                "in vec3 POSITION0;\n"
-                "out vec4 vColour;\n"
-                "out vec2 vUv;\n"
-                "void main() {\n"
-                "    gl_Position = ov_Matrices[2] * vec4(POSITION0, 1.0);\n"
-                "    vColour = COLOR0;\n"
-                "    vUv = TEXCOORD0;\n"
-                "}\n";
-            static const D3D11_INPUT_ELEMENT_DESC layout[] = {
-                {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, 0, 0},
-                {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 8, 0, 0},
-                {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 12, 0, 0},
-            };
-            EXPECT_EQ(device_->CreateVertexShader(vs, sizeof vs - 1, nullptr, &reached_.vs), S_OK);
-            EXPECT_EQ(device_->CreateInputLayout(layout, 3, vs, sizeof vs - 1, &reached_.layout), S_OK);
+            MakePlacedVertexStage(&reached_.vs, &reached_.layout);
             const D3D11_BUFFER_DESC desc = {16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
             EXPECT_EQ(device_->CreateBuffer(&desc, nullptr, &reached_.constants), S_OK);
         }

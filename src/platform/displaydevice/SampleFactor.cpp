@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 
 namespace platform {
 
@@ -36,31 +35,12 @@ bool FiniteNumber(std::string t) {
     return end == t.c_str() + t.size() && std::isfinite(value);
 }
 
-// The source's tokens outside its preprocessor lines, each `#define name PSTextureN` applied;
-// false for any other directive than `#version`, a line continued or names pasted.
+// The source's tokens with its defines put in place; false for a define of anything but a
+// sampler's name or a line continued, which could hide what a name stands for.
 bool Preprocessed(const std::string& text, Tokens* tokens) {
-    const std::string source = ShaderTokens_WithoutComments(text);
-    if (source.find("##") != std::string::npos || source.find('\\') != std::string::npos) return false;
     std::map<std::string, std::string> defines;
-    std::string body;
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] != '#') {
-            body += line + '\n';
-            continue;
-        }
-        const Tokens directive = ShaderTokens_Of(line.substr(first + 1));
-        if (!directive.empty() && directive[0] == "version") continue;
-        if (directive.size() != 3 || directive[0] != "define" || !ShaderTokens_IsName(directive[1]) ||
-            !SamplerName(directive[2]))
-            return false;
-        defines[directive[1]] = directive[2];
-    }
-    *tokens = ShaderTokens_Of(body);
-    for (std::string& t : *tokens)
-        if (const auto found = defines.find(t); found != defines.end()) t = found->second;
-    return true;
+    if (text.find('\\') != std::string::npos || !ShaderTokens_Expanded(text, tokens, &defines)) return false;
+    return std::all_of(defines.begin(), defines.end(), [](const auto& define) { return SamplerName(define.second); });
 }
 
 // The index of the mark closing the one opened at `open`; tokens.size() when unclosed.

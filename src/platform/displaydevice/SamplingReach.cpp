@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <sstream>
 
 // A pass that draws a whole layer through a shader that looks at each texel's neighbours (an
 // outline) costs its samples on every pixel of the target, though the layer may hold something
@@ -24,36 +22,6 @@
 namespace platform {
 
 namespace {
-
-// The source's tokens with each `#define NAME VALUE` of one token put in place; false when the
-// source has another directive than those and `#version`.
-bool Expanded(const std::string& text, std::vector<std::string>* tokens) {
-    std::map<std::string, std::string> aliases;
-    std::istringstream lines(ShaderTokens_WithoutComments(text));
-    std::string body;
-    for (std::string line; std::getline(lines, line);) {
-        const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] != '#') {
-            body += line + '\n';
-            continue;
-        }
-        const std::vector<std::string> words = ShaderTokens_Of(line.substr(first + 1));
-        if (!words.empty() && words[0] == "version") continue;
-        if (words.size() != 3 || words[0] != "define" || !ShaderTokens_IsName(words[1])) return false;
-        aliases[words[1]] = words[2];
-    }
-    if (text.find("##") != std::string::npos) return false;
-    *tokens = ShaderTokens_Of(body);
-    for (std::string& token : *tokens) {
-        for (int depth = 0; depth < 8; ++depth) {
-            const auto alias = aliases.find(token);
-            if (alias == aliases.end()) break;
-            token = alias->second;
-        }
-        if (aliases.count(token)) return false;  // a loop of aliases
-    }
-    return true;
-}
 
 // Where the uniform block opening at `at` (its `uniform` token) says its members lie: std140,
 // its name, and the index of its `{`; false when it is not a plain block.
@@ -265,7 +233,7 @@ private:
 SamplingReach SamplingReach_Read(const std::string& pixelText) {
     SamplingReach reach;
     std::vector<std::string> t;
-    if (!Expanded(pixelText, &t)) return {};
+    if (!ShaderTokens_Expanded(pixelText, &t)) return {};
     std::vector<std::string> samplers, inputs;
     std::vector<size_t> headers;  // the tokens of the counters' loop headers
     for (size_t i = 0; i < t.size(); ++i) {
@@ -357,7 +325,7 @@ bool SamplingReach_Offsets(const SamplingReach& reach,
 
 VertexPlacement VertexPlacement_Read(const std::string& vertexText) {
     std::vector<std::string> t;
-    if (!Expanded(vertexText, &t) || Count(t, "row_major") != 0) return {};
+    if (!ShaderTokens_Expanded(vertexText, &t) || Count(t, "row_major") != 0) return {};
     // A member of it (`gl_Position.y`) is a token of its own.
     if (std::count_if(t.begin(), t.end(), [](const std::string& w) { return w.rfind("gl_Position", 0) == 0; }) != 1) return {};
     const size_t at = size_t(std::find(t.begin(), t.end(), "gl_Position") - t.begin());

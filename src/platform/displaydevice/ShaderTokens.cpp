@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -44,6 +46,36 @@ std::vector<std::string> ShaderTokens_Of(const std::string& text) {
 
 bool ShaderTokens_IsName(const std::string& token) {
     return !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_');
+}
+
+bool ShaderTokens_Expanded(const std::string& text, std::vector<std::string>* tokens,
+                           std::map<std::string, std::string>* defines) {
+    std::map<std::string, std::string> aliases;
+    std::istringstream lines(ShaderTokens_WithoutComments(text));
+    std::string body;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] != '#') {
+            body += line + '\n';
+            continue;
+        }
+        const std::vector<std::string> words = ShaderTokens_Of(line.substr(first + 1));
+        if (!words.empty() && words[0] == "version") continue;
+        if (words.size() != 3 || words[0] != "define" || !ShaderTokens_IsName(words[1])) return false;
+        aliases[words[1]] = words[2];
+    }
+    if (text.find("##") != std::string::npos) return false;
+    *tokens = ShaderTokens_Of(body);
+    for (std::string& token : *tokens) {
+        for (int depth = 0; depth < 8; ++depth) {
+            const auto alias = aliases.find(token);
+            if (alias == aliases.end()) break;
+            token = alias->second;
+        }
+        if (aliases.count(token)) return false;  // a loop of aliases
+    }
+    if (defines) *defines = std::move(aliases);
+    return true;
 }
 
 }  // namespace platform

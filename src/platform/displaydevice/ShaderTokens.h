@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,4 +15,9 @@ std::string ShaderTokens_WithoutComments(const std::string& text);
 std::vector<std::string> ShaderTokens_Of(const std::string& text);
 bool ShaderTokens_IsName(const std::string& token);
 
+// The source's tokens, comments left out, with each `#define NAME VALUE` of one token put in
+// place (the defines go to `defines` when given); false when the source has another directive than
+// those and `#version`, pasted names, or a loop of defines.
+bool ShaderTokens_Expanded(const std::string& text, std::vector<std::string>* tokens,
+                           std::map<std::string, std::string>* defines = nullptr);
 }  // namespace platform

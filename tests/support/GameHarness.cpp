@@ -135,7 +135,10 @@ GameHarness::~GameHarness() {
 
 std::string GameHarness::steamCallLog() const { return folder_ + "/steam_calls.jsonl"; }
 
-std::string GameHarness::saveArea() const { return SavePaths_UserSavePrefix(GameName(options_.dataFile)); }
+std::string GameHarness::saveArea() const {
+    if (gameName_.empty()) gameName_ = GameName(options_.dataFile);
+    return SavePaths_UserSavePrefix(gameName_);
+}
 
 bool GameHarness::boot() {
     // A display and sound device of their own, and an empty save area for every harness.

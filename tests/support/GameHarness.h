@@ -135,6 +135,7 @@ private:
 
     Options options_;
     std::string folder_, recordFile_;
+    mutable std::string gameName_;  // read from the data file's header on first use
     std::vector<std::string> console_;
     bool booted_ = false;
     std::vector<PadAction> pads_;

@@ -1,5 +1,6 @@
 #include "runtime/interpreter/Interpreter.h"
 #include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/ValueStack.h"
 #include "runtime/interpreter/TryRecords.h"
 #include "runtime/interpreter/VMDebug.h"
 #include "runtime/interpreter/VMInternal.h"
@@ -35,6 +36,16 @@ void SwitchToCode(VMExecFrame* frame, CCode* code) {
     frame->lineTable = code->debugCopy;
 }
 
+// Makes the frame run the buffer from its pc: with the threaded arrays it has when they are ready
+// and the pc starts an instruction, else preparing them (which reports what is wrong).
+void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
+    if (VMBuffer_Ready(buffer) && VM_StartsInstruction(buffer, frame->pc)) [[likely]]
+        VM_UseThreadedCode(frame, buffer);
+    else if (!VM_PrepareThreadedCode(frame, buffer))
+        return;
+    frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+}
+
 }  // namespace
 
 uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals,
@@ -54,10 +65,13 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     const int32_t m = std::max(code->argumentCount, declared);
     const int32_t padding = m > n ? m - n : 0;
     // Room for the padded arguments and the record before anything moves.
-    const int32_t argumentsAt = DistanceFromEnd(frame, sp);
-    sp = VM_EnsureStack(frame, sp, uint32_t(padding) * sizeof(RValue) + sizeof(VMCallRecord));
-    if (frame->stopped) return sp;
-    sp = AtDistance(frame, argumentsAt);
+    const uint32_t room = uint32_t(padding) * sizeof(RValue) + sizeof(VMCallRecord);
+    if (uint64_t(sp - frame->stackBlock) < uint64_t(VM_STACK_MARGIN) + room) [[unlikely]] {
+        const int32_t argumentsAt = DistanceFromEnd(frame, sp);
+        sp = VM_EnsureStack(frame, sp, room);
+        if (frame->stopped) return sp;
+        sp = AtDistance(frame, argumentsAt);
+    }
     if (padding > 0) {
         uint8_t* moved = sp - size_t(padding) * sizeof(RValue);
         std::memmove(moved, sp, size_t(n) * sizeof(RValue));
@@ -114,7 +128,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     ++frame->callDepth;
     if (profiled) Profiler_BeginMarker(PROFILER_CODE, uint32_t(code->index));
     Code_CurrentSelf = frame->self;
-    if (VM_PrepareThreadedCode(frame, code->bytecode)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+    RunFromPc(frame, code->bytecode);
     return base;
 }
 
@@ -160,7 +174,7 @@ uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
     frame->localsNotOwned = VM_RECORD_FIELD(base, callerLocalsNotOwned);
     frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, VM_RECORD_FIELD(base, callerArguments)));
     frame->argumentCount = VM_RECORD_FIELD(base, callerArgumentCount);
-    if (VM_PrepareThreadedCode(frame, frame->buffer)) frame->instructionIndex = frame->offsetMap[frame->pc / 4];
+    RunFromPc(frame, callerBuffer);
     VM_Arguments = {frame->argumentCount, frame->arguments};
     Code_CurrentSelf = frame->self;
     return argumentsEnd - sizeof(RValue);

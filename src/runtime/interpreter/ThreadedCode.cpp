@@ -133,6 +133,8 @@ uint8_t StepFor(uint32_t word, const uint8_t* operand, VMHandler handler) {
     if (handler == DoPushI || (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_SHORT)) return STEP_PUSH_SHORT;
     if (opcode == OP_PUSH && Bytecode_Type1(word) == TYPE_INT32 && (word & INSTRUCTION_HAS_OPERAND)) return STEP_PUSH_INT32;
     if (handler == DoConvIntToVar) return STEP_INT_TO_VALUE;
+    if (handler == DoCallScriptFast && (word & 0xffff) < (1u << VM_CALL_COUNT_BITS)) return STEP_CALL_SCRIPT;
+    if (handler == DoRet && Bytecode_Type1(word) == TYPE_VARIABLE) return STEP_RETURN;
     if (handler == DoB) return STEP_B;
     if (handler == DoBt) return STEP_BT;
     if (handler == DoBf) return STEP_BF;
@@ -162,6 +164,7 @@ enum class RunPart : uint8_t {
     IntegerToValue,   // conv.i.v
     Store,            // pop.v.v into a whole local
     BranchIf,         // bt or bf
+    Argument,         // a whole numbered argument pushed
 };
 
 struct RunShape {
@@ -182,6 +185,8 @@ constexpr RunShape kRuns[] = {
      {RunPart::Local, RunPart::Integer, RunPart::CompareToInteger, RunPart::BranchIf}},
     {STEP_LOCAL_BY_LOCAL_TO_LOCAL, 4, {RunPart::Local, RunPart::Local, RunPart::ByValues, RunPart::Store}},
     {STEP_LOCAL_BY_INTEGER, 3, {RunPart::Local, RunPart::Integer, RunPart::ByInteger}},
+    {STEP_VALUE_BY_LOCAL_TO_LOCAL, 3, {RunPart::Local, RunPart::ByValues, RunPart::Store}},
+    {STEP_ARGUMENT_BY_ARGUMENT, 3, {RunPart::Argument, RunPart::Argument, RunPart::ByValues}},
     {STEP_ARITHMETIC_BY_INTEGER_AND_STORE, 3, {RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
     {STEP_ARITHMETIC_BY_INTEGER, 2, {RunPart::Integer, RunPart::ByInteger}},
     {STEP_COMPARE_TO_INTEGER_AND_BRANCH, 3, {RunPart::Integer, RunPart::CompareToInteger, RunPart::BranchIf}},
@@ -214,6 +219,7 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
         case RunPart::IntegerToValue: return plain[i] == STEP_INT_TO_VALUE;
         case RunPart::Store: return plain[i] == STEP_POP_LOCAL;
         case RunPart::BranchIf: return plain[i] == STEP_BT || plain[i] == STEP_BF;
+        case RunPart::Argument: return plain[i] == STEP_PUSH_ARGUMENT;
         }
         return false;
     };
@@ -231,7 +237,8 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
 
 // What a plain step reads instead of its instruction's operand or field: a local's or argument's
 // reference, an argument's slot, the integer pushed, the index a branch leads to, an operator's or
-// comparison's word (which the runs that start before it read too); 0 for the others.
+// comparison's word (which the runs that start before it read too), a called script's index and
+// argument count; 0 for the others.
 int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t start, const int32_t* offsetMap) {
     switch (step) {
     case STEP_PUSH_LOCAL:
@@ -244,6 +251,8 @@ int32_t OperandOf(VMStep step, uint32_t word, const uint8_t* bytes, int32_t star
     case STEP_B:
     case STEP_BT:
     case STEP_BF: return offsetMap[start / 4 + Bytecode_BranchWords(word)];
+    case STEP_CALL_SCRIPT:
+        return (Bytecode_Load<int32_t>(bytes + start + 4) - VM_SCRIPT_ID_BASE) << VM_CALL_COUNT_BITS | int32_t(word & 0xffff);
     default: return 0;
     }
 }
@@ -358,9 +367,8 @@ bool Build(VMExecFrame* frame, VMBuffer* buffer) {
 }  // namespace
 
 bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
-    VMBuffer* registered = buffer->builtHere ? buffer : VMBuffer_Registered(buffer->bytes);
-    if (registered != buffer) {
-        if (registered) {
+    if (!VMBuffer_Ready(buffer)) {
+        if (const VMBuffer* registered = VMBuffer_Registered(buffer->bytes)) {
             buffer->handlers = registered->handlers;
             buffer->starts = registered->starts;
             buffer->steps = registered->steps;
@@ -368,18 +376,15 @@ bool VM_PrepareThreadedCode(VMExecFrame* frame, VMBuffer* buffer) {
             buffer->offsetMap = registered->offsetMap;
             buffer->touchesLocals = registered->touchesLocals;
             buffer->localSlots = registered->localSlots;
+            buffer->preparedEpoch = VMBuffer_FreeEpoch;
         } else if (!Build(frame, buffer)) {
             frame->pc = frame->codeSize;
             return false;
         }
     }
-    frame->handlers = buffer->handlers;
-    frame->starts = buffer->starts;
-    frame->steps = buffer->steps;
-    frame->operands = buffer->operands;
-    frame->offsetMap = buffer->offsetMap;
+    VM_UseThreadedCode(frame, buffer);
     const int32_t pc = frame->pc;
-    if (pc < 0 || pc > buffer->size || pc % 4 != 0 || buffer->offsetMap[pc / 4] < 0) {
+    if (!VM_StartsInstruction(buffer, pc)) {
         VM_Error(frame, "Start offset %d is outside the code of %s", pc, NameOf(frame));
         frame->pc = frame->codeSize;
         return false;

@@ -20,6 +20,8 @@ Registry& TheRegistry() {
 
 }  // namespace
 
+uint32_t VMBuffer_FreeEpoch = 0;
+
 VMBuffer::~VMBuffer() {
     FreePrepared();
     if (ownsBytes) MemoryManager_Free(const_cast<uint8_t*>(bytes));
@@ -37,6 +39,7 @@ void VMBuffer::FreePrepared() {
         MemoryManager_Free(operands);
         MemoryManager_Free(offsetMap);
         registry.Delete(bytes);
+        ++VMBuffer_FreeEpoch;
     }
     handlers = nullptr;
     starts = nullptr;

@@ -31,6 +31,9 @@ struct VMBuffer {
     // The arrays are this buffer's own, so the registry holds it for its address and no look-up
     // is needed before each run.
     bool builtHere = false;
+    // VMBuffer_FreeEpoch when the arrays were taken from the buffer that built them: while it is
+    // unchanged no arrays were freed since, and they serve without a look-up.
+    uint32_t preparedEpoch = 0;
 
     VMBuffer() = default;
     ~VMBuffer();
@@ -41,6 +44,14 @@ struct VMBuffer {
     // that a later buffer at the same address builds its own.
     void FreePrepared();
 };
+
+// Counts the times any buffer freed its threaded arrays.
+extern uint32_t VMBuffer_FreeEpoch;
+
+// Whether the buffer's threaded arrays serve as they are: its own, or taken since the last free.
+inline bool VMBuffer_Ready(const VMBuffer* buffer) {
+    return buffer->builtHere || (buffer->handlers && buffer->preparedEpoch == VMBuffer_FreeEpoch);
+}
 
 // The buffer whose threaded arrays serve that code address, or null.
 VMBuffer* VMBuffer_Registered(const uint8_t* bytes);

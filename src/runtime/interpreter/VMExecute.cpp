@@ -7,6 +7,7 @@
 #include "runtime/code/ArgumentFrame.h"
 #include "runtime/code/Code.h"
 #include "runtime/code/CodeFrame.h"
+#include "runtime/code/Script.h"
 #include "runtime/code/VariableNames.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/interpreter/StackItems.h"
@@ -210,7 +211,7 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 25, "every step has its label below");
+    static_assert(STEP_COUNT == 29, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
         &&handler,        &&end,          &&pushLocal,           &&popLocal,
         &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
@@ -220,7 +221,8 @@ double Arithmetic(uint32_t word, double left, double right) {
         &&pushIntegerAsValue,             &&pushArgument,        &&localByIntegerToLocal,
         &&localByTwoIntegersToLocal,
         &&localToIntegerAndBranch,        &&localByLocalToLocal, &&localByLocalByIntegerToLocal,
-        &&arithmeticByIntegerAndStore};
+        &&arithmeticByIntegerAndStore,    &&argumentByArgument,  &&valueByLocalToLocal,
+        &&callScript,                     &&returnValue};
 // The next instruction's step; after a step that pushed, once the stack's margin is made sure of
 // (a step that pushes nothing leaves the margin as it was).
 #define VM_NEXT_STEP() goto* kSteps[steps[index]]
@@ -533,6 +535,61 @@ arithmeticByIntegerAndStore : {
     }
     goto pushInteger;
 }
+
+argumentByArgument : {
+    // The result takes the place of the two pushes, as the operator would leave it.
+    const int32_t first = operands[index], second = operands[index + 1];
+    const int32_t count = frame->argumentCount;
+    const RValue* arguments = frame->arguments;
+    if (first < count && second < count && realIn(&arguments[first], &left) && realIn(&arguments[second], &right)) {
+        sp -= sizeof(RValue);
+        VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index + 2]), left, right)));
+        index += 3;
+        VM_NEXT_STEP_AFTER_PUSH();
+    }
+    goto handler;
+}
+
+valueByLocalToLocal : {
+    // The value under the pushed local is the operator's left side; both are taken off the stack.
+    RValue* to = localCell(index + 2);
+    if (uint64_t(base - sp) >= sizeof(RValue) && VM_QuickReal(TYPE_VARIABLE, sp, &left) &&
+        realIn(localCell(index), &right) && writable(to)) {
+        storeReal(to, Arithmetic(uint32_t(operands[index + 1]), left, right));
+        sp += sizeof(RValue);
+        index += 3;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+// A call or a return goes to the function that its handler would call, with the frame brought up
+// to date as for a handler; the loop then takes its state back from the frame.
+callScript : {
+    const uint32_t operand = uint32_t(operands[index]);
+    const int32_t n = int32_t(operand & ((1u << VM_CALL_COUNT_BITS) - 1));
+    CScript* script = Script_GetByIndex(int32_t(operand >> VM_CALL_COUNT_BITS));
+    if (uint64_t(base - sp) >= uint64_t(n) * sizeof(RValue) && script && script->code && script->code->bytecode) {
+        VM_BranchCount = branches;
+        frame->current = frame->starts[index];
+        frame->pc = frame->starts[index + 1];
+        frame->instructionIndex = int32_t(index + 1);
+        sp = VM_PushScriptCall(script, n, sp, frame, nullptr);
+        goto reload;
+    }
+    goto handler;
+}
+
+returnValue:
+    if (frame->callDepth > 0 && uint64_t(base - sp) >= sizeof(RValue)) {
+        VM_BranchCount = branches;
+        frame->current = frame->starts[index];
+        const VMValueHalves value = VM_LoadHalves(sp);
+        sp = VM_PopScriptCall(sp, frame);
+        VM_StoreHalves(sp, value);
+        goto reload;
+    }
+    goto handler;
 #undef VM_NEXT_STEP_AFTER_PUSH
 #undef VM_NEXT_STEP
 }

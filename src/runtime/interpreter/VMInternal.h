@@ -18,6 +18,20 @@ void VM_CheckGuard(const VMCallRecord& record);
 // freeing any locals object would make every frame look up again, stay remembered.
 void VM_FreeCallLocals(VMExecFrame* frame, TVObjectBase* locals);
 
+// Makes the frame run the buffer's threaded arrays, which are ready (see VMBuffer_Ready).
+inline void VM_UseThreadedCode(VMExecFrame* frame, const VMBuffer* buffer) {
+    frame->handlers = buffer->handlers;
+    frame->starts = buffer->starts;
+    frame->steps = buffer->steps;
+    frame->operands = buffer->operands;
+    frame->offsetMap = buffer->offsetMap;
+}
+
+// Whether a run may start at pc in the buffer's ready threaded form: at an instruction or its end.
+inline bool VM_StartsInstruction(const VMBuffer* buffer, int32_t pc) {
+    return pc >= 0 && pc <= buffer->size && pc % 4 == 0 && buffer->offsetMap[pc / 4] >= 0;
+}
+
 // The handler of every opcode byte by its low 5 bits.
 extern const VMHandler OpcodeTable[32];
 
@@ -61,8 +75,14 @@ enum VMStep : uint8_t {
     STEP_LOCAL_BY_LOCAL_TO_LOCAL,         // local op local, stored into a local
     STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL,  // local op (local op integer), stored into a local
     STEP_ARITHMETIC_BY_INTEGER_AND_STORE,  // an arithmetic-by-integer run, its result stored into a local
+    STEP_ARGUMENT_BY_ARGUMENT,  // two whole arguments pushed, then an operator on them
+    STEP_VALUE_BY_LOCAL_TO_LOCAL,  // the value on the stack op a local pushed, stored into a local
+    STEP_CALL_SCRIPT,  // call.i of a script by id, with fewer than 1 << VM_CALL_COUNT_BITS arguments
+    STEP_RETURN,       // ret.v
     STEP_COUNT,
 };
+// The operand of STEP_CALL_SCRIPT: the script's index above the argument count.
+inline constexpr uint32_t VM_CALL_COUNT_BITS = 12;
 inline constexpr uint32_t VM_NUMBERED_ARGUMENTS = 16;
 
 // A comparison kind (1 less, 2 less or equal, 3 equal, 4 not equal, 5 greater or equal, 6 greater;

@@ -280,7 +280,8 @@ uint32_t WriteCallFrames(DebugWriter& out, const VMExecFrame* frame) {
     for (int32_t i = 0; i < limit && at; ++i) {
         const VMCallRecord record = Bytecode_Load<VMCallRecord>(at);
         if (record.guard != VM_CALL_GUARD || !record.callerCode) break;
-        out.U64(record.callerBuffer ? AddressOf(record.callerBuffer->bytes) : 0);
+        const VMBuffer* buffer = record.callerCode->bytecode;
+        out.U64(buffer ? AddressOf(buffer->bytes) : 0);
         out.U32(uint32_t(record.callerPc));
         WriteInstanceReference(out, record.callerSelf);
         WriteInstanceReference(out, record.callerOther);

@@ -38,7 +38,7 @@ void SwitchToCode(VMExecFrame* frame, CCode* code) {
 
 // Makes the frame run the buffer from its pc: with the threaded arrays it has when they are ready
 // and the pc starts an instruction, else preparing them (which reports what is wrong).
-void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
+[[gnu::always_inline]] inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
     if (VMBuffer_Ready(buffer) && VM_StartsInstruction(buffer, frame->pc)) [[likely]]
         VM_UseThreadedCode(frame, buffer);
     else if (!VM_PrepareThreadedCode(frame, buffer))
@@ -94,10 +94,6 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     put(offsetof(VMCallRecord, callerSelf), frame->self);
     put(offsetof(VMCallRecord, callerOther), frame->other);
     put(offsetof(VMCallRecord, callerCode), frame->code);
-    put(offsetof(VMCallRecord, callerBuffer), frame->buffer);
-    put(offsetof(VMCallRecord, callerLineTable), frame->lineTable);
-    put(offsetof(VMCallRecord, callerSource), frame->source);
-    put(offsetof(VMCallRecord, callerName), frame->name);
     put(offsetof(VMCallRecord, tryRecord), static_cast<TryRecord*>(nullptr));
     put(offsetof(VMCallRecord, callerLocals), frame->locals);
     put(offsetof(VMCallRecord, savedPrototype), frame->self ? frame->self->prototype : nullptr);
@@ -143,8 +139,8 @@ uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
         VM_CheckGuard(Bytecode_Load<VMCallRecord>(base));
     if (VM_RECORD_FIELD(base, profiled)) Profiler_EndMarker();
     --frame->callDepth;
-    VMBuffer* const callerBuffer = VM_RECORD_FIELD(base, callerBuffer);
-    if (!callerBuffer) return frame->base + sizeof(VMCallRecord);
+    CCode* const caller = VM_RECORD_FIELD(base, callerCode);
+    if (!caller) return frame->base + sizeof(VMCallRecord);
 
     const CCode* callee = frame->code;
     if ((callee->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self)
@@ -156,25 +152,19 @@ uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
         VM_StoreValue(slot, VM_Undefined());
     }
     if (!frame->localsNotOwned) VM_FreeCallLocals(frame, frame->locals);
-    VM_FreeTryRecords(VM_RECORD_FIELD(base, tryRecord));
+    if (TryRecord* records = VM_RECORD_FIELD(base, tryRecord)) VM_FreeTryRecords(records);
 
     frame->self = VM_RECORD_FIELD(base, callerSelf);
     frame->other = VM_RECORD_FIELD(base, callerOther);
-    frame->code = VM_RECORD_FIELD(base, callerCode);
+    SwitchToCode(frame, caller);
     frame->pc = VM_RECORD_FIELD(base, callerPc);
-    frame->buffer = callerBuffer;
-    frame->codeBytes = callerBuffer->bytes;
-    frame->codeSize = callerBuffer->size;
-    frame->lineTable = VM_RECORD_FIELD(base, callerLineTable);
-    frame->source = VM_RECORD_FIELD(base, callerSource);
-    frame->name = VM_RECORD_FIELD(base, callerName);
     const int32_t callerBase = VM_RECORD_FIELD(base, callerBase);
     frame->base = callerBase < 0 ? nullptr : AtDistance(frame, callerBase);
     frame->locals = VM_RECORD_FIELD(base, callerLocals);
     frame->localsNotOwned = VM_RECORD_FIELD(base, callerLocalsNotOwned);
     frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, VM_RECORD_FIELD(base, callerArguments)));
     frame->argumentCount = VM_RECORD_FIELD(base, callerArgumentCount);
-    RunFromPc(frame, callerBuffer);
+    RunFromPc(frame, caller->bytecode);
     VM_Arguments = {frame->argumentCount, frame->arguments};
     Code_CurrentSelf = frame->self;
     return argumentsEnd - sizeof(RValue);

@@ -79,11 +79,8 @@ struct VMCallRecord {
     int32_t callerArguments;
     TVObjectBase* callerSelf;
     TVObjectBase* callerOther;
+    // Null in the outermost record. The caller's buffer, debug table, source and name are its code's.
     CCode* callerCode;
-    VMBuffer* callerBuffer;  // null in the outermost record
-    const VMBuffer* callerLineTable;
-    const char* callerSource;
-    const char* callerName;
     TryRecord* tryRecord;  // the innermost try block of the function, or null
     TVObjectBase* callerLocals;
     TVObjectBase* savedPrototype;

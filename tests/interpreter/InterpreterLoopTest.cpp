@@ -292,6 +292,22 @@ const StepProgram kStepPrograms[] = {
     {"numbers passed to a script", "push.d 2.5\nconv.d.v\npush.i 1\nconv.i.v\ncall.i $add_pair 2\n"},
     {"texts passed to a script", "push.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i $add_pair 2\n"},
     {"an argument that was not given", "push.v arg.argument3\n"},
+    // Calls and returns, and the runs around them, given values their fast paths refuse.
+    {"a call's result less a real local into it",
+     "push.d 10\npop.v.d local.s\npush.d 2.5\nconv.d.v\npush.i 1\nconv.i.v\ncall.i $add_pair 2\npush.v local.s\n"
+     "sub.v.v\npop.v.v local.s\npush.v local.s\n"},
+    {"a call's text joined to a text local into it",
+     "push.s \"c\"\npop.v.s local.s\npush.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i $add_pair 2\n"
+     "push.v local.s\nadd.v.v\npop.v.v local.s\npush.v local.s\n"},
+    {"an int64 argument less a real one", "push.l 7\nconv.l.v\npush.d 0.5\nconv.d.v\ncall.i $difference_and_count 2\n"},
+    {"fewer arguments than the script reads",
+     "push.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i $difference_and_count 2\n"},
+    {"more arguments than the script reads",
+     "push.d 9\nconv.d.v\npush.d 8\nconv.d.v\npush.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i $difference_and_count 4\n"},
+    {"a call from within a with body",
+     "push.i 0\npushenv done\nbody:\npush.d 2\nconv.d.v\ncall.i $x_plus_argument 1\npop.v.v global.found\ndone:\n"
+     "popenv body\npush.v global.found\n"},
+    {"recursion that grows the stack", "push.i 3000\nconv.i.v\ncall.i $sum_down 1\n"},
     // Runs that read and write the locals' cells straight, given values their fast path refuses.
     {"an int64 local plus an integer into a local", "push.l 5\npop.v.l local.x\npush.v local.x\npush.i 2\nadd.i.v\n"
                                                     "pop.v.v local.y\npush.v local.y\n"},
@@ -357,6 +373,30 @@ protected:
         BytecodeGame game;
         for (const StepProgram& program : kStepPrograms) game.scripts.push_back({program.name, program.source});
         game.scripts.push_back({"add_pair", "push.v arg.argument0\npush.v arg.argument1\nadd.v.v\nret.v\n", 2});
+        // argument0 - argument1 + argument_count
+        game.scripts.push_back({"difference_and_count",
+                                "push.v arg.argument0\npush.v arg.argument1\nsub.v.v\npush.v builtin.argument_count\n"
+                                "add.v.v\nret.v\n",
+                                3});
+        game.scripts.push_back({"x_plus_argument", "push.v self.x\npush.v arg.argument0\nadd.v.v\nret.v\n", 1});
+        // argument0 + ... + 1, a call deep for each
+        game.scripts.push_back({"sum_down", R"(
+            push.v arg.argument0
+            push.i 0
+            set.i.v 6
+            bf zero
+            push.v arg.argument0
+            push.i 1
+            sub.i.v
+            call.i $sum_down 1
+            push.v arg.argument0
+            add.v.v
+            ret.v
+        zero:
+            push.i 0
+            conv.i.v
+            ret.v
+        )", 1});
         return game;
     }
 
@@ -410,23 +450,38 @@ TEST_F(ThreadedSteps, GiveWhatTheHandlersGiveOneInstructionAtATime) {
     RValue joined = Run(11, false);
     EXPECT_STREQ(joined.str->text, "ab");
     Value_Free(&joined);
-    // Bits 1 to 6: less, less or equal, equal, not equal, greater or equal, greater.
+    // The comparison ladders' bits 1 to 6: less, less or equal, equal, not equal, greater or
+    // equal, greater. The calls' results: argument_count counts the arguments the script reads
+    // where fewer are given; self in a with body is the instance at x = 1.
     const struct {
         const char* name;
-        double bits;
-    } ladders[] = {
+        double real;
+    } answers[] = {
         {"a real compared to 5 by each kind", 2 + 4 + 16},
         {"a real within the epsilon of 5 compared by each kind", 4 + 8 + 32},
         {"not a number compared to 5 by each kind", 0},
         {"infinity compared to 5 by each kind", 16 + 32 + 64},
         {"minus infinity compared to 5 by each kind", 2 + 4 + 16},
+        {"a call's result less a real local into it", 3.5 - 10},
+        {"fewer arguments than the script reads", 1 - 2 + 3},
+        {"more arguments than the script reads", 1 - 2 + 4},
+        {"a call from within a with body", 1 + 2},
+        {"recursion that grows the stack", 3000.0 * 3001 / 2},
     };
-    for (const auto& ladder : ladders) {
+    auto indexOf = [](const char* name) {
         const auto* program = std::find_if(std::begin(kStepPrograms), std::end(kStepPrograms),
-                                           [&](const StepProgram& p) { return std::strcmp(p.name, ladder.name) == 0; });
-        RValue bits = Run(size_t(program - std::begin(kStepPrograms)), false);
-        EXPECT_EQ(bits.real, ladder.bits) << ladder.name;
+                                           [&](const StepProgram& p) { return std::strcmp(p.name, name) == 0; });
+        return size_t(program - std::begin(kStepPrograms));
+    };
+    for (const auto& answer : answers) {
+        RValue real = Run(indexOf(answer.name), false);
+        EXPECT_EQ(Value_Kind(&real), VALUE_REAL) << answer.name;
+        EXPECT_EQ(real.real, answer.real) << answer.name;
+        Value_Free(&real);
     }
+    RValue appended = Run(indexOf("a call's text joined to a text local into it"), false);
+    EXPECT_STREQ(appended.str->text, "abc");
+    Value_Free(&appended);
 }
 
 }  // namespace

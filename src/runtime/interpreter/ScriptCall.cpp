@@ -1,52 +1,11 @@
-#include "runtime/interpreter/Interpreter.h"
-#include "runtime/interpreter/StackItems.h"
+#include "runtime/interpreter/ScriptCallCore.h"
 #include "runtime/interpreter/ValueStack.h"
-#include "runtime/interpreter/TryRecords.h"
-#include "runtime/interpreter/VMDebug.h"
-#include "runtime/interpreter/VMInternal.h"
 
-#include "debug/profiling/Profiler.h"
-#include "runtime/code/ArgumentFrame.h"
-#include "runtime/code/Code.h"
-#include "runtime/code/CodeFrame.h"
 #include "runtime/code/Script.h"
 #include "runtime/diagnostics/Console.h"
-#include "runtime/gc/GarbageCollector.h"
-#include "runtime/objects/ObjectBase.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
-
-namespace {
-
-int32_t DistanceFromEnd(const VMExecFrame* frame, const void* at) {
-    return int32_t(frame->stackBlock + frame->blockSize - static_cast<const uint8_t*>(at));
-}
-
-uint8_t* AtDistance(const VMExecFrame* frame, int32_t distance) { return frame->stackBlock + frame->blockSize - distance; }
-
-void SwitchToCode(VMExecFrame* frame, CCode* code) {
-    frame->code = code;
-    frame->buffer = code->bytecode;
-    frame->codeBytes = code->bytecode->bytes;
-    frame->codeSize = code->bytecode->size;
-    frame->name = code->name;
-    frame->source = code->sourceText;
-    frame->lineTable = code->debugCopy;
-}
-
-// Makes the frame run the buffer from its pc: with the threaded arrays it has when they are ready
-// and the pc starts an instruction, else preparing them (which reports what is wrong).
-[[gnu::always_inline]] inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
-    if (VMBuffer_Ready(buffer) && VM_StartsInstruction(buffer, frame->pc)) [[likely]]
-        VM_UseThreadedCode(frame, buffer);
-    else if (!VM_PrepareThreadedCode(frame, buffer))
-        return;
-    frame->instructionIndex = frame->offsetMap[frame->pc / 4];
-}
-
-}  // namespace
 
 uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame* frame, TVObjectBase* locals,
                            int32_t declared) {
@@ -67,10 +26,10 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
     // Room for the padded arguments and the record before anything moves.
     const uint32_t room = uint32_t(padding) * sizeof(RValue) + sizeof(VMCallRecord);
     if (uint64_t(sp - frame->stackBlock) < uint64_t(VM_STACK_MARGIN) + room) [[unlikely]] {
-        const int32_t argumentsAt = DistanceFromEnd(frame, sp);
+        const int32_t argumentsAt = vm_call::DistanceFromEnd(frame, sp);
         sp = VM_EnsureStack(frame, sp, room);
         if (frame->stopped) return sp;
-        sp = AtDistance(frame, argumentsAt);
+        sp = vm_call::AtDistance(frame, argumentsAt);
     }
     if (padding > 0) {
         uint8_t* moved = sp - size_t(padding) * sizeof(RValue);
@@ -80,94 +39,7 @@ uint8_t* VM_PushScriptCall(CScript* script, int32_t n, uint8_t* sp, VMExecFrame*
         n = m;
     }
 
-    // The record is written field by field where it lies: built on the machine stack and copied
-    // there, its wide reads would wait on the narrow writes that had just built it.
-    uint8_t* base = sp - sizeof(VMCallRecord);
-    auto put = [base](size_t offset, auto value) { Bytecode_Store(base + offset, value); };
-    const bool profiled = ProfilerActive;
-    put(offsetof(VMCallRecord, guard), VM_CALL_GUARD);
-    put(offsetof(VMCallRecord, callerPc), frame->pc);
-    put(offsetof(VMCallRecord, callerArgumentCount), frame->argumentCount);
-    put(offsetof(VMCallRecord, callerBase), frame->base ? DistanceFromEnd(frame, frame->base) : -1);
-    put(offsetof(VMCallRecord, callerLocalsNotOwned), frame->localsNotOwned);
-    put(offsetof(VMCallRecord, callerArguments), DistanceFromEnd(frame, frame->arguments));
-    put(offsetof(VMCallRecord, callerSelf), frame->self);
-    put(offsetof(VMCallRecord, callerOther), frame->other);
-    put(offsetof(VMCallRecord, callerCode), frame->code);
-    put(offsetof(VMCallRecord, tryRecord), static_cast<TryRecord*>(nullptr));
-    put(offsetof(VMCallRecord, callerLocals), frame->locals);
-    put(offsetof(VMCallRecord, savedPrototype), frame->self ? frame->self->prototype : nullptr);
-    put(offsetof(VMCallRecord, profiled), profiled);
-
-    SwitchToCode(frame, code);
-    frame->pc = code->startOffset;
-    frame->base = base;
-    frame->arguments = reinterpret_cast<RValue*>(sp);
-    frame->argumentCount = n;
-    VM_Arguments = {n, frame->arguments};
-    if ((code->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self) {
-        frame->self->prototype = code->GetFunctionObject();
-        GC_WriteBarrier(frame->self, frame->self->prototype);
-    }
-    // Code whose threaded form shows that it never reaches its locals runs without an object for
-    // them, unless a debugger could look into the call.
-    if ((code->codeFlags & CODE_FLAG_NO_LOCALS) || (!locals && !code->bytecode->touchesLocals && !VM_DebugActive)) {
-        frame->locals = nullptr;
-        frame->localsNotOwned = 1;
-    } else if (locals) {
-        frame->locals = locals;
-        frame->localsNotOwned = 1;
-    } else {
-        frame->locals = VM_NewLocals(code->localsCount);
-        frame->localsNotOwned = 0;
-    }
-    ++frame->callDepth;
-    if (profiled) Profiler_BeginMarker(PROFILER_CODE, uint32_t(code->index));
-    Code_CurrentSelf = frame->self;
-    RunFromPc(frame, code->bytecode);
-    return base;
+    return VM_EnterCode(frame, code, n, sp, locals);
 }
 
-// A field of the call record at base, read where it lies, in the width it was written in (see
-// VM_PushScriptCall): a copy of the whole record would be read back in other widths than it was
-// copied in, and wait for the copy to reach the cache.
-#define VM_RECORD_FIELD(base, name) Bytecode_Load<decltype(VMCallRecord::name)>((base) + offsetof(VMCallRecord, name))
-
-uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) {
-    const uint8_t* base = frame->base;
-    if (VM_RECORD_FIELD(base, guard) != VM_CALL_GUARD) [[unlikely]]
-        VM_CheckGuard(Bytecode_Load<VMCallRecord>(base));
-    if (VM_RECORD_FIELD(base, profiled)) Profiler_EndMarker();
-    --frame->callDepth;
-    CCode* const caller = VM_RECORD_FIELD(base, callerCode);
-    if (!caller) return frame->base + sizeof(VMCallRecord);
-
-    const CCode* callee = frame->code;
-    if ((callee->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self)
-        frame->self->prototype = VM_RECORD_FIELD(base, savedPrototype);
-    uint8_t* argumentsEnd = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(frame->argumentCount) * sizeof(RValue);
-    for (int32_t i = 0; i < frame->argumentCount; ++i) {
-        uint8_t* slot = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(i) * sizeof(RValue);
-        VM_ReleaseValue(slot);
-        VM_StoreValue(slot, VM_Undefined());
-    }
-    if (!frame->localsNotOwned) VM_FreeCallLocals(frame, frame->locals);
-    if (TryRecord* records = VM_RECORD_FIELD(base, tryRecord)) VM_FreeTryRecords(records);
-
-    frame->self = VM_RECORD_FIELD(base, callerSelf);
-    frame->other = VM_RECORD_FIELD(base, callerOther);
-    SwitchToCode(frame, caller);
-    frame->pc = VM_RECORD_FIELD(base, callerPc);
-    const int32_t callerBase = VM_RECORD_FIELD(base, callerBase);
-    frame->base = callerBase < 0 ? nullptr : AtDistance(frame, callerBase);
-    frame->locals = VM_RECORD_FIELD(base, callerLocals);
-    frame->localsNotOwned = VM_RECORD_FIELD(base, callerLocalsNotOwned);
-    frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, VM_RECORD_FIELD(base, callerArguments)));
-    frame->argumentCount = VM_RECORD_FIELD(base, callerArgumentCount);
-    RunFromPc(frame, caller->bytecode);
-    VM_Arguments = {frame->argumentCount, frame->arguments};
-    Code_CurrentSelf = frame->self;
-    return argumentsEnd - sizeof(RValue);
-}
-
-#undef VM_RECORD_FIELD
+uint8_t* VM_PopScriptCall(uint8_t* /*sp*/, VMExecFrame* frame) { return VM_LeaveCode(frame); }

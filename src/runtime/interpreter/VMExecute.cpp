@@ -1,4 +1,5 @@
 #include "runtime/interpreter/Interpreter.h"
+#include "runtime/interpreter/ScriptCallCore.h"
 #include "runtime/interpreter/Handlers.h"
 #include "runtime/interpreter/LocalCells.h"
 #include "runtime/interpreter/TypedOperands.h"
@@ -563,18 +564,24 @@ valueByLocalToLocal : {
     goto handler;
 }
 
-// A call or a return goes to the function that its handler would call, with the frame brought up
-// to date as for a handler; the loop then takes its state back from the frame.
+// A call or a return runs in place as its handler would run it, with the frame brought up to date
+// as for a handler; the loop then takes its state back from the frame. A call that needs more (a
+// trace line, arguments to pad, a stack to grow) goes the handler's way.
 callScript : {
     const uint32_t operand = uint32_t(operands[index]);
     const int32_t n = int32_t(operand & ((1u << VM_CALL_COUNT_BITS) - 1));
-    CScript* script = Script_GetByIndex(int32_t(operand >> VM_CALL_COUNT_BITS));
-    if (uint64_t(base - sp) >= uint64_t(n) * sizeof(RValue) && script && script->code && script->code->bytecode) {
+    const uint32_t scriptIndex = operand >> VM_CALL_COUNT_BITS;
+    CScript* script = scriptIndex < uint32_t(Script_Main_number) ? Script_Main_items[scriptIndex] : nullptr;
+    CCode* code = script ? script->code : nullptr;
+    if (uint64_t(base - sp) >= uint64_t(n) * sizeof(RValue) && code && code->bytecode) {
         VM_BranchCount = branches;
         frame->current = frame->starts[index];
         frame->pc = frame->starts[index + 1];
         frame->instructionIndex = int32_t(index + 1);
-        sp = VM_PushScriptCall(script, n, sp, frame, nullptr);
+        if (!VM_TraceScripts && n >= code->argumentCount && sp - limit >= ptrdiff_t(sizeof(VMCallRecord))) [[likely]]
+            sp = VM_EnterCode(frame, code, n, sp, nullptr);
+        else
+            sp = VM_PushScriptCall(script, n, sp, frame, nullptr);
         goto reload;
     }
     goto handler;
@@ -585,7 +592,7 @@ returnValue:
         VM_BranchCount = branches;
         frame->current = frame->starts[index];
         const VMValueHalves value = VM_LoadHalves(sp);
-        sp = VM_PopScriptCall(sp, frame);
+        sp = VM_LeaveCode(frame);
         VM_StoreHalves(sp, value);
         goto reload;
     }

@@ -300,6 +300,9 @@ const StepProgram kStepPrograms[] = {
      "push.s \"c\"\npop.v.s local.s\npush.s \"b\"\nconv.s.v\npush.s \"a\"\nconv.s.v\ncall.i $add_pair 2\n"
      "push.v local.s\nadd.v.v\npop.v.v local.s\npush.v local.s\n"},
     {"an int64 argument less a real one", "push.l 7\nconv.l.v\npush.d 0.5\nconv.d.v\ncall.i $difference_and_count 2\n"},
+    {"a difference of reals returned", "push.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i $difference_pair 2\n"},
+    {"a difference of an int64 and a real returned",
+     "push.l 7\nconv.l.v\npush.d 0.5\nconv.d.v\ncall.i $difference_pair 2\n"},
     {"fewer arguments than the script reads",
      "push.d 2\nconv.d.v\npush.d 1\nconv.d.v\ncall.i $difference_and_count 2\n"},
     {"more arguments than the script reads",
@@ -378,6 +381,7 @@ protected:
                                 "push.v arg.argument0\npush.v arg.argument1\nsub.v.v\npush.v builtin.argument_count\n"
                                 "add.v.v\nret.v\n",
                                 3});
+        game.scripts.push_back({"difference_pair", "push.v arg.argument0\npush.v arg.argument1\nsub.v.v\nret.v\n", 2});
         game.scripts.push_back({"x_plus_argument", "push.v self.x\npush.v arg.argument0\nadd.v.v\nret.v\n", 1});
         // argument0 + ... + 1, a call deep for each
         game.scripts.push_back({"sum_down", R"(
@@ -463,6 +467,7 @@ TEST_F(ThreadedSteps, GiveWhatTheHandlersGiveOneInstructionAtATime) {
         {"infinity compared to 5 by each kind", 16 + 32 + 64},
         {"minus infinity compared to 5 by each kind", 2 + 4 + 16},
         {"a call's result less a real local into it", 3.5 - 10},
+        {"a difference of reals returned", 1 - 2},
         {"fewer arguments than the script reads", 1 - 2 + 3},
         {"more arguments than the script reads", 1 - 2 + 4},
         {"a call from within a with body", 1 + 2},

@@ -165,6 +165,7 @@ enum class RunPart : uint8_t {
     Store,            // pop.v.v into a whole local
     BranchIf,         // bt or bf
     Argument,         // a whole numbered argument pushed
+    Return,           // ret.v
 };
 
 struct RunShape {
@@ -186,6 +187,7 @@ constexpr RunShape kRuns[] = {
     {STEP_LOCAL_BY_LOCAL_TO_LOCAL, 4, {RunPart::Local, RunPart::Local, RunPart::ByValues, RunPart::Store}},
     {STEP_LOCAL_BY_INTEGER, 3, {RunPart::Local, RunPart::Integer, RunPart::ByInteger}},
     {STEP_VALUE_BY_LOCAL_TO_LOCAL, 3, {RunPart::Local, RunPart::ByValues, RunPart::Store}},
+    {STEP_ARGUMENT_BY_ARGUMENT_RETURNED, 4, {RunPart::Argument, RunPart::Argument, RunPart::ByValues, RunPart::Return}},
     {STEP_ARGUMENT_BY_ARGUMENT, 3, {RunPart::Argument, RunPart::Argument, RunPart::ByValues}},
     {STEP_ARITHMETIC_BY_INTEGER_AND_STORE, 3, {RunPart::Integer, RunPart::ByInteger, RunPart::Store}},
     {STEP_ARITHMETIC_BY_INTEGER, 2, {RunPart::Integer, RunPart::ByInteger}},
@@ -220,6 +222,7 @@ void MarkRuns(const std::vector<uint32_t>& words, const std::vector<int32_t>& st
         case RunPart::Store: return plain[i] == STEP_POP_LOCAL;
         case RunPart::BranchIf: return plain[i] == STEP_BT || plain[i] == STEP_BF;
         case RunPart::Argument: return plain[i] == STEP_PUSH_ARGUMENT;
+        case RunPart::Return: return plain[i] == STEP_RETURN;
         }
         return false;
     };

@@ -212,7 +212,7 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 29, "every step has its label below");
+    static_assert(STEP_COUNT == 30, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
         &&handler,        &&end,          &&pushLocal,           &&popLocal,
         &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
@@ -222,7 +222,8 @@ double Arithmetic(uint32_t word, double left, double right) {
         &&pushIntegerAsValue,             &&pushArgument,        &&localByIntegerToLocal,
         &&localByTwoIntegersToLocal,
         &&localToIntegerAndBranch,        &&localByLocalToLocal, &&localByLocalByIntegerToLocal,
-        &&arithmeticByIntegerAndStore,    &&argumentByArgument,  &&valueByLocalToLocal,
+        &&arithmeticByIntegerAndStore,    &&argumentByArgument,  &&argumentByArgumentReturned,
+        &&valueByLocalToLocal,
         &&callScript,                     &&returnValue};
 // The next instruction's step; after a step that pushed, once the stack's margin is made sure of
 // (a step that pushes nothing leaves the margin as it was).
@@ -547,6 +548,23 @@ argumentByArgument : {
         VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index + 2]), left, right)));
         index += 3;
         VM_NEXT_STEP_AFTER_PUSH();
+    }
+    goto handler;
+}
+
+argumentByArgumentReturned : {
+    // The result goes straight to the caller, as the return would take it from the stack.
+    const int32_t first = operands[index], second = operands[index + 1];
+    const int32_t count = frame->argumentCount;
+    const RValue* arguments = frame->arguments;
+    if (frame->callDepth > 0 && first < count && second < count && realIn(&arguments[first], &left) &&
+        realIn(&arguments[second], &right)) {
+        const double result = Arithmetic(uint32_t(operands[index + 2]), left, right);
+        VM_BranchCount = branches;
+        frame->current = frame->starts[index + 3];
+        sp = VM_LeaveCode(frame);
+        VM_StoreValue(sp, VM_Real(result));
+        goto reload;
     }
     goto handler;
 }

@@ -76,6 +76,7 @@ enum VMStep : uint8_t {
     STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL,  // local op (local op integer), stored into a local
     STEP_ARITHMETIC_BY_INTEGER_AND_STORE,  // an arithmetic-by-integer run, its result stored into a local
     STEP_ARGUMENT_BY_ARGUMENT,  // two whole arguments pushed, then an operator on them
+    STEP_ARGUMENT_BY_ARGUMENT_RETURNED,  // an argument-by-argument run, then ret.v
     STEP_VALUE_BY_LOCAL_TO_LOCAL,  // the value on the stack op a local pushed, stored into a local
     STEP_CALL_SCRIPT,  // call.i of a script by id, with fewer than 1 << VM_CALL_COUNT_BITS arguments
     STEP_RETURN,       // ret.v

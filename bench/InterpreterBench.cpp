@@ -381,17 +381,21 @@ BENCHMARK(BM_PlainDoubles)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Bench_RatioReporter reporter({{"numeric interpreted / compiled (target 4)", "BM_Interpreted/0", "BM_Compiled/0"},
-                                  {"array fill interpreted / compiled (target 8)", "BM_Interpreted/1", "BM_Compiled/1"},
-                                  {"method calls interpreted / compiled (target 6)", "BM_Interpreted/2", "BM_Compiled/2"},
-                                  {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3"},
-                                  {"branching interpreted / compiled", "BM_Interpreted/4", "BM_Compiled/4"},
-                                  {"branching compiled / plain doubles (target 8)", "BM_Compiled/4", "BM_PlainDoubles"},
-                                  {"numeric debug loop / threaded", "BM_DebugLoop/0", "BM_Interpreted/0"},
-                                  {"array fill debug loop / threaded", "BM_DebugLoop/1", "BM_Interpreted/1"},
-                                  {"method calls debug loop / threaded", "BM_DebugLoop/2", "BM_Interpreted/2"},
-                                  {"string building debug loop / threaded", "BM_DebugLoop/3", "BM_Interpreted/3"},
-                                  {"branching debug loop / threaded", "BM_DebugLoop/4", "BM_Interpreted/4"}});
+    // Each line compares the thread CPU time per loop iteration, which other processes' load on
+    // the machine does not add to.
+    constexpr const char* kPerIteration = "ns_per_iteration";
+    Bench_RatioReporter reporter({
+        {"numeric interpreted / compiled (target 4)", "BM_Interpreted/0", "BM_Compiled/0", kPerIteration},
+        {"array fill interpreted / compiled (target 8)", "BM_Interpreted/1", "BM_Compiled/1", kPerIteration},
+        {"method calls interpreted / compiled (target 6)", "BM_Interpreted/2", "BM_Compiled/2", kPerIteration},
+        {"string building interpreted / compiled (target 3)", "BM_Interpreted/3", "BM_Compiled/3", kPerIteration},
+        {"branching interpreted / compiled", "BM_Interpreted/4", "BM_Compiled/4", kPerIteration},
+        {"branching compiled / plain doubles (target 8)", "BM_Compiled/4", "BM_PlainDoubles", kPerIteration},
+        {"numeric debug loop / threaded", "BM_DebugLoop/0", "BM_Interpreted/0", kPerIteration},
+        {"array fill debug loop / threaded", "BM_DebugLoop/1", "BM_Interpreted/1", kPerIteration},
+        {"method calls debug loop / threaded", "BM_DebugLoop/2", "BM_Interpreted/2", kPerIteration},
+        {"string building debug loop / threaded", "BM_DebugLoop/3", "BM_Interpreted/3", kPerIteration},
+        {"branching debug loop / threaded", "BM_DebugLoop/4", "BM_Interpreted/4", kPerIteration}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -345,6 +345,9 @@ const StepProgram kStepPrograms[] = {
      CompareLadder("push.d -1\nconv.d.v\npush.d 0\nconv.d.v\ndiv.v.v\n")},
     {"an int64 compared to 5 by each kind", CompareLadder("push.l 6\nconv.l.v\n")},
     {"undefined compared to 5 by each kind", CompareLadder("push.v arg.argument3\n")},
+    {"an int64 count of three turns",
+     "push.l 0\npop.v.l local.i\nloop:\npush.v local.i\npush.i 1\nadd.i.v\npop.v.v local.i\npush.v local.i\npush.i 3\n"
+     "set.i.v 1\nbt loop\npush.v local.i\n"},
     // Past 4096 branches the branch goes to its handler, which handles the window's messages.
     {"a loop of 5000 turns", R"(
         push.i 0

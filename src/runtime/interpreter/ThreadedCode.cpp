@@ -171,12 +171,15 @@ enum class RunPart : uint8_t {
 struct RunShape {
     VMStep step;
     uint8_t length;
-    RunPart parts[6];
+    RunPart parts[8];
 };
 
 // The runs the loop takes as one step, each tried in this order at every instruction; the first
 // that matches marks it. Longer runs come before their beginnings.
 constexpr RunShape kRuns[] = {
+    {STEP_COUNT_AND_BRANCH, 8,
+     {RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::Store, RunPart::SameLocal, RunPart::Integer,
+      RunPart::CompareToInteger, RunPart::BranchIf}},
     {STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL, 6,
      {RunPart::Local, RunPart::Local, RunPart::Integer, RunPart::ByInteger, RunPart::ByValues, RunPart::Store}},
     {STEP_LOCAL_BY_TWO_INTEGERS_TO_LOCAL, 6,

@@ -212,7 +212,7 @@ double Arithmetic(uint32_t word, double left, double right) {
 // handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
 // the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
-    static_assert(STEP_COUNT == 30, "every step has its label below");
+    static_assert(STEP_COUNT == 31, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
         &&handler,        &&end,          &&pushLocal,           &&popLocal,
         &&pushInteger,    &&pushInteger,  &&branch,              &&branchIf,
@@ -222,9 +222,9 @@ double Arithmetic(uint32_t word, double left, double right) {
         &&pushIntegerAsValue,             &&pushArgument,        &&localByIntegerToLocal,
         &&localByTwoIntegersToLocal,
         &&localToIntegerAndBranch,        &&localByLocalToLocal, &&localByLocalByIntegerToLocal,
-        &&arithmeticByIntegerAndStore,    &&argumentByArgument,  &&argumentByArgumentReturned,
-        &&valueByLocalToLocal,
-        &&callScript,                     &&returnValue};
+        &&arithmeticByIntegerAndStore,    &&countAndBranch,
+        &&argumentByArgument,             &&argumentByArgumentReturned,
+        &&valueByLocalToLocal,            &&callScript,          &&returnValue};
 // The next instruction's step; after a step that pushed, once the stack's margin is made sure of
 // (a step that pushes nothing leaves the margin as it was).
 #define VM_NEXT_STEP() goto* kSteps[steps[index]]
@@ -491,6 +491,20 @@ localByTwoIntegersToLocal : {
         const double inner = Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1]);
         storeReal(to, Arithmetic(uint32_t(operands[index + 4]), inner, operands[index + 3]));
         index += 6;
+        VM_NEXT_STEP();
+    }
+    goto handler;
+}
+
+countAndBranch : {
+    // The loop's count stepped and tested: the comparison reads the real just stored.
+    RValue* to = localCell(index + 3);
+    if (realIn(localCell(index), &left) && writable(to) && VM_BranchNeedsNoPump(branches)) {
+        const double count = Arithmetic(uint32_t(operands[index + 2]), left, operands[index + 1]);
+        storeReal(to, count);
+        const bool truth = VM_HoldsAgainstInteger(uint32_t(operands[index + 6]), count, operands[index + 5]);
+        ++branches;
+        index = truth == (steps[index + 7] == STEP_BT) ? operands[index + 7] : index + 8;
         VM_NEXT_STEP();
     }
     goto handler;

@@ -75,6 +75,7 @@ enum VMStep : uint8_t {
     STEP_LOCAL_BY_LOCAL_TO_LOCAL,         // local op local, stored into a local
     STEP_LOCAL_BY_LOCAL_BY_INTEGER_TO_LOCAL,  // local op (local op integer), stored into a local
     STEP_ARITHMETIC_BY_INTEGER_AND_STORE,  // an arithmetic-by-integer run, its result stored into a local
+    STEP_COUNT_AND_BRANCH,  // a local-by-integer-to-local run, then that local compared to an integer, bt or bf
     STEP_ARGUMENT_BY_ARGUMENT,  // two whole arguments pushed, then an operator on them
     STEP_ARGUMENT_BY_ARGUMENT_RETURNED,  // an argument-by-argument run, then ret.v
     STEP_VALUE_BY_LOCAL_TO_LOCAL,  // the value on the stack op a local pushed, stored into a local

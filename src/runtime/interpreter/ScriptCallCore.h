@@ -145,7 +145,13 @@ inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
     frame->localsNotOwned = VM_RECORD_FIELD(base, callerLocalsNotOwned);
     frame->arguments = reinterpret_cast<RValue*>(AtDistance(frame, VM_RECORD_FIELD(base, callerArguments)));
     frame->argumentCount = VM_RECORD_FIELD(base, callerArgumentCount);
-    RunFromPc(frame, caller->bytecode);
+    // The caller's pc is the instruction after its call, which its threaded form has an index for.
+    if (VMBuffer* buffer = caller->bytecode; VMBuffer_Ready(buffer)) [[likely]] {
+        VM_UseThreadedCode(frame, buffer);
+        frame->instructionIndex = buffer->offsetMap[frame->pc / 4];
+    } else {
+        RunFromPc(frame, buffer);
+    }
     VM_Arguments = {frame->argumentCount, frame->arguments};
     Code_CurrentSelf = frame->self;
     return argumentsEnd - sizeof(RValue);

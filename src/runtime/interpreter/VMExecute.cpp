@@ -203,14 +203,15 @@ double Arithmetic(uint32_t word, double left, double right) {
 
 // The instructions of the normal loop, through the threaded form. The steps that the threaded form
 // marks (whole locals and arguments pushed, locals stored, integers pushed and made values,
-// branches, real arithmetic and comparisons, and runs of them) run here with the instruction index kept in a
-// register, as their handlers' fast paths would run them: nothing in them allocates, reports or
-// raises, so the frame's pc need not follow them. Each step ends in its own jump to the next, so
-// that every step's successor is predicted on its own. Every other instruction, and these wherever
-// their handler would do more, goes to its handler with the frame brought up to date, and the loop
-// takes the index, code, stack and locals back from the frame afterwards, since only a
-// handler branches away, calls, returns, grows the stack or frees members. Returns at the end of
-// the running function's code.
+// branches, real arithmetic and comparisons, and runs of them) run here with the instruction index
+// kept in a register, as their handlers' fast paths would run them: nothing in them allocates,
+// reports or raises, so the frame's pc need not follow them. Each step ends in its own jump to the
+// next, so that every step's successor is predicted on its own. Every other instruction, and these
+// wherever their handler would do more, goes to its handler with the frame brought up to date, and
+// the loop takes the index, code, stack and locals back from the frame afterwards, since only a
+// handler branches away, grows the stack or frees members. Script calls and returns run here as
+// their handlers would run them, the frame brought up to date before and read back after in the
+// same way. Returns at the end of the running function's code.
 [[gnu::noinline]] uint8_t* RunThreaded(VMExecFrame* frame, uint8_t* sp) {
     static_assert(STEP_COUNT == 31, "every step has its label below");
     static const void* const kSteps[STEP_COUNT] = {
@@ -274,6 +275,14 @@ double Arithmetic(uint32_t word, double left, double right) {
         return cell && !Value_IsCounted(cell->kind) && Value_Kind(cell) != VALUE_PTR;
     };
     auto storeReal = [](RValue* cell, double real) { VM_StoreValue(reinterpret_cast<uint8_t*>(cell), VM_Real(real)); };
+    // The reals of the two whole arguments that the steps at `at` and after it push, into left and
+    // right; false where either was not given or holds anything else.
+    auto realArguments = [&](ptrdiff_t at) {
+        const int32_t first = operands[at], second = operands[at + 1];
+        const int32_t count = frame->argumentCount;
+        return first < count && second < count && realIn(&frame->arguments[first], &left) &&
+               realIn(&frame->arguments[second], &right);
+    };
 
 reload:
     // Each field read alone: the handler has just written them one by one.
@@ -552,27 +561,19 @@ arithmeticByIntegerAndStore : {
     goto pushInteger;
 }
 
-argumentByArgument : {
+argumentByArgument:
     // The result takes the place of the two pushes, as the operator would leave it.
-    const int32_t first = operands[index], second = operands[index + 1];
-    const int32_t count = frame->argumentCount;
-    const RValue* arguments = frame->arguments;
-    if (first < count && second < count && realIn(&arguments[first], &left) && realIn(&arguments[second], &right)) {
+    if (realArguments(index)) {
         sp -= sizeof(RValue);
         VM_StoreValue(sp, VM_Real(Arithmetic(uint32_t(operands[index + 2]), left, right)));
         index += 3;
         VM_NEXT_STEP_AFTER_PUSH();
     }
     goto handler;
-}
 
 argumentByArgumentReturned : {
     // The result goes straight to the caller, as the return would take it from the stack.
-    const int32_t first = operands[index], second = operands[index + 1];
-    const int32_t count = frame->argumentCount;
-    const RValue* arguments = frame->arguments;
-    if (frame->callDepth > 0 && first < count && second < count && realIn(&arguments[first], &left) &&
-        realIn(&arguments[second], &right)) {
+    if (frame->callDepth > 0 && realArguments(index)) {
         const double result = Arithmetic(uint32_t(operands[index + 2]), left, right);
         VM_BranchCount = branches;
         frame->current = frame->starts[index + 3];

@@ -20,7 +20,6 @@
 
 namespace vm_call {
 
-
 inline int32_t DistanceFromEnd(const VMExecFrame* frame, const void* at) {
     return int32_t(frame->stackBlock + frame->blockSize - static_cast<const uint8_t*>(at));
 }

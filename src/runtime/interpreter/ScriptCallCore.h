@@ -56,24 +56,34 @@ inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
                                                     TVObjectBase* locals) {
     using namespace vm_call;
     // The record is written field by field where it lies: built on the machine stack and copied
-    // there, its wide reads would wait on the narrow writes that had just built it.
+    // there, its wide reads would wait on the narrow writes that had just built it. The frame's
+    // fields are read first: a write through the record's bytes could be a write to them.
     uint8_t* base = sp - sizeof(VMCallRecord);
-    auto put = [base](size_t offset, auto value) { Bytecode_Store(base + offset, value); };
-    const bool profiled = ProfilerActive;
-    put(offsetof(VMCallRecord, guard), VM_CALL_GUARD);
-    put(offsetof(VMCallRecord, callerPc), frame->pc);
-    put(offsetof(VMCallRecord, callerArgumentCount), frame->argumentCount);
-    put(offsetof(VMCallRecord, callerBase), frame->base ? DistanceFromEnd(frame, frame->base) : -1);
-    put(offsetof(VMCallRecord, callerLocalsNotOwned), frame->localsNotOwned);
-    put(offsetof(VMCallRecord, callerArguments), DistanceFromEnd(frame, frame->arguments));
-    put(offsetof(VMCallRecord, callerSelf), frame->self);
-    put(offsetof(VMCallRecord, callerOther), frame->other);
-    put(offsetof(VMCallRecord, callerCode), frame->code);
-    put(offsetof(VMCallRecord, tryRecord), static_cast<TryRecord*>(nullptr));
-    put(offsetof(VMCallRecord, callerLocals), frame->locals);
+    TVObjectBase* const self = frame->self;
     // Only a constructor's return puts the prototype back.
-    const bool constructs = (code->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self;
-    put(offsetof(VMCallRecord, savedPrototype), constructs ? frame->self->prototype : nullptr);
+    const bool constructs = (code->codeFlags & CODE_FLAG_CONSTRUCTOR) && self;
+    const int32_t callerPc = frame->pc, callerArgumentCount = frame->argumentCount;
+    const int32_t callerBase = frame->base ? DistanceFromEnd(frame, frame->base) : -1;
+    const int32_t callerArguments = DistanceFromEnd(frame, frame->arguments);
+    const int32_t callerLocalsNotOwned = frame->localsNotOwned;
+    TVObjectBase* const other = frame->other;
+    CCode* const callerCode = frame->code;
+    TVObjectBase* const callerLocals = frame->locals;
+    TVObjectBase* const savedPrototype = constructs ? self->prototype : nullptr;
+    const bool profiled = ProfilerActive;
+    auto put = [base](size_t offset, auto value) { Bytecode_Store(base + offset, value); };
+    put(offsetof(VMCallRecord, guard), VM_CALL_GUARD);
+    put(offsetof(VMCallRecord, callerPc), callerPc);
+    put(offsetof(VMCallRecord, callerArgumentCount), callerArgumentCount);
+    put(offsetof(VMCallRecord, callerBase), callerBase);
+    put(offsetof(VMCallRecord, callerLocalsNotOwned), callerLocalsNotOwned);
+    put(offsetof(VMCallRecord, callerArguments), callerArguments);
+    put(offsetof(VMCallRecord, callerSelf), self);
+    put(offsetof(VMCallRecord, callerOther), other);
+    put(offsetof(VMCallRecord, callerCode), callerCode);
+    put(offsetof(VMCallRecord, tryRecord), static_cast<TryRecord*>(nullptr));
+    put(offsetof(VMCallRecord, callerLocals), callerLocals);
+    put(offsetof(VMCallRecord, savedPrototype), savedPrototype);
     put(offsetof(VMCallRecord, profiled), profiled);
 
     SwitchToCode(frame, code);
@@ -81,10 +91,10 @@ inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
     frame->base = base;
     frame->arguments = reinterpret_cast<RValue*>(sp);
     frame->argumentCount = n;
-    VM_Arguments = {n, frame->arguments};
+    VM_Arguments = {n, reinterpret_cast<RValue*>(sp)};
     if (constructs) {
-        frame->self->prototype = code->GetFunctionObject();
-        GC_WriteBarrier(frame->self, frame->self->prototype);
+        self->prototype = code->GetFunctionObject();
+        GC_WriteBarrier(self, self->prototype);
     }
     // Code whose threaded form shows that it never reaches its locals runs without an object for
     // them, unless a debugger could look into the call.
@@ -101,7 +111,7 @@ inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
     ++frame->callDepth;
     if (profiled) [[unlikely]]
         Profiler_BeginMarker(PROFILER_CODE, uint32_t(code->index));
-    Code_CurrentSelf = frame->self;
+    Code_CurrentSelf = self;
     RunFromPc(frame, code->bytecode);
     return base;
 }
@@ -125,9 +135,12 @@ inline void RunFromPc(VMExecFrame* frame, VMBuffer* buffer) {
     const CCode* callee = frame->code;
     if ((callee->codeFlags & CODE_FLAG_CONSTRUCTOR) && frame->self)
         frame->self->prototype = VM_RECORD_FIELD(base, savedPrototype);
-    uint8_t* argumentsEnd = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(frame->argumentCount) * sizeof(RValue);
-    for (int32_t i = 0; i < frame->argumentCount; ++i) {
-        uint8_t* slot = reinterpret_cast<uint8_t*>(frame->arguments) + size_t(i) * sizeof(RValue);
+    // Read once: a write through the arguments' bytes could be a write to the frame's fields.
+    uint8_t* const arguments = reinterpret_cast<uint8_t*>(frame->arguments);
+    const int32_t count = frame->argumentCount;
+    uint8_t* argumentsEnd = arguments + size_t(count) * sizeof(RValue);
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* slot = arguments + size_t(i) * sizeof(RValue);
         VM_ReleaseValue(slot);
         VM_StoreValue(slot, VM_Undefined());
     }

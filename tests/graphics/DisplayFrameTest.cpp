@@ -195,3 +195,37 @@ TEST_F(DisplayTest, TheFrameTargetIsCopiedOntoABackBufferOfItsSizeAndStretchedOn
     }
     GR_D3D_Create_Swap_Chain(kWidth, kHeight, g_Display.flags);
 }
+
+// Matrices equal to the ones the device already holds are not uploaded again: a world matrix set
+// back to an earlier value, the same one set twice, and the same one after a device that was lost
+// (its buffers made anew and empty) must each still place their rectangle.
+TEST_F(DisplayTest, EveryDrawIsPlacedByItsMatricesWhenSomeRepeatTheLastOnesSent) {
+    struct Step {
+        float x, y;  // the world translation
+        uint32_t colour;
+        bool loseDevice;  // before the step's frame
+    };
+    const Step steps[] = {{0, 0, kBlue, false},        {16, 0, 0xFF00FF00u, false}, {0, 16, 0xFF0000FFu, false},
+                          {0, 16, 0xFFFFFFFFu, false}, {0, 16, kBlue, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.colour);
+        if (step.loseDevice) {
+            DisplayDevice_InjectLoss(DXGI_ERROR_DEVICE_REMOVED, DXGI_ERROR_DEVICE_HUNG);
+            Frame([&] {});
+        }
+        Frame([&] {
+            GR_D3D_Clear(0xFF202020u, 1.0f, 0, 1);
+            const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, step.x, step.y, 0, 1};
+            GR_D3D_Set_Matrix(MATRIX_WORLD, world);
+            Rectangle(0, 0, 8, 8, step.colour);
+            GR_D3D_Set_Matrix(MATRIX_WORLD, world);
+            Rectangle(8, 0, 16, 8, step.colour);
+        });
+        const testimage::Image image = BackBuffer();
+        EXPECT_EQ(image.At(uint32_t(step.x) + 1, uint32_t(step.y) + 1), step.colour);
+        EXPECT_EQ(image.At(uint32_t(step.x) + 14, uint32_t(step.y) + 6), step.colour);
+        EXPECT_EQ(image.At(uint32_t(step.x) + 17, uint32_t(step.y) + 1), 0xFF202020u);
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GR_D3D_Set_Matrix(MATRIX_WORLD, identity);
+}

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <vector>
 
 using namespace platform;
 
@@ -35,9 +36,22 @@ bool EnsureConstantBuffer(ID3D11Buffer** buffer, UINT bytes) {
     return *buffer != nullptr;
 }
 
-void Upload(ID3D11Buffer** buffer, const void* data, UINT bytes, bool vertex, UINT slot) {
+// The bytes each built-in constant buffer holds, forgotten with the buffers. A block equal to them
+// is not sent again: a view set back after drawing to a surface, or a built-in pair drawing after
+// a game shader, asks for the same matrices, and every upload costs the software rasteriser work
+// on the main thread.
+struct SentConstants {
+    std::vector<uint8_t> matrices, vertexMaterial, lights, pixelMaterial;
+};
+SentConstants s_sent;
+
+void Upload(ID3D11Buffer** buffer, std::vector<uint8_t>& sent, const void* data, UINT bytes, bool vertex, UINT slot) {
     if (!EnsureConstantBuffer(buffer, bytes)) return;
-    g_Display.context->UpdateSubresource(*buffer, 0, nullptr, data, 0, 0);
+    const auto* from = static_cast<const uint8_t*>(data);
+    if (sent.size() != bytes || std::memcmp(sent.data(), from, bytes) != 0) {
+        g_Display.context->UpdateSubresource(*buffer, 0, nullptr, data, 0, 0);
+        sent.assign(from, from + bytes);
+    }
     if (vertex)
         g_Display.context->VSSetConstantBuffers(slot, 1, buffer);
     else
@@ -52,19 +66,19 @@ void SendConstantBuffers(uint32_t dirty) {
         std::memcpy(matrices, g_Matrices[MATRIX_WORLD], 64);
         std::memcpy(matrices + 16, g_Matrices[MATRIX_WORLD_VIEW], 64);
         GR_Matrix_Multiply(matrices + 32, g_Matrices[MATRIX_WORLD_VIEW], g_Matrices[MATRIX_PROJECTION]);
-        Upload(&m.matrixBuffer, matrices, sizeof matrices, true, 0);
+        Upload(&m.matrixBuffer, s_sent.matrices, matrices, sizeof matrices, true, 0);
     }
     if (dirty & STATE_DIRTY_VERTEX_MATERIAL) {
         const VertexMaterialBuffer material = GR_D3D_Vertex_Material(b);
-        Upload(&m.vertexMaterialBuffer, &material, sizeof material, true, 1);
+        Upload(&m.vertexMaterialBuffer, s_sent.vertexMaterial, &material, sizeof material, true, 1);
     }
     if (dirty & STATE_DIRTY_LIGHTS) {
         const LightBuffer lights = GR_D3D_Light_Buffer(g_DeviceLights.ambient, g_DeviceLights.lights);
-        Upload(&m.lightBuffer, &lights, sizeof lights, true, 2);
+        Upload(&m.lightBuffer, s_sent.lights, &lights, sizeof lights, true, 2);
     }
     if (dirty & STATE_DIRTY_PIXEL_MATERIAL) {
         const PixelMaterialBuffer material = GR_D3D_Pixel_Material(b);
-        Upload(&m.pixelMaterialBuffer, &material, sizeof material, false, 0);
+        Upload(&m.pixelMaterialBuffer, s_sent.pixelMaterial, &material, sizeof material, false, 0);
     }
 }
 
@@ -188,6 +202,7 @@ void GR_D3D_StateManager_Release() {
     SafeRelease(m.lightBuffer);
     SafeRelease(m.pixelMaterialBuffer);
     SafeRelease(m.vertexMaterialBuffer);
+    s_sent = {};
 }
 
 void GR_Reset_Render_States() {

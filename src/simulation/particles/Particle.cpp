@@ -45,11 +45,6 @@ int32_t BirthColour(const CParticleType& type, int32_t current) {
 
 }  // namespace
 
-float Particle_Wave(int32_t phase, int32_t period) {
-    const float f = float(phase % period) * 4.0f / float(period);
-    return (f > 2.0f ? 4.0f - f : f) - 1.0f;
-}
-
 void Particle_ComputeColour(CParticle* particle) {
     const CParticleType* type = ParticleType_Get(particle->type);
     if (!type) return;

@@ -33,4 +33,9 @@ void Particle_Init(CParticle* particle, float x, float y, int32_t type);
 void Particle_ComputeColour(CParticle* particle);
 
 // The wiggles' triangle wave: -1 to 1 and back once every `period` steps of the phase counter.
-float Particle_Wave(int32_t phase, int32_t period);
+// Inline: every live particle asks it four times a frame, each time with a constant period, which
+// turns the remainder into a multiply.
+inline float Particle_Wave(int32_t phase, int32_t period) {
+    const float f = float(phase % period) * 4.0f / float(period);
+    return (f > 2.0f ? 4.0f - f : f) - 1.0f;
+}

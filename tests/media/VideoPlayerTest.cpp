@@ -218,7 +218,10 @@ TEST_F(VideoPlayerTest, AMisbehavingDecoderFailsTheVideoAndIsEnded) {
         {"oversized-frame", true},
         {"exits-playing", true},
     };
-    Video_SetDecoderWait(200);
+    // The cases that end by the wait pay it whole, so it is short; but each decoder that answers
+    // must still be heard within it, from a process started under the sanitizers on a loaded
+    // machine: at 200 ms one such start in a few hundred came too late.
+    Video_SetDecoderWait(2000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         UseFakeDecoder(c.mode);

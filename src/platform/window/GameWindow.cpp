@@ -438,10 +438,13 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // Without a GPU, GL runs on the system's software rasteriser. The frame waits for its workers
-    // at every change of target, so they are as many as the cores this process may run on; a
-    // frame that repeats the last sends them nothing, so an idle screen does not wake them. The
-    // user's own choice stands; hardware drivers ignore the setting.
-    setenv("LP_NUM_THREADS", std::to_string(UsableCores()).c_str(), 0);
+    // at every change of target, so there is one per core this process may run on, up to four:
+    // past that each batch wakes more workers than its pixels keep busy (a level frame's workers
+    // use about 21 ms of processor time with four and 24 with eight, and the frame comes no
+    // sooner; on a busy machine it comes later). A frame that repeats the last sends them
+    // nothing, so an idle screen does not wake them. The user's own choice stands; hardware
+    // drivers ignore the setting.
+    setenv("LP_NUM_THREADS", std::to_string(std::min(UsableCores(), 4)).c_str(), 0);
     s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
     // A driver without GL still gives a window; the device then fails to start and says so.
     if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);

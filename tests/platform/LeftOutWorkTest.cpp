@@ -37,9 +37,15 @@ public:
     }
 
     void Into(const Surface& s) { context_->OMSetRenderTargets(1, &s.target, nullptr); }
+    void IntoBoth(const Surface& first, const Surface& second) {
+        ID3D11RenderTargetView* const both[2] = {first.target, second.target};
+        context_->OMSetRenderTargets(2, both, nullptr);
+    }
+    // A clear of the surface with whatever targets are bound left so.
+    void ClearBound(const Surface& s, const float colour[4]) { context_->ClearRenderTargetView(s.target, colour); }
     void Clear(const Surface& s, const float colour[4]) {
         Into(s);
-        context_->ClearRenderTargetView(s.target, colour);
+        ClearBound(s, colour);
     }
     // A batch tells the device the pixels its draw stays within: `limited` says so for the quad.
     void Solid(float x0, float y0, float x1, float y1, uint32_t colour, bool limited = false) {
@@ -207,6 +213,15 @@ const Case kCases[] = {
          if (i % 2 == 0) t.Solid(float(8 + i), 8, 56, 24, kRed, true);
          t.Clear(t.final, kGrey);
          t.Masked(t.a, t.b);
+     }},
+    {"cleared while bound beside another target, then drawn",
+     [](LeftOutWorkTest& t, int) {
+         t.IntoBoth(t.a, t.b);
+         t.ClearBound(t.b, kGrey);
+         t.ClearBound(t.a, kBlue);
+         t.Into(t.a);
+         t.Solid(8, 8, 40, 40, kRed);
+         t.Show(t.a);
      }},
     {"copied whole after a clear, and after a draw",
      [](LeftOutWorkTest& t, int) {

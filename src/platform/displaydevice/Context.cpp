@@ -375,28 +375,31 @@ GLuint ID3D11DeviceContext::LinkedProgram() {
                    s.pixelShader->id_, s.program);
 }
 
+void ID3D11DeviceContext::BindTargets() {
+    State& s = *state_;
+    if (!s.targetsDirty) return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
+    GLenum buffers[kTargets];
+    GLsizei used = 0;  // up to the last target bound, so the rasteriser keeps no empty ones
+    for (UINT i = 0; i < kTargets; ++i) {
+        ID3D11RenderTargetView* view = s.targets[i];
+        Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, view ? view->texture_ : nullptr, view ? view->mip_ : 0);
+        buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if (view) used = GLsizei(i + 1);
+    }
+    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, s.depth ? s.depth->texture_ : nullptr, 0);
+    if (used) glDrawBuffers(used, buffers);
+    else glDrawBuffer(GL_NONE);
+    s.targetsDirty = false;
+}
+
 void ID3D11DeviceContext::DrawNow(GLuint program, UINT count, UINT start, const D3D11_RECT& bound, bool clipped,
                                   bool rasterised) {
     State& s = *state_;
     GLenum mode = GL_POINTS;
     Topology(s.topology, &mode);
     const D3D11_RASTERIZER_DESC& r = s.rasterizer ? s.rasterizer->desc_ : kDefaultRasterizer;
-    if (s.targetsDirty) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
-        GLenum buffers[kTargets];
-        GLsizei used = 0;  // up to the last target bound, so the rasteriser keeps no empty ones
-        for (UINT i = 0; i < kTargets; ++i) {
-            ID3D11RenderTargetView* view = s.targets[i];
-            Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, view ? view->texture_ : nullptr, view ? view->mip_ : 0);
-            buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
-            if (view) used = GLsizei(i + 1);
-        }
-        Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, s.depth ? s.depth->texture_ : nullptr, 0);
-        if (used) glDrawBuffers(used, buffers);
-        else glDrawBuffer(GL_NONE);
-        s.targetsDirty = false;
-    }
-
+    BindTargets();
     if (s.blendDirty) {
         const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
         if (b.BlendEnable) glEnable(GL_BLEND);
@@ -674,9 +677,36 @@ struct ScratchPass {
 
 }  // namespace
 
+bool ID3D11DeviceContext::ClearsOnDrawTargets(const ID3D11Texture2D* texture, UINT mip) const {
+    const State& s = *state_;
+    const ID3D11RenderTargetView* first = s.targets[0];
+    if (!first || first->texture_ != texture || first->mip_ != mip) return false;
+    const auto sized = [texture, mip](const ID3D11Texture2D* other, UINT level) {
+        return std::max(other->desc_.Width >> level, 1u) == std::max(texture->desc_.Width >> mip, 1u) &&
+               std::max(other->desc_.Height >> level, 1u) == std::max(texture->desc_.Height >> mip, 1u);
+    };
+    for (const ID3D11RenderTargetView* view : s.targets)
+        if (view && !sized(view->texture_, view->mip_)) return false;
+    return !s.depth || sized(s.depth->texture_, 0);
+}
+
 void ID3D11DeviceContext::ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4],
                                           const D3D11_RECT* area) {
     BeforeWrite(texture);
+    // A whole clear of the first target the draws are aimed at is made on their own framebuffer.
+    // The software rasteriser finishes its batch of work, and waits for it, whenever the
+    // framebuffer changes: on a framebuffer of its own the clear would be a batch alone, on the
+    // draws' it starts their batch. Only where every attachment is the texture's size: the
+    // framebuffer's pixels are those all its attachments have.
+    if (!area && ClearsOnDrawTargets(texture, mip)) {
+        BindTargets();
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearBufferfv(GL_COLOR, 0, colour);
+        glEnable(GL_SCISSOR_TEST);
+        state_->blendDirty = true;
+        return;
+    }
     ScratchPass pass(*record_);
     if (area) {
         glEnable(GL_SCISSOR_TEST);

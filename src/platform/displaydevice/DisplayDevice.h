@@ -333,6 +333,9 @@ private:
     // where it was drawn since, only there.
     void AskClear(ID3D11Texture2D* texture, const float colour[4]);
     void ClearColourNow(ID3D11Texture2D* texture, UINT mip, const float colour[4], const D3D11_RECT* area = nullptr);
+    // Whether the texture level is the first of the targets set, on a framebuffer whose every
+    // attachment is its size.
+    bool ClearsOnDrawTargets(const ID3D11Texture2D* texture, UINT mip) const;
     void ClearDepthStencilNow(ID3D11Texture2D* texture, UINT flags, float depth, uint8_t stencil);
     // Blending that takes nothing of the source (both its factors zero, added) leaves a transparent
     // black pixel of an 8-bit target as it is, whatever the shader writes: the fragment is clamped,
@@ -370,6 +373,8 @@ private:
     // Makes a draw with what is bound and its program, `bound` being the pixels it may change
     // (scissored to them when `clipped`); draws nothing but state when not `rasterised`.
     void DrawNow(uint32_t program, UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised);
+    // Binds the context's framebuffer with the targets and depth-stencil set, when they changed.
+    void BindTargets();
     // What is known of the targets' pixels grows by what a draw may have changed.
     void GrowKnownPixels(const D3D11_RECT& bound);
     // Makes the pending clears of what the next draw reads or writes.

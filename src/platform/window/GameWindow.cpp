@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -344,6 +346,14 @@ void Translate(const SDL_Event& event) {
     }
 }
 
+// The cores the scheduler lets this process run on (a `taskset` narrows them), at least one.
+int UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    return std::max(CPU_COUNT(&cores), 1);
+}
+
 }  // namespace
 
 bool Video_Start(bool headless) {
@@ -427,11 +437,14 @@ bool GameWindow_Create(const WindowCreateInfo& info) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    // Without a GPU, GL runs on the system's software rasteriser, which by default wakes one worker
-    // per core for every batch of drawing it rasterises: for a 2D frame that costs far more in
-    // wake-ups than in pixels (an empty room: 21% of a core against 6.5% with two workers). Two
-    // workers, unless the user chose otherwise; hardware drivers ignore the setting.
-    setenv("LP_NUM_THREADS", "2", 0);
+    // Without a GPU, GL runs on the system's software rasteriser. The frame waits for its workers
+    // at every change of target, so there is one per core this process may run on, up to four:
+    // past that each batch wakes more workers than its pixels keep busy (a level frame's workers
+    // use about 21 ms of processor time with four and 24 with eight, and the frame comes no
+    // sooner; on a busy machine it comes later). A frame that repeats the last sends them
+    // nothing, so an idle screen does not wake them. The user's own choice stands; hardware
+    // drivers ignore the setting.
+    setenv("LP_NUM_THREADS", std::to_string(std::min(UsableCores(), 4)).c_str(), 0);
     s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags | SDL_WINDOW_OPENGL);
     // A driver without GL still gives a window; the device then fails to start and says so.
     if (!s_layer.window) s_layer.window = SDL_CreateWindow("", info.x, info.y, info.width, info.height, flags);

@@ -231,13 +231,16 @@ void Measure(benchmark::State& state, int screen, const std::function<void(Road&
         if (input) input(r, frame);
         s_thrown += screen == 4;
         ++frame;
+        // The workers' times are read outside the frame's clocks: the walk over this process's
+        // threads costs the main thread about a third of a millisecond.
+        const double workers = WorkerSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const double main = Bench_ThreadCpuSeconds(), workers = WorkerSeconds();
+        const double main = Bench_ThreadCpuSeconds();
         r.game.run(1);
         Bench_FinishDevice();
         total.main += Bench_ThreadCpuSeconds() - main;
-        total.workers += WorkerSeconds() - workers;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total.workers += WorkerSeconds() - workers;
         total.wall += wall;
         state.SetIterationTime(wall);
     }

@@ -638,7 +638,7 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
     if (!texture || !texture->name_ || texture->target_ != GL_TEXTURE_2D) return;
     const D3D11_TEXTURE2D_DESC& d = texture->desc_;
     if (subresource >= d.MipLevels) return;
-    const UINT w = std::max(d.Width >> subresource, 1u), h = std::max(d.Height >> subresource, 1u);
+    const UINT w = LevelSide(d.Width, subresource), h = LevelSide(d.Height, subresource);
     const UINT left = box ? box->left : 0, top = box ? box->top : 0;
     const UINT right = box ? std::min(box->right, w) : w, bottom = box ? std::min(box->bottom, h) : h;
     if (right <= left || bottom <= top) return;
@@ -682,8 +682,8 @@ bool ID3D11DeviceContext::ClearsOnDrawTargets(const ID3D11Texture2D* texture, UI
     const ID3D11RenderTargetView* first = s.targets[0];
     if (!first || first->texture_ != texture || first->mip_ != mip) return false;
     const auto sized = [texture, mip](const ID3D11Texture2D* other, UINT level) {
-        return std::max(other->desc_.Width >> level, 1u) == std::max(texture->desc_.Width >> mip, 1u) &&
-               std::max(other->desc_.Height >> level, 1u) == std::max(texture->desc_.Height >> mip, 1u);
+        return LevelSide(other->desc_.Width, level) == LevelSide(texture->desc_.Width, mip) &&
+               LevelSide(other->desc_.Height, level) == LevelSide(texture->desc_.Height, mip);
     };
     for (const ID3D11RenderTargetView* view : s.targets)
         if (view && !sized(view->texture_, view->mip_)) return false;
@@ -859,8 +859,8 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     if (sourceSubresource >= fd.MipLevels || destSubresource >= td.MipLevels ||
         !DisplayDevice_CopiesBetween(td.Format, fd.Format))
         return;
-    const UINT fw = std::max(fd.Width >> sourceSubresource, 1u), fh = std::max(fd.Height >> sourceSubresource, 1u);
-    const UINT tw = std::max(td.Width >> destSubresource, 1u), th = std::max(td.Height >> destSubresource, 1u);
+    const UINT fw = LevelSide(fd.Width, sourceSubresource), fh = LevelSide(fd.Height, sourceSubresource);
+    const UINT tw = LevelSide(td.Width, destSubresource), th = LevelSide(td.Height, destSubresource);
     UINT left = box ? box->left : 0, top = box ? box->top : 0;
     UINT right = box ? std::min(box->right, fw) : fw, bottom = box ? std::min(box->bottom, fh) : fh;
     if (right <= left || bottom <= top || x >= tw || y >= th) return;

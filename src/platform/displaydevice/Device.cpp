@@ -1,6 +1,7 @@
 #include "platform/displaydevice/ContentIds.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
+#include "platform/displaydevice/PixelRects.h"
 #include "platform/displaydevice/ZeroSampling.h"
 
 #include "platform/window/GameWindowNative.h"
@@ -277,8 +278,8 @@ HRESULT DeviceAccess::CreateTexture(const std::shared_ptr<DeviceRecord>& record,
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
         for (UINT level = 0; level < levels; ++level) {
-            const GLsizei w = GLsizei(std::max(desc->Width >> level, 1u));
-            const GLsizei h = GLsizei(std::max(desc->Height >> level, 1u));
+            const GLsizei w = GLsizei(LevelSide(desc->Width, level));
+            const GLsizei h = GLsizei(LevelSide(desc->Height, level));
             const void* pixels = initial ? initial[level].pSysMem : nullptr;
             glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels ? GLint(initial[level].SysMemPitch / format->bytes) : 0);
             glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(format->internal), w, h, 0, format->layout, format->type,

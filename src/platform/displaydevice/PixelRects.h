@@ -9,6 +9,9 @@
 // Rectangles of pixels, right and bottom edges excluded.
 namespace platform {
 
+// A side of a texture's mip level: halved at each level, never below one pixel.
+inline UINT LevelSide(UINT side, UINT level) { return std::max(side >> level, 1u); }
+
 inline bool Empty(const D3D11_RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 inline D3D11_RECT Intersect(const D3D11_RECT& a, const D3D11_RECT& b) {

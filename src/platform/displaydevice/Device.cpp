@@ -93,6 +93,18 @@ std::string WithEpilogue(std::string text) {
     return text;
 }
 
+// Whether a texture's 8-bit colour is held blue first. The software rasteriser shows a blue-first
+// texture in the window, and copies between textures held in the same order, with a plain copy;
+// any other pair costs it a shader pass over every pixel. So the swap chain's buffers, and every
+// texture drawn into (the frame a game draws is copied to the swap chain's buffer), are held blue
+// first whatever order their pixels are given in. Multisampled ones keep GL's sized format, which
+// has no blue-first form; a resolve turns the order.
+bool HeldBlueFirst(const D3D11_TEXTURE2D_DESC& desc) {
+    if (desc.SampleDesc.Count > 1) return false;
+    if (desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM) return true;
+    return desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM && (desc.BindFlags & D3D11_BIND_RENDER_TARGET);
+}
+
 GLuint Compile(GLenum stage, const std::string& text) {
     const GLuint shader = glCreateShader(stage);
     const char* source = text.c_str();
@@ -277,13 +289,22 @@ HRESULT DeviceAccess::CreateTexture(const std::shared_ptr<DeviceRecord>& record,
         glBindTexture(GL_TEXTURE_2D, texture->name_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+        const bool blueFirst = HeldBlueFirst(*desc);
         for (UINT level = 0; level < levels; ++level) {
             const GLsizei w = GLsizei(LevelSide(desc->Width, level));
             const GLsizei h = GLsizei(LevelSide(desc->Height, level));
             const void* pixels = initial ? initial[level].pSysMem : nullptr;
             glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels ? GLint(initial[level].SysMemPitch / format->bytes) : 0);
-            glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(format->internal), w, h, 0, format->layout, format->type,
-                         pixels);
+            if (blueFirst) {
+                // An unsized format takes the order of the pixels it is given first; GL turns later
+                // uploads and reads to and from the layout they ask for.
+                glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+                if (pixels)
+                    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, w, h, format->layout, format->type, pixels);
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(format->internal), w, h, 0, format->layout,
+                             format->type, pixels);
+            }
         }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }

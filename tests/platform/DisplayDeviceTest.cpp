@@ -32,6 +32,34 @@ TEST_F(DeviceTest, ClearsReadBackExactlyAndIgnoreScissorAndWriteMask) {
 
 // Clears of whole textures may wait until the texture is read or partly written: every such use
 // must see the cleared pixels, and a clear handed on by a whole copy must stay a copy.
+// Textures drawn into are held in another channel order than those only sampled; the bytes a
+// texture is given come back as they were, through copies between the two kinds and updates.
+TEST_F(DeviceTest, EightBitColourKeepsItsBytesWhateverKindOfTextureHoldsIt) {
+    const std::array<uint32_t, 4> texels = {0x80402010u, 0xff00ff00u, 0x01020304u, 0xfffefdfcu};
+    const auto bytes = [](const std::array<uint32_t, 4>& words) {
+        std::vector<uint8_t> out(sizeof words);
+        std::memcpy(out.data(), words.data(), sizeof words);
+        return out;
+    };
+    const UINT kinds[] = {D3D11_BIND_SHADER_RESOURCE, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET};
+    for (const DXGI_FORMAT format : {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM})
+        for (const UINT from : kinds)
+            for (const UINT to : kinds) {
+                SCOPED_TRACE(testing::Message() << "format " << format << " from " << from << " to " << to);
+                ID3D11Texture2D* made = MakeTexture(2, 2, format, texels.data(), from);
+                ID3D11Texture2D* copied = MakeTexture(2, 2, format, nullptr, to);
+                EXPECT_EQ(ReadBytes(made), bytes(texels));
+                context_->CopySubresourceRegion(copied, 0, 0, 0, 0, made, 0, nullptr);
+                EXPECT_EQ(ReadBytes(copied), bytes(texels));
+                const uint32_t updated = 0x11223344u;
+                const D3D11_BOX corner{1, 1, 0, 2, 2, 1};
+                context_->UpdateSubresource(copied, 0, &corner, &updated, 4, 4);
+                EXPECT_EQ(ReadBytes(copied), bytes({texels[0], texels[1], texels[2], updated}));
+                made->Release();
+                copied->Release();
+            }
+}
+
 TEST_F(DeviceTest, AClearIsSeenByEveryLaterReadAndPartialWrite) {
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
     const UINT bind = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;

@@ -30,8 +30,6 @@ TEST_F(DeviceTest, ClearsReadBackExactlyAndIgnoreScissorAndWriteMask) {
     EXPECT_TRUE(testimage::Matches(ReadBack(target_), Filled(kSize, kSize, kBlue), {}, "masked_clear"));
 }
 
-// Clears of whole textures may wait until the texture is read or partly written: every such use
-// must see the cleared pixels, and a clear handed on by a whole copy must stay a copy.
 // Textures drawn into are held in another channel order than those only sampled; the bytes a
 // texture is given come back as they were, through copies between the two kinds and updates.
 TEST_F(DeviceTest, EightBitColourKeepsItsBytesWhateverKindOfTextureHoldsIt) {
@@ -60,6 +58,8 @@ TEST_F(DeviceTest, EightBitColourKeepsItsBytesWhateverKindOfTextureHoldsIt) {
             }
 }
 
+// Clears of whole textures may wait until the texture is read or partly written: every such use
+// must see the cleared pixels, and a clear handed on by a whole copy must stay a copy.
 TEST_F(DeviceTest, AClearIsSeenByEveryLaterReadAndPartialWrite) {
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
     const UINT bind = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;

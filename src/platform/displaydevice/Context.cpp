@@ -352,11 +352,29 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             if (view) BeforeWrite(view->texture_);
         if (s.depth) BeforeWrite(s.depth->texture_);
         FollowContent(bound, rasterised, count, start);
+        // A draw that only copies texels is made through the shader that writes the texel alone,
+        // off the depth attachment.
+        ID3D11PixelShader* texel = s.pixelShader == asked && rasterised && CopiesTexels(count, start)
+                                       ? TexelShader(asked)
+                                       : nullptr;
+        if (texel) {
+            s.pixelShader = texel;
+            if (const GLuint linked = LinkedProgram()) {
+                program = linked;
+                s.copiesTexels = true;
+                ++counters.texelCopies;
+            } else {
+                s.pixelShader = asked;
+                texel = nullptr;
+            }
+        }
         if (split) {
             for (const D3D11_RECT& piece : pieces) DrawNow(program, count, start, piece, true, true);
         } else {
             DrawNow(program, count, start, bound, clipped, rasterised);
         }
+        s.copiesTexels = false;
+        if (texel) s.pixelShader = asked;
     }
     if (split) {
         for (const D3D11_RECT& piece : pieces) GrowKnownPixels(piece);
@@ -377,7 +395,8 @@ GLuint ID3D11DeviceContext::LinkedProgram() {
 
 void ID3D11DeviceContext::BindTargets() {
     State& s = *state_;
-    if (!s.targetsDirty) return;
+    const bool depth = s.depth && !s.copiesTexels;
+    if (!s.targetsDirty && depth == s.depthAttached) return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.framebuffer);
     GLenum buffers[kTargets];
     GLsizei used = 0;  // up to the last target bound, so the rasteriser keeps no empty ones
@@ -387,7 +406,8 @@ void ID3D11DeviceContext::BindTargets() {
         buffers[i] = view ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         if (view) used = GLsizei(i + 1);
     }
-    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, s.depth ? s.depth->texture_ : nullptr, 0);
+    Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, depth ? s.depth->texture_ : nullptr, 0);
+    s.depthAttached = depth;
     if (used) glDrawBuffers(used, buffers);
     else glDrawBuffer(GL_NONE);
     s.targetsDirty = false;

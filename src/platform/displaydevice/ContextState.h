@@ -82,6 +82,9 @@ struct ID3D11DeviceContext::State : ContextBindings {
     GLuint framebuffer = 0;
     bool targetsDirty = true, blendDirty = true, depthDirty = true, rasterDirty = true, viewportDirty = true;
     bool texturesDirty = true, constantsDirty = true, attributesDirty = true;
+    // The draw being made copies texels (see TexelCopies.cpp), so the depth-stencil texture is
+    // left off the framebuffer; and whether the framebuffer holds it now.
+    bool copiesTexels = false, depthAttached = false;
     // The attribute set-up last made: layout, buffer, stride and the byte base of vertex 0.
     const ID3D11InputLayout* attributeLayout = nullptr;
     GLuint attributeBuffer = 0;

@@ -1,3 +1,4 @@
+#include "platform/displaydevice/BuiltinShaders.h"
 #include "platform/displaydevice/ContentIds.h"
 #include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
@@ -503,7 +504,10 @@ HRESULT ID3D11Device::CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11S
     return S_OK;
 }
 
-ID3D11PixelShader::~ID3D11PixelShader() { SafeRelease(zeroSampled_); }
+ID3D11PixelShader::~ID3D11PixelShader() {
+    SafeRelease(zeroSampled_);
+    SafeRelease(texelForm_);
+}
 
 ID3D11PixelShader* DeviceAccess::NewPixelShader(const std::shared_ptr<DeviceRecord>& record, const std::string& text) {
     const GLuint name = Compile(GL_FRAGMENT_SHADER, text);
@@ -528,6 +532,7 @@ HRESULT ID3D11Device::CreateVertexShader(const void* bytecode, size_t length, ID
     auto* shader = new ID3D11VertexShader(record_, name, record_->nextShaderId++);
     shader->passed_ = ZeroSampling_PassedInputs(ShaderText(bytecode, length), inputs);
     shader->placement_ = VertexPlacement_Read(ShaderText(bytecode, length));
+    shader->builtinTextured_ = ShaderText(bytecode, length) == BuiltinShader_Source(BuiltinShader::Textured2D).vertex;
     shader->inputs_ = std::move(inputs);
     *out = shader;
     return S_OK;
@@ -541,6 +546,7 @@ HRESULT ID3D11Device::CreatePixelShader(const void* bytecode, size_t length, ID3
     if (text.empty() || !out) return E_INVALIDARG;
     ID3D11PixelShader* shader = DeviceAccess::NewPixelShader(record_, text);
     if (!shader) return E_INVALIDARG;
+    shader->plainTextured_ = text == BuiltinShader_Source(BuiltinShader::Textured2D).plainPixel;
     *out = shader;
     return S_OK;
 }

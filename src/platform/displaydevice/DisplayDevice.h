@@ -202,6 +202,7 @@ class ID3D11VertexShader : public ID3D11DeviceChildShader {
     // Outputs that are an input as it is, by name: (output, input).
     std::vector<std::pair<std::string, std::string>> passed_;
     VertexPlacement placement_;
+    bool builtinTextured_ = false;  // the built-in 2D textured stage
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
 };
@@ -224,6 +225,11 @@ class ID3D11PixelShader : public ID3D11DeviceChildShader {
     // The texture whose sample its output is, times finite factors; read likewise.
     SampleFactor factor_;
     bool factorRead_ = false, hasFactor_ = false;
+    // The built-in textured shader (texel times colour, nothing else), and the form of it that
+    // writes the texel alone, made on its first use.
+    bool plainTextured_ = false;
+    ID3D11PixelShader* texelForm_ = nullptr;
+    bool texelFormTried_ = false;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend struct DeviceAccess;
@@ -373,7 +379,8 @@ private:
     // Makes a draw with what is bound and its program, `bound` being the pixels it may change
     // (scissored to them when `clipped`); draws nothing but state when not `rasterised`.
     void DrawNow(uint32_t program, UINT count, UINT start, const D3D11_RECT& bound, bool clipped, bool rasterised);
-    // Binds the context's framebuffer with the targets and depth-stencil set, when they changed.
+    // Binds the context's framebuffer with the targets and depth-stencil set, when they changed; the
+    // depth-stencil is left off while a draw that copies texels is made.
     void BindTargets();
     // What is known of the targets' pixels grows by what a draw may have changed.
     void GrowKnownPixels(const D3D11_RECT& bound);
@@ -406,8 +413,18 @@ private:
     // The bound input layout's attribute that feeds the pixel input `read`, which the vertex shader
     // passes on unchanged, with its format; null when there is none or its format is unknown.
     const ID3D11InputLayout::Attribute* PassedAttribute(const std::string& read, AttributeFormat* format) const;
-    // The clip-space corners and texture coordinates of the draw's triangles, three each.
-    bool ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const;
+    // The clip-space corners of the draw's triangles, three each, placed as `placement` says, with
+    // the texture coordinates the pixel input `coordinate` takes there.
+    bool PlacedCorners(const VertexPlacement& placement, const std::string& coordinate, UINT count, UINT start,
+                       std::vector<ClipCorner>* corners) const;
+    // Whether the draw about to be made only copies texels through the built-in textured shader,
+    // so that the fast path takes it with the same pixels (see TexelCopies.cpp); its state alone,
+    // then with its vertices.
+    bool TexelCopyState() const;
+    bool CopiesTexels(UINT count, UINT start) const;
+    // The shader that writes the texel alone, made once per shader it stands for; null when it
+    // cannot be made.
+    ID3D11PixelShader* TexelShader(ID3D11PixelShader* shader);
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of
     // its target as it is: its blend keeps the destination where the source's alpha is 0, and the
     // form writes one colour of alpha 0 everywhere (worked out once per shader, constants and
@@ -549,6 +566,8 @@ struct DrawCounters {
     // Draws made on GL, at once or later: fewer than `draws` when draws whose target already held
     // their result were left out, more when a version of a texture had to be made again.
     uint64_t made;
+    // Draws made as texel copies, on the rasteriser's fast path (see TexelCopies.cpp).
+    uint64_t texelCopies;
     D3D11_PRIMITIVE_TOPOLOGY topology;
     UINT vertexCount;
 };

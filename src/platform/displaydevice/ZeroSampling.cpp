@@ -228,11 +228,10 @@ ID3D11PixelShader* ID3D11DeviceContext::ZeroSampledShader(GLuint program) {
     return ZeroSampledForm(shader);
 }
 
-bool ID3D11DeviceContext::ReachCorners(UINT count, UINT start, std::vector<ClipCorner>* corners) const {
+bool ID3D11DeviceContext::PlacedCorners(const VertexPlacement& placement, const std::string& coordinate, UINT count,
+                                        UINT start, std::vector<ClipCorner>* corners) const {
     const State& s = *state_;
     const ID3D11VertexShader& vs = *s.vertexShader;
-    const VertexPlacement& placement = vs.placement_;
-    const std::string& coordinate = s.pixelShader->reach_.coordinate;
     const ID3D11Buffer* constants = s.vertexConstants[placement.slot];
     float matrix[16];
     if (!constants || constants->shadow_.size() < size_t(placement.byte) + sizeof matrix) return false;
@@ -314,7 +313,9 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
         return buffer && !buffer->shadow_.empty() ? &buffer->shadow_ : nullptr;
     };
     std::vector<ClipCorner> corners;
-    if (!SamplingReach_Offsets(shader->reach_, constants, &du, &dv) || !ReachCorners(count, start, &corners)) return false;
+    if (!SamplingReach_Offsets(shader->reach_, constants, &du, &dv) ||
+        !PlacedCorners(s.vertexShader->placement_, shader->reach_.coordinate, count, start, &corners))
+        return false;
     // Texels a filter and the shader's rounding may reach past the content, on every side.
     constexpr int kSpare = 2;
     constexpr double kEdge = std::numeric_limits<double>::infinity();

@@ -1,0 +1,173 @@
+#include "platform/displaydevice/ContextState.h"
+#include "platform/displaydevice/PixelFormats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+// Most of a frame's pixels go through draws that only copy texels: a surface laid over another at
+// its own size or twice it, a sprite at a whole scale, all in white. The software rasteriser has a
+// fast path for a rectangle that samples a texture and writes it as it is, but it shades in 8 bits
+// with its own texture stepping, and any depth-stencil attachment keeps every draw off it. So the
+// targets keep their depth attachment, which gives the pixels a general draw gives, and only a
+// draw shown to come out the same either way is made without it:
+// - its shader is the built-in textured one and every vertex is white, so it writes the texel
+//   times one: it is drawn with a shader that writes the texel alone, exactly the same value;
+// - every triangle maps whole texels onto whole pixels (each texel an integer number of pixels
+//   across, edges on pixel edges, vertices on pixel corners, inside the viewport and the texture),
+//   so both paths pick the same texel for every pixel, far from any texel's edge;
+// - it samples points from a texture of one level, tests no depth or stencil, writes all four
+//   channels of one single-sampled 8-bit target, and blends in one of the ways the game does.
+// For these, both paths were compared on this rasteriser for every source colour, source alpha and
+// target colour; at one and a half times, or half a texel off, they differ.
+namespace platform {
+
+namespace {
+
+constexpr const char* kTexelShader =
+    "#version 330 core\n"
+    "uniform sampler2D PSTexture0;\n"
+    "in vec2 vUv;\n"
+    "out vec4 outColour;\n"
+    "void main() { outColour = texture(PSTexture0, vUv); }\n";
+
+// The built-in textured vertex stage places POSITION0 by the matrix in rows 8 to 11 of its first
+// constant buffer, in a shape the placement reader does not take.
+constexpr unsigned kBuiltinMatrixByte = 8 * 16;
+// The widest whole scale taken: each pixel's texel lies at least 1/(2 * this) of a texel inside it.
+constexpr double kMaxScale = 8;
+// How far from a whole pixel, or a whole texel, a corner may lie: well within the rasteriser's
+// 1/256 of a pixel, and far below half a pixel's share of a texel at any scale taken.
+constexpr double kSnap = 1.0 / 1024;
+
+struct Blend {
+    D3D11_BLEND src, dest, srcAlpha, destAlpha;
+};
+// The blends compared, each added.
+constexpr Blend kBlends[] = {
+    {D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_ONE, D3D11_BLEND_ZERO},
+    {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
+    {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA},
+    {D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
+    {D3D11_BLEND_ZERO, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO, D3D11_BLEND_ONE},
+    {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ONE, D3D11_BLEND_ONE},
+};
+
+bool EightBit(DXGI_FORMAT format) { return format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM; }
+
+bool Whole(double value) { return std::fabs(value - std::round(value)) <= kSnap; }
+
+// Whether texel coordinate t = a * x + b * y + c (texels, window pixels) steps along x alone, a
+// whole number of pixels per texel, with texel edges on pixel edges: t0 is its value at a corner
+// on a pixel corner.
+bool WholeTexels(double a, double b, double t0) {
+    if (std::fabs(b) > 1e-9 || a == 0) return false;
+    const double scale = 1 / std::fabs(a);
+    return scale <= kMaxScale + kSnap && Whole(scale) && Whole(t0 * std::round(scale));
+}
+
+}  // namespace
+
+bool ID3D11DeviceContext::TexelCopyState() const {
+    const State& s = *state_;
+    // A draw made without depth attached must be one that the attachment took off the fast path.
+    if (!DeviceRecord_LeavesOut() || !s.depth || !s.pixelShader->plainTextured_ || !s.vertexShader->builtinTextured_)
+        return false;
+    if (s.topology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST && s.topology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP)
+        return false;
+    const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
+    if (d.DepthEnable || d.StencilEnable) return false;
+    const ID3D11RenderTargetView* view = s.targets[0];
+    if (!view || view->mip_ != 0 || std::any_of(s.targets.begin() + 1, s.targets.end(), [](auto* t) { return t; }))
+        return false;
+    const D3D11_TEXTURE2D_DESC& target = view->texture_->desc_;
+    if (!EightBit(target.Format) || target.SampleDesc.Count != 1) return false;
+    const D3D11_BLEND_DESC& blend = s.blend ? s.blend->desc_ : kDefaultBlend;
+    const D3D11_RENDER_TARGET_BLEND_DESC& b = blend.RenderTarget[0];
+    if (blend.AlphaToCoverageEnable || b.RenderTargetWriteMask != 0xf) return false;
+    if (b.BlendEnable) {
+        if (b.BlendOp != D3D11_BLEND_OP_ADD || b.BlendOpAlpha != D3D11_BLEND_OP_ADD) return false;
+        if (std::none_of(std::begin(kBlends), std::end(kBlends), [&b](const Blend& k) {
+                return k.src == b.SrcBlend && k.dest == b.DestBlend && k.srcAlpha == b.SrcBlendAlpha &&
+                       k.destAlpha == b.DestBlendAlpha;
+            }))
+            return false;
+    }
+    const ID3D11ShaderResourceView* texture = s.textures[0];
+    const ID3D11SamplerState* sampler = s.samplers[0];
+    if (!texture || !sampler || texture->mip_ != 0) return false;
+    const D3D11_TEXTURE2D_DESC& source = texture->texture_->desc_;
+    // Points on both axes; the mip filter has only the one level to read.
+    return EightBit(source.Format) && source.MipLevels == 1 && source.SampleDesc.Count == 1 &&
+           (sampler->desc_.Filter & ~uint32_t{1}) == 0;
+}
+
+bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
+    const State& s = *state_;
+    if (!TexelCopyState()) return false;
+    // Every vertex white: 8-bit ones, or float ones.
+    AttributeFormat f;
+    const ID3D11InputLayout::Attribute* colour = PassedAttribute("vColour", &f);
+    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
+    const size_t first = s.VertexByte(start);
+    if (!colour || f.integer || vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
+    const size_t size = size_t(f.components) * (f.type == GL_FLOAT ? 4 : 1);
+    if (f.components != 4 || !(f.type == GL_FLOAT || (f.type == GL_UNSIGNED_BYTE && f.normalised)) ||
+        colour->offset + size > s.stride)
+        return false;
+    for (UINT v = 0; v < count; ++v) {
+        const uint8_t* at = vertices.data() + first + size_t(v) * s.stride + colour->offset;
+        if (f.type == GL_FLOAT) {
+            float values[4];
+            std::memcpy(values, at, sizeof values);
+            if (std::any_of(values, values + 4, [](float x) { return x != 1.0f; })) return false;
+        } else if (std::any_of(at, at + 4, [](uint8_t x) { return x != 255; })) {
+            return false;
+        }
+    }
+    std::vector<ClipCorner> corners;
+    if (!PlacedCorners({"POSITION0", 0, kBuiltinMatrixByte}, "vUv", count, start, &corners)) return false;
+    const D3D11_VIEWPORT& port = s.viewport;
+    const D3D11_TEXTURE2D_DESC& source = s.textures[0]->texture_->desc_;
+    for (size_t at = 0; at + 3 <= corners.size(); at += 3) {
+        double x[3], y[3], u[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            const ClipCorner& c = corners[at + size_t(k)];
+            // An orthographic placement within the depth range: nothing divides or clips.
+            if (c.clip[3] != 1 || !(c.clip[2] >= 0 && c.clip[2] <= 1)) return false;
+            x[k] = port.TopLeftX + (c.clip[0] + 1) * 0.5 * port.Width;
+            y[k] = port.TopLeftY + (1 - c.clip[1]) * 0.5 * port.Height;
+            u[k] = c.uv[0] * source.Width;
+            v[k] = c.uv[1] * source.Height;
+            const auto within = [](double value, double low, double high) {
+                return value >= low - kSnap && value <= high + kSnap;
+            };
+            if (!Whole(x[k]) || !Whole(y[k]) || !within(x[k], port.TopLeftX, port.TopLeftX + port.Width) ||
+                !within(y[k], port.TopLeftY, port.TopLeftY + port.Height) || !within(u[k], 0, source.Width) ||
+                !within(v[k], 0, source.Height))
+                return false;
+        }
+        const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (det == 0) continue;  // a triangle of no area draws nothing either way
+        // The texel coordinates' steps across x and y.
+        const auto steps = [&](const double t[3], double* dx, double* dy) {
+            *dx = ((t[1] - t[0]) * (y[2] - y[0]) - (t[2] - t[0]) * (y[1] - y[0])) / det;
+            *dy = ((x[1] - x[0]) * (t[2] - t[0]) - (x[2] - x[0]) * (t[1] - t[0])) / det;
+        };
+        double ux, uy, vx, vy;
+        steps(u, &ux, &uy);
+        steps(v, &vx, &vy);
+        if (!WholeTexels(ux, uy, u[0]) || !WholeTexels(vy, vx, v[0])) return false;
+    }
+    return true;
+}
+
+ID3D11PixelShader* ID3D11DeviceContext::TexelShader(ID3D11PixelShader* shader) {
+    if (!shader->texelFormTried_) {
+        shader->texelFormTried_ = true;
+        shader->texelForm_ = DeviceAccess::NewPixelShader(record_, kTexelShader);
+    }
+    return shader->texelForm_;
+}
+
+}  // namespace platform

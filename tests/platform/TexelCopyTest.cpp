@@ -1,0 +1,150 @@
+#include "DeviceFixture.h"
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+// Draws through the built-in textured shader that only copy whole texels onto whole pixels are made
+// on the rasteriser's fast path, and must leave the pixels a general draw leaves. Each case draws a
+// texture of every alpha over a target of noise, once with nothing left out and once with it.
+namespace devicetest {
+namespace {
+
+constexpr uint32_t kWhite = 0xffffffff;
+
+struct Blend {
+    const char* name;
+    D3D11_RENDER_TARGET_BLEND_DESC desc;
+};
+constexpr D3D11_RENDER_TARGET_BLEND_DESC Blended(D3D11_BLEND src, D3D11_BLEND dest, D3D11_BLEND srcAlpha,
+                                                 D3D11_BLEND destAlpha) {
+    return {1, src, dest, D3D11_BLEND_OP_ADD, srcAlpha, destAlpha, D3D11_BLEND_OP_ADD, 0xf};
+}
+// Unblended, and each blend the game draws with.
+const Blend kBlends[] = {
+    {"unblended", {0, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xf}},
+    {"copied", Blended(D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_ONE, D3D11_BLEND_ZERO)},
+    {"alpha", Blended(D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA)},
+    {"alpha on both", Blended(D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA)},
+    {"premultiplied", Blended(D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA)},
+    {"multiplied", Blended(D3D11_BLEND_ZERO, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ZERO, D3D11_BLEND_ONE)},
+    {"added", Blended(D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ONE, D3D11_BLEND_ONE)},
+};
+
+// A quad over target pixels (x0, y0)-(x1, y1) showing texels (u0, v0)-(u1, v1) of a side x side
+// texture, as a strip.
+std::vector<Vertex2D> Placed(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                             float side, uint32_t colour) {
+    return {{u0 / side, v0 / side, colour, x0, y0, 0.5f},
+            {u1 / side, v0 / side, colour, x1, y0, 0.5f},
+            {u0 / side, v1 / side, colour, x0, y1, 0.5f},
+            {u1 / side, v1 / side, colour, x1, y1, 0.5f}};
+}
+
+struct Case {
+    const char* name;
+    UINT side;  // of the texture
+    std::vector<Vertex2D> quad;
+    bool copied;  // made on the fast path
+    D3D11_FILTER filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    bool scissored = false;  // to a part of the quad, as the layer limits a draw
+};
+
+const Case kCases[] = {
+    {"at its own size", 64, Placed(0, 0, 64, 64, 0, 0, 64, 64, 64, kWhite), true},
+    {"twice its size, part of it", 32, Placed(0, 8, 64, 56, 0, 4, 32, 28, 32, kWhite), true},
+    {"twice its size upside down", 32, Placed(0, 0, 64, 64, 0, 32, 32, 0, 32, kWhite), true},
+    {"twice its size, scissored", 32, Placed(0, 0, 64, 64, 0, 0, 32, 32, 32, kWhite), true,
+     D3D11_FILTER_MIN_MAG_MIP_POINT, true},
+    {"three times its size, past its edge", 16, Placed(5, 7, 53, 61, 2, 1, 18, 19, 16, kWhite), false},
+    {"three times its size within it", 32, Placed(5, 7, 53, 61, 2, 1, 18, 19, 32, kWhite), true},
+    {"with the mip filter linear over its one level", 32, Placed(0, 0, 64, 64, 0, 0, 32, 32, 32, kWhite), true,
+     D3D11_FILTER(1)},
+    // Either path picks other texels here, or tints them in its own way: these stay general.
+    {"one and a half times its size", 32, Placed(0, 0, 48, 48, 0, 0, 32, 32, 32, kWhite), false},
+    {"half a texel off", 64, Placed(0, 0, 63, 63, 0.5f, 0.5f, 63.5f, 63.5f, 64, kWhite), false},
+    {"on half pixels", 32, Placed(0.5f, 0.5f, 64.5f, 64.5f, 0, 0, 32, 32, 32, kWhite), false},
+    {"tinted", 32, Placed(0, 0, 64, 64, 0, 0, 32, 32, 32, 0xc0804020), false},
+    {"filtered", 32, Placed(0, 0, 64, 64, 0, 0, 32, 32, 32, kWhite), false, D3D11_FILTER_MIN_MAG_MIP_LINEAR},
+};
+
+class TexelCopyTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        const char* plain = BuiltinShader_Source(BuiltinShader::Textured2D).plainPixel;
+        ASSERT_EQ(device_->CreatePixelShader(plain, std::strlen(plain), nullptr, &plain_), S_OK);
+        std::mt19937 random(7);
+        std::vector<uint32_t> noise(kSize * kSize);
+        for (uint32_t& p : noise) p = random();
+        noise_ = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, noise.data(), D3D11_BIND_SHADER_RESOURCE);
+    }
+    void TearDown() override {
+        DisplayDevice_SetLeaveOut(true);
+        SafeRelease(plain_);
+        DeviceTest::TearDown();
+    }
+
+    // The target as the case's draw leaves it over the noise, with a texture of every colour
+    // channel against every alpha; and whether the draw was made on the fast path.
+    testimage::Image Drawn(const Case& c, const Blend& blend, bool* copied) {
+        std::vector<uint32_t> texels(c.side * c.side);
+        for (UINT i = 0; i < texels.size(); ++i) texels[i] = (i * 2654435761u) ^ (i << 24);
+        ID3D11Texture2D* texture =
+            MakeTexture(c.side, c.side, DXGI_FORMAT_R8G8B8A8_UNORM, texels.data(), D3D11_BIND_SHADER_RESOURCE);
+        context_->CopySubresourceRegion(target_, 0, 0, 0, 0, noise_, 0, nullptr);
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        context_->PSSetShader(plain_, nullptr, 0);
+        SetBlend(blend.desc);
+        UseTexture(MakeView(texture), c.filter);
+        const uint64_t before = DisplayDevice_GetDrawCounters().texelCopies;
+        if (c.scissored) context_->LimitNextDraw({5, 9, 41, 37});
+        DrawVertices(c.quad, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        *copied = DisplayDevice_GetDrawCounters().texelCopies != before;
+        return ReadBack(target_);
+    }
+
+    ID3D11PixelShader* plain_ = nullptr;
+    ID3D11Texture2D* noise_ = nullptr;
+};
+
+TEST_F(TexelCopyTest, CopiesOnTheFastPathLeaveThePixelsOfGeneralDraws) {
+    for (const Case& c : kCases) {
+        for (const Blend& blend : kBlends) {
+            SCOPED_TRACE(std::string(c.name) + ", " + blend.name);
+            bool copied = false;
+            DisplayDevice_SetLeaveOut(false);
+            const testimage::Image general = Drawn(c, blend, &copied);
+            EXPECT_FALSE(copied) << "with nothing left out";
+            DisplayDevice_SetLeaveOut(true);
+            const testimage::Image fast = Drawn(c, blend, &copied);
+            EXPECT_EQ(copied, c.copied);
+            EXPECT_EQ(general.rgba, fast.rgba);
+        }
+    }
+}
+
+// A draw into a target with no depth buffer bound is already on the fast path with the shader as
+// it is, and one that tests depth stays off it: neither is changed.
+TEST_F(TexelCopyTest, DrawsWithoutDepthOrTestingItAreLeftAsTheyAre) {
+    const Case& c = kCases[1];
+    bool copied = true;
+    context_->OMSetRenderTargets(1, &targetView_, nullptr);
+    Drawn(c, kBlends[2], &copied);
+    EXPECT_FALSE(copied) << "no depth buffer";
+    context_->OMSetRenderTargets(1, &targetView_, depthView_);
+    D3D11_DEPTH_STENCIL_DESC desc = {};
+    desc.DepthEnable = 1;
+    desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    desc.DepthFunc = D3D11_COMPARISON_ALWAYS;
+    ID3D11DepthStencilState* state = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilState(&desc, &state), S_OK);
+    context_->OMSetDepthStencilState(state, 0);
+    state->Release();
+    Drawn(c, kBlends[2], &copied);
+    EXPECT_FALSE(copied) << "depth tested";
+}
+
+}  // namespace
+}  // namespace devicetest

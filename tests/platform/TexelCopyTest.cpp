@@ -83,6 +83,7 @@ protected:
     void TearDown() override {
         DisplayDevice_SetLeaveOut(true);
         SafeRelease(plain_);
+        SafeRelease(noise_);
         DeviceTest::TearDown();
     }
 
@@ -102,6 +103,7 @@ protected:
         if (c.scissored) context_->LimitNextDraw({5, 9, 41, 37});
         DrawVertices(c.quad, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         *copied = DisplayDevice_GetDrawCounters().texelCopies != before;
+        texture->Release();
         return ReadBack(target_);
     }
 

@@ -59,6 +59,8 @@ const Case kCases[] = {
      D3D11_FILTER_MIN_MAG_MIP_POINT, true},
     {"three times its size, past its edge", 16, Placed(5, 7, 53, 61, 2, 1, 18, 19, 16, kWhite), false},
     {"three times its size within it", 32, Placed(5, 7, 53, 61, 2, 1, 18, 19, 32, kWhite), true},
+    {"twice its size, reaching a target's width past it", 64, Placed(-64, -32, 64, 96, 0, 0, 64, 64, 64, kWhite), true},
+    {"reaching further", 64, Placed(-66, 0, 62, 64, 0, 0, 64, 32, 64, kWhite), false},
     {"with the mip filter linear over its one level", 32, Placed(0, 0, 64, 64, 0, 0, 32, 32, 32, kWhite), true,
      D3D11_FILTER(1)},
     // Either path picks other texels here, or tints them in its own way: these stay general.

@@ -14,8 +14,9 @@
 // - its shader is the built-in textured one and every vertex is white, so it writes the texel
 //   times one: it is drawn with a shader that writes the texel alone, exactly the same value;
 // - every triangle maps whole texels onto whole pixels (each texel an integer number of pixels
-//   across, edges on pixel edges, vertices on pixel corners, inside the viewport and the texture),
-//   so both paths pick the same texel for every pixel, far from any texel's edge;
+//   across, edges on pixel edges, vertices on pixel corners within the texture and no more than a
+//   viewport past the viewport's edges), so both paths pick the same texel for every pixel, far
+//   from any texel's edge;
 // - it samples points from a texture of one level, tests no depth or stencil, writes all four
 //   channels of one single-sampled 8-bit target, and blends in one of the ways the game does.
 // For these, both paths were compared on this rasteriser for every source colour, source alpha and
@@ -142,9 +143,11 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
             const auto within = [](double value, double low, double high) {
                 return value >= low - kSnap && value <= high + kSnap;
             };
-            if (!Whole(x[k]) || !Whole(y[k]) || !within(x[k], port.TopLeftX, port.TopLeftX + port.Width) ||
-                !within(y[k], port.TopLeftY, port.TopLeftY + port.Height) || !within(u[k], 0, source.Width) ||
-                !within(v[k], 0, source.Height))
+            // Up to a viewport past its edges (a layer wider than the view), as compared.
+            if (!Whole(x[k]) || !Whole(y[k]) ||
+                !within(x[k], port.TopLeftX - port.Width, port.TopLeftX + 2 * port.Width) ||
+                !within(y[k], port.TopLeftY - port.Height, port.TopLeftY + 2 * port.Height) ||
+                !within(u[k], 0, source.Width) || !within(v[k], 0, source.Height))
                 return false;
         }
         const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);

@@ -130,13 +130,27 @@ TEST_F(TexelCopyTest, CopiesOnTheFastPathLeaveThePixelsOfGeneralDraws) {
 }
 
 // A draw into a target with no depth buffer bound is already on the fast path with the shader as
-// it is, and one that tests depth stays off it: neither is changed.
-TEST_F(TexelCopyTest, DrawsWithoutDepthOrTestingItAreLeftAsTheyAre) {
+// it is, one bounded by a smaller depth buffer would reach further without it, and one that tests
+// depth stays off it: none is changed.
+TEST_F(TexelCopyTest, DrawsWithoutDepthBoundedByItOrTestingItAreLeftAsTheyAre) {
     const Case& c = kCases[1];
     bool copied = true;
     context_->OMSetRenderTargets(1, &targetView_, nullptr);
     Drawn(c, kBlends[2], &copied);
     EXPECT_FALSE(copied) << "no depth buffer";
+
+    ID3D11Texture2D* small = MakeTexture(kSize / 2, kSize / 2, DXGI_FORMAT_D24_UNORM_S8_UINT, nullptr,
+                                         D3D11_BIND_DEPTH_STENCIL);
+    ID3D11DepthStencilView* smallView = nullptr;
+    ASSERT_EQ(device_->CreateDepthStencilView(small, nullptr, &smallView), S_OK);
+    context_->OMSetRenderTargets(1, &targetView_, smallView);
+    const testimage::Image image = Drawn(c, kBlends[0], &copied);
+    EXPECT_FALSE(copied) << "a smaller depth buffer";
+    const testimage::Image noise = ReadBack(noise_);
+    EXPECT_EQ(image.At(kSize - 4, 40), noise.At(kSize - 4, 40)) << "under the quad, outside the smaller depth buffer";
+    smallView->Release();
+    small->Release();
+
     context_->OMSetRenderTargets(1, &targetView_, depthView_);
     D3D11_DEPTH_STENCIL_DESC desc = {};
     desc.DepthEnable = 1;

@@ -17,8 +17,9 @@
 //   across, edges on pixel edges, vertices on pixel corners within the texture and no more than a
 //   viewport past the viewport's edges), so both paths pick the same texel for every pixel, far
 //   from any texel's edge;
-// - it samples points from a texture of one level, tests no depth or stencil, writes all four
-//   channels of one single-sampled 8-bit target, and blends in one of the ways the game does.
+// - it samples points from a texture of one level, tests no depth or stencil (and the depth
+//   texture is no smaller than the target, which it would bound), writes all four channels of one
+//   single-sampled 8-bit target, and blends in one of the ways the game does.
 // For these, both paths were compared on this rasteriser for every source colour, source alpha and
 // target colour; at one and a half times, or half a texel off, they differ.
 namespace platform {
@@ -83,6 +84,9 @@ bool ID3D11DeviceContext::TexelCopyState() const {
         return false;
     const D3D11_TEXTURE2D_DESC& target = view->texture_->desc_;
     if (!EightBit(target.Format) || target.SampleDesc.Count != 1) return false;
+    // A smaller depth texture bounds the draw: without it the draw would reach further.
+    const D3D11_TEXTURE2D_DESC& depth = s.depth->texture_->desc_;
+    if (depth.Width < target.Width || depth.Height < target.Height) return false;
     const D3D11_BLEND_DESC& blend = s.blend ? s.blend->desc_ : kDefaultBlend;
     const D3D11_RENDER_TARGET_BLEND_DESC& b = blend.RenderTarget[0];
     if (blend.AlphaToCoverageEnable || b.RenderTargetWriteMask != 0xf) return false;

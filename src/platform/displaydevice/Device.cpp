@@ -523,16 +523,16 @@ HRESULT ID3D11Device::CreateVertexShader(const void* bytecode, size_t length, ID
                                          ID3D11VertexShader** out) {
     if (out) *out = nullptr;
     if (const HRESULT hr = Check(); FAILED(hr)) return hr;
-    std::string text = ShaderText(bytecode, length);
+    // The text as given is what is read; the one compiled may gain an epilogue.
+    const std::string text = ShaderText(bytecode, length);
     if (text.empty() || !out) return E_INVALIDARG;
     std::vector<ShaderInput> inputs = ParseInputs(text);
-    if (!record_->clipControl) text = WithEpilogue(std::move(text));
-    const GLuint name = Compile(GL_VERTEX_SHADER, text);
+    const GLuint name = Compile(GL_VERTEX_SHADER, record_->clipControl ? text : WithEpilogue(text));
     if (!name) return E_INVALIDARG;
     auto* shader = new ID3D11VertexShader(record_, name, record_->nextShaderId++);
-    shader->passed_ = ZeroSampling_PassedInputs(ShaderText(bytecode, length), inputs);
-    shader->placement_ = VertexPlacement_Read(ShaderText(bytecode, length));
-    shader->builtinTextured_ = ShaderText(bytecode, length) == BuiltinShader_Source(BuiltinShader::Textured2D).vertex;
+    shader->passed_ = ZeroSampling_PassedInputs(text, inputs);
+    shader->placement_ = VertexPlacement_Read(text);
+    shader->builtinTextured_ = text == BuiltinShader_Source(BuiltinShader::Textured2D).vertex;
     shader->inputs_ = std::move(inputs);
     *out = shader;
     return S_OK;

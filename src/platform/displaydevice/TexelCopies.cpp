@@ -115,7 +115,7 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
     const ID3D11InputLayout::Attribute* colour = PassedAttribute("vColour", &f);
     const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
     const size_t first = s.VertexByte(start);
-    if (!colour || f.integer || vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
+    if (!colour || vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
     const size_t size = size_t(f.components) * (f.type == GL_FLOAT ? 4 : 1);
     if (f.components != 4 || !(f.type == GL_FLOAT || (f.type == GL_UNSIGNED_BYTE && f.normalised)) ||
         colour->offset + size > s.stride)

@@ -273,8 +273,10 @@ bool ID3D11DeviceContext::PlacedCorners(const VertexPlacement& placement, const 
     };
     corners->clear();
     if (s.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST) {
+        corners->reserve(count / 3 * 3);
         for (UINT v = 0; v < count / 3 * 3; ++v) corners->push_back(corner(v));
     } else if (s.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP) {
+        corners->reserve(count < 3 ? 0 : size_t(count - 2) * 3);
         for (UINT v = 0; v + 3 <= count; ++v)
             for (UINT k = v; k < v + 3; ++k) corners->push_back(corner(k));
     } else {

@@ -282,8 +282,7 @@ bool ID3D11DeviceContext::ZeroSourceReach(D3D11_RECT* area) const {
     const ID3D11RenderTargetView* view = s.targets[0];
     if (!view || view->mip_ != 0 || std::any_of(s.targets.begin() + 1, s.targets.end(), [](auto* t) { return t; }))
         return false;
-    const DXGI_FORMAT format = view->texture_->desc_.Format;
-    if (format != DXGI_FORMAT_R8G8B8A8_UNORM && format != DXGI_FORMAT_B8G8R8A8_UNORM) return false;
+    if (!PixelFormat_IsColour8(view->texture_->desc_.Format)) return false;
     const auto known = record_->knownPixels.find(view->texture_);
     if (known == record_->knownPixels.end()) return false;
     const KnownPixels& pixels = known->second;

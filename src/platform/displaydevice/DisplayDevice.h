@@ -413,6 +413,9 @@ private:
     // The bound input layout's attribute that feeds the pixel input `read`, which the vertex shader
     // passes on unchanged, with its format; null when there is none or its format is unknown.
     const ID3D11InputLayout::Attribute* PassedAttribute(const std::string& read, AttributeFormat* format) const;
+    // The bytes of the draw's `count` vertices from `start`, in the bound buffer's CPU copy; null
+    // when the copy is not kept or holds fewer.
+    const uint8_t* DrawnVertices(UINT count, UINT start) const;
     // The clip-space corners of the draw's triangles, three each, placed as `placement` says, with
     // the texture coordinates the pixel input `coordinate` takes there.
     bool PlacedCorners(const VertexPlacement& placement, const std::string& coordinate, UINT count, UINT start,

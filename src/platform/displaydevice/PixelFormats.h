@@ -19,6 +19,10 @@ struct PixelFormat {
 
 // Null for formats the device cannot create (compressed, unknown).
 const PixelFormat* PixelFormat_Find(DXGI_FORMAT format);
+// Whether the format holds four 8-bit normalised colour channels, in either order.
+inline bool PixelFormat_IsColour8(DXGI_FORMAT format) {
+    return format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM;
+}
 
 // Vertex attribute shape of an input element format; false for formats no input may use.
 struct AttributeFormat {

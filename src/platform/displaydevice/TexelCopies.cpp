@@ -55,8 +55,6 @@ constexpr Blend kBlends[] = {
     {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ONE, D3D11_BLEND_ONE},
 };
 
-bool EightBit(DXGI_FORMAT format) { return format == DXGI_FORMAT_R8G8B8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM; }
-
 bool Whole(double value) { return std::fabs(value - std::round(value)) <= kSnap; }
 
 // Whether texel coordinate t = a * x + b * y + c (texels, window pixels) steps along x alone, a
@@ -83,7 +81,7 @@ bool ID3D11DeviceContext::TexelCopyState() const {
     if (!view || view->mip_ != 0 || std::any_of(s.targets.begin() + 1, s.targets.end(), [](auto* t) { return t; }))
         return false;
     const D3D11_TEXTURE2D_DESC& target = view->texture_->desc_;
-    if (!EightBit(target.Format) || target.SampleDesc.Count != 1) return false;
+    if (!PixelFormat_IsColour8(target.Format) || target.SampleDesc.Count != 1) return false;
     // A smaller depth texture bounds the draw: without it the draw would reach further.
     const D3D11_TEXTURE2D_DESC& depth = s.depth->texture_->desc_;
     if (depth.Width < target.Width || depth.Height < target.Height) return false;
@@ -103,7 +101,7 @@ bool ID3D11DeviceContext::TexelCopyState() const {
     if (!texture || !sampler || texture->mip_ != 0) return false;
     const D3D11_TEXTURE2D_DESC& source = texture->texture_->desc_;
     // Points on both axes; the mip filter has only the one level to read.
-    return EightBit(source.Format) && source.MipLevels == 1 && source.SampleDesc.Count == 1 &&
+    return PixelFormat_IsColour8(source.Format) && source.MipLevels == 1 && source.SampleDesc.Count == 1 &&
            (sampler->desc_.Filter & ~uint32_t{1}) == 0;
 }
 
@@ -113,15 +111,14 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
     // Every vertex white: 8-bit ones, or float ones.
     AttributeFormat f;
     const ID3D11InputLayout::Attribute* colour = PassedAttribute("vColour", &f);
-    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
-    const size_t first = s.VertexByte(start);
-    if (!colour || vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
+    const uint8_t* vertices = DrawnVertices(count, start);
+    if (!colour || !vertices) return false;
     const size_t size = size_t(f.components) * (f.type == GL_FLOAT ? 4 : 1);
     if (f.components != 4 || !(f.type == GL_FLOAT || (f.type == GL_UNSIGNED_BYTE && f.normalised)) ||
         colour->offset + size > s.stride)
         return false;
     for (UINT v = 0; v < count; ++v) {
-        const uint8_t* at = vertices.data() + first + size_t(v) * s.stride + colour->offset;
+        const uint8_t* at = vertices + size_t(v) * s.stride + colour->offset;
         if (f.type == GL_FLOAT) {
             float values[4];
             std::memcpy(values, at, sizeof values);

@@ -166,9 +166,7 @@ bool ID3D11DeviceContext::HoldsTransparentBlackOutside(UINT slot, D3D11_RECT* co
     if (!view) return false;
     ID3D11Texture2D* texture = view->texture_;
     const D3D11_TEXTURE2D_DESC& desc = texture->desc_;
-    if (texture->target_ != GL_TEXTURE_2D || desc.MipLevels != 1 ||
-        (desc.Format != DXGI_FORMAT_R8G8B8A8_UNORM && desc.Format != DXGI_FORMAT_B8G8R8A8_UNORM))
-        return false;
+    if (texture->target_ != GL_TEXTURE_2D || desc.MipLevels != 1 || !PixelFormat_IsColour8(desc.Format)) return false;
     // A texture drawn into by this draw would be read as it is being written.
     for (const ID3D11RenderTargetView* target : s.targets)
         if (target && target->texture_ == texture) return false;
@@ -383,8 +381,7 @@ bool ID3D11DeviceContext::KeepsTargetUnderZero(bool black) const {
     const ID3D11RenderTargetView* view = s.targets[0];
     if (!view || view->mip_ != 0 || std::any_of(s.targets.begin() + 1, s.targets.end(), [](auto* t) { return t; }))
         return false;
-    const DXGI_FORMAT format = view->texture_->desc_.Format;
-    if (format != DXGI_FORMAT_R8G8B8A8_UNORM && format != DXGI_FORMAT_B8G8R8A8_UNORM) return false;
+    if (!PixelFormat_IsColour8(view->texture_->desc_.Format)) return false;
     const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
     return !(s.depth && ((d.DepthEnable && d.DepthWriteMask == D3D11_DEPTH_WRITE_MASK_ALL) ||
                          (d.StencilEnable && d.StencilWriteMask)));
@@ -406,6 +403,13 @@ const ID3D11InputLayout::Attribute* ID3D11DeviceContext::PassedAttribute(const s
     return &*attribute;
 }
 
+const uint8_t* ID3D11DeviceContext::DrawnVertices(UINT count, UINT start) const {
+    const State& s = *state_;
+    const std::vector<uint8_t>& bytes = s.vertexBuffer->shadow_;
+    const size_t first = s.VertexByte(start);
+    return bytes.empty() || first + size_t(count) * s.stride > bytes.size() ? nullptr : bytes.data() + first;
+}
+
 int ID3D11DeviceContext::FactorUnit(uint32_t units, UINT count, UINT start) {
     const State& s = *state_;
     ID3D11PixelShader* const shader = s.pixelShader;
@@ -419,9 +423,8 @@ int ID3D11DeviceContext::FactorUnit(uint32_t units, UINT count, UINT start) {
         return -1;
     // Each input among the factors is a vertex input passed on unchanged, finite on every vertex
     // (and so wherever it is interpolated): 8-bit normalised, or floats checked one by one.
-    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
-    const size_t first = s.VertexByte(start);
-    if (vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return -1;
+    const uint8_t* vertices = DrawnVertices(count, start);
+    if (!vertices) return -1;
     for (const std::string& read : shader->factor_.inputs) {
         AttributeFormat f;
         const ID3D11InputLayout::Attribute* attribute = PassedAttribute(read, &f);
@@ -430,7 +433,7 @@ int ID3D11DeviceContext::FactorUnit(uint32_t units, UINT count, UINT start) {
         if (f.type != GL_FLOAT || attribute->offset + size_t(f.components) * 4 > s.stride) return -1;
         for (UINT v = 0; v < count; ++v) {
             float values[4] = {};
-            std::memcpy(values, vertices.data() + first + size_t(v) * s.stride + attribute->offset, size_t(f.components) * 4);
+            std::memcpy(values, vertices + size_t(v) * s.stride + attribute->offset, size_t(f.components) * 4);
             // Far from the largest float, so that interpolating cannot overflow either.
             constexpr float kLargest = 1e30f;
             if (!std::all_of(values, values + f.components, [](float x) { return std::fabs(x) <= kLargest; })) return -1;
@@ -445,9 +448,8 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
     const ID3D11PixelShader* form = s.pixelShader;
     if (!form->zeroPlaceFree_ || !KeepsTargetUnderZero(false)) return false;
     // Every input the form reads is a vertex input passed on unchanged and equal on every vertex.
-    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
-    const size_t first = s.VertexByte(start);
-    if (vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
+    const uint8_t* vertices = DrawnVertices(count, start);
+    if (!vertices) return false;
     ContentKey& key = s.drawKey;
     key.Clear();
     key.Add(s.vertexShader->id_, form->id_);
@@ -457,7 +459,7 @@ bool ID3D11DeviceContext::ZeroSampledLeavesTarget(GLuint program, const D3D11_RE
         if (!attribute) return false;
         const size_t size = size_t(f.components) * (f.type == GL_FLOAT ? 4 : 1);
         if (attribute->offset + size > s.stride) return false;
-        const uint8_t* at = vertices.data() + first + attribute->offset;
+        const uint8_t* at = vertices + attribute->offset;
         for (UINT v = 1; v < count; ++v)
             if (std::memcmp(at, at + size_t(v) * s.stride, size) != 0) return false;
         key.Add(attribute->format, Content_OfBytes(at, size));

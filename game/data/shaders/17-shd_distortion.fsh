@@ -11,11 +11,13 @@ uniform sampler2D tex_effect;
 in vec4 vColour;
 in vec2 vUv;
 out vec4 outColour;
-const float kClearGrey = 127.0 / 255.0;
-const float kReach = 0.1;
-const float kMarkTolerance = 64.0;
+// In the map's 8-bit values: its grey then gives no offset at all, however the driver turns texels
+// into numbers.
+const float kClearGrey = 127.0;
+const float kReach = 0.1 / 255.0;
+const float kMarkTolerance = 64.0 / 255.0;
 void main() {
-    vec3 map = texture(tex_effect, vUv).rgb;
+    vec3 map = floor(texture(tex_effect, vUv).rgb * 255.0 + 0.5);
     float marked = clamp(1.0 - abs(map.b - kClearGrey) * kMarkTolerance, 0.0, 1.0);
     vec2 offset = (map.rg - vec2(kClearGrey)) * distortion_strength * kReach * marked;
     vec2 split = offset * abberation_strength * abberation_weight;

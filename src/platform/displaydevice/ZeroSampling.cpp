@@ -254,11 +254,10 @@ bool ID3D11DeviceContext::PlacedCorners(const VertexPlacement& placement, const 
     if (passed == vs.passed_.end() || !attribute(placement.position, &position, &positionFloats) ||
         !attribute(passed->second, &uv, &uvFloats))
         return false;
-    const std::vector<uint8_t>& vertices = s.vertexBuffer->shadow_;
-    const size_t first = s.VertexByte(start);
-    if (vertices.empty() || first + size_t(count) * s.stride > vertices.size()) return false;
+    const uint8_t* vertices = DrawnVertices(count, start);
+    if (!vertices) return false;
     const auto corner = [&](UINT v) {
-        const uint8_t* at = vertices.data() + first + size_t(v) * s.stride;
+        const uint8_t* at = vertices + size_t(v) * s.stride;
         float p[4] = {0, 0, 0, 1}, t[2];
         std::memcpy(p, at + position, size_t(std::min(positionFloats, 3)) * 4);
         std::memcpy(t, at + uv, sizeof t);

@@ -1,4 +1,5 @@
 #include "DeviceFixture.h"
+#include "DistortionShader.h"
 
 #include <cstring>
 #include <random>
@@ -163,6 +164,86 @@ TEST_F(TexelCopyTest, DrawsWithoutDepthBoundedByItOrTestingItAreLeftAsTheyAre) {
     state->Release();
     Drawn(c, kBlends[2], &copied);
     EXPECT_FALSE(copied) << "depth tested";
+}
+
+// A distortion pass whose map still holds the grey it was cleared to moves nothing: it is made as
+// a copy of the picture, with the pixels the shader itself leaves. Over a map of another colour,
+// or one partly drawn, it stays as it is.
+TEST_F(TexelCopyTest, ADistortionPassOverItsGreyIsCopiedWithThePixelsItsShaderLeaves) {
+    struct MapCase {
+        const char* name;
+        float colour[4];
+        bool marked;  // a part of it drawn after the clear
+        bool copied;
+    };
+    const float grey = 127 / 255.0f;
+    const MapCase cases[] = {
+        {"the grey it was cleared to", {grey, grey, grey, 0.5f}, false, true},
+        {"a colour that moves the picture", {0.6f, 0.4f, grey, 0.5f}, false, false},
+        {"the grey with a part drawn", {grey, grey, grey, 0.5f}, true, false},
+    };
+    const std::string source = platform::DistortionShader();
+    ID3D11PixelShader* distortion = nullptr;
+    ASSERT_EQ(device_->CreatePixelShader(source.data(), source.size(), nullptr, &distortion), S_OK);
+    ID3D11VertexShader* placed = nullptr;
+    ID3D11InputLayout* layout = nullptr;
+    MakePlacedVertexStage(&placed, &layout);
+    const std::vector<uint8_t> bytes = platform::DistortionConstants(0.5f);
+    const D3D11_BUFFER_DESC bufferDesc = {UINT(bytes.size()), D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    const D3D11_SUBRESOURCE_DATA initial = {bytes.data(), 0, 0};
+    ID3D11Buffer* constants = nullptr;
+    ASSERT_EQ(device_->CreateBuffer(&bufferDesc, &initial, &constants), S_OK);
+    D3D11_SAMPLER_DESC samplerDesc = {};
+    samplerDesc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    samplerDesc.AddressU = samplerDesc.AddressV = samplerDesc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    ID3D11SamplerState* sampler = nullptr;
+    ASSERT_EQ(device_->CreateSamplerState(&samplerDesc, &sampler), S_OK);
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (UINT i = 0; i < texels.size(); ++i) texels[i] = (i * 2654435761u) ^ (i << 24);
+    ID3D11Texture2D* picture =
+        MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, texels.data(), D3D11_BIND_SHADER_RESOURCE);
+    ID3D11ShaderResourceView* pictureView = MakeView(picture);
+    DrawnSurface map = MakeSurface();
+
+    const auto drawn = [&](const MapCase& c, bool* copied) {
+        context_->ClearRenderTargetView(map.target, c.colour);
+        if (c.marked) {
+            const D3D11_BOX box = {8, 8, 0, 12, 12, 1};
+            context_->CopySubresourceRegion(map.texture, 0, 8, 8, 0, noise_, 0, &box);
+        }
+        context_->CopySubresourceRegion(target_, 0, 0, 0, 0, noise_, 0, nullptr);
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        context_->VSSetShader(placed, nullptr, 0);
+        context_->IASetInputLayout(layout);
+        context_->PSSetShader(distortion, nullptr, 0);
+        context_->PSSetConstantBuffers(0, 1, &constants);
+        SetBlend(kBlends[2].desc);
+        UseTexture(pictureView);
+        context_->PSSetShaderResources(1, 1, &map.view);
+        context_->PSSetSamplers(1, 1, &sampler);
+        const uint64_t before = DisplayDevice_GetDrawCounters().texelCopies;
+        DrawVertices(Placed(0, 0, kSize, kSize, 0, 0, kSize, kSize, kSize, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        *copied = DisplayDevice_GetDrawCounters().texelCopies != before;
+        return ReadBack(target_);
+    };
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool copied = false;
+        DisplayDevice_SetLeaveOut(false);
+        const testimage::Image general = drawn(c, &copied);
+        EXPECT_FALSE(copied) << "with nothing left out";
+        DisplayDevice_SetLeaveOut(true);
+        const testimage::Image fast = drawn(c, &copied);
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(general.rgba, fast.rgba);
+    }
+    ReleaseSurface(map);
+    picture->Release();
+    sampler->Release();
+    constants->Release();
+    layout->Release();
+    placed->Release();
+    distortion->Release();
 }
 
 }  // namespace

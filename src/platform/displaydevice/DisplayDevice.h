@@ -2,6 +2,7 @@
 
 #include "platform/displaydevice/DeviceTypes.h"
 #include "platform/displaydevice/SampleFactor.h"
+#include "platform/displaydevice/SampleReduction.h"
 #include "platform/displaydevice/SamplingReach.h"
 
 #include <array>
@@ -421,9 +422,14 @@ private:
     bool PlacedCorners(const VertexPlacement& placement, const std::string& coordinate, UINT count, UINT start,
                        std::vector<ClipCorner>* corners) const;
     // Whether the draw about to be made only copies texels through the built-in textured shader,
-    // so that the fast path takes it with the same pixels (see TexelCopies.cpp); its state alone,
-    // then with its vertices.
+    // or a shader that writes what it would, so that the fast path takes it with the same pixels
+    // (see TexelCopies.cpp); its state alone, then with its vertices.
     bool TexelCopyState() const;
+    // Whether the bound pixel shader writes texture(PSTexture0, vUv) * vColour exactly, with the
+    // textures it samples that are known to hold one colour as they are now.
+    bool SamplesTexelTimesColour() const;
+    // The 8-bit values the texture on `slot` is known to hold everywhere, as its sampler reads it.
+    bool HeldTexelOf(UINT slot, HeldTexel* texel) const;
     bool CopiesTexels(UINT count, UINT start) const;
     // The shader that writes the texel alone, made once per shader it stands for; null when it
     // cannot be made.

@@ -1,5 +1,8 @@
 #include "platform/displaydevice/ContextState.h"
+#include "platform/displaydevice/DeviceRecord.h"
 #include "platform/displaydevice/PixelFormats.h"
+#include "platform/displaydevice/PixelRects.h"
+#include "platform/displaydevice/SampleReduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +14,10 @@
 // with its own texture stepping, and any depth-stencil attachment keeps every draw off it. So the
 // targets keep their depth attachment, which gives the pixels a general draw gives, and only a
 // draw shown to come out the same either way is made without it:
-// - its shader is the built-in textured one and every vertex is white, so it writes the texel
-//   times one: it is drawn with a shader that writes the texel alone, exactly the same value;
+// - its shader is the built-in textured one, or one that writes the same while the other textures
+//   it samples hold one colour (see SampleReduction.h), and every vertex is white, so it writes
+//   the texel times one: it is drawn with a shader that writes the texel alone, exactly the same
+//   value;
 // - every triangle maps whole texels onto whole pixels (each texel an integer number of pixels
 //   across, edges on pixel edges, vertices on pixel corners within the texture and no more than a
 //   viewport past the viewport's edges), so both paths pick the same texel for every pixel, far
@@ -71,8 +76,9 @@ bool WholeTexels(double a, double b, double t0) {
 bool ID3D11DeviceContext::TexelCopyState() const {
     const State& s = *state_;
     // A draw made without depth attached must be one that the attachment took off the fast path.
-    if (!DeviceRecord_LeavesOut() || !s.depth || !s.pixelShader->plainTextured_ || !s.vertexShader->builtinTextured_)
-        return false;
+    if (!DeviceRecord_LeavesOut() || !s.depth) return false;
+    const bool builtin = s.pixelShader->plainTextured_ && s.vertexShader->builtinTextured_;
+    if (!builtin && s.vertexShader->placement_.position.empty()) return false;
     if (s.topology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST && s.topology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP)
         return false;
     const D3D11_DEPTH_STENCIL_DESC& d = s.depthStencil ? s.depthStencil->desc_ : kDefaultDepthStencil;
@@ -102,7 +108,53 @@ bool ID3D11DeviceContext::TexelCopyState() const {
     const D3D11_TEXTURE2D_DESC& source = texture->texture_->desc_;
     // Points on both axes; the mip filter has only the one level to read.
     return PixelFormat_IsColour8(source.Format) && source.MipLevels == 1 && source.SampleDesc.Count == 1 &&
-           (sampler->desc_.Filter & ~uint32_t{1}) == 0;
+           (sampler->desc_.Filter & ~uint32_t{1}) == 0 && (builtin || SamplesTexelTimesColour());
+}
+
+bool ID3D11DeviceContext::HeldTexelOf(UINT slot, HeldTexel* texel) const {
+    const State& s = *state_;
+    const ID3D11ShaderResourceView* view = slot < kTextureSlots ? s.textures[slot] : nullptr;
+    const ID3D11SamplerState* sampler = slot < kTextureSlots ? s.samplers[slot] : nullptr;
+    if (!view || !sampler || view->mip_ != 0 || !PixelFormat_IsColour8(view->format_)) return false;
+    const D3D11_TEXTURE2D_DESC& desc = view->texture_->desc_;
+    // A border colour is read past the edges; anything else reads the texture's own pixels.
+    if (!PixelFormat_IsColour8(desc.Format) || desc.MipLevels != 1 || desc.SampleDesc.Count != 1 ||
+        sampler->desc_.AddressU == D3D11_TEXTURE_ADDRESS_BORDER || sampler->desc_.AddressV == D3D11_TEXTURE_ADDRESS_BORDER)
+        return false;
+    const auto known = record_->knownPixels.find(view->texture_);
+    if (known == record_->knownPixels.end() || !Empty(known->second.changed)) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const float value = known->second.rgba[i];
+        if (!(value >= -1e9f && value <= 1e9f)) return false;
+        // The 8-bit value a clear to it leaves: near a half, either neighbour.
+        const double scaled = std::clamp(double(value), 0.0, 1.0) * 255;
+        const double nearest = std::round(scaled);
+        const bool halfway = std::fabs(std::fabs(scaled - std::floor(scaled)) - 0.5) < 0.01;
+        texel->low[i] = int(halfway ? std::floor(scaled) : nearest);
+        texel->high[i] = int(halfway ? std::ceil(scaled) : nearest);
+    }
+    return true;
+}
+
+bool ID3D11DeviceContext::SamplesTexelTimesColour() const {
+    const State& s = *state_;
+    // Only a shader that samples some texture of one colour besides the first can reduce.
+    bool held = false;
+    HeldTexel texel;
+    for (UINT slot = 1; slot < kTextureSlots && !held; ++slot) held = HeldTexelOf(slot, &texel);
+    if (!held) return false;
+    const auto constants = [&](unsigned slot) -> const std::vector<uint8_t>* {
+        const ID3D11Buffer* buffer = slot < kConstantSlots ? s.pixelConstants[slot] : nullptr;
+        return buffer && !buffer->shadow_.empty() ? &buffer->shadow_ : nullptr;
+    };
+    const auto heldBy = [&](const std::string& sampler, HeldTexel* out) {
+        unsigned slot = 0;
+        return std::sscanf(sampler.c_str(), "PSTexture%u", &slot) == 1 && sampler == "PSTexture" + std::to_string(slot) &&
+               HeldTexelOf(slot, out);
+    };
+    SampleReduction reduction;
+    return SampleReduction_Read(s.pixelShader->text_, constants, heldBy, &reduction) &&
+           reduction.sampler == "PSTexture0" && reduction.coordinate == "vUv" && reduction.colour == "vColour";
 }
 
 bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
@@ -128,7 +180,9 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
         }
     }
     std::vector<ClipCorner> corners;
-    if (!PlacedCorners({"POSITION0", 0, kBuiltinMatrixByte}, "vUv", count, start, &corners)) return false;
+    const VertexPlacement& placement = s.vertexShader->builtinTextured_ ? VertexPlacement{"POSITION0", 0, kBuiltinMatrixByte}
+                                                                         : s.vertexShader->placement_;
+    if (!PlacedCorners(placement, "vUv", count, start, &corners)) return false;
     const D3D11_VIEWPORT& port = s.viewport;
     const D3D11_TEXTURE2D_DESC& source = s.textures[0]->texture_->desc_;
     for (size_t at = 0; at + 3 <= corners.size(); at += 3) {

@@ -289,22 +289,17 @@ private:
         return at_ == t_.size();
     }
 
-    Value Expression() {
-        Value v = Term();
-        while (!v.empty() && (Peek() == "+" || Peek() == "-")) {
-            const char op = Peek()[0];
-            ++at_;
-            v = Channelwise(v, Term(), [op](const Channel& a, const Channel& b) { return Arithmetic(op, a, b); });
-        }
-        return v;
-    }
+    Value Expression() { return Operations([this] { return Term(); }, "+", "-"); }
+    Value Term() { return Operations([this] { return Unary(); }, "*", "/"); }
 
-    Value Term() {
-        Value v = Unary();
-        while (!v.empty() && (Peek() == "*" || Peek() == "/")) {
+    // Operands joined by either of two operators, from the left.
+    template <class Operand>
+    Value Operations(Operand operand, const char* one, const char* other) {
+        Value v = operand();
+        while (!v.empty() && (Peek() == one || Peek() == other)) {
             const char op = Peek()[0];
             ++at_;
-            v = Channelwise(v, Unary(), [op](const Channel& a, const Channel& b) { return Arithmetic(op, a, b); });
+            v = Channelwise(v, operand(), [op](const Channel& a, const Channel& b) { return Arithmetic(op, a, b); });
         }
         return v;
     }

@@ -69,7 +69,9 @@ TEST(SampleReductionTest, ReadsTheTexelTimesColourOnlyWhereEveryChannelIsCertain
             return true;
         };
         SampleReduction reduction;
-        ASSERT_EQ(SampleReduction_Read(c.source, constants, held, &reduction), c.reduced);
+        std::vector<std::string> tokens;
+        ASSERT_TRUE(SampleReduction_Tokens(c.source, &tokens));
+        ASSERT_EQ(SampleReduction_Read(tokens, constants, held, &reduction), c.reduced);
         if (!c.reduced) continue;
         EXPECT_EQ(reduction.sampler, "PSTexture0");
         EXPECT_EQ(reduction.coordinate, "vUv");

@@ -226,6 +226,10 @@ class ID3D11PixelShader : public ID3D11DeviceChildShader {
     // The texture whose sample its output is, times finite factors; read likewise.
     SampleFactor factor_;
     bool factorRead_ = false, hasFactor_ = false;
+    // Its tokens for reading what it writes while textures hold one colour (SampleReduction.h),
+    // read on the first draw that could use them; none when they cannot be read.
+    std::vector<std::string> reductionTokens_;
+    bool reductionTokensRead_ = false;
     // The built-in textured shader (texel times colour, nothing else), and the form of it that
     // writes the texel alone, made on its first use.
     bool plainTextured_ = false;
@@ -424,13 +428,16 @@ private:
     // Whether the draw about to be made only copies texels through the built-in textured shader,
     // or a shader that writes what it would, so that the fast path takes it with the same pixels
     // (see TexelCopies.cpp); its state alone, then with its vertices.
-    bool TexelCopyState() const;
+    bool TexelCopyState();
     // Whether the bound pixel shader writes texture(PSTexture0, vUv) * vColour exactly, with the
     // textures it samples that are known to hold one colour as they are now.
-    bool SamplesTexelTimesColour() const;
+    bool SamplesTexelTimesColour();
     // The 8-bit values the texture on `slot` is known to hold everywhere, as its sampler reads it.
     bool HeldTexelOf(UINT slot, HeldTexel* texel) const;
-    bool CopiesTexels(UINT count, UINT start) const;
+    bool CopiesTexels(UINT count, UINT start);
+    // The bytes of the pixel constant buffer bound at `slot`; null when none is bound or its bytes
+    // are not kept.
+    const std::vector<uint8_t>* PixelConstantBytes(unsigned slot) const;
     // The shader that writes the texel alone, made once per shader it stands for; null when it
     // cannot be made.
     ID3D11PixelShader* TexelShader(ID3D11PixelShader* shader);

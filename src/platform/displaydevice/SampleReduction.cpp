@@ -440,14 +440,16 @@ private:
 
 }  // namespace
 
-bool SampleReduction_Read(const std::string& pixelText,
+bool SampleReduction_Tokens(const std::string& pixelText, std::vector<std::string>* tokens) {
+    // Defines only of one token for another, nothing continued or pasted.
+    return pixelText.find('\\') == std::string::npos && ShaderTokens_Expanded(pixelText, tokens);
+}
+
+bool SampleReduction_Read(const std::vector<std::string>& tokens,
                           const std::function<const std::vector<uint8_t>*(unsigned slot)>& constants,
                           const std::function<bool(const std::string& sampler, HeldTexel* texel)>& held,
                           SampleReduction* reduction) {
-    Tokens tokens;
-    // Defines only of one token for another, nothing continued or pasted.
-    if (pixelText.find('\\') != std::string::npos || !ShaderTokens_Expanded(pixelText, &tokens)) return false;
-    return Reader(tokens, constants, held).Read(reduction);
+    return !tokens.empty() && Reader(tokens, constants, held).Read(reduction);
 }
 
 }  // namespace platform

@@ -24,13 +24,17 @@ struct SampleReduction {
     std::string colour;      // the input the sample is multiplied by, channel by channel
 };
 
+// The shader's tokens as the reading takes them, once per shader; false (and no tokens) for a
+// source whose defines could hide what a name stands for.
+bool SampleReduction_Tokens(const std::string& pixelText, std::vector<std::string>* tokens);
+
 // True when, with the textures `held` answers for holding one colour and the pixel constant
 // buffers' bytes that `constants` gives (null for a slot not known), every channel the shader
 // writes is exactly texture(sampler, coordinate) times colour, the same channel of each. Read only
 // from a shader whose `main` is declarations and assignments, with no branch, loop, discard or
 // function of its own; false for any other, and for anything that cannot be worked out for
 // certain however the driver rounds.
-bool SampleReduction_Read(const std::string& pixelText,
+bool SampleReduction_Read(const std::vector<std::string>& tokens,
                           const std::function<const std::vector<uint8_t>*(unsigned slot)>& constants,
                           const std::function<bool(const std::string& sampler, HeldTexel* texel)>& held,
                           SampleReduction* reduction);

@@ -73,7 +73,7 @@ bool WholeTexels(double a, double b, double t0) {
 
 }  // namespace
 
-bool ID3D11DeviceContext::TexelCopyState() const {
+bool ID3D11DeviceContext::TexelCopyState() {
     const State& s = *state_;
     // A draw made without depth attached must be one that the attachment took off the fast path.
     if (!DeviceRecord_LeavesOut() || !s.depth) return false;
@@ -136,28 +136,30 @@ bool ID3D11DeviceContext::HeldTexelOf(UINT slot, HeldTexel* texel) const {
     return true;
 }
 
-bool ID3D11DeviceContext::SamplesTexelTimesColour() const {
+bool ID3D11DeviceContext::SamplesTexelTimesColour() {
     const State& s = *state_;
     // Only a shader that samples some texture of one colour besides the first can reduce.
     bool held = false;
     HeldTexel texel;
     for (UINT slot = 1; slot < kTextureSlots && !held; ++slot) held = HeldTexelOf(slot, &texel);
     if (!held) return false;
-    const auto constants = [&](unsigned slot) -> const std::vector<uint8_t>* {
-        const ID3D11Buffer* buffer = slot < kConstantSlots ? s.pixelConstants[slot] : nullptr;
-        return buffer && !buffer->shadow_.empty() ? &buffer->shadow_ : nullptr;
-    };
+    ID3D11PixelShader& shader = *s.pixelShader;
+    if (!shader.reductionTokensRead_) {
+        shader.reductionTokensRead_ = true;
+        if (!SampleReduction_Tokens(shader.text_, &shader.reductionTokens_)) shader.reductionTokens_.clear();
+    }
+    const auto constants = [this](unsigned slot) { return PixelConstantBytes(slot); };
     const auto heldBy = [&](const std::string& sampler, HeldTexel* out) {
         unsigned slot = 0;
         return std::sscanf(sampler.c_str(), "PSTexture%u", &slot) == 1 && sampler == "PSTexture" + std::to_string(slot) &&
                HeldTexelOf(slot, out);
     };
     SampleReduction reduction;
-    return SampleReduction_Read(s.pixelShader->text_, constants, heldBy, &reduction) &&
+    return SampleReduction_Read(shader.reductionTokens_, constants, heldBy, &reduction) &&
            reduction.sampler == "PSTexture0" && reduction.coordinate == "vUv" && reduction.colour == "vColour";
 }
 
-bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) const {
+bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) {
     const State& s = *state_;
     if (!TexelCopyState()) return false;
     // Every vertex white: 8-bit ones, or float ones.

@@ -307,10 +307,7 @@ bool ID3D11DeviceContext::ZeroOutsideReach(GLuint program, const D3D11_RECT& bou
     for (UINT slot = 0; slot < kTextureSlots && !black; ++slot)
         if ((units >> slot & 1) && !HoldsTransparentBlackOutside(slot, &contents[slot])) return false;
     Interval du, dv;
-    const auto constants = [&](unsigned slot) -> const std::vector<uint8_t>* {
-        const ID3D11Buffer* buffer = slot < kConstantSlots ? s.pixelConstants[slot] : nullptr;
-        return buffer && !buffer->shadow_.empty() ? &buffer->shadow_ : nullptr;
-    };
+    const auto constants = [this](unsigned slot) { return PixelConstantBytes(slot); };
     std::vector<ClipCorner> corners;
     if (!SamplingReach_Offsets(shader->reach_, constants, &du, &dv) ||
         !PlacedCorners(s.vertexShader->placement_, shader->reach_.coordinate, count, start, &corners))
@@ -400,6 +397,11 @@ const ID3D11InputLayout::Attribute* ID3D11DeviceContext::PassedAttribute(const s
                                         [&](const auto& a) { return a.location == input->location; });
     if (attribute == attributes.end() || !AttributeFormat_Find(attribute->format, format)) return nullptr;
     return &*attribute;
+}
+
+const std::vector<uint8_t>* ID3D11DeviceContext::PixelConstantBytes(unsigned slot) const {
+    const ID3D11Buffer* buffer = slot < kConstantSlots ? state_->pixelConstants[slot] : nullptr;
+    return buffer && !buffer->shadow_.empty() ? &buffer->shadow_ : nullptr;
 }
 
 const uint8_t* ID3D11DeviceContext::DrawnVertices(UINT count, UINT start) const {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -23,6 +24,19 @@ struct Case {
     float strength = 0.5f;
     bool reduced;
 };
+
+// What the device answers for a map whose 8-bit channels are `map` (low, high each) in the second
+// texture slot; nothing is known of it when `map` is empty.
+std::function<bool(const std::string&, HeldTexel*)> MapHolding(const std::vector<int>& map) {
+    return [map](const std::string& sampler, HeldTexel* texel) {
+        if (sampler != "PSTexture1" || map.empty()) return false;
+        for (size_t i = 0; i < 4; ++i) {
+            texel->low[i] = map[i * 2];
+            texel->high[i] = map[i * 2 + 1];
+        }
+        return true;
+    };
+}
 
 TEST(SampleReductionTest, ReadsTheTexelTimesColourOnlyWhereEveryChannelIsCertainlyThat) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -60,14 +74,7 @@ TEST(SampleReductionTest, ReadsTheTexelTimesColourOnlyWhereEveryChannelIsCertain
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> bytes = DistortionConstants(c.strength);
         const auto constants = [&](unsigned slot) { return slot == 0 ? &bytes : nullptr; };
-        const auto held = [&](const std::string& sampler, HeldTexel* texel) {
-            if (sampler != "PSTexture1" || c.grey.empty()) return false;
-            for (size_t i = 0; i < 4; ++i) {
-                texel->low[i] = c.grey[i * 2];
-                texel->high[i] = c.grey[i * 2 + 1];
-            }
-            return true;
-        };
+        const auto held = MapHolding(c.grey);
         SampleReduction reduction;
         std::vector<std::string> tokens;
         ASSERT_TRUE(SampleReduction_Tokens(c.source, &tokens));
@@ -76,6 +83,42 @@ TEST(SampleReductionTest, ReadsTheTexelTimesColourOnlyWhereEveryChannelIsCertain
         EXPECT_EQ(reduction.sampler, "PSTexture0");
         EXPECT_EQ(reduction.coordinate, "vUv");
         EXPECT_EQ(reduction.colour, "vColour");
+    }
+}
+
+// A remembered reading stands only while every answer it was given still holds: a map drawn into,
+// or a strength changed, between two draws of the pass must be read again.
+TEST(SampleReductionTest, ARememberedReadingIsTakenOnlyWhileItsAnswersHold) {
+    struct Step {
+        const char* name;
+        std::vector<int> map;  // as in the table above
+        float strength;
+        bool reduced;
+    };
+    const std::vector<int> grey = {127, 127, 127, 127, 127, 127, 127, 128};
+    const std::vector<int> moving = {140, 140, 127, 127, 127, 127, 255, 255};
+    const Step steps[] = {
+        {"the pass over its grey", grey, 0.5f, true},
+        {"the same again", grey, 0.5f, true},
+        {"its map drawn into", moving, 0.5f, false},
+        {"at no strength now", moving, 0.0f, true},
+        {"its map no longer known", {}, 0.0f, false},
+        {"over its grey again", grey, 0.5f, true},
+        {"a strength that is not a number", grey, std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    std::vector<std::string> tokens;
+    ASSERT_TRUE(SampleReduction_Tokens(DistortionShader(), &tokens));
+    SampleReductionMemo memo;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::vector<uint8_t> bytes = DistortionConstants(step.strength);
+        const auto constants = [&](unsigned slot) { return slot == 0 ? &bytes : nullptr; };
+        const auto held = MapHolding(step.map);
+        SampleReduction reduction;
+        ASSERT_EQ(SampleReduction_ReadRemembered(tokens, constants, held, &memo, &reduction), step.reduced);
+        if (step.reduced) {
+            EXPECT_EQ(reduction.sampler, "PSTexture0");
+        }
     }
 }
 

@@ -230,6 +230,7 @@ class ID3D11PixelShader : public ID3D11DeviceChildShader {
     // read on the first draw that could use them; none when they cannot be read.
     std::vector<std::string> reductionTokens_;
     bool reductionTokensRead_ = false;
+    SampleReductionMemo reductionMemo_;
     // The built-in textured shader (texel times colour, nothing else), and the form of it that
     // writes the texel alone, made on its first use.
     bool plainTextured_ = false;

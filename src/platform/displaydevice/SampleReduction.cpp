@@ -452,4 +452,50 @@ bool SampleReduction_Read(const std::vector<std::string>& tokens,
     return !tokens.empty() && Reader(tokens, constants, held).Read(reduction);
 }
 
+namespace {
+
+// Whether the bytes a slot holds now are those remembered.
+bool SameConstants(const std::function<const std::vector<uint8_t>*(unsigned slot)>& constants, unsigned slot,
+                   const std::optional<std::vector<uint8_t>>& remembered) {
+    const std::vector<uint8_t>* bytes = constants(slot);
+    return bytes ? remembered && *remembered == *bytes : !remembered;
+}
+
+std::optional<HeldTexel> HeldNow(const std::function<bool(const std::string& sampler, HeldTexel* texel)>& held,
+                                 const std::string& sampler) {
+    HeldTexel texel;
+    return held(sampler, &texel) ? std::optional(texel) : std::nullopt;
+}
+
+}  // namespace
+
+bool SampleReduction_ReadRemembered(const std::vector<std::string>& tokens,
+                                    const std::function<const std::vector<uint8_t>*(unsigned slot)>& constants,
+                                    const std::function<bool(const std::string& sampler, HeldTexel* texel)>& held,
+                                    SampleReductionMemo* memo, SampleReduction* reduction) {
+    const bool same =
+        memo->read &&
+        std::all_of(memo->constants.begin(), memo->constants.end(),
+                    [&](const auto& asked) { return SameConstants(constants, asked.first, asked.second); }) &&
+        std::all_of(memo->held.begin(), memo->held.end(),
+                    [&](const auto& asked) { return HeldNow(held, asked.first) == asked.second; });
+    if (!same) {
+        *memo = {};
+        const auto told = [&](unsigned slot) {
+            const std::vector<uint8_t>* bytes = constants(slot);
+            memo->constants.emplace_back(slot, bytes ? std::optional(*bytes) : std::nullopt);
+            return bytes;
+        };
+        const auto toldHeld = [&](const std::string& sampler, HeldTexel* texel) {
+            memo->held.emplace_back(sampler, HeldNow(held, sampler));
+            if (memo->held.back().second) *texel = *memo->held.back().second;
+            return memo->held.back().second.has_value();
+        };
+        memo->found = SampleReduction_Read(tokens, told, toldHeld, &memo->reduction);
+        memo->read = true;
+    }
+    *reduction = memo->reduction;
+    return memo->found;
+}
+
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a pixel shader writes while some of the textures it samples hold one colour everywhere. A
@@ -16,6 +18,7 @@ namespace platform {
 // a colour halfway between two values may give either).
 struct HeldTexel {
     std::array<int, 4> low{}, high{};
+    bool operator==(const HeldTexel&) const = default;
 };
 
 struct SampleReduction {
@@ -38,5 +41,22 @@ bool SampleReduction_Read(const std::vector<std::string>& tokens,
                           const std::function<const std::vector<uint8_t>*(unsigned slot)>& constants,
                           const std::function<bool(const std::string& sampler, HeldTexel* texel)>& held,
                           SampleReduction* reduction);
+
+// What one reading was told and what it found. A reading depends on nothing but its tokens and
+// the answers it is given, so one told the same again finds the same: a pass drawn every frame
+// with the same constants over the same held colour is read once.
+struct SampleReductionMemo {
+    std::vector<std::pair<unsigned, std::optional<std::vector<uint8_t>>>> constants;
+    std::vector<std::pair<std::string, std::optional<HeldTexel>>> held;
+    bool read = false, found = false;
+    SampleReduction reduction;
+};
+
+// SampleReduction_Read, answered from `memo` when every question the last reading asked gets the
+// answer it got then; read afresh and remembered otherwise.
+bool SampleReduction_ReadRemembered(const std::vector<std::string>& tokens,
+                                    const std::function<const std::vector<uint8_t>*(unsigned slot)>& constants,
+                                    const std::function<bool(const std::string& sampler, HeldTexel* texel)>& held,
+                                    SampleReductionMemo* memo, SampleReduction* reduction);
 
 }  // namespace platform

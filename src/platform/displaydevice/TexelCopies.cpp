@@ -155,7 +155,7 @@ bool ID3D11DeviceContext::SamplesTexelTimesColour() {
                HeldTexelOf(slot, out);
     };
     SampleReduction reduction;
-    return SampleReduction_Read(shader.reductionTokens_, constants, heldBy, &reduction) &&
+    return SampleReduction_ReadRemembered(shader.reductionTokens_, constants, heldBy, &shader.reductionMemo_, &reduction) &&
            reduction.sampler == "PSTexture0" && reduction.coordinate == "vUv" && reduction.colour == "vColour";
 }
 

@@ -1,5 +1,6 @@
 #include "DeviceFixture.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     void TearDown() override {
         DisplayDevice_SetLeaveOut(true);
         SafeRelease(maskShader_);
+        SafeRelease(plain_);
         SafeRelease(placedLayout_);
         SafeRelease(placed_);
         ReleaseSurface(a);
@@ -62,6 +64,37 @@ public:
         ID3D11ShaderResourceView* none = nullptr;
         context_->PSSetShaderResources(0, 1, &none);
         Opaque();
+    }
+    // The surface laid over all of the target bound, replacing it: a copy made by a draw. At
+    // `dx` across it is no longer a copy, and blended it is another picture.
+    void CopyOver(const Surface& from, float dx = 0, bool blended = false) {
+        if (blended) Blended();
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        // The texel times the vertex colour, as the game's surfaces are drawn.
+        if (!plain_) {
+            const char* plain = BuiltinShader_Source(BuiltinShader::Textured2D).plainPixel;
+            EXPECT_EQ(device_->CreatePixelShader(plain, std::strlen(plain), nullptr, &plain_), S_OK);
+        }
+        context_->PSSetShader(plain_, nullptr, 0);
+        UseTexture(from.view);
+        DrawVertices(Quad2D(dx, 0, kSize + dx, kSize, 0.5f, 0xffffffff), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        ID3D11ShaderResourceView* none = nullptr;
+        context_->PSSetShaderResources(0, 1, &none);
+        Opaque();
+    }
+    // A picture copied into b and back into a by draws, as a pass that moves nothing leaves it;
+    // `between` runs once b holds it.
+    void RoundTrip(int frame, const std::function<void()>& between = {}, float dx = 0, bool blended = false) {
+        Clear(a, kClear);
+        Blended();
+        Solid(float(4 + frame), 8, 40, 40, kHalfBlue);
+        Opaque();
+        Clear(b, kClear);
+        CopyOver(a);
+        if (between) between();
+        Clear(a, kClear);
+        CopyOver(b, dx, blended);
+        Show(a);
     }
     // The layer let through onto all of the final target where the mask holds something, its
     // colours premultiplied, as a splash is cut to the walls.
@@ -130,6 +163,7 @@ public:
 
     Surface a, b, final;
     ID3D11PixelShader* maskShader_ = nullptr;
+    ID3D11PixelShader* plain_ = nullptr;
     ID3D11VertexShader* placed_ = nullptr;
     ID3D11InputLayout* placedLayout_ = nullptr;
 };
@@ -232,6 +266,11 @@ const Case kCases[] = {
          t.Show(t.b);
          t.Copy(t.b, t.a);
      }},
+    {"copied by draws to another and back", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i); }},
+    {"copied back after the other was drawn into",
+     [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, [&t] { t.Solid(30, 30, 50, 50, kGreen); }); }},
+    {"copied back a pixel across", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, {}, 1); }},
+    {"copied back blended", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, {}, 0, true); }},
 };
 
 TEST_F(LeftOutWorkTest, EveryFrameReadsBackAsWithNothingLeftOut) {
@@ -253,6 +292,18 @@ TEST_F(LeftOutWorkTest, EveryFrameReadsBackAsWithNothingLeftOut) {
             for (uint32_t x = 0; x < kSize; ++x) drawn |= first.At(x, y) != first.At(kSize - 1, 0);
         EXPECT_TRUE(drawn);
     }
+}
+
+// Of a picture copied to another surface and back by draws, only the copy back is left out: the
+// surface it goes back to already holds it.
+TEST_F(LeftOutWorkTest, ACopyBackOfWhatASurfaceHoldsIsLeftOut) {
+    Opaque();
+    RoundTrip(0);
+    const DrawCounters before = DisplayDevice_GetDrawCounters();
+    RoundTrip(1);
+    const DrawCounters after = DisplayDevice_GetDrawCounters();
+    EXPECT_EQ(after.draws - before.draws, 4u);
+    EXPECT_EQ(after.made - before.made, 3u);
 }
 
 }  // namespace

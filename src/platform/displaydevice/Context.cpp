@@ -345,17 +345,26 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         s.pixelShader = asked;
         return;
     }
-    if (!Record(bound, clipped, rasterised, count, start)) {
+    // A draw that replaces all of its target with a texture's pixels, texel for texel, leaves the
+    // target holding what that texture holds, and is named so: a surface copied to another and
+    // back again (a pass that moved nothing) is then seen to hold what it held, and the copy back
+    // is left out with the clear before it.
+    bool whole = false;
+    const bool copies = s.pixelShader == asked && rasterised && CopiesTexels(count, start, &whole);
+    ID3D11Texture2D* const replacing = whole && !clipped ? ReplacingSource(bound) : nullptr;
+    if (replacing && HoldsUnderClear(s.targets[0]->texture_, replacing->content_)) return;
+    if (Record(bound, clipped, rasterised, count, start)) {
+        if (replacing) s.targets[0]->texture_->content_ = replacing->content_;
+    } else {
         if (!record_->pendingClears.empty()) MakeDrawClears();
         for (ID3D11RenderTargetView* view : s.targets)
             if (view) BeforeWrite(view->texture_);
         if (s.depth) BeforeWrite(s.depth->texture_);
         FollowContent(bound, rasterised, count, start);
+        if (replacing) s.targets[0]->texture_->content_ = replacing->content_;
         // A draw that only copies texels is made through the shader that writes the texel alone,
-        // off the depth attachment.
-        ID3D11PixelShader* texel = s.pixelShader == asked && rasterised && CopiesTexels(count, start)
-                                       ? TexelShader(asked)
-                                       : nullptr;
+        // off the depth attachment that would keep it off the fast path.
+        ID3D11PixelShader* texel = copies && s.depth ? TexelShader(asked) : nullptr;
         if (texel) {
             s.pixelShader = texel;
             if (const GLuint linked = LinkedProgram()) {

@@ -435,7 +435,17 @@ private:
     bool SamplesTexelTimesColour();
     // The 8-bit values the texture on `slot` is known to hold everywhere, as its sampler reads it.
     bool HeldTexelOf(UINT slot, HeldTexel* texel) const;
-    bool CopiesTexels(UINT count, UINT start);
+    // `whole`, when given, tells whether the draw puts each texel of its texture on the pixel of
+    // the same place and covers the whole target (two triangles splitting it along a diagonal).
+    bool CopiesTexels(UINT count, UINT start, bool* whole = nullptr);
+    // The texture a draw that CopiesTexels found whole writes over all of a target of its size and
+    // format, replacing what was there, so that the target then holds that texture's pixels; null
+    // for any other draw.
+    ID3D11Texture2D* ReplacingSource(const D3D11_RECT& bound) const;
+    // Whether the target's texture already holds the pixels named `content`, with at most a whole
+    // clear of its colour waiting over them: such a clear is let go, as a draw replacing all of it
+    // with those pixels would undo it.
+    bool HoldsUnderClear(ID3D11Texture2D* target, uint64_t content);
     // The bytes of the pixel constant buffer bound at `slot`; null when none is bound or its bytes
     // are not kept.
     const std::vector<uint8_t>* PixelConstantBytes(unsigned slot) const;

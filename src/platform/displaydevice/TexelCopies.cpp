@@ -75,8 +75,7 @@ bool WholeTexels(double a, double b, double t0) {
 
 bool ID3D11DeviceContext::TexelCopyState() {
     const State& s = *state_;
-    // A draw made without depth attached must be one that the attachment took off the fast path.
-    if (!DeviceRecord_LeavesOut() || !s.depth) return false;
+    if (!DeviceRecord_LeavesOut()) return false;
     const bool builtin = s.pixelShader->plainTextured_ && s.vertexShader->builtinTextured_;
     if (!builtin && s.vertexShader->placement_.position.empty()) return false;
     if (s.topology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST && s.topology != D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP)
@@ -89,8 +88,8 @@ bool ID3D11DeviceContext::TexelCopyState() {
     const D3D11_TEXTURE2D_DESC& target = view->texture_->desc_;
     if (!PixelFormat_IsColour8(target.Format) || target.SampleDesc.Count != 1) return false;
     // A smaller depth texture bounds the draw: without it the draw would reach further.
-    const D3D11_TEXTURE2D_DESC& depth = s.depth->texture_->desc_;
-    if (depth.Width < target.Width || depth.Height < target.Height) return false;
+    if (s.depth && (s.depth->texture_->desc_.Width < target.Width || s.depth->texture_->desc_.Height < target.Height))
+        return false;
     const D3D11_BLEND_DESC& blend = s.blend ? s.blend->desc_ : kDefaultBlend;
     const D3D11_RENDER_TARGET_BLEND_DESC& b = blend.RenderTarget[0];
     if (blend.AlphaToCoverageEnable || b.RenderTargetWriteMask != 0xf) return false;
@@ -159,8 +158,9 @@ bool ID3D11DeviceContext::SamplesTexelTimesColour() {
            reduction.sampler == "PSTexture0" && reduction.coordinate == "vUv" && reduction.colour == "vColour";
 }
 
-bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) {
+bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole) {
     const State& s = *state_;
+    if (whole) *whole = false;
     if (!TexelCopyState()) return false;
     // Every vertex white: 8-bit ones, or float ones.
     AttributeFormat f;
@@ -187,6 +187,11 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) {
     if (!PlacedCorners(placement, "vUv", count, start, &corners)) return false;
     const D3D11_VIEWPORT& port = s.viewport;
     const D3D11_TEXTURE2D_DESC& source = s.textures[0]->texture_->desc_;
+    const D3D11_TEXTURE2D_DESC& target = s.targets[0]->texture_->desc_;
+    // Which corner of the target each triangle leaves out (0 top left, 1 top right, 2 bottom
+    // left, 3 bottom right), while every texel lands on the pixel of its own place.
+    std::vector<int> leftOut;
+    bool inPlace = true;
     for (size_t at = 0; at + 3 <= corners.size(); at += 3) {
         double x[3], y[3], u[3], v[3];
         for (int k = 0; k < 3; ++k) {
@@ -218,7 +223,49 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start) {
         steps(u, &ux, &uy);
         steps(v, &vx, &vy);
         if (!WholeTexels(ux, uy, u[0]) || !WholeTexels(vy, vx, v[0])) return false;
+        int corner = 0;
+        for (int k = 0; k < 3 && inPlace; ++k) {
+            const bool right = std::fabs(x[k] - target.Width) <= kSnap, bottom = std::fabs(y[k] - target.Height) <= kSnap;
+            inPlace = std::fabs(u[k] - x[k]) <= kSnap && std::fabs(v[k] - y[k]) <= kSnap &&
+                      (right || std::fabs(x[k]) <= kSnap) && (bottom || std::fabs(y[k]) <= kSnap);
+            corner += (right ? 1 : 0) + (bottom ? 2 : 0);
+        }
+        // The three corners taken are all but one: 0 + 1 + 2 + 3 = 6.
+        leftOut.push_back(6 - corner);
     }
+    // Two triangles leaving out opposite corners (0 and 3, or 1 and 2) split the target along a
+    // diagonal.
+    if (whole) *whole = inPlace && leftOut.size() == 2 && leftOut[0] + leftOut[1] == 3;
+    return true;
+}
+
+ID3D11Texture2D* ID3D11DeviceContext::ReplacingSource(const D3D11_RECT& bound) const {
+    const State& s = *state_;
+    ID3D11Texture2D* source = s.textures[0]->texture_;
+    ID3D11Texture2D* target = s.targets[0]->texture_;
+    const D3D11_TEXTURE2D_DESC &from = source->desc_, &to = target->desc_;
+    const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
+    const bool replaces = !b.BlendEnable || (b.SrcBlend == D3D11_BLEND_ONE && b.DestBlend == D3D11_BLEND_ZERO &&
+                                             b.SrcBlendAlpha == D3D11_BLEND_ONE && b.DestBlendAlpha == D3D11_BLEND_ZERO);
+    const bool all = bound.left == 0 && bound.top == 0 && bound.right == int32_t(to.Width) && bound.bottom == int32_t(to.Height);
+    // Both read and written as they are stored: a view of another format would convert the texels.
+    const bool stored = s.textures[0]->format_ == from.Format && s.targets[0]->format_ == to.Format;
+    return replaces && all && stored && source != target && from.Width == to.Width && from.Height == to.Height &&
+                   from.Format == to.Format && to.MipLevels == 1
+               ? source
+               : nullptr;
+}
+
+bool ID3D11DeviceContext::HoldsUnderClear(ID3D11Texture2D* target, uint64_t content) {
+    const auto pending = record_->pendingClears.find(target);
+    if (pending == record_->pendingClears.end()) return target->content_ == content;
+    const PendingClear& clear = pending->second;
+    if (!clear.colour || clear.part || clear.depthStencil || clear.held != content) return false;
+    // The draws kept after the clear are replaced too.
+    ForgetRecording(target);
+    record_->pendingClears.erase(pending);
+    record_->knownPixels.erase(target);
+    target->content_ = content;
     return true;
 }
 

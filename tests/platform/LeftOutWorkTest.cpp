@@ -77,6 +77,8 @@ public:
         }
         context_->PSSetShader(plain_, nullptr, 0);
         UseTexture(from.view);
+        // Limited to its quad, as a batch tells the device.
+        context_->LimitNextDraw({int32_t(dx), 0, int32_t(kSize + dx), int32_t(kSize)});
         DrawVertices(Quad2D(dx, 0, kSize + dx, kSize, 0.5f, 0xffffffff), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         ID3D11ShaderResourceView* none = nullptr;
         context_->PSSetShaderResources(0, 1, &none);

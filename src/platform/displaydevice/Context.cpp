@@ -351,7 +351,7 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     // is left out with the clear before it.
     bool whole = false;
     const bool copies = s.pixelShader == asked && rasterised && CopiesTexels(count, start, &whole);
-    ID3D11Texture2D* const replacing = whole && !clipped ? ReplacingSource(bound) : nullptr;
+    ID3D11Texture2D* const replacing = whole && !split ? ReplacingSource(bound) : nullptr;
     if (replacing && HoldsUnderClear(s.targets[0]->texture_, replacing->content_)) return;
     if (Record(bound, clipped, rasterised, count, start)) {
         if (replacing) s.targets[0]->texture_->content_ = replacing->content_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Which pixel shaders the device reads as writing their first texture's texel times the vertex
@@ -25,10 +26,17 @@ struct Case {
     bool reduced;
 };
 
-// What the device answers for a map whose 8-bit channels are `map` (low, high each) in the second
-// texture slot; nothing is known of it when `map` is empty.
-std::function<bool(const std::string&, HeldTexel*)> MapHolding(const std::vector<int>& map) {
-    return [map](const std::string& sampler, HeldTexel* texel) {
+// What the device answers a reading of the pass at `strength` over a map whose 8-bit channels are
+// `map` (low, high each) in the second texture slot; nothing is known of the map when it is empty.
+struct PassAnswers {
+    PassAnswers(float strength, std::vector<int> map) : bytes(DistortionConstants(strength)), map(std::move(map)) {}
+    PassAnswers(const PassAnswers&) = delete;
+    std::vector<uint8_t> bytes;
+    std::vector<int> map;
+    const std::function<const std::vector<uint8_t>*(unsigned)> constants = [this](unsigned slot) {
+        return slot == 0 ? &bytes : nullptr;
+    };
+    const std::function<bool(const std::string&, HeldTexel*)> held = [this](const std::string& sampler, HeldTexel* texel) {
         if (sampler != "PSTexture1" || map.empty()) return false;
         for (size_t i = 0; i < 4; ++i) {
             texel->low[i] = map[i * 2];
@@ -36,7 +44,7 @@ std::function<bool(const std::string&, HeldTexel*)> MapHolding(const std::vector
         }
         return true;
     };
-}
+};
 
 TEST(SampleReductionTest, ReadsTheTexelTimesColourOnlyWhereEveryChannelIsCertainlyThat) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -72,13 +80,11 @@ TEST(SampleReductionTest, ReadsTheTexelTimesColourOnlyWhereEveryChannelIsCertain
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = DistortionConstants(c.strength);
-        const auto constants = [&](unsigned slot) { return slot == 0 ? &bytes : nullptr; };
-        const auto held = MapHolding(c.grey);
+        const PassAnswers answers(c.strength, c.grey);
         SampleReduction reduction;
         std::vector<std::string> tokens;
         ASSERT_TRUE(SampleReduction_Tokens(c.source, &tokens));
-        ASSERT_EQ(SampleReduction_Read(tokens, constants, held, &reduction), c.reduced);
+        ASSERT_EQ(SampleReduction_Read(tokens, answers.constants, answers.held, &reduction), c.reduced);
         if (!c.reduced) continue;
         EXPECT_EQ(reduction.sampler, "PSTexture0");
         EXPECT_EQ(reduction.coordinate, "vUv");
@@ -111,11 +117,10 @@ TEST(SampleReductionTest, ARememberedReadingIsTakenOnlyWhileItsAnswersHold) {
     SampleReductionMemo memo;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        const std::vector<uint8_t> bytes = DistortionConstants(step.strength);
-        const auto constants = [&](unsigned slot) { return slot == 0 ? &bytes : nullptr; };
-        const auto held = MapHolding(step.map);
+        const PassAnswers answers(step.strength, step.map);
         SampleReduction reduction;
-        ASSERT_EQ(SampleReduction_ReadRemembered(tokens, constants, held, &memo, &reduction), step.reduced);
+        ASSERT_EQ(SampleReduction_ReadRemembered(tokens, answers.constants, answers.held, &memo, &reduction),
+                  step.reduced);
         if (step.reduced) {
             EXPECT_EQ(reduction.sampler, "PSTexture0");
         }

@@ -353,15 +353,12 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     const bool copies = s.pixelShader == asked && rasterised && CopiesTexels(count, start, &whole);
     ID3D11Texture2D* const replacing = whole && !split ? ReplacingSource(bound) : nullptr;
     if (replacing && HoldsUnderClear(s.targets[0]->texture_, replacing->content_)) return;
-    if (Record(bound, clipped, rasterised, count, start)) {
-        if (replacing) s.targets[0]->texture_->content_ = replacing->content_;
-    } else {
+    if (!Record(bound, clipped, rasterised, count, start)) {
         if (!record_->pendingClears.empty()) MakeDrawClears();
         for (ID3D11RenderTargetView* view : s.targets)
             if (view) BeforeWrite(view->texture_);
         if (s.depth) BeforeWrite(s.depth->texture_);
         FollowContent(bound, rasterised, count, start);
-        if (replacing) s.targets[0]->texture_->content_ = replacing->content_;
         // A draw that only copies texels is made through the shader that writes the texel alone,
         // off the depth attachment that would keep it off the fast path.
         ID3D11PixelShader* texel = copies && s.depth ? TexelShader(asked) : nullptr;
@@ -384,6 +381,8 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         s.copiesTexels = false;
         if (texel) s.pixelShader = asked;
     }
+    // Kept or made, the draw's name is its source's.
+    if (replacing) s.targets[0]->texture_->content_ = replacing->content_;
     if (split) {
         for (const D3D11_RECT& piece : pieces) GrowKnownPixels(piece);
     } else {

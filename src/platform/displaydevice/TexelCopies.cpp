@@ -50,7 +50,7 @@ constexpr double kSnap = 1.0 / 1024;
 struct Blend {
     D3D11_BLEND src, dest, srcAlpha, destAlpha;
 };
-// The blends compared, each added.
+// The blends compared, each added; the first replaces the target.
 constexpr Blend kBlends[] = {
     {D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_ONE, D3D11_BLEND_ZERO},
     {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
@@ -245,8 +245,9 @@ ID3D11Texture2D* ID3D11DeviceContext::ReplacingSource(const D3D11_RECT& bound) c
     ID3D11Texture2D* target = s.targets[0]->texture_;
     const D3D11_TEXTURE2D_DESC &from = source->desc_, &to = target->desc_;
     const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
-    const bool replaces = !b.BlendEnable || (b.SrcBlend == D3D11_BLEND_ONE && b.DestBlend == D3D11_BLEND_ZERO &&
-                                             b.SrcBlendAlpha == D3D11_BLEND_ONE && b.DestBlendAlpha == D3D11_BLEND_ZERO);
+    const Blend& copy = kBlends[0];
+    const bool replaces = !b.BlendEnable || (b.SrcBlend == copy.src && b.DestBlend == copy.dest &&
+                                             b.SrcBlendAlpha == copy.srcAlpha && b.DestBlendAlpha == copy.destAlpha);
     const bool all = bound.left == 0 && bound.top == 0 && bound.right == int32_t(to.Width) && bound.bottom == int32_t(to.Height);
     // Both read and written as they are stored: a view of another format would convert the texels.
     const bool stored = s.textures[0]->format_ == from.Format && s.targets[0]->format_ == to.Format;

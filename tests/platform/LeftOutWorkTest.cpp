@@ -66,8 +66,9 @@ public:
         Opaque();
     }
     // The surface laid over all of the target bound, replacing it: a copy made by a draw. At
-    // `dx` across it is no longer a copy, and blended it is another picture.
-    void CopyOver(const Surface& from, float dx = 0, bool blended = false) {
+    // `dx` across it is no longer a copy, and blended it is another picture; with a `reach` under
+    // one it is the top left of the surface stretched over the target.
+    void CopyOver(const Surface& from, float dx = 0, bool blended = false, float reach = 1) {
         if (blended) Blended();
         UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
         // The texel times the vertex colour, as the game's surfaces are drawn.
@@ -79,13 +80,26 @@ public:
         UseTexture(from.view);
         // Limited to its quad, as a batch tells the device.
         context_->LimitNextDraw({int32_t(dx), 0, int32_t(kSize + dx), int32_t(kSize)});
-        DrawVertices(Quad2D(dx, 0, kSize + dx, kSize, 0.5f, 0xffffffff), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        std::vector<Vertex2D> quad = Quad2D(dx, 0, kSize + dx, kSize, 0.5f, 0xffffffff);
+        for (Vertex2D& corner : quad) corner.u *= reach, corner.v *= reach;
+        DrawVertices(quad, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         ID3D11ShaderResourceView* none = nullptr;
         context_->PSSetShaderResources(0, 1, &none);
         Opaque();
     }
     // A picture copied into b and back into a by draws, as a pass that moves nothing leaves it;
     // `between` runs once b holds it.
+    // A picture stretched over all of b after b's clear, as a game's frame is laid over its window.
+    void Stretch(int frame, bool blended) {
+        Clear(a, kClear);
+        Blended();
+        Solid(float(4 + frame), 8, 24, 24, kHalfBlue);
+        Solid(2, 20, 12, 30, kRed);
+        Opaque();
+        Clear(b, kBlue);
+        CopyOver(a, 0, blended, 0.5f);
+        Show(b);
+    }
     void RoundTrip(int frame, const std::function<void()>& between = {}, float dx = 0, bool blended = false) {
         Clear(a, kClear);
         Blended();
@@ -273,6 +287,8 @@ const Case kCases[] = {
      [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, [&t] { t.Solid(30, 30, 50, 50, kGreen); }); }},
     {"copied back a pixel across", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, {}, 1); }},
     {"copied back blended", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, {}, 0, true); }},
+    {"stretched over all of another after its clear", [](LeftOutWorkTest& t, int i) { t.Stretch(i, false); }},
+    {"stretched and blended over another after its clear", [](LeftOutWorkTest& t, int i) { t.Stretch(i, true); }},
 };
 
 TEST_F(LeftOutWorkTest, EveryFrameReadsBackAsWithNothingLeftOut) {

@@ -131,6 +131,35 @@ TEST_F(TexelCopyTest, CopiesOnTheFastPathLeaveThePixelsOfGeneralDraws) {
     }
 }
 
+// A texel copy from a texture given its pixels red first reads a copy of it held blue first: once
+// the texture's pixels change, the next texel copy shows the new ones.
+TEST_F(TexelCopyTest, ATexelCopyAfterItsTextureChangedShowsTheNewTexels) {
+    constexpr uint32_t kRed = 0xff0000ff, kGreen = 0xff00ff00;
+    std::vector<uint32_t> texels(kSize * kSize, kRed);
+    ID3D11Texture2D* texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, texels.data(), D3D11_BIND_SHADER_RESOURCE);
+    ID3D11ShaderResourceView* view = MakeView(texture);
+    const auto copied = [&] {
+        UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
+        context_->PSSetShader(plain_, nullptr, 0);
+        SetBlend(kBlends[0].desc);
+        UseTexture(view);
+        const uint64_t before = DisplayDevice_GetDrawCounters().texelCopies;
+        DrawVertices(Placed(0, 0, kSize, kSize, 0, 0, kSize, kSize, kSize, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        EXPECT_NE(DisplayDevice_GetDrawCounters().texelCopies, before);
+        return ReadBack(target_);
+    };
+    EXPECT_EQ(copied().At(10, 10), kRed);
+    const std::vector<uint32_t> patch(8 * 8, kGreen);
+    const D3D11_BOX box = {8, 8, 0, 16, 16, 1};
+    context_->UpdateSubresource(texture, 0, &box, patch.data(), 8 * 4, 0);
+    const testimage::Image updated = copied();
+    EXPECT_EQ(updated.At(10, 10), kGreen);
+    EXPECT_EQ(updated.At(20, 20), kRed);
+    context_->CopySubresourceRegion(texture, 0, 0, 0, 0, noise_, 0, nullptr);
+    EXPECT_EQ(copied().rgba, ReadBack(noise_).rgba);
+    texture->Release();
+}
+
 // A draw into a target with no depth buffer bound is already on the fast path with the shader as
 // it is, one bounded by a smaller depth buffer would reach further without it, and one that tests
 // depth stays off it: none is changed.

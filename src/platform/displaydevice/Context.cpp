@@ -17,7 +17,6 @@ namespace {
 // Pixel-stage constant buffer n sits at uniform binding 14 + n, after the vertex stage's 14.
 constexpr UINT kPixelBindingBase = kConstantSlots;
 constexpr UINT kAttributes = 16;
-constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
 
 // Holds one reference to a bound object and swaps it for another.
 template <class T>
@@ -349,11 +348,17 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     // target holding what that texture holds, and is named so: a surface copied to another and
     // back again (a pass that moved nothing) is then seen to hold what it held, and the copy back
     // is left out with the clear before it.
-    bool whole = false;
-    const bool copies = s.pixelShader == asked && rasterised && CopiesTexels(count, start, &whole);
+    bool whole = false, covers = false;
+    const bool copies = s.pixelShader == asked && rasterised && CopiesTexels(count, start, &whole, &covers);
     ID3D11Texture2D* const replacing = whole && !split ? ReplacingSource(bound) : nullptr;
     if (replacing && HoldsUnderClear(s.targets[0]->texture_, replacing->content_)) return;
     if (!Record(bound, clipped, rasterised, count, start)) {
+        // A draw that writes every pixel of its target whatever was there (a picture stretched
+        // over the window) leaves nothing of a clear under it to make.
+        if (covers && !split && BlendReplaces()) {
+            ID3D11Texture2D* const target = s.targets[0]->texture_;
+            if (Covers(bound, target->desc_) && s.textures[0]->texture_ != target) LetGoClearUnder(target);
+        }
         if (!record_->pendingClears.empty()) MakeDrawClears();
         for (ID3D11RenderTargetView* view : s.targets)
             if (view) BeforeWrite(view->texture_);
@@ -373,11 +378,16 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
                 texel = nullptr;
             }
         }
+        // Its texels one to one from a page held red first: from the page's blue-first twin.
+        s.twin = copies ? BlueFirstTwin(s.textures[0]->texture_) : 0;
+        s.texturesDirty |= s.twin != 0;
         if (split) {
             for (const D3D11_RECT& piece : pieces) DrawNow(program, count, start, piece, true, true);
         } else {
             DrawNow(program, count, start, bound, clipped, rasterised);
         }
+        s.texturesDirty |= s.twin != 0;
+        s.twin = 0;
         s.copiesTexels = false;
         if (texel) s.pixelShader = asked;
     }
@@ -506,7 +516,7 @@ void ID3D11DeviceContext::DrawNow(GLuint program, UINT count, UINT start, const 
             ID3D11ShaderResourceView* view = s.textures[i];
             // Multisampled textures are only read through a resolve.
             const bool plain = view && DeviceAccess::TextureTarget(view->texture_) == GL_TEXTURE_2D;
-            const GLuint texture = plain ? TextureName(view->texture_) : 0;
+            const GLuint texture = i == 0 && s.twin ? s.twin : plain ? TextureName(view->texture_) : 0;
             const GLuint sampler = s.samplers[i] ? s.samplers[i]->name_ : 0;
             if (texture != s.unitTextures[i]) {
                 glActiveTexture(GL_TEXTURE0 + i);

@@ -85,6 +85,8 @@ struct ID3D11DeviceContext::State : ContextBindings {
     // The draw being made copies texels (see TexelCopies.cpp), so the depth-stencil texture is
     // left off the framebuffer; and whether the framebuffer holds it now.
     bool copiesTexels = false, depthAttached = false;
+    // The texture that draw samples on its first unit in place of the one bound, when not 0.
+    GLuint twin = 0;
     // The attribute set-up last made: layout, buffer, stride and the byte base of vertex 0.
     const ID3D11InputLayout* attributeLayout = nullptr;
     GLuint attributeBuffer = 0;

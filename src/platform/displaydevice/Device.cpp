@@ -31,8 +31,6 @@ CreationHooks s_hooks;
 // Largest texture side the device accepts, as at the highest feature level.
 constexpr UINT kMaxTextureSide = 16384;
 constexpr size_t kKeptSamplerStates = 4096;
-// Texture unit that creation and uploads bind to, so the context's units are left as bound.
-constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
 
 // A shader that does not compile is an answer of its creation, not a fault of the layer.
 void APIENTRY OnGlMessage(GLenum source, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
@@ -229,6 +227,7 @@ ID3D11Texture2D::~ID3D11Texture2D() {
 // A deleted name may come back for a new object: the context forgets what its units hold.
 void ID3D11Texture2D::FreeGl() {
     if (name_) glDeleteTextures(1, &name_);
+    if (twin_) glDeleteTextures(1, &twin_);
     DeviceAccess::MarkContextDirty(record_->immediate);
 }
 
@@ -290,7 +289,7 @@ HRESULT DeviceAccess::CreateTexture(const std::shared_ptr<DeviceRecord>& record,
         glBindTexture(GL_TEXTURE_2D, texture->name_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
-        const bool blueFirst = HeldBlueFirst(*desc);
+        const bool blueFirst = texture->blueFirst_ = HeldBlueFirst(*desc);
         for (UINT level = 0; level < levels; ++level) {
             const GLsizei w = GLsizei(LevelSide(desc->Width, level));
             const GLsizei h = GLsizei(LevelSide(desc->Height, level));

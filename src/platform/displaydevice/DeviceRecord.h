@@ -15,6 +15,9 @@
 // device is lost, deletions queued from other threads and the linked programs.
 namespace platform {
 
+// Texture unit that creation and uploads bind to, so the context's units are left as bound.
+inline constexpr GLenum kUploadUnit = GL_TEXTURE0 + 31;
+
 // A clear that was asked for and not made yet: what it writes into its whole texture, or with
 // `part` into `area` only (the rest holds that colour already).
 struct PendingClear {

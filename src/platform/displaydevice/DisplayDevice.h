@@ -94,6 +94,12 @@ private:
     std::array<uint64_t, 4> ends_{};
     uint32_t endCount_ = 0;
     bool repeats_ = false;
+    // Whether its 8-bit colour is held blue first (see Device.cpp); when it is not, a copy held so
+    // for draws that copy its texels one to one (see TexelCopies.cpp), and what it held when that
+    // copy was made.
+    bool blueFirst_ = false;
+    uint32_t twin_ = 0;
+    uint64_t twinContent_ = 0;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend class IDXGISwapChain;
@@ -435,13 +441,19 @@ private:
     bool SamplesTexelTimesColour();
     // The 8-bit values the texture on `slot` is known to hold everywhere, as its sampler reads it.
     bool HeldTexelOf(UINT slot, HeldTexel* texel) const;
-    // `whole`, when given, tells whether the draw puts each texel of its texture on the pixel of
-    // the same place and covers the whole target (two triangles splitting it along a diagonal).
-    bool CopiesTexels(UINT count, UINT start, bool* whole = nullptr);
+    // `covers`, when given, tells whether the draw's triangles cover the whole target (two
+    // splitting it along a diagonal); `whole`, whether they do so and also put each texel of the
+    // texture on the pixel of the same place.
+    bool CopiesTexels(UINT count, UINT start, bool* whole = nullptr, bool* covers = nullptr);
+    // Whether the bound blend writes what the shader gives, whatever the target held.
+    bool BlendReplaces() const;
     // The texture a draw that CopiesTexels found whole writes over all of a target of its size and
     // format, replacing what was there, so that the target then holds that texture's pixels; null
     // for any other draw.
     ID3D11Texture2D* ReplacingSource(const D3D11_RECT& bound) const;
+    // Lets go of a whole colour clear of the target still waiting, with no draws kept over it, as
+    // the draw about to be made writes every pixel of the target whatever it held.
+    void LetGoClearUnder(ID3D11Texture2D* target);
     // Whether the target's texture already holds the pixels named `content`, with at most a whole
     // clear of its colour waiting over them: such a clear is let go, as a draw replacing all of it
     // with those pixels would undo it.
@@ -452,6 +464,9 @@ private:
     // The shader that writes the texel alone, made once per shader it stands for; null when it
     // cannot be made.
     ID3D11PixelShader* TexelShader(ID3D11PixelShader* shader);
+    // The texture's blue-first copy for a texel copy from it, made again when the texture's pixels
+    // have changed since; 0 when the texture is held blue first itself, or is not copied so.
+    uint32_t BlueFirstTwin(ID3D11Texture2D* texture);
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of
     // its target as it is: its blend keeps the destination where the source's alpha is 0, and the
     // form writes one colour of alpha 0 everywhere (worked out once per shader, constants and

@@ -18,6 +18,11 @@ inline D3D11_RECT Intersect(const D3D11_RECT& a, const D3D11_RECT& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+// Whether the rectangle is all of a texture's top level.
+inline bool Covers(const D3D11_RECT& r, const D3D11_TEXTURE2D_DESC& desc) {
+    return r.left == 0 && r.top == 0 && r.right == int32_t(desc.Width) && r.bottom == int32_t(desc.Height);
+}
+
 inline D3D11_RECT Union(const D3D11_RECT& a, const D3D11_RECT& b) {
     if (Empty(a)) return b;
     if (Empty(b)) return a;

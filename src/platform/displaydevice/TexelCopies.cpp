@@ -27,6 +27,12 @@
 //   single-sampled 8-bit target, and blends in one of the ways the game does.
 // For these, both paths were compared on this rasteriser for every source colour, source alpha and
 // target colour; at one and a half times, or half a texel off, they differ.
+//
+// The fast path also needs the texture held in the target's channel order, and targets are held blue
+// first (see Device.cpp). A texture page given its pixels red first is not turned itself: every
+// other draw from it, at any place and scale, would then be open to the fast path's own stepping
+// where the target has no depth attachment. Its texel copies sample a blue-first twin instead,
+// made once and again only when the page's pixels change.
 namespace platform {
 
 namespace {
@@ -158,9 +164,10 @@ bool ID3D11DeviceContext::SamplesTexelTimesColour() {
            reduction.sampler == "PSTexture0" && reduction.coordinate == "vUv" && reduction.colour == "vColour";
 }
 
-bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole) {
+bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole, bool* covers) {
     const State& s = *state_;
     if (whole) *whole = false;
+    if (covers) *covers = false;
     if (!TexelCopyState()) return false;
     // Every vertex white: 8-bit ones, or float ones.
     AttributeFormat f;
@@ -191,7 +198,7 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole) {
     // Which corner of the target each triangle leaves out (0 top left, 1 top right, 2 bottom
     // left, 3 bottom right), while every texel lands on the pixel of its own place.
     std::vector<int> leftOut;
-    bool inPlace = true;
+    bool inPlace = true, atCorners = true;
     for (size_t at = 0; at + 3 <= corners.size(); at += 3) {
         double x[3], y[3], u[3], v[3];
         for (int k = 0; k < 3; ++k) {
@@ -224,10 +231,10 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole) {
         steps(v, &vx, &vy);
         if (!WholeTexels(ux, uy, u[0]) || !WholeTexels(vy, vx, v[0])) return false;
         int corner = 0;
-        for (int k = 0; k < 3 && inPlace; ++k) {
+        for (int k = 0; k < 3; ++k) {
             const bool right = std::fabs(x[k] - target.Width) <= kSnap, bottom = std::fabs(y[k] - target.Height) <= kSnap;
-            inPlace = std::fabs(u[k] - x[k]) <= kSnap && std::fabs(v[k] - y[k]) <= kSnap &&
-                      (right || std::fabs(x[k]) <= kSnap) && (bottom || std::fabs(y[k]) <= kSnap);
+            atCorners = atCorners && (right || std::fabs(x[k]) <= kSnap) && (bottom || std::fabs(y[k]) <= kSnap);
+            inPlace = inPlace && std::fabs(u[k] - x[k]) <= kSnap && std::fabs(v[k] - y[k]) <= kSnap;
             corner += (right ? 1 : 0) + (bottom ? 2 : 0);
         }
         // The three corners taken are all but one: 0 + 1 + 2 + 3 = 6.
@@ -235,8 +242,18 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole) {
     }
     // Two triangles leaving out opposite corners (0 and 3, or 1 and 2) split the target along a
     // diagonal.
-    if (whole) *whole = inPlace && leftOut.size() == 2 && leftOut[0] + leftOut[1] == 3;
+    const bool all = atCorners && leftOut.size() == 2 && leftOut[0] + leftOut[1] == 3;
+    if (whole) *whole = all && inPlace;
+    if (covers) *covers = all;
     return true;
+}
+
+bool ID3D11DeviceContext::BlendReplaces() const {
+    const State& s = *state_;
+    const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
+    const Blend& copy = kBlends[0];
+    return !b.BlendEnable || (b.SrcBlend == copy.src && b.DestBlend == copy.dest && b.SrcBlendAlpha == copy.srcAlpha &&
+                              b.DestBlendAlpha == copy.destAlpha);
 }
 
 ID3D11Texture2D* ID3D11DeviceContext::ReplacingSource(const D3D11_RECT& bound) const {
@@ -244,17 +261,19 @@ ID3D11Texture2D* ID3D11DeviceContext::ReplacingSource(const D3D11_RECT& bound) c
     ID3D11Texture2D* source = s.textures[0]->texture_;
     ID3D11Texture2D* target = s.targets[0]->texture_;
     const D3D11_TEXTURE2D_DESC &from = source->desc_, &to = target->desc_;
-    const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
-    const Blend& copy = kBlends[0];
-    const bool replaces = !b.BlendEnable || (b.SrcBlend == copy.src && b.DestBlend == copy.dest &&
-                                             b.SrcBlendAlpha == copy.srcAlpha && b.DestBlendAlpha == copy.destAlpha);
-    const bool all = bound.left == 0 && bound.top == 0 && bound.right == int32_t(to.Width) && bound.bottom == int32_t(to.Height);
     // Both read and written as they are stored: a view of another format would convert the texels.
     const bool stored = s.textures[0]->format_ == from.Format && s.targets[0]->format_ == to.Format;
-    return replaces && all && stored && source != target && from.Width == to.Width && from.Height == to.Height &&
-                   from.Format == to.Format && to.MipLevels == 1
+    return BlendReplaces() && Covers(bound, to) && stored && source != target && from.Width == to.Width &&
+                   from.Height == to.Height && from.Format == to.Format && to.MipLevels == 1
                ? source
                : nullptr;
+}
+
+void ID3D11DeviceContext::LetGoClearUnder(ID3D11Texture2D* target) {
+    const auto pending = record_->pendingClears.find(target);
+    if (pending == record_->pendingClears.end() || recordings_->byTarget.count(target)) return;
+    const PendingClear& clear = pending->second;
+    if (clear.colour && !clear.part && !clear.depthStencil) record_->pendingClears.erase(pending);
 }
 
 bool ID3D11DeviceContext::HoldsUnderClear(ID3D11Texture2D* target, uint64_t content) {
@@ -268,6 +287,33 @@ bool ID3D11DeviceContext::HoldsUnderClear(ID3D11Texture2D* target, uint64_t cont
     record_->knownPixels.erase(target);
     target->content_ = content;
     return true;
+}
+
+uint32_t ID3D11DeviceContext::BlueFirstTwin(ID3D11Texture2D* texture) {
+    const D3D11_TEXTURE2D_DESC& d = texture->desc_;
+    if (texture->blueFirst_ || !texture->name_ || texture->target_ != GL_TEXTURE_2D ||
+        d.Format != DXGI_FORMAT_R8G8B8A8_UNORM || d.MipLevels != 1)
+        return 0;
+    if (texture->twin_ && texture->twinContent_ == texture->content_) return texture->twin_;
+    std::vector<uint8_t> texels(size_t(d.Width) * d.Height * 4);
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, texture->name_);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    if (!texture->twin_) {
+        glGenTextures(1, &texture->twin_);
+        glBindTexture(GL_TEXTURE_2D, texture->twin_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        // Unsized, it takes the order it is first given; later uploads are turned into it.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(d.Width), GLsizei(d.Height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture->twin_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(d.Width), GLsizei(d.Height), GL_RGBA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    texture->twinContent_ = texture->content_;
+    return texture->twin_;
 }
 
 ID3D11PixelShader* ID3D11DeviceContext::TexelShader(ID3D11PixelShader* shader) {

@@ -287,6 +287,15 @@ const Case kCases[] = {
      [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, [&t] { t.Solid(30, 30, 50, 50, kGreen); }); }},
     {"copied back a pixel across", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, {}, 1); }},
     {"copied back blended", [](LeftOutWorkTest& t, int i) { t.RoundTrip(i, {}, 0, true); }},
+    {"copied whole into another whose frames alternate, its draws kept and made later",
+     [](LeftOutWorkTest& t, int i) {
+         t.Clear(t.a, kClear);
+         t.Solid(8, 8, 40, 40, i % 2 ? kGreen : kRed);
+         t.Clear(t.b, kBlue);
+         t.Blended();
+         t.CopyOver(t.a, 0, true);
+         t.Show(t.b);
+     }},
     {"stretched over all of another after its clear", [](LeftOutWorkTest& t, int i) { t.Stretch(i, false); }},
     {"stretched and blended over another after its clear", [](LeftOutWorkTest& t, int i) { t.Stretch(i, true); }},
 };

@@ -161,13 +161,14 @@ private:
         return false;
     }
 
-    // Marks the connection lost, with its line; false, for the reads that end on it.
+    // Marks the connection lost, with its line; false, for the reads that end on it. The line goes
+    // out first, so that whoever finds the client closed finds it logged too.
     bool MarkClosed() {
+        g_DebugConsole->Output("Socket(%d) - Lost connection to %s\n", socketId_, url_.host.c_str());
         {
             std::lock_guard lock(receiveLock_);
             closed_ = true;
         }
-        g_DebugConsole->Output("Socket(%d) - Lost connection to %s\n", socketId_, url_.host.c_str());
         return false;
     }
 

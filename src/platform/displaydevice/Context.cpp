@@ -364,32 +364,7 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
             if (view) BeforeWrite(view->texture_);
         if (s.depth) BeforeWrite(s.depth->texture_);
         FollowContent(bound, rasterised, count, start);
-        // A draw that only copies texels is made through the shader that writes the texel alone,
-        // off the depth attachment that would keep it off the fast path.
-        ID3D11PixelShader* texel = copies && s.depth ? TexelShader(asked) : nullptr;
-        if (texel) {
-            s.pixelShader = texel;
-            if (const GLuint linked = LinkedProgram()) {
-                program = linked;
-                s.copiesTexels = true;
-                ++counters.texelCopies;
-            } else {
-                s.pixelShader = asked;
-                texel = nullptr;
-            }
-        }
-        // Its texels one to one from a page held red first: from the page's blue-first twin.
-        s.twin = copies ? BlueFirstTwin(s.textures[0]->texture_) : 0;
-        s.texturesDirty |= s.twin != 0;
-        if (split) {
-            for (const D3D11_RECT& piece : pieces) DrawNow(program, count, start, piece, true, true);
-        } else {
-            DrawNow(program, count, start, bound, clipped, rasterised);
-        }
-        s.texturesDirty |= s.twin != 0;
-        s.twin = 0;
-        s.copiesTexels = false;
-        if (texel) s.pixelShader = asked;
+        MakeDraw(program, copies, count, start, bound, clipped, rasterised, split);
     }
     // Kept or made, the draw's name is its source's.
     if (replacing) s.targets[0]->texture_->content_ = replacing->content_;
@@ -402,6 +377,38 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
         s.pixelShader->Release();
         s.pixelShader = asked;
     }
+}
+
+void ID3D11DeviceContext::MakeDraw(GLuint program, bool copies, UINT count, UINT start, const D3D11_RECT& bound,
+                                   bool clipped, bool rasterised, bool split) {
+    State& s = *state_;
+    // A draw that only copies texels is made through the shader that writes the texel alone, off
+    // the depth attachment that would keep it off the fast path, and from a page held red first
+    // through the page's blue-first twin.
+    ID3D11PixelShader* const asked = s.pixelShader;
+    ID3D11PixelShader* texel = copies && s.depth ? TexelShader(asked) : nullptr;
+    if (texel) {
+        s.pixelShader = texel;
+        if (const GLuint linked = LinkedProgram()) {
+            program = linked;
+            s.copiesTexels = true;
+            ++DeviceRecord_Counters().texelCopies;
+        } else {
+            s.pixelShader = asked;
+            texel = nullptr;
+        }
+    }
+    s.twin = copies ? BlueFirstTwin(s.textures[0]->texture_) : 0;
+    s.texturesDirty |= s.twin != 0;
+    if (split) {
+        for (const D3D11_RECT& piece : s.pieces) DrawNow(program, count, start, piece, true, true);
+    } else {
+        DrawNow(program, count, start, bound, clipped, rasterised);
+    }
+    s.texturesDirty |= s.twin != 0;
+    s.twin = 0;
+    s.copiesTexels = false;
+    s.pixelShader = asked;
 }
 
 GLuint ID3D11DeviceContext::LinkedProgram() {

@@ -209,7 +209,7 @@ void ID3D11DeviceContext::Replay(const Recording& recording, size_t draws, ID3D1
         }
         glBindBuffer(buffer->target_, buffer->name_);
         glBufferData(buffer->target_, GLsizeiptr(bytes.size()), bytes.data(), GL_STREAM_DRAW);
-        if (bind == D3D11_BIND_CONSTANT_BUFFER) buffer->shadow_ = bytes;  // what the buffer holds now
+        buffer->shadow_ = bytes;  // what the buffer holds now, read to tell a copy of texels
         return buffer;
     };
     const HeldBindings saved(*state_);
@@ -225,8 +225,10 @@ void ID3D11DeviceContext::Replay(const Recording& recording, size_t draws, ID3D1
             (i < kConstantSlots ? bindings.vertexConstants[i] : bindings.pixelConstants[i - kConstantSlots]) = constants;
         }
         state_->Bind(bindings);
-        // Linked when the draw was kept.
-        DrawNow(LinkedProgram(), draw.count, 0, draw.bound, draw.clipped, draw.rasterised);
+        // Linked when the draw was kept; a copy of texels is made on the fast path as it would
+        // have been at once.
+        const bool copies = draw.rasterised && CopiesTexels(draw.count, 0);
+        MakeDraw(LinkedProgram(), copies, draw.count, 0, draw.bound, draw.clipped, draw.rasterised, false);
     }
     state_->Bind(saved.get());
 }

@@ -467,6 +467,10 @@ private:
     // The texture's blue-first copy for a texel copy from it, made again when the texture's pixels
     // have changed since; 0 when the texture is held blue first itself, or is not copied so.
     uint32_t BlueFirstTwin(ID3D11Texture2D* texture);
+    // Makes the draw bound, through the texel shader and the texture's twin when it `copies`
+    // texels (see TexelCopies.cpp), in the pieces the state holds when `split`.
+    void MakeDraw(uint32_t program, bool copies, UINT count, UINT start, const D3D11_RECT& bound, bool clipped,
+                  bool rasterised, bool split);
     // Whether a draw through the zero-sampled form, its program `program`, leaves every pixel of
     // its target as it is: its blend keeps the destination where the source's alpha is 0, and the
     // form writes one colour of alpha 0 everywhere (worked out once per shader, constants and

@@ -43,6 +43,21 @@ std::vector<Vertex2D> Placed(float x0, float y0, float x1, float y1, float u0, f
             {u1 / side, v1 / side, colour, x1, y1, 0.5f}};
 }
 
+// The quad with copies of itself wholly beyond each edge of the target, far off, joined into one
+// strip by triangles of no area.
+std::vector<Vertex2D> Beside(const std::vector<Vertex2D>& quad) {
+    std::vector<Vertex2D> strip;
+    const float far = 64 * 40.0f;  // forty targets off
+    const float offsets[][2] = {{0, 0}, {far, 0}, {-far, 0}, {0, far}, {0, -far}};
+    for (const auto& offset : offsets) {
+        std::vector<Vertex2D> copy = quad;
+        for (Vertex2D& v : copy) v.x += offset[0], v.y += offset[1];
+        if (!strip.empty()) strip.push_back(strip.back()), strip.push_back(copy.front());
+        strip.insert(strip.end(), copy.begin(), copy.end());
+    }
+    return strip;
+}
+
 struct Case {
     const char* name;
     UINT side;  // of the texture
@@ -63,6 +78,7 @@ const Case kCases[] = {
     {"twice its size, reaching a target's width past it", 64, Placed(-64, -32, 64, 96, 0, 0, 64, 64, 64, kWhite),
      true},
     {"reaching further", 64, Placed(-66, 0, 62, 64, 0, 0, 64, 32, 64, kWhite), false},
+    {"beside copies of it far off to its sides", 64, Beside(Placed(0, 0, 64, 64, 0, 0, 64, 64, 64, kWhite)), true},
     {"with the mip filter linear over its one level", 32, Placed(0, 0, 64, 64, 0, 0, 32, 32, 32, kWhite), true,
      D3D11_FILTER(1)},
     // Either path picks other texels here, or tints them in its own way: these stay general.

@@ -209,9 +209,21 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole, bool
             y[k] = port.TopLeftY + (1 - c.clip[1]) * 0.5 * port.Height;
             u[k] = c.uv[0] * source.Width;
             v[k] = c.uv[1] * source.Height;
-            const auto within = [](double value, double low, double high) {
-                return value >= low - kSnap && value <= high + kSnap;
-            };
+        }
+        // A triangle of no area, or wholly beyond an edge of the viewport, draws nothing either way
+        // (the copies of a background repeated far to the sides of the view).
+        const auto beyond = [](const double t[3], double low, double high) {
+            return std::all_of(t, t + 3, [low](double p) { return p <= low + kSnap; }) ||
+                   std::all_of(t, t + 3, [high](double p) { return p >= high - kSnap; });
+        };
+        const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (det == 0 || beyond(x, port.TopLeftX, port.TopLeftX + port.Width) ||
+            beyond(y, port.TopLeftY, port.TopLeftY + port.Height))
+            continue;
+        const auto within = [](double value, double low, double high) {
+            return value >= low - kSnap && value <= high + kSnap;
+        };
+        for (int k = 0; k < 3; ++k) {
             // Up to a viewport past its edges (a layer wider than the view), as compared.
             if (!Whole(x[k]) || !Whole(y[k]) ||
                 !within(x[k], port.TopLeftX - port.Width, port.TopLeftX + 2 * port.Width) ||
@@ -219,8 +231,6 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole, bool
                 !within(u[k], 0, source.Width) || !within(v[k], 0, source.Height))
                 return false;
         }
-        const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-        if (det == 0) continue;  // a triangle of no area draws nothing either way
         // The texel coordinates' steps across x and y.
         const auto steps = [&](const double t[3], double* dx, double* dy) {
             *dx = ((t[1] - t[0]) * (y[2] - y[0]) - (t[2] - t[0]) * (y[1] - y[0])) / det;

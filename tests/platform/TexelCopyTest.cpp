@@ -120,8 +120,11 @@ protected:
         SetBlend(blend.desc);
         UseTexture(MakeView(texture), c.filter);
         const uint64_t before = DisplayDevice_GetDrawCounters().texelCopies;
-        if (c.scissored) context_->LimitNextDraw({5, 9, 41, 37});
-        DrawVertices(c.quad, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        // Twice: a texture seen holding the same texels again is copied from its blue-first twin.
+        for (int time = 0; time < 2; ++time) {
+            if (c.scissored) context_->LimitNextDraw({5, 9, 41, 37});
+            DrawVertices(c.quad, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        }
         *copied = DisplayDevice_GetDrawCounters().texelCopies != before;
         texture->Release();
         return ReadBack(target_);
@@ -147,14 +150,18 @@ TEST_F(TexelCopyTest, CopiesOnTheFastPathLeaveThePixelsOfGeneralDraws) {
     }
 }
 
-// A texel copy from a texture given its pixels red first reads a copy of it held blue first: once
-// the texture's pixels change, the next texel copy shows the new ones.
+// A texel copy from a texture given its pixels red first reads a copy of it held blue first once
+// it has seen the same texels twice: once the texture's pixels change, each texel copy after shows
+// the new ones.
 TEST_F(TexelCopyTest, ATexelCopyAfterItsTextureChangedShowsTheNewTexels) {
     constexpr uint32_t kRed = 0xff0000ff, kGreen = 0xff00ff00;
     std::vector<uint32_t> texels(kSize * kSize, kRed);
     ID3D11Texture2D* texture = MakeTexture(kSize, kSize, DXGI_FORMAT_R8G8B8A8_UNORM, texels.data(), D3D11_BIND_SHADER_RESOURCE);
     ID3D11ShaderResourceView* view = MakeView(texture);
+    // Each into a surface of its own, so that no copy repeats what its target already holds.
     const auto copied = [&] {
+        DrawnSurface into = MakeSurface();
+        context_->OMSetRenderTargets(1, &into.target, depthView_);
         UsePair(BuiltinShader::Textured2D, With(PixelOrtho(kSize, kSize)));
         context_->PSSetShader(plain_, nullptr, 0);
         SetBlend(kBlends[0].desc);
@@ -162,17 +169,21 @@ TEST_F(TexelCopyTest, ATexelCopyAfterItsTextureChangedShowsTheNewTexels) {
         const uint64_t before = DisplayDevice_GetDrawCounters().texelCopies;
         DrawVertices(Placed(0, 0, kSize, kSize, 0, 0, kSize, kSize, kSize, kWhite), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
         EXPECT_NE(DisplayDevice_GetDrawCounters().texelCopies, before);
-        return ReadBack(target_);
+        testimage::Image image = ReadBack(into.texture);
+        ReleaseSurface(into);
+        return image;
     };
-    EXPECT_EQ(copied().At(10, 10), kRed);
+    for (int time = 0; time < 3; ++time) EXPECT_EQ(copied().At(10, 10), kRed);
     const std::vector<uint32_t> patch(8 * 8, kGreen);
     const D3D11_BOX box = {8, 8, 0, 16, 16, 1};
     context_->UpdateSubresource(texture, 0, &box, patch.data(), 8 * 4, 0);
-    const testimage::Image updated = copied();
-    EXPECT_EQ(updated.At(10, 10), kGreen);
-    EXPECT_EQ(updated.At(20, 20), kRed);
+    for (int time = 0; time < 3; ++time) {
+        const testimage::Image updated = copied();
+        EXPECT_EQ(updated.At(10, 10), kGreen);
+        EXPECT_EQ(updated.At(20, 20), kRed);
+    }
     context_->CopySubresourceRegion(texture, 0, 0, 0, 0, noise_, 0, nullptr);
-    EXPECT_EQ(copied().rgba, ReadBack(noise_).rgba);
+    for (int time = 0; time < 3; ++time) EXPECT_EQ(copied().rgba, ReadBack(noise_).rgba);
     texture->Release();
 }
 

@@ -95,11 +95,11 @@ private:
     uint32_t endCount_ = 0;
     bool repeats_ = false;
     // Whether its 8-bit colour is held blue first (see Device.cpp); when it is not, a copy held so
-    // for draws that copy its texels one to one (see TexelCopies.cpp), and what it held when that
-    // copy was made.
+    // for draws that copy its texels one to one (see TexelCopies.cpp), what it held when that copy
+    // was made, and what it held at the last such draw.
     bool blueFirst_ = false;
     uint32_t twin_ = 0;
-    uint64_t twinContent_ = 0;
+    uint64_t twinContent_ = 0, copiedContent_ = 0;
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend class IDXGISwapChain;
@@ -464,8 +464,9 @@ private:
     // The shader that writes the texel alone, made once per shader it stands for; null when it
     // cannot be made.
     ID3D11PixelShader* TexelShader(ID3D11PixelShader* shader);
-    // The texture's blue-first copy for a texel copy from it, made again when the texture's pixels
-    // have changed since; 0 when the texture is held blue first itself, or is not copied so.
+    // The texture's blue-first copy for a texel copy from it, made when the texture is seen
+    // holding the same pixels at two such copies in a row; 0 when it is held blue first itself,
+    // or not copied so, or until then.
     uint32_t BlueFirstTwin(ID3D11Texture2D* texture);
     // Makes the draw bound, through the texel shader and the texture's twin when it `copies`
     // texels (see TexelCopies.cpp), in the pieces the state holds when `split`.

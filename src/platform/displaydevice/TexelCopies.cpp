@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 // Most of a frame's pixels go through draws that only copy texels: a surface laid over another at
 // its own size or twice it, a sprite at a whole scale, all in white. The software rasteriser has a
@@ -32,7 +33,8 @@
 // first (see Device.cpp). A texture page given its pixels red first is not turned itself: every
 // other draw from it, at any place and scale, would then be open to the fast path's own stepping
 // where the target has no depth attachment. Its texel copies sample a blue-first twin instead,
-// made once and again only when the page's pixels change.
+// made at the second copy of the same pixels, and again when they have changed and been copied
+// twice more.
 namespace platform {
 
 namespace {
@@ -305,6 +307,9 @@ uint32_t ID3D11DeviceContext::BlueFirstTwin(ID3D11Texture2D* texture) {
         d.Format != DXGI_FORMAT_R8G8B8A8_UNORM || d.MipLevels != 1)
         return 0;
     if (texture->twin_ && texture->twinContent_ == texture->content_) return texture->twin_;
+    // Only pixels seen twice are copied: a texture whose pixels change between its copies (a
+    // video's frames) would pay for a twin at each and gain nothing.
+    if (std::exchange(texture->copiedContent_, texture->content_) != texture->content_) return 0;
     std::vector<uint8_t> texels(size_t(d.Width) * d.Height * 4);
     glActiveTexture(kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, texture->name_);

@@ -355,10 +355,7 @@ void ID3D11DeviceContext::Draw(UINT count, UINT start) {
     if (!Record(bound, clipped, rasterised, count, start)) {
         // A draw that writes every pixel of its target whatever was there (a picture stretched
         // over the window) leaves nothing of a clear under it to make.
-        if (covers && !split && BlendReplaces()) {
-            ID3D11Texture2D* const target = s.targets[0]->texture_;
-            if (Covers(bound, target->desc_) && s.textures[0]->texture_ != target) LetGoClearUnder(target);
-        }
+        if (covers && !split && ReplacesAll(bound)) LetGoClearUnder(s.targets[0]->texture_);
         if (!record_->pendingClears.empty()) MakeDrawClears();
         for (ID3D11RenderTargetView* view : s.targets)
             if (view) BeforeWrite(view->texture_);

@@ -78,7 +78,7 @@ bool ID3D11DeviceContext::Record(const D3D11_RECT& bound, bool clipped, bool ras
         // its version is that clear, and sampling it makes nothing yet.
         const auto pending = record_->pendingClears.find(texture);
         if (found == byTarget.end() && texture != target && pending != record_->pendingClears.end() &&
-            pending->second.colour && !pending->second.part && !pending->second.depthStencil) {
+            pending->second.WholeColour()) {
             auto cleared = std::make_shared<Recording>();
             cleared->texture = texture;
             std::copy(pending->second.rgba, pending->second.rgba + 4, cleared->rgba);

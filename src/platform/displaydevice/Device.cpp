@@ -92,17 +92,6 @@ std::string WithEpilogue(std::string text) {
     return text;
 }
 
-// Whether a texture's 8-bit colour is held blue first. The software rasteriser shows a blue-first
-// texture in the window, and copies between textures held in the same order, with a plain copy;
-// any other pair costs it a shader pass over every pixel. So the swap chain's buffers, and every
-// texture drawn into (the frame a game draws is copied to the swap chain's buffer), are held blue
-// first whatever order their pixels are given in. Multisampled ones keep GL's sized format, which
-// has no blue-first form; a resolve turns the order.
-bool HeldBlueFirst(const D3D11_TEXTURE2D_DESC& desc) {
-    if (desc.SampleDesc.Count > 1) return false;
-    if (desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM) return true;
-    return desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM && (desc.BindFlags & D3D11_BIND_RENDER_TARGET);
-}
 
 GLuint Compile(GLenum stage, const std::string& text) {
     const GLuint shader = glCreateShader(stage);
@@ -124,6 +113,17 @@ GLuint Compile(GLenum stage, const std::string& text) {
 }
 
 }  // namespace
+
+// The software rasteriser shows a blue-first texture in the window, and copies between textures
+// held in the same order, with a plain copy; any other pair costs it a shader pass over every pixel. So the swap chain's buffers, and every
+// texture drawn into (the frame a game draws is copied to the swap chain's buffer), are held blue
+// first whatever order their pixels are given in. Multisampled ones keep GL's sized format, which
+// has no blue-first form; a resolve turns the order.
+bool HeldBlueFirst(const D3D11_TEXTURE2D_DESC& desc) {
+    if (desc.SampleDesc.Count > 1) return false;
+    if (desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM) return true;
+    return desc.Format == DXGI_FORMAT_R8G8B8A8_UNORM && (desc.BindFlags & D3D11_BIND_RENDER_TARGET);
+}
 
 void DisplayDevice_FailCreation(HRESULT code) { s_hooks.failure = code; }
 void DisplayDevice_GrantFeatureLevel(D3D_FEATURE_LEVEL level) { s_hooks.level = level; }
@@ -289,7 +289,7 @@ HRESULT DeviceAccess::CreateTexture(const std::shared_ptr<DeviceRecord>& record,
         glBindTexture(GL_TEXTURE_2D, texture->name_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
-        const bool blueFirst = texture->blueFirst_ = HeldBlueFirst(*desc);
+        const bool blueFirst = HeldBlueFirst(*desc);
         for (UINT level = 0; level < levels; ++level) {
             const GLsizei w = GLsizei(LevelSide(desc->Width, level));
             const GLsizei h = GLsizei(LevelSide(desc->Height, level));

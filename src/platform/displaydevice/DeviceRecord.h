@@ -29,6 +29,9 @@ struct PendingClear {
     UINT depthStencil = 0;  // D3D11_CLEAR_DEPTH and D3D11_CLEAR_STENCIL still to make
     float depth = 0;
     uint8_t stencil = 0;
+
+    // A clear of all of the texture's colour and nothing else.
+    bool WholeColour() const { return colour && !part && !depthStencil; }
 };
 
 struct DeviceRecord {

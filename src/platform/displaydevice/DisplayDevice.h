@@ -94,10 +94,9 @@ private:
     std::array<uint64_t, 4> ends_{};
     uint32_t endCount_ = 0;
     bool repeats_ = false;
-    // Whether its 8-bit colour is held blue first (see Device.cpp); when it is not, a copy held so
-    // for draws that copy its texels one to one (see TexelCopies.cpp), what it held when that copy
-    // was made, and what it held at the last such draw.
-    bool blueFirst_ = false;
+    // When its 8-bit colour is not held blue first, a copy held so for draws that copy its texels
+    // one to one (see TexelCopies.cpp), what it held when that copy was made, and what it held at
+    // the last such draw.
     uint32_t twin_ = 0;
     uint64_t twinContent_ = 0, copiedContent_ = 0;
     friend class ID3D11Device;
@@ -445,8 +444,10 @@ private:
     // splitting it along a diagonal); `whole`, whether they do so and also put each texel of the
     // texture on the pixel of the same place.
     bool CopiesTexels(UINT count, UINT start, bool* whole = nullptr, bool* covers = nullptr);
-    // Whether the bound blend writes what the shader gives, whatever the target held.
-    bool BlendReplaces() const;
+    // Whether a draw CopiesTexels found covering its target writes every pixel of it within
+    // `bound` whatever it held: its blend writes what the shader gives, `bound` is the whole
+    // target, and it does not sample the target itself.
+    bool ReplacesAll(const D3D11_RECT& bound) const;
     // The texture a draw that CopiesTexels found whole writes over all of a target of its size and
     // format, replacing what was there, so that the target then holds that texture's pixels; null
     // for any other draw.

@@ -33,4 +33,7 @@ struct AttributeFormat {
 };
 bool AttributeFormat_Find(DXGI_FORMAT format, AttributeFormat* out);
 
+// Whether a texture's 8-bit colour is held blue first (see Device.cpp).
+bool HeldBlueFirst(const D3D11_TEXTURE2D_DESC& desc);
+
 }  // namespace platform

@@ -260,12 +260,14 @@ bool ID3D11DeviceContext::CopiesTexels(UINT count, UINT start, bool* whole, bool
     return true;
 }
 
-bool ID3D11DeviceContext::BlendReplaces() const {
+bool ID3D11DeviceContext::ReplacesAll(const D3D11_RECT& bound) const {
     const State& s = *state_;
     const D3D11_RENDER_TARGET_BLEND_DESC& b = (s.blend ? s.blend->desc_ : kDefaultBlend).RenderTarget[0];
     const Blend& copy = kBlends[0];
-    return !b.BlendEnable || (b.SrcBlend == copy.src && b.DestBlend == copy.dest && b.SrcBlendAlpha == copy.srcAlpha &&
-                              b.DestBlendAlpha == copy.destAlpha);
+    const bool replaces = !b.BlendEnable || (b.SrcBlend == copy.src && b.DestBlend == copy.dest &&
+                                             b.SrcBlendAlpha == copy.srcAlpha && b.DestBlendAlpha == copy.destAlpha);
+    const ID3D11Texture2D* target = s.targets[0]->texture_;
+    return replaces && Covers(bound, target->desc_) && s.textures[0]->texture_ != target;
 }
 
 ID3D11Texture2D* ID3D11DeviceContext::ReplacingSource(const D3D11_RECT& bound) const {
@@ -275,8 +277,8 @@ ID3D11Texture2D* ID3D11DeviceContext::ReplacingSource(const D3D11_RECT& bound) c
     const D3D11_TEXTURE2D_DESC &from = source->desc_, &to = target->desc_;
     // Both read and written as they are stored: a view of another format would convert the texels.
     const bool stored = s.textures[0]->format_ == from.Format && s.targets[0]->format_ == to.Format;
-    return BlendReplaces() && Covers(bound, to) && stored && source != target && from.Width == to.Width &&
-                   from.Height == to.Height && from.Format == to.Format && to.MipLevels == 1
+    return ReplacesAll(bound) && stored && from.Width == to.Width && from.Height == to.Height &&
+                   from.Format == to.Format && to.MipLevels == 1
                ? source
                : nullptr;
 }
@@ -285,14 +287,14 @@ void ID3D11DeviceContext::LetGoClearUnder(ID3D11Texture2D* target) {
     const auto pending = record_->pendingClears.find(target);
     if (pending == record_->pendingClears.end() || recordings_->byTarget.count(target)) return;
     const PendingClear& clear = pending->second;
-    if (clear.colour && !clear.part && !clear.depthStencil) record_->pendingClears.erase(pending);
+    if (clear.WholeColour()) record_->pendingClears.erase(pending);
 }
 
 bool ID3D11DeviceContext::HoldsUnderClear(ID3D11Texture2D* target, uint64_t content) {
     const auto pending = record_->pendingClears.find(target);
     if (pending == record_->pendingClears.end()) return target->content_ == content;
     const PendingClear& clear = pending->second;
-    if (!clear.colour || clear.part || clear.depthStencil || clear.held != content) return false;
+    if (!clear.WholeColour() || clear.held != content) return false;
     // The draws kept after the clear are replaced too.
     ForgetRecording(target);
     record_->pendingClears.erase(pending);
@@ -303,7 +305,7 @@ bool ID3D11DeviceContext::HoldsUnderClear(ID3D11Texture2D* target, uint64_t cont
 
 uint32_t ID3D11DeviceContext::BlueFirstTwin(ID3D11Texture2D* texture) {
     const D3D11_TEXTURE2D_DESC& d = texture->desc_;
-    if (texture->blueFirst_ || !texture->name_ || texture->target_ != GL_TEXTURE_2D ||
+    if (HeldBlueFirst(d) || !texture->name_ || texture->target_ != GL_TEXTURE_2D ||
         d.Format != DXGI_FORMAT_R8G8B8A8_UNORM || d.MipLevels != 1)
         return 0;
     if (texture->twin_ && texture->twinContent_ == texture->content_) return texture->twin_;

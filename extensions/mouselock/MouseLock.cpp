@@ -22,6 +22,16 @@ bool Pixel(double value, int* out) {
     return true;
 }
 
+// Confines the pointer to `rect`, or frees it for none. The game asks again every step; asking the
+// window system again for what already holds would cost a round trip to the display server each
+// frame. SDL keeps the rectangle, and confines the pointer to it again when the window regains
+// the focus.
+bool Confine(SDL_Window* window, const SDL_Rect* rect) {
+    const SDL_Rect* held = SDL_GetWindowMouseRect(window);
+    if (rect == nullptr ? held == nullptr : held != nullptr && SDL_RectEquals(held, rect)) return true;
+    return SDL_SetWindowMouseRect(window, rect) == 0;
+}
+
 }  // namespace
 
 // Screen position of the rectangle's top-left corner, its width and its height. 1 when the pointer
@@ -38,12 +48,12 @@ extern "C" __attribute__((visibility("default"))) double display_mouse_lock(doub
     SDL_GetWindowPosition(window, &windowX, &windowY);
     rect.x -= windowX;
     rect.y -= windowY;
-    return SDL_SetWindowMouseRect(window, &rect) == 0 ? 1 : 0;
+    return Confine(window, &rect) ? 1 : 0;
 }
 
 // Frees the pointer; 1 when there is a game window.
 extern "C" __attribute__((visibility("default"))) double display_mouse_unlock() {
     SDL_Window* window = GameWindow();
     if (window == nullptr) return 0;
-    return SDL_SetWindowMouseRect(window, nullptr) == 0 ? 1 : 0;
+    return Confine(window, nullptr) ? 1 : 0;
 }

@@ -10,8 +10,9 @@ namespace {
 
 constexpr int64_t kLongestSleep = 3000000;
 // The spin sleeps on the timer between pumps, never longer than this: the window still sees its
-// messages several times a millisecond, and the processor is not kept busy for the margin.
-constexpr int64_t kSpinSlice = 200;
+// messages every millisecond, and the processor is neither kept busy for the margin nor woken
+// dozens of times a frame. The last slice ends at the due time whatever the slice's length.
+constexpr int64_t kSpinSlice = 1000;
 
 }  // namespace
 

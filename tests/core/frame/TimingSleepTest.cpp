@@ -42,7 +42,7 @@ protected:
         int64_t clock = start;
         for (size_t i = from; i < s_waits.size(); ++i) {
             EXPECT_GT(s_waits[i], clock) << "wait " << i;
-            EXPECT_LE(s_waits[i] - clock, 200) << "wait " << i << ": the spin sleeps short slices between pumps";
+            EXPECT_LE(s_waits[i] - clock, 1000) << "wait " << i << ": the spin sleeps short slices between pumps";
             clock = s_waits[i];
         }
         EXPECT_EQ(s_waits.back(), due);
@@ -79,7 +79,7 @@ TEST_F(TimingSleepTest, APreciseSleepWaitsToTheMarginThenSpinsToTheDueTime) {
 
 TEST_F(TimingSleepTest, APreciseSleepWithinTheMarginOnlySpins) {
     Timing_SleepMicroseconds(8000, true);
-    EXPECT_EQ(s_waits.front(), 200) << "no coarse wait: the first wait is a slice of the spin";
+    EXPECT_EQ(s_waits.front(), 1000) << "no coarse wait: the first wait is a slice of the spin";
     ExpectSpinSlicesTo(0, 0, 8000);
 }
 

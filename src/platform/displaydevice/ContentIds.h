@@ -39,9 +39,9 @@ private:
     template <class T>
     void Append(const T& value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        const size_t at = bytes_.size();
-        bytes_.resize(at + sizeof value);
-        std::memcpy(bytes_.data() + at, &value, sizeof value);
+        // Inserted rather than resized and copied over: a resize would first zero the bytes.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        bytes_.insert(bytes_.end(), bytes, bytes + sizeof value);
     }
     std::vector<uint8_t> bytes_;
 };

@@ -134,18 +134,22 @@ protected:
     ID3D11Texture2D* noise_ = nullptr;
 };
 
+// Into a target with a depth buffer bound, and into one without.
 TEST_F(TexelCopyTest, CopiesOnTheFastPathLeaveThePixelsOfGeneralDraws) {
-    for (const Case& c : kCases) {
-        for (const Blend& blend : kBlends) {
-            SCOPED_TRACE(std::string(c.name) + ", " + blend.name);
-            bool copied = false;
-            DisplayDevice_SetLeaveOut(false);
-            const testimage::Image general = Drawn(c, blend, &copied);
-            EXPECT_FALSE(copied) << "with nothing left out";
-            DisplayDevice_SetLeaveOut(true);
-            const testimage::Image fast = Drawn(c, blend, &copied);
-            EXPECT_EQ(copied, c.copied);
-            EXPECT_EQ(general.rgba, fast.rgba);
+    for (ID3D11DepthStencilView* depth : {depthView_, static_cast<ID3D11DepthStencilView*>(nullptr)}) {
+        context_->OMSetRenderTargets(1, &targetView_, depth);
+        for (const Case& c : kCases) {
+            for (const Blend& blend : kBlends) {
+                SCOPED_TRACE(std::string(c.name) + ", " + blend.name + (depth ? "" : ", no depth buffer"));
+                bool copied = false;
+                DisplayDevice_SetLeaveOut(false);
+                const testimage::Image general = Drawn(c, blend, &copied);
+                EXPECT_FALSE(copied) << "with nothing left out";
+                DisplayDevice_SetLeaveOut(true);
+                const testimage::Image fast = Drawn(c, blend, &copied);
+                EXPECT_EQ(copied, c.copied);
+                EXPECT_EQ(general.rgba, fast.rgba);
+            }
         }
     }
 }
@@ -187,16 +191,11 @@ TEST_F(TexelCopyTest, ATexelCopyAfterItsTextureChangedShowsTheNewTexels) {
     texture->Release();
 }
 
-// A draw into a target with no depth buffer bound is already on the fast path with the shader as
-// it is, one bounded by a smaller depth buffer would reach further without it, and one that tests
-// depth stays off it: none is changed.
-TEST_F(TexelCopyTest, DrawsWithoutDepthBoundedByItOrTestingItAreLeftAsTheyAre) {
+// A draw bounded by a smaller depth buffer would reach further without it, and one that tests depth
+// stays off the fast path: neither is changed.
+TEST_F(TexelCopyTest, DrawsBoundedByDepthOrTestingItAreLeftAsTheyAre) {
     const Case& c = kCases[1];
     bool copied = true;
-    context_->OMSetRenderTargets(1, &targetView_, nullptr);
-    Drawn(c, kBlends[2], &copied);
-    EXPECT_FALSE(copied) << "no depth buffer";
-
     ID3D11Texture2D* small = MakeTexture(kSize / 2, kSize / 2, DXGI_FORMAT_D24_UNORM_S8_UINT, nullptr,
                                          D3D11_BIND_DEPTH_STENCIL);
     ID3D11DepthStencilView* smallView = nullptr;

@@ -381,9 +381,10 @@ void ID3D11DeviceContext::MakeDraw(GLuint program, bool copies, UINT count, UINT
     State& s = *state_;
     // A draw that only copies texels is made through the shader that writes the texel alone, off
     // the depth attachment that would keep it off the fast path, and from a page held red first
-    // through the page's blue-first twin.
+    // through the page's blue-first twin. Into a target with no depth attachment too: the texel
+    // times a white colour is the same value, but only the texel alone takes the fast path.
     ID3D11PixelShader* const asked = s.pixelShader;
-    ID3D11PixelShader* texel = copies && s.depth ? TexelShader(asked) : nullptr;
+    ID3D11PixelShader* texel = copies ? TexelShader(asked) : nullptr;
     if (texel) {
         s.pixelShader = texel;
         if (const GLuint linked = LinkedProgram()) {

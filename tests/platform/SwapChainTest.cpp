@@ -152,6 +152,64 @@ TEST_F(SwapChainTest, TheDumpedFrameIsOpaqueWhereTheBackBufferIsTransparent) {
     std::filesystem::remove(path);
 }
 
+// The runner copies its frame into the back buffer and presents it: the copy waits for the
+// present, which shows its source. The back buffer read after the present, or before it, holds what
+// a copy made at once leaves, whatever reached the source or the back buffer in between: each
+// frame equals the device's with nothing left out.
+TEST_F(SwapChainTest, ACopyIntoTheBackBufferLeavesThePixelsOfOneMadeAtOnce) {
+    enum Then { kPresent, kSourceCleared, kReadFirst, kPartWritten, kBackCleared, kCopiedAgain };
+    const struct {
+        const char* name;
+        Then then;
+    } kFrames[] = {
+        {"presented", kPresent},
+        {"its source cleared before the present", kSourceCleared},
+        {"read before the present", kReadFirst},
+        {"part of the back buffer written before the present", kPartWritten},
+        {"the back buffer cleared before the present", kBackCleared},
+        {"copied again, unchanged, after a present, then its source cleared", kCopiedAgain},
+    };
+    ID3D11Texture2D* back = nullptr;
+    ASSERT_EQ(chain_->GetBuffer(0, &back), S_OK);
+    const float green[4] = {0, 1, 0, 1};
+    const std::vector<uint32_t> blue(size_t(8) * 8, kBlue);
+    const D3D11_BOX box = {4, 4, 0, 12, 12, 1};
+    const auto frame = [&](Then then) {
+        DrawnSurface source = MakeSurface();
+        context_->OMSetRenderTargets(1, &source.target, nullptr);
+        DrawQuadrants();
+        context_->CopySubresourceRegion(back, 0, 0, 0, 0, source.texture, 0, nullptr);
+        testimage::Image early;
+        switch (then) {
+        case kPresent: break;
+        case kSourceCleared: context_->ClearRenderTargetView(source.target, green); break;
+        case kReadFirst: early = BackBuffer(); break;
+        case kPartWritten: context_->UpdateSubresource(back, 0, &box, blue.data(), 8 * 4, 0); break;
+        case kBackCleared: context_->ClearRenderTargetView(backView_, green); break;
+        case kCopiedAgain:
+            EXPECT_EQ(chain_->Present(0, 0), S_OK);
+            context_->CopySubresourceRegion(back, 0, 0, 0, 0, source.texture, 0, nullptr);
+            context_->ClearRenderTargetView(source.target, green);
+            break;
+        }
+        EXPECT_EQ(chain_->Present(0, 0), S_OK);
+        testimage::Image image = BackBuffer();
+        image.rgba.insert(image.rgba.end(), early.rgba.begin(), early.rgba.end());
+        ReleaseSurface(source);
+        return image;
+    };
+    for (const auto& f : kFrames) {
+        SCOPED_TRACE(f.name);
+        DisplayDevice_SetLeaveOut(false);
+        const testimage::Image made = frame(f.then);
+        DisplayDevice_SetLeaveOut(true);
+        const testimage::Image waited = frame(f.then);
+        EXPECT_EQ(made.At(0, 0), f.then == kBackCleared ? kGreen : kRed);
+        EXPECT_EQ(made.rgba, waited.rgba);
+    }
+    back->Release();
+}
+
 TEST_F(SwapChainTest, ResizingNeedsTheOldBufferReleasedAndCanReportALoss) {
     EXPECT_EQ(chain_->ResizeBuffers(2, 32, 16, DXGI_FORMAT_B8G8R8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL)
         << "the back buffer is still held by its view";

@@ -73,9 +73,17 @@ TEST_F(PresentXvfbTest, TheWindowShowsTheBackBufferAfterEveryPresent) {
     back->GetDesc(&desc);
     const std::vector<uint32_t> green(size_t(16) * 16, 0xff00ff00);
     const D3D11_BOX box{8, 8, 0, 24, 24, 1};
+    // A picture of the back buffer's size, as the runner's frame target, copied whole into it.
+    std::vector<uint32_t> stripes(size_t(desc.Width) * desc.Height);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = (i / 7) % 2 ? 0xff2080c0 : 0xffc08020;
+    D3D11_TEXTURE2D_DESC pictureDesc = desc;
+    pictureDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    const D3D11_SUBRESOURCE_DATA initial{stripes.data(), desc.Width * 4, 0};
+    ID3D11Texture2D* picture = nullptr;
+    ASSERT_EQ(g_Display.device->CreateTexture2D(&pictureDesc, &initial, &picture), S_OK);
     // Each frame is made on the back buffer, then presented; the window is hidden and shown again
     // (dropping what it showed) before the frames that say so.
-    enum Make { kRed, kNothing, kRedThenBlue, kBlueAndPart, kBlue };
+    enum Make { kRed, kNothing, kRedThenBlue, kBlueAndPart, kBlue, kCopied };
     const struct {
         const char* frame;
         Make make;
@@ -88,6 +96,9 @@ TEST_F(PresentXvfbTest, TheWindowShowsTheBackBufferAfterEveryPresent) {
         {"partly written", kBlueAndPart, false},
         {"the same again after the window was hidden", kNothing, true},
         {"cleared blue after the window was hidden", kBlue, true},
+        {"copied whole from a picture", kCopied, false},
+        {"copied again from the same picture", kCopied, false},
+        {"cleared red after the copies", kRed, false},
     };
     for (const auto& frame : kFrames) {
         SCOPED_TRACE(frame.frame);
@@ -108,6 +119,7 @@ TEST_F(PresentXvfbTest, TheWindowShowsTheBackBufferAfterEveryPresent) {
             g_Display.context->UpdateSubresource(back, 0, &box, green.data(), 16 * 4, 0);
             break;
         case kBlue: Clear(0, 0, 1); break;
+        case kCopied: g_Display.context->CopySubresourceRegion(back, 0, 0, 0, 0, picture, 0, nullptr); break;
         }
         ASSERT_EQ(g_Display.swapChain->Present(0, 0), S_OK);
         glFinish();
@@ -116,6 +128,7 @@ TEST_F(PresentXvfbTest, TheWindowShowsTheBackBufferAfterEveryPresent) {
         const std::vector<uint8_t> expected = BackBuffer();
         EXPECT_TRUE(shown == expected);
     }
+    picture->Release();
     back->Release();
 }
 

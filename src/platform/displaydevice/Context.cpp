@@ -805,6 +805,7 @@ bool ClearMayWait(ID3D11Texture2D* texture, UINT mip) { return Deferrable(textur
 }  // namespace
 
 void ID3D11DeviceContext::MakePendingClear(ID3D11Texture2D* texture) {
+    if (texture == record_->presentCopy.to) MakePresentCopy();
     Resolve(texture);
     const auto found = record_->pendingClears.find(texture);
     if (found == record_->pendingClears.end()) return;
@@ -842,6 +843,7 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
 
 void ID3D11DeviceContext::AskClear(ID3D11Texture2D* texture, const float colour[4]) {
     ForgetRecording(texture);
+    LetGoPresentCopyInto(texture);
     auto& ends = texture->ends_;
     texture->repeats_ = std::find(ends.begin(), ends.end(), texture->content_) != ends.end();
     ends[texture->endCount_++ % ends.size()] = texture->content_;
@@ -931,6 +933,9 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     if (whole) {
         ForgetRecording(to);
         record_->pendingClears.erase(to);
+        // A copy into it still waiting is this very copy again when nothing changed.
+        if (unchanged) RenewPresentCopyInto(to);
+        else LetGoPresentCopyInto(to);
     }
     to->content_ = result;
     // The copy's pixels are known only when it takes them all from a source whose pixels are.
@@ -943,10 +948,22 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* dest, UINT destS
     } else {
         record_->knownPixels.erase(to);
     }
-    if (unchanged) return;
+    if (unchanged || (all && DefersPresentCopy(to, from))) return;
+    CopyNow(to, destSubresource, x, y, from, sourceSubresource, left, top, right, bottom);
+}
+
+void ID3D11DeviceContext::CopyNow(ID3D11Texture2D* to, UINT destSubresource, UINT x, UINT y, ID3D11Texture2D* from,
+                                  UINT sourceSubresource, UINT left, UINT top, UINT right, UINT bottom) {
     MakePendingClear(from);
     MakePendingClear(to);
     BeforeWrite(to);
+    CopyPixelsNow(to, destSubresource, x, y, from, sourceSubresource, left, top, right, bottom);
+}
+
+void ID3D11DeviceContext::CopyPixelsNow(ID3D11Texture2D* to, UINT destSubresource, UINT x, UINT y,
+                                        ID3D11Texture2D* from, UINT sourceSubresource, UINT left, UINT top, UINT right,
+                                        UINT bottom) {
+    const D3D11_TEXTURE2D_DESC& td = to->desc_;
     const PixelFormat* f = PixelFormat_Find(td.Format);
     ScratchPass pass(*record_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, record_->scratchFramebuffers[1]);
@@ -1022,6 +1039,7 @@ void DeviceAccess::MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2
 }
 
 void DeviceAccess::ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
+    DropPresentCopy(context, texture);
     if (context) context->ForgetRecording(texture);
 }
 

@@ -277,6 +277,7 @@ ID3D11ShaderResourceView* ID3D11DeviceContext::MakeVersion(const KeptVersion& ve
 }
 
 void ID3D11DeviceContext::BeforeWrite(ID3D11Texture2D* texture) {
+    PresentCopyBeforeWrite(texture);
     auto& byTarget = recordings_->byTarget;
     for (;;) {
         const auto reader = std::find_if(byTarget.begin(), byTarget.end(), [texture](const auto& entry) {

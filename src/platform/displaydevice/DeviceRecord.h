@@ -61,6 +61,16 @@ struct DeviceRecord {
     // they already hold only clears what was drawn since, and draws from them can be limited to
     // what they hold. Forgotten when something writes them beyond what draws bound.
     std::unordered_map<ID3D11Texture2D*, KnownPixels> knownPixels;
+    // A copy of all of a texture into a swap chain's back buffer, not made yet: the present shows
+    // the source itself (see PresentCopies.cpp).
+    struct PresentCopy {
+        ID3D11Texture2D* to = nullptr;
+        ID3D11Texture2D* from = nullptr;
+        bool presented = false;
+    } presentCopy;
+    // The last such source, held until the next copy is asked or the device closes: letting it go
+    // where the copy is made or let go, amid a write, could free a texture still being written.
+    ID3D11Texture2D* presentSource = nullptr;
 
     std::mutex queueLock;
     std::vector<DeviceObject*> queued;  // released on other threads, freed on the owner's
@@ -106,6 +116,11 @@ struct DeviceAccess {
     static void MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
     // Drops what the context keeps for a texture that goes.
     static void ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
+    // What a present of `backBuffer` shows: the source of a copy into it still waiting, its
+    // pixels made, or the back buffer itself.
+    static ID3D11Texture2D* PresentedTexture(ID3D11DeviceContext* context, ID3D11Texture2D* backBuffer);
+    // Lets go of a copy into `backBuffer` still waiting, as the buffer goes.
+    static void DropPresentCopy(ID3D11DeviceContext* context, ID3D11Texture2D* backBuffer);
     static const DeviceRecord& Record(ID3D11DeviceContext* context);
     // Compiles a pixel shader on the device; null when it does not compile.
     static ID3D11PixelShader* NewPixelShader(const std::shared_ptr<DeviceRecord>& record, const std::string& text);

@@ -99,6 +99,7 @@ private:
     // the last such draw.
     uint32_t twin_ = 0;
     uint64_t twinContent_ = 0, copiedContent_ = 0;
+    bool backBuffer_ = false;  // a swap chain's, which a present shows and then need not keep
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     friend class IDXGISwapChain;
@@ -361,6 +362,23 @@ private:
     bool ZeroSourceReach(D3D11_RECT* area) const;
     // Makes the clear pending on the texture, if any.
     void MakePendingClear(ID3D11Texture2D* texture);
+    // A whole copy into a back buffer waits for the present (see PresentCopies.cpp): whether this
+    // one does; what a write into either texture does to a copy waiting; making it; letting it go,
+    // and doing so for a texture about to be replaced whole; and asking it again for the next
+    // present when the same copy is asked again.
+    bool DefersPresentCopy(ID3D11Texture2D* to, ID3D11Texture2D* from);
+    void PresentCopyBeforeWrite(ID3D11Texture2D* texture);
+    void MakePresentCopy();
+    void DropPresentCopy();
+    void LetGoPresentCopyInto(ID3D11Texture2D* texture);
+    void RenewPresentCopyInto(ID3D11Texture2D* texture);
+    // Copies texels of `from`'s level `sourceSubresource` in (left, top)-(right, bottom) to (x, y) of
+    // `to`'s level `destSubresource`, now: with what waits on both made first, or as the two hold
+    // them in GL (the target's readers already made).
+    void CopyNow(ID3D11Texture2D* to, UINT destSubresource, UINT x, UINT y, ID3D11Texture2D* from,
+                 UINT sourceSubresource, UINT left, UINT top, UINT right, UINT bottom);
+    void CopyPixelsNow(ID3D11Texture2D* to, UINT destSubresource, UINT x, UINT y, ID3D11Texture2D* from,
+                       UINT sourceSubresource, UINT left, UINT top, UINT right, UINT bottom);
     // The one target whose content a draw's result is named from (see ContentIds.h): a single
     // colour target of one level, with no depth or stencil tested. Null for any other draw.
     ID3D11Texture2D* FollowedTarget() const;

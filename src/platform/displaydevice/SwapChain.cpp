@@ -153,7 +153,9 @@ HRESULT IDXGISwapChain::MakeBackBuffer() {
     texture.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
     texture.SampleDesc = {1, 0};
     texture.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-    return device_->CreateTexture2D(&texture, nullptr, &backBuffer_);
+    const HRESULT made = device_->CreateTexture2D(&texture, nullptr, &backBuffer_);
+    if (backBuffer_) backBuffer_->backBuffer_ = true;
+    return made;
 }
 
 HRESULT IDXGISwapChain::GetBuffer(UINT index, ID3D11Texture2D** out) {
@@ -199,12 +201,13 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     if (const auto [code, reason] = DeviceRecord_TakeInjectedLoss(); FAILED(code)) return InjectedFailure(code, reason);
     if (!Usable() || record_->lost) return DXGI_ERROR_DEVICE_REMOVED;
     if (!backBuffer_) return DXGI_ERROR_INVALID_CALL;
-    // What is presented is the frame's pixels: a clear still pending on the back buffer is made.
-    DeviceAccess::MakePendingClear(record_->immediate, backBuffer_);
     ++s_present.presents;
     if (const char* path = FrameDump_PathForNextPresent(); path && !SwapChain_WriteBackBufferPng(this, path)) {
         std::fprintf(stderr, "RUNNER_DUMP_FRAME: cannot write %s\n", path);
     }
+    // What is presented is the frame's pixels: a clear still pending on the back buffer is made,
+    // or the source of a copy into it still waiting is shown instead.
+    ID3D11Texture2D* const shownTexture = DeviceAccess::PresentedTexture(record_->immediate, backBuffer_);
     SDL_Window* window = GameWindow_Native();
     // The interval paces nothing on offscreen or virtual displays; the refresh clock does. It is
     // context state, so it is only sent when it changes.
@@ -225,7 +228,7 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           DeviceAccess::TextureName(backBuffer_), 0);
+                           DeviceAccess::TextureName(shownTexture), 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);

@@ -1039,8 +1039,9 @@ void DeviceAccess::MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2
 }
 
 void DeviceAccess::ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture) {
-    DropPresentCopy(context, texture);
-    if (context) context->ForgetRecording(texture);
+    if (!context) return;
+    context->LetGoPresentCopyInto(texture);
+    context->ForgetRecording(texture);
 }
 
 void DeviceAccess::MarkContextDirty(ID3D11DeviceContext* context) {

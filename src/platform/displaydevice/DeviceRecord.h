@@ -116,11 +116,9 @@ struct DeviceAccess {
     static void MakePendingClear(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
     // Drops what the context keeps for a texture that goes.
     static void ForgetTexture(ID3D11DeviceContext* context, ID3D11Texture2D* texture);
-    // What a present of `backBuffer` shows: the source of a copy into it still waiting, its
-    // pixels made, or the back buffer itself.
+    // What a present of `backBuffer` shows: the source of a copy into it still waiting (whose
+    // pixels were made when the copy was asked), or the back buffer itself.
     static ID3D11Texture2D* PresentedTexture(ID3D11DeviceContext* context, ID3D11Texture2D* backBuffer);
-    // Lets go of a copy into `backBuffer` still waiting, as the buffer goes.
-    static void DropPresentCopy(ID3D11DeviceContext* context, ID3D11Texture2D* backBuffer);
     static const DeviceRecord& Record(ID3D11DeviceContext* context);
     // Compiles a pixel shader on the device; null when it does not compile.
     static ID3D11PixelShader* NewPixelShader(const std::shared_ptr<DeviceRecord>& record, const std::string& text);

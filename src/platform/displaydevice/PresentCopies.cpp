@@ -72,8 +72,4 @@ ID3D11Texture2D* DeviceAccess::PresentedTexture(ID3D11DeviceContext* context, ID
     return copy.from;
 }
 
-void DeviceAccess::DropPresentCopy(ID3D11DeviceContext* context, ID3D11Texture2D* backBuffer) {
-    if (context) context->LetGoPresentCopyInto(backBuffer);
-}
-
 }  // namespace platform

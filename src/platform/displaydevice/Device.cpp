@@ -92,7 +92,6 @@ std::string WithEpilogue(std::string text) {
     return text;
 }
 
-
 GLuint Compile(GLenum stage, const std::string& text) {
     const GLuint shader = glCreateShader(stage);
     const char* source = text.c_str();
@@ -115,9 +114,9 @@ GLuint Compile(GLenum stage, const std::string& text) {
 }  // namespace
 
 // The software rasteriser shows a blue-first texture in the window, and copies between textures
-// held in the same order, with a plain copy; any other pair costs it a shader pass over every pixel. So the swap chain's buffers, and every
-// texture drawn into (the frame a game draws is copied to the swap chain's buffer), are held blue
-// first whatever order their pixels are given in. Multisampled ones keep GL's sized format, which
+// held in the same order, with a plain copy; any other pair costs it a shader pass over every
+// pixel. So the swap chain's buffers, and every texture drawn into (the frame a game draws is
+// copied to the swap chain's buffer), are held blue first whatever order their pixels are given in. Multisampled ones keep GL's sized format, which
 // has no blue-first form; a resolve turns the order.
 bool HeldBlueFirst(const D3D11_TEXTURE2D_DESC& desc) {
     if (desc.SampleDesc.Count > 1) return false;

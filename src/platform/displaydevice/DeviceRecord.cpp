@@ -104,8 +104,7 @@ void DeviceRecord::Close() {
     alive = false;
     pendingClears.clear();
     knownPixels.clear();
-    presentCopy = {};
-    if (ID3D11Texture2D* source = std::exchange(presentSource, nullptr)) source->Release();
+    if (ID3D11Texture2D* source = std::exchange(presentCopy, {}).from) source->Release();
     for (DeviceObject* object : freed) delete object;
     if (s_state.current == this) {
         SDL_GL_MakeCurrent(GameWindow_Native(), nullptr);

@@ -62,15 +62,14 @@ struct DeviceRecord {
     // what they hold. Forgotten when something writes them beyond what draws bound.
     std::unordered_map<ID3D11Texture2D*, KnownPixels> knownPixels;
     // A copy of all of a texture into a swap chain's back buffer, not made yet: the present shows
-    // the source itself (see PresentCopies.cpp).
+    // the source itself (see PresentCopies.cpp). `to` is null when no copy waits. The last source
+    // is held until the next copy is asked or the device closes: letting it go where the copy is
+    // made or let go, amid a write, could free a texture still being written.
     struct PresentCopy {
         ID3D11Texture2D* to = nullptr;
         ID3D11Texture2D* from = nullptr;
         bool presented = false;
     } presentCopy;
-    // The last such source, held until the next copy is asked or the device closes: letting it go
-    // where the copy is made or let go, amid a write, could free a texture still being written.
-    ID3D11Texture2D* presentSource = nullptr;
 
     std::mutex queueLock;
     std::vector<DeviceObject*> queued;  // released on other threads, freed on the owner's

@@ -21,37 +21,38 @@ bool ID3D11DeviceContext::DefersPresentCopy(ID3D11Texture2D* to, ID3D11Texture2D
     if (!DeviceRecord_LeavesOut() || !to->backBuffer_ || !to->name_ || to->target_ != GL_TEXTURE_2D ||
         !to->staging_.empty() || td.SampleDesc.Count != 1 || fd.SampleDesc.Count != 1)
         return false;
-    LetGoPresentCopyInto(to);
+    // A copy still waiting into another back buffer is made; one into this one was let go already.
+    MakePresentCopy();
     // The source's pixels are made now, so that they are what its name says until it is written.
     MakePendingClear(from);
     from->AddRef();
-    if (ID3D11Texture2D* last = std::exchange(record_->presentSource, from)) last->Release();
-    record_->presentCopy = {to, from, false};
+    if (ID3D11Texture2D* last = std::exchange(record_->presentCopy, {to, from, false}).from) last->Release();
     return true;
 }
 
 void ID3D11DeviceContext::PresentCopyBeforeWrite(ID3D11Texture2D* texture) {
     const DeviceRecord::PresentCopy& copy = record_->presentCopy;
+    if (!copy.to) return;
     if (texture == copy.to || (texture == copy.from && !copy.presented)) MakePresentCopy();
     else if (texture == copy.from) DropPresentCopy();
 }
 
 void ID3D11DeviceContext::MakePresentCopy() {
-    const DeviceRecord::PresentCopy copy = std::exchange(record_->presentCopy, {});
-    if (!copy.to) return;
+    DeviceRecord::PresentCopy& copy = record_->presentCopy;
+    ID3D11Texture2D* const to = std::exchange(copy.to, nullptr);
+    if (!to) return;
     // The source's pixels were made when the copy was asked, and it has not been written since;
     // what was asked of it after waits on, as it belongs after the copy.
-    const D3D11_TEXTURE2D_DESC& d = copy.to->desc_;
-    BeforeWrite(copy.to);
-    CopyPixelsNow(copy.to, 0, 0, 0, copy.from, 0, 0, 0, d.Width, d.Height);
+    BeforeWrite(to);
+    CopyPixelsNow(to, 0, 0, 0, copy.from, 0, 0, 0, to->desc_.Width, to->desc_.Height);
 }
 
 void ID3D11DeviceContext::DropPresentCopy() {
-    const DeviceRecord::PresentCopy copy = std::exchange(record_->presentCopy, {});
-    if (!copy.to) return;
+    ID3D11Texture2D* const to = std::exchange(record_->presentCopy.to, nullptr);
+    if (!to) return;
     // The back buffer holds whatever the last copy made left: named as nothing else is.
-    copy.to->content_ = Content_Fresh();
-    record_->knownPixels.erase(copy.to);
+    to->content_ = Content_Fresh();
+    record_->knownPixels.erase(to);
 }
 
 void ID3D11DeviceContext::LetGoPresentCopyInto(ID3D11Texture2D* texture) {

@@ -1,6 +1,7 @@
 #include "DisplayFixture.h"
 
 #include "graphics/device/DeviceTargets.h"
+#include "graphics/device/DeviceTexture.h"
 #include "graphics/device/Display.h"
 #include "graphics/state/RenderStateManager.h"
 #include "platform/displaydevice/DisplayDevice.h"
@@ -19,7 +20,81 @@ void Points(int32_t kind, int32_t count, int32_t format = VERTEX_FORMAT_COLOUR) 
     std::memset(out, 0, size_t(count) * size_t(GR_VertexFormat_Stride(format)));
 }
 
+// A textured quad as two triangles of a list, the texture stretched over it.
+void Quad(DeviceTexture* texture, float x0, float y0, float x1, float y1, uint32_t colour) {
+    auto* v = reinterpret_cast<VertexTextured*>(
+        GR_VertexBuilder_Alloc(PRIMITIVE_TRIANGLE_LIST, texture, VERTEX_FORMAT_TEXTURED, 6));
+    const VertexTextured corners[4] = {{0, 0, colour, x0, y0, 0}, {1, 0, colour, x1, y0, 0},
+                                       {0, 1, colour, x0, y1, 0}, {1, 1, colour, x1, y1, 0}};
+    const int order[6] = {0, 1, 2, 1, 3, 2};
+    for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+}
+
 }  // namespace
+
+// Sprites of two textures drawn in turns become one draw per texture where no later draw of the
+// other texture shares their pixels; the pixels are those of a batch drawn at every change of
+// texture.
+TEST_F(DisplayTest, QuadsOfTwoTexturesInTurnsJoinTheirTexturesEarlierDrawWhereNothingBetweenOverlaps) {
+    const uint32_t white = 0xFFFFFFFFu;
+    TextureInfo info{};
+    DeviceTexture* other = GR_D3D_Create_Texture_From_Pixels(reinterpret_cast<const uint8_t*>(&white), 4, 1, 1, &info,
+                                                             SURFACE_RGBA8);
+    DeviceTexture* textures[2] = {GR_White_Texture(), other};
+    struct Step {
+        int texture;
+        float x0, y0, x1, y1;
+        uint32_t colour;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool viewportBetween;  // the viewport shrinks after the second step
+        uint64_t draws;
+    };
+    const uint32_t red = 0x800000FFu, green = 0x8000FF00u, blue = 0x80FF0000u;
+    const Case cases[] = {
+        {"apart",
+         {{0, 0, 0, 8, 8, red}, {1, 16, 0, 24, 8, green}, {0, 32, 0, 40, 8, red}, {1, 48, 0, 56, 8, green}},
+         false, 2},
+        // The third quad overlaps the second, so it stays after it.
+        {"overlapping", {{0, 0, 0, 16, 16, red}, {1, 8, 8, 24, 24, green}, {0, 16, 16, 32, 32, blue}}, false, 3},
+        // Buttons of a face over a frame: every face joins the first, every frame the first.
+        {"layered",
+         {{0, 0, 0, 12, 12, red}, {1, 2, 2, 10, 10, green}, {0, 20, 0, 32, 12, red}, {1, 22, 2, 30, 10, green},
+          {0, 40, 0, 52, 12, blue}, {1, 42, 2, 50, 10, green}},
+         false, 2},
+        // What was held is drawn before the viewport changes, as it was drawn before.
+        {"viewport", {{0, 0, 0, 8, 8, red}, {1, 16, 0, 24, 8, green}, {0, 32, 0, 40, 8, red}}, true, 3},
+    };
+    const DeviceViewport whole = g_Viewport;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testimage::Image unheld, held;
+        for (const bool holds : {false, true}) {
+            uint64_t draws = 0;
+            Frame([&] {
+                GR_D3D_Clear(kBlack, 1.0f, 0, 1);
+                const uint64_t before = Draws();
+                for (size_t i = 0; i < c.steps.size(); ++i) {
+                    const Step& s = c.steps[i];
+                    if (!holds && i > 0 && s.texture != c.steps[i - 1].texture) GR_VertexBuilder_Flush();
+                    Quad(textures[s.texture], s.x0, s.y0, s.x1, s.y1, s.colour);
+                    if (c.viewportBetween && i == 1) GR_D3D_Set_Viewport(0, 0, kWidth / 2, kHeight / 2);
+                }
+                GR_VertexBuilder_Flush();
+                draws = Draws() - before;
+                GR_D3D_Set_Viewport(whole.x, whole.y, whole.width, whole.height);
+            });
+            if (holds) {
+                EXPECT_EQ(draws, c.draws);
+            }
+            (holds ? held : unheld) = BackBuffer();
+        }
+        EXPECT_EQ(held.rgba, unheld.rgba);
+    }
+    GR_D3D_Delete_Texture(other);
+}
 
 TEST_F(DisplayTest, RequestsWithTheSameKindTextureAndFormatMakeOneDrawAndStripsNeverMerge) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "debug/profiling/DebugTiming.h"
 #include "graphics/batch/BuiltinPipelines.h"
+#include "graphics/batch/HeldRuns.h"
 #include "graphics/batch/VertexBatchCapture.h"
 #include "graphics/device/DeviceTargets.h"
 #include "graphics/device/Display.h"
@@ -35,6 +36,9 @@ struct VertexBatch {
     const DeviceTexture* lastTexture = nullptr;  // of the last draw, for the overlay's swap count
 };
 VertexBatch s_batch;
+HeldRuns s_held;
+// Runs held at most before all are drawn: each new one is checked against those after its match.
+constexpr size_t kMaxHeldRuns = 16;
 
 // The overlay's counters of the frame: every draw, and every change of texture between draws.
 void CountDraw(const DeviceTexture* texture) {
@@ -85,39 +89,65 @@ DeviceVertexBuffer* ChooseRingEntry(int32_t bytes, int32_t stride, int32_t forma
     return entry;
 }
 
-void SubmitPending() {
+// Draws `pending` vertices of the kind, texture and format from `bytes`.
+void Submit(int32_t kind, DeviceTexture* texture, int32_t format, const uint8_t* bytes, int32_t pending) {
     VertexBatch& b = s_batch;
-    const bool fan = b.primitive == PRIMITIVE_TRIANGLE_FAN;
+    if (s_capture && pending > 0) {
+        s_capture->push_back({kind, texture, format, pending,
+                              {bytes, bytes + size_t(pending) * size_t(GR_VertexFormat_Stride(format))}});
+    }
+    const int32_t stride = GR_VertexFormat_Stride(format);
+    const bool fan = kind == PRIMITIVE_TRIANGLE_FAN;
     // A fan of fewer than three vertices has no triangle.
-    const int32_t count = fan ? std::max(b.pending - 2, 0) * 3 : b.pending;
+    const int32_t count = fan ? std::max(pending - 2, 0) * 3 : pending;
     if (count <= 0 || !g_Display.device) return;
-    const int32_t bytes = count * b.stride;
-    DeviceVertexBuffer* entry = ChooseRingEntry(bytes, b.stride, b.format);
+    const int32_t size = count * stride;
+    DeviceVertexBuffer* entry = ChooseRingEntry(size, stride, format);
     if (!entry) return;
     b.current = entry;
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    const D3D11_MAP kind = entry->used == 0 ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE;
+    const D3D11_MAP map = entry->used == 0 ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE_NO_OVERWRITE;
     entry->lastUseFrame = b.frame;
-    if (FAILED(g_Display.context->Map(entry->buffer, 0, kind, 0, &mapped))) return;
+    if (FAILED(g_Display.context->Map(entry->buffer, 0, map, 0, &mapped))) return;
     uint8_t* out = static_cast<uint8_t*>(mapped.pData) + entry->used;
     if (fan) {
-        const size_t stride = size_t(b.stride);
-        for (int32_t i = 1; i + 1 < b.pending; ++i) {
-            std::memcpy(out, b.buffer, stride);
-            std::memcpy(out + stride, b.buffer + size_t(i) * stride, 2 * stride);
+        for (int32_t i = 1; i + 1 < pending; ++i) {
+            std::memcpy(out, bytes, size_t(stride));
+            std::memcpy(out + stride, bytes + size_t(i) * size_t(stride), 2 * size_t(stride));
             out += 3 * stride;
         }
     } else {
-        std::memcpy(out, b.buffer, size_t(bytes));
+        std::memcpy(out, bytes, size_t(size));
     }
     g_Display.context->Unmap(entry->buffer, 0);
-    GR_D3D_Set_Texture(g_ShaderState.baseTextureStage, b.texture);
+    GR_D3D_Set_Texture(g_ShaderState.baseTextureStage, texture);
     // A fan's vertices are not the list the device draws.
-    GR_D3D_Draw(fan ? PRIMITIVE_TRIANGLE_LIST : b.primitive, count, entry->used, b.format, entry->buffer,
-                fan ? nullptr : b.buffer);
-    entry->used += bytes;
+    GR_D3D_Draw(fan ? PRIMITIVE_TRIANGLE_LIST : kind, count, entry->used, format, entry->buffer, fan ? nullptr : bytes);
+    entry->used += size;
     ++b.drawsPerFrame;
-    CountDraw(b.texture);
+    CountDraw(texture);
+}
+
+// The pending vertices may wait among the held runs while a request of another texture or format
+// starts a batch: both triangle lists the batch can place, through the built-in shaders, with no
+// render state changed since.
+bool MayHold(int32_t kind, DeviceTexture* texture, int32_t format) {
+    const VertexBatch& b = s_batch;
+    return b.pending > 0 && (texture != b.texture || format != b.format) && b.primitive == PRIMITIVE_TRIANGLE_LIST &&
+           kind == PRIMITIVE_TRIANGLE_LIST && !b.mustFlush && g_RenderStates.anyDirty == 0 && !g_ShaderState.current &&
+           HeldRuns_Placeable(b.format) && HeldRuns_Placeable(format) && s_held.Size() < kMaxHeldRuns;
+}
+
+void HoldPending() {
+    VertexBatch& b = s_batch;
+    s_held.Hold(b.texture, b.format, b.stride, b.buffer, b.pending);
+    b.pending = 0;
+}
+
+void DrawHeld() {
+    for (const HeldRuns::Run& run : s_held)
+        Submit(PRIMITIVE_TRIANGLE_LIST, run.texture, run.format, run.bytes.data(), run.count);
+    s_held.Clear();
 }
 
 }  // namespace
@@ -141,7 +171,8 @@ uint8_t* GR_VertexBuilder_Alloc(int32_t kind, DeviceTexture* texture, int32_t fo
         extra = b.pending;
     } else {
         const int32_t previous = b.pending;
-        GR_VertexBuilder_Flush();
+        if (MayHold(kind, texture, format)) HoldPending();
+        else GR_VertexBuilder_Flush();
         b.primitive = kind;
         b.texture = texture;
         b.format = format;
@@ -168,13 +199,11 @@ void GR_VertexBuilder_Unalloc(int32_t count) { s_batch.pending = std::max(s_batc
 
 void GR_VertexBuilder_Flush() {
     VertexBatch& b = s_batch;
+    // The last batch may still join a held run of its texture.
+    if (!s_held.Empty() && b.primitive == PRIMITIVE_TRIANGLE_LIST) HoldPending();
+    DrawHeld();
     if (b.primitive >= 0) {
-        if (s_capture && b.pending > 0) {
-            const uint8_t* bytes = b.buffer;
-            s_capture->push_back({b.primitive, b.texture, b.format, b.pending,
-                                  {bytes, bytes + size_t(b.pending) * size_t(b.stride)}});
-        }
-        SubmitPending();
+        Submit(b.primitive, b.texture, b.format, b.buffer, b.pending);
         b.pending = 0;
         b.primitive = -1;
         b.mustFlush = true;
@@ -182,8 +211,10 @@ void GR_VertexBuilder_Flush() {
     g_RenderStates.Flush();
 }
 
+void GR_VertexBuilder_Draw_Held() { DrawHeld(); }
+
 void GR_VertexBuilder_Forget_Texture(const DeviceTexture* texture) {
-    if (!texture || s_batch.texture != texture) return;
+    if (!texture || (s_batch.texture != texture && !s_held.Holds(texture))) return;
     GR_VertexBuilder_Flush();
     s_batch.texture = nullptr;
 }
@@ -198,6 +229,7 @@ void GR_VertexBuilder_End_Frame() {
     s_batch.primitive = -1;
     s_batch.pending = 0;
     s_batch.drawsPerFrame = 0;
+    s_held.Clear();
 }
 
 void GR_VertexBuilder_Submit_Buffer(int32_t kind, int32_t count, int32_t offset, int32_t format, DeviceTexture* texture,

@@ -8,8 +8,9 @@ struct DeviceTexture;
 
 // All drawing goes through one CPU-side vertex batch. A request for n vertices of a primitive kind,
 // texture and format returns memory to write them into; consecutive requests with the same kind,
-// texture and format and no render-state change between them become one draw. Batches reach the
-// device through a ring of dynamic vertex buffers. Main thread only.
+// texture and format and no render-state change between them become one draw, as do triangle lists
+// of one texture drawn in turns with others where no draw between them shares a pixel (see
+// HeldRuns.h). Batches reach the device through a ring of dynamic vertex buffers. Main thread only.
 
 // Vertex formats; a built-in format's id is its stride. Custom formats have bit 24 set.
 inline constexpr int32_t VERTEX_FORMAT_COLOUR = 16;    // position, colour
@@ -60,6 +61,9 @@ uint8_t* GR_VertexBuilder_Alloc(int32_t kind, DeviceTexture* texture, int32_t fo
 void GR_VertexBuilder_Unalloc(int32_t count);
 // Draws what is pending, then sends the render states changed since.
 void GR_VertexBuilder_Flush();
+// Draws the runs held back for later batches to join, before a change the device takes at once
+// (viewport, scissor) that the batch pending still follows.
+void GR_VertexBuilder_Draw_Held();
 // A texture about to be destroyed: vertices pending with it are drawn first, then the batch no
 // longer names it.
 void GR_VertexBuilder_Forget_Texture(const DeviceTexture* texture);

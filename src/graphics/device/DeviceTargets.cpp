@@ -481,6 +481,7 @@ ID3D11DepthStencilView* GR_RenderTarget_Depth_View() {
 }
 
 void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+    GR_VertexBuilder_Draw_Held();
     g_Viewport = {x, y, width, height};
     if (!g_Display.context) return;
     const D3D11_VIEWPORT viewport{float(x), float(y), float(width), float(height), 0.0f, 1.0f};
@@ -490,6 +491,7 @@ void GR_D3D_Set_Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void GR_D3D_SetScissor(int32_t x, int32_t y, int32_t width, int32_t height) {
+    GR_VertexBuilder_Draw_Held();
     if (!g_Display.context) return;
     const D3D11_RECT scissor{x, y, x + width, y + height};
     g_Display.context->RSSetScissorRects(1, &scissor);

@@ -57,8 +57,8 @@ int64_t SteadyMilliseconds() {
         .count();
 }
 
-// Maps are made on the main thread only (making one stores through the collector's owner stack),
-// so the reader thread marks a start and the next update posts it.
+// The reader thread marks a start and the next update posts it, as it posts the end: a video's
+// events reach the game in the order of the main thread's updates.
 std::atomic<bool> g_StartPending{false};
 
 void PostVideoEvent(const char* type) {

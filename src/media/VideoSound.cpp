@@ -35,6 +35,7 @@ void VideoSound::Destroy() {
     if (!m_buffers.empty()) alDeleteBuffers(int32_t(m_buffers.size()), m_buffers.data());
     m_buffers.clear();
     m_free.clear();
+    m_samples.clear();
     m_source = -1;
 }
 
@@ -61,7 +62,9 @@ void VideoSound::Queue(const uint8_t* samples, size_t size) {
     if (m_free.empty()) return;
     int32_t buffer = m_free.back();
     m_free.pop_back();
-    alBufferData(buffer, m_format, samples, int32_t(size), int32_t(m_rate));
+    std::vector<uint8_t>& copy = m_samples[buffer];
+    copy.assign(samples, samples + size);
+    alBufferData(buffer, m_format, copy.data(), int32_t(size), int32_t(m_rate));
     alSourceQueueBuffers(m_source, 1, &buffer);
     if (Mixer_SourceInt(m_source, AL_SOURCE_STATE) != AL_PLAYING) alSourcePlay(m_source);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -17,8 +18,8 @@ public:
     void Destroy();
     bool Available() const { return m_source >= 0; }
 
-    // Queues the samples and starts the source when it is not playing. A piece that finds every
-    // buffer still queued is dropped: the reader never waits for the mixer.
+    // Queues a copy of the samples and starts the source when it is not playing. A piece that finds
+    // every buffer still queued is dropped: the reader never waits for the mixer.
     void Queue(const uint8_t* samples, size_t size);
     void Pause();
     // Plays what is queued (after a pause).
@@ -40,6 +41,9 @@ private:
     uint32_t m_rate = 0;
     std::vector<int32_t> m_buffers;  // every buffer made
     std::vector<int32_t> m_free;     // those not queued
+    // The samples of each buffer, by buffer id: the mixer reads a buffer's samples where they were
+    // given, and the reader fills its message with the next one as soon as it has queued a piece.
+    std::map<int32_t, std::vector<uint8_t>> m_samples;
     int64_t m_played = 0;
     float m_gain = 1;
 };

@@ -12,6 +12,7 @@
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/objects/ObjectContainer.h"
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -150,6 +151,32 @@ TEST_F(Handles, MapsFromPairsOnAnotherThreadNeverShareAHandle) {
     RValue id = Str("id");
     for (int i = 0; i < kEach; ++i) EXPECT_TRUE(IsReal(&DS_MapTable.Get(fromThread[size_t(i)])->Find(&id)->value, i));
     Value_Free(&id);
+}
+
+// The main thread stores into a map that has a proxy, which goes on the collector's owner stack for
+// each store, inside a store of its own into another structure, for as long as another thread makes
+// maps from pairs (as async results and response headers are made): the other thread's stores must
+// leave that stack to the main thread.
+TEST_F(Handles, MapsFromPairsOnAnotherThreadLeaveTheOwnerStackToTheMainThread) {
+    CDS_List outer;
+    outer.proxy.Ensure();
+    CDS_Map stored;
+    stored.proxy.Ensure();
+    std::atomic<bool> producing = true;
+    std::thread producer([&] {
+        for (int i = 0; i < 2000; ++i) DS_CreateMapFromPairs(2, "id", double(i), nullptr, "status", 0.0, "done");
+        producing = false;
+    });
+    GCOwnerScope scope(outer.proxy.Get());
+    for (int i = 0; producing; ++i) {
+        RValue key = Real(i % 64);
+        stored.Set(&key, &key);
+        if (g_GCOwnerStack.count != 1 || GC_GetTopContainer() != outer.proxy.Get()) {
+            ADD_FAILURE() << "the owner stack changed under the main thread at store " << i;
+            break;
+        }
+    }
+    producer.join();
 }
 
 class Proxies : public DSTest {};

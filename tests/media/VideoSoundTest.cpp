@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/AudioTestSupport.h"
 #include "media/VideoPlayer.h"
+#include "media/VideoSound.h"
 
 namespace {
 
@@ -52,6 +55,18 @@ TEST_F(VideoSoundTest, TheToneIsMixedFromASourceOfThePlayersOwn) {
         Mixer_Advance(device_, 4800);
         return player->PlayedSoundBuffers() > 0;
     }));
+}
+
+// The reader fills its message with the next one as soon as it has queued a piece of sound: the
+// mixer plays the samples as they were queued, whatever becomes of the bytes they came from.
+TEST_F(VideoSoundTest, APieceIsPlayedAsQueuedAfterItsBytesAreReused) {
+    VideoSound sound;
+    ASSERT_TRUE(sound.Create(48000, 1));
+    std::vector<int16_t> message(4800, 16384);
+    sound.Queue(reinterpret_cast<const uint8_t*>(message.data()), message.size() * sizeof(int16_t));
+    std::fill(message.begin(), message.end(), int16_t(0));
+    const std::vector<float> out = MixFloats(480);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.25f);
 }
 
 TEST_F(VideoSoundTest, ASilentClipHasNoVolumeService) {

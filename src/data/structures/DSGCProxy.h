@@ -62,18 +62,29 @@ public:
     // gone to the caller): nothing is released.
     void StoreFresh(RValue* slot, const RValue* value) {
         EnsureFor(value);
-        GC_PushOwner(proxy_);
-        Value_InitCopy(slot, value);
-        GC_PopOwners(1);
+        WithOwner([&] { Value_InitCopy(slot, value); });
     }
     // Store for callers that made sure of the proxy themselves.
     void StoreOwned(RValue* slot, const RValue* value) const {
-        GC_PushOwner(proxy_);
-        Value_Assign(slot, value);
-        GC_PopOwners(1);
+        WithOwner([&] { Value_Assign(slot, value); });
     }
 
 private:
+    // A structure without a proxy holds no value of a collected kind, and copying any other kind
+    // runs no write barrier, so its stores leave the collector's owner stack alone. That stack is
+    // the main thread's: maps are also made and filled on other threads (the results of async
+    // work, response headers), and a push from there broke the main thread's pushes under way.
+    template <typename Copy>
+    void WithOwner(Copy&& copy) const {
+        if (!proxy_) {
+            copy();
+            return;
+        }
+        GC_PushOwner(proxy_);
+        copy();
+        GC_PopOwners(1);
+    }
+
     DS_GCProxy* proxy_ = nullptr;
     int32_t type_;
     void* structure_;

@@ -283,9 +283,6 @@ void BM_CollectorStepPerFrame(benchmark::State& state) {
     const bool threaded = state.range(0) != 0;
     g_GC.settings.threadedFreeing = threaded;
     g_GC.settings.targetFrameTime = kBudgetMicroseconds;
-    // The frames of this loop follow each other without pause; a fast frame clock keeps the
-    // thread's sleep short enough for it to keep up, as it does at a game's frame rate.
-    GC_SetFrameRateSource([] { return 10000.0; });
     if (threaded) GC_StartThread();
     const ProcessCpu processCpu;
 

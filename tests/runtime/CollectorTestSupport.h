@@ -42,8 +42,6 @@ protected:
         GC_CollectAll();
         GC_CollectAll();
         g_GC.settings.targetFrameTime = kUnlimited;
-        // A fast frame clock keeps the thread's sleeps, and so the waits for it, short.
-        GC_SetFrameRateSource([] { return 10000.0; });
     }
 
     void TearDown() override { RestartGame(); }

@@ -25,5 +25,4 @@ inline void RestartGame() {
     // The marking budget learned the ended game's allocation rate; the next starts without it.
     g_GC.markBudget = 0.0;
     g_GC.previousLiveCount = -1;
-    GC_SetFrameRateSource(nullptr);
 }

@@ -46,7 +46,6 @@
 #include "network/rollback/RunnerRollback.h"
 #include "runtime/diagnostics/Exception.h"
 #include "runtime/gc/GCCollect.h"
-#include "runtime/gc/GCThread.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/threads/JobManager.h"
 #include "runtime/instances/NewRoom.h"
@@ -59,7 +58,6 @@
 #include "wallpaper/NetworkManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -78,7 +76,6 @@ constexpr int64_t kSecond = 1000000;
 Mutex s_gameLock;
 // Whether some instance had a running timeline when the step began.
 bool s_timelineRuns = false;
-std::atomic<double> s_publishedRate{kDefaultRate};
 StepHook s_stepHook = nullptr;
 StepContext s_stepContext;
 
@@ -290,10 +287,7 @@ void Run_ResetFrameClocks() {
     clock.lastFrameStart = now;
     clock.fps = clock.fpsCount = 0;
     DebugTiming_Reset();
-    GC_SetFrameRateSource(Run_PublishedFrameRate);
 }
-
-double Run_PublishedFrameRate() { return s_publishedRate.load(std::memory_order_relaxed); }
 
 int32_t Run_Frame() {
     FrameClockState& clock = Run_FrameClock;
@@ -313,8 +307,6 @@ int32_t Run_Frame() {
     if (g_GameData.version2) GameSpeedClock.Tick();
     bool fixedRate, matchingAllowed;
     FrameTargetRate = TargetRate(&fixedRate, &matchingAllowed);
-    s_publishedRate.store(g_GameData.version2 ? GameSpeedClock.GetFPS() : double(FrameTargetRate),
-                          std::memory_order_relaxed);
     clock.presentBlocks = GR_D3D_PresentBlocks();
     int64_t due = now;
     if (clock.waitEnabled) {

@@ -102,6 +102,3 @@ int64_t Run_RunQueuedTasks(int64_t budget);
 // The frame clocks start now (game start).
 void Run_ResetFrameClocks();
 
-// The rate the last frame was paced to, published once a frame for other threads (the collector
-// paces its sleeps by it); 60 before the first frame.
-double Run_PublishedFrameRate();

@@ -1,6 +1,5 @@
 #include "runtime/gc/GCThread.h"
 
-#include "platform/threads/Sleep.h"
 #include "runtime/diagnostics/Console.h"
 #include "runtime/gc/GCDeferredList.h"
 #include "runtime/gc/GarbageCollector.h"
@@ -16,20 +15,10 @@
 #include "runtime/values/Value.h"
 #include "runtime/memory/ValuePool.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cassert>
 
 namespace {
-
-// The longest the thread sleeps between passes, in microseconds.
-constexpr int64_t kMaxWaitMicroseconds = 40000;
-// Of the time left before the next frame is due, the thread sleeps at most this share, and its
-// sleep creeps towards that share by this step from pass to pass.
-constexpr double kSleepShare = 0.7;
-constexpr double kSleepStep = 0.02;
-// What the game-speed clock reports before its first frame.
-constexpr double kDefaultFrameRate = 30.0;
 
 // Everything shared with the thread. The main thread fills the free queue and then raises
 // batchesRequested; the thread frees the batch into the filling hand-over and then raises
@@ -48,13 +37,14 @@ struct CollectorThread {
     std::atomic<int32_t> batchesRequested{0};
     std::atomic<int32_t> batchesCompleted{0};
     std::atomic<int64_t> lastBatchTime{0};
+    // Raised with each request and with the stop request: the thread sleeps on it between batches.
+    std::atomic<uint32_t> wake{0};
     // The rest is the main thread's. Completed batches whose hand-over it has taken.
     int32_t batchesTaken = 0;
     // The releasing hand-over has another batch's values added to its own: a third batch's come
     // only once it is all released, so that what waits for release stays bounded.
     bool releasingMerged = false;
     int32_t handedOverValues = 0;  // values the releasing hand-over held when last taken
-    std::atomic<GCFrameRateSource> frameRate{nullptr};
 };
 
 CollectorThread s_collector;
@@ -105,37 +95,30 @@ void FreeBatch() {
     }
 }
 
+// The thread sleeps until a batch is asked for or it is asked to stop: a game that frees nothing,
+// as an idle menu does, never wakes it.
 void GC_ThreadMain(Thread* thread) {
-    double sleep = 0.0;
-    int64_t previousPass = -1;
-    while (!StopRequested(thread)) {
-        const int64_t now = Timing_Now();
-        const bool pending = s_collector.batchesRequested.load(std::memory_order_acquire) >
-                             s_collector.batchesCompleted.load(std::memory_order_relaxed);
-        if (pending) {
-            FreeBatch();
-            s_collector.lastBatchTime.store(Timing_Now() - now, std::memory_order_relaxed);
-            s_collector.batchesCompleted.fetch_add(1, std::memory_order_release);
-            // The main thread may be asleep in GC_WaitForThread.
-            s_collector.batchesCompleted.notify_all();
+    for (;;) {
+        // Read before the checks, so that a request made after them ends the wait at once.
+        const uint32_t seen = s_collector.wake.load(std::memory_order_acquire);
+        if (StopRequested(thread)) return;
+        if (s_collector.batchesRequested.load(std::memory_order_acquire) ==
+            s_collector.batchesCompleted.load(std::memory_order_relaxed)) {
+            s_collector.wake.wait(seen, std::memory_order_acquire);
+            continue;
         }
-        // Sleep a share of what is left of the frame, shorter while batches keep coming.
-        if (previousPass >= 0) {
-            double fps = GC_ThreadFrameRate();
-            if (fps < 2.0) fps = 1.0;
-            const double period = 1000000.0 / fps;
-            const double sincePrevious = double(now - previousPass);
-            const double left = std::min({period, pending ? sincePrevious : period, double(kMaxWaitMicroseconds)});
-            if (sleep > left * kSleepShare) {
-                sleep = left * kSleepShare;
-            } else {
-                sleep += (left - sleep) * kSleepStep;
-            }
-            if (sleep < 0.0) sleep = 0.0;
-        }
-        previousPass = now;
-        platform::Sleep_Microseconds(static_cast<int64_t>(sleep));
+        const int64_t start = Timing_Now();
+        FreeBatch();
+        s_collector.lastBatchTime.store(Timing_Now() - start, std::memory_order_relaxed);
+        s_collector.batchesCompleted.fetch_add(1, std::memory_order_release);
+        // The main thread may be asleep in GC_WaitForThread.
+        s_collector.batchesCompleted.notify_all();
     }
+}
+
+void WakeThread() {
+    s_collector.wake.fetch_add(1, std::memory_order_release);
+    s_collector.wake.notify_one();
 }
 
 // The walk over handed-over values (from last to first) waits on what each one holds: that is
@@ -177,6 +160,7 @@ void GC_StopThread() {
         MutexLock lock(&s_collector.termMutex);
         s_collector.thread.stopRequest = 1;
     }
+    WakeThread();
     s_collector.thread.Join();
     s_collector.started = false;
 }
@@ -296,15 +280,8 @@ void GC_RequestBatch() {
     }
     s_collector.batchSize = s_collector.freeQueue.count;
     s_collector.batchesRequested.fetch_add(1, std::memory_order_release);
+    WakeThread();
 }
 
 int64_t GC_LastBatchTime() { return s_collector.lastBatchTime.load(std::memory_order_relaxed); }
 
-void GC_SetFrameRateSource(GCFrameRateSource source) {
-    s_collector.frameRate.store(source, std::memory_order_relaxed);
-}
-
-double GC_ThreadFrameRate() {
-    const GCFrameRateSource source = s_collector.frameRate.load(std::memory_order_relaxed);
-    return source ? source() : kDefaultFrameRate;
-}

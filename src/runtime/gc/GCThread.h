@@ -43,10 +43,3 @@ void GC_QueueForThread(TVObjectBase* object);
 void GC_RequestBatch();
 // Microseconds that the thread spent on its last batch ("collection_time").
 int64_t GC_LastBatchTime();
-
-// The game-speed clock's frame rate, which paces the thread's sleep; without a source the thread
-// paces itself to the clock's rate before its first frame, 30 per second.
-using GCFrameRateSource = double (*)();
-void GC_SetFrameRateSource(GCFrameRateSource source);
-// The rate the thread paces to now: the source's answer, else 30.
-double GC_ThreadFrameRate();

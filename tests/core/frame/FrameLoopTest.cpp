@@ -13,14 +13,12 @@
 #include "graphics/device/Display.h"
 #include "platform/displaydevice/DisplayDevice.h"
 #include "runtime/gc/GarbageCollector.h"
-#include "runtime/gc/GCThread.h"
 #include "runtime/gc/GlobalRoots.h"
 #include "runtime/instances/Instance.h"
 #include "runtime/instances/InstanceIdMap.h"
 #include "runtime/instances/NewRoom.h"
 #include "runtime/threads/Timing.h"
 #include "core/startup/RunnerSettings.h"
-#include "simulation/FrameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -197,36 +195,6 @@ TEST_F(FrameLoopTest, GameEndAndAbortStopTheLoopRestartStartsAgain) {
     NewRoom = NEW_ROOM_NONE;
 }
 
-TEST_F(FrameLoopTest, TheCollectorPacesToTheRateEachFrameWasPacedTo) {
-    struct Case {
-        const char* name;
-        bool version2;
-        double gameSpeed;
-        int32_t roomSpeed;
-        double rate;
-    };
-    const Case cases[] = {
-        {"a room at speed 60", false, 0, 60, 60},
-        {"a room at speed 25", false, 0, 25, 25},
-        {"the game-speed clock of a version-2 game", true, 45, 60, 45},
-    };
-    ASSERT_TRUE(Load({}, {RoomOf({})}));
-    Start();
-    for (const Case& c : cases) {
-        Run_Room->speed = c.roomSpeed;
-        g_GameData.version2 = c.version2;
-        GameSpeedClock.SetFPS(c.gameSpeed);
-        Run_ResetFrameClocks();
-        Run_FrameClock.waitEnabled = false;
-        Run_Frame();
-        EXPECT_EQ(GC_ThreadFrameRate(), c.rate) << c.name;
-        g_GameData.version2 = false;
-        GameSpeedClock = CFrameClock();
-        Run_FrameClock = FrameClockState();
-        GC_SetFrameRateSource(nullptr);
-    }
-}
-
 // A clock that moves only when the thread waits, and a timer that always wakes 2 ms late.
 int64_t s_steppedNow = 0;
 int64_t ReadSteppedClock() { return s_steppedNow; }
@@ -249,7 +217,6 @@ TEST_F(FrameLoopTest, LateWakesDoNotSlowTheRateDown) {
     Timing_SetDevice({nullptr, nullptr});
     g_RunnerSettings.sleepMargin = margin;
     Run_FrameClock = FrameClockState();
-    GC_SetFrameRateSource(nullptr);
 }
 
 }  // namespace

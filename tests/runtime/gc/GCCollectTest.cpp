@@ -5,7 +5,12 @@
 #include "runtime/gc/GCStats.h"
 #include "runtime/code/VariableNames.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -578,6 +583,65 @@ TEST_F(CollectorTest, TurningThreadedFreeingOffWaitsForThePendingBatch) {
     TVObjectBase* reused[] = {NewStruct(), NewStruct()};
     EXPECT_EQ(reused[0], second);
     EXPECT_EQ(reused[1], first);
+}
+
+// The thread's voluntary sleeps so far, by its task in this process.
+int64_t VoluntarySwitches(const std::string& task) {
+    std::ifstream status("/proc/self/task/" + task + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stoll(line.substr(24));
+    return -1;
+}
+
+// Waits until the task has gone to sleep: a thread that has just finished its work may not yet.
+void WaitUntilAsleep(const std::string& task) {
+    for (int tries = 0; tries < 5000; ++tries) {
+        std::ifstream stat("/proc/self/task/" + task + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the name, which is in parentheses.
+        const size_t end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S') return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "task " << task << " never slept";
+}
+
+std::set<std::string> Tasks() {
+    std::set<std::string> tasks;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        tasks.insert(entry.path().filename().string());
+    return tasks;
+}
+
+// A game that frees nothing, as an idle menu, leaves the thread asleep: it wakes for a batch, and
+// for nothing else.
+TEST_F(CollectorTest, TheThreadSleepsUntilABatchIsAskedFor) {
+    const std::set<std::string> before = Tasks();
+    UseThread(true);
+    std::set<std::string> started;
+    for (const std::string& task : Tasks())
+        if (!before.count(task)) started.insert(task);
+    ASSERT_EQ(started.size(), 1u);
+    const std::string thread = *started.begin();
+
+    NewStruct();
+    Collect(0);
+    EXPECT_TRUE(GC_ThreadIdle());
+    WaitUntilAsleep(thread);
+    const int64_t asleep = VoluntarySwitches(thread);
+    for (int frame = 0; frame < 20; ++frame) {
+        GC_Collect(0);  // finds nothing to free: no batch
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(VoluntarySwitches(thread), asleep);
+
+    NewStruct();
+    Collect(0);
+    EXPECT_TRUE(GC_ThreadIdle());
+    WaitUntilAsleep(thread);
+    EXPECT_GT(VoluntarySwitches(thread), asleep);
 }
 
 // The thread deletes a batch's arrays when it starts the next batch; when no next batch comes, the

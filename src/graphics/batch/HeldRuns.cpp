@@ -17,19 +17,21 @@ constexpr int32_t kQuadVertices = 6;
 constexpr size_t kMaxAreas = 32;
 constexpr D3D11_RECT kEverywhere = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 
-std::vector<D3D11_RECT> Areas(const uint8_t* bytes, int32_t count, int32_t format, int32_t stride) {
-    std::vector<D3D11_RECT> areas;
+// Fills `areas` (emptied first) with where the vertices may change pixels.
+void Areas(const uint8_t* bytes, int32_t count, int32_t format, int32_t stride, std::vector<D3D11_RECT>& areas) {
+    areas.clear();
     D3D11_RECT area;
     if (count % kQuadVertices == 0 && size_t(count / kQuadVertices) <= kMaxAreas) {
         for (int32_t first = 0; first < count; first += kQuadVertices) {
-            if (!DrawFootprint_Positions(bytes + size_t(first) * size_t(stride), kQuadVertices, format, &area))
-                return {kEverywhere};
+            if (!DrawFootprint_Positions(bytes + size_t(first) * size_t(stride), kQuadVertices, format, &area)) {
+                areas.assign(1, kEverywhere);
+                return;
+            }
             areas.push_back(area);
         }
-        return areas;
+        return;
     }
-    if (!DrawFootprint_Positions(bytes, count, format, &area)) return {kEverywhere};
-    return {area};
+    areas.assign(1, DrawFootprint_Positions(bytes, count, format, &area) ? area : kEverywhere);
 }
 
 bool Overlap(const std::vector<D3D11_RECT>& a, const std::vector<D3D11_RECT>& b) {
@@ -49,7 +51,8 @@ bool HeldRuns::Holds(const DeviceTexture* texture) const {
 
 void HeldRuns::Hold(DeviceTexture* texture, int32_t format, int32_t stride, const uint8_t* bytes, int32_t count) {
     if (count <= 0) return;
-    std::vector<D3D11_RECT> areas = Areas(bytes, count, format, stride);
+    std::vector<D3D11_RECT>& areas = areas_;
+    Areas(bytes, count, format, stride, areas);
     // The earliest run of the same texture and format that no run after it overlaps takes them:
     // the parts of a sprite drawn over one another then each keep a run of their own.
     // A run grows no larger than one batch.

@@ -39,6 +39,7 @@ public:
 private:
     std::vector<Run> runs_;  // the first held_ are held; the rest keep their storage for reuse
     size_t held_ = 0;
+    std::vector<platform::D3D11_RECT> areas_;  // the footprint of the vertices being held, storage reused
 };
 
 // Whether the built-in vertex format places its vertices where the batch can tell their pixels.

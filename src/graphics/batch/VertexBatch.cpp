@@ -92,11 +92,9 @@ DeviceVertexBuffer* ChooseRingEntry(int32_t bytes, int32_t stride, int32_t forma
 // Draws `pending` vertices of the kind, texture and format from `bytes`.
 void Submit(int32_t kind, DeviceTexture* texture, int32_t format, const uint8_t* bytes, int32_t pending) {
     VertexBatch& b = s_batch;
-    if (s_capture && pending > 0) {
-        s_capture->push_back({kind, texture, format, pending,
-                              {bytes, bytes + size_t(pending) * size_t(GR_VertexFormat_Stride(format))}});
-    }
     const int32_t stride = GR_VertexFormat_Stride(format);
+    if (s_capture && pending > 0)
+        s_capture->push_back({kind, texture, format, pending, {bytes, bytes + size_t(pending) * size_t(stride)}});
     const bool fan = kind == PRIMITIVE_TRIANGLE_FAN;
     // A fan of fewer than three vertices has no triangle.
     const int32_t count = fan ? std::max(pending - 2, 0) * 3 : pending;

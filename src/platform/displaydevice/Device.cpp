@@ -116,8 +116,9 @@ GLuint Compile(GLenum stage, const std::string& text) {
 // The software rasteriser shows a blue-first texture in the window, and copies between textures
 // held in the same order, with a plain copy; any other pair costs it a shader pass over every
 // pixel. So the swap chain's buffers, and every texture drawn into (the frame a game draws is
-// copied to the swap chain's buffer), are held blue first whatever order their pixels are given in. Multisampled ones keep GL's sized format, which
-// has no blue-first form; a resolve turns the order.
+// copied to the swap chain's buffer), are held blue first whatever order their pixels are given
+// in. Multisampled ones keep GL's sized format, which has no blue-first form; a resolve turns the
+// order.
 bool HeldBlueFirst(const D3D11_TEXTURE2D_DESC& desc) {
     if (desc.SampleDesc.Count > 1) return false;
     if (desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM) return true;
